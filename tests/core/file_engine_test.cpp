@@ -108,24 +108,27 @@ TEST(FileEngine, AddFolderStampsZeroDateWithNow) {
   EXPECT_EQ(folder->Parent, engine.RootFolder.get());
 }
 
-TEST(FileEngine, AddingToReadOnlyOrLentPackageFails) {
-  TempDir dir;
-  const std::string path = dir.file("p.qtp");
-  WriteFileBytes(path, test::BuildPackage({{"", "a", "A", 0}}));
-  TMemoryStream content(std::string_view("data"));
-
-  TMemoryStream lent(ReadFileBytes(path));
+TEST(FileEngine, AddingToLentPackageFails) {
+  const std::string package = test::BuildPackage({{"", "a", "A", 0}});
+  TMemoryStream lent(package);
   TFileEngine borrowed;
   ASSERT_TRUE(borrowed.OpenPackageStream(&lent, false));
   EXPECT_EQ(borrowed.Access, TFileEngine::acClosed);
+  TMemoryStream content(std::string_view("data"));
   EXPECT_FALSE(borrowed.RootFolder->AddFileFromStream(&content, "new", 0.0, 3));
-  EXPECT_EQ(lent.Size(), static_cast<int64_t>(ReadFileBytes(path).size()));
+  EXPECT_EQ(lent.Bytes(), package);
+}
 
+TEST(FileEngine, FileWithoutWriteRightsOpensReadOnlyAndRefusesAdding) {
+  TempDir dir;
+  const std::string path = dir.file("p.qtp");
+  WriteFileBytes(path, test::BuildPackage({{"", "a", "A", 0}}));
   std::filesystem::permissions(path, std::filesystem::perms::owner_read);
   if (::access(path.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore file modes";
   TFileEngine readOnly;
   ASSERT_TRUE(readOnly.OpenPackageFile(path));
   EXPECT_EQ(readOnly.Access, TFileEngine::acReadOnly);
+  TMemoryStream content(std::string_view("data"));
   EXPECT_FALSE(readOnly.RootFolder->AddFileFromStream(&content, "new", 0.0, 3));
 }
 
