@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -60,6 +61,8 @@ TEST(FileStream, OpeningFailuresRaise) {
   TempDir dir;
   EXPECT_THROW(TFileStream(dir.file("missing"), TFileMode::fmOpenRead), EStreamError);
   EXPECT_THROW(TFileStream(dir.path().string(), TFileMode::fmOpenRead), EStreamError);
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  EXPECT_THROW(TFileStream(dir.file("fifo"), TFileMode::fmOpenReadWrite), EStreamError);
   WriteFileBytes(dir.path() / "x", "abc");
   EXPECT_THROW(TFileStream(dir.file("x"), TFileMode::fmCreateNew), EStreamError);
   TFileStream stream(dir.file("x"), TFileMode::fmOpenReadWrite);
