@@ -129,6 +129,19 @@ bool TFolderList::Add(std::unique_ptr<TFolderListEntry>& Folder) {
   return true;
 }
 
+void TFolderList::Clear() {
+  TFileEngine* engine = parent_->Engine;
+  if (engine && engine->CurrentFolder) {
+    for (const TFolderListEntry* folder = engine->CurrentFolder; folder; folder = folder->Parent) {
+      if (folder->Parent == parent_) {
+        engine->SetCurrentFolder(nullptr);
+        break;
+      }
+    }
+  }
+  TOwnedNamedList::Clear();
+}
+
 bool TFolderList::LoadFromStream(TStreamReader& reader, int64_t packageSize, int depth) {
   Clear();
   if (reader.ReadInt16() != kRecordVersion) return true;

@@ -82,6 +82,26 @@ TEST(FileEngine, CurrentFolderFallsBackToRoot) {
   EXPECT_EQ(engine.GetCurrentFolder(), engine.RootFolder.get());
 }
 
+TEST(FileEngine, ClearingTheCurrentFoldersAncestorSelectsTheRoot) {
+  TFileEngine engine;
+  TFolderListEntry* a = nullptr;
+  TFolderListEntry* b = nullptr;
+  TFolderListEntry* other = nullptr;
+  ASSERT_TRUE(engine.RootFolder->AddFolder("a", 1.0, a));
+  ASSERT_TRUE(a->AddFolder("b", 1.0, b));
+  ASSERT_TRUE(engine.RootFolder->AddFolder("other", 1.0, other));
+  engine.SetCurrentFolder(b);
+  other->ClearFolders();  // unrelated
+  EXPECT_EQ(engine.GetCurrentFolder(), b);
+  engine.SetCurrentFolder(a);
+  a->ClearFolders();      // the current folder itself stays
+  EXPECT_EQ(engine.GetCurrentFolder(), a);
+  ASSERT_TRUE(a->AddFolder("b", 1.0, b));
+  engine.SetCurrentFolder(b);
+  EXPECT_EQ(engine.RootFolder->ClearFolders(), 2);
+  EXPECT_EQ(engine.GetCurrentFolder(), engine.RootFolder.get());
+}
+
 TEST(FileEngine, NamesAreCheckedWhenAdding) {
   TFileEngine engine;
   test::FillEngine(engine, {{"", "file", "x", 3}, {"sub", "inner", "y", 3}});
