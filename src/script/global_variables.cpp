@@ -37,39 +37,28 @@ TQorScript_GlobalVariable_Entry& TQorScript_GlobalVariables::FindOrAdd(std::stri
   return Index < 0 ? AddNew(Name) : *Entries_[static_cast<size_t>(Index)];
 }
 
-const TQorScript_GlobalVariable_Entry* TQorScript_GlobalVariables::Find(
-    std::string_view Name) const {
-  return GetEntry(IndexOf(Name));
-}
-
 int32_t TQorScript_GlobalVariables::GetInteger(std::string_view Name) const {
-  const auto* Entry = Find(Name);
-  return Entry == nullptr ? 0 : Entry->IntValue;
+  return SlotOf(Name, &TQorScript_GlobalVariable_Entry::IntValue);
 }
 
 float TQorScript_GlobalVariables::GetFloat(std::string_view Name) const {
-  const auto* Entry = Find(Name);
-  return Entry == nullptr ? 0.0f : Entry->FloatValue;
+  return SlotOf(Name, &TQorScript_GlobalVariable_Entry::FloatValue);
 }
 
 std::string TQorScript_GlobalVariables::GetString(std::string_view Name) const {
-  const auto* Entry = Find(Name);
-  return Entry == nullptr ? std::string() : Entry->StringValue;
+  return SlotOf(Name, &TQorScript_GlobalVariable_Entry::StringValue);
 }
 
 uint32_t TQorScript_GlobalVariables::GetPointer(std::string_view Name) const {
-  const auto* Entry = Find(Name);
-  return Entry == nullptr ? 0 : Entry->PointerValue;
+  return SlotOf(Name, &TQorScript_GlobalVariable_Entry::PointerValue);
 }
 
 uint8_t TQorScript_GlobalVariables::GetBoolean(std::string_view Name) const {
-  const auto* Entry = Find(Name);
-  return Entry == nullptr ? 0 : Entry->BoolValue;
+  return SlotOf(Name, &TQorScript_GlobalVariable_Entry::BoolValue);
 }
 
 char TQorScript_GlobalVariables::GetChar(std::string_view Name) const {
-  const auto* Entry = Find(Name);
-  return Entry == nullptr ? '\0' : Entry->CharValue;
+  return SlotOf(Name, &TQorScript_GlobalVariable_Entry::CharValue);
 }
 
 }  // namespace qorvex

@@ -62,7 +62,12 @@ class TQorScript_GlobalVariables {
   void SetChar(std::string_view Name, char Value) { FindOrAdd(Name).CharValue = Value; }
 
  private:
-  const TQorScript_GlobalVariable_Entry* Find(std::string_view Name) const;
+  // One slot of Name's record; the slot type's zero value when Name is absent.
+  template <class T>
+  T SlotOf(std::string_view Name, T TQorScript_GlobalVariable_Entry::*Slot) const {
+    const TQorScript_GlobalVariable_Entry* Entry = GetEntry(IndexOf(Name));
+    return Entry == nullptr ? T{} : Entry->*Slot;
+  }
 
   std::vector<std::unique_ptr<TQorScript_GlobalVariable_Entry>> Entries_;
   std::vector<std::string> Names_;  // same index as Entries_
