@@ -16,10 +16,11 @@
 // Arguments are the declared parameters in order (for a script class method, Arg(0) is the
 // object). Every accessor checks its index, the value's kind and, for objects, the handle's
 // liveness and class, and raises EQorScriptError otherwise; the machine reports it as
-// "Error in opr: calex <message>" and ends the run. A routine relies on its declared arity; High()
-// is Count() - 1 as the routine's caller sees it. Writes to value parameters change only the
-// callee's copy. Routines are reached through 32-bit handles (ScriptHostProcHandle), because a
-// calex operand has no room for an address; handle 0 means unbound.
+// "Error in opr: calex <message>" and ends the run. A routine relies on its declared arity.
+// High() keeps the classic meaning: the parameter count when there are parameters (the classic
+// address array ends in a nil element), -1 when there are none. Writes to value parameters
+// change only the callee's copy. Routines are reached through 32-bit handles
+// (ScriptHostProcHandle), because a calex operand has no room for an address; 0 means unbound.
 #pragma once
 
 #include <cstdint>
@@ -88,7 +89,7 @@ class TScriptHostCall {
                   TQorScript_ValueRef Result, bool IsMethod, uint32_t MethodObject);
 
   int32_t Count() const { return static_cast<int32_t>(Args_.size()); }
-  int32_t High() const { return Count() - 1; }
+  int32_t High() const { return Count() > 0 ? Count() : -1; }
   // Argument Index; an index outside 0..High() is a run-time error.
   TScriptHostCell Arg(int32_t Index) const;
   bool HasResult() const { return static_cast<bool>(Result_); }

@@ -18,7 +18,8 @@ constexpr int32_t kInitialRoom = 1024;
 constexpr const char* kNotAssignedText = "External method is not assigned";
 constexpr const char* kNoReturnAddressText = "Runtime error: return address is not available";
 constexpr const char* kBadReturnAddressText = "Runtime error: return address has the wrong format";
-constexpr const char* kOutsideProgramText = "Runtime error: instruction pointer outside the program";
+constexpr const char* kOutsideProgramText =
+    "Runtime error: instruction pointer outside the program";
 
 std::string NameKey(const std::string& Name, bool CaseSensitive) {
   return CaseSensitive ? Name : AnsiLowerCase(Name);
@@ -106,7 +107,8 @@ void TQorScript_RunTime::Run() {
     // Copied: a host routine may replace the program while its calex runs.
     const TQorScript_Instruction Instruction =
         Inside ? Instructions_[static_cast<size_t>(Current)] : TQorScript_Instruction{};
-    const std::string_view Name = OpcodeName(Instruction.Opcode);
+    // Outside the program there is no opcode to name; OpcodeName gives "?????" for 255.
+    const std::string_view Name = OpcodeName(Inside ? Instruction.Opcode : uint8_t{255});
     try {
       if (!Inside) throw EQorScriptError(kOutsideProgramText);
       const std::string Text = OnTrace ? StackText() : std::string();
