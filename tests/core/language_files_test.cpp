@@ -71,6 +71,11 @@ TEST_F(LanguageFilesTest, SavingDefaultsWritesEveryKeyInOrder) {
   EXPECT_EQ(ini.Find("Language.About", "Version"), "1.3");
   EXPECT_EQ(ini.Find("Language.About", "LanguageID"), std::nullopt);
   EXPECT_EQ(LanguageInfoName, "[unknown]");
+  // Loading it back over other texts brings every default back, byte for byte.
+  for (const TLanguageText& entry : LanguageTexts()) entry.Text->clear();
+  LoadLanguageFile(file);
+  for (const TLanguageText& entry : LanguageTexts()) EXPECT_EQ(*entry.Text, entry.English);
+  EXPECT_EQ(LanguageInfoName, "[unknown]");
 }
 
 TEST_F(LanguageFilesTest, ReloadingASavedFileGivesEveryTextByteForByte) {
