@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/integer_text.h"
 #include "script/date_time_text.h"
 #include "script/number_conversion.h"
 #include "script/regional_settings.h"
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto asFloat = TryStrToFloat(text, settings);
   const long double value = asFloat ? *asFloat : static_cast<long double>(number) * 1.0e7L;
   FloatToStrF(value, static_cast<uint8_t>(selector >> 2), number, number / 3, settings);
-  TryStrToInt(text);
+  qorvex::TryStrToInt(text);
   TryStrToDate(text, settings);
   TryStrToTime(text, settings);
   const auto dateTime = TryStrToDateTime(text, settings);

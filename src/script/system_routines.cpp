@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/integer_text.h"
 #include "core/random_generator.h"
 #include "script/date_time.h"
 #include "script/date_time_text.h"
@@ -98,7 +99,7 @@ const TSystemRoutine kRoutines[] = {
     {"TrimRight", [](Call& c) { c.SetResultString(TrimRight(c.String(0))); }},
     {"IntToStr", [](Call& c) { c.SetResultString(IntToStr(c.Integer(0))); }},
     {"StrToInt", [](Call& c) { c.SetResultInteger(StrToInt(c.String(0))); }},
-    {"StrToIntDef", [](Call& c) { c.SetResultInteger(TryStrToInt(c.String(0)).value_or(c.Integer(1))); }},
+    {"StrToIntDef", [](Call& c) { c.SetResultInteger(qorvex::StrToIntDef(c.String(0), c.Integer(1))); }},
     {"FloatToStr", [](Call& c) { c.SetResultString(FloatToStr(Extended(c, 0), RegionalSettings())); }},
     {"FloatToStrF",
      [](Call& c) {
