@@ -20,21 +20,6 @@ using test::ReadTexture;
 using test::Rgba;
 using test::TextureImage;
 
-// Deterministic DXT blocks: varied end points, both DXT1 colour modes, every index.
-Picture DxtPicture(PixelFormat format, int width, int height) {
-  Picture picture;
-  picture.width = width;
-  picture.height = height;
-  picture.format = format;
-  picture.pixels.resize(PictureByteSize(format, width, height));
-  uint32_t seed = 12345;
-  for (uint8_t& b : picture.pixels) {
-    seed = seed * 134775813 + 1;
-    b = static_cast<uint8_t>(seed >> 24);
-  }
-  return picture;
-}
-
 Rgba ExpectedTexel(const Picture& picture, int x, int y) {
   const uint8_t* p = &picture.pixels[(static_cast<size_t>(y) * picture.width + x) * FormatUnitBytes(picture.format)];
   switch (picture.format) {
@@ -100,15 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
         UploadCase{"JpegGrey", WriteJpeg(PatternPicture(13, 7, PixelFormat::Luminance8), 90), 0},
         UploadCase{"DdsRgba", WriteDds(PatternPicture(13, 7, PixelFormat::Rgba8)), 0},
         UploadCase{"DdsLuminance", WriteDds(PatternPicture(13, 7, PixelFormat::Luminance8)), 0},
-        UploadCase{"DdsDxt1", WriteDds(DxtPicture(PixelFormat::Dxt1, 16, 8)), 3},
-        UploadCase{"DdsDxt1Alpha", WriteDds(DxtPicture(PixelFormat::Dxt1Alpha, 16, 8)), 3},
-        UploadCase{"DdsDxt3", WriteDds(DxtPicture(PixelFormat::Dxt3, 16, 8)), 3},
-        UploadCase{"DdsDxt5", WriteDds(DxtPicture(PixelFormat::Dxt5, 16, 12)), 3}),
+        UploadCase{"DdsDxt1", WriteDds(test::NoisyDxtPicture(PixelFormat::Dxt1, 16, 8)), 3},
+        UploadCase{"DdsDxt1Alpha", WriteDds(test::NoisyDxtPicture(PixelFormat::Dxt1Alpha, 16, 8)), 3},
+        UploadCase{"DdsDxt3", WriteDds(test::NoisyDxtPicture(PixelFormat::Dxt3, 16, 8)), 3},
+        UploadCase{"DdsDxt5", WriteDds(test::NoisyDxtPicture(PixelFormat::Dxt5, 16, 12)), 3}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(TextureEngineGl, DxtPicturesStayCompressedOnTheCard) {
   if (!epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc")) GTEST_SKIP() << "no S3TC";
-  TglBitmap2D* texture = Load("t", WriteDds(DxtPicture(PixelFormat::Dxt5, 16, 8)));
+  TglBitmap2D* texture = Load("t", WriteDds(test::NoisyDxtPicture(PixelFormat::Dxt5, 16, 8)));
   EXPECT_EQ(test::TextureLevelParameter(texture->ID(), GL_TEXTURE_INTERNAL_FORMAT),
             GL_COMPRESSED_RGBA_S3TC_DXT5_EXT);
 }
@@ -119,7 +104,7 @@ TEST_F(TextureEngineGl, MemoryCountRisesByEachUploadAndReturnsAfterClear) {
   EXPECT_EQ(iLoadedTextureMemory - start, 13 * 7 * 3);
   Load("rgba", WriteTga(PatternPicture(8, 8, PixelFormat::Rgba8)));
   EXPECT_EQ(iLoadedTextureMemory - start, 13 * 7 * 3 + 8 * 8 * 4);
-  Load("dxt1", WriteDds(DxtPicture(PixelFormat::Dxt1, 16, 8)));
+  Load("dxt1", WriteDds(test::NoisyDxtPicture(PixelFormat::Dxt1, 16, 8)));
   EXPECT_EQ(iLoadedTextureMemory - start, 13 * 7 * 3 + 8 * 8 * 4 + 16 * 8 / 2);
   ASSERT_NE(list_.AddEmptyTexture("menu", 16, 8), nullptr);
   EXPECT_EQ(iLoadedTextureMemory - start, 13 * 7 * 3 + 8 * 8 * 4 + 16 * 8 / 2 + 16 * 8 * 4);

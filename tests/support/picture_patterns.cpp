@@ -45,6 +45,16 @@ Picture SolidPicture(int width, int height, PixelFormat format, uint8_t r, uint8
   return picture;
 }
 
+Picture NoisyDxtPicture(PixelFormat format, int width, int height) {
+  Picture picture = Blank(width, height, format);
+  uint32_t seed = 12345;
+  for (uint8_t& b : picture.pixels) {
+    seed = seed * 134775813 + 1;
+    b = static_cast<uint8_t>(seed >> 24);
+  }
+  return picture;
+}
+
 std::vector<uint8_t> PngFile() {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

@@ -16,6 +16,10 @@ Picture PatternPicture(int width, int height, PixelFormat format);
 // A picture of one colour.
 Picture SolidPicture(int width, int height, PixelFormat format, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
 
+// A block-compressed picture filled with deterministic noise: varied end points, both DXT1 colour
+// modes, every index.
+Picture NoisyDxtPicture(PixelFormat format, int width, int height);
+
 // A small valid PNG file: a kind of picture the texture layer must refuse.
 std::vector<uint8_t> PngFile();
 
