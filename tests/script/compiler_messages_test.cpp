@@ -67,7 +67,7 @@ const MessageCase kErrorCases[] = {
     {"ParameterAsLoopVariable", "procedure P(a: integer);\rbegin\r for a := 1 to 2 do ;\rend;\rbegin\rend.", "You must use a variable in a for-loop", 4},
     {"MissingDot", "begin\rend", "\".\" expected, but found scsIdentifier instead", 3},
     {"ExpectedEnd", "begin\r 1;\rend.", "\"end\" expected, but found scsIntegerValue instead", 3},
-    {"ExpectedSemicolonOrDot", "var x integer;\rbegin\rend.", "\":\" expected, but found scsIdentifier instead", 2},
+    {"ExpectedColon", "var x integer;\rbegin\rend.", "\":\" expected, but found scsIdentifier instead", 2},
     {"UnitUsesItself", "uses T;\rbegin\rend.", "Unit reused: T", 2},
     {"UnitListedTwice", "uses System, System;\rbegin\rend.", "Unit reused: System", 2},
     {"MissingUnit", "uses Missing;\rbegin\rend.", "Could not find unit Missing", 2},
