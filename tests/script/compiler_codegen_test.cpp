@@ -174,3 +174,40 @@ TEST(CompilerCode, StringLiteralsOfAUsedUnitGetProgramNumbers) {
 
 }  // namespace
 }  // namespace qorvex::test
+
+namespace qorvex::test {
+namespace {
+
+TEST(CompilerCode, ExternalStubs) {
+  const Compiled c = MustCompile(Unit(
+      "procedure Ext(a: integer); external;\r"
+      "function ExtF(a, b: integer): integer; external of object;\r"
+      "begin\rend."));
+  EXPECT_CODE(c.routines, (Code{I(op::Calex, 0, 0, 1), I(op::Disc, 0, -1), I(op::Pushs, ScriptType::Pointer, 0),
+                                I(op::Calex, 3, 0, 2), I(op::Pops), I(op::Disc, 0, -2)}));
+}
+
+TEST(CompilerCode, SetExternalProcBindsByNameWithoutRegardToCase) {
+  TQorScript_Parser parser;
+  parser.OnGetUnitSource = [](TQorScript_Parser&, const std::string&, std::string& text) {
+    text = "unit System;\rbegin\rend.";
+    return true;
+  };
+  parser.SetSource(Unit("procedure Ext; external;\rfunction Obj: integer; external of object;\rbegin\rend."));
+  ASSERT_TRUE(parser.Compile());
+  EXPECT_EQ(parser.SetExternalProc(7, "EXT"), 1);
+  EXPECT_EQ(parser.SetExternalProc(8, "obj"), 1);
+  EXPECT_EQ(parser.SetExternalProc(9, "Missing"), 0);
+  std::vector<std::int32_t> bound;
+  for (std::int32_t i = 0; i < parser.Code.Count(); ++i)
+    if (parser.Code.Get(i)->Opcode == op::Calex) bound.push_back(parser.Code.Get(i)->A);
+  EXPECT_EQ(bound, (std::vector<std::int32_t>{7, 8}));
+  ASSERT_EQ(parser.ProgramExternals.Count(), 2);
+  for (std::int32_t k = 0; k < 2; ++k)
+    EXPECT_EQ(parser.Code.Get(parser.ProgramExternals.Get(k)->Index)->Opcode, op::Calex);
+  EXPECT_EQ(parser.ProgramExternals.Get(0)->Name, "ext");
+  EXPECT_EQ(parser.ProgramExternals.Get(0)->UnitName, "T");
+}
+
+}  // namespace
+}  // namespace qorvex::test
