@@ -339,16 +339,21 @@ void TQorScript_Parser::ForStatement(LoopState loop) {
 }
 
 void TQorScript_Parser::RoutineDeclaration(int level, const TQorScript_Type* classType) {
+  // Each nesting level also copies the enclosing parameters, so bound it too.
+  if (!EnterNesting()) return;
+  ++nesting_;
   TQorScript_Procedure* routine = RoutineHeading(level, classType);
-  if (routine == nullptr) return;
-  if (!HasErrors) {
-    if (classType != nullptr || Reader.Kind == scsExternal) {
-      ExternalStub(*routine, classType != nullptr);
-    } else {
-      RoutineBody(*routine);
+  if (routine != nullptr) {
+    if (!HasErrors) {
+      if (classType != nullptr || Reader.Kind == scsExternal) {
+        ExternalStub(*routine, classType != nullptr);
+      } else {
+        RoutineBody(*routine);
+      }
     }
+    current_ = routine->Enclosing;
   }
-  current_ = routine->Enclosing;
+  --nesting_;
 }
 
 void TQorScript_Parser::ExternalStub(TQorScript_Procedure& routine, bool method) {

@@ -131,3 +131,18 @@ TEST(CompilerMessages, DeepNestingIsAnErrorNotACrash) {
 
 }  // namespace
 }  // namespace qorvex::test
+
+namespace qorvex::test {
+namespace {
+
+TEST(CompilerMessages, DeeplyNestedRoutinesAreAnErrorNotACrash) {
+  std::string source = "unit T;\r";
+  for (int i = 0; i < 3000; ++i) source += "procedure P" + std::to_string(i) + ";\r";
+  const Compiled compiled = CompileScript(source + "begin\rend;\rbegin\rend.");
+  EXPECT_FALSE(compiled.ok);
+  ASSERT_FALSE(compiled.messages.empty());
+  EXPECT_EQ(compiled.messages[0].text, "Expression or statement nested too deeply");
+}
+
+}  // namespace
+}  // namespace qorvex::test
