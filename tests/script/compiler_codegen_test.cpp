@@ -211,3 +211,36 @@ TEST(CompilerCode, SetExternalProcBindsByNameWithoutRegardToCase) {
 
 }  // namespace
 }  // namespace qorvex::test
+
+namespace qorvex::test {
+namespace {
+
+TEST(CompilerCode, TwoPrecedenceLevelsLeftToRight) {
+  const Compiled c = MustCompile(Unit(
+      "var a, b, c, d, i: integer;\r f: single;\r"
+      "begin\r if a < b or c < d then i := -2 * 3;\r f := 1.5 + 2;\r i := 1.5;\rend."));
+  EXPECT_CODE(c.main, (Code{I(op::Gvar, 1, 0), I(op::Gvar, 1, 1), I(op::Comp, 2), I(op::Gvar, 1, 2), I(op::Opr, 7),
+                            I(op::Gvar, 1, 3), I(op::Comp, 2), I(op::Pushs, kInt, 0), I(op::Comp, 6),
+                            I(op::Jumpc, 0, 23), I(op::Pushs, kInt, 2), I(op::Pushs, kInt, 3), I(op::Opr, 4),
+                            I(op::Opr, 1), I(op::Svar, 1, 4), I(op::Goto, 0, 23),  // statements start at 7
+                            I(op::Pushs, ScriptType::Single, 0x3FC00000), I(op::Pushs, kInt, 2), I(op::Opr, 2),
+                            I(op::Svar, 1, 5), I(op::Pushs, ScriptType::Single, 0x3FC00000), I(op::Svar, 1, 4),
+                            I(op::Jump)}));
+}
+
+TEST(CompilerCode, WhileAndRepeatLoops) {
+  const Compiled c = MustCompile(Unit(
+      "var i: integer;\r"
+      "begin\r while i < 3 do begin i := i + 1; break; end;\r repeat i := i - 1 until i = 0;\rend."));
+  // Statements start at 2 (one global slot and the noop).
+  EXPECT_CODE(c.main, (Code{I(op::Gvar, 1, 0), I(op::Pushs, kInt, 3), I(op::Comp, 2), I(op::Pushs, kInt, 0),
+                            I(op::Comp, 6), I(op::Jumpc, 0, 14), I(op::Gvar, 1, 0), I(op::Pushs, kInt, 1),
+                            I(op::Opr, 2), I(op::Svar, 1, 0), I(op::Jump, 0, 14), I(op::Goto, 0, 2),
+                            // repeat: top at 14
+                            I(op::Gvar, 1, 0), I(op::Pushs, kInt, 1), I(op::Opr, 3), I(op::Svar, 1, 0),
+                            I(op::Gvar, 1, 0), I(op::Pushs, kInt, 0), I(op::Comp, 1), I(op::Pushs, kInt, 0),
+                            I(op::Comp, 6), I(op::Jumpc, 0, 14), I(op::Jump)}));
+}
+
+}  // namespace
+}  // namespace qorvex::test
