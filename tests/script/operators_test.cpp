@@ -187,10 +187,18 @@ TEST(OperatorTest, SameRecordStringDoubles) {
 }
 
 TEST(OperatorTest, StringGrowthIsBounded) {
-  const std::string Half(kMaxScriptStringLength / 2 + 1, 'x');
+  EXPECT_EQ(ScriptStringLimit(), size_t{64} << 20);
+  const std::string Half(ScriptStringLimit() / 2 + 1, 'x');
   TQorScript_ValueRef Value = MakeValue(StringSpec(Half));
   EXPECT_THROW(ExecuteOperator(*Value, Value.Get(), Op::Add), EQorScriptError);
-  EXPECT_EQ(StringOf(*Value).size(), kMaxScriptStringLength / 2 + 1);
+  EXPECT_EQ(StringOf(*Value).size(), ScriptStringLimit() / 2 + 1);
+  // Exactly at the limit is allowed.
+  SetScriptStringLimit(4);
+  TQorScript_ValueRef Short = MakeValue(StringSpec("ab"));
+  ExecuteOperator(*Short, Short.Get(), Op::Add);
+  EXPECT_EQ(StringOf(*Short), "abab");
+  EXPECT_THROW(ExecuteOperator(*Short, MakeValue(CharSpec('c')).Get(), Op::Add), EQorScriptError);
+  SetScriptStringLimit(size_t{64} << 20);
 }
 
 struct TCompareCase {
