@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -32,6 +34,9 @@ struct TOperatorCase {
   uint8_t Operator;
   std::optional<TValueSpec> Result;  // nothing: the operation fails and Left stays unchanged
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TOperatorCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 const TOperatorCase kOperatorCases[] = {
     {"ByteWraps", IntSpec(T::Byte, 200), IntSpec(T::Integer, 100), Op::Add, IntSpec(T::Byte, 44)},
@@ -208,6 +213,9 @@ struct TCompareCase {
   // Expected answer for relations 1 (=) to 6 (<>), as a string of 0s and 1s.
   const char* Answers;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TCompareCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 const TCompareCase kCompareCases[] = {
     {"EqualIntegers", IntSpec(T::Integer, 3), IntSpec(T::Byte, 3), "100110"},
