@@ -1,0 +1,83 @@
+#include "core/handle_registry.h"
+
+#include <stdexcept>
+
+namespace qorvex {
+
+namespace {
+constexpr uint32_t kIndexMask = THandleRegistry::kMaxObjects;
+constexpr uint32_t kGenerationMask = (1u << (32 - THandleRegistry::kIndexBits)) - 1;
+// Freed slots wait in line until this many are free, so a stale handle is not soon live again.
+constexpr size_t kReuseDelay = 1024;
+}  // namespace
+
+bool THandleClass::InheritsFrom(const THandleClass& Other) const {
+  for (const THandleClass* Class = this; Class != nullptr; Class = Class->Parent) {
+    if (Class == &Other) return true;
+  }
+  return false;
+}
+
+uint32_t THandleRegistry::Register(void* Object, const THandleClass& Class) {
+  if (Object == nullptr) return 0;
+  if (uint32_t Existing = Find(Object); Existing != 0) return Existing;
+  uint32_t Index;
+  if (FreeSlots_.size() > kReuseDelay || (Slots_.size() >= kMaxObjects && !FreeSlots_.empty())) {
+    Index = FreeSlots_.front();
+    FreeSlots_.pop_front();
+  } else if (Slots_.size() < kMaxObjects) {
+    Index = static_cast<uint32_t>(Slots_.size());
+    Slots_.emplace_back();
+  } else {
+    throw std::length_error("Too many script objects");
+  }
+  TSlot& Slot = Slots_[Index];
+  Slot.Object = Object;
+  Slot.Class = &Class;
+  const uint32_t Handle = (Slot.Generation << kIndexBits) | (Index + 1);
+  ByObject_.emplace(Object, Handle);
+  return Handle;
+}
+
+void THandleRegistry::Unregister(const void* Object) {
+  auto It = ByObject_.find(Object);
+  if (It == ByObject_.end()) return;
+  const uint32_t Index = (It->second & kIndexMask) - 1;
+  ByObject_.erase(It);
+  TSlot& Slot = Slots_[Index];
+  Slot.Object = nullptr;
+  Slot.Class = nullptr;
+  Slot.Generation = (Slot.Generation + 1) & kGenerationMask;
+  FreeSlots_.push_back(Index);
+}
+
+uint32_t THandleRegistry::Find(const void* Object) const {
+  auto It = ByObject_.find(Object);
+  return It == ByObject_.end() ? 0 : It->second;
+}
+
+const THandleRegistry::TSlot* THandleRegistry::LiveSlot(uint32_t Handle) const {
+  const uint32_t Stored = Handle & kIndexMask;
+  if (Stored == 0 || Stored > Slots_.size()) return nullptr;
+  const TSlot& Slot = Slots_[Stored - 1];
+  if (Slot.Object == nullptr || Slot.Generation != (Handle >> kIndexBits)) return nullptr;
+  return &Slot;
+}
+
+void* THandleRegistry::Resolve(uint32_t Handle, const THandleClass& Expected) const {
+  const TSlot* Slot = LiveSlot(Handle);
+  if (Slot == nullptr || !Slot->Class->InheritsFrom(Expected)) return nullptr;
+  return Slot->Object;
+}
+
+const THandleClass* THandleRegistry::ClassOf(uint32_t Handle) const {
+  const TSlot* Slot = LiveSlot(Handle);
+  return Slot == nullptr ? nullptr : Slot->Class;
+}
+
+THandleRegistry& ScriptObjectHandles() {
+  static THandleRegistry Registry;
+  return Registry;
+}
+
+}  // namespace qorvex

@@ -1,0 +1,290 @@
+#include "core/vector_math.h"
+
+#include <cmath>
+
+namespace qorvex {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+// A point inside a convex polygon sees its edges under 2*pi; this leaves room for rounding.
+constexpr double kAngleSumTolerance = 0.9999999999;
+
+// Rounds to the nearest integer, ties to even, keeping the low 8 bits. NaN and values beyond the
+// 64-bit range give 0, as the masked floating-point unit's integer indefinite would.
+uint8_t RoundToByte(double v) {
+  const double r = std::nearbyint(v);
+  if (!(std::fabs(r) < 9223372036854775808.0)) return 0;
+  return uint8_t(static_cast<int64_t>(r) & 0xFF);
+}
+
+// The rotation steps of Vec3fRotate and Vec3dRotateDeg, in double precision.
+TVec3d Rotate(const TVec3d& P, const TVec3d& Centre, double Angle, bool AboutX, bool AboutY,
+              bool AboutZ) {
+  TVec3d r = P;
+  const double c = std::cos(Angle);
+  const double s = std::sin(Angle);
+  if (AboutX) {
+    const double dy = r.y - Centre.y, dz = r.z - Centre.z;
+    r.y = Centre.y + dy * c - dz * s;
+    r.z = Centre.z + dy * s + dz * c;
+  }
+  if (AboutY) {
+    const double dx = r.x - Centre.x, dz = r.z - Centre.z;
+    r.x = Centre.x + dx * c + dz * s;
+    r.z = Centre.z + dz * c - dx * s;
+  }
+  if (AboutZ) {
+    const double dx = r.x - Centre.x, dy = r.y - Centre.y;
+    r.x = Centre.x + dx * c - dy * s;
+    r.y = Centre.y + dx * s + dy * c;
+  }
+  return r;
+}
+
+// Written as "not >= Min" so that NaN becomes Min.
+template <typename T>
+T ClampValue(T Value, T Min, T Max) {
+  if (!(Value >= Min)) Value = Min;
+  if (Value > Max) Value = Max;
+  return Value;
+}
+
+// Identity with cosines at the two diagonal elements, +sin and -sin at the two given ones.
+TMatrix4f RotationMatrix(float Angle, int cos1, int cos2, int plusSin, int minusSin) {
+  TMatrix4f m = Matrix4fIdentity();
+  const double c = std::cos(double(Angle)), s = std::sin(double(Angle));
+  m[cos1] = float(c);
+  m[cos2] = float(c);
+  m[plusSin] = float(s);
+  m[minusSin] = float(-s);
+  return m;
+}
+
+bool ValidPolygonCount(std::span<const TVec3d> Points, int32_t Count) {
+  return Count >= 3 && size_t(Count) <= Points.size();
+}
+
+// Steps shared by both segment tests once the plane is known: f and g are the plane values of
+// the segment's ends, Normal the plane's normal as the caller has it.
+bool SegmentCrossesInside(std::span<const TVec3d> Points, const std::array<TVec3d, 2>& Segment,
+                          const TVec3d& Normal, double f, double g, int32_t Count,
+                          TVec3d* Crossing) {
+  if (f * g >= 0) return false;  // same side, or an end lying in the plane
+  const TVec3d u = Vec3dNormalize(Vec3dSub(Segment[1], Segment[0]));
+  const double h = Vec3dDot(Normal, u);
+  const TVec3d x = h != 0 ? Vec3dAdd(Segment[0], Vec3dScale(u, -f / h)) : Segment[0];
+  if (Crossing) *Crossing = x;
+
+  double sum = 0;
+  for (int32_t i = 0; i < Count; ++i) {
+    const TVec3d a = Vec3dSub(Points[i], x);
+    const TVec3d b = Vec3dSub(Points[(i + 1) % Count], x);
+    // NaN (x on a vertex, or the ratio just outside -1..1 by rounding) adds nothing.
+    const double angle = std::acos(Vec3dDot(a, b) / (Vec3dLength(b) * Vec3dLength(a)));
+    if (!std::isnan(angle)) sum += angle;
+  }
+  return sum >= 2 * kPi * kAngleSumTolerance;
+}
+
+}  // namespace
+
+TVec3f Vec3fAdd(const TVec3f& A, const TVec3f& B) {
+  return Vec3dToVec3f(Vec3dAdd(Vec3fToVec3d(A), Vec3fToVec3d(B)));
+}
+
+TVec3d Vec3dAdd(const TVec3d& A, const TVec3d& B) { return {A.x + B.x, A.y + B.y, A.z + B.z}; }
+
+TVec4d Vec4dAdd(const TVec4d& A, const TVec4d& B) {
+  return {A.x + B.x, A.y + B.y, A.z + B.z, A.w + B.w};
+}
+
+TVec3f Vec3fSub(const TVec3f& A, const TVec3f& B) {
+  return Vec3dToVec3f(Vec3dSub(Vec3fToVec3d(A), Vec3fToVec3d(B)));
+}
+
+TVec3d Vec3dSub(const TVec3d& A, const TVec3d& B) { return {A.x - B.x, A.y - B.y, A.z - B.z}; }
+
+TVec3f Vec3fScale(const TVec3f& V, float F) {
+  return Vec3dToVec3f(Vec3dScale(Vec3fToVec3d(V), F));
+}
+
+TVec3d Vec3dScale(const TVec3d& V, double F) { return {V.x * F, V.y * F, V.z * F}; }
+
+double Vec3dDot(const TVec3d& A, const TVec3d& B) { return A.x * B.x + A.y * B.y + A.z * B.z; }
+
+TVec3d Vec3dCross(const TVec3d& A, const TVec3d& B) {
+  return {A.y * B.z - B.y * A.z, A.z * B.x - B.z * A.x, A.x * B.y - B.x * A.y};
+}
+
+float Vec3fLength(const TVec3f& V) { return float(Vec3dLength(Vec3fToVec3d(V))); }
+
+double Vec3dLength(const TVec3d& V) { return std::sqrt(Vec3dDot(V, V)); }
+
+float Vec3fDistance(const TVec3f& A, const TVec3f& B) {
+  return float(Vec3dDistance(Vec3fToVec3d(A), Vec3fToVec3d(B)));
+}
+
+double Vec3dDistance(const TVec3d& A, const TVec3d& B) { return Vec3dLength(Vec3dSub(A, B)); }
+
+TVec3d Vec3dNormalize(const TVec3d& V) {
+  const double length = Vec3dLength(V);
+  if (length == 0) return V;
+  return Vec3dScale(V, 1 / length);
+}
+
+TVec2f MakeVec2f(float x, float y) { return {x, y}; }
+TVec3f MakeVec3f(float x, float y, float z) { return {x, y, z}; }
+TVec3d MakeVec3d(double x, double y, double z) { return {x, y, z}; }
+TVec4f MakeVec4f(float x, float y, float z, float w) { return {x, y, z, w}; }
+TVec4d MakeVec4d(double x, double y, double z, double w) { return {x, y, z, w}; }
+
+bool Vec3fEqual(const TVec3f& A, const TVec3f& B) { return A == B; }
+bool Vec3dEqual(const TVec3d& A, const TVec3d& B) { return A == B; }
+
+double PlaneDistance(const TVec4d& Plane, const TVec3d& P) {
+  return Plane.x * P.x + Plane.y * P.y + Plane.z * P.z + Plane.w;
+}
+
+TVec3f Vec3dToVec3f(const TVec3d& V) { return {float(V.x), float(V.y), float(V.z)}; }
+TVec3d Vec3fToVec3d(const TVec3f& V) { return {V.x, V.y, V.z}; }
+TVec4f Vec4dToVec4f(const TVec4d& V) { return {float(V.x), float(V.y), float(V.z), float(V.w)}; }
+TVec4d Vec4fToVec4d(const TVec4f& V) { return {V.x, V.y, V.z, V.w}; }
+TVec4f Vec3dToVec4f(const TVec3d& V, float W) { return {float(V.x), float(V.y), float(V.z), W}; }
+TVec4f Vec3fToVec4f(const TVec3f& V, float W) { return {V.x, V.y, V.z, W}; }
+TVec4d Vec3dToVec4d(const TVec3d& V, double W) { return {V.x, V.y, V.z, W}; }
+TVec3d Vec4dToVec3d(const TVec4d& V) { return {V.x, V.y, V.z}; }
+TVec3f Vec4fToVec3f(const TVec4f& V) { return {V.x, V.y, V.z}; }
+
+TMatrix4f Matrix4fIdentity() {
+  TMatrix4f m = Matrix4fZero();
+  m[0] = m[5] = m[10] = m[15] = 1;
+  return m;
+}
+
+TMatrix4f Matrix4fZero() { return TMatrix4f{}; }
+
+float ClampSingle(float Value, float Min, float Max) { return ClampValue(Value, Min, Max); }
+
+double ClampDouble(double Value, double Min, double Max) { return ClampValue(Value, Min, Max); }
+
+int32_t ClampInt(int32_t Value, int32_t Min, int32_t Max) { return ClampValue(Value, Min, Max); }
+
+float ApproachSingle(float Current, float Target, float Step) {
+  return float(ApproachDouble(Current, Target, Step));
+}
+
+double ApproachDouble(double Current, double Target, double Step) {
+  if (Current > Target) {
+    const double next = Current - Step;
+    return Target > next ? Target : next;
+  }
+  if (Current < Target) {
+    const double next = Current + Step;
+    return Target < next ? Target : next;
+  }
+  return Current;
+}
+
+TVec3f Vec3fRotate(const TVec3f& P, const TVec3f& Centre, double Angle, bool AboutX, bool AboutY,
+                   bool AboutZ) {
+  return Vec3dToVec3f(
+      Rotate(Vec3fToVec3d(P), Vec3fToVec3d(Centre), Angle, AboutX, AboutY, AboutZ));
+}
+
+TVec3d Vec3dRotateDeg(const TVec3d& P, const TVec3d& Centre, double Angle, bool AboutX,
+                      bool AboutY, bool AboutZ) {
+  return Rotate(P, Centre, Angle * (kPi / 180), AboutX, AboutY, AboutZ);
+}
+
+bool SegmentIntersectsPolygon(std::span<const TVec3d> Points, const std::array<TVec3d, 2>& Segment,
+                              int32_t Count, TVec3d* Crossing) {
+  if (!ValidPolygonCount(Points, Count)) return false;
+  const TVec3d n = Vec3dNormalize(
+      Vec3dCross(Vec3dSub(Points[2], Points[0]), Vec3dSub(Points[1], Points[0])));
+  const double e = -Vec3dDot(n, Points[0]);
+  const double f = Vec3dDot(n, Segment[0]) + e;
+  const double g = Vec3dDot(n, Segment[1]) + e;
+  return SegmentCrossesInside(Points, Segment, n, f, g, Count, Crossing);
+}
+
+bool SegmentIntersectsPolygonPlane(std::span<const TVec3d> Points,
+                                   const std::array<TVec3d, 2>& Segment, const TVec4d& Plane,
+                                   int32_t Count, TVec3d* Crossing) {
+  if (!ValidPolygonCount(Points, Count)) return false;
+  return SegmentCrossesInside(Points, Segment, Vec4dToVec3d(Plane),
+                              PlaneDistance(Plane, Segment[0]), PlaneDistance(Plane, Segment[1]),
+                              Count, Crossing);
+}
+
+bool PointInPolygon2f(std::span<const TVec2f> Polygon, const TVec2f& P) {
+  bool inside = false;
+  if (Polygon.empty()) return inside;
+  const double px = P.x, py = P.y;
+  size_t j = Polygon.size() - 1;
+  for (size_t i = 0; i < Polygon.size(); ++i) {
+    const double xi = Polygon[i].x, yi = Polygon[i].y;
+    const double xj = Polygon[j].x, yj = Polygon[j].y;
+    // Half-open in y, strict in x: left and bottom edges count as inside, right and top not.
+    if (((yi <= py && py < yj) || (yj <= py && py < yi)) &&
+        px < xi + (xj - xi) * (py - yi) / (yj - yi))
+      inside = !inside;
+    j = i;
+  }
+  return inside;
+}
+
+TVec3b Vec3dToColorBytes(const TVec3d& V) {
+  return {RoundToByte(V.x * 255), RoundToByte(V.y * 255), RoundToByte(V.z * 255)};
+}
+
+TVec3d ColorBytesToVec3d(const TVec3b& C) { return {C.x / 255.0, C.y / 255.0, C.z / 255.0}; }
+
+// Round(v * 127) + 127 in the low 8 bits; adding 127 to the low byte keeps the same low 8 bits.
+TVec3b Vec3dToNormalBytes(const TVec3d& V) {
+  return {uint8_t(RoundToByte(V.x * 127) + 127), uint8_t(RoundToByte(V.y * 127) + 127),
+          uint8_t(RoundToByte(V.z * 127) + 127)};
+}
+
+TVec3d NormalBytesToVec3d(const TVec3b& C) {
+  return {(C.x - 127) / 127.0, (C.y - 127) / 127.0, (C.z - 127) / 127.0};
+}
+
+TVec3d Vec3dClampAbs(const TVec3d& V, bool ClampZ, double MaxX, double MaxY, double MaxZ) {
+  TVec3d r = V;
+  if (r.x > MaxX) r.x = MaxX;
+  if (-MaxX > r.x) r.x = -MaxX;
+  if (r.y > MaxY) r.y = MaxY;
+  if (-MaxY > r.y) r.y = -MaxY;
+  if (ClampZ) {
+    if (r.z > MaxZ) r.z = MaxZ;
+    if (-MaxZ > r.z) r.z = -MaxZ;
+  }
+  return r;
+}
+
+TMatrix4f Matrix4fMultiply(const TMatrix4f& A, const TMatrix4f& B) {
+  TMatrix4f r = Matrix4fZero();
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      double sum = 0;
+      for (int k = 0; k < 4; ++k) sum += double(A[4 * i + k]) * B[4 * k + j];
+      r[4 * i + j] = float(sum);
+    }
+  return r;
+}
+
+TMatrix4f Matrix4fRotationX(float Angle) { return RotationMatrix(Angle, 5, 10, 6, 9); }
+
+TMatrix4f Matrix4fRotationY(float Angle) { return RotationMatrix(Angle, 0, 10, 8, 2); }
+
+TMatrix4f Matrix4fRotationZ(float Angle) { return RotationMatrix(Angle, 0, 5, 1, 4); }
+
+TMatrix4d Matrix4dReflection(const TVec4d& Plane) {
+  const double a = Plane.x, b = Plane.y, c = Plane.z, d = Plane.w;
+  return {1 - 2 * a * a, -2 * a * b,    -2 * a * c,    0,
+          -2 * a * b,    1 - 2 * b * b, -2 * b * c,    0,
+          -2 * a * c,    -2 * b * c,    1 - 2 * c * c, 0,
+          -2 * d * a,    -2 * d * b,    -2 * d * c,    1};
+}
+
+}  // namespace qorvex

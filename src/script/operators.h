@@ -1,0 +1,52 @@
+// The typed operators behind the opcodes opr and comp.
+//
+// Values carry their types at run time, so both routines dispatch on the pair of type codes. An
+// arithmetic result always keeps the left operand's type; the right one only gives a number.
+// Integer kinds wrap silently; floating work is done in 80-bit extended and rounded to the left
+// format; a floating right operand meets an integer left one through RoundToInt64. Pairs without
+// a rule do nothing (arithmetic) or answer false (comparison). The only failures are an integer
+// division or mod by zero and integer -2147483648 divided by a signed 8-, 16- or 32-bit -1; they
+// raise EQorScriptError and leave Left unchanged.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "script/value.h"
+
+namespace qorvex {
+
+namespace ScriptOperator {
+inline constexpr uint8_t Negate = 1;
+inline constexpr uint8_t Add = 2;
+inline constexpr uint8_t Subtract = 3;
+inline constexpr uint8_t Multiply = 4;
+inline constexpr uint8_t Divide = 5;
+inline constexpr uint8_t And = 6;
+inline constexpr uint8_t Or = 7;
+inline constexpr uint8_t Xor = 8;
+inline constexpr uint8_t Mod = 9;
+}  // namespace ScriptOperator
+
+namespace ScriptRelation {
+inline constexpr uint8_t Equal = 1;
+inline constexpr uint8_t Less = 2;
+inline constexpr uint8_t Greater = 3;
+inline constexpr uint8_t GreaterOrEqual = 4;
+inline constexpr uint8_t LessOrEqual = 5;
+inline constexpr uint8_t NotEqual = 6;
+}  // namespace ScriptRelation
+
+// Left := Left <Operator> Right in Left's type. Right nil means Left. Other operator numbers do
+// nothing.
+void ExecuteOperator(TQorScript_Value& Left, const TQorScript_Value* Right, uint8_t Operator);
+// The longest string that "+" may build (64 MiB unless set); longer results fail with
+// "String too long", because a script that doubles a string in a loop would otherwise exhaust
+// memory within a few dozen steps. Process-wide; tools and fuzzing set it lower.
+size_t ScriptStringLimit();
+void SetScriptStringLimit(size_t Limit);
+
+// Left <Relation> Right; other relation numbers and incomparable pairs give false.
+bool CompareValues(const TQorScript_Value& Left, const TQorScript_Value* Right, uint8_t Relation);
+
+}  // namespace qorvex

@@ -1,0 +1,155 @@
+// TQorScript_Value: the one data record of the script machine.
+//
+// Every variable, parameter, temporary, return address and result is a heap value carrying its
+// own type code (ScriptType below) and up to 16 payload bytes (the widest kind is the 80-bit
+// extended, which occupies 16 bytes in memory on x86-64). Payload bytes beyond a kind's width
+// are zero or left over from an earlier kind; readers go through the typed helpers here, which
+// use memcpy and therefore never type-pun.
+//
+// Ownership: a value is reference-counted. NewValue hands out one reference; every stack slot,
+// alias and kept-values entry that refers to the record holds one more (TQorScript_ValueRef);
+// FreeValue drops one and frees the record with the last. A string value's string variable lives
+// outside the payload (StringVar) and goes with the record whatever its final type code, so a
+// value retyped by CopyValue never leaks it.
+//
+// Object values (pointer 13, class 25) hold 32-bit handles of ScriptObjectHandles(), 0 = nil,
+// never addresses; nothing in a compiled program can forge one.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+namespace qorvex {
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "script floats need the 80-bit extended format of x86-64 long double");
+
+// Type codes of script values. Names follow the script types that produce them; the others
+// appear only through value operations.
+namespace ScriptType {
+inline constexpr uint8_t Byte = 1;  // also boolean: 1 true, 0 false
+inline constexpr uint8_t ShortInt = 2;
+inline constexpr uint8_t Word = 3;
+inline constexpr uint8_t SmallInt = 4;
+inline constexpr uint8_t Cardinal = 5;  // also return addresses
+inline constexpr uint8_t Integer = 6;
+inline constexpr uint8_t Single = 7;  // single, float, double, extended all declare this
+inline constexpr uint8_t Double = 8;
+inline constexpr uint8_t Extended = 9;
+inline constexpr uint8_t String = 10;
+inline constexpr uint8_t Pointer = 13;
+inline constexpr uint8_t Int64 = 17;
+inline constexpr uint8_t Char = 19;
+inline constexpr uint8_t StringLike = 23;  // copied like a string, nothing else
+inline constexpr uint8_t FloatCheck = 24;  // a compiler-only floating kind; no operation
+inline constexpr uint8_t Object = 25;
+inline constexpr uint8_t Raw32 = 129;  // copied like an integer, nothing else
+}  // namespace ScriptType
+
+bool IsIntegerType(uint8_t Code);  // 1 to 6, 17
+bool IsFloatType(uint8_t Code);    // 7 to 9
+inline bool IsNumericType(uint8_t Code) { return IsIntegerType(Code) || IsFloatType(Code); }
+inline bool IsAddressType(uint8_t Code) {
+  return Code == ScriptType::Pointer || Code == ScriptType::Object;
+}
+
+// What a value needs of a type the compiler declared: its type code. Compiler constants carry
+// one as TypeRef; values that the machine makes never do.
+class TQorScript_DeclaredType {
+ public:
+  virtual ~TQorScript_DeclaredType() = default;
+  virtual uint8_t DeclaredTypeCode() const = 0;
+};
+
+struct TQorScript_Value {
+  const TQorScript_DeclaredType* TypeRef = nullptr;
+  uint8_t TypeCode = 0;
+  alignas(16) unsigned char Payload[16] = {};
+  std::unique_ptr<std::string> StringVar;  // the string variable; nil until first needed
+  int32_t RefCount = 1;
+
+  template <class T>
+  T Get() const {
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(Payload));
+    T Result;
+    std::memcpy(&Result, Payload, sizeof(T));
+    return Result;
+  }
+  template <class T>
+  void Set(T Data) {
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(Payload));
+    std::memcpy(Payload, &Data, sizeof(T));
+  }
+};
+
+// The type code of TypeRef when present, else TypeCode.
+uint8_t EffectiveTypeCode(const TQorScript_Value& Value);
+
+TQorScript_Value* NewValue(uint8_t Code);
+// Copies Source's effective type and content into Dest in place (every alias sees it); Dest
+// takes Source's type code unless it has a TypeRef.
+void CopyValue(const TQorScript_Value& Source, TQorScript_Value& Dest);
+// Drops one reference; the last frees the record and its string variable. Nil does nothing.
+void FreeValue(TQorScript_Value* Value);
+// Adds one reference.
+void RetainValue(TQorScript_Value* Value);
+// Fills Value from an instruction's operands. Object codes always store nil.
+void StoreOperand(TQorScript_Value& Value, int32_t A, int32_t B, uint8_t Code);
+// Whether Value equals the operand bits (A, B) as StoreOperand would read them for its code;
+// the machine asks only with zero. Floats compare like the x87: unordered counts as equal.
+bool EqualsOperand(const TQorScript_Value& Value, int32_t A, int32_t B);
+// The cell a host routine sees: the payload for numeric, char and object codes, the string
+// variable for strings (nil when there is none), nil for every other code.
+void* ValueDataPointer(TQorScript_Value& Value);
+
+// The string variable, created empty when missing.
+std::string& EnsureStringVar(TQorScript_Value& Value);
+// The string of a value, empty when it has no string variable.
+const std::string& StringOf(const TQorScript_Value& Value);
+
+// Numbers as their kind means them. IntegerOf needs an integer code: every integer kind fits in
+// int64 because the unsigned ones are at most 32 bits wide. FloatOf converts any numeric kind to
+// extended exactly.
+int64_t IntegerOf(const TQorScript_Value& Value);
+long double FloatOf(const TQorScript_Value& Value);
+// Stores the low bits of Bits that the integer code of Value holds.
+void SetIntegerBits(TQorScript_Value& Value, uint64_t Bits);
+// Stores Number rounded to the floating format of Value's code.
+void SetFloat(TQorScript_Value& Value, long double Number);
+// Round to nearest, ties to even, as a signed 64-bit integer; NaN, infinities and numbers outside
+// the int64 range give the x87 integer-indefinite -2^63.
+int64_t RoundToInt64(long double Number);
+
+// Shared ownership of a value record: holds one reference; copying retains, destruction frees.
+class TQorScript_ValueRef {
+ public:
+  TQorScript_ValueRef() = default;
+  // Takes over one reference that the caller holds (for instance from NewValue).
+  explicit TQorScript_ValueRef(TQorScript_Value* Adopted) : Value_(Adopted) {}
+  TQorScript_ValueRef(const TQorScript_ValueRef& Other) : Value_(Other.Value_) {
+    RetainValue(Value_);
+  }
+  TQorScript_ValueRef(TQorScript_ValueRef&& Other) noexcept : Value_(Other.Value_) {
+    Other.Value_ = nullptr;
+  }
+  TQorScript_ValueRef& operator=(TQorScript_ValueRef Other) noexcept {
+    std::swap(Value_, Other.Value_);
+    return *this;
+  }
+  ~TQorScript_ValueRef() { FreeValue(Value_); }
+
+  TQorScript_Value* Get() const { return Value_; }
+  TQorScript_Value* operator->() const { return Value_; }
+  TQorScript_Value& operator*() const { return *Value_; }
+  explicit operator bool() const { return Value_ != nullptr; }
+  void Reset() { *this = TQorScript_ValueRef(); }
+
+ private:
+  TQorScript_Value* Value_ = nullptr;
+};
+
+}  // namespace qorvex
