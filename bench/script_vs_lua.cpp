@@ -123,13 +123,14 @@ Assembler FibProgram() {
   return Asm;
 }
 
-// var s, i: integer; begin for i := 1 to 10000000 do s := s + i; Report(s); end.
-Assembler LoopProgram() {
+// var s: <Type>; i: integer; begin for i := 1 to Limit do s := s + <right>; Report(s); end.
+template <class F>
+Assembler SumLoopProgram(uint8_t Type, int32_t Limit, F PushRight) {
   Assembler Asm;
-  Asm.Emit(Opcode::Pushs, ScriptType::Integer, 0, 0);  // s, slot 0
-  Asm.CountedLoop(1, 10000000, [&] {
+  Asm.Emit(Opcode::Pushs, Type, 0, 0);  // s, slot 0
+  Asm.CountedLoop(1, Limit, [&] {
     Asm.Emit(Opcode::Gvar, 1, 0, 0);
-    Asm.Emit(Opcode::Gvar, 1, 1, 0);
+    PushRight(Asm);
     Asm.Emit(Opcode::Opr, ScriptOperator::Add);
     Asm.Emit(Opcode::Svar, 1, 0, 0);
   });
@@ -139,20 +140,18 @@ Assembler LoopProgram() {
   return Asm;
 }
 
-// var s: string; i: integer; begin for i := 1 to 100000 do s := s + 'x'; Report(s); end.
+// s an integer, right = i.
+Assembler LoopProgram() {
+  return SumLoopProgram(ScriptType::Integer, 10000000,
+                        [](Assembler& Asm) { Asm.Emit(Opcode::Gvar, 1, 1, 0); });
+}
+
+// s a string, right = 'x'.
 Assembler StringProgram() {
-  Assembler Asm;
-  Asm.Strings.push_back("x");
-  Asm.Emit(Opcode::Pushs, ScriptType::String, 0, 0);  // s, slot 0
-  Asm.CountedLoop(1, 100000, [&] {
-    Asm.Emit(Opcode::Gvar, 1, 0, 0);
+  Assembler Asm = SumLoopProgram(ScriptType::String, 100000, [](Assembler& Asm) {
     Asm.Emit(Opcode::Ils, ScriptType::String, 0, 0);
-    Asm.Emit(Opcode::Opr, ScriptOperator::Add);
-    Asm.Emit(Opcode::Svar, 1, 0, 0);
   });
-  Asm.Emit(Opcode::Gvar, 1, 0, 0);
-  ReportTop(Asm);
-  Asm.Emit(Opcode::Jump);
+  Asm.Strings.push_back("x");
   return Asm;
 }
 
