@@ -25,10 +25,14 @@ std::vector<Taps> MakeTaps(int sourceLength, int targetLength) {
     const double centre = (i + 0.5) * scale - 0.5;
     Taps& taps = all[static_cast<size_t>(i)];
     double sum = 0;
-    for (int j = static_cast<int>(std::ceil(centre - support)); j <= static_cast<int>(std::floor(centre + support)); ++j) {
+    // Taps outside the picture are left out and the rest renormalised, so the edges are not
+    // biased towards the border pixels.
+    const int first = std::max(0, static_cast<int>(std::ceil(centre - support)));
+    const int last = std::min(sourceLength - 1, static_cast<int>(std::floor(centre + support)));
+    for (int j = first; j <= last; ++j) {
       const double w = 1.0 - std::abs(j - centre) / support;
       if (w <= 0) continue;
-      taps.index.push_back(std::clamp(j, 0, sourceLength - 1));
+      taps.index.push_back(j);
       taps.weight.push_back(static_cast<float>(w));
       sum += w;
     }

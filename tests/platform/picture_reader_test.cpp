@@ -3,7 +3,6 @@
 #include "support/picture_patterns.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 
@@ -98,25 +97,11 @@ TEST(PictureReader, TgaSkipsImageIdAndUnusedColourMap) {
   EXPECT_EQ(ReadPicture(file).pixels, (std::vector<uint8_t>{10, 20, 30}));
 }
 
-std::vector<uint8_t> PngBytes() {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = 4;
-  image.height = 4;
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> pixels(4 * 4 * 4, 200);
-  png_alloc_size_t size = 0;
-  EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
-  std::vector<uint8_t> out(size);
-  EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr));
-  return out;
-}
-
 // Data of other kinds is never mistaken for a TGA (which has no signature).
 TEST(PictureReader, OtherDataIsUnrecognised) {
   const std::string text = "just some text that is long enough for a header";
   const std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  const std::vector<std::vector<uint8_t>> others = {PngBytes(), gif, {}, std::vector<uint8_t>(text.begin(), text.end())};
+  const std::vector<std::vector<uint8_t>> others = {test::PngFile(), gif, {}, std::vector<uint8_t>(text.begin(), text.end())};
   for (const auto& data : others) {
     EXPECT_EQ(DetectPictureKind(data), PictureKind::Unknown);
     EXPECT_THROW(ReadPicture(data), EPictureError);

@@ -1,6 +1,8 @@
 // Each opcode's effects and failures, as programs that snapshot the stack or fail with a text.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <bit>
 #include <limits>
 
@@ -24,6 +26,9 @@ struct TOpcodeCase {
   std::string Error;  // "" when the program halts normally
   int32_t ErrorIndex = 0;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TOpcodeCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 std::vector<TOpcodeCase> OpcodeCases() {
   const TQorScript_Instruction S = SnapshotOp();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <bit>
 
 #include "core/handle_registry.h"
@@ -311,6 +313,9 @@ struct THostFailureCase {
   std::vector<TQorScript_Instruction> Program;
   std::string Error;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const THostFailureCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class HostFailureTest : public RuntimeFixture,
                         public ::testing::WithParamInterface<THostFailureCase> {};

@@ -1,6 +1,9 @@
 #include "support/picture_patterns.h"
 
+#include <png.h>
+
 #include <algorithm>
+#include <stdexcept>
 
 namespace qorvex::test {
 
@@ -40,6 +43,33 @@ Picture SolidPicture(int width, int height, PixelFormat format, uint8_t r, uint8
   Picture picture = Blank(width, height, format);
   for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) PutPixel(picture, i, r, g, b, a);
   return picture;
+}
+
+Picture NoisyDxtPicture(PixelFormat format, int width, int height) {
+  Picture picture = Blank(width, height, format);
+  uint32_t seed = 12345;
+  for (uint8_t& b : picture.pixels) {
+    seed = seed * 134775813 + 1;
+    b = static_cast<uint8_t>(seed >> 24);
+  }
+  return picture;
+}
+
+std::vector<uint8_t> PngFile() {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 4;
+  image.height = 4;
+  image.format = PNG_FORMAT_RGBA;
+  const std::vector<uint8_t> pixels(4 * 4 * 4, 200);
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr))
+    throw std::runtime_error("png size query failed");
+  std::vector<uint8_t> out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr))
+    throw std::runtime_error("png write failed");
+  out.resize(size);
+  return out;
 }
 
 std::string AsString(std::span<const uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
