@@ -2,7 +2,6 @@
 // machine catches it and reports "Error in opr: " + opcode name + " " + what().
 #pragma once
 
-#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -16,8 +15,7 @@ class EQorScriptError : public std::runtime_error {
 // Message of an integer division or mod by zero, worded as the platform words it.
 inline constexpr const char* kDivisionByZeroText = "Division by zero";
 
-// Longest string a script may build; concatenation beyond it fails with kStringTooLongText.
-inline constexpr size_t kMaxScriptStringLength = size_t{64} << 20;
+// Concatenation beyond ScriptStringLimit() fails with this text.
 inline constexpr const char* kStringTooLongText = "String too long";
 
 }  // namespace qorvex
