@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "script/data_reader.h"
-#include "script/external_method_list.h"
 #include "script/instructions_list.h"
 #include "script/script_lists.h"
 #include "script/symbols.h"
@@ -112,7 +111,7 @@ class TQorScript_Parser : public TQorScript_UnitSourceLookup {
   HandOverEvent OnPublicVariable;
   std::int32_t FirstErrorPos = 0;
   std::uint8_t Options = kRequireUnitHeader | kRequireEndDot | kIgnoreCase;
-  TQorScript_InstructionsList Code;
+  TQorScript_ProgramCode Code;
   std::int32_t StringBase = 0;
   std::int32_t CodeBase = 0;
   std::int32_t GlobalBase = 0;

@@ -1,5 +1,6 @@
 // TQorScript_Parser: the compile driver, used units and their merging, and the
 // compile-time binding of external routines.
+#include <algorithm>
 #include <utility>
 
 #include "script/parser.h"
@@ -76,7 +77,7 @@ bool TQorScript_Parser::CompileUnit() {
         } else {
           CompiledUnits += UnitName + "|";
         }
-        if (!HasErrors && GenerateCode && UnitExternals.Count() > 0) BindExternals();
+        if (!HasErrors && GenerateCode && !UnitExternals.empty()) BindExternals();
       }
     }
   }
@@ -171,11 +172,11 @@ bool TQorScript_Parser::UseUnit(const std::string& listed, const std::string& na
       return FindVariable(variableName, level, false, -1, nullptr);
     };
     sub->OnExternalMethod = [this](TQorScript_Parser&, const std::string& routine, std::int32_t number,
-                                   const std::string& unit) { ProgramExternals.Add(routine, unit, number); };
+                                   const std::string& unit) { ProgramExternals.push_back({routine, unit, number}); };
     sub->OnExternalVariable = [this](TQorScript_Parser&, const std::string& variable, std::int32_t number,
-                                     const std::string& unit) { ExternalVars.Add(variable, unit, number); };
+                                     const std::string& unit) { ExternalVars.push_back({variable, unit, number}); };
     sub->OnPublicVariable = [this](TQorScript_Parser&, const std::string& variable, std::int32_t number,
-                                   const std::string& unit) { PublicVars.Add(variable, unit, number); };
+                                   const std::string& unit) { PublicVars.Entries.push_back({variable, unit, number}); };
     sub->GlobalBase = CountGlobals(0);
   }
   sub->GenerateCode = GenerateCode;
@@ -184,7 +185,7 @@ bool TQorScript_Parser::UseUnit(const std::string& listed, const std::string& na
   sub->ExpectedUnitName = name;
   sub->Options = Options;
   sub->CodeBase = Code.Count() + CodeBase;
-  sub->StringBase = StringBase + Code.Strings.Count();
+  sub->StringBase = StringBase + static_cast<std::int32_t>(Code.Strings.size());
   if (!sub->Compile()) {
     AddMessage(mkError, "Could not parse unit " + name);
     return false;
@@ -205,7 +206,8 @@ void TQorScript_Parser::MergeUnit(TQorScript_Parser& other) {
   other.Variables.clear();
   other.Constants.clear();
   other.Procedures.clear();
-  Code.Strings.MoveFrom(other.Code.Strings);
+  for (std::string& text : other.Code.Strings) Code.Strings.push_back(std::move(text));
+  other.Code.Strings.clear();
   for (std::int32_t i = 0; i < other.Code.Count(); ++i) Code.AddCopy(*other.Code.Get(i));
 }
 
@@ -222,9 +224,11 @@ void TQorScript_Parser::BindExternals() {
 }
 
 std::int32_t TQorScript_Parser::SetExternalProc(std::int32_t proc, std::string_view name) {
-  const std::int32_t found = UnitExternals.FindByName(name, !Reader.CaseInsensitive);
-  const TQorScript_ExternalMethodEntry* entry = UnitExternals.Get(found);
-  if (entry == nullptr) return 0;
+  const auto entry = std::find_if(UnitExternals.begin(), UnitExternals.end(),
+                                  [&](const TQorScript_ExternalMethodEntry& external) {
+                                    return Reader.SameName(external.Name, name);
+                                  });
+  if (entry == UnitExternals.end()) return 0;
   TQorScript_Instruction* instruction = Code.Get(entry->Index);
   if (instruction == nullptr || instruction->Opcode != Opcode::Calex) return 0;
   instruction->A = proc;

@@ -202,11 +202,10 @@ TEST(CompilerCode, SetExternalProcBindsByNameWithoutRegardToCase) {
   for (std::int32_t i = 0; i < parser.Code.Count(); ++i)
     if (parser.Code.Get(i)->Opcode == op::Calex) bound.push_back(parser.Code.Get(i)->A);
   EXPECT_EQ(bound, (std::vector<std::int32_t>{7, 8}));
-  ASSERT_EQ(parser.ProgramExternals.Count(), 2);
-  for (std::int32_t k = 0; k < 2; ++k)
-    EXPECT_EQ(parser.Code.Get(parser.ProgramExternals.Get(k)->Index)->Opcode, op::Calex);
-  EXPECT_EQ(parser.ProgramExternals.Get(0)->Name, "ext");
-  EXPECT_EQ(parser.ProgramExternals.Get(0)->UnitName, "T");
+  ASSERT_EQ(parser.ProgramExternals.size(), 2u);
+  for (const auto& external : parser.ProgramExternals) EXPECT_EQ(parser.Code.Get(external.Index)->Opcode, op::Calex);
+  EXPECT_EQ(parser.ProgramExternals[0].Name, "ext");
+  EXPECT_EQ(parser.ProgramExternals[0].UnitName, "T");
 }
 
 }  // namespace

@@ -71,10 +71,10 @@ TEST(CompilerUnits, UsedUnitSeesSystemAndHandsItsExternalsToTheProgram) {
   };
   parser.SetSource("unit T;\ruses Lib;\rbegin\r Ext(1);\rend.");
   ASSERT_TRUE(parser.Compile());
-  ASSERT_EQ(parser.ProgramExternals.Count(), 1);
-  EXPECT_EQ(parser.ProgramExternals.Get(0)->UnitName, "Lib");
-  EXPECT_EQ(parser.Code.Get(parser.ProgramExternals.Get(0)->Index)->Opcode, op::Calex);
-  EXPECT_EQ(parser.UnitExternals.Count(), 0);
+  ASSERT_EQ(parser.ProgramExternals.size(), 1u);
+  EXPECT_EQ(parser.ProgramExternals[0].UnitName, "Lib");
+  EXPECT_EQ(parser.Code.Get(parser.ProgramExternals[0].Index)->Opcode, op::Calex);
+  EXPECT_TRUE(parser.UnitExternals.empty());
 }
 
 }  // namespace
