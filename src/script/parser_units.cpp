@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "script/parser.h"
+#include "script/system_unit_source.h"
+#include "script/unit_registry.h"
 
 namespace qorvex {
 
@@ -211,19 +213,44 @@ void TQorScript_Parser::MergeUnit(TQorScript_Parser& other) {
   for (std::int32_t i = 0; i < other.Code.Count(); ++i) Code.AddCopy(*other.Code.Get(i));
 }
 
+namespace {
+const TUnitEntry* RegisteredUnit(std::string_view name) {
+  const TQorScript_UnitManager* manager = ScriptUnitManager();
+  return manager != nullptr ? manager->FindUnit(name) : nullptr;
+}
+}  // namespace
+
 bool TQorScript_Parser::GetUnitSource(const std::string& name, std::string& source) {
+  if (Reader.SameName(name, "System")) {
+    source = SystemUnitSource();
+    return true;
+  }
+  if (const TUnitEntry* unit = RegisteredUnit(name); unit != nullptr && !unit->Source.empty()) {
+    source = unit->Source;
+    return true;
+  }
   return OnGetUnitSource && OnGetUnitSource(*this, name, source);
 }
 
 void TQorScript_Parser::PrepareUnit() {
-  if (OnPrepareUnit) OnPrepareUnit(*this, UnitName);
+  if (const TUnitEntry* unit = RegisteredUnit(UnitName)) {
+    unit->RegisterProc(TUnitRegisterTarget{this, nullptr}, UnitName, false);
+  } else if (OnPrepareUnit) {
+    OnPrepareUnit(*this, UnitName);
+  }
 }
 
 void TQorScript_Parser::BindExternals() {
-  if (OnBindExternals) OnBindExternals(*this, UnitName);
+  if (Reader.SameName(UnitName, "System")) {
+    for (const TScriptHostRoutine& routine : SystemUnitRoutines()) SetExternalProc(routine.Proc, routine.Name);
+  } else if (const TUnitEntry* unit = RegisteredUnit(UnitName)) {
+    unit->RegisterProc(TUnitRegisterTarget{this, nullptr}, UnitName, false);
+  } else if (OnBindExternals) {
+    OnBindExternals(*this, UnitName);
+  }
 }
 
-std::int32_t TQorScript_Parser::SetExternalProc(std::int32_t proc, std::string_view name) {
+std::int32_t TQorScript_Parser::SetExternalProc(TScriptHostProc proc, std::string_view name) {
   const auto entry = std::find_if(UnitExternals.begin(), UnitExternals.end(),
                                   [&](const TQorScript_ExternalMethodEntry& external) {
                                     return Reader.SameName(external.Name, name);
@@ -231,7 +258,7 @@ std::int32_t TQorScript_Parser::SetExternalProc(std::int32_t proc, std::string_v
   if (entry == UnitExternals.end()) return 0;
   TQorScript_Instruction* instruction = Code.Get(entry->Index);
   if (instruction == nullptr || instruction->Opcode != Opcode::Calex) return 0;
-  instruction->A = proc;
+  instruction->A = ScriptHostProcHandle(proc);
   return 1;
 }
 

@@ -71,9 +71,11 @@ TEST(CompilerUnits, UsedUnitSeesSystemAndHandsItsExternalsToTheProgram) {
   };
   parser.SetSource("unit T;\ruses Lib;\rbegin\r Ext(1);\rend.");
   ASSERT_TRUE(parser.Compile());
-  ASSERT_EQ(parser.ProgramExternals.size(), 1u);
-  EXPECT_EQ(parser.ProgramExternals[0].UnitName, "Lib");
-  EXPECT_EQ(parser.Code.Get(parser.ProgramExternals[0].Index)->Opcode, op::Calex);
+  ASSERT_FALSE(parser.ProgramExternals.empty());
+  const auto& ext = parser.ProgramExternals.back();
+  EXPECT_EQ(ext.Name, "ext");
+  EXPECT_EQ(ext.UnitName, "Lib");
+  EXPECT_EQ(parser.Code.Get(ext.Index)->Opcode, op::Calex);
   EXPECT_TRUE(parser.UnitExternals.empty());
 }
 
