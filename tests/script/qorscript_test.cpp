@@ -1,47 +1,26 @@
 // Runs tools/qorscript on the sample units and on generated ones.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace qorvex {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ReadFileBytes;
 using test::TempDir;
+using test::ToolResult;
 using test::WriteFileBytes;
-
-struct ToolResult {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-// ctest names the programs' folder; run by hand, the test finds it beside its own folder.
-std::string ToolPath() {
-  const char* bin = std::getenv("QORVEX_BIN_DIR");
-  if (bin && *bin) return std::string(bin) + "/qorscript";
-  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "qorscript").string();
-}
 
 const fs::path kSamples = fs::path(__FILE__).parent_path() / "samples";
 
 class Qorscript : public testing::Test {
  protected:
-  ToolResult Run(const std::vector<std::string>& args) {
-    std::string command = "'" + ToolPath() + "'";
-    for (const auto& arg : args) command += " '" + arg + "'";
-    command += " >'" + scratch.file("out") + "' 2>'" + scratch.file("err") + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(scratch.path() / "out"),
-            ReadFileBytes(scratch.path() / "err")};
-  }
+  ToolResult Run(const std::vector<std::string>& args) { return test::RunTool("qorscript", args, scratch); }
 
   TempDir scratch;
   TempDir dir;
