@@ -40,10 +40,7 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
     case TSeekOrigin::soCurrent: base = position_; break;
     case TSeekOrigin::soEnd: base = static_cast<int64_t>(data_.size()); break;
   }
-  if ((offset < 0 && base + offset < 0) || (offset > 0 && base > INT64_MAX - offset)) {
-    throw EStreamError("memory stream seek out of range");
-  }
-  position_ = base + offset;
+  position_ = SeekTarget(base, offset);
   return position_;
 }
 

@@ -20,6 +20,13 @@ void TStream::WriteBuffer(const void* buffer, int64_t count) {
   if (count > 0 && Write(buffer, count) != count) throw EStreamError("stream write error");
 }
 
+int64_t TStream::SeekTarget(int64_t base, int64_t offset) {
+  if ((offset < 0 && base + offset < 0) || (offset > 0 && base > INT64_MAX - offset)) {
+    throw EStreamError("seek out of range");
+  }
+  return base + offset;
+}
+
 int64_t TStream::CopyFrom(TStream& source, int64_t count) {
   if (count == 0) {
     source.SetPosition(0);

@@ -49,6 +49,10 @@ class TStream {
   // copied; stops early when source runs out. A count of 0 copies the whole of source from
   // its start.
   int64_t CopyFrom(TStream& source, int64_t count);
+
+ protected:
+  // base + offset for Seek; raises EStreamError when it is negative or overflows.
+  static int64_t SeekTarget(int64_t base, int64_t offset);
 };
 
 }  // namespace qorvex

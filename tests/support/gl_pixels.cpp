@@ -1,5 +1,7 @@
 #include "support/gl_pixels.h"
 
+#include "platform/scoped_texture_binding.h"
+
 namespace qorvex::test {
 
 std::ostream& operator<<(std::ostream& out, const Rgba& c) {
@@ -23,22 +25,6 @@ Rgba TextureImage::At(int x, int y) const {
   return Rgba{p[0], p[1], p[2], p[3]};
 }
 
-namespace {
-
-// Binds `name` for the lifetime of the object and restores the previous 2D binding.
-class ScopedTextureBinding {
- public:
-  explicit ScopedTextureBinding(GLuint name) {
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous_);
-    glBindTexture(GL_TEXTURE_2D, name);
-  }
-  ~ScopedTextureBinding() { glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous_)); }
-
- private:
-  GLint previous_ = 0;
-};
-
-}  // namespace
 
 TextureImage ReadTexture(GLuint name, int level) {
   ScopedTextureBinding binding(name);

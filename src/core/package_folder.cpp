@@ -1,0 +1,320 @@
+#include "core/package_folder.h"
+
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
+#include "core/atomic_file.h"
+#include "core/file_engine.h"
+#include "core/zlib_stream.h"
+
+namespace qorvex {
+
+namespace {
+
+constexpr int16_t kRecordVersion = 1;
+constexpr int64_t kAppendChunk = 32768;
+constexpr int64_t kExtractChunk = 262144;
+constexpr int64_t kCopyChunk = 32768;
+// Deflate never packs more than about 1032 bytes into one, so a record claiming more content
+// than that per stored byte cannot be honest; memory is reserved only for plausible sizes.
+constexpr int64_t kMaxDeflateRatio = 1032;
+
+// Days since 30 December 1899 in local time, the fraction being the time of day.
+double NowAsDateTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  constexpr double kUnixEpochDays = 25569.0;
+  return kUnixEpochDays + static_cast<double>(now + local.tm_gmtoff) / 86400.0;
+}
+
+int CompressionLevel(uint8_t code) {
+  switch (code) {
+    case ccFastest: return 1;
+    case ccDefault: return -1;  // zlib's default, 6
+    default: return 9;
+  }
+}
+
+// A list's count, capped so that a hostile count cannot make reading loop beyond the data.
+int64_t ReadListCount(TStreamReader& reader) {
+  const int64_t count = reader.ReadInt32();
+  return std::clamp<int64_t>(count, 0, reader.BytesLeft() / 2);
+}
+
+bool RecordFitsPackage(const TFileListEntry& entry, int64_t packageSize) {
+  return entry.ContentSize >= 0 && entry.DataOffset >= 0 && entry.StoredSize >= 0 &&
+         entry.StoredSize <= packageSize && entry.DataOffset <= packageSize - entry.StoredSize;
+}
+
+void WriteListHeader(TStreamWriter& writer, int count) {
+  writer.WriteInt16(kRecordVersion);
+  writer.WriteInt32(count);
+}
+
+}  // namespace
+
+// --- TFileList ---------------------------------------------------------------------------
+
+bool TFileList::Add(std::unique_ptr<TFileListEntry>& Entry) {
+  TFileListEntry* entry = Entry.get();
+  if (!Append(Entry)) return false;
+  entry->Folder = folder_;
+  return true;
+}
+
+void TFileList::LoadFromStream(TStreamReader& reader, int64_t packageSize) {
+  Clear();
+  if (reader.ReadInt16() != kRecordVersion) return;
+  const int64_t count = ReadListCount(reader);
+  for (int64_t i = 0; i < count && reader.BytesLeft() > 0; ++i) {
+    if (reader.ReadInt16() != kRecordVersion) continue;
+    auto entry = std::make_unique<TFileListEntry>();
+    entry->Name = reader.ReadString();
+    entry->Date = reader.ReadDate();
+    entry->ContentSize = reader.ReadInt64();
+    entry->DataOffset = reader.ReadInt64();
+    entry->StoredSize = reader.ReadInt64();
+    entry->Compression = reader.ReadUInt8();
+    if (!reader.Overrun() && RecordFitsPackage(*entry, packageSize)) Add(entry);
+  }
+}
+
+void TFileList::SaveToStream(TStreamWriter& writer) {
+  WriteListHeader(writer, Count());
+  for (const auto& entry : Items()) {
+    writer.WriteInt16(kRecordVersion);
+    writer.WriteString(entry->Name);
+    writer.WriteDate(entry->Date);
+    writer.WriteInt64(entry->ContentSize);
+    entry->OffsetFieldPos = writer.Stream().Position();
+    writer.WriteInt64(entry->DataOffset);
+    writer.WriteInt64(entry->StoredSize);
+    writer.WriteUInt8(entry->Compression);
+  }
+}
+
+void TFileList::CopyData(TStream& source, TStream& dest, int64_t packageStart) const {
+  std::vector<uint8_t> buffer;
+  for (const auto& entry : Items()) {
+    const int64_t start = dest.Position();
+    source.SetPosition(entry->DataOffset);
+    buffer.resize(static_cast<size_t>(std::min(entry->StoredSize, kCopyChunk)));
+    for (int64_t done = 0; done < entry->StoredSize;) {
+      const int64_t want = std::min(entry->StoredSize - done, kCopyChunk);
+      // A short read means the package changed under us; going on would write a package
+      // whose record points at missing bytes.
+      if (source.Read(buffer.data(), want) != want) {
+        throw EStreamError("the stored bytes of \"" + entry->Name + "\" are incomplete");
+      }
+      dest.WriteBuffer(buffer.data(), want);
+      done += want;
+    }
+    const int64_t end = dest.Position();
+    dest.SetPosition(packageStart + entry->OffsetFieldPos);
+    TStreamWriter(dest).WriteInt64(start - packageStart);
+    dest.SetPosition(end);
+  }
+}
+
+// --- TFolderList -------------------------------------------------------------------------
+
+bool TFolderList::Add(std::unique_ptr<TFolderListEntry>& Folder) {
+  TFolderListEntry* folder = Folder.get();
+  if (!Append(Folder)) return false;
+  folder->Parent = parent_;
+  folder->Engine = parent_->Engine;
+  return true;
+}
+
+bool TFolderList::LoadFromStream(TStreamReader& reader, int64_t packageSize, int depth) {
+  Clear();
+  if (reader.ReadInt16() != kRecordVersion) return true;
+  const int64_t count = ReadListCount(reader);
+  for (int64_t i = 0; i < count && reader.BytesLeft() > 0; ++i) {
+    if (reader.ReadInt16() != kRecordVersion) continue;
+    if (depth > kMaxFolderDepth) return false;
+    auto folder = std::make_unique<TFolderListEntry>(parent_->Engine, std::string(), 0.0);
+    if (!folder->LoadFromStream(reader, packageSize, depth)) return false;
+    Add(folder);
+  }
+  return true;
+}
+
+void TFolderList::SaveToStream(TStreamWriter& writer) {
+  WriteListHeader(writer, Count());
+  for (const auto& folder : Items()) folder->SaveToStream(writer);
+}
+
+void TFolderList::CopyData(TStream& source, TStream& dest, int64_t packageStart) const {
+  for (const auto& folder : Items()) folder->CopyData(source, dest, packageStart);
+}
+
+// --- TFolderListEntry --------------------------------------------------------------------
+
+TFolderListEntry::TFolderListEntry(TFileEngine* engine, std::string name, double date)
+    : Engine(engine), Name(std::move(name)), Date(date) {}
+
+bool TFolderListEntry::NameExists(const std::string& name) const {
+  return Files.IndexOfName(name) >= 0 || Folders.IndexOfName(name) >= 0;
+}
+
+bool TFolderListEntry::AddFolder(const std::string& name, double date) {
+  TFolderListEntry* ignored = nullptr;
+  return AddFolder(name, date, ignored);
+}
+
+bool TFolderListEntry::AddFolder(const std::string& name, double date, TFolderListEntry*& folder) {
+  if (NameExists(name)) return false;
+  auto entry = std::make_unique<TFolderListEntry>(Engine, name, date == 0.0 ? NowAsDateTime() : date);
+  folder = entry.get();
+  return Folders.Add(entry);
+}
+
+bool TFolderListEntry::AddFileFromStream(TStream* source, const std::string& name, double date,
+                                         uint8_t compression) {
+  if (!source || !Engine || !Engine->Stream || Engine->Access != TFileEngine::acReadWrite ||
+      name.empty() || name.find('\\') != std::string::npos || NameExists(name)) {
+    return false;
+  }
+  TStream& package = *Engine->Stream;
+  auto entry = std::make_unique<TFileListEntry>();
+  entry->Name = name;
+  entry->Date = date;
+  entry->Compression = compression;
+  entry->DataOffset = package.Seek(0, TSeekOrigin::soEnd);
+  std::vector<uint8_t> buffer(kAppendChunk);
+  int64_t contentSize = 0;
+  try {
+    if (entry->IsCompressed()) {
+      TZCompressionStream deflater(package, CompressionLevel(compression));
+      for (int64_t got = kAppendChunk; got == kAppendChunk;) {
+        got = source->Read(buffer.data(), kAppendChunk);
+        deflater.WriteBuffer(buffer.data(), got);
+        contentSize += got;
+      }
+      deflater.Finish();
+      entry->StoredSize = package.Position() - entry->DataOffset;
+    } else {
+      for (int64_t got = kAppendChunk; got == kAppendChunk;) {
+        got = source->Read(buffer.data(), kAppendChunk);
+        package.WriteBuffer(buffer.data(), got);
+        contentSize += got;
+      }
+      entry->StoredSize = contentSize;
+    }
+  } catch (const EStreamError&) {
+    // Take back the partial bytes so that a failed append leaves the package as it was.
+    package.SetSize(entry->DataOffset);
+    throw;
+  }
+  // The content is what was consumed, also when source did not start at its beginning.
+  entry->ContentSize = contentSize;
+  return Files.Add(entry);
+}
+
+int TFolderListEntry::ClearFiles() {
+  const int count = Files.Count();
+  Files.Clear();
+  return count;
+}
+
+int TFolderListEntry::ClearFolders() {
+  const int count = Folders.Count();
+  Folders.Clear();
+  return count;
+}
+
+bool TFolderListEntry::ExtractFile(const TFileListEntry* entry, TStream* dest) const {
+  if (!entry || !dest || !entry->Folder || !entry->Folder->Engine || !entry->Folder->Engine->Stream) {
+    return false;
+  }
+  const TFileEngine& engine = *entry->Folder->Engine;
+  TStream& package = *engine.Stream;
+  const bool compressed = entry->IsCompressed();
+  const int64_t expected = compressed ? entry->ContentSize : entry->StoredSize;
+  auto* memory = dynamic_cast<TMemoryStream*>(dest);
+  if (memory) {
+    if (expected > engine.MemoryExtractLimit) return false;
+    if (!compressed || expected / kMaxDeflateRatio <= entry->StoredSize) {
+      const int64_t end = memory->Position() + expected;
+      if (end > memory->Size()) {
+        // Grow once to the final size, then trim back what was not written.
+        const int64_t oldSize = memory->Size();
+        memory->SetSize(end);
+        memory->SetSize(oldSize);
+      }
+    }
+  }
+
+  package.SetPosition(entry->DataOffset);
+  std::unique_ptr<TZDecompressionStream> inflater;
+  if (compressed) inflater = std::make_unique<TZDecompressionStream>(package, entry->StoredSize);
+  TStream& input = compressed ? static_cast<TStream&>(*inflater) : package;
+  std::vector<uint8_t> buffer(static_cast<size_t>(std::min(expected, kExtractChunk)));
+  int64_t done = 0;
+  while (done < expected) {
+    const int64_t want = std::min(expected - done, kExtractChunk);
+    const int64_t got = input.Read(buffer.data(), want);
+    if (got <= 0) break;
+    dest->WriteBuffer(buffer.data(), got);
+    done += got;
+    if (got < want) break;
+  }
+  return done == expected;
+}
+
+bool TFolderListEntry::ExtractFileByName(const std::string& name, TStream* dest) const {
+  const TFileListEntry* entry = FindFile(name);
+  return entry && ExtractFile(entry, dest);
+}
+
+bool TFolderListEntry::ExtractFileByIndex(int index, TStream* dest) const {
+  const TFileListEntry* entry = Files.GetEntry(index);
+  return entry && ExtractFile(entry, dest);
+}
+
+bool TFolderListEntry::ExtractToFile(const std::string& name, const std::string& diskPath) const {
+  const TFileListEntry* entry = FindFile(name);
+  if (!entry) return false;
+  try {
+    TAtomicFile file(diskPath, Engine ? Engine->TempNamer : TTempNamer(RandomTempName));
+    if (!ExtractFile(entry, &file.Stream())) return false;
+    file.Commit();
+  } catch (const EZlibError&) {
+    throw;
+  } catch (const EStreamError&) {
+    return false;  // the disk file could not be created or written
+  }
+  return true;
+}
+
+bool TFolderListEntry::ReadFileAsString(const std::string& name, std::string& text) const {
+  TMemoryStream content;
+  if (!ExtractFileByName(name, &content)) return false;
+  text.assign(content.Bytes());
+  return true;
+}
+
+bool TFolderListEntry::LoadFromStream(TStreamReader& reader, int64_t packageSize, int depth) {
+  Name = reader.ReadString();
+  Date = reader.ReadDate();
+  Files.LoadFromStream(reader, packageSize);
+  return Folders.LoadFromStream(reader, packageSize, depth + 1);
+}
+
+void TFolderListEntry::SaveToStream(TStreamWriter& writer) {
+  writer.WriteInt16(kRecordVersion);
+  writer.WriteString(Name);
+  writer.WriteDate(Date);
+  Files.SaveToStream(writer);
+  Folders.SaveToStream(writer);
+}
+
+void TFolderListEntry::CopyData(TStream& source, TStream& dest, int64_t packageStart) const {
+  Files.CopyData(source, dest, packageStart);
+  Folders.CopyData(source, dest, packageStart);
+}
+
+}  // namespace qorvex

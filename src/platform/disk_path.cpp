@@ -1,0 +1,21 @@
+#include "platform/disk_path.h"
+
+#include <algorithm>
+
+#include "platform/text_encoding.h"
+
+namespace qorvex {
+
+std::filesystem::path DiskPath(std::string_view systemPath) {
+  std::string utf8 = Windows1252ToUtf8(systemPath);
+  std::replace(utf8.begin(), utf8.end(), '\\', '/');
+  return std::filesystem::path(utf8);
+}
+
+std::string SystemPath(const std::filesystem::path& diskPath) {
+  std::string text = Utf8ToWindows1252(diskPath.string());
+  std::replace(text.begin(), text.end(), '/', '\\');
+  return text;
+}
+
+}  // namespace qorvex

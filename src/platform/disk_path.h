@@ -1,0 +1,16 @@
+#pragma once
+// The edge between the system's paths and the disk. The system writes paths in its own form:
+// Windows-1252 bytes with "\" as separator (folder variables, file names in settings). The
+// disk wants UTF-8 with "/". Every routine that touches the disk converts here, once.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace qorvex {
+
+// "\" becomes "/", Windows-1252 becomes UTF-8.
+std::filesystem::path DiskPath(std::string_view systemPath);
+// The reverse: "/" becomes "\", UTF-8 becomes Windows-1252.
+std::string SystemPath(const std::filesystem::path& diskPath);
+
+}  // namespace qorvex

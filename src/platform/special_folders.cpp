@@ -1,0 +1,76 @@
+#include "platform/special_folders.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace qorvex {
+namespace {
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+}
+
+std::filesystem::path Absolute(const std::string& text) {
+  std::filesystem::path path(text);
+  if (text.empty() || !path.is_absolute()) return {};
+  std::string clean = path.lexically_normal().string();
+  while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
+  return clean;
+}
+
+std::filesystem::path Home() { return Absolute(Environment("HOME")); }
+
+// One value of user-dirs.dirs: lines of the form NAME="$HOME/Folder" or NAME="/abs/path".
+std::string UserDirsValue(const char* name) {
+  std::filesystem::path config = Absolute(Environment("XDG_CONFIG_HOME"));
+  if (config.empty()) {
+    const std::filesystem::path home = Home();
+    if (home.empty()) return {};
+    config = home / ".config";
+  }
+  std::ifstream in(config / "user-dirs.dirs");
+  const std::string prefix = std::string(name) + "=";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(prefix, 0) != 0) continue;
+    std::string_view value = std::string_view(line).substr(prefix.size());
+    while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.remove_suffix(1);
+    if (value.size() < 2 || value.front() != '"' || value.back() != '"') return {};
+    value = value.substr(1, value.size() - 2);
+    constexpr std::string_view kHome = "$HOME";
+    if (value.rfind(kHome, 0) == 0) {
+      const std::filesystem::path home = Home();
+      if (home.empty()) return {};
+      return home.string() + std::string(value.substr(kHome.size()));
+    }
+    return std::string(value);
+  }
+  return {};
+}
+
+std::filesystem::path UserDir(const char* name) {
+  const std::string fromEnvironment = Environment(name);
+  return Absolute(fromEnvironment.empty() ? UserDirsValue(name) : fromEnvironment);
+}
+
+}  // namespace
+
+std::filesystem::path SpecialFolderPath(SpecialFolder folder) {
+  switch (folder) {
+    case SpecialFolder::UserApplicationData: {
+      std::filesystem::path data = Absolute(Environment("XDG_DATA_HOME"));
+      if (!data.empty()) return data;
+      const std::filesystem::path home = Home();
+      return home.empty() ? std::filesystem::path() : home / ".local" / "share";
+    }
+    case SpecialFolder::MyPictures:
+      return UserDir("XDG_PICTURES_DIR");
+    case SpecialFolder::MyDocuments:
+      return UserDir("XDG_DOCUMENTS_DIR");
+  }
+  return {};
+}
+
+}  // namespace qorvex

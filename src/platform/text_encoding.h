@@ -1,0 +1,19 @@
+#pragma once
+// Windows-1252 text at the OS edge. The system keeps every text as 8-bit Windows-1252 bytes;
+// the OS, SDL and Qt speak UTF-8. These convert both ways and fold letter case the way the
+// system compares switches, INI sections and keys (ASCII plus the Latin letters of 1252).
+// Code points without a 1252 byte become '?'; malformed UTF-8 bytes are taken as Latin-1.
+#include <string>
+#include <string_view>
+
+namespace qorvex {
+
+std::string Windows1252ToUtf8(std::string_view text);
+std::string Utf8ToWindows1252(std::string_view text);
+
+// Lower-case copy under Windows-1252 letter pairs (A..Z, À..Þ except ×, Š Œ Ž Ÿ).
+std::string LowerCase1252(std::string_view text);
+// Equal without regard to letter case, as LowerCase1252 folds it.
+bool SameText1252(std::string_view a, std::string_view b);
+
+}  // namespace qorvex

@@ -1,0 +1,69 @@
+#include "platform/special_folders.h"
+
+#include <gtest/gtest.h>
+
+#include "support/scoped_environment.h"
+#include "support/temp_dir.h"
+
+namespace qorvex {
+namespace {
+
+class SpecialFoldersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_PICTURES_DIR",
+                             "XDG_DOCUMENTS_DIR"}) {
+      env.Unset(name);
+    }
+    env.Set("HOME", home.path().string());
+  }
+  void WriteUserDirs(const std::filesystem::path& configHome, const std::string& text) {
+    std::filesystem::create_directories(configHome);
+    test::WriteFileBytes(configHome / "user-dirs.dirs", text);
+  }
+
+  test::TempDir home;
+  test::ScopedEnvironment env;
+};
+
+TEST_F(SpecialFoldersTest, ApplicationDataFollowsXdgDataHome) {
+  EXPECT_EQ(SpecialFolderPath(SpecialFolder::UserApplicationData), home.path() / ".local/share");
+  env.Set("XDG_DATA_HOME", "/data/home/");
+  EXPECT_EQ(SpecialFolderPath(SpecialFolder::UserApplicationData), "/data/home");
+  env.Set("XDG_DATA_HOME", "relative/data");  // not absolute: ignored
+  EXPECT_EQ(SpecialFolderPath(SpecialFolder::UserApplicationData), home.path() / ".local/share");
+}
+
+TEST_F(SpecialFoldersTest, UserDirsFileGivesPicturesAndDocumentsWithHomeExpanded) {
+  WriteUserDirs(home.path() / ".config",
+                "# written by xdg-user-dirs-update\n"
+                "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+                "XDG_PICTURES_DIR=\"/srv/pictures\"\n");
+  EXPECT_EQ(SpecialFolderPath(SpecialFolder::MyDocuments), home.path() / "Dokumente");
+  EXPECT_EQ(SpecialFolderPath(SpecialFolder::MyPictures), "/srv/pictures");
+}
+
+TEST_F(SpecialFoldersTest, EnvironmentComesBeforeTheFile) {
+  WriteUserDirs(home.path() / ".config", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+  env.Set("XDG_PICTURES_DIR", "/env/pictures");
+  EXPECT_EQ(SpecialFolderPath(SpecialFolder::MyPictures), "/env/pictures");
+}
+
+TEST_F(SpecialFoldersTest, XdgConfigHomeLocatesTheFile) {
+  test::TempDir config;
+  WriteUserDirs(config.path(), "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n");
+  env.Set("XDG_CONFIG_HOME", config.path().string());
+  EXPECT_EQ(SpecialFolderPath(SpecialFolder::MyPictures), home.path() / "Fotos");
+}
+
+TEST_F(SpecialFoldersTest, UnknownFoldersAreEmpty) {
+  EXPECT_TRUE(SpecialFolderPath(SpecialFolder::MyPictures).empty());
+  WriteUserDirs(home.path() / ".config", "XDG_PICTURES_DIR=unquoted\nXDG_DOCUMENTS_DIR=\"rel\"\n");
+  EXPECT_TRUE(SpecialFolderPath(SpecialFolder::MyPictures).empty());
+  EXPECT_TRUE(SpecialFolderPath(SpecialFolder::MyDocuments).empty());
+  env.Unset("HOME");
+  EXPECT_TRUE(SpecialFolderPath(SpecialFolder::UserApplicationData).empty());
+}
+
+}  // namespace
+}  // namespace qorvex
