@@ -23,7 +23,7 @@ TEST(GlobalScriptsPackageTest, BuildShipsTheUnitsOfData) {
   Scripts.LoadFromFile(SystemPath(BinDir() / "Data" / "Shaders" / "GlobalScripts.qSc"));
   TQorScript_Tree_Entry* Unit = Scripts.Tree.FindRecursive("qor_globalvariables");
   ASSERT_NE(Unit, nullptr);
-  EXPECT_EQ(Unit->Source.rfind("unit Qor_GlobalVariables;", 0), 0u);
+  EXPECT_EQ(Unit->Source.rfind("unit Qor_GlobalVariables;\r\n", 0), 0u);
   EXPECT_NE(Unit->Source.find("procedure SetGlobalVarC(Name: string; Value: char); external;"),
             std::string::npos);
 }
@@ -33,7 +33,7 @@ TEST(GlobalScriptsPackageTest, ToolMapsFoldersAndFilesToEntries) {
   test::TempDir Dir;
   const std::filesystem::path Source = Dir.path() / "src";
   std::filesystem::create_directories(Source / "Menu" / "Deeper");
-  test::WriteFileBytes(Source / "Menu" / "Open.qs", "unit Open; begin end.");
+  test::WriteFileBytes(Source / "Menu" / "Open.qs", "unit Open;\nbegin\r\nend.\n");
   test::WriteFileBytes(Source / "Menu" / "Close.qs", "unit Close; begin end.");
   test::WriteFileBytes(Source / "Menu" / "notes.txt", "not a script");
   test::WriteFileBytes(Source / "Menu" / "Deeper" / "Inner.qs", "unit Inner; begin end.");
@@ -50,7 +50,7 @@ TEST(GlobalScriptsPackageTest, ToolMapsFoldersAndFilesToEntries) {
   ASSERT_EQ(Menu->Children.Count(), 3);  // sorted: Close, Deeper, Open; the .txt is left out
   EXPECT_EQ(Menu->Children.Get(0)->Name, "Close");
   EXPECT_EQ(Menu->Children.Get(1)->Name, "Deeper");
-  EXPECT_EQ(Menu->Children.Get(2)->Source, "unit Open; begin end.");
+  EXPECT_EQ(Menu->Children.Get(2)->Source, "unit Open;\r\nbegin\r\nend.\r\n");
   ASSERT_NE(Scripts.Tree.FindByPath("Menu.Deeper.Inner"), nullptr);
   EXPECT_EQ(Scripts.Tree.FindByPath("Top")->Source, "unit Top; begin end.");
 }

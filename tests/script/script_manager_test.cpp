@@ -12,6 +12,7 @@
 #include "code_stream_writer.h"
 #include "core/engine_error.h"
 #include "core/engine_options.h"
+#include "script/system_unit_source.h"
 #include "script/unit_registry.h"
 #include "support/temp_dir.h"
 
@@ -496,6 +497,40 @@ TEST_F(ScriptManagerTest, ProcessSingletonInstallsTheEventTarget) {
   EXPECT_EQ(ScriptManager, nullptr);
   EXPECT_EQ(ScriptEventTarget(), nullptr);
   SetScriptEventTarget(&Manager);
+}
+
+// The compiler finds System among the units of the trees until it carries its own text.
+TEST_F(ScriptManagerTest, CompileErrorArrivesAsCode51WithItsLine) {
+  Put(Manager.GlobalScripts.Tree, "Units.System", "", std::string(SystemUnitSource()));
+  TQorScript_Tree_Entry& Broken = Put(Manager.GlobalScripts.Tree, "Scripts.Broken",
+                                      Program().Call("Tick", "earlier program").Bytes());
+  CompileBoth();
+  ASSERT_TRUE(Reports.empty());
+  Broken.Code.Clear();
+  Broken.Source = "unit Broken;\r\nbegin\r\n  Tick('a');\r\n  Nope;\r\nend.\r\n";
+  CompileBoth();
+  ASSERT_GE(Reports.size(), 2u);
+  for (const TReport& Report : Reports) {
+    EXPECT_EQ(Report.Code, 51);
+    EXPECT_EQ(Report.Sender, &Manager);
+    EXPECT_EQ(Report.Value, "");
+  }
+  EXPECT_EQ(Reports.front().Text, "Could not compile Broken\r\nUnkown identifer: Tick in line 3");
+  EXPECT_EQ(Reports.back().Text, "Could not compile Broken");
+  // The runtime keeps the program it had.
+  Manager.RunScript("Scripts.Broken");
+  EXPECT_EQ(Log(), "earlier program;");
+}
+
+TEST_F(ScriptManagerTest, HintsAndWarningsOfASuccessfulCompileAreNotFailures) {
+  Put(Manager.GlobalScripts.Tree, "Units.System", "", std::string(SystemUnitSource()));
+  Put(Manager.GlobalScripts.Tree, "Scripts.Fine", "",
+      "unit Fine;\r\nvar Unused: integer;\r\nbegin\r\nend.\r\ntrailing text");
+  CompileBoth();
+  ASSERT_EQ(Reports.size(), 2u);
+  EXPECT_EQ(Reports[0].Text.rfind("Warning in Fine\r\nVariable Unused is declared", 0), 0u)
+      << Reports[0].Text;
+  EXPECT_EQ(Reports[1].Text, "Hint in Fine\r\nCode after last end is ignored in line 5");
 }
 
 }  // namespace
