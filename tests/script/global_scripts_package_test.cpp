@@ -4,9 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "core/engine_error.h"
 #include "platform/disk_path.h"
 #include "script/global_scripts.h"
+#include "script/script_manager.h"
+#include "script/system_unit_source.h"
 #include "support/temp_dir.h"
 
 namespace qorvex {
@@ -26,6 +30,27 @@ TEST(GlobalScriptsPackageTest, BuildShipsTheUnitsOfData) {
   EXPECT_EQ(Unit->Source.rfind("unit Qor_GlobalVariables;\r\n", 0), 0u);
   EXPECT_NE(Unit->Source.find("procedure SetGlobalVarC(Name: string; Value: char); external;"),
             std::string::npos);
+}
+
+TEST(GlobalScriptsPackageTest, ShippedUnitsCompile) {
+  if (BinDir().empty()) GTEST_SKIP() << "QORVEX_BIN_DIR is not set (run through ctest)";
+  std::vector<std::string> Reports;
+  SetEngineErrorEntry([&Reports](TObject*, int32_t, const std::string&, const std::string& Text) {
+    Reports.push_back(Text);
+  });
+  TQorScript_ScriptManager Manager;
+  Manager.LoadGlobalScripts(SystemPath(BinDir() / "Data" / "Shaders" / "GlobalScripts.qSc"));
+  ASSERT_GT(Manager.GlobalScripts.Tree.RootEntry().Children.Count(), 0);
+  // The compiler finds System among the units of the trees until it carries its own text.
+  TQorScript_Tree_Root SystemTree;
+  auto System = std::make_unique<TQorScript_Tree_Entry>();
+  System->Name = "System";
+  System->Source = SystemUnitSource();
+  SystemTree.RootEntry().AddChild(std::move(System));
+  Manager.AttachLevelScripts(&SystemTree);
+  Manager.CompileAll(false);
+  SetEngineErrorEntry(nullptr);
+  for (const std::string& Text : Reports) ADD_FAILURE() << Text;
 }
 
 TEST(GlobalScriptsPackageTest, ToolMapsFoldersAndFilesToEntries) {
