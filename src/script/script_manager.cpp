@@ -4,6 +4,7 @@
 
 #include "core/engine_error.h"
 #include "core/engine_options.h"
+#include "script/entry_compiler.h"
 #include "script/runtime.h"
 
 namespace qorvex {
@@ -126,6 +127,21 @@ void TQorScript_ScriptManager::CompileEntry(TQorScript_Tree_Entry& Entry) {
                   "Could not load the compiled code of " + Entry.Name);
     }
     return;
+  }
+  TQorScript_EntryCompileHandlers Handlers;
+  Handlers.OnMessage = [this](int Kind, const std::string& Text, const std::string& UnitName,
+                              int32_t Line) { ReportCompileMessage(Kind, Text, UnitName, Line); };
+  Handlers.OnGetUnitSource = [this](const std::string& UnitName, std::string& Source) {
+    return FindUnitSource(UnitName, Source);
+  };
+  TQorScript_InstructionsList Instructions;
+  TQorScript_StringTable Strings;
+  if (CompileEntrySource(Entry.Source, Handlers, Instructions, Strings)) {
+    Entry.RunTime.Reset(true);
+    Entry.RunTime.AssignProgram(Instructions, Strings);
+  } else {
+    // The runtime keeps the program it held before, if any.
+    EngineError(this, kCompileErrorCode, "", "Could not compile " + Entry.Name);
   }
 }
 

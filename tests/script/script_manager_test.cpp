@@ -12,6 +12,7 @@
 #include "code_stream_writer.h"
 #include "core/engine_error.h"
 #include "core/engine_options.h"
+#include "script/system_unit_source.h"
 #include "script/unit_registry.h"
 #include "support/temp_dir.h"
 
@@ -182,7 +183,14 @@ class ScriptManagerTest : public ::testing::Test {
   TQorScript_Tree_Entry& InLevel(const std::string& Path, const std::string& Code) {
     return Put(*Level, Path, Code);
   }
+  // What the viewer does at start-up, with the global tree going through its package: write
+  // "GlobalScripts.qSc" (a version-2 tree, so compiled code travels too), load it, attach the
+  // level and compile both trees. Entries of the global tree are new objects afterwards.
   void CompileBoth() {
+    const std::string FileName = PackageDir.file("GlobalScripts.qSc");
+    ASSERT_TRUE(Manager.GlobalScripts.SaveToFile(FileName, 2));
+    Manager.GlobalScripts.Tree.Clear();
+    Manager.LoadGlobalScripts(FileName);
     Manager.AttachLevelScripts(Level.get());
     Manager.CompileAll(false);
   }
@@ -192,6 +200,7 @@ class ScriptManagerTest : public ::testing::Test {
     return Text;
   }
 
+  test::TempDir PackageDir;
   TQorScript_ScriptManager Manager;
   std::unique_ptr<TQorScript_Tree_Root> Level;
   std::vector<TReport> Reports;
@@ -216,14 +225,15 @@ TEST_F(ScriptManagerTest, RunsByPathWithTheLevelTreeFirst) {
 }
 
 TEST_F(ScriptManagerTest, RunTimeErrorIsReportedWithCode52ByTheEntry) {
-  TQorScript_Tree_Entry& Failing =
-      Global("Bad.Fail", Program().Call("Tick", "a").Call("Fail").Call("Tick", "b").Bytes());
+  Global("Bad.Fail", Program().Call("Tick", "a").Call("Fail").Call("Tick", "b").Bytes());
   test::TCodeStreamProgram Unbound;
   Unbound.Version = 1;
   Unbound.ExternalMethods.push_back({"Nothing", "NoSuchUnit", 0});
   Unbound.Instructions = {{Opcode::Calex, 0, 0, 0}, {Opcode::Jump, 0, 0, 0}};
-  TQorScript_Tree_Entry& NotBound = Global("Bad.Unbound", test::CodeStreamBytes(Unbound));
+  Global("Bad.Unbound", test::CodeStreamBytes(Unbound));
   CompileBoth();
+  TQorScript_Tree_Entry& Failing = *Manager.FindScript("Bad.Fail");
+  TQorScript_Tree_Entry& NotBound = *Manager.FindScript("Bad.Unbound");
   Manager.RunScript("Bad.Fail");
   Manager.RunScript("Bad.Unbound");
   EXPECT_EQ(Log(), "a;");
@@ -240,9 +250,9 @@ TEST_F(ScriptManagerTest, RunTimeErrorIsReportedWithCode52ByTheEntry) {
 }
 
 TEST_F(ScriptManagerTest, AScriptWaitingForTheNextFrameResumesOncePerPass) {
-  TQorScript_Tree_Entry& Loop =
-      Global("Loop", Program().Call("Tick", "tick").Call("WaitFrame").GotoStart().Bytes());
+  Global("Loop", Program().Call("Tick", "tick").Call("WaitFrame").GotoStart().Bytes());
   CompileBoth();
+  TQorScript_Tree_Entry& Loop = *Manager.FindScript("Loop");
   Manager.RunScript("Loop");
   EXPECT_EQ(Log(), "tick;");
   EXPECT_TRUE(Loop.Running);
@@ -392,12 +402,12 @@ TEST_F(ScriptManagerTest, RunScriptEventReachesTheManager) {
 
 TEST_F(ScriptManagerTest, CompileAllLoadsCodeAndSkipsBlankEntries) {
   // Code wins over source; a blank entry without code is skipped but its children are loaded.
-  TQorScript_Tree_Entry& Both =
-      Put(Manager.GlobalScripts.Tree, "Both", Program().Call("Tick", "from code").Bytes(),
+  Put(Manager.GlobalScripts.Tree, "Both", Program().Call("Tick", "from code").Bytes(),
           "unit Both; this source is never compiled");
   Put(Manager.GlobalScripts.Tree, "Blank", "", " \r\n\t ");
   Put(Manager.GlobalScripts.Tree, "Blank.Child", Program().Call("Tick", "child").Bytes());
   CompileBoth();
+  TQorScript_Tree_Entry& Both = *Manager.FindScript("Both");
   Manager.RunScript("Both");
   Manager.RunScript("Blank");
   Manager.RunScript("Blank.Child");
@@ -496,6 +506,42 @@ TEST_F(ScriptManagerTest, ProcessSingletonInstallsTheEventTarget) {
   EXPECT_EQ(ScriptManager, nullptr);
   EXPECT_EQ(ScriptEventTarget(), nullptr);
   SetScriptEventTarget(&Manager);
+}
+
+// The compiler finds System among the units of the trees until it carries its own text.
+TEST_F(ScriptManagerTest, CompileErrorArrivesAsCode51WithItsLine) {
+  Put(Manager.GlobalScripts.Tree, "Units.System", "", std::string(SystemUnitSource()));
+  Put(Manager.GlobalScripts.Tree, "Scripts.Broken",
+      Program().Call("Tick", "earlier program").Bytes());
+  CompileBoth();
+  ASSERT_TRUE(Reports.empty());
+  // The same entry gets a source with an error and is compiled again in place.
+  TQorScript_Tree_Entry& Broken = *Manager.FindScript("Scripts.Broken");
+  Broken.Code.Clear();
+  Broken.Source = "unit Broken;\r\nbegin\r\n  Tick('a');\r\n  Nope;\r\nend.\r\n";
+  Manager.CompileAll(false);
+  ASSERT_GE(Reports.size(), 2u);
+  for (const TReport& Report : Reports) {
+    EXPECT_EQ(Report.Code, 51);
+    EXPECT_EQ(Report.Sender, &Manager);
+    EXPECT_EQ(Report.Value, "");
+  }
+  EXPECT_EQ(Reports.front().Text, "Could not compile Broken\r\nUnkown identifer: Tick in line 3");
+  EXPECT_EQ(Reports.back().Text, "Could not compile Broken");
+  // The runtime keeps the program it had.
+  Manager.RunScript("Scripts.Broken");
+  EXPECT_EQ(Log(), "earlier program;");
+}
+
+TEST_F(ScriptManagerTest, HintsAndWarningsOfASuccessfulCompileAreNotFailures) {
+  Put(Manager.GlobalScripts.Tree, "Units.System", "", std::string(SystemUnitSource()));
+  Put(Manager.GlobalScripts.Tree, "Scripts.Fine", "",
+      "unit Fine;\r\nvar Unused: integer;\r\nbegin\r\nend.\r\ntrailing text");
+  CompileBoth();
+  ASSERT_EQ(Reports.size(), 2u);
+  EXPECT_EQ(Reports[0].Text.rfind("Warning in Fine\r\nVariable Unused is declared", 0), 0u)
+      << Reports[0].Text;
+  EXPECT_EQ(Reports[1].Text, "Hint in Fine\r\nCode after last end is ignored in line 5");
 }
 
 }  // namespace

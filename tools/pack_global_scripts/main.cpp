@@ -4,7 +4,8 @@
 //
 // Every sub-folder becomes a grouping entry and every "*.qs" file a script entry named after
 // the file (without extension) holding the file's text as its source, so the file
-// <source>/Group/Name.qs is the script at the path "Group.Name". Entries are sorted by name,
+// <source>/Group/Name.qs is the script at the path "Group.Name". Line ends become CR LF, the
+// form the compiler counts lines by, whatever the checkout wrote. Entries are sorted by name,
 // so the same sources always give the same tree. The package holds a version-1 tree (sources
 // only); scripts are compiled when the program starts.
 #include <algorithm>
@@ -27,7 +28,14 @@ constexpr std::string_view kScriptExtension = ".qs";
 std::string ReadText(const fs::path& File) {
   std::ifstream In(File, std::ios::binary);
   if (!In) throw std::runtime_error("cannot read " + File.string());
-  return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+  const std::string Bytes(std::istreambuf_iterator<char>(In), {});
+  std::string Text;
+  Text.reserve(Bytes.size() + Bytes.size() / 16);
+  for (size_t Index = 0; Index < Bytes.size(); ++Index) {
+    if (Bytes[Index] == '\n' && (Index == 0 || Bytes[Index - 1] != '\r')) Text += '\r';
+    Text += Bytes[Index];
+  }
+  return Text;
 }
 
 // Adds the sub-folders and script files of Folder below Parent, sorted by name.

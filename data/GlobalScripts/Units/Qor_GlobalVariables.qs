@@ -3,6 +3,10 @@ unit Qor_GlobalVariables;
 // Named values shared by every script and the engine. Names ignore letter case; each name has
 // six independent slots, and a getter of an unknown name returns the zero value.
 
+type
+  // The character slot holds one 8-bit character; the language has no character type.
+  Char = byte;
+
 function GetGlobalVarI(Name: string): integer; external;
 function GetGlobalVarF(Name: string): single; external;
 function GetGlobalVarS(Name: string): string; external;
