@@ -90,10 +90,13 @@ void WriteFolderConfig(int32_t value) {
 bool IsFolderWritable(std::string_view folder) {
   const std::filesystem::path probe =
       DiskPath(AppendBackslash(folder) + std::string(kWritableProbeName));
-  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // An existing file (or link) of that name is replaced by removing it first and creating
+  // exclusively, so the probe never truncates a file through a link.
+  std::error_code error;
+  std::filesystem::remove(probe, error);
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   const bool writable = fd >= 0;
   if (writable) ::close(fd);
-  std::error_code error;
   std::filesystem::remove(probe, error);
   return writable;
 }

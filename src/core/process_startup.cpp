@@ -6,6 +6,7 @@
 #include "core/engine_options.h"
 #include "core/folders.h"
 #include "core/param_strings.h"
+#include "core/texture_engine.h"
 #include "platform/processor_info.h"
 
 namespace qorvex {
@@ -31,6 +32,7 @@ bool ProgramUsesSingleton(TProgramKind program, TProcessSingleton singleton) {
 
 TProcessStartup::TProcessStartup() {
   SetFactory(TProcessSingleton::ParamStrings, OwnedSingleton(ParamStrings));
+  SetFactory(TProcessSingleton::GlobalTextures, OwnedSingleton(GlobalTextures));
 }
 
 void TProcessStartup::SetFactory(TProcessSingleton singleton, TSingletonFactory factory) {

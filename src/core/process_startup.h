@@ -10,7 +10,7 @@
 // Most singletons belong to higher layers (shader list, script manager, playlists), so each
 // is made through a factory that the program's main() installs before Start; the layer that
 // owns the class offers the factory (for example InstallShaderListFactory). The core's own
-// singleton, ParamStrings, has its factory from the start.
+// singletons, ParamStrings and GlobalTextures, have their factories from the start.
 #include <array>
 #include <cstddef>
 #include <functional>

@@ -208,6 +208,12 @@ TEST_F(FoldersTest, IsFolderWritableLeavesNoFileBehind) {
   EXPECT_TRUE(IsFolderWritable(WritableProgram()));
   EXPECT_FALSE(std::filesystem::exists(probe));
   EXPECT_FALSE(IsFolderWritable(UnwritableProgram()));
+  // A link of that name is removed, never followed: its target keeps its content.
+  test::WriteFileBytes(root.path() / "precious.txt", "keep");
+  std::filesystem::create_symlink(root.path() / "precious.txt", probe);
+  EXPECT_TRUE(IsFolderWritable(WritableProgram()));
+  EXPECT_FALSE(std::filesystem::is_symlink(probe));
+  EXPECT_EQ(test::ReadFileBytes(root.path() / "precious.txt"), "keep");
 }
 
 TEST_F(FoldersTest, ConfigFailuresAreQuiet) {

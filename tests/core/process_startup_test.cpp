@@ -7,6 +7,7 @@
 #include "core/engine_options.h"
 #include "core/folders.h"
 #include "core/param_strings.h"
+#include "core/texture_engine.h"
 #include "platform/command_line.h"
 #include "platform/processor_info.h"
 
@@ -115,17 +116,19 @@ TEST_F(ProcessStartupTest, EndReleasesTheFolders) {
   EXPECT_TRUE(ProgramFolder.empty());
 }
 
-TEST_F(ProcessStartupTest, ParamStringsComeFromTheCommandLine) {
+// The gallery builder needs no factory of a higher layer: the core makes both of its singletons.
+TEST_F(ProcessStartupTest, GalleryBuilderStartsWithTheCoreFactories) {
   const char* argv[] = {"/opt/PicturePacker", "-SkipIntro"};
   SetCommandLine(2, argv);
   TProcessStartup startup;
-  InstallRecorders(startup);
-  startup.SetFactory(TProcessSingleton::ParamStrings, OwnedSingleton(ParamStrings));
   startup.Start(TProgramKind::GalleryBuilder);
   ASSERT_NE(ParamStrings, nullptr);
   EXPECT_TRUE(ParamStrings->HasParam(kSwitchSkipIntro));
+  ASSERT_NE(GlobalTextures, nullptr);
+  EXPECT_EQ(GlobalTextures->Count(), 0);
   startup.End();
   EXPECT_EQ(ParamStrings, nullptr);
+  EXPECT_EQ(GlobalTextures, nullptr);
 }
 
 }  // namespace
