@@ -122,6 +122,17 @@ TEST(TexturePoolEntry, OpensAFileAndFailsOnAMissingOne) {
   EXPECT_EQ(pool.PoolName, "");
 }
 
+TEST(TexturePoolEntry, CloseWithCompactRewritesThePackageFile) {
+  test::TempDir dir;
+  test::WriteFileBytes(dir.path() / "walls.qtp", test::BuildPackage(WallPool()));
+  TLevel_TexturePoolEntry pool;
+  ASSERT_TRUE(pool.OpenFile(dir.file("walls.qtp")));
+  pool.Close(true, false);
+  EXPECT_FALSE(pool.IsOpen);
+  ASSERT_TRUE(pool.OpenFile(dir.file("walls.qtp")));
+  EXPECT_EQ(pool.TextureNames, (std::vector<std::string>{"wall", "floor", "ceiling"}));
+}
+
 TEST(TexturePool, FindsPoolsByExactNameAndKeepsFailedOnes) {
   test::TempDir dir;
   test::WriteFileBytes(dir.path() / "walls.qtp", test::BuildPackage(WallPool()));
