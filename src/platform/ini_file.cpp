@@ -37,6 +37,9 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 bool IniFile::Load(const std::filesystem::path& path) {
   sections_.clear();
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size > kMaxFileBytes) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -9,6 +9,7 @@
 // the blanks around them. Lines that are neither "[section]" nor "key=value" (comments, blank
 // lines) are kept as they are. A repeated section or key: the first one is read and written.
 // Lines end in CR LF when written; CR LF and LF are both read.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,7 +20,12 @@ namespace qorvex {
 
 class IniFile {
  public:
-  // Replaces the content with the file's; false (and an empty file) when it cannot be read.
+  // Larger files are refused: INI files are small, and one from outside must not make the
+  // program read gigabytes into memory.
+  static constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+
+  // Replaces the content with the file's; false (and an empty file) when it cannot be read or
+  // is larger than kMaxFileBytes.
   bool Load(const std::filesystem::path& path);
   // Replaces the content with text.
   void Parse(std::string_view text);

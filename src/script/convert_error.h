@@ -1,15 +1,17 @@
 // The failure of a System-unit conversion or encoding routine. The message is the exact text a
-// script sees (Windows-1252 bytes); the virtual machine reports it as a run-time error.
+// script sees (Windows-1252 bytes); being a script error, the virtual machine reports it as the
+// run-time error of the running script.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "script/script_error.h"
 
 namespace qorvex::system_unit {
 
-class EConvertError : public std::runtime_error {
+class EConvertError : public EQorScriptError {
  public:
-  explicit EConvertError(const std::string& message) : std::runtime_error(message) {}
+  explicit EConvertError(const std::string& message) : EQorScriptError(message) {}
 };
 
 // "'" + text + "'" followed by suffix: the shape of every "not a valid ..." message.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "core/integer_text.h"
 #include "script/convert_error.h"
 
 namespace qorvex::system_unit {
@@ -177,47 +178,12 @@ std::string FormatFixedFamily(long double number, uint8_t format, int precision,
   return negative ? "-" + amount : amount;
 }
 
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::string IntToStr(int32_t value) { return std::to_string(value); }
 
-std::optional<int32_t> TryStrToInt(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  bool hex = false;
-  if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
-    hex = true;
-    ++i;
-  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-    hex = true;
-    i += 2;
-  }
-  if (i == text.size()) return std::nullopt;
-  uint64_t magnitude = 0;
-  const uint64_t limit = hex ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
-  for (; i < text.size(); ++i) {
-    const int digit = hex ? HexDigitValue(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
-    if (digit < 0) return std::nullopt;
-    magnitude = magnitude * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
-    if (magnitude > limit) return std::nullopt;
-  }
-  // Hexadecimal digits give a 32-bit pattern; a sign negates it modulo 2^32.
-  uint32_t bits = static_cast<uint32_t>(magnitude);
-  if (negative) bits = 0u - bits;
-  return static_cast<int32_t>(bits);
-}
-
 int32_t StrToInt(const std::string& text) {
-  if (auto value = TryStrToInt(text)) return *value;
+  if (auto value = qorvex::TryStrToInt(text)) return *value;
   RaiseInvalidText(text, " ist kein g\xFC" "ltiger Integerwert");
 }
 

@@ -22,11 +22,8 @@ enum TFloatFormat : uint8_t { ffGeneral = 0, ffExponent = 1, ffFixed = 2, ffNumb
 
 std::string IntToStr(int32_t value);
 
-// Leading blanks (code 32), an optional sign, then decimal digits or, after "$", "x", "X", "0x"
-// or "0X", hexadecimal digits; nothing may follow. Decimal values must fit int32; hexadecimal
-// ones 32 bits (so "$FFFFFFFF" is -1).
-std::optional<int32_t> TryStrToInt(std::string_view text);
-// Throws EConvertError "'<text>' ist kein gültiger Integerwert".
+// The syntax of core's TryStrToInt; failure throws EConvertError
+// "'<text>' ist kein gültiger Integerwert".
 int32_t StrToInt(const std::string& text);
 
 // Precision is clamped to 2..18; Digits to 0..4 for ffExponent and 0..18 otherwise.

@@ -9,6 +9,8 @@ namespace qorvex {
 
 namespace {
 
+size_t StringLimit = kMaxScriptStringLength;
+
 bool IsSignedUpTo32(uint8_t Code) {
   return Code == ScriptType::ShortInt || Code == ScriptType::SmallInt ||
          Code == ScriptType::Integer;
@@ -133,13 +135,15 @@ void ExecuteOperator(TQorScript_Value& Left, const TQorScript_Value* Right, uint
     if (!IsTextType(RightCode)) return;
     const std::string Tail = TextOf(Other, RightCode);
     std::string& Text = EnsureStringVar(Left);
-    // Doubling a string in a loop would otherwise exhaust memory within a few dozen steps.
-    if (Text.size() + Tail.size() > kMaxScriptStringLength) {
+    if (Text.size() + Tail.size() > StringLimit) {
       throw EQorScriptError(kStringTooLongText);
     }
     Text += Tail;
   }
 }
+
+size_t ScriptStringLimit() { return StringLimit; }
+void SetScriptStringLimit(size_t Limit) { StringLimit = Limit; }
 
 bool CompareValues(const TQorScript_Value& Left, const TQorScript_Value* Right, uint8_t Relation) {
   const TQorScript_Value& Other = Right != nullptr ? *Right : Left;

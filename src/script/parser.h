@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "script/data_reader.h"
-#include "script/external_method_list.h"
+#include "script/host_routine.h"
 #include "script/instructions_list.h"
 #include "script/script_lists.h"
 #include "script/symbols.h"
@@ -63,7 +63,7 @@ class TQorScript_Parser : public TQorScript_UnitSourceLookup {
   bool CompileUnit();
   bool GetUnitSource(const std::string& name, std::string& source) override;
   // Binds an external routine of the unit to a host routine; 1 when bound, else 0.
-  std::int32_t SetExternalProc(std::int32_t proc, std::string_view name);
+  std::int32_t SetExternalProc(TScriptHostProc proc, std::string_view name);
   // Pos -1: the reader's position; Line -1: the reader's line.
   void AddMessage(int kind, const std::string& text, std::int32_t pos = -1, std::int32_t line = -1);
   void MergeUnit(TQorScript_Parser& other);
@@ -112,7 +112,7 @@ class TQorScript_Parser : public TQorScript_UnitSourceLookup {
   HandOverEvent OnPublicVariable;
   std::int32_t FirstErrorPos = 0;
   std::uint8_t Options = kRequireUnitHeader | kRequireEndDot | kIgnoreCase;
-  TQorScript_InstructionsList Code;
+  TQorScript_ProgramCode Code;
   std::int32_t StringBase = 0;
   std::int32_t CodeBase = 0;
   std::int32_t GlobalBase = 0;
@@ -130,8 +130,13 @@ class TQorScript_Parser : public TQorScript_UnitSourceLookup {
   bool HasErrors = false;
 
  private:
-  // What an expression left, for calls and method chains.
-  struct Operand;
+  // Where the Self of a method call comes from: a variable, a parameter, or the
+  // result that the previous link of a chain left at Depth chainDepth.
+  struct Operand {
+    const TQorScript_Variable* variable = nullptr;
+    const TQorScript_Parameter* parameter = nullptr;
+    int chainDepth = -1;
+  };
   // Compile state of one statement list: what break and continue may do.
   struct LoopState {
     bool inLoop = false;
@@ -164,6 +169,7 @@ class TQorScript_Parser : public TQorScript_UnitSourceLookup {
   TQorScript_Procedure* RoutineHeading(int level, const TQorScript_Type* classType);
   void RoutineDeclaration(int level, const TQorScript_Type* classType);
   void RoutineBody(TQorScript_Procedure& routine);
+  void ExternalStub(TQorScript_Procedure& routine, bool method);
   void CheckForwardClasses();
   void WarnUnusedVariables();
   bool CollectNames(std::vector<std::string>& names);
@@ -173,9 +179,13 @@ class TQorScript_Parser : public TQorScript_UnitSourceLookup {
   int Term();
   int Expression();
   void Condition();
-  int CompileCall(TQorScript_Procedure* routine);
-  int CompileMethodChain(bool inFactor);
+  int CompileCall(TQorScript_Procedure* routine, const Operand* self);
+  int CompileMethodChain(Operand object, const TQorScript_Type* classType, bool inFactor);
   bool CallableHere(const TQorScript_Procedure& routine) const;
+  // The slot in routine's frame that stands for parameter (of routine or of a
+  // routine enclosing it): the parameter itself or the hidden one passing it on.
+  const TQorScript_Parameter* LocateParameter(const TQorScript_Parameter& parameter,
+                                              const TQorScript_Procedure* routine) const;
   bool EnterNesting();
 
   // Statements (parser_statements.cpp).

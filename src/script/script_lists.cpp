@@ -9,7 +9,7 @@ constexpr std::uint32_t kCompactAfterChanges = 512;
 constexpr std::uint32_t kMinimumCompactCapacity = 64;
 }  // namespace
 
-TQorScript_List::TQorScript_List() : items_(std::make_unique<void*[]>(capacity_)) {}
+TQorScript_List::TQorScript_List() { items_ = std::make_unique<void*[]>(capacity_); }
 
 std::uint32_t TQorScript_List::Add(void* item) {
   if (count_ >= capacity_) {

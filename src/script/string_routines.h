@@ -2,9 +2,9 @@
 //
 // Strings are 8-bit Windows-1252 bytes, one character per byte; positions are 1-based as
 // scripts write them. Script integers are 32-bit, but every position and count is computed in
-// 64 bits so no sum or product wraps. No result may be longer than kMaxScriptStringLength
-// bytes; a routine that would make one throws EConvertError("Zu wenig Arbeitsspeicher") before
-// allocating.
+// 64 bits so no sum or product wraps. No result may be longer than the script string limit
+// (ScriptStringLimit() in script/operators.h); a routine that would make one throws EQorScriptError
+// (kStringTooLongText) before allocating.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,6 @@
 #include <string_view>
 
 namespace qorvex::system_unit {
-
-inline constexpr int64_t kMaxScriptStringLength = 0x7FFFFFFF;
 
 // Code of the first character; 0 for the empty string.
 uint8_t Ord(std::string_view s);

@@ -106,6 +106,8 @@ class TQorScript_Parameter : public TQorScript_NamedObject {
   // Stands for a parameter of an enclosing routine, passed by reference after the
   // routine's own parameters; the caller passes it without a written argument.
   bool Hidden = false;
+  // For a hidden parameter: the enclosing routine's parameter it stands for.
+  const TQorScript_Parameter* Source = nullptr;
 };
 
 class TQorScript_Parameters : public TQorScript_BaseObject {
@@ -143,6 +145,10 @@ class TQorScript_Procedure : public TQorScript_DeclarationBase {
   // Local variables and constants of this routine's body in declaration order
   // (owned by the compiler's lists); they get their frame slots at the body start.
   std::vector<TQorScript_DeclarationBase*> Locals;
+  // Whether Index holds the code address yet; calls made before (from routines
+  // nested in this one) are patched when the body starts.
+  bool HasCode = false;
+  std::vector<std::int32_t> PendingCalls;
 };
 
 }  // namespace qorvex

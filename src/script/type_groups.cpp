@@ -25,6 +25,8 @@ std::uint8_t TypeGroup(std::uint8_t typeCode) {
   }
 }
 
+int GroupOf(const TQorScript_Type* type) { return type != nullptr ? type->Group : 0; }
+
 namespace {
 bool IsIntegerGroup(int group) { return group >= 2 && group <= 8; }
 bool IsFloatGroup(int group) { return group >= 9 && group <= 12; }

@@ -13,6 +13,8 @@ namespace qorvex {
 class TQorScript_Type;
 
 std::uint8_t TypeGroup(std::uint8_t typeCode);
+// The group of a declared type; 0 (no value) without one.
+int GroupOf(const TQorScript_Type* type);
 // First: group of what is produced; Second: group of what receives or meets it.
 // Operator is scsNone when there is none.
 bool Compatible(int first, int second, TQorScript_Symbol op, bool strict);

@@ -8,25 +8,11 @@
 #include "platform/setup_config_form.h"
 #include "platform/text_encoding.h"
 #include "support/scoped_environment.h"
+#include "support/scripted_setup_config_form.h"
 #include "support/temp_dir.h"
 
 namespace qorvex {
 namespace {
-
-// Stands in for the first-start dialog: counts how often it is shown and gives a fixed answer
-// (nothing = it cannot be shown).
-class ScriptedForm : public TSetupConfigForm {
- public:
-  ScriptedForm(std::optional<uint8_t> answer, int* shown) : answer_(answer), shown_(shown) {}
-  std::optional<uint8_t> ShowModal(const std::string&) override {
-    ++*shown_;
-    return answer_;
-  }
-
- private:
-  std::optional<uint8_t> answer_;
-  int* shown_;
-};
 
 // A temporary HOME with XDG folders, a program folder and a scripted dialog.
 class FoldersTest : public ::testing::Test {
@@ -49,8 +35,7 @@ class FoldersTest : public ::testing::Test {
   }
 
   void Answer(std::optional<uint8_t> answer) {
-    SetSetupConfigFormFactory(
-        [this, answer] { return std::make_unique<ScriptedForm>(answer, &shown); });
+    test::ScriptedSetupConfigForm::Install(answer, &shownPaths);
   }
   std::string System(const std::filesystem::path& path) { return SystemPath(path); }
   std::string WritableProgram() { return System(root.path() / "prog") + "\\"; }
@@ -69,7 +54,7 @@ class FoldersTest : public ::testing::Test {
 
   test::TempDir root;
   test::ScopedEnvironment env;
-  int shown = 0;
+  std::vector<std::string> shownPaths;
 };
 
 struct FirstStartCase {
@@ -88,7 +73,10 @@ TEST_P(FirstStartTable, SettlesTheChoiceAndStoresIt) {
   if (c.storedConfig) StoreConfig(*c.storedConfig);
   Answer(c.answer);
   SetupFolderLocation(c.programWritable ? WritableProgram() : UnwritableProgram());
-  EXPECT_EQ(shown, c.expectAsked ? 1 : 0);
+  EXPECT_EQ(shownPaths.size(), c.expectAsked ? 1u : 0u);
+  if (c.expectAsked) {
+    EXPECT_EQ(shownPaths[0], GetUserConfigFolder());
+  }
   EXPECT_EQ(UseApplicationFolder, c.expectApplicationFolder);
   EXPECT_EQ(ReadFolderConfig(), c.expectApplicationFolder ? 1 : 0);
   const std::string stored = LowerCase1252(test::ReadFileBytes(ConfigFile()));
@@ -124,7 +112,7 @@ TEST_F(FoldersTest, NextStartDoesNotAsk) {
   SetupFolderLocation(WritableProgram());
   UseApplicationFolder = false;
   SetupFolderLocation(WritableProgram());
-  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(shownPaths.size(), 1u);
   EXPECT_TRUE(UseApplicationFolder);
 }
 
@@ -146,7 +134,7 @@ TEST_F(FoldersTest, EnvironmentAnswersTheFirstStart) {
   Answer(kFolderChoiceCancelled);
   env.Set("QORVEX_FOLDER_CHOICE", "1");
   SetupFolderLocation(WritableProgram());
-  EXPECT_EQ(shown, 0);
+  EXPECT_TRUE(shownPaths.empty());
   EXPECT_TRUE(UseApplicationFolder);
   EXPECT_EQ(ReadFolderConfig(), 1);
 }

@@ -80,6 +80,16 @@ TEST(IniFileTest, FailedSaveLeavesNothingAndReportsFalse) {
   EXPECT_EQ(FileCount(dir.path()), 1);
 }
 
+TEST(IniFileTest, OversizedFileIsRefused) {
+  test::TempDir dir;
+  const auto file = dir.path() / "huge.lng";
+  test::WriteFileBytes(file, "[S]\nk=v\n");
+  std::filesystem::resize_file(file, IniFile::kMaxFileBytes + 1);  // sparse: costs no disk
+  IniFile ini;
+  EXPECT_FALSE(ini.Load(file));
+  EXPECT_FALSE(ini.SectionExists("S"));
+}
+
 TEST(IniFileTest, MissingFileLoadsEmptyAndReportsFalse) {
   test::TempDir dir;
   IniFile ini;

@@ -6,32 +6,17 @@
 
 #include "platform/command_line.h"
 #include "support/scoped_environment.h"
+#include "support/scripted_setup_config_form.h"
 
 namespace qorvex {
 namespace {
-
-// Answers with a fixed result (nothing = cannot be shown) and records what it was given.
-class ScriptedForm : public TSetupConfigForm {
- public:
-  ScriptedForm(std::optional<uint8_t> answer, std::vector<std::string>* shownPaths)
-      : answer_(answer), shownPaths_(shownPaths) {}
-  std::optional<uint8_t> ShowModal(const std::string& configPath) override {
-    shownPaths_->push_back(configPath);
-    return answer_;
-  }
-
- private:
-  std::optional<uint8_t> answer_;
-  std::vector<std::string>* shownPaths_;
-};
 
 class SetupConfigFormTest : public ::testing::Test {
  protected:
   void SetUp() override { env.Unset("QORVEX_FOLDER_CHOICE"); }
   void TearDown() override { SetSetupConfigFormFactory(nullptr); }
   void Answer(std::optional<uint8_t> answer) {
-    SetSetupConfigFormFactory(
-        [this, answer] { return std::make_unique<ScriptedForm>(answer, &shownPaths); });
+    test::ScriptedSetupConfigForm::Install(answer, &shownPaths);
   }
 
   test::ScopedEnvironment env;
@@ -39,7 +24,7 @@ class SetupConfigFormTest : public ::testing::Test {
 };
 
 TEST_F(SetupConfigFormTest, OkIsEnabledOnlyOnceAChoiceIsChecked) {
-  ScriptedForm form(std::nullopt, &shownPaths);
+  test::ScriptedSetupConfigForm form(std::nullopt, &shownPaths);
   EXPECT_FALSE(form.HasChoice());
   EXPECT_EQ(form.Confirm(), std::nullopt);
   form.Check(42);  // not a choice

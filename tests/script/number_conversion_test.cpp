@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/integer_text.h"
 #include "script/convert_error.h"
 
 namespace qorvex::system_unit {

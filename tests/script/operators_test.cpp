@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -32,6 +34,9 @@ struct TOperatorCase {
   uint8_t Operator;
   std::optional<TValueSpec> Result;  // nothing: the operation fails and Left stays unchanged
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TOperatorCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 const TOperatorCase kOperatorCases[] = {
     {"ByteWraps", IntSpec(T::Byte, 200), IntSpec(T::Integer, 100), Op::Add, IntSpec(T::Byte, 44)},
@@ -187,10 +192,18 @@ TEST(OperatorTest, SameRecordStringDoubles) {
 }
 
 TEST(OperatorTest, StringGrowthIsBounded) {
-  const std::string Half(kMaxScriptStringLength / 2 + 1, 'x');
+  EXPECT_EQ(ScriptStringLimit(), kMaxScriptStringLength);
+  const std::string Half(ScriptStringLimit() / 2 + 1, 'x');
   TQorScript_ValueRef Value = MakeValue(StringSpec(Half));
   EXPECT_THROW(ExecuteOperator(*Value, Value.Get(), Op::Add), EQorScriptError);
-  EXPECT_EQ(StringOf(*Value).size(), kMaxScriptStringLength / 2 + 1);
+  EXPECT_EQ(StringOf(*Value).size(), ScriptStringLimit() / 2 + 1);
+  // Exactly at the limit is allowed.
+  SetScriptStringLimit(4);
+  TQorScript_ValueRef Short = MakeValue(StringSpec("ab"));
+  ExecuteOperator(*Short, Short.Get(), Op::Add);
+  EXPECT_EQ(StringOf(*Short), "abab");
+  EXPECT_THROW(ExecuteOperator(*Short, MakeValue(CharSpec('c')).Get(), Op::Add), EQorScriptError);
+  SetScriptStringLimit(kMaxScriptStringLength);
 }
 
 struct TCompareCase {
@@ -200,6 +213,9 @@ struct TCompareCase {
   // Expected answer for relations 1 (=) to 6 (<>), as a string of 0s and 1s.
   const char* Answers;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TCompareCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 const TCompareCase kCompareCases[] = {
     {"EqualIntegers", IntSpec(T::Integer, 3), IntSpec(T::Byte, 3), "100110"},

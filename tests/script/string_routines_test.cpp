@@ -1,10 +1,11 @@
+#include "script/operators.h"
 #include "script/string_routines.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "script/convert_error.h"
+#include "script/script_error.h"
 
 namespace qorvex::system_unit {
 namespace {
@@ -69,14 +70,23 @@ TEST(DupeString, RepeatsOrGivesEmpty) {
 }
 
 TEST(DupeString, ResultPastTheStringLimitFailsBeforeAllocating) {
-  EXPECT_THROW(DupeString("ab", int64_t{1} << 30), EConvertError);
-  EXPECT_THROW(DupeString("abc", kMaxInt), EConvertError);
+  const auto limit = static_cast<int64_t>(ScriptStringLimit());
+  EXPECT_EQ(DupeString("a", limit).size(), ScriptStringLimit());
+  EXPECT_THROW(DupeString("a", limit + 1), EQorScriptError);
+  EXPECT_THROW(DupeString("ab", int64_t{1} << 30), EQorScriptError);
   try {
-    DupeString(std::string(1000, 'x'), kMaxInt);
+    DupeString(std::string(1000, 'x'), kMaxInt);  // 2^31 * 1000 bytes: no wrap in 64 bits
     FAIL() << "no exception";
-  } catch (const EConvertError& error) {
-    EXPECT_STREQ(error.what(), "Zu wenig Arbeitsspeicher");
+  } catch (const EQorScriptError& error) {
+    EXPECT_STREQ(error.what(), kStringTooLongText);
   }
+}
+
+TEST(Insert, ResultPastTheStringLimitFails) {
+  std::string text(ScriptStringLimit(), 'a');
+  EXPECT_THROW(Insert("b", text, 1), EQorScriptError);
+  EXPECT_EQ(text.size(), ScriptStringLimit());
+  Insert("", text, 1);  // an empty source changes nothing, even at the limit
 }
 
 struct PosCase {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -25,6 +27,9 @@ struct TStoreCase {
   int32_t B;
   TValueSpec Expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TStoreCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 const TStoreCase kStoreCases[] = {
     {"NegativeInteger", T::Integer, -5, 0, IntSpec(T::Integer, -5)},
@@ -74,6 +79,9 @@ struct TZeroCase {
   TValueSpec Value;
   bool IsZero;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TZeroCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 const TZeroCase kZeroCases[] = {
     {"ByteZero", IntSpec(T::Byte, 0), true},

@@ -10,6 +10,8 @@ namespace {
 TEST(PlaylistManagerTest, StartsEmpty) {
   const TQorSound_PlaylistManager manager;
   EXPECT_EQ(manager.Name(), "");
+  EXPECT_FALSE(manager.IsOpen());
+  EXPECT_EQ(manager.FileName(), "");
   EXPECT_EQ(manager.FindByName("PlayList_Menu_Sound"), nullptr);
   const TQorSound_PlaylistManager_Pool pool;
   EXPECT_EQ(pool.FindByName("MenuSounds"), nullptr);

@@ -1,0 +1,104 @@
+// Extracting a large compressed entry through TFileEngine versus inflating the same stored
+// bytes with zlib directly; prints the ratio of the two times (1.0 = no overhead).
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "core/file_engine.h"
+
+namespace {
+
+using namespace qorvex;
+
+constexpr size_t kContentSize = 32 << 20;
+
+struct Fixture {
+  std::string path;
+  std::string content;
+  std::string stored;
+
+  Fixture() {
+    path = (std::filesystem::temp_directory_path() / "qorvex_bench_package.qtp").string();
+    content.resize(kContentSize);
+    uint32_t state = 12345;
+    for (char& c : content) {
+      state = state * 134775813u + 1;
+      c = static_cast<char>('a' + (state >> 24) % 16);
+    }
+    TFileEngine engine;
+    if (!engine.CreatePackage(path)) throw std::runtime_error("cannot create " + path);
+    TMemoryStream source(content);
+    engine.RootFolder->AddFileFromStream(&source, "big", 0.0, ccMax);
+    engine.Compact();
+    const TFileListEntry* entry = engine.RootFolder->FindFile("big");
+    TMemoryStream whole;
+    whole.LoadFromFile(path);
+    stored = std::string(whole.Bytes().substr(static_cast<size_t>(entry->DataOffset),
+                                              static_cast<size_t>(entry->StoredSize)));
+  }
+  ~Fixture() { std::filesystem::remove(path); }
+};
+
+Fixture& Shared() {
+  static Fixture fixture;
+  return fixture;
+}
+
+void BM_EngineExtract(benchmark::State& state) {
+  Fixture& fixture = Shared();
+  TFileEngine engine;
+  engine.OpenPackageFile(fixture.path);
+  TMemoryStream dest;
+  for (auto _ : state) {
+    dest.SetPosition(0);
+    if (!engine.RootFolder->ExtractFileByName("big", &dest)) state.SkipWithError("extraction failed");
+    benchmark::DoNotOptimize(dest.Memory());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kContentSize));
+}
+
+void BM_ZlibInflate(benchmark::State& state) {
+  Fixture& fixture = Shared();
+  std::string out(kContentSize, '\0');
+  for (auto _ : state) {
+    uLongf length = static_cast<uLongf>(out.size());
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(fixture.stored.data()),
+                   static_cast<uLong>(fixture.stored.size())) != Z_OK) {
+      state.SkipWithError("inflate failed");
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kContentSize));
+}
+
+BENCHMARK(BM_EngineExtract)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
+
+// Shows the usual table and remembers each benchmark's time per iteration.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto engine = reporter.times.find("BM_EngineExtract");
+  const auto zlib = reporter.times.find("BM_ZlibInflate");
+  if (engine != reporter.times.end() && zlib != reporter.times.end() && zlib->second > 0) {
+    std::printf("extract / zlib inflate time ratio: %.3f\n", engine->second / zlib->second);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

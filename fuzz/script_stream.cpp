@@ -1,0 +1,75 @@
+// Loads arbitrary bytes as a compiled-code stream and runs what loads, with a step bound, a small
+// string limit and a few host routines that exercise the checked argument object.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/handle_registry.h"
+#include "core/stream.h"
+#include "script/operators.h"
+#include "script/runtime.h"
+#include "script/unit_registry.h"
+
+namespace {
+
+using namespace qorvex;
+
+const THandleClass kFuzzClass{"TFuzzObject", nullptr};
+int FuzzObject = 0;
+
+// Reads its first argument by kind and stores something of the result's kind.
+void Echo(TScriptHostCall& Call) {
+  long double Number = 0;
+  if (Call.Count() > 0) {
+    const TScriptHostCell Arg = Call.Arg(0);
+    if (IsNumericType(Arg.TypeCode())) Number = Arg.Float();
+    if (Arg.TypeCode() == ScriptType::String) {
+      Number = static_cast<long double>(Arg.String().size());
+    }
+    if (IsAddressType(Arg.TypeCode())) Arg.ObjectOrNil(kFuzzClass);
+  }
+  if (!Call.HasResult()) return;
+  const TScriptHostCell Result = Call.Result();
+  if (Result.TypeCode() == ScriptType::String) {
+    Result.SetString("echo");
+  } else if (IsAddressType(Result.TypeCode())) {
+    Result.SetObject(&FuzzObject, kFuzzClass);
+  } else {
+    Result.SetFloat(Number);
+  }
+}
+
+void Pause(TScriptHostCall& Call) { Call.RunTime().Suspended = true; }
+void Strict(TScriptHostCall& Call) { Call.Arg(0).String(); }
+
+const TScriptHostRoutine kFuzzRoutines[] = {
+    {"Echo", &Echo}, {"Pause", &Pause}, {"Strict", &Strict}};
+
+bool RegisterFuzzUnit(const TUnitRegisterTarget& Target, const std::string&, bool RunMode) {
+  return RunMode && BindUnitRoutines(*Target.RunTime, "Fuzz", kFuzzRoutines);
+}
+
+bool Setup() {
+  RegisterScriptUnit("Fuzz", &RegisterFuzzUnit, "");
+  SetScriptStringLimit(4096);
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  static const bool Ready = Setup();
+  (void)Ready;
+  TMemoryStream Stream(Data, static_cast<int64_t>(Size));
+  TQorScript_RunTime RunTime;
+  RunTime.OnRuntimeError = [](TQorScript_RunTime& Sender, int32_t, const std::string&) {
+    (void)Sender.StackText();
+  };
+  if (!RunTime.LoadFromStream(Stream)) return 0;
+  RunTime.StepLimit = 4096;
+  // Resume a few times after pauses and the step bound, as the waiting-script list would.
+  for (int Resume = 0; Resume < 4 && !RunTime.Completed(); ++Resume) {
+    RunTime.Suspended = false;
+    RunTime.Run();
+  }
+  return 0;
+}

@@ -1,0 +1,16 @@
+// Reads arbitrary bytes as a script tree stream and walks the result.
+#include <cstddef>
+#include <cstdint>
+
+#include "script/script_tree.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  qorvex::TMemoryStream Stream(Data, static_cast<int64_t>(Size));
+  qorvex::TQorScript_Tree_Root Tree;
+  Tree.LoadFromStream(Stream);
+  Tree.FindByPath("GeneralLevelScripts.Level_AfterLoaded");
+  Tree.FindRecursive("System");
+  qorvex::TMemoryStream Copy;
+  Tree.RootEntry().SaveToStream(Copy, 2);
+  return 0;
+}

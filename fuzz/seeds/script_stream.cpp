@@ -1,0 +1,70 @@
+// Writes seed streams for fuzz_script_stream: one program per version, using arithmetic, strings,
+// the calling convention, host routines of the "Fuzz" unit and public variables.
+#include <bit>
+#include <cstdio>
+#include <string>
+
+#include "../../tests/script/code_stream_writer.h"
+
+namespace {
+
+using namespace qorvex;
+using namespace qorvex::test;
+namespace T = ScriptType;
+namespace O = Opcode;
+
+TQorScript_Instruction Op(uint8_t Code, uint8_t Mode = 0, int32_t A = 0, int32_t B = 0) {
+  return {Code, Mode, A, B};
+}
+
+TCodeStreamProgram Sample(uint16_t Version) {
+  TCodeStreamProgram Program;
+  Program.Version = Version;
+  Program.Strings = {"hello", " world", "x"};
+  Program.ExternalMethods = {{"Echo", "Fuzz", 24},
+                             {"Pause", "Fuzz", 25},
+                             {"Strict", "fuzz", 26},
+                             {"UpperCase", "System", 32}};
+  Program.PublicVars = {{"Total", "Main", 0}};
+  Program.ExternalVars = {{"Shared", "Other", 1}};
+  Program.Instructions = {
+      // 0: globals: integer counter, string
+      Op(O::Pushs, T::Integer, 10), Op(O::Ils, T::String, 0),
+      // 2: loop: counter := counter - 1 while counter > 0
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 0), Op(O::Comp, 3), Op(O::Jumpc, 0, 12),
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Single, std::bit_cast<int32_t>(1.5f)), Op(O::Opr, 3),
+      Op(O::Svar, 1, 0), Op(O::Goto, 0, 2), Op(O::Noop),
+      // 12: string := string + " world"; call the function at 27 with a var argument; the
+      // return address names 21, so the run goes on at 22
+      Op(O::Gvar, 1, 1), Op(O::Lst, T::String, 1, 0), Op(O::Opr, 2), Op(O::Svar, 1, 1),
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 21), Op(O::Incm, 0, 1),
+      Op(O::Moves, 1, 1, 0), Op(O::Call, 0, 27), Op(O::Noop),
+      // 22: clean-up, then host calls: Echo(result slot 1, argument slot 2), Pause, and Strict
+      // with a wrong argument (version 3 halts instead)
+      Op(O::Decm, 0, 1), Op(O::Pops), Op(O::Calex, 1, 0, 1), Op(O::Calex, 0, 0, 0),
+      Version == 3 ? Op(O::Jump) : Op(O::Calex, 0, 0, 1),
+      // 27: function body: negate a local, compare, return
+      Op(O::Pushs, T::Int64, -1, 7), Op(O::Opr, 1), Op(O::Pops), Op(O::Disc, 0, -1),
+      Op(O::Jump),
+      // 32: a System routine, reached only by mutation
+      Op(O::Calex, 1, 0, 1)};
+  return Program;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
+    return 2;
+  }
+  for (uint16_t Version : {1, 2, 3}) {
+    const std::string Bytes = CodeStreamBytes(Sample(Version));
+    const std::string Path = std::string(argv[1]) + "/v" + std::to_string(Version) + ".bin";
+    std::FILE* File = std::fopen(Path.c_str(), "wb");
+    if (File == nullptr) return 1;
+    std::fwrite(Bytes.data(), 1, Bytes.size(), File);
+    std::fclose(File);
+  }
+  return 0;
+}

@@ -1,0 +1,171 @@
+#include "script/host_routine.h"
+
+#include <unordered_map>
+
+#include "script/script_error.h"
+
+namespace qorvex {
+
+namespace {
+
+// Routines by handle - 1, and the way back; routines are added once and never removed.
+struct THostProcTable {
+  std::vector<TScriptHostProc> ByHandle;
+  std::unordered_map<TScriptHostProc, int32_t> Handles;
+};
+
+THostProcTable& HostProcTable() {
+  static THostProcTable Table;
+  return Table;
+}
+
+}  // namespace
+
+uint8_t TScriptHostCell::TypeCode() const { return EffectiveTypeCode(*Value_); }
+
+void TScriptHostCell::FailKind(const char* Expected) const {
+  throw EQorScriptError("Host call: " + Description_ + " is not " + Expected + " (type code " +
+                        std::to_string(TypeCode()) + ")");
+}
+
+int64_t TScriptHostCell::Integer() const {
+  const uint8_t Code = TypeCode();
+  if (IsIntegerType(Code)) return IntegerOf(*Value_);
+  if (IsFloatType(Code)) return RoundToInt64(FloatOf(*Value_));
+  FailKind("a number");
+}
+
+long double TScriptHostCell::Float() const {
+  if (!IsNumericType(TypeCode())) FailKind("a number");
+  return FloatOf(*Value_);
+}
+
+bool TScriptHostCell::Boolean() const { return Integer() != 0; }
+
+const std::string& TScriptHostCell::String() const {
+  const uint8_t Code = TypeCode();
+  if (Code != ScriptType::String && Code != ScriptType::StringLike) FailKind("a string");
+  return StringOf(*Value_);
+}
+
+std::string& TScriptHostCell::VarString() const {
+  const uint8_t Code = TypeCode();
+  if (Code != ScriptType::String && Code != ScriptType::StringLike) FailKind("a string");
+  return EnsureStringVar(*Value_);
+}
+
+char TScriptHostCell::Char() const {
+  if (TypeCode() != ScriptType::Char) FailKind("a character");
+  return static_cast<char>(Value_->Get<uint8_t>());
+}
+
+uint32_t TScriptHostCell::Handle() const {
+  if (!IsAddressType(TypeCode())) FailKind("an object");
+  return Value_->Get<uint32_t>();
+}
+
+void* TScriptHostCell::ObjectOrNil(const THandleClass& Class) const {
+  const uint32_t ObjectHandle = Handle();
+  if (ObjectHandle == 0) return nullptr;
+  void* Found = ScriptObjectHandles().Resolve(ObjectHandle, Class);
+  if (Found == nullptr) {
+    throw EQorScriptError("Host call: " + Description_ + " is not a live " + Class.Name +
+                          " object");
+  }
+  return Found;
+}
+
+void* TScriptHostCell::Object(const THandleClass& Class) const {
+  void* Found = ObjectOrNil(Class);
+  if (Found == nullptr) throw EQorScriptError("Host call: " + Description_ + " is nil");
+  return Found;
+}
+
+void TScriptHostCell::SetInteger(int64_t Number) const {
+  const uint8_t Code = TypeCode();
+  if (IsIntegerType(Code)) {
+    SetIntegerBits(*Value_, static_cast<uint64_t>(Number));
+  } else if (IsFloatType(Code)) {
+    qorvex::SetFloat(*Value_, static_cast<long double>(Number));
+  } else {
+    FailKind("a number");
+  }
+}
+
+void TScriptHostCell::SetFloat(long double Number) const {
+  const uint8_t Code = TypeCode();
+  if (IsFloatType(Code)) {
+    qorvex::SetFloat(*Value_, Number);
+  } else if (IsIntegerType(Code)) {
+    SetIntegerBits(*Value_, static_cast<uint64_t>(RoundToInt64(Number)));
+  } else {
+    FailKind("a number");
+  }
+}
+
+void TScriptHostCell::SetString(const std::string& Text) const {
+  const uint8_t Code = TypeCode();
+  if (Code != ScriptType::String && Code != ScriptType::StringLike) FailKind("a string");
+  EnsureStringVar(*Value_) = Text;
+}
+
+void TScriptHostCell::SetChar(char Character) const {
+  if (TypeCode() != ScriptType::Char) FailKind("a character");
+  Value_->Set(static_cast<uint8_t>(Character));
+}
+
+void TScriptHostCell::SetHandle(uint32_t ObjectHandle) const {
+  if (!IsAddressType(TypeCode())) FailKind("an object");
+  Value_->Set(ObjectHandle);
+}
+
+void TScriptHostCell::SetObject(void* ObjectToStore, const THandleClass& Class) const {
+  SetHandle(ScriptObjectHandles().Register(ObjectToStore, Class));
+}
+
+TScriptHostCall::TScriptHostCall(TQorScript_RunTime& RunTime,
+                                 std::vector<TQorScript_ValueRef> Args,
+                                 TQorScript_ValueRef Result, bool IsMethod,
+                                 uint32_t MethodObject)
+    : RunTime_(RunTime),
+      Args_(std::move(Args)),
+      Result_(std::move(Result)),
+      IsMethod_(IsMethod),
+      MethodObject_(MethodObject) {}
+
+TScriptHostCell TScriptHostCall::Arg(int32_t Index) const {
+  if (Index < 0 || Index >= Count()) {
+    Fail("Host call: argument " + std::to_string(Index) + " out of range (" +
+         std::to_string(Count()) + " arguments)");
+  }
+  return TScriptHostCell(Args_[static_cast<size_t>(Index)].Get(),
+                         "argument " + std::to_string(Index));
+}
+
+TScriptHostCell TScriptHostCall::Result() const {
+  if (!Result_) Fail("Host call: the routine has no result");
+  return TScriptHostCell(Result_.Get(), "result");
+}
+
+void TScriptHostCall::Fail(const std::string& Message) const {
+  throw EQorScriptError(Message);
+}
+
+int32_t ScriptHostProcHandle(TScriptHostProc Proc) {
+  if (Proc == nullptr) return 0;
+  THostProcTable& Table = HostProcTable();
+  auto [It, Added] = Table.Handles.try_emplace(Proc, 0);
+  if (Added) {
+    Table.ByHandle.push_back(Proc);
+    It->second = static_cast<int32_t>(Table.ByHandle.size());
+  }
+  return It->second;
+}
+
+TScriptHostProc FindScriptHostProc(int32_t Handle) {
+  const std::vector<TScriptHostProc>& Table = HostProcTable().ByHandle;
+  if (Handle <= 0 || static_cast<size_t>(Handle) > Table.size()) return nullptr;
+  return Table[static_cast<size_t>(Handle) - 1];
+}
+
+}  // namespace qorvex

@@ -1,0 +1,129 @@
+// Host routines: native routines that scripts call through the opcode calex.
+//
+// Writing one:
+//
+//   void Qor_Example(TScriptHostCall& Call) {
+//     const int64_t Count = Call.Arg(0).Integer();       // numeric argument in any width
+//     const std::string& Name = Call.Arg(1).String();    // must be a string value
+//     auto* Node = Call.Arg(2).ObjectAs<TNode>(kNodeClass);  // live handle of that class or a
+//                                                         // derived one; nil/stale is an error
+//     Call.Arg(3).SetString(Name);                       // var parameter: the caller's variable
+//     if (Count < 0) Call.Fail("Count must not be negative");  // run-time error of the script
+//     Call.Result().SetInteger(Count + 1);               // stored in the result's own type
+//     Call.RunTime().Suspended = true;                   // stop the run after this calex
+//   }
+//
+// Arguments are the declared parameters in order (for a script class method, Arg(0) is the
+// object). Every accessor checks its index, the value's kind and, for objects, the handle's
+// liveness and class, and raises EQorScriptError otherwise; the machine reports it as
+// "Error in opr: calex <message>" and ends the run. A routine relies on its declared arity.
+// High() keeps the classic meaning: the parameter count when there are parameters (the classic
+// address array ends in a nil element), -1 when there are none. Writes to value parameters
+// change only the callee's copy. Routines are reached through 32-bit handles
+// (ScriptHostProcHandle), because a calex operand has no room for an address; 0 means unbound.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/handle_registry.h"
+#include "script/value.h"
+
+namespace qorvex {
+
+class TQorScript_RunTime;
+
+// One argument or the result of a host call: a checked view of a script value.
+class TScriptHostCell {
+ public:
+  TScriptHostCell(TQorScript_Value* Value, std::string Description)
+      : Value_(Value), Description_(std::move(Description)) {}
+
+  uint8_t TypeCode() const;
+  // Numeric values; floats are rounded to even for Integer, integers exact for Float.
+  int64_t Integer() const;
+  long double Float() const;
+  // A boolean is a byte; any non-zero number reads as true.
+  bool Boolean() const;
+  const std::string& String() const;
+  // The string variable itself (created when missing), for routines that edit it in place.
+  std::string& VarString() const;
+  char Char() const;
+  // The raw handle of a pointer or object value (0 = nil).
+  uint32_t Handle() const;
+  // The object of a live handle whose class is Class or derives from it; nil is an error.
+  void* Object(const THandleClass& Class) const;
+  // Like Object, but nil gives nullptr.
+  void* ObjectOrNil(const THandleClass& Class) const;
+  template <class T>
+  T* ObjectAs(const THandleClass& Class) const {
+    return static_cast<T*>(Object(Class));
+  }
+  template <class T>
+  T* ObjectOrNilAs(const THandleClass& Class) const {
+    return static_cast<T*>(ObjectOrNil(Class));
+  }
+
+  // Writes keep the value's own type code: integers into an integer value (low bits), numbers
+  // into a float value (rounded to its format), floats into an integer value (rounded to even).
+  void SetInteger(int64_t Number) const;
+  void SetFloat(long double Number) const;
+  void SetBoolean(bool Flag) const { SetInteger(Flag ? 1 : 0); }
+  void SetString(const std::string& Text) const;
+  void SetChar(char Character) const;
+  void SetHandle(uint32_t Handle) const;
+  // Stores Object's handle, registering it with Class when it has none; nullptr stores nil.
+  void SetObject(void* Object, const THandleClass& Class) const;
+
+ private:
+  [[noreturn]] void FailKind(const char* Expected) const;
+
+  TQorScript_Value* Value_;
+  std::string Description_;  // "argument 2" or "result", for error texts
+};
+
+// The checked argument object a host routine receives.
+class TScriptHostCall {
+ public:
+  TScriptHostCall(TQorScript_RunTime& RunTime, std::vector<TQorScript_ValueRef> Args,
+                  TQorScript_ValueRef Result, bool IsMethod, uint32_t MethodObject);
+
+  int32_t Count() const { return static_cast<int32_t>(Args_.size()); }
+  int32_t High() const { return Count() > 0 ? Count() : -1; }
+  // Argument Index; an index outside 0..High() is a run-time error.
+  TScriptHostCell Arg(int32_t Index) const;
+  bool HasResult() const { return static_cast<bool>(Result_); }
+  // The function result; calling it in a procedure is a run-time error.
+  TScriptHostCell Result() const;
+  // Method form (calex Mode 2 or 3): the handle held by the top stack slot.
+  bool IsMethod() const { return IsMethod_; }
+  uint32_t MethodObject() const { return MethodObject_; }
+  // The runtime that is running this call; set Suspended on it to pause the script.
+  TQorScript_RunTime& RunTime() const { return RunTime_; }
+  // Raises a run-time error with Message.
+  [[noreturn]] void Fail(const std::string& Message) const;
+
+ private:
+  TQorScript_RunTime& RunTime_;
+  std::vector<TQorScript_ValueRef> Args_;  // references keep the records alive during the call
+  TQorScript_ValueRef Result_;
+  bool IsMethod_;
+  uint32_t MethodObject_;
+};
+
+using TScriptHostProc = void (*)(TScriptHostCall& Call);
+
+// A host routine with the script name it is bound to.
+struct TScriptHostRoutine {
+  const char* Name;
+  TScriptHostProc Proc;
+};
+
+// The handle of Proc in the process-wide routine table, added on first use; nil gives 0.
+int32_t ScriptHostProcHandle(TScriptHostProc Proc);
+// The routine behind Handle; nil for 0 and for handles that name no routine.
+TScriptHostProc FindScriptHostProc(int32_t Handle);
+
+}  // namespace qorvex

@@ -1,0 +1,392 @@
+#include "script/runtime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "script/ansi_case.h"
+#include "script/operators.h"
+#include "script/script_error.h"
+#include "script/system_unit_binding.h"
+#include "script/unit_registry.h"
+
+namespace qorvex {
+
+namespace {
+
+constexpr int32_t kInitialRoom = 1024;
+constexpr const char* kNotAssignedText = "External method is not assigned";
+constexpr const char* kNoReturnAddressText = "Runtime error: return address is not available";
+constexpr const char* kBadReturnAddressText = "Runtime error: return address has the wrong format";
+constexpr const char* kOutsideProgramText =
+    "Runtime error: instruction pointer outside the program";
+
+// A unit name as the used-unit list compares it: exact, or lower-cased in Windows-1252.
+std::string NameKey(const std::string& Name, bool CaseSensitive) {
+  return CaseSensitive ? Name : AnsiLowerCase(Name);
+}
+
+// Fixed notation with two decimals and 8 significant digits, switching to exponent form where
+// fixed notation would need more digits; the decimal separator is always '.'.
+std::string FixedFloatText(long double Number) {
+  if (std::isnan(Number)) return "NAN";
+  if (std::isinf(Number)) return Number < 0 ? "-INF" : "INF";
+  char Buffer[64];
+  if (std::fabs(Number) >= 1e8L) {
+    std::snprintf(Buffer, sizeof Buffer, "%.7LE", Number);
+  } else {
+    std::snprintf(Buffer, sizeof Buffer, "%.2Lf", Number);
+  }
+  return Buffer;
+}
+
+std::string ValueText(const TQorScript_Value& Value) {
+  const uint8_t Code = Value.TypeCode;
+  if (IsIntegerType(Code)) return std::to_string(IntegerOf(Value));
+  if (IsFloatType(Code)) return FixedFloatText(FloatOf(Value));
+  if (Code == ScriptType::String) {
+    return Value.StringVar == nullptr ? "[nil string]" : "\"" + *Value.StringVar + "\"";
+  }
+  if (IsAddressType(Code)) return std::to_string(Value.Get<int32_t>());
+  if (Code == ScriptType::Char) return std::string(1, static_cast<char>(Value.Get<uint8_t>()));
+  return {};
+}
+
+}  // namespace
+
+TQorScript_RunTime::TQorScript_RunTime() = default;
+
+TQorScript_RunTime::~TQorScript_RunTime() { Reset(true); }
+
+void TQorScript_RunTime::Reset(bool DropProgram) {
+  if (DropProgram) {
+    Instructions_.clear();
+    Strings_.clear();
+    ExternalMethods_.Clear();
+    ExternalVars_.Clear();
+    PublicVars_.Clear();
+    UsedUnits_.clear();
+    FreeKeptPublicValues();
+  }
+  Stack_.FillSlots();
+  Stack_.EnsureRoom(kInitialRoom);
+  InstructionPointer = 0;
+  Stack_.Top = -1;
+  Completed_ = false;
+}
+
+void TQorScript_RunTime::AssignProgram(const TQorScript_InstructionsList& Source) {
+  Instructions_.clear();
+  for (int32_t I = 0; I < Source.Count(); ++I) Instructions_.push_back(*Source.Get(I));
+  Strings_.clear();
+  for (int32_t I = 0; I < Source.Strings.Count(); ++I) Strings_.push_back(*Source.Strings.Get(I));
+  Stack_.EnsureRoom(kInitialRoom);
+  InstructionPointer = 0;
+  Stack_.Top = -1;
+  Completed_ = false;
+}
+
+void TQorScript_RunTime::Run() {
+  if (Running_ || Completed_) return;
+  if (OnBeforeRun) OnBeforeRun(*this);
+  if (Instructions_.empty()) return;
+  Running_ = true;
+  struct TRunningGuard {
+    bool& Flag;
+    ~TRunningGuard() { Flag = false; }
+  } Guard{Running_};
+
+  int64_t Steps = 0;
+  bool Finished = false;  // halted or failed
+  while (!Suspended && !Finished) {
+    const int32_t Current = InstructionPointer;
+    const bool Inside = Current >= 0 && static_cast<size_t>(Current) < Instructions_.size();
+    // Copied: a host routine may replace the program while its calex runs.
+    const TQorScript_Instruction Instruction =
+        Inside ? Instructions_[static_cast<size_t>(Current)] : TQorScript_Instruction{};
+    // Outside the program there is no opcode to name; OpcodeName gives "?????" for 255.
+    const std::string_view Name = OpcodeName(Inside ? Instruction.Opcode : uint8_t{255});
+    try {
+      if (!Inside) throw EQorScriptError(kOutsideProgramText);
+      const std::string Text = OnTrace ? StackText() : std::string();
+      Finished = Execute(Instruction);
+      if (!Finished && OnTrace) {
+        OnTrace(*this, InstructionPointer, 0, std::string(Name) + ": " + Text);
+      }
+    } catch (const std::exception& Failure) {
+      if (OnRuntimeError) {
+        OnRuntimeError(*this, InstructionPointer,
+                       "Error in opr: " + std::string(Name) + " " + Failure.what());
+      }
+      // Completes even when a host routine set Suspended before failing: resuming would only
+      // repeat the failed instruction.
+      Finished = true;
+    }
+    if (Finished) break;
+    // A pointer already at the largest int32 is outside every program; the next fetch says so.
+    if (InstructionPointer != std::numeric_limits<int32_t>::max()) ++InstructionPointer;
+    if (StepLimit > 0 && ++Steps >= StepLimit) Suspended = true;
+  }
+  if (Finished) Complete();
+}
+
+void TQorScript_RunTime::Complete() {
+  KeepPublicValues();
+  Stack_.FillSlots();
+  Stack_.Top = -1;
+  Completed_ = true;
+  if (OnAfterRun) OnAfterRun(*this);
+}
+
+void TQorScript_RunTime::KeepPublicValues() {
+  FreeKeptPublicValues();
+  for (int32_t I = 0; I < PublicVars_.Count(); ++I) {
+    const int32_t Index = PublicVars_.Get(I)->Index;
+    if (Index < 0 || Index > Stack_.Top || Index >= Stack_.SlotCount()) continue;
+    TQorScript_ValueRef& Slot = Stack_.Slot(Index);
+    if (Slot) KeptPublicValues_.push_back(std::move(Slot));
+    Slot.Reset();
+  }
+}
+
+int64_t TQorScript_RunTime::AddressOf(uint8_t Mode, int32_t A) const {
+  return Mode == 1 ? int64_t{A} : int64_t{Stack_.Top} + A;
+}
+
+void TQorScript_RunTime::ContinueAt(int32_t Target) {
+  // Target - 1 because every instruction is followed by an increment; the lowest int32 cannot
+  // go lower and is outside every program anyway.
+  InstructionPointer = Target == std::numeric_limits<int32_t>::min() ? Target : Target - 1;
+}
+
+void TQorScript_RunTime::LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B) {
+  if (A < 0 || static_cast<size_t>(A) >= Strings_.size()) {
+    throw EQorScriptError("String index out of bounds (" + std::to_string(A) + ")");
+  }
+  TQorScript_ValueRef& Slot = Stack_.Slot(int64_t{Stack_.Top} - B);
+  TQorScript_ValueRef Literal(NewValue(Mode));
+  EnsureStringVar(*Literal) = Strings_[static_cast<size_t>(A)];
+  Slot = std::move(Literal);
+}
+
+bool TQorScript_RunTime::Execute(const TQorScript_Instruction& Instruction) {
+  const uint8_t Mode = Instruction.Mode;
+  const int32_t A = Instruction.A;
+  const int32_t B = Instruction.B;
+  TQorScript_Stack& Stack = Stack_;
+  const int64_t Top = Stack.Top;
+  switch (Instruction.Opcode) {
+    case Opcode::Incm:
+      Stack.MoveTop(A);
+      Stack.EnsureRoomForTop();
+      break;
+    case Opcode::Decm:
+      if (A > 0) {
+        // Emptying drops only these slots' references: an alias leaves its variable intact,
+        // a value held nowhere else is released instead of leaking.
+        Stack.Slot(Top - A + 1);
+        for (int64_t Index = Top; Index > Top - A; --Index) Stack.Slot(Index).Reset();
+      }
+      Stack.MoveTop(-int64_t{A});
+      break;
+    case Opcode::Goto:
+    case Opcode::Call: ContinueAt(A); break;
+    case Opcode::Gvar: {
+      const TQorScript_Value& Source = Stack.ValueAt(AddressOf(Mode, A));
+      TQorScript_ValueRef Copy(NewValue(Source.TypeCode));
+      CopyValue(Source, *Copy);
+      Stack.MoveTop(1);
+      Stack.EnsureRoomForTop();
+      Stack.Slot(int64_t{Stack.Top} + B) = std::move(Copy);
+      break;
+    }
+    case Opcode::Svar: {
+      CopyValue(Stack.ValueAt(Top + B), Stack.ValueAt(AddressOf(Mode, A)));
+      if (B == 0) {
+        Stack.Slot(Top).Reset();
+        Stack.MoveTop(-1);
+      }
+      break;
+    }
+    case Opcode::Pushs: {
+      if (B == 0) {
+        Stack.MoveTop(1);
+        Stack.EnsureRoomForTop();
+      }
+      const int64_t Target = int64_t{Stack.Top} + B;
+      TQorScript_ValueRef Constant(NewValue(Mode));
+      if (B != 0) CopyValue(Stack.ValueAt(Target), *Constant);
+      StoreOperand(*Constant, A, B, Mode);
+      Stack.Slot(Target) = std::move(Constant);
+      break;
+    }
+    case Opcode::Pops:
+      Stack.Slot(Top).Reset();
+      Stack.MoveTop(-1);
+      break;
+    case Opcode::Copys: {
+      const TQorScript_Value& Source = Stack.ValueAt(Top + A);
+      if (Mode == 1) {
+        TQorScript_ValueRef Copy(NewValue(Source.TypeCode));
+        CopyValue(Source, *Copy);
+        Stack.Slot(Top + B) = std::move(Copy);
+      } else {
+        CopyValue(Source, Stack.ValueAt(Top + B));
+      }
+      break;
+    }
+    case Opcode::Moves: {
+      TQorScript_ValueRef Shared = Stack.Slot(AddressOf(Mode, A));
+      Stack.Slot(Top + B) = std::move(Shared);
+      break;
+    }
+    case Opcode::Calex: CallExternal(A, Mode, B); break;
+    case Opcode::Jump:
+      if (Mode == 0 && A == 0 && B == 0) return true;
+      ContinueAt(A);
+      break;
+    case Opcode::Jumpc: {
+      const bool IsZero = EqualsOperand(Stack.ValueAt(Top), 0, 0);
+      Stack.Slot(Top).Reset();
+      Stack.MoveTop(-1);
+      if (IsZero) ContinueAt(A);
+      break;
+    }
+    case Opcode::Disc: {
+      const int64_t Index = Top + A;
+      const bool Exists = Index >= 0 && Index < Stack.SlotCount() && Stack.Slot(Index);
+      if (!Exists) throw EQorScriptError(kNoReturnAddressText);
+      const TQorScript_Value& Address = Stack.ValueAt(Index);
+      if (Address.TypeCode != ScriptType::Cardinal) throw EQorScriptError(kBadReturnAddressText);
+      InstructionPointer = Address.Get<int32_t>();
+      break;
+    }
+    case Opcode::Opr:
+      if (Mode == ScriptOperator::Negate) {
+        TQorScript_Value& Operand = Stack.ValueAt(Top);
+        ExecuteOperator(Operand, &Operand, Mode);
+      } else if (Mode >= ScriptOperator::Add && Mode <= ScriptOperator::Mod) {
+        TQorScript_Value& Left = Stack.ValueAt(Top - 1);
+        ExecuteOperator(Left, &Stack.ValueAt(Top), Mode);
+        Stack.Slot(Top).Reset();
+        Stack.MoveTop(-1);
+      }
+      break;
+    case Opcode::Comp: {
+      const bool Answer = CompareValues(Stack.ValueAt(Top - 1), &Stack.ValueAt(Top), Mode);
+      Stack.Slot(Top).Reset();
+      TQorScript_ValueRef Flag(NewValue(ScriptType::Byte));
+      Flag->Set(static_cast<uint8_t>(Answer ? 1 : 0));
+      Stack.Slot(Top - 1) = std::move(Flag);
+      Stack.MoveTop(-1);
+      break;
+    }
+    case Opcode::Lst: LoadStringLiteral(Mode, A, B); break;
+    case Opcode::Ils: {
+      Stack.MoveTop(1);
+      Stack.EnsureRoomForTop();
+      TQorScript_ValueRef Placeholder(NewValue(Mode));
+      StoreOperand(*Placeholder, A, B, Mode);
+      Stack.Slot(int64_t{Stack.Top} + B) = std::move(Placeholder);
+      LoadStringLiteral(Mode, A, B);
+      break;
+    }
+    default: break;  // cvar, noop and opcodes above 19 do nothing
+  }
+  return false;
+}
+
+void TQorScript_RunTime::CallExternal(int32_t Proc, uint8_t Mode, int32_t Count) {
+  const bool HasResult = Mode == 1 || Mode == 3;
+  const bool IsMethod = Mode == 2 || Mode == 3;
+  const int64_t Shift = IsMethod ? 1 : 0;
+  const int64_t Top = Stack_.Top;
+  const int64_t Arguments = std::max(Count, 0);
+  // Checked before any argument list is built: a stream may ask for more than the stack holds.
+  if (Top - Shift - Arguments - (HasResult ? 1 : 0) < -1) {
+    throw EQorScriptError("Host call: " + std::to_string(Arguments) +
+                          " arguments exceed the stack");
+  }
+  std::vector<TQorScript_ValueRef> Args;
+  Args.reserve(static_cast<size_t>(Arguments));
+  for (int64_t I = 0; I < Arguments; ++I) {
+    const int64_t Index = Top - Shift - (Arguments - 1 - I);
+    Stack_.ValueAt(Index);  // an empty argument slot fails here
+    Args.push_back(Stack_.Slot(Index));
+  }
+  TQorScript_ValueRef Result;
+  if (HasResult) {
+    const int64_t Index = Top - Arguments - 1 - Shift;
+    TQorScript_Value& ResultValue = Stack_.ValueAt(Index);
+    if (ResultValue.TypeCode == ScriptType::String) EnsureStringVar(ResultValue);
+    Result = Stack_.Slot(Index);
+  }
+  uint32_t MethodObject = 0;
+  if (IsMethod) {
+    const TQorScript_Value& Self = Stack_.ValueAt(Top);
+    if (IsAddressType(Self.TypeCode)) MethodObject = Self.Get<uint32_t>();
+  }
+  const TScriptHostProc Routine = FindScriptHostProc(Proc);
+  if (Routine == nullptr) throw EQorScriptError(kNotAssignedText);
+  TScriptHostCall Call(*this, std::move(Args), std::move(Result), IsMethod, MethodObject);
+  Routine(Call);
+}
+
+int32_t TQorScript_RunTime::SetExternalProc(TScriptHostProc Proc, const std::string& Name,
+                                            const std::string& UnitName, bool CaseSensitive) {
+  const TQorScript_ExternalMethodEntry* Entry =
+      ExternalMethods_.Get(ExternalMethods_.FindByNameAndUnit(Name, UnitName, CaseSensitive));
+  if (Entry == nullptr) return 0;
+  if (Entry->Index < 0 || static_cast<size_t>(Entry->Index) >= Instructions_.size()) return 0;
+  TQorScript_Instruction& Stub = Instructions_[static_cast<size_t>(Entry->Index)];
+  if (Stub.Opcode != Opcode::Calex) return 0;
+  Stub.A = ScriptHostProcHandle(Proc);
+  return 1;
+}
+
+bool TQorScript_RunTime::UsesUnit(const std::string& UnitName) const {
+  return UsedUnits_.contains(NameKey(UnitName, UsedUnitsCaseSensitive_));
+}
+
+void TQorScript_RunTime::BuildUsedUnits(bool CaseSensitive) {
+  UsedUnits_.clear();
+  UsedUnitsCaseSensitive_ = CaseSensitive;
+  for (int32_t I = 0; I < ExternalMethods_.Count(); ++I) {
+    const std::string& UnitName = ExternalMethods_.Get(I)->UnitName;
+    UsedUnits_.try_emplace(NameKey(UnitName, CaseSensitive), UnitName);
+  }
+}
+
+void TQorScript_RunTime::BindHostUnits() {
+  const TQorScript_UnitManager* Manager = ScriptUnitManager();
+  if (Manager == nullptr) return;
+  const TUnitRegisterTarget Target{nullptr, this};
+  for (int32_t I = 0; I < Manager->Count(); ++I) {
+    const TUnitEntry* Entry = Manager->GetItem(I);
+    if (Entry->RegisterProc != nullptr) Entry->RegisterProc(Target, std::string(), true);
+  }
+}
+
+void TQorScript_RunTime::BindDefaultFunctions(bool CaseSensitive) {
+  for (const TScriptHostRoutine& Routine : SystemUnitHostRoutines()) {
+    SetExternalProc(Routine.Proc, Routine.Name, "System", CaseSensitive);
+  }
+}
+
+std::string TQorScript_RunTime::StackText() const {
+  std::string Text;
+  const int32_t Last = std::min(Stack_.Top, Stack_.SlotCount() - 1);
+  for (int32_t Index = 0; Index <= Last; ++Index) {
+    const TQorScript_ValueRef& Slot = Stack_.Slot(Index);
+    if (!Slot) {
+      Text += "[" + std::to_string(Index) + "]:nil - ";
+    } else {
+      Text += "[" + std::to_string(Index) + ":" + std::to_string(Slot->TypeCode) + "] " +
+              ValueText(*Slot) + " - ";
+    }
+  }
+  return Text;
+}
+
+}  // namespace qorvex

@@ -1,0 +1,139 @@
+// TQorScript_RunTime: the machine that holds one compiled script program and runs it.
+//
+// A program is an instruction list and a string table, taken from the compiler (AssignProgram)
+// or a compiled-code stream (LoadFromStream). Run executes one instruction at a time on the
+// value stack until the program halts (jump 0, 0, 0), fails or a host routine sets Suspended.
+// Every failure inside an instruction, including an instruction pointer outside the program,
+// is reported through OnRuntimeError as "Error in opr: " + opcode name + " " + message and
+// completes the run: public values are kept, every stack value is released, Top becomes -1.
+// A completed runtime runs again only after Reset; a Run entered while one is active on the
+// same runtime returns at once. A failure while suspended still completes the run and leaves
+// Suspended set for the owner to see.
+//
+// Host routines are bound by writing their handle (ScriptHostProcHandle) into the A operand of
+// the calex instruction that an external-method entry names.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "script/external_method_list.h"
+#include "script/host_routine.h"
+#include "script/instruction.h"
+#include "script/instructions_list.h"
+#include "script/stack.h"
+#include "script/value.h"
+
+namespace qorvex {
+
+class TStream;
+
+// Reads one compiled-code string (int32 length, bytes). Four missing length bytes give "" and
+// read nothing more; a length of 0 or less reads nothing; a length beyond the bytes left gives
+// "" and moves to the end.
+std::string ReadCodeString(TStream& Stream);
+
+class TQorScript_RunTime {
+ public:
+  using TNotifyEvent = std::function<void(TQorScript_RunTime& Sender)>;
+  using TTraceEvent = std::function<void(TQorScript_RunTime& Sender, int32_t InstructionIndex,
+                                         int32_t Reserved, const std::string& Text)>;
+  using TRuntimeErrorEvent = std::function<void(TQorScript_RunTime& Sender,
+                                                int32_t InstructionIndex, const std::string& Text)>;
+
+  TQorScript_RunTime();
+  ~TQorScript_RunTime();
+  TQorScript_RunTime(const TQorScript_RunTime&) = delete;
+  TQorScript_RunTime& operator=(const TQorScript_RunTime&) = delete;
+
+  // Empties the stack (releasing what a suspended run left) and makes the runtime ready;
+  // DropProgram also drops the program, the entry lists, used units and kept values.
+  void Reset(bool DropProgram);
+  // Takes copies of a compiled program's instructions and string table.
+  void AssignProgram(const TQorScript_InstructionsList& Source);
+  // Reads a compiled-code stream from its current position and binds its host routines. False,
+  // with LoadError() set, when fewer than 2 bytes are left (runtime unchanged), when the version
+  // is not 1 to 3 or when the stream ends before its counts and lengths are satisfied (runtime
+  // then reset, without a program).
+  bool LoadFromStream(TStream& Stream);
+  const std::string& LoadError() const { return LoadError_; }
+
+  void Run();
+  // The step behind calex: calls host routine handle Proc with Count arguments (Mode 0 plain
+  // procedure, 1 plain function, 2 method procedure, 3 method function).
+  void CallExternal(int32_t Proc, uint8_t Mode, int32_t Count);
+
+  // Binds Proc to the first external-method entry of that name and unit; 1 when bound, else 0.
+  int32_t SetExternalProc(TScriptHostProc Proc, const std::string& Name,
+                          const std::string& UnitName, bool CaseSensitive);
+  bool UsesUnit(const std::string& UnitName) const;
+  void BuildUsedUnits(bool CaseSensitive);
+  // Runs every registered unit's registration procedure in run mode.
+  void BindHostUnits();
+  // Binds the System unit's routines (SystemUnitHostRoutines) to unit "System" by the given
+  // case rule.
+  void BindDefaultFunctions(bool CaseSensitive);
+
+  void KeepPublicValues();
+  void FreeKeptPublicValues() { KeptPublicValues_.clear(); }
+
+  // The stack text of the trace: "[n:code] text - " per slot, "[n]:nil - " for an empty one.
+  std::string StackText() const;
+
+  const std::vector<TQorScript_Instruction>& Instructions() const { return Instructions_; }
+  const std::vector<std::string>& Strings() const { return Strings_; }
+  TQorScript_Stack& Stack() { return Stack_; }
+  const TQorScript_Stack& Stack() const { return Stack_; }
+  TQorScript_ExternalMethodList& ExternalMethods() { return ExternalMethods_; }
+  const TQorScript_ExternalMethodList& ExternalMethods() const { return ExternalMethods_; }
+  const TQorScript_ExternalVarList& ExternalVars() const { return ExternalVars_; }
+  TQorScript_PublicVarList& PublicVars() { return PublicVars_; }
+  const TQorScript_PublicVarList& PublicVars() const { return PublicVars_; }
+  // The values of public variables kept from the last completed run, in entry order.
+  const std::vector<TQorScript_ValueRef>& KeptPublicValues() const { return KeptPublicValues_; }
+  // Unit names by comparison key (the name itself, or its lower-case form for the
+  // case-insensitive rule); duplicates by that rule are kept once.
+  const std::map<std::string, std::string>& UsedUnits() const { return UsedUnits_; }
+  bool Running() const { return Running_; }
+  bool Completed() const { return Completed_; }
+
+  int32_t InstructionPointer = 0;
+  // Set by a host routine to stop the run after the current instruction; only the owner
+  // clears it.
+  bool Suspended = false;
+  // A watchdog for tools and fuzzing: when above 0, a run suspends itself after this many
+  // instructions (Suspended set). 0, the default, runs without limit.
+  int64_t StepLimit = 0;
+
+  TNotifyEvent OnBeforeRun;
+  TNotifyEvent OnAfterRun;
+  TTraceEvent OnTrace;
+  TRuntimeErrorEvent OnRuntimeError;
+
+ private:
+  // Executes one instruction; true when it was the halt.
+  bool Execute(const TQorScript_Instruction& Instruction);
+  int64_t AddressOf(uint8_t Mode, int32_t A) const;
+  void ContinueAt(int32_t Target);
+  void LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B);
+  void Complete();
+  bool ReadProgram(TStream& Stream);
+
+  std::vector<TQorScript_Instruction> Instructions_;
+  std::vector<std::string> Strings_;
+  TQorScript_Stack Stack_;
+  TQorScript_ExternalMethodList ExternalMethods_;
+  TQorScript_ExternalVarList ExternalVars_;
+  TQorScript_PublicVarList PublicVars_;
+  std::vector<TQorScript_ValueRef> KeptPublicValues_;
+  std::map<std::string, std::string> UsedUnits_;
+  bool UsedUnitsCaseSensitive_ = false;
+  bool Running_ = false;
+  bool Completed_ = false;
+  std::string LoadError_;
+};
+
+}  // namespace qorvex

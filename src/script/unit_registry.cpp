@@ -1,0 +1,74 @@
+#include "script/unit_registry.h"
+
+#include <algorithm>
+
+#include "script/runtime.h"
+
+namespace qorvex {
+
+namespace {
+
+std::unique_ptr<TQorScript_UnitManager>& ManagerHolder() {
+  static std::unique_ptr<TQorScript_UnitManager> Manager;
+  return Manager;
+}
+
+// Unit names match without regard to the case of ASCII letters only; other bytes must be equal.
+bool SameTextAscii(std::string_view Left, std::string_view Right) {
+  const auto Lower = [](char Character) {
+    return (Character >= 'A' && Character <= 'Z') ? static_cast<char>(Character - 'A' + 'a')
+                                                  : Character;
+  };
+  return Left.size() == Right.size() &&
+         std::equal(Left.begin(), Left.end(), Right.begin(),
+                    [&](char A, char B) { return Lower(A) == Lower(B); });
+}
+
+}  // namespace
+
+void TQorScript_UnitManager::Add(const std::string& Name, TUnitRegisterProc RegisterProc,
+                                 const std::string& Source) {
+  if (!Contains(Name)) Entries_.push_back({Name, RegisterProc, Source});
+}
+
+int32_t TQorScript_UnitManager::IndexOf(std::string_view Name) const {
+  for (size_t I = 0; I < Entries_.size(); ++I) {
+    const std::string& Entry = Entries_[I].Name;
+    if (CaseSensitive ? Entry == Name : SameTextAscii(Entry, Name)) return static_cast<int32_t>(I);
+  }
+  return -1;
+}
+
+const TUnitEntry* TQorScript_UnitManager::FindUnit(std::string_view Name) const {
+  return GetItem(IndexOf(Name));
+}
+
+const TUnitEntry* TQorScript_UnitManager::GetItem(int32_t Index) const {
+  if (Index < 0 || Index >= Count()) return nullptr;
+  return &Entries_[static_cast<size_t>(Index)];
+}
+
+TQorScript_UnitManager* ScriptUnitManager() { return ManagerHolder().get(); }
+
+void CreateScriptUnitManager() {
+  if (!ManagerHolder()) ManagerHolder() = std::make_unique<TQorScript_UnitManager>();
+}
+
+void FreeScriptUnitManager() { ManagerHolder().reset(); }
+
+void RegisterScriptUnit(const std::string& UnitName, TUnitRegisterProc RegisterProc,
+                        const std::string& Source) {
+  CreateScriptUnitManager();
+  ScriptUnitManager()->Add(UnitName, RegisterProc, Source);
+}
+
+bool BindUnitRoutines(TQorScript_RunTime& RunTime, const std::string& OwnUnitName,
+                      std::span<const TScriptHostRoutine> Routines) {
+  if (!RunTime.UsesUnit(OwnUnitName)) return false;
+  for (const TScriptHostRoutine& Routine : Routines) {
+    RunTime.SetExternalProc(Routine.Proc, Routine.Name, OwnUnitName, false);
+  }
+  return true;
+}
+
+}  // namespace qorvex

@@ -1,0 +1,149 @@
+// Hostile and broken packages: every one opens or is refused cleanly, never reads outside the
+// package, allocates by its claims or hangs.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "core/file_engine.h"
+#include "core/stream_reader.h"
+#include "package_fixture.h"
+
+namespace qorvex {
+namespace {
+
+using test::FileRecord;
+using test::FolderRecord;
+using test::ListOf;
+using test::PackageHeader;
+using test::PackageWithRoot;
+
+std::string Int16(int16_t value) {
+  TMemoryStream stream;
+  TStreamWriter(stream).WriteInt16(value);
+  return std::string(stream.Bytes());
+}
+
+std::string Int32(int32_t value) {
+  TMemoryStream stream;
+  TStreamWriter(stream).WriteInt32(value);
+  return std::string(stream.Bytes());
+}
+
+std::string Nested(int depth) {
+  std::string record = FolderRecord("leaf", {}, {});
+  for (int i = 1; i < depth; ++i) record = FolderRecord("d", {}, {record});
+  return record;
+}
+
+// Every record kept must lie inside the package.
+void ExpectRecordsInside(const TFolderListEntry& folder, int64_t size) {
+  for (int i = 0; i < folder.Files.Count(); ++i) {
+    const TFileListEntry* entry = folder.Files.GetEntry(i);
+    EXPECT_GE(entry->DataOffset, 0);
+    EXPECT_GE(entry->StoredSize, 0);
+    EXPECT_GE(entry->ContentSize, 0);
+    EXPECT_LE(entry->DataOffset + entry->StoredSize, size);
+  }
+  for (int i = 0; i < folder.Folders.Count(); ++i) ExpectRecordsInside(*folder.Folders.GetEntry(i), size);
+}
+
+struct MalformedCase {
+  const char* name;
+  std::string bytes;
+  bool opens;
+  int rootFiles;
+  int rootFolders;
+};
+
+class MalformedPackage : public testing::TestWithParam<MalformedCase> {};
+
+TEST_P(MalformedPackage, OpensOrIsRefusedCleanly) {
+  const MalformedCase& param = GetParam();
+  TMemoryStream stream(param.bytes);
+  TFileEngine engine;
+  EXPECT_EQ(engine.OpenPackageStream(&stream, false), param.opens);
+  EXPECT_EQ(engine.Stream != nullptr, param.opens);
+  EXPECT_EQ(engine.RootFolder->Files.Count(), param.rootFiles);
+  EXPECT_EQ(engine.RootFolder->Folders.Count(), param.rootFolders);
+  ExpectRecordsInside(*engine.RootFolder, stream.Size());
+}
+
+const int64_t kMax = std::numeric_limits<int64_t>::max();
+const std::string kData = "0123456789";
+// A root holding the given file records, followed by kData; offsets count from there.
+std::string WithData(const std::vector<std::string>& records, int64_t& dataOffset) {
+  dataOffset = static_cast<int64_t>(PackageWithRoot(FolderRecord("", records, {})).size());
+  return PackageWithRoot(FolderRecord("", records, {})) + kData;
+}
+std::string OneRecord(int64_t content, int64_t offsetDelta, int64_t stored) {
+  int64_t offset = 0;
+  WithData({FileRecord("f", 0, 0, 0, 0)}, offset);
+  return WithData({FileRecord("f", content, offsetDelta == kMax ? kMax - 1 : offset + offsetDelta, stored, 0)}, offset);
+}
+
+std::string RootWithCount(int32_t fileCount, const std::string& records) {
+  return PackageHeader() + Int16(1) + Int16(1) + Int32(0) + std::string(8, '\0') + Int16(1) + Int32(fileCount) +
+         records + ListOf({});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedPackage,
+    testing::Values(
+        MalformedCase{"emptyStream", "", false, 0, 0},
+        MalformedCase{"wrongMagic", "\x0B" + PackageWithRoot(FolderRecord("", {}, {})).substr(1), false, 0, 0},
+        MalformedCase{"wrongNameLength", PackageHeader().substr(0, 4) + "\x0C" + PackageHeader().substr(5), false, 0, 0},
+        MalformedCase{"wrongName", PackageHeader().substr(0, 17) + "f", false, 0, 0},
+        MalformedCase{"headerOnly", PackageHeader(), true, 0, 0},
+        MalformedCase{"badDirectoryVersion", PackageHeader() + Int16(2) + FolderRecord("", {FileRecord("f", 0, 0, 0, 0)}, {}), true, 0, 0},
+        MalformedCase{"badRootVersion", PackageHeader() + Int16(1) + FolderRecord("", {FileRecord("f", 0, 0, 0, 0)}, {}, 3), true, 0, 0},
+        MalformedCase{"badFileVersion", PackageWithRoot(FolderRecord("", {FileRecord("", 0, 0, 0, 0, 2)}, {})), true, 0, 0},
+        MalformedCase{"goodRecord", OneRecord(10, 0, 10), true, 1, 0},
+        MalformedCase{"negativeContent", OneRecord(-1, 0, 10), true, 0, 0},
+        MalformedCase{"negativeOffset", OneRecord(10, -1000000, 10), true, 0, 0},
+        MalformedCase{"negativeStored", OneRecord(10, 0, -1), true, 0, 0},
+        MalformedCase{"offsetPlusStoredOverflows", OneRecord(10, kMax, 10), true, 0, 0},
+        MalformedCase{"storedPastEnd", OneRecord(10, 1, 10), true, 0, 0},
+        MalformedCase{"contentLargerThanData", OneRecord(int64_t{1} << 50, 0, 10), true, 1, 0},
+        MalformedCase{"hugeFileCount", RootWithCount(0x7FFFFFFF, FileRecord("f", 0, 0, 0, 0)), true, 1, 0},
+        MalformedCase{"negativeFileCount", RootWithCount(-5, FileRecord("f", 0, 0, 0, 0)), true, 0, 0},
+        MalformedCase{"hugeFolderCount", PackageWithRoot(FolderRecord("", {}, {}).substr(0, 20) + Int16(1) +
+                                                         Int32(0x7FFFFFFF) + FolderRecord("x", {}, {})),
+                      true, 0, 1},
+        MalformedCase{"hugeNameCount", PackageWithRoot(FolderRecord("", {Int16(1) + Int32(0x7FFFFFF0) + "abc"}, {})),
+                      true, 0, 0},
+        MalformedCase{"nested1000", PackageWithRoot(FolderRecord("", {}, {Nested(1000)})), true, 0, 1},
+        MalformedCase{"nested1001", PackageWithRoot(FolderRecord("", {}, {Nested(1001)})), false, 0, 0}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST(MalformedPackage, EveryTruncationOpensCleanly) {
+  const std::vector<test::PackedFile> files = {
+      {"", "stored", test::SampleContent(300, 1), 0},
+      {"", "packed", test::SampleContent(2000, 2), 3},
+      {"sub", "inner", test::SampleContent(50, 3), 1},
+      {"sub\\deeper", "leaf", test::SampleContent(700, 4), 0},
+      {"other", "empty", "", 3},
+  };
+  const std::string full = test::BuildPackage(files);
+  for (size_t length = 0; length <= full.size(); ++length) {
+    SCOPED_TRACE(length);
+    TMemoryStream stream(std::string_view(full).substr(0, length));
+    TFileEngine engine;
+    const bool opened = engine.OpenPackageStream(&stream, false);
+    EXPECT_EQ(opened, length >= 18);
+    ExpectRecordsInside(*engine.RootFolder, static_cast<int64_t>(length));
+    // Whatever survived extracts to its original content.
+    for (const auto& [path, content] : test::ExtractAll(engine)) {
+      bool known = false;
+      for (const auto& file : files) {
+        known |= (file.folder.empty() ? "" : file.folder + "\\") + file.name == path && file.content == content;
+      }
+      EXPECT_TRUE(known) << path;
+    }
+    if (length == full.size()) {
+      EXPECT_EQ(test::ExtractAll(engine).size(), files.size());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qorvex

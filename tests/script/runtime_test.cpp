@@ -1,0 +1,448 @@
+// The virtual machine's run cycle: completion, events, trace text, stack growth, host calls,
+// suspension, nesting and kept public values.
+#include "script/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <bit>
+
+#include "core/handle_registry.h"
+#include "runtime_fixture.h"
+#include "script/script_error.h"
+
+namespace qorvex {
+namespace {
+
+using namespace test;
+namespace T = ScriptType;
+namespace O = Opcode;
+
+TEST_F(RuntimeFixture, HaltOnlyProgramCompletesAtOnce) {
+  EnableTrace();
+  Load({kHalt});
+  RunTime.Run();
+  EXPECT_EQ(Log.BeforeRuns, 1);
+  EXPECT_EQ(Log.AfterRuns, 1);
+  EXPECT_TRUE(Log.Traces.empty());
+  EXPECT_TRUE(Log.Errors.empty());
+  EXPECT_EQ(RunTime.InstructionPointer, 0);
+}
+
+TEST_F(RuntimeFixture, EmptyProgramRunsNothing) {
+  RunTime.Reset(true);
+  RunTime.Run();
+  EXPECT_EQ(Log.BeforeRuns, 1);
+  EXPECT_EQ(Log.AfterRuns, 0);
+  EXPECT_TRUE(Log.Errors.empty());
+}
+
+TEST_F(RuntimeFixture, CompletedRunNeedsReset) {
+  Load({SnapshotOp(), kHalt});
+  RunTime.Run();
+  RunTime.Run();
+  EXPECT_EQ(Log.Snapshots.size(), 1u);
+  EXPECT_EQ(Log.AfterRuns, 1);
+  RunTime.Reset(false);
+  RunTime.Run();
+  EXPECT_EQ(Log.Snapshots.size(), 2u);
+  EXPECT_EQ(Log.AfterRuns, 2);
+}
+
+TEST_F(RuntimeFixture, StackOverflowWhenTopReaches8285) {
+  int32_t TopAtFailure = 0;
+  int32_t SlotsAtFailure = 0;
+  RunTime.OnRuntimeError = [&](TQorScript_RunTime& Sender, int32_t Index, const std::string& Text) {
+    TopAtFailure = Sender.Stack().Top;
+    SlotsAtFailure = Sender.Stack().SlotCount();
+    Log.Errors.emplace_back(Index, Text);
+  };
+  Load({Op(O::Pushs, T::Integer, 1), Op(O::Goto, 0, 0)});
+  EXPECT_EQ(RunTime.Stack().SlotCount(), 1035);
+  RunTime.Run();
+  ASSERT_EQ(Log.Errors.size(), 1u);
+  EXPECT_EQ(Log.Errors[0], std::make_pair(0, std::string("Error in opr: pushs Stack overflow")));
+  EXPECT_EQ(TopAtFailure, 8285);
+  EXPECT_EQ(SlotsAtFailure, 8294);
+  EXPECT_EQ(RunTime.Stack().Top, -1);
+  EXPECT_EQ(RunTime.Stack().SlotCount(), 8294);  // the list never shrinks
+}
+
+TEST(StackTest, GrowsInTheSpecifiedSteps) {
+  TQorScript_Stack Stack;
+  Stack.EnsureRoom(1024);
+  EXPECT_EQ(Stack.SlotCount(), 1035);
+  const std::pair<int32_t, int32_t> kSteps[] = {{1025, 1035}, {1026, 2072}, {2063, 4146},
+                                                {4137, 8294}, {8284, 8294}};
+  for (const auto& [Top, Slots] : kSteps) {
+    Stack.Top = Top;
+    Stack.EnsureRoomForTop();
+    EXPECT_EQ(Stack.SlotCount(), Slots) << "Top " << Top;
+  }
+  Stack.Top = 8285;
+  EXPECT_THROW(Stack.EnsureRoomForTop(), EQorScriptError);
+  EXPECT_EQ(Stack.SlotCount(), 8294);
+}
+
+TEST_F(RuntimeFixture, TraceTextAndIndices) {
+  EnableTrace();
+  Load({Op(O::Pushs, T::Integer, 5), Op(O::Ils, T::String, 0), Op(O::Pops), Op(O::Goto, 0, 5),
+        Op(O::Noop), Op(O::Pops), kHalt},
+       {"ab"});
+  RunTime.Run();
+  const std::vector<std::pair<int32_t, std::string>> Expected = {
+      {0, "pushs: "},
+      {1, "ils  : [0:6] 5 - "},
+      {2, "pops : [0:6] 5 - [1:10] \"ab\" - "},
+      {4, "goto : [0:6] 5 - "},
+      {5, "pops : [0:6] 5 - "},
+  };
+  EXPECT_EQ(Log.Traces, Expected);
+}
+
+TEST_F(RuntimeFixture, FailedInstructionIsNotTraced) {
+  EnableTrace();
+  Load({Op(O::Pushs, T::Integer, 1), Op(O::Disc, 0, 0)});
+  RunTime.Run();
+  ASSERT_EQ(Log.Traces.size(), 1u);
+  EXPECT_EQ(Log.Traces[0].first, 0);
+  EXPECT_EQ(FirstError(), "Error in opr: disc  Runtime error: return address has the wrong format");
+}
+
+TEST_F(RuntimeFixture, StackTextOfEveryKind) {
+  RunTime.Reset(true);
+  TQorScript_Stack& Stack = RunTime.Stack();
+  const auto Put = [&](int32_t Index, uint8_t Code) -> TQorScript_Value& {
+    Stack.Slot(Index) = TQorScript_ValueRef(NewValue(Code));
+    return *Stack.Slot(Index);
+  };
+  Put(1, T::Cardinal).Set(uint32_t{4294967295});
+  Put(2, T::Double).Set(-2.126);
+  Put(3, T::String);
+  EnsureStringVar(Put(4, T::String)) = "q";
+  Put(5, T::Object).Set(uint32_t{0x80000001});
+  Put(6, T::Char).Set(uint8_t{'z'});
+  Put(7, T::Raw32);
+  Put(8, T::Extended).Set(123456789.0L);
+  Stack.Top = 8;
+  EXPECT_EQ(RunTime.StackText(),
+            "[0]:nil - [1:5] 4294967295 - [2:8] -2.13 - [3:10] [nil string] - [4:10] \"q\" - "
+            "[5:25] -2147483647 - [6:19] z - [7:129]  - [8:9] 1.2345679E+08 - ");
+  RunTime.Reset(false);
+}
+
+// Host routines used below.
+struct THostSeen {
+  int32_t High = 0;
+  int32_t Count = 0;
+  bool HasResult = false;
+  bool IsMethod = false;
+  std::vector<std::string> Texts;
+};
+THostSeen Seen;
+
+void Inspect(TScriptHostCall& Call) {
+  Seen.High = Call.High();
+  Seen.Count = Call.Count();
+  Seen.HasResult = Call.HasResult();
+  Seen.IsMethod = Call.IsMethod();
+  Seen.Texts.clear();
+  for (int32_t I = 0; I < Call.Count(); ++I) {
+    const uint8_t Code = Call.Arg(I).TypeCode();
+    Seen.Texts.push_back(Code == T::String ? Call.Arg(I).String()
+                                           : std::to_string(Call.Arg(I).Integer()));
+  }
+  if (Call.HasResult()) Call.Result().SetInteger(42);
+}
+
+void Pause(TScriptHostCall& Call) {
+  Call.RunTime().Suspended = true;
+  if (Call.HasResult()) Call.Result().SetInteger(7);
+}
+
+void PauseThenFail(TScriptHostCall& Call) {
+  Call.RunTime().Suspended = true;
+  Call.Fail("gave up");
+}
+
+void WantsString(TScriptHostCall& Call) { Call.Arg(0).String(); }
+void ReadsBeyondArguments(TScriptHostCall& Call) { Call.Arg(Call.High()).Integer(); }
+void ResultInProcedure(TScriptHostCall& Call) { Call.Result().SetInteger(1); }
+void RunsOwnRuntimeAgain(TScriptHostCall& Call) { Call.RunTime().Run(); }
+
+void AppendToVar(TScriptHostCall& Call) {
+  Call.Arg(0).SetString(Call.Arg(0).String() + "!");
+  Call.Arg(1).SetFloat(2.5L);  // an integer variable: rounded to even
+}
+
+TQorScript_Instruction Calex(TScriptHostProc Proc, uint8_t Mode, int32_t Count) {
+  return Op(O::Calex, Mode, ScriptHostProcHandle(Proc), Count);
+}
+
+TEST_F(RuntimeFixture, HighForZeroParameters) {
+  Load({Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 0), Calex(&Inspect, 1, 0),
+        SnapshotOp(), kHalt});
+  RunTime.Run();
+  EXPECT_TRUE(Log.Errors.empty()) << FirstError();
+  EXPECT_EQ(Seen.High, -1);
+  EXPECT_EQ(Seen.Count, 0);
+  EXPECT_TRUE(Seen.HasResult);
+  // The result slot is the one right below the top.
+  EXPECT_EQ(Log.Snapshots, std::vector<std::string>{"[0:6] 42 - [1:5] 0 - "});
+}
+
+TEST_F(RuntimeFixture, HighForTwoParametersAndArgumentOrder) {
+  Load({Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 0), Op(O::Pushs, T::Integer, 7),
+        Op(O::Ils, T::String, 0), Calex(&Inspect, 1, 2), SnapshotOp(), kHalt},
+       {"ab"});
+  RunTime.Run();
+  EXPECT_TRUE(Log.Errors.empty()) << FirstError();
+  EXPECT_EQ(Seen.High, 2);
+  EXPECT_EQ(Seen.Count, 2);
+  EXPECT_EQ(Seen.Texts, (std::vector<std::string>{"7", "ab"}));
+  EXPECT_EQ(Log.Snapshots,
+            std::vector<std::string>{"[0:6] 42 - [1:5] 0 - [2:6] 7 - [3:10] \"ab\" - "});
+}
+
+TEST_F(RuntimeFixture, MethodFormSkipsTheObjectSlot) {
+  Load({Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 0), Op(O::Pushs, T::Integer, 9),
+        Op(O::Pushs, T::Pointer, 0), Calex(&Inspect, 3, 1), Op(O::Pops), SnapshotOp(), kHalt});
+  RunTime.Run();
+  EXPECT_TRUE(Log.Errors.empty()) << FirstError();
+  EXPECT_TRUE(Seen.IsMethod);
+  EXPECT_EQ(Seen.Texts, std::vector<std::string>{"9"});
+  EXPECT_EQ(Log.Snapshots, std::vector<std::string>{"[0:6] 42 - [1:5] 0 - [2:6] 9 - "});
+}
+
+TEST_F(RuntimeFixture, StringResultWithoutVariableGetsAnEmptyOne) {
+  Load({Calex(&AppendToVar, 1, 2), SnapshotOp(), kHalt});
+  // A result value that no instruction could make: a string without its string variable.
+  TQorScript_Stack& Stack = RunTime.Stack();
+  Stack.Slot(0) = TQorScript_ValueRef(NewValue(T::String));
+  Stack.Slot(1) = TQorScript_ValueRef(NewValue(T::Cardinal));
+  Stack.Slot(2) = TQorScript_ValueRef(NewValue(T::String));
+  Stack.Slot(3) = TQorScript_ValueRef(NewValue(T::Integer));
+  Stack.Top = 3;
+  RunTime.Run();
+  EXPECT_TRUE(Log.Errors.empty()) << FirstError();
+  EXPECT_EQ(Log.Snapshots, std::vector<std::string>{
+                               "[0:10] \"\" - [1:5] 0 - [2:10] \"!\" - [3:6] 2 - "});
+}
+
+TEST_F(RuntimeFixture, VarParameterWritesReachTheCallersVariable) {
+  // Globals: slot 0 string "a", slot 1 integer; the call passes both by alias.
+  Load({Op(O::Ils, T::String, 0), Op(O::Pushs, T::Integer, 0), Op(O::Incm, 0, 1),
+        Op(O::Moves, 1, 0, 0), Op(O::Incm, 0, 1), Op(O::Moves, 1, 1, 0), Calex(&AppendToVar, 0, 2),
+        Op(O::Decm, 0, 1), Op(O::Decm, 0, 1), SnapshotOp(), kHalt},
+       {"a"});
+  RunTime.Run();
+  EXPECT_TRUE(Log.Errors.empty()) << FirstError();
+  EXPECT_EQ(Log.Snapshots, std::vector<std::string>{"[0:10] \"a!\" - [1:6] 2 - "});
+}
+
+TEST_F(RuntimeFixture, SuspendAndResume) {
+  Load({Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 0), Calex(&Pause, 1, 0),
+        SnapshotOp(), kHalt});
+  RunTime.Run();
+  EXPECT_TRUE(RunTime.Suspended);
+  EXPECT_EQ(RunTime.InstructionPointer, 3);
+  EXPECT_EQ(RunTime.Stack().Top, 1);
+  EXPECT_EQ(IntegerOf(RunTime.Stack().ValueAt(0)), 7);  // the result is already stored
+  EXPECT_EQ(Log.AfterRuns, 0);
+  EXPECT_TRUE(Log.Snapshots.empty());
+
+  RunTime.Run();  // still suspended: nothing runs
+  EXPECT_TRUE(Log.Snapshots.empty());
+
+  RunTime.Suspended = false;
+  RunTime.Run();
+  EXPECT_EQ(Log.Snapshots, std::vector<std::string>{"[0:6] 7 - [1:5] 0 - "});
+  EXPECT_EQ(Log.AfterRuns, 1);
+  EXPECT_EQ(Log.BeforeRuns, 3);
+}
+
+TEST_F(RuntimeFixture, ResetReleasesWhatASuspendedRunLeft) {
+  Load({Op(O::Ils, T::String, 0), Calex(&Pause, 0, 0), kHalt}, {"left on the stack"});
+  RunTime.Run();
+  ASSERT_TRUE(RunTime.Suspended);
+  RunTime.Suspended = false;
+  RunTime.Reset(true);  // LeakSanitizer checks that the string went with it
+  EXPECT_EQ(RunTime.Stack().Top, -1);
+}
+
+TEST_F(RuntimeFixture, FailureWhileSuspendedCompletesTheRun) {
+  Load({Op(O::Pushs, T::Integer, 1), Calex(&PauseThenFail, 0, 0), SnapshotOp(), kHalt});
+  RunTime.Run();
+  EXPECT_EQ(FirstError(), "Error in opr: calex gave up");
+  EXPECT_EQ(Log.Errors[0].first, 1);
+  EXPECT_TRUE(RunTime.Suspended);
+  EXPECT_EQ(Log.AfterRuns, 1);
+  EXPECT_EQ(RunTime.Stack().Top, -1);
+  // Resuming does not repeat the failed call.
+  RunTime.Suspended = false;
+  RunTime.Run();
+  EXPECT_EQ(Log.Errors.size(), 1u);
+  EXPECT_TRUE(Log.Snapshots.empty());
+}
+
+TEST_F(RuntimeFixture, ReenteredRunReturnsAtOnce) {
+  Load({Calex(&RunsOwnRuntimeAgain, 0, 0), SnapshotOp(), kHalt});
+  RunTime.Run();
+  EXPECT_TRUE(Log.Errors.empty()) << FirstError();
+  EXPECT_EQ(Log.Snapshots.size(), 1u);
+  EXPECT_EQ(Log.BeforeRuns, 1);
+  EXPECT_EQ(Log.AfterRuns, 1);
+}
+
+TQorScript_RunTime* Inner = nullptr;
+void RunsInner(TScriptHostCall&) { Inner->Run(); }
+
+TEST_F(RuntimeFixture, HostRoutineRunsAnotherRuntime) {
+  TQorScript_RunTime Other;
+  AssignTo(Other, {Op(O::Pushs, T::Integer, 3), SnapshotOp(), kHalt});
+  Inner = &Other;
+  Load({Op(O::Pushs, T::Integer, 1), Calex(&RunsInner, 0, 0), SnapshotOp(), kHalt});
+  RunTime.Run();
+  EXPECT_EQ(Log.Snapshots, (std::vector<std::string>{"[0:6] 3 - ", "[0:6] 1 - "}));
+  EXPECT_TRUE(Other.Completed());
+}
+
+struct THostFailureCase {
+  const char* Name;
+  std::vector<TQorScript_Instruction> Program;
+  std::string Error;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const THostFailureCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class HostFailureTest : public RuntimeFixture,
+                        public ::testing::WithParamInterface<THostFailureCase> {};
+
+TEST_P(HostFailureTest, FailsCleanly) {
+  Load(GetParam().Program, {"text"});
+  RunTime.Run();
+  EXPECT_EQ(FirstError(), GetParam().Error);
+  EXPECT_EQ(RunTime.Stack().Top, -1);
+  EXPECT_EQ(Log.AfterRuns, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostFailureTest,
+    ::testing::Values(
+        THostFailureCase{"IntegerForString",
+                         {Op(O::Pushs, T::Integer, 3), Calex(&WantsString, 0, 1)},
+                         "Error in opr: calex Host call: argument 0 is not a string (type code 6)"},
+        THostFailureCase{"TrailingNilElement",
+                         {Op(O::Pushs, T::Integer, 3), Calex(&ReadsBeyondArguments, 0, 1)},
+                         "Error in opr: calex Host call: argument 1 out of range (1 arguments)"},
+        THostFailureCase{"NoArgumentsAtAll", {Calex(&WantsString, 0, 0)},
+                         "Error in opr: calex Host call: argument 0 out of range (0 arguments)"},
+        THostFailureCase{"ResultOfProcedure", {Calex(&ResultInProcedure, 0, 0)},
+                         "Error in opr: calex Host call: the routine has no result"},
+        THostFailureCase{"StringIntoIntegerResult",
+                         {Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 0),
+                          Op(O::Ils, T::String, 0), Calex(&AppendToVar, 1, 1)},
+                         "Error in opr: calex Host call: argument 1 out of range (1 arguments)"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+const THandleClass kNodeClass{"TNode", nullptr};
+const THandleClass kLightClass{"TLight", &kNodeClass};
+const THandleClass kSoundClass{"TSound", nullptr};
+struct TNode {
+  int Id = 0;
+};
+TNode LightObject{11};
+int LastSeenId = 0;
+
+void MakeLight(TScriptHostCall& Call) { Call.Result().SetObject(&LightObject, kLightClass); }
+void UseNode(TScriptHostCall& Call) { LastSeenId = Call.Arg(0).ObjectAs<TNode>(kNodeClass)->Id; }
+void UseSound(TScriptHostCall& Call) { Call.Arg(0).Object(kSoundClass); }
+
+class ObjectHandleTest : public RuntimeFixture {
+ protected:
+  void TearDown() override { ScriptObjectHandles().Unregister(&LightObject); }
+  // Makes an object through one host routine and hands it to another.
+  void RunWith(TScriptHostProc User) {
+    Load({Op(O::Pushs, T::Object, 0), Op(O::Pushs, T::Cardinal, 0), Calex(&MakeLight, 1, 0),
+          Op(O::Pops), Calex(User, 0, 1), kHalt});
+    RunTime.Run();
+  }
+};
+
+TEST_F(ObjectHandleTest, HandleReachesObjectOfDerivedClass) {
+  LastSeenId = 0;
+  RunWith(&UseNode);
+  EXPECT_TRUE(Log.Errors.empty()) << FirstError();
+  EXPECT_EQ(LastSeenId, 11);
+}
+
+TEST_F(ObjectHandleTest, WrongClassIsARuntimeError) {
+  RunWith(&UseSound);
+  EXPECT_EQ(FirstError(), "Error in opr: calex Host call: argument 0 is not a live TSound object");
+}
+
+TEST_F(ObjectHandleTest, StaleHandleIsARuntimeError) {
+  const uint32_t Handle = ScriptObjectHandles().Register(&LightObject, kLightClass);
+  ScriptObjectHandles().Unregister(&LightObject);
+  Load({Op(O::Pushs, T::Object, 0), Calex(&UseNode, 0, 1), kHalt});
+  RunTime.Stack().EnsureRoom(0);
+  RunTime.Run();  // nil: the handle cannot be forged through pushs
+  EXPECT_EQ(FirstError(), "Error in opr: calex Host call: argument 0 is nil");
+  RunTime.Reset(false);
+  Log.Errors.clear();
+  // A stale handle that reached a cell anyway (as a kept copy would) is refused.
+  Load({Calex(&UseNode, 0, 1), kHalt});
+  RunTime.Stack().Slot(0) = TQorScript_ValueRef(NewValue(T::Object));
+  RunTime.Stack().Slot(0)->Set(Handle);
+  RunTime.Stack().Top = 0;
+  RunTime.Run();
+  EXPECT_EQ(FirstError(), "Error in opr: calex Host call: argument 0 is not a live TNode object");
+}
+
+TEST_F(RuntimeFixture, FailureInsideProcedureWithVarParametersFreesOnce) {
+  // Global string at slot 0; main pushes a return address and an alias of the global, calls a
+  // procedure at 5 that divides by zero.
+  Load({Op(O::Ils, T::String, 0), Op(O::Pushs, T::Cardinal, 4), Op(O::Incm, 0, 1),
+        Op(O::Moves, 1, 0, 0), Op(O::Call, 0, 5), Op(O::Pushs, T::Integer, 1),
+        Op(O::Pushs, T::Integer, 0), Op(O::Opr, 5)},
+       {"shared"});
+  RunTime.PublicVars().Add("G", "Main", 0);
+  RunTime.Run();
+  EXPECT_EQ(FirstError(), "Error in opr: opr   Division by zero");
+  EXPECT_EQ(RunTime.Stack().Top, -1);
+  ASSERT_EQ(RunTime.KeptPublicValues().size(), 1u);
+  EXPECT_EQ(StringOf(*RunTime.KeptPublicValues()[0]), "shared");
+  EXPECT_EQ(RunTime.KeptPublicValues()[0]->RefCount, 1);
+}
+
+TEST_F(RuntimeFixture, CompletedRunKeepsPublicValues) {
+  Load({Op(O::Pushs, T::Integer, 5), Op(O::Pushs, T::Integer, 6), kHalt});
+  RunTime.PublicVars().Add("A", "Main", 1);
+  RunTime.PublicVars().Add("Missing", "Main", 9);
+  RunTime.PublicVars().Add("B", "Main", 0);
+  RunTime.Run();
+  ASSERT_EQ(RunTime.KeptPublicValues().size(), 2u);
+  EXPECT_EQ(IntegerOf(*RunTime.KeptPublicValues()[0]), 6);
+  EXPECT_EQ(IntegerOf(*RunTime.KeptPublicValues()[1]), 5);
+  // The next completed run replaces them; the earlier ones are freed.
+  RunTime.Reset(false);
+  AssignTo(RunTime, {Op(O::Pushs, T::Integer, 8), Op(O::Pushs, T::Integer, 9), kHalt});
+  RunTime.Run();
+  ASSERT_EQ(RunTime.KeptPublicValues().size(), 2u);
+  EXPECT_EQ(IntegerOf(*RunTime.KeptPublicValues()[1]), 8);
+  RunTime.Reset(true);
+  EXPECT_TRUE(RunTime.KeptPublicValues().empty());
+}
+
+TEST_F(RuntimeFixture, StepLimitSuspends) {
+  Load({Op(O::Goto, 0, 0)});
+  RunTime.StepLimit = 1000;
+  RunTime.Run();
+  EXPECT_TRUE(RunTime.Suspended);
+  EXPECT_EQ(Log.AfterRuns, 0);
+}
+
+}  // namespace
+}  // namespace qorvex
