@@ -54,7 +54,8 @@ void TglBitmap2D::CountMemory(int64_t bytes) {
 void TglBitmap2D::LoadFromMemory(std::span<const uint8_t> bytes, float quality) {
   PictureKind kind = PictureKind::Unknown;
   Picture picture = ReadPicture(bytes, &kind);
-  if (kind == PictureKind::Jpeg || kind == PictureKind::Bmp) ApplyQuality(picture, quality, CurrentTextureCapabilities().maxTextureSize);
+  if (kind == PictureKind::Jpeg || kind == PictureKind::Bmp)
+    ApplyQuality(picture, quality, CurrentTextureCapabilities().maxTextureSize);
   SetPicture(std::move(picture));
 }
 
