@@ -2,6 +2,7 @@
 
 #include "core/engine_options.h"
 #include "core/stream.h"
+#include "core/texture_bind_cache.h"
 
 #include <algorithm>
 
@@ -68,6 +69,7 @@ TglBitmap2D* TDGL_Framework_TextureEngine::FindTexture(const std::string& Name) 
 }
 
 void TDGL_Framework_TextureEngine::Clear() {
+  TextureBindCache.ForgetList(this);
   indexByName_.clear();
   entries_.clear();
 }

@@ -49,7 +49,7 @@ class TDGL_Framework_TextureEngine {
   TglBitmap2D* GetTexture(int Index) const;  // nil when out of range
   int IndexOf(const std::string& Name) const;  // -1 when absent
   TglBitmap2D* FindTexture(const std::string& Name) const;
-  // Frees every texture and empties the list.
+  // Frees every texture and empties the list; the bind cache forgets a texture of this list.
   void Clear();
 
  private:

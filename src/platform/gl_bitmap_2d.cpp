@@ -54,7 +54,8 @@ void TglBitmap2D::CountMemory(int64_t bytes) {
 void TglBitmap2D::LoadFromMemory(std::span<const uint8_t> bytes, float quality) {
   PictureKind kind = PictureKind::Unknown;
   Picture picture = ReadPicture(bytes, &kind);
-  if (kind == PictureKind::Jpeg || kind == PictureKind::Bmp) ApplyQuality(picture, quality, MaxTextureSize());
+  if (kind == PictureKind::Jpeg || kind == PictureKind::Bmp)
+    ApplyQuality(picture, quality, CurrentTextureCapabilities().maxTextureSize);
   SetPicture(std::move(picture));
 }
 
@@ -64,28 +65,28 @@ void TglBitmap2D::SetPicture(Picture picture) {
   picture_ = std::move(picture);
 }
 
-void TglBitmap2D::ApplyParameters() const {
+void TglBitmap2D::ApplyParameters(const TextureCapabilities& capabilities) const {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrap_[0]));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrap_[1]));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_R, static_cast<GLint>(wrap_[2]));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter_));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(magFilter_));
   glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, borderColor_.data());
-  const float maximum = MaxAnisotropy();
-  if (maximum > 0)
+  if (capabilities.maxAnisotropy > 0)
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
-                    std::clamp(static_cast<float>(anisotropic_), 1.0f, maximum));
+                    std::clamp(static_cast<float>(anisotropic_), 1.0f, capabilities.maxAnisotropy));
 }
 
 void TglBitmap2D::Upload() {
   if (picture_.empty()) return;
-  const bool s3tc = HasS3tcCompression();
+  const TextureCapabilities capabilities = CurrentTextureCapabilities();
+  const bool s3tc = capabilities.s3tc;
   if (IsBlockCompressed(picture_.format) && !s3tc) picture_ = DecompressDxt(picture_);
   const UploadFormat& format = kUploadFormats[static_cast<size_t>(picture_.format)];
 
   if (id_ == 0) glGenTextures(1, &id_);
   ScopedTextureBinding binding(id_);
-  ApplyParameters();
+  ApplyParameters(capabilities);
   // Legacy automatic mipmap generation: works for compressed uploads too, where glGenerateMipmap
   // would need the data decompressed first.
   glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, UsesMipmaps(minFilter_) ? GL_TRUE : GL_FALSE);
@@ -137,7 +138,7 @@ void TglBitmap2D::Bind() const {
 void TglBitmap2D::ReapplyParameters() const {
   if (id_ == 0) return;
   ScopedTextureBinding binding(id_);
-  ApplyParameters();
+  ApplyParameters(CurrentTextureCapabilities());
 }
 
 void TglBitmap2D::SetWrap(GLenum s, GLenum t, GLenum r) {

@@ -12,6 +12,7 @@
 // Destroying the object deletes its GL texture; when no GL context is current (at program end)
 // only the counter is lowered. The counter wraps like the 32-bit value it is rather than
 // overflowing.
+#include "platform/gl_texture_support.h"
 #include "platform/picture.h"
 
 #include <epoxy/gl.h>
@@ -70,7 +71,7 @@ class TglBitmap2D {
   std::string BindScript;
 
  private:
-  void ApplyParameters() const;
+  void ApplyParameters(const TextureCapabilities& capabilities) const;
   void ReapplyParameters() const;
   void CountMemory(int64_t bytes);
 

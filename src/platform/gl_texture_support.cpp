@@ -6,7 +6,7 @@
 namespace qorvex {
 
 namespace {
-constexpr int kFallbackMaxTextureSize = 4096;
+const TextureCapabilities* installedOverride = nullptr;
 }
 
 bool IsGLContextCurrent() {
@@ -15,20 +15,19 @@ bool IsGLContextCurrent() {
   return eglGetCurrentContext() != EGL_NO_CONTEXT || glXGetCurrentContext() != nullptr;
 }
 
-int MaxTextureSize() {
-  if (!IsGLContextCurrent()) return kFallbackMaxTextureSize;
+TextureCapabilities CurrentTextureCapabilities() {
+  if (installedOverride) return *installedOverride;
+  TextureCapabilities capabilities;
+  if (!IsGLContextCurrent()) return capabilities;
   GLint size = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
-  return size > 0 ? size : kFallbackMaxTextureSize;
+  if (size > 0) capabilities.maxTextureSize = size;
+  capabilities.s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+  if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &capabilities.maxAnisotropy);
+  return capabilities;
 }
 
-bool HasS3tcCompression() { return epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc"); }
-
-float MaxAnisotropy() {
-  if (!epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) return 0;
-  GLfloat maximum = 0;
-  glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
-  return maximum;
-}
+void OverrideTextureCapabilities(const TextureCapabilities* capabilities) { installedOverride = capabilities; }
 
 }  // namespace qorvex

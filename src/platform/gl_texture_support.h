@@ -1,19 +1,27 @@
 #pragma once
-// What the current OpenGL context offers for textures. Every query except IsGLContextCurrent
-// needs a current context.
+// What the current OpenGL context offers for textures.
+//
+// Tests stand in for hardware that Mesa cannot imitate (no S3TC, no anisotropic filtering, a
+// small maximum texture size) by installing an override; everything that uploads textures asks
+// CurrentTextureCapabilities, so the override reaches all of it.
 #include <epoxy/gl.h>
 
 namespace qorvex {
+
+struct TextureCapabilities {
+  int maxTextureSize = 4096;
+  bool s3tc = false;         // DXT1/3/5 upload compressed (EXT_texture_compression_s3tc)
+  float maxAnisotropy = 0;   // 0: no anisotropic filtering (EXT_texture_filter_anisotropic)
+};
 
 // True when this thread has a current EGL or GLX context. Freeing textures at program end, after
 // the window's context is gone, asks this before it makes GL calls.
 bool IsGLContextCurrent();
 
-// GL_MAX_TEXTURE_SIZE of the current context; 4096 when no context is current.
-int MaxTextureSize();
-// Whether DXT1/3/5 data can be uploaded compressed (EXT_texture_compression_s3tc).
-bool HasS3tcCompression();
-// The largest anisotropy the hardware allows; 0 without EXT_texture_filter_anisotropic.
-float MaxAnisotropy();
+// The override when one is installed; otherwise queried from the current context, or the
+// defaults above when no context is current.
+TextureCapabilities CurrentTextureCapabilities();
+// Installs an override (not owned; it must outlive its installation); nullptr removes it.
+void OverrideTextureCapabilities(const TextureCapabilities* capabilities);
 
 }  // namespace qorvex

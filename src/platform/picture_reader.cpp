@@ -4,6 +4,11 @@
 #include "platform/picture_dds.h"
 #include "platform/picture_jpeg.h"
 #include "platform/picture_tga.h"
+#include "platform/dxt_decoder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
 
 namespace qorvex {
 
@@ -26,6 +31,40 @@ Picture ReadPicture(std::span<const uint8_t> bytes, PictureKind* kind) {
     case PictureKind::Unknown: break;
   }
   throw EPictureError("unrecognised picture data (DDS, TGA, JPEG or BMP expected)");
+}
+
+namespace {
+
+struct ExtensionReader {
+  std::string_view extension;  // lower case
+  Picture (*read)(std::span<const uint8_t>);
+};
+
+constexpr ExtensionReader kExtensionReaders[] = {
+    {".jpg", ReadJpeg}, {".jpeg", ReadJpeg}, {".jpe", ReadJpeg}, {".jfif", ReadJpeg},
+    {".bmp", ReadBmp},  {".tga", ReadTga},   {".dds", ReadDds},
+};
+
+bool WellFormedExtension(std::string_view extension) {
+  if (extension.size() < 2 || extension.size() > 9 || extension[0] != '.') return false;
+  return std::all_of(extension.begin() + 1, extension.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
+}  // namespace
+
+Picture ReadPictureWithExtension(std::span<const uint8_t> bytes, std::string_view extension) {
+  if (!WellFormedExtension(extension)) throw EPictureError("not a picture file extension");
+  std::string lower(extension);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+  for (const ExtensionReader& reader : kExtensionReaders) {
+    if (reader.extension != lower) continue;
+    Picture picture = reader.read(bytes);
+    return IsBlockCompressed(picture.format) ? DecompressDxt(picture) : picture;
+  }
+  throw EPictureError("no reader for " + lower + " pictures");
 }
 
 }  // namespace qorvex

@@ -1,6 +1,8 @@
 // TglBitmap2D's GL side: texture settings as read back from GL, compressed internal formats,
 // leaving the caller's state alone, and freeing with and without a current context.
+#include "platform/dxt_decoder.h"
 #include "platform/gl_bitmap_2d.h"
+#include "platform/picture_writer.h"
 #include "platform/gl_texture_support.h"
 #include "support/gl_pixels.h"
 #include "support/gl_test_context.h"
@@ -98,7 +100,7 @@ TEST_F(TglBitmap2DGl, UploadKeepsTheCallersUnpackAlignment) {
 }
 
 TEST_F(TglBitmap2DGl, AnisotropyIsHeldToTheHardwareRange) {
-  const float maximum = MaxAnisotropy();
+  const float maximum = CurrentTextureCapabilities().maxAnisotropy;
   if (maximum <= 0) GTEST_SKIP() << "no anisotropic filtering";
   struct Case {
     int value;
@@ -165,6 +167,51 @@ TEST_F(TglBitmap2DGl, CountWrapsInsteadOfOverflowingAndComesBack) {
     EXPECT_LT(memory, 0);
   }
   EXPECT_EQ(memory, INT32_MAX - 10);
+}
+
+// Stands in for weaker hardware for one test.
+class ScopedCapabilities {
+ public:
+  explicit ScopedCapabilities(TextureCapabilities capabilities) : capabilities_(capabilities) {
+    OverrideTextureCapabilities(&capabilities_);
+  }
+  ~ScopedCapabilities() { OverrideTextureCapabilities(nullptr); }
+
+ private:
+  TextureCapabilities capabilities_;
+};
+
+TEST_F(TglBitmap2DGl, WithoutS3tcDxtPicturesAreDecodedBeforeUpload) {
+  ScopedCapabilities weak({.maxTextureSize = 4096, .s3tc = false, .maxAnisotropy = 0});
+  const Picture dxt = test::NoisyDxtPicture(PixelFormat::Dxt5, 8, 8);
+  const Picture expected = DecompressDxt(dxt);
+  int32_t memory = 0;
+  TglBitmap2D texture(&memory);
+  texture.SetPicture(dxt);
+  texture.Upload();
+  EXPECT_EQ(test::TextureLevelParameter(texture.ID(), GL_TEXTURE_COMPRESSED), GL_FALSE);
+  EXPECT_EQ(test::ReadTexture(texture.ID()).rgba, expected.pixels);
+  EXPECT_EQ(memory, 8 * 8 * 4);
+}
+
+TEST_F(TglBitmap2DGl, WithoutAnisotropicFilteringTheSettingMakesNoGLCall) {
+  ScopedCapabilities weak({.maxTextureSize = 4096, .s3tc = true, .maxAnisotropy = 0});
+  TglBitmap2D texture;
+  texture.SetPicture(PatternPicture(4, 4, PixelFormat::Rgb8));
+  texture.SetAnisotropic(8);
+  texture.Upload();
+  texture.SetAnisotropic(16);
+  EXPECT_FLOAT_EQ(Anisotropy(texture.ID()), 1.0f);
+}
+
+TEST_F(TglBitmap2DGl, QualityScalingHoldsToTheMaximumTextureSize) {
+  ScopedCapabilities small({.maxTextureSize = 64, .s3tc = true, .maxAnisotropy = 16});
+  TglBitmap2D texture;
+  texture.LoadFromMemory(WriteBmp(PatternPicture(100, 50, PixelFormat::Rgb8)), 1.0f);
+  EXPECT_EQ(texture.Width(), 64);
+  EXPECT_EQ(texture.Height(), 64);
+  texture.LoadFromMemory(WriteBmp(PatternPicture(60, 50, PixelFormat::Rgb8)), 1.0f);
+  EXPECT_EQ(texture.Width(), 60) << "a picture that fits keeps its size";
 }
 
 }  // namespace
