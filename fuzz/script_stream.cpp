@@ -50,7 +50,6 @@ bool RegisterFuzzUnit(const TUnitRegisterTarget& Target, const std::string&, boo
 
 bool Setup() {
   RegisterScriptUnit("Fuzz", &RegisterFuzzUnit, "");
-  SetSystemUnitRoutines(kFuzzRoutines);
   SetScriptStringLimit(4096);
   return true;
 }

@@ -21,7 +21,10 @@ TCodeStreamProgram Sample(uint16_t Version) {
   TCodeStreamProgram Program;
   Program.Version = Version;
   Program.Strings = {"hello", " world", "x"};
-  Program.ExternalMethods = {{"Echo", "Fuzz", 24}, {"Pause", "Fuzz", 25}, {"Strict", "fuzz", 26}};
+  Program.ExternalMethods = {{"Echo", "Fuzz", 24},
+                             {"Pause", "Fuzz", 25},
+                             {"Strict", "fuzz", 26},
+                             {"UpperCase", "System", 32}};
   Program.PublicVars = {{"Total", "Main", 0}};
   Program.ExternalVars = {{"Shared", "Other", 1}};
   Program.Instructions = {
@@ -42,7 +45,9 @@ TCodeStreamProgram Sample(uint16_t Version) {
       Version == 3 ? Op(O::Jump) : Op(O::Calex, 0, 0, 1),
       // 27: function body: negate a local, compare, return
       Op(O::Pushs, T::Int64, -1, 7), Op(O::Opr, 1), Op(O::Pops), Op(O::Disc, 0, -1),
-      Op(O::Jump)};
+      Op(O::Jump),
+      // 32: a System routine, reached only by mutation
+      Op(O::Calex, 1, 0, 1)};
   return Program;
 }
 

@@ -28,20 +28,19 @@ bool CountFits(TStreamReader& Reader, int32_t Count, int64_t ElementSize) {
   return !Reader.Overrun() && Count <= Reader.BytesLeft() / ElementSize;
 }
 
-bool ReadEntryList(TStreamReader& Reader, std::vector<TQorScript_ExternalMethodEntry>& List) {
+bool ReadEntryList(TStreamReader& Reader, TQorScript_ExternalMethodList& List) {
   if (Reader.BytesLeft() < 2) return false;
   const uint16_t ListVersion = Reader.ReadUInt16();
-  List.clear();
+  List.Clear();
   if (ListVersion != 1) return true;
   const int32_t Count = Reader.ReadInt32();
   if (!CountFits(Reader, Count, kMinEntrySize)) return false;
   for (int32_t I = 0; I < Count; ++I) {
-    TQorScript_ExternalMethodEntry Entry;
-    Entry.Name = Reader.ReadString();
-    Entry.UnitName = Reader.ReadString();
-    Entry.Index = Reader.ReadInt32();
+    std::string Name = Reader.ReadString();
+    std::string UnitName = Reader.ReadString();
+    const int32_t Index = Reader.ReadInt32();
     if (Reader.Overrun()) return false;
-    List.push_back(std::move(Entry));
+    List.Add(std::move(Name), std::move(UnitName), Index);
   }
   return true;
 }
@@ -64,7 +63,7 @@ bool TQorScript_RunTime::ReadProgram(TStream& Stream) {
   LoadError_ = "Compiled code is truncated or malformed";
   const bool IgnoreCase = Reader.ReadUInt8() != 0;
   if (Version >= 2 && !ReadEntryList(Reader, ExternalVars_)) return false;
-  if (Version >= 3 && !ReadEntryList(Reader, PublicVars_.Entries)) return false;
+  if (Version >= 3 && !ReadEntryList(Reader, PublicVars_)) return false;
   if (!ReadEntryList(Reader, ExternalMethods_)) return false;
 
   const int32_t StringCount = Reader.ReadInt32();

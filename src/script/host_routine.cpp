@@ -19,11 +19,6 @@ THostProcTable& HostProcTable() {
   return Table;
 }
 
-std::span<const TScriptHostRoutine>& SystemRoutines() {
-  static std::span<const TScriptHostRoutine> Routines;
-  return Routines;
-}
-
 }  // namespace
 
 uint8_t TScriptHostCell::TypeCode() const { return EffectiveTypeCode(*Value_); }
@@ -51,6 +46,12 @@ const std::string& TScriptHostCell::String() const {
   const uint8_t Code = TypeCode();
   if (Code != ScriptType::String && Code != ScriptType::StringLike) FailKind("a string");
   return StringOf(*Value_);
+}
+
+std::string& TScriptHostCell::VarString() const {
+  const uint8_t Code = TypeCode();
+  if (Code != ScriptType::String && Code != ScriptType::StringLike) FailKind("a string");
+  return EnsureStringVar(*Value_);
 }
 
 char TScriptHostCell::Char() const {
@@ -166,11 +167,5 @@ TScriptHostProc FindScriptHostProc(int32_t Handle) {
   if (Handle <= 0 || static_cast<size_t>(Handle) > Table.size()) return nullptr;
   return Table[static_cast<size_t>(Handle) - 1];
 }
-
-void SetSystemUnitRoutines(std::span<const TScriptHostRoutine> Routines) {
-  SystemRoutines() = Routines;
-}
-
-std::span<const TScriptHostRoutine> SystemUnitRoutines() { return SystemRoutines(); }
 
 }  // namespace qorvex

@@ -48,6 +48,8 @@ class TScriptHostCell {
   // A boolean is a byte; any non-zero number reads as true.
   bool Boolean() const;
   const std::string& String() const;
+  // The string variable itself (created when missing), for routines that edit it in place.
+  std::string& VarString() const;
   char Char() const;
   // The raw handle of a pointer or object value (0 = nil).
   uint32_t Handle() const;
@@ -123,10 +125,5 @@ struct TScriptHostRoutine {
 int32_t ScriptHostProcHandle(TScriptHostProc Proc);
 // The routine behind Handle; nil for 0 and for handles that name no routine.
 TScriptHostProc FindScriptHostProc(int32_t Handle);
-
-// The System unit's routines in declaration order. The System unit installs its table at
-// start-up; until then the list is empty and System routines stay unbound.
-void SetSystemUnitRoutines(std::span<const TScriptHostRoutine> Routines);
-std::span<const TScriptHostRoutine> SystemUnitRoutines();
 
 }  // namespace qorvex

@@ -9,7 +9,7 @@ namespace qorvex {
 
 namespace {
 
-size_t StringLimit = size_t{64} << 20;
+size_t StringLimit = kMaxScriptStringLength;
 
 bool IsSignedUpTo32(uint8_t Code) {
   return Code == ScriptType::ShortInt || Code == ScriptType::SmallInt ||

@@ -40,9 +40,9 @@ inline constexpr uint8_t NotEqual = 6;
 // Left := Left <Operator> Right in Left's type. Right nil means Left. Other operator numbers do
 // nothing.
 void ExecuteOperator(TQorScript_Value& Left, const TQorScript_Value* Right, uint8_t Operator);
-// The longest string that "+" may build (64 MiB unless set); longer results fail with
-// "String too long", because a script that doubles a string in a loop would otherwise exhaust
-// memory within a few dozen steps. Process-wide; tools and fuzzing set it lower.
+// The longest string that "+" may build (kMaxScriptStringLength unless set); longer results
+// fail with "String too long", because a script that doubles a string in a loop would otherwise
+// exhaust memory within a few dozen steps. Process-wide; tools and fuzzing set it lower.
 size_t ScriptStringLimit();
 void SetScriptStringLimit(size_t Limit);
 

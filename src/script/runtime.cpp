@@ -8,6 +8,7 @@
 #include "script/ansi_case.h"
 #include "script/operators.h"
 #include "script/script_error.h"
+#include "script/system_unit_binding.h"
 #include "script/unit_registry.h"
 
 namespace qorvex {
@@ -21,13 +22,9 @@ constexpr const char* kBadReturnAddressText = "Runtime error: return address has
 constexpr const char* kOutsideProgramText =
     "Runtime error: instruction pointer outside the program";
 
+// A unit name as the used-unit list compares it: exact, or lower-cased in Windows-1252.
 std::string NameKey(const std::string& Name, bool CaseSensitive) {
   return CaseSensitive ? Name : AnsiLowerCase(Name);
-}
-
-// Routine and unit names: exact, or compared on lower-cased Windows-1252 copies.
-bool SameName(const std::string& Left, const std::string& Right, bool CaseSensitive) {
-  return NameKey(Left, CaseSensitive) == NameKey(Right, CaseSensitive);
 }
 
 // Fixed notation with two decimals and 8 significant digits, switching to exponent form where
@@ -66,9 +63,9 @@ void TQorScript_RunTime::Reset(bool DropProgram) {
   if (DropProgram) {
     Instructions_.clear();
     Strings_.clear();
-    ExternalMethods_.clear();
-    ExternalVars_.clear();
-    PublicVars_.Entries.clear();
+    ExternalMethods_.Clear();
+    ExternalVars_.Clear();
+    PublicVars_.Clear();
     UsedUnits_.clear();
     FreeKeptPublicValues();
   }
@@ -79,10 +76,11 @@ void TQorScript_RunTime::Reset(bool DropProgram) {
   Completed_ = false;
 }
 
-void TQorScript_RunTime::AssignProgram(const TQorScript_InstructionsList& Instructions,
-                                       const TQorScript_StringTable& Strings) {
-  Instructions_ = Instructions;
-  Strings_ = Strings;
+void TQorScript_RunTime::AssignProgram(const TQorScript_InstructionsList& Source) {
+  Instructions_.clear();
+  for (int32_t I = 0; I < Source.Count(); ++I) Instructions_.push_back(*Source.Get(I));
+  Strings_.clear();
+  for (int32_t I = 0; I < Source.Strings.Count(); ++I) Strings_.push_back(*Source.Strings.Get(I));
   Stack_.EnsureRoom(kInitialRoom);
   InstructionPointer = 0;
   Stack_.Top = -1;
@@ -143,10 +141,11 @@ void TQorScript_RunTime::Complete() {
 
 void TQorScript_RunTime::KeepPublicValues() {
   FreeKeptPublicValues();
-  for (const TQorScript_ExternalMethodEntry& Entry : PublicVars_.Entries) {
-    if (Entry.Index < 0 || Entry.Index > Stack_.Top || Entry.Index >= Stack_.SlotCount()) continue;
-    TQorScript_ValueRef& Slot = Stack_.Slot(Entry.Index);
-    if (Slot) PublicVars_.Kept.push_back(std::move(Slot));
+  for (int32_t I = 0; I < PublicVars_.Count(); ++I) {
+    const int32_t Index = PublicVars_.Get(I)->Index;
+    if (Index < 0 || Index > Stack_.Top || Index >= Stack_.SlotCount()) continue;
+    TQorScript_ValueRef& Slot = Stack_.Slot(Index);
+    if (Slot) KeptPublicValues_.push_back(std::move(Slot));
     Slot.Reset();
   }
 }
@@ -336,18 +335,14 @@ void TQorScript_RunTime::CallExternal(int32_t Proc, uint8_t Mode, int32_t Count)
 
 int32_t TQorScript_RunTime::SetExternalProc(TScriptHostProc Proc, const std::string& Name,
                                             const std::string& UnitName, bool CaseSensitive) {
-  for (const TQorScript_ExternalMethodEntry& Entry : ExternalMethods_) {
-    if (!SameName(Entry.Name, Name, CaseSensitive) ||
-        !SameName(Entry.UnitName, UnitName, CaseSensitive)) {
-      continue;
-    }
-    if (Entry.Index < 0 || static_cast<size_t>(Entry.Index) >= Instructions_.size()) return 0;
-    TQorScript_Instruction& Stub = Instructions_[static_cast<size_t>(Entry.Index)];
-    if (Stub.Opcode != Opcode::Calex) return 0;
-    Stub.A = ScriptHostProcHandle(Proc);
-    return 1;
-  }
-  return 0;
+  const TQorScript_ExternalMethodEntry* Entry =
+      ExternalMethods_.Get(ExternalMethods_.FindByNameAndUnit(Name, UnitName, CaseSensitive));
+  if (Entry == nullptr) return 0;
+  if (Entry->Index < 0 || static_cast<size_t>(Entry->Index) >= Instructions_.size()) return 0;
+  TQorScript_Instruction& Stub = Instructions_[static_cast<size_t>(Entry->Index)];
+  if (Stub.Opcode != Opcode::Calex) return 0;
+  Stub.A = ScriptHostProcHandle(Proc);
+  return 1;
 }
 
 bool TQorScript_RunTime::UsesUnit(const std::string& UnitName) const {
@@ -357,8 +352,9 @@ bool TQorScript_RunTime::UsesUnit(const std::string& UnitName) const {
 void TQorScript_RunTime::BuildUsedUnits(bool CaseSensitive) {
   UsedUnits_.clear();
   UsedUnitsCaseSensitive_ = CaseSensitive;
-  for (const TQorScript_ExternalMethodEntry& Entry : ExternalMethods_) {
-    UsedUnits_.try_emplace(NameKey(Entry.UnitName, CaseSensitive), Entry.UnitName);
+  for (int32_t I = 0; I < ExternalMethods_.Count(); ++I) {
+    const std::string& UnitName = ExternalMethods_.Get(I)->UnitName;
+    UsedUnits_.try_emplace(NameKey(UnitName, CaseSensitive), UnitName);
   }
 }
 
@@ -373,7 +369,7 @@ void TQorScript_RunTime::BindHostUnits() {
 }
 
 void TQorScript_RunTime::BindDefaultFunctions(bool CaseSensitive) {
-  for (const TScriptHostRoutine& Routine : SystemUnitRoutines()) {
+  for (const TScriptHostRoutine& Routine : SystemUnitHostRoutines()) {
     SetExternalProc(Routine.Proc, Routine.Name, "System", CaseSensitive);
   }
 }

@@ -20,35 +20,16 @@
 #include <string>
 #include <vector>
 
+#include "script/external_method_list.h"
 #include "script/host_routine.h"
 #include "script/instruction.h"
+#include "script/instructions_list.h"
 #include "script/stack.h"
 #include "script/value.h"
 
 namespace qorvex {
 
 class TStream;
-
-// One external method, external variable or public variable of a loaded program. Index is the
-// calex instruction of a method's stub, or the absolute stack slot of a variable.
-struct TQorScript_ExternalMethodEntry {
-  std::string Name;
-  std::string UnitName;
-  int32_t Index = 0;
-
-  bool operator==(const TQorScript_ExternalMethodEntry&) const = default;
-};
-using TQorScript_ExternalMethodList = std::vector<TQorScript_ExternalMethodEntry>;
-using TQorScript_ExternalVarList = std::vector<TQorScript_ExternalMethodEntry>;
-
-// Public-variable entries and the values kept from the last completed run.
-struct TQorScript_PublicVarList {
-  std::vector<TQorScript_ExternalMethodEntry> Entries;
-  std::vector<TQorScript_ValueRef> Kept;
-};
-
-using TQorScript_StringTable = std::vector<std::string>;
-using TQorScript_InstructionsList = std::vector<TQorScript_Instruction>;
 
 // Reads one compiled-code string (int32 length, bytes). Four missing length bytes give "" and
 // read nothing more; a length of 0 or less reads nothing; a length beyond the bytes left gives
@@ -71,8 +52,8 @@ class TQorScript_RunTime {
   // Empties the stack (releasing what a suspended run left) and makes the runtime ready;
   // DropProgram also drops the program, the entry lists, used units and kept values.
   void Reset(bool DropProgram);
-  void AssignProgram(const TQorScript_InstructionsList& Instructions,
-                     const TQorScript_StringTable& Strings);
+  // Takes copies of a compiled program's instructions and string table.
+  void AssignProgram(const TQorScript_InstructionsList& Source);
   // Reads a compiled-code stream from its current position and binds its host routines. False,
   // with LoadError() set, when fewer than 2 bytes are left (runtime unchanged), when the version
   // is not 1 to 3 or when the stream ends before its counts and lengths are satisfied (runtime
@@ -92,18 +73,18 @@ class TQorScript_RunTime {
   void BuildUsedUnits(bool CaseSensitive);
   // Runs every registered unit's registration procedure in run mode.
   void BindHostUnits();
-  // Binds the System unit's routines to unit "System" by the given case rule.
+  // Binds the System unit's routines (SystemUnitHostRoutines) to unit "System" by the given
+  // case rule.
   void BindDefaultFunctions(bool CaseSensitive);
 
   void KeepPublicValues();
-  void FreeKeptPublicValues() { PublicVars_.Kept.clear(); }
+  void FreeKeptPublicValues() { KeptPublicValues_.clear(); }
 
   // The stack text of the trace: "[n:code] text - " per slot, "[n]:nil - " for an empty one.
   std::string StackText() const;
 
-  const TQorScript_InstructionsList& Instructions() const { return Instructions_; }
-  TQorScript_InstructionsList& Instructions() { return Instructions_; }
-  const TQorScript_StringTable& Strings() const { return Strings_; }
+  const std::vector<TQorScript_Instruction>& Instructions() const { return Instructions_; }
+  const std::vector<std::string>& Strings() const { return Strings_; }
   TQorScript_Stack& Stack() { return Stack_; }
   const TQorScript_Stack& Stack() const { return Stack_; }
   TQorScript_ExternalMethodList& ExternalMethods() { return ExternalMethods_; }
@@ -111,6 +92,8 @@ class TQorScript_RunTime {
   const TQorScript_ExternalVarList& ExternalVars() const { return ExternalVars_; }
   TQorScript_PublicVarList& PublicVars() { return PublicVars_; }
   const TQorScript_PublicVarList& PublicVars() const { return PublicVars_; }
+  // The values of public variables kept from the last completed run, in entry order.
+  const std::vector<TQorScript_ValueRef>& KeptPublicValues() const { return KeptPublicValues_; }
   // Unit names by comparison key (the name itself, or its lower-case form for the
   // case-insensitive rule); duplicates by that rule are kept once.
   const std::map<std::string, std::string>& UsedUnits() const { return UsedUnits_; }
@@ -139,12 +122,13 @@ class TQorScript_RunTime {
   void Complete();
   bool ReadProgram(TStream& Stream);
 
-  TQorScript_InstructionsList Instructions_;
-  TQorScript_StringTable Strings_;
+  std::vector<TQorScript_Instruction> Instructions_;
+  std::vector<std::string> Strings_;
   TQorScript_Stack Stack_;
   TQorScript_ExternalMethodList ExternalMethods_;
   TQorScript_ExternalVarList ExternalVars_;
   TQorScript_PublicVarList PublicVars_;
+  std::vector<TQorScript_ValueRef> KeptPublicValues_;
   std::map<std::string, std::string> UsedUnits_;
   bool UsedUnitsCaseSensitive_ = false;
   bool Running_ = false;

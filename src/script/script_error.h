@@ -2,6 +2,7 @@
 // machine catches it and reports "Error in opr: " + opcode name + " " + what().
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -15,7 +16,9 @@ class EQorScriptError : public std::runtime_error {
 // Message of an integer division or mod by zero, worded as the platform words it.
 inline constexpr const char* kDivisionByZeroText = "Division by zero";
 
-// Concatenation beyond ScriptStringLimit() fails with this text.
+// The default longest script string (ScriptStringLimit() in operators.h may lower it), and the
+// failure text of an operation that would build a longer one.
+inline constexpr size_t kMaxScriptStringLength = size_t{64} << 20;
 inline constexpr const char* kStringTooLongText = "String too long";
 
 }  // namespace qorvex

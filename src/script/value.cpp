@@ -108,6 +108,8 @@ void StoreOperand(TQorScript_Value& Value, int32_t A, int32_t B, uint8_t Code) {
 }
 
 bool EqualsOperand(const TQorScript_Value& Value, int32_t A, int32_t B) {
+  // A string equals no operand bits; it only counts as zero without its string variable.
+  if (Value.TypeCode == ScriptType::String) return Value.StringVar == nullptr;
   TQorScript_Value Operand;
   StoreOperand(Operand, A, B, Value.TypeCode);
   switch (Value.TypeCode) {
@@ -128,7 +130,6 @@ bool EqualsOperand(const TQorScript_Value& Value, int32_t A, int32_t B) {
       const long double Right = FloatOf(Operand);
       return !(Left < Right || Left > Right);  // x87 unordered sets the zero flag too
     }
-    case ScriptType::String: return Value.StringVar == nullptr;
     default: return false;
   }
 }

@@ -31,9 +31,6 @@ bool RegisterProbe(const TUnitRegisterTarget& Target, const std::string&, bool R
   return RunMode && BindUnitRoutines(*Target.RunTime, "Test_Probe", kProbeRoutines);
 }
 
-void SystemTicks(TScriptHostCall& Call) { Call.Result().SetInteger(1234); }
-const TScriptHostRoutine kSystemRoutines[] = {{"GetTickCount", &SystemTicks}};
-
 class CodeStreamTest : public RuntimeFixture {
  protected:
   void SetUp() override {
@@ -41,13 +38,9 @@ class CodeStreamTest : public RuntimeFixture {
     FreeScriptUnitManager();
     RegisterScriptUnit("Qor_Level_Light", &RegisterLight, "");
     RegisterScriptUnit("Test_Probe", &RegisterProbe, "");
-    SetSystemUnitRoutines(kSystemRoutines);
     LightCalls = 0;
   }
-  void TearDown() override {
-    FreeScriptUnitManager();
-    SetSystemUnitRoutines({});
-  }
+  void TearDown() override { FreeScriptUnitManager(); }
 
   // The stream of Program, with an entry for each snapshot calex.
   static std::string StreamOf(TCodeStreamProgram Program) {
@@ -85,8 +78,8 @@ TEST_F(CodeStreamTest, EveryVersionLoadsAndRuns) {
     Program.Instructions.insert(Program.Instructions.begin() + 1, Op(O::Ils, T::String, 1));
     ASSERT_TRUE(LoadBytes(StreamOf(Program))) << RunTime.LoadError();
     EXPECT_EQ(RunTime.Strings(), Program.Strings);
-    EXPECT_EQ(RunTime.ExternalVars().size(), Version >= 2 ? 1u : 0u);
-    EXPECT_EQ(RunTime.PublicVars().Entries.size(), Version >= 3 ? 1u : 0u);
+    EXPECT_EQ(RunTime.ExternalVars().Count(), Version >= 2 ? 1 : 0);
+    EXPECT_EQ(RunTime.PublicVars().Count(), Version >= 3 ? 1 : 0);
     EXPECT_EQ(RunTime.InstructionPointer, 0);
     EXPECT_EQ(RunTime.Stack().Top, -1);
     LightCalls = 0;
@@ -96,7 +89,7 @@ TEST_F(CodeStreamTest, EveryVersionLoadsAndRuns) {
     EXPECT_EQ(LightCalls, 1) << "version " << Version;
     EXPECT_EQ(Log.Snapshots, std::vector<std::string>{"[0:10] \"second\" - "});
     // Only version 3 carries public variables, whose values outlive the run.
-    EXPECT_EQ(RunTime.PublicVars().Kept.size(), Version >= 3 ? 1u : 0u);
+    EXPECT_EQ(RunTime.KeptPublicValues().size(), Version >= 3 ? 1u : 0u);
   }
 }
 
@@ -129,18 +122,46 @@ TEST_F(CodeStreamTest, IgnoreCaseDecidesTheUsedUnitTest) {
 }
 
 TEST_F(CodeStreamTest, SystemRoutinesBindByTheProgramsCaseRule) {
+  // Length(s) at 3 and, written in another case, at 7.
   TCodeStreamProgram Program;
   Program.IgnoreCase = 0;
-  Program.ExternalMethods = {{"gettickcount", "System", 2}, {"GetTickCount", "System", 5}};
+  Program.ExternalMethods = {{"Length", "System", 3}, {"length", "System", 7}};
+  Program.Strings = {"abc"};
   Program.Instructions = {Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 0),
-                          Op(O::Calex, 1, 0, 0), SnapshotOp(), kHalt, Op(O::Calex, 1, 0, 0)};
+                          Op(O::Ils, T::String, 0), Op(O::Calex, 1, 0, 1), SnapshotOp(), kHalt,
+                          Op(O::Noop), Op(O::Calex, 1, 0, 1)};
   ASSERT_TRUE(LoadBytes(StreamOf(Program)));
-  EXPECT_EQ(RunTime.Instructions()[2].A, 0);  // "gettickcount" differs in case
-  EXPECT_EQ(FindScriptHostProc(RunTime.Instructions()[5].A), &SystemTicks);
+  EXPECT_EQ(RunTime.Instructions()[7].A, 0);
+  RunTime.Run();
+  EXPECT_TRUE(Log.Errors.empty()) << FirstError();
+  EXPECT_EQ(Log.Snapshots, std::vector<std::string>{"[0:6] 3 - [1:5] 0 - [2:10] \"abc\" - "});
+  // Ignoring case, a name and unit in capitals bind too; compared exactly, they do not.
+  Program.ExternalMethods = {{"LENGTH", "SYSTEM", 3}};
+  ASSERT_TRUE(LoadBytes(StreamOf(Program)));
+  EXPECT_EQ(RunTime.Instructions()[3].A, 0);
   Program.IgnoreCase = 1;
   ASSERT_TRUE(LoadBytes(StreamOf(Program)));
+  EXPECT_NE(RunTime.Instructions()[3].A, 0);
+}
+
+TEST_F(CodeStreamTest, SystemRoutineEditsVarStringAndChecksKinds) {
+  // Delete(s, 2, 2) on the global s, passed by alias; then Length(123), which is no string.
+  TCodeStreamProgram Program;
+  Program.ExternalMethods = {{"Delete", "System", 7}, {"Length", "System", 12}};
+  Program.Strings = {"hello"};
+  Program.Instructions = {Op(O::Ils, T::String, 0),   Op(O::Incm, 0, 1),
+                          Op(O::Moves, 1, 0, 0),      Op(O::Pushs, T::Integer, 2),
+                          Op(O::Pushs, T::Integer, 2), Op(O::Noop),
+                          Op(O::Noop),                Op(O::Calex, 0, 0, 3),
+                          SnapshotOp(),               Op(O::Pushs, T::Integer, 0),
+                          Op(O::Pushs, T::Cardinal, 0), Op(O::Pushs, T::Integer, 123),
+                          Op(O::Calex, 1, 0, 1)};
+  ASSERT_TRUE(LoadBytes(StreamOf(Program)));
   RunTime.Run();
-  EXPECT_EQ(Log.Snapshots, std::vector<std::string>{"[0:6] 1234 - [1:5] 0 - "});
+  EXPECT_EQ(Log.Snapshots,
+            std::vector<std::string>{"[0:10] \"hlo\" - [1:10] \"hlo\" - [2:6] 2 - [3:6] 2 - "});
+  EXPECT_EQ(FirstError(),
+            "Error in opr: calex Host call: argument 0 is not a string (type code 6)");
 }
 
 TEST_F(CodeStreamTest, StoredCalexAddressIsNeverUsed) {
@@ -166,15 +187,15 @@ TEST_F(CodeStreamTest, SecondStreamReplacesEverything) {
   First.Instructions = {Op(O::Pushs, T::Integer, 5), kHalt};
   ASSERT_TRUE(LoadBytes(CodeStreamBytes(First)));
   RunTime.Run();
-  ASSERT_EQ(RunTime.PublicVars().Kept.size(), 1u);
+  ASSERT_EQ(RunTime.KeptPublicValues().size(), 1u);
   TCodeStreamProgram Second;
   Second.Version = 1;
   Second.Strings = {"only"};
   Second.Instructions = {kHalt};
   ASSERT_TRUE(LoadBytes(CodeStreamBytes(Second)));
-  EXPECT_TRUE(RunTime.PublicVars().Kept.empty());
-  EXPECT_TRUE(RunTime.PublicVars().Entries.empty());
-  EXPECT_TRUE(RunTime.ExternalMethods().empty());
+  EXPECT_TRUE(RunTime.KeptPublicValues().empty());
+  EXPECT_EQ(RunTime.PublicVars().Count(), 0);
+  EXPECT_EQ(RunTime.ExternalMethods().Count(), 0);
   EXPECT_TRUE(RunTime.UsedUnits().empty());
   EXPECT_EQ(RunTime.Strings(), std::vector<std::string>{"only"});
   EXPECT_EQ(RunTime.Instructions().size(), 1u);
@@ -186,14 +207,14 @@ TEST_F(CodeStreamTest, OtherListVersionLeavesListEmptyAndReadingGoesOn) {
   Program.PublicVarsVersion = 0;
   Program.ExternalVars = {{"Ignored", "Main", 0}};
   ASSERT_TRUE(LoadBytes(StreamOf(Program))) << RunTime.LoadError();
-  EXPECT_TRUE(RunTime.ExternalVars().empty());
-  EXPECT_TRUE(RunTime.PublicVars().Entries.empty());
-  EXPECT_EQ(RunTime.ExternalMethods().size(), 2u);  // Light_On and the snapshot
+  EXPECT_EQ(RunTime.ExternalVars().Count(), 0);
+  EXPECT_EQ(RunTime.PublicVars().Count(), 0);
+  EXPECT_EQ(RunTime.ExternalMethods().Count(), 2);  // Light_On and the snapshot
   EXPECT_EQ(RunTime.Instructions().size(), 3u);
 
   Program.ExternalMethodsVersion = 7;  // the calex then belongs to nobody
   ASSERT_TRUE(LoadBytes(StreamOf(Program)));
-  EXPECT_TRUE(RunTime.ExternalMethods().empty());
+  EXPECT_EQ(RunTime.ExternalMethods().Count(), 0);
   RunTime.Run();
   EXPECT_EQ(FirstError(), "Error in opr: calex External method is not assigned");
 }
@@ -208,7 +229,7 @@ TEST_F(CodeStreamTest, UnknownVersionResetsAndHoldsNoProgram) {
     EXPECT_FALSE(LoadBytes(Bytes));
     EXPECT_EQ(RunTime.LoadError(), "Unsupported compiled-code version " + std::to_string(Version));
     EXPECT_TRUE(RunTime.Instructions().empty());
-    EXPECT_TRUE(RunTime.ExternalMethods().empty());
+    EXPECT_EQ(RunTime.ExternalMethods().Count(), 0);
     RunTime.Run();
     EXPECT_EQ(Log.AfterRuns, 0);
   }
@@ -219,7 +240,7 @@ TEST_F(CodeStreamTest, FewerThanTwoBytesLeaveTheRuntimeUnchanged) {
   for (const std::string& Bytes : {std::string(), std::string("\x03", 1)}) {
     EXPECT_FALSE(LoadBytes(Bytes));
     EXPECT_EQ(RunTime.Instructions().size(), 3u);
-    EXPECT_EQ(RunTime.ExternalMethods().size(), 2u);
+    EXPECT_EQ(RunTime.ExternalMethods().Count(), 2);
   }
 }
 
@@ -235,7 +256,7 @@ TEST_F(CodeStreamTest, EveryTruncationFailsAndHoldsNoProgram) {
     EXPECT_EQ(RunTime.LoadError(), "Compiled code is truncated or malformed");
     EXPECT_TRUE(RunTime.Instructions().empty()) << "length " << Length;
     EXPECT_TRUE(RunTime.Strings().empty()) << "length " << Length;
-    EXPECT_TRUE(RunTime.ExternalMethods().empty()) << "length " << Length;
+    EXPECT_EQ(RunTime.ExternalMethods().Count(), 0) << "length " << Length;
   }
   EXPECT_TRUE(LoadBytes(Bytes + "trailing bytes belong to the container"));
 }

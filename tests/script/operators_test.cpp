@@ -192,7 +192,7 @@ TEST(OperatorTest, SameRecordStringDoubles) {
 }
 
 TEST(OperatorTest, StringGrowthIsBounded) {
-  EXPECT_EQ(ScriptStringLimit(), size_t{64} << 20);
+  EXPECT_EQ(ScriptStringLimit(), kMaxScriptStringLength);
   const std::string Half(ScriptStringLimit() / 2 + 1, 'x');
   TQorScript_ValueRef Value = MakeValue(StringSpec(Half));
   EXPECT_THROW(ExecuteOperator(*Value, Value.Get(), Op::Add), EQorScriptError);
@@ -203,7 +203,7 @@ TEST(OperatorTest, StringGrowthIsBounded) {
   ExecuteOperator(*Short, Short.Get(), Op::Add);
   EXPECT_EQ(StringOf(*Short), "abab");
   EXPECT_THROW(ExecuteOperator(*Short, MakeValue(CharSpec('c')).Get(), Op::Add), EQorScriptError);
-  SetScriptStringLimit(size_t{64} << 20);
+  SetScriptStringLimit(kMaxScriptStringLength);
 }
 
 struct TCompareCase {

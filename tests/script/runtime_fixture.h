@@ -28,6 +28,10 @@ struct TRunLog {
   std::vector<std::string> Snapshots;  // stack texts taken by the Snapshot host routine
 };
 
+// Gives RunTime a program as the compiler hands it over.
+void AssignTo(TQorScript_RunTime& RunTime, const std::vector<TQorScript_Instruction>& Instructions,
+              const std::vector<std::string>& Strings = {});
+
 // The log of the running test; host routines write into it.
 TRunLog& CurrentRunLog();
 

@@ -300,7 +300,7 @@ void RunsInner(TScriptHostCall&) { Inner->Run(); }
 
 TEST_F(RuntimeFixture, HostRoutineRunsAnotherRuntime) {
   TQorScript_RunTime Other;
-  Other.AssignProgram({Op(O::Pushs, T::Integer, 3), SnapshotOp(), kHalt}, {});
+  AssignTo(Other, {Op(O::Pushs, T::Integer, 3), SnapshotOp(), kHalt});
   Inner = &Other;
   Load({Op(O::Pushs, T::Integer, 1), Calex(&RunsInner, 0, 0), SnapshotOp(), kHalt});
   RunTime.Run();
@@ -408,30 +408,32 @@ TEST_F(RuntimeFixture, FailureInsideProcedureWithVarParametersFreesOnce) {
         Op(O::Moves, 1, 0, 0), Op(O::Call, 0, 5), Op(O::Pushs, T::Integer, 1),
         Op(O::Pushs, T::Integer, 0), Op(O::Opr, 5)},
        {"shared"});
-  RunTime.PublicVars().Entries.push_back({"G", "Main", 0});
+  RunTime.PublicVars().Add("G", "Main", 0);
   RunTime.Run();
   EXPECT_EQ(FirstError(), "Error in opr: opr   Division by zero");
   EXPECT_EQ(RunTime.Stack().Top, -1);
-  ASSERT_EQ(RunTime.PublicVars().Kept.size(), 1u);
-  EXPECT_EQ(StringOf(*RunTime.PublicVars().Kept[0]), "shared");
-  EXPECT_EQ(RunTime.PublicVars().Kept[0]->RefCount, 1);
+  ASSERT_EQ(RunTime.KeptPublicValues().size(), 1u);
+  EXPECT_EQ(StringOf(*RunTime.KeptPublicValues()[0]), "shared");
+  EXPECT_EQ(RunTime.KeptPublicValues()[0]->RefCount, 1);
 }
 
 TEST_F(RuntimeFixture, CompletedRunKeepsPublicValues) {
   Load({Op(O::Pushs, T::Integer, 5), Op(O::Pushs, T::Integer, 6), kHalt});
-  RunTime.PublicVars().Entries = {{"A", "Main", 1}, {"Missing", "Main", 9}, {"B", "Main", 0}};
+  RunTime.PublicVars().Add("A", "Main", 1);
+  RunTime.PublicVars().Add("Missing", "Main", 9);
+  RunTime.PublicVars().Add("B", "Main", 0);
   RunTime.Run();
-  ASSERT_EQ(RunTime.PublicVars().Kept.size(), 2u);
-  EXPECT_EQ(IntegerOf(*RunTime.PublicVars().Kept[0]), 6);
-  EXPECT_EQ(IntegerOf(*RunTime.PublicVars().Kept[1]), 5);
+  ASSERT_EQ(RunTime.KeptPublicValues().size(), 2u);
+  EXPECT_EQ(IntegerOf(*RunTime.KeptPublicValues()[0]), 6);
+  EXPECT_EQ(IntegerOf(*RunTime.KeptPublicValues()[1]), 5);
   // The next completed run replaces them; the earlier ones are freed.
   RunTime.Reset(false);
-  RunTime.Instructions()[0].A = 8;
+  AssignTo(RunTime, {Op(O::Pushs, T::Integer, 8), Op(O::Pushs, T::Integer, 9), kHalt});
   RunTime.Run();
-  ASSERT_EQ(RunTime.PublicVars().Kept.size(), 2u);
-  EXPECT_EQ(IntegerOf(*RunTime.PublicVars().Kept[1]), 8);
+  ASSERT_EQ(RunTime.KeptPublicValues().size(), 2u);
+  EXPECT_EQ(IntegerOf(*RunTime.KeptPublicValues()[1]), 8);
   RunTime.Reset(true);
-  EXPECT_TRUE(RunTime.PublicVars().Kept.empty());
+  EXPECT_TRUE(RunTime.KeptPublicValues().empty());
 }
 
 TEST_F(RuntimeFixture, StepLimitSuspends) {

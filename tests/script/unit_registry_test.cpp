@@ -72,8 +72,8 @@ TEST_F(UnitRegistryTest, OnlyTheUsedUnitBinds) {
   RegisterScriptUnit("Qor_Level_Object", &RegisterObject, "");
   RegisterScriptUnit("Qor_Level_Light", &RegisterLight, "");
   Load({Op(Opcode::Calex, 0, 0, 0), Op(Opcode::Calex, 0, 0, 0), kHalt});
-  RunTime.ExternalMethods() = {{"LIGHT_ON", "qor_level_light", 0},
-                               {"Light_Off", "Qor_Level_Light", 1}};
+  RunTime.ExternalMethods().Add("LIGHT_ON", "qor_level_light", 0);
+  RunTime.ExternalMethods().Add("Light_Off", "Qor_Level_Light", 1);
   RunTime.BuildUsedUnits(false);
   RunTime.BindHostUnits();
   EXPECT_EQ(Answers, (std::vector<std::string>{"Object:false", "Light:true"}));
@@ -83,10 +83,11 @@ TEST_F(UnitRegistryTest, OnlyTheUsedUnitBinds) {
 
 TEST_F(UnitRegistryTest, SetExternalProcBindsOnlyTheFirstMatchingCalex) {
   Load({Op(Opcode::Calex, 0, 0, 0), Op(Opcode::Calex, 0, 0, 0), Op(Opcode::Noop), kHalt});
-  RunTime.ExternalMethods() = {{"Light_On", "Qor_Level_Light", 0},
-                               {"Light_On", "Qor_Level_Light", 1},
-                               {"NotCalex", "Qor_Level_Light", 2},
-                               {"Outside", "Qor_Level_Light", 99}};
+  TQorScript_ExternalMethodList& Methods = RunTime.ExternalMethods();
+  Methods.Add("Light_On", "Qor_Level_Light", 0);
+  Methods.Add("Light_On", "Qor_Level_Light", 1);
+  Methods.Add("NotCalex", "Qor_Level_Light", 2);
+  Methods.Add("Outside", "Qor_Level_Light", 99);
   EXPECT_EQ(RunTime.SetExternalProc(&LightOn, "Light_On", "Qor_Level_Light", true), 1);
   EXPECT_NE(RunTime.Instructions()[0].A, 0);
   EXPECT_EQ(RunTime.Instructions()[1].A, 0);
@@ -99,7 +100,8 @@ TEST_F(UnitRegistryTest, SetExternalProcBindsOnlyTheFirstMatchingCalex) {
 }
 
 TEST_F(UnitRegistryTest, UsedUnitsFollowTheCaseRule) {
-  RunTime.ExternalMethods() = {{"A", "Qor_Level_Light", 0}, {"B", "QOR_LEVEL_LIGHT", 1}};
+  RunTime.ExternalMethods().Add("A", "Qor_Level_Light", 0);
+  RunTime.ExternalMethods().Add("B", "QOR_LEVEL_LIGHT", 1);
   RunTime.BuildUsedUnits(false);
   EXPECT_EQ(RunTime.UsedUnits().size(), 1u);
   EXPECT_TRUE(RunTime.UsesUnit("qor_level_light"));
