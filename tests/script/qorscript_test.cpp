@@ -47,8 +47,9 @@ const SampleCase kSampleCases[] = {
     {"branches.qsc", "one\ntwo\nmany\nnegative zero positive\n"},
     {"break_continue.qsc", "4 8\n"},
     // break and continue in case branches; byte loops that end at the type's limit with the
-    // variable wrapped; a nested routine reading and assigning its encloser's parameters.
-    {"mended.qsc", "8 25\n6 0\n256 0\n6 255\n16\n22\n"},
+    // variable wrapped; a nested routine reading, assigning and passing on its encloser's
+    // parameters.
+    {"mended.qsc", "8 25\n6 0\n256 0\n6 255\n17\n22\n"},
 };
 
 std::string SampleName(const testing::TestParamInfo<SampleCase>& param) {
