@@ -78,9 +78,10 @@ TEST_F(Qorscript, RunTimeErrorGoesToStandardErrorWithExitCode2) {
 
 TEST_F(Qorscript, UsedUnitsAreFilesBesideFoundWithoutRegardToCase) {
   WriteFileBytes(dir.path() / "Main.qsc", "unit Main;\ruses Console, mylib;\rbegin\r WriteLn(Greeting('you'));\rend.");
+  // The used unit's main block is compiled but never runs.
   WriteFileBytes(dir.path() / "MyLib.qsc",
-                 "unit MyLib;\rfunction Greeting(name: string): string;\rbegin\r result := 'hello ' + name;\rend;\r"
-                 "begin\rend.");
+                 "unit MyLib;\ruses Console;\rfunction Greeting(name: string): string;\rbegin\r"
+                 " result := 'hello ' + name;\rend;\rbegin\r WriteLn('never');\rend.");
   const ToolResult result = Run({dir.file("Main.qsc")});
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exitCode, 0);
