@@ -63,8 +63,8 @@ class Assembler {
     PatchA(Exit, Here());
   }
 
-  TQorScript_InstructionsList Code;
-  TQorScript_StringTable Strings;
+  std::vector<TQorScript_Instruction> Code;
+  std::vector<std::string> Strings;
 };
 
 // The value a program hands back through the Report routine.
@@ -214,7 +214,10 @@ void RunScript(benchmark::State& State, const Workload& Work) {
     Failure = Text;
   };
   const Assembler Program = Work.Script();
-  RunTime.AssignProgram(Program.Code, Program.Strings);
+  TQorScript_InstructionsList Compiled;
+  for (const TQorScript_Instruction& Instruction : Program.Code) Compiled.AddCopy(Instruction);
+  for (const std::string& Text : Program.Strings) Compiled.Strings.Add(Text);
+  RunTime.AssignProgram(Compiled);
   for (auto _ : State) {
     RunTime.Reset(false);
     RunTime.Run();

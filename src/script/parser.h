@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "script/data_reader.h"
+#include "script/external_method_list.h"
 #include "script/host_routine.h"
 #include "script/instructions_list.h"
 #include "script/script_lists.h"
@@ -112,7 +113,7 @@ class TQorScript_Parser : public TQorScript_UnitSourceLookup {
   HandOverEvent OnPublicVariable;
   std::int32_t FirstErrorPos = 0;
   std::uint8_t Options = kRequireUnitHeader | kRequireEndDot | kIgnoreCase;
-  TQorScript_ProgramCode Code;
+  TQorScript_InstructionsList Code;
   std::int32_t StringBase = 0;
   std::int32_t CodeBase = 0;
   std::int32_t GlobalBase = 0;

@@ -1,9 +1,9 @@
 // TQorScript_Parser: the compile driver, used units and their merging, and the
 // compile-time binding of external routines.
-#include <algorithm>
 #include <utility>
 
 #include "script/parser.h"
+#include "script/system_unit_binding.h"
 #include "script/system_unit_source.h"
 #include "script/unit_registry.h"
 
@@ -79,7 +79,7 @@ bool TQorScript_Parser::CompileUnit() {
         } else {
           CompiledUnits += UnitName + "|";
         }
-        if (!HasErrors && GenerateCode && !UnitExternals.empty()) BindExternals();
+        if (!HasErrors && GenerateCode && UnitExternals.Count() > 0) BindExternals();
       }
     }
   }
@@ -174,11 +174,11 @@ bool TQorScript_Parser::UseUnit(const std::string& listed, const std::string& na
       return FindVariable(variableName, level, false, -1, nullptr);
     };
     sub->OnExternalMethod = [this](TQorScript_Parser&, const std::string& routine, std::int32_t number,
-                                   const std::string& unit) { ProgramExternals.push_back({routine, unit, number}); };
+                                   const std::string& unit) { ProgramExternals.Add(routine, unit, number); };
     sub->OnExternalVariable = [this](TQorScript_Parser&, const std::string& variable, std::int32_t number,
-                                     const std::string& unit) { ExternalVars.push_back({variable, unit, number}); };
+                                     const std::string& unit) { ExternalVars.Add(variable, unit, number); };
     sub->OnPublicVariable = [this](TQorScript_Parser&, const std::string& variable, std::int32_t number,
-                                   const std::string& unit) { PublicVars.Entries.push_back({variable, unit, number}); };
+                                   const std::string& unit) { PublicVars.Add(variable, unit, number); };
     sub->GlobalBase = CountGlobals(0);
   }
   sub->GenerateCode = GenerateCode;
@@ -187,7 +187,7 @@ bool TQorScript_Parser::UseUnit(const std::string& listed, const std::string& na
   sub->ExpectedUnitName = name;
   sub->Options = Options;
   sub->CodeBase = Code.Count() + CodeBase;
-  sub->StringBase = StringBase + static_cast<std::int32_t>(Code.Strings.size());
+  sub->StringBase = StringBase + Code.Strings.Count();
   if (!sub->Compile()) {
     AddMessage(mkError, "Could not parse unit " + name);
     return false;
@@ -208,8 +208,7 @@ void TQorScript_Parser::MergeUnit(TQorScript_Parser& other) {
   other.Variables.clear();
   other.Constants.clear();
   other.Procedures.clear();
-  for (std::string& text : other.Code.Strings) Code.Strings.push_back(std::move(text));
-  other.Code.Strings.clear();
+  Code.Strings.MoveFrom(other.Code.Strings);
   for (std::int32_t i = 0; i < other.Code.Count(); ++i) Code.AddCopy(*other.Code.Get(i));
 }
 
@@ -242,7 +241,7 @@ void TQorScript_Parser::PrepareUnit() {
 
 void TQorScript_Parser::BindExternals() {
   if (Reader.SameName(UnitName, "System")) {
-    for (const TScriptHostRoutine& routine : SystemUnitRoutines()) SetExternalProc(routine.Proc, routine.Name);
+    for (const TScriptHostRoutine& routine : SystemUnitHostRoutines()) SetExternalProc(routine.Proc, routine.Name);
   } else if (const TUnitEntry* unit = RegisteredUnit(UnitName)) {
     unit->RegisterProc(TUnitRegisterTarget{this, nullptr}, UnitName, false);
   } else if (OnBindExternals) {
@@ -251,11 +250,9 @@ void TQorScript_Parser::BindExternals() {
 }
 
 std::int32_t TQorScript_Parser::SetExternalProc(TScriptHostProc proc, std::string_view name) {
-  const auto entry = std::find_if(UnitExternals.begin(), UnitExternals.end(),
-                                  [&](const TQorScript_ExternalMethodEntry& external) {
-                                    return Reader.SameName(external.Name, name);
-                                  });
-  if (entry == UnitExternals.end()) return 0;
+  const TQorScript_ExternalMethodEntry* entry =
+      UnitExternals.Get(UnitExternals.FindByName(name, !Reader.CaseInsensitive));
+  if (entry == nullptr) return 0;
   TQorScript_Instruction* instruction = Code.Get(entry->Index);
   if (instruction == nullptr || instruction->Opcode != Opcode::Calex) return 0;
   instruction->A = ScriptHostProcHandle(proc);

@@ -201,12 +201,14 @@ TEST(CompilerCode, SetExternalProcBindsByNameWithoutRegardToCase) {
   EXPECT_EQ(parser.SetExternalProc(second, "obj"), 1);
   EXPECT_EQ(parser.SetExternalProc(first, "Missing"), 0);
   // The unit's own externals come last, after System's.
-  ASSERT_GE(parser.ProgramExternals.size(), 2u);
-  const auto own = parser.ProgramExternals.end() - 2;
+  const std::int32_t count = parser.ProgramExternals.Count();
+  ASSERT_GE(count, 2);
+  const TQorScript_ExternalMethodEntry* own = parser.ProgramExternals.Get(count - 2);
   std::vector<TScriptHostProc> bound;
-  for (auto external = own; external != parser.ProgramExternals.end(); ++external) {
-    ASSERT_EQ(parser.Code.Get(external->Index)->Opcode, op::Calex);
-    bound.push_back(FindScriptHostProc(parser.Code.Get(external->Index)->A));
+  for (std::int32_t k = count - 2; k < count; ++k) {
+    const TQorScript_Instruction* calex = parser.Code.Get(parser.ProgramExternals.Get(k)->Index);
+    ASSERT_EQ(calex->Opcode, op::Calex);
+    bound.push_back(FindScriptHostProc(calex->A));
   }
   EXPECT_EQ(bound, (std::vector<TScriptHostProc>{first, second}));
   EXPECT_EQ(own->Name, "ext");

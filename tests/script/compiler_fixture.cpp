@@ -74,7 +74,7 @@ Compiled CompileScript(const std::string& source, const std::map<std::string, st
   compiled.systemGlobals = system.globals;
   compiled.globals = parser.CountGlobals(0) - system.globals;
   for (std::int32_t i = 0; i < parser.Code.Count(); ++i) compiled.program.push_back(*parser.Code.Get(i));
-  compiled.strings = parser.Code.Strings;
+  for (std::int32_t i = 0; i < parser.Code.Strings.Count(); ++i) compiled.strings.push_back(*parser.Code.Strings.Get(i));
   if (!compiled.ok || compiled.program.empty()) return compiled;
   // At the top level the entry jump names the main block's first instruction.
   const std::int32_t mainStart = compiled.program[0].A;

@@ -71,12 +71,12 @@ TEST(CompilerUnits, UsedUnitSeesSystemAndHandsItsExternalsToTheProgram) {
   };
   parser.SetSource("unit T;\ruses Lib;\rbegin\r Ext(1);\rend.");
   ASSERT_TRUE(parser.Compile());
-  ASSERT_FALSE(parser.ProgramExternals.empty());
-  const auto& ext = parser.ProgramExternals.back();
+  ASSERT_GT(parser.ProgramExternals.Count(), 0);
+  const auto& ext = *parser.ProgramExternals.Get(parser.ProgramExternals.Count() - 1);
   EXPECT_EQ(ext.Name, "ext");
   EXPECT_EQ(ext.UnitName, "Lib");
   EXPECT_EQ(parser.Code.Get(ext.Index)->Opcode, op::Calex);
-  EXPECT_TRUE(parser.UnitExternals.empty());
+  EXPECT_EQ(parser.UnitExternals.Count(), 0);
 }
 
 }  // namespace

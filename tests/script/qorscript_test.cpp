@@ -41,8 +41,15 @@ TEST_P(QorscriptSamples, PrintsTheExpectedLines) {
 }
 
 const SampleCase kSampleCases[] = {
+    {"fib.qsc", "6765\n"},
+    {"for_end_values.qsc", "1\n1\n2\n3\n4\n0\n"},
     {"swap.qsc", "right left\n"},
     {"branches.qsc", "one\ntwo\nmany\nnegative zero positive\n"},
+    {"break_continue.qsc", "4 8\n"},
+    // break and continue in case branches; byte loops that end at the type's limit with the
+    // variable wrapped; a nested routine reading, assigning and passing on its encloser's
+    // parameters.
+    {"mended.qsc", "8 25\n6 0\n256 0\n6 255\n17\n22\n"},
 };
 
 std::string SampleName(const testing::TestParamInfo<SampleCase>& param) {
@@ -71,9 +78,10 @@ TEST_F(Qorscript, RunTimeErrorGoesToStandardErrorWithExitCode2) {
 
 TEST_F(Qorscript, UsedUnitsAreFilesBesideFoundWithoutRegardToCase) {
   WriteFileBytes(dir.path() / "Main.qsc", "unit Main;\ruses Console, mylib;\rbegin\r WriteLn(Greeting('you'));\rend.");
+  // The used unit's main block is compiled but never runs.
   WriteFileBytes(dir.path() / "MyLib.qsc",
-                 "unit MyLib;\rfunction Greeting(name: string): string;\rbegin\r result := 'hello ' + name;\rend;\r"
-                 "begin\rend.");
+                 "unit MyLib;\ruses Console;\rfunction Greeting(name: string): string;\rbegin\r"
+                 " result := 'hello ' + name;\rend;\rbegin\r WriteLn('never');\rend.");
   const ToolResult result = Run({dir.file("Main.qsc")});
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exitCode, 0);
@@ -85,6 +93,21 @@ TEST_F(Qorscript, MissingUnitFileIsACompileError) {
   const ToolResult result = Run({dir.file("Main.qsc")});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err, "Main(2): Could not find unit Nowhere\n");
+}
+
+TEST_F(Qorscript, SeedStartsTheProcessWideGenerator) {
+  WriteFileBytes(dir.path() / "Dice.qsc",
+                 "unit Dice;\ruses Console;\rbegin\r WriteLn(IntToStr(RandomRange(1000)));\r"
+                 " WriteLn(IntToStr(RandomRange(1000)));\rend.");
+  std::uint32_t seed = 42;
+  std::string expected;
+  for (int i = 0; i < 2; ++i) {
+    seed = seed * 134775813u + 1u;
+    expected += std::to_string((std::uint64_t{seed} * 1000u) >> 32) + "\n";
+  }
+  const ToolResult result = Run({dir.file("Dice.qsc"), "--seed", "42"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, expected);
 }
 
 TEST_F(Qorscript, BadArgumentsAndUnreadableFiles) {

@@ -109,7 +109,7 @@ int Run(int argc, char** argv) {
 
   TQorScript_RunTime runtime;
   runtime.Reset(true);
-  runtime.AssignProgram(parser.Code.Instructions(), parser.Code.Strings);
+  runtime.AssignProgram(parser.Code);
   std::optional<std::string> failure;
   runtime.OnRuntimeError = [&failure](TQorScript_RunTime&, std::int32_t, const std::string& text) {
     if (!failure) failure = text;
