@@ -1,7 +1,6 @@
 #include "core/atomic_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,10 +64,6 @@ TAtomicFile::~TAtomicFile() {
 
 void TAtomicFile::Commit() {
   stream_->Flush();
-  struct stat old {};
-  if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-    ::fchmod(stream_->Handle(), old.st_mode & 07777);
-  }
   stream_.reset();
   if (::rename(tempName_.c_str(), target_.c_str()) != 0) {
     throw EStreamError("cannot replace \"" + target_ + "\": " + std::strerror(errno));

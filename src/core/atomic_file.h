@@ -3,7 +3,8 @@
 // one, never a part. The content goes to a temporary file beside the target, created
 // exclusively (never another process's file); Commit flushes it to disk and renames it over the
 // target. Without Commit (an error, an exception) the temporary file is removed and the target
-// is untouched. A replaced file keeps its permission bits.
+// is untouched. The new file is created like any new file (mode 0666 less the umask), also when
+// it replaces a read-only one, so a rewritten package stays writable.
 #include <functional>
 #include <memory>
 #include <string>

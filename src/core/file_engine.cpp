@@ -78,7 +78,7 @@ bool TFileEngine::ReadDirectory(TStream& stream, int64_t packageSize) {
 
 bool TFileEngine::OpenPackageStream(TStream* source, bool Copy) {
   // Keeps an owned stream alive until the end, in case it is the source itself.
-  const std::unique_ptr<TStream> previous = std::move(ownedStream_);
+  std::unique_ptr<TStream> previous = std::move(ownedStream_);
   Close(true);
   if (!source) return false;
   std::unique_ptr<TStream> copy;
@@ -102,6 +102,11 @@ bool TFileEngine::OpenPackageStream(TStream* source, bool Copy) {
   Stream = stream;
   ownedStream_ = std::move(copy);
   OwnsStream = Copy;
+  if (!Copy && previous.get() == source) {
+    // Reopened on the stream the engine already owned: it stays the owner.
+    ownedStream_ = std::move(previous);
+    OwnsStream = true;
+  }
   Access = Copy ? acReadWrite : acClosed;
   return true;
 }

@@ -25,7 +25,8 @@ int OpenFlags(TFileMode mode) {
 
 TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : fileName_(fileName) {
   do {
-    fd_ = ::open(fileName.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
+    // Non-blocking only while opening: opening a fifo for reading would wait for a writer.
+    fd_ = ::open(fileName.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) Fail("cannot open");
   struct stat info {};
@@ -35,11 +36,14 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : fileName
     errno = error;
     Fail("cannot open");
   }
-  if (S_ISDIR(info.st_mode)) {
+  // Streams seek and know their size; pipes, sockets and devices do neither reliably (a
+  // fifo would block the first read forever).
+  if (!S_ISREG(info.st_mode)) {
     ::close(fd_);
-    errno = EISDIR;
-    Fail("cannot open");
+    fd_ = -1;
+    throw EStreamError("cannot open \"" + fileName_ + "\": not a regular file");
   }
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
 TFileStream::~TFileStream() {

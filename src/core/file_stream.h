@@ -1,7 +1,8 @@
 #pragma once
 // TFileStream: a stream over a disk file, unbuffered (each Read/Write is one system call, so
 // callers move data in chunks). Disk paths are native; "\" conversion happens before here.
-// Opening a missing file, a folder, or a file without the asked rights raises EStreamError.
+// Only regular files open; a missing file, a folder, a pipe or device, or a file without the
+// asked rights raises EStreamError.
 #include <cstdint>
 #include <string>
 

@@ -50,6 +50,10 @@ void TMemoryStream::SetSize(int64_t size) {
   position_ = std::min(position_, size);
 }
 
+void TMemoryStream::Reserve(int64_t capacity) {
+  if (capacity > static_cast<int64_t>(data_.capacity())) data_.reserve(static_cast<size_t>(capacity));
+}
+
 void TMemoryStream::Clear() {
   std::vector<uint8_t>().swap(data_);
   position_ = 0;

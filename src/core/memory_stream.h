@@ -29,6 +29,8 @@ class TMemoryStream : public TStream {
   std::string_view Bytes() const {
     return {reinterpret_cast<const char*>(data_.data()), data_.size()};
   }
+  // Makes room for capacity bytes in all, so that writing up to there does not reallocate.
+  void Reserve(int64_t capacity);
   // Empties the stream and releases its memory.
   void Clear();
   // Replaces the content by the whole of a disk file, position 0; raises EStreamError.

@@ -16,9 +16,10 @@ constexpr int16_t kRecordVersion = 1;
 constexpr int64_t kAppendChunk = 32768;
 constexpr int64_t kExtractChunk = 262144;
 constexpr int64_t kCopyChunk = 32768;
-// Deflate never packs more than about 1032 bytes into one, so a record claiming more content
-// than that per stored byte cannot be honest; memory is reserved only for plausible sizes.
-constexpr int64_t kMaxDeflateRatio = 1032;
+// Memory for an extraction is reserved up front only as far as the stored bytes vouch for it
+// (a typical ratio), so that a record claiming a huge content reserves nothing huge.
+constexpr int64_t kReserveRatio = 4;
+constexpr int64_t kReserveSlack = 65536;
 
 // Days since 30 December 1899 in local time, the fraction being the time of day.
 double NowAsDateTime() {
@@ -126,6 +127,19 @@ bool TFolderList::Add(std::unique_ptr<TFolderListEntry>& Folder) {
   folder->Parent = parent_;
   folder->Engine = parent_->Engine;
   return true;
+}
+
+void TFolderList::Clear() {
+  TFileEngine* engine = parent_->Engine;
+  if (engine && engine->CurrentFolder) {
+    for (const TFolderListEntry* folder = engine->CurrentFolder; folder; folder = folder->Parent) {
+      if (folder->Parent == parent_) {
+        engine->SetCurrentFolder(nullptr);
+        break;
+      }
+    }
+  }
+  TOwnedNamedList::Clear();
 }
 
 bool TFolderList::LoadFromStream(TStreamReader& reader, int64_t packageSize, int depth) {
@@ -237,15 +251,10 @@ bool TFolderListEntry::ExtractFile(const TFileListEntry* entry, TStream* dest) c
   auto* memory = dynamic_cast<TMemoryStream*>(dest);
   if (memory) {
     if (expected > engine.MemoryExtractLimit) return false;
-    if (!compressed || expected / kMaxDeflateRatio <= entry->StoredSize) {
-      const int64_t end = memory->Position() + expected;
-      if (end > memory->Size()) {
-        // Grow once to the final size, then trim back what was not written.
-        const int64_t oldSize = memory->Size();
-        memory->SetSize(end);
-        memory->SetSize(oldSize);
-      }
-    }
+    const int64_t vouched = entry->StoredSize <= (INT64_MAX - kReserveSlack) / kReserveRatio
+                                ? entry->StoredSize * kReserveRatio + kReserveSlack
+                                : INT64_MAX;
+    memory->Reserve(memory->Position() + std::min(expected, vouched));
   }
 
   package.SetPosition(entry->DataOffset);

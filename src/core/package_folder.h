@@ -116,6 +116,8 @@ class TFolderList : public TOwnedNamedList<TFolderListEntry> {
 
   // Takes the folder and makes this list's folder its parent (same engine).
   bool Add(std::unique_ptr<TFolderListEntry>& Folder);
+  // Frees every folder; an engine's current folder inside them falls back to the root.
+  void Clear();
 
   // False when folders nest deeper than kMaxFolderDepth.
   bool LoadFromStream(TStreamReader& reader, int64_t packageSize, int depth);

@@ -32,8 +32,8 @@ void TQorScript_Parser::PatchRecorded(TQorScript_IntegerList& list, std::int32_t
 }
 
 std::int32_t TQorScript_Parser::AddString(const std::string& text) {
-  Code.Strings.Add(text);
-  return Code.Strings.Count() - 1 + StringBase;
+  Code.Strings.push_back(text);
+  return static_cast<std::int32_t>(Code.Strings.size()) - 1 + StringBase;
 }
 
 void TQorScript_Parser::EmitPushConstant(const TQorScript_Constant& constant) {
@@ -114,9 +114,9 @@ void TQorScript_Parser::EmitGlobalInit() {
     if (const auto found = variables.find(slot); found != variables.end()) {
       const TQorScript_Variable& variable = *found->second;
       if (variable.IsExternal && !OnExternalVariable)
-        ExternalVars.Add(variable.DisplayName, variable.UnitName, NextInstruction());
+        ExternalVars.push_back({variable.DisplayName, variable.UnitName, NextInstruction()});
       if (variable.IsPublic && !OnPublicVariable)
-        PublicVars.Add(variable.DisplayName, variable.UnitName, variable.Index);
+        PublicVars.Entries.push_back({variable.DisplayName, variable.UnitName, variable.Index});
       Emit(Opcode::Pushs, variable.VarType->TypeCode, 0, 0);
     } else if (const auto constant = constants.find(slot); constant != constants.end()) {
       EmitPushConstant(*constant->second);

@@ -1,37 +1,24 @@
-// The compiler's output: the instruction records of one program in order, and its
-// string table (the string literals, numbered from 0). Both own their contents.
+// The compiler's output: the instruction records of one program in order (owned,
+// held in a TQorScript_List) and its string table (the string literals, numbered
+// from 0). A runtime takes a copy of both (TQorScript_RunTime::AssignProgram).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "script/script_lists.h"
 #include "script/instruction.h"
+#include "script/runtime.h"
+#include "script/script_lists.h"
 
 namespace qorvex {
 
-class TQorScript_StringTable {
+class TQorScript_ProgramCode {
  public:
-  void Add(std::string text) { strings_.push_back(std::move(text)); }
-  void Clear() { strings_.clear(); }
-  std::int32_t Count() const { return static_cast<std::int32_t>(strings_.size()); }
-  // Null when index is out of range.
-  const std::string* Get(std::int32_t index) const;
-  void Assign(const TQorScript_StringTable& other) { strings_ = other.strings_; }
-  // Appends other's strings and leaves other empty.
-  void MoveFrom(TQorScript_StringTable& other);
-
- private:
-  std::vector<std::string> strings_;
-};
-
-class TQorScript_InstructionsList {
- public:
-  TQorScript_InstructionsList() = default;
-  TQorScript_InstructionsList(const TQorScript_InstructionsList&) = delete;
-  TQorScript_InstructionsList& operator=(const TQorScript_InstructionsList&) = delete;
-  ~TQorScript_InstructionsList();
+  TQorScript_ProgramCode() = default;
+  TQorScript_ProgramCode(const TQorScript_ProgramCode&) = delete;
+  TQorScript_ProgramCode& operator=(const TQorScript_ProgramCode&) = delete;
+  ~TQorScript_ProgramCode();
 
   std::int32_t Add(std::uint8_t opcode, std::uint8_t mode, std::int32_t a, std::int32_t b);
   std::int32_t AddCopy(const TQorScript_Instruction& instruction);
@@ -39,6 +26,8 @@ class TQorScript_InstructionsList {
   std::int32_t Count() const { return static_cast<std::int32_t>(Items.Count()); }
   // Null when index is out of range.
   TQorScript_Instruction* Get(std::int32_t index) const;
+  // The instructions as the runtime takes them.
+  TQorScript_InstructionsList Instructions() const;
 
   TQorScript_StringTable Strings;
   TQorScript_List Items;  // owned TQorScript_Instruction records

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "script/data_reader.h"
-#include "script/external_method_list.h"
+#include "script/host_routine.h"
 #include "script/instructions_list.h"
 #include "script/script_lists.h"
 #include "script/symbols.h"
@@ -63,7 +63,7 @@ class TQorScript_Parser : public TQorScript_UnitSourceLookup {
   bool CompileUnit();
   bool GetUnitSource(const std::string& name, std::string& source) override;
   // Binds an external routine of the unit to a host routine; 1 when bound, else 0.
-  std::int32_t SetExternalProc(std::int32_t proc, std::string_view name);
+  std::int32_t SetExternalProc(TScriptHostProc proc, std::string_view name);
   // Pos -1: the reader's position; Line -1: the reader's line.
   void AddMessage(int kind, const std::string& text, std::int32_t pos = -1, std::int32_t line = -1);
   void MergeUnit(TQorScript_Parser& other);
@@ -112,7 +112,7 @@ class TQorScript_Parser : public TQorScript_UnitSourceLookup {
   HandOverEvent OnPublicVariable;
   std::int32_t FirstErrorPos = 0;
   std::uint8_t Options = kRequireUnitHeader | kRequireEndDot | kIgnoreCase;
-  TQorScript_InstructionsList Code;
+  TQorScript_ProgramCode Code;
   std::int32_t StringBase = 0;
   std::int32_t CodeBase = 0;
   std::int32_t GlobalBase = 0;

@@ -377,11 +377,11 @@ void TQorScript_Parser::ExternalStub(TQorScript_Procedure& routine, bool method)
   // The lists name the stub's calex, which binding fills; in the method form a nil
   // object is pushed before it.
   const std::int32_t calex = NextInstruction() + (routine.OfObject ? 1 : 0);
-  UnitExternals.Add(routine.Name, UnitName, calex - CodeBase);
+  UnitExternals.push_back({routine.Name, UnitName, calex - CodeBase});
   if (OnExternalMethod) {
     OnExternalMethod(*this, routine.Name, calex, UnitName);
   } else {
-    ProgramExternals.Add(routine.Name, UnitName, calex);
+    ProgramExternals.push_back({routine.Name, UnitName, calex});
   }
   routine.Index = NextInstruction();
   routine.HasCode = true;

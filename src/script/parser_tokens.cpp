@@ -23,10 +23,10 @@ void TQorScript_Parser::SetSource(std::string text) {
 void TQorScript_Parser::ClearResults() {
   UnitName.clear();
   Code.Clear();
-  UnitExternals.Clear();
-  ExternalVars.Clear();
-  PublicVars.Clear();
-  ProgramExternals.Clear();
+  UnitExternals.clear();
+  ExternalVars.clear();
+  PublicVars.Entries.clear();
+  ProgramExternals.clear();
   // Routines refer to types and hold result variables: free them first.
   Procedures.clear();
   Constants.clear();

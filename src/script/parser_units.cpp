@@ -1,8 +1,11 @@
 // TQorScript_Parser: the compile driver, used units and their merging, and the
 // compile-time binding of external routines.
+#include <algorithm>
 #include <utility>
 
 #include "script/parser.h"
+#include "script/system_unit_source.h"
+#include "script/unit_registry.h"
 
 namespace qorvex {
 
@@ -76,7 +79,7 @@ bool TQorScript_Parser::CompileUnit() {
         } else {
           CompiledUnits += UnitName + "|";
         }
-        if (!HasErrors && GenerateCode && UnitExternals.Count() > 0) BindExternals();
+        if (!HasErrors && GenerateCode && !UnitExternals.empty()) BindExternals();
       }
     }
   }
@@ -171,11 +174,11 @@ bool TQorScript_Parser::UseUnit(const std::string& listed, const std::string& na
       return FindVariable(variableName, level, false, -1, nullptr);
     };
     sub->OnExternalMethod = [this](TQorScript_Parser&, const std::string& routine, std::int32_t number,
-                                   const std::string& unit) { ProgramExternals.Add(routine, unit, number); };
+                                   const std::string& unit) { ProgramExternals.push_back({routine, unit, number}); };
     sub->OnExternalVariable = [this](TQorScript_Parser&, const std::string& variable, std::int32_t number,
-                                     const std::string& unit) { ExternalVars.Add(variable, unit, number); };
+                                     const std::string& unit) { ExternalVars.push_back({variable, unit, number}); };
     sub->OnPublicVariable = [this](TQorScript_Parser&, const std::string& variable, std::int32_t number,
-                                   const std::string& unit) { PublicVars.Add(variable, unit, number); };
+                                   const std::string& unit) { PublicVars.Entries.push_back({variable, unit, number}); };
     sub->GlobalBase = CountGlobals(0);
   }
   sub->GenerateCode = GenerateCode;
@@ -184,7 +187,7 @@ bool TQorScript_Parser::UseUnit(const std::string& listed, const std::string& na
   sub->ExpectedUnitName = name;
   sub->Options = Options;
   sub->CodeBase = Code.Count() + CodeBase;
-  sub->StringBase = StringBase + Code.Strings.Count();
+  sub->StringBase = StringBase + static_cast<std::int32_t>(Code.Strings.size());
   if (!sub->Compile()) {
     AddMessage(mkError, "Could not parse unit " + name);
     return false;
@@ -205,29 +208,57 @@ void TQorScript_Parser::MergeUnit(TQorScript_Parser& other) {
   other.Variables.clear();
   other.Constants.clear();
   other.Procedures.clear();
-  Code.Strings.MoveFrom(other.Code.Strings);
+  for (std::string& text : other.Code.Strings) Code.Strings.push_back(std::move(text));
+  other.Code.Strings.clear();
   for (std::int32_t i = 0; i < other.Code.Count(); ++i) Code.AddCopy(*other.Code.Get(i));
 }
 
+namespace {
+const TUnitEntry* RegisteredUnit(std::string_view name) {
+  const TQorScript_UnitManager* manager = ScriptUnitManager();
+  return manager != nullptr ? manager->FindUnit(name) : nullptr;
+}
+}  // namespace
+
 bool TQorScript_Parser::GetUnitSource(const std::string& name, std::string& source) {
+  if (Reader.SameName(name, "System")) {
+    source = SystemUnitSource();
+    return true;
+  }
+  if (const TUnitEntry* unit = RegisteredUnit(name); unit != nullptr && !unit->Source.empty()) {
+    source = unit->Source;
+    return true;
+  }
   return OnGetUnitSource && OnGetUnitSource(*this, name, source);
 }
 
 void TQorScript_Parser::PrepareUnit() {
-  if (OnPrepareUnit) OnPrepareUnit(*this, UnitName);
+  if (const TUnitEntry* unit = RegisteredUnit(UnitName)) {
+    unit->RegisterProc(TUnitRegisterTarget{this, nullptr}, UnitName, false);
+  } else if (OnPrepareUnit) {
+    OnPrepareUnit(*this, UnitName);
+  }
 }
 
 void TQorScript_Parser::BindExternals() {
-  if (OnBindExternals) OnBindExternals(*this, UnitName);
+  if (Reader.SameName(UnitName, "System")) {
+    for (const TScriptHostRoutine& routine : SystemUnitRoutines()) SetExternalProc(routine.Proc, routine.Name);
+  } else if (const TUnitEntry* unit = RegisteredUnit(UnitName)) {
+    unit->RegisterProc(TUnitRegisterTarget{this, nullptr}, UnitName, false);
+  } else if (OnBindExternals) {
+    OnBindExternals(*this, UnitName);
+  }
 }
 
-std::int32_t TQorScript_Parser::SetExternalProc(std::int32_t proc, std::string_view name) {
-  const std::int32_t found = UnitExternals.FindByName(name, !Reader.CaseInsensitive);
-  const TQorScript_ExternalMethodEntry* entry = UnitExternals.Get(found);
-  if (entry == nullptr) return 0;
+std::int32_t TQorScript_Parser::SetExternalProc(TScriptHostProc proc, std::string_view name) {
+  const auto entry = std::find_if(UnitExternals.begin(), UnitExternals.end(),
+                                  [&](const TQorScript_ExternalMethodEntry& external) {
+                                    return Reader.SameName(external.Name, name);
+                                  });
+  if (entry == UnitExternals.end()) return 0;
   TQorScript_Instruction* instruction = Code.Get(entry->Index);
   if (instruction == nullptr || instruction->Opcode != Opcode::Calex) return 0;
-  instruction->A = proc;
+  instruction->A = ScriptHostProcHandle(proc);
   return 1;
 }
 

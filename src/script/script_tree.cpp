@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/engine_error.h"
 #include "core/stream_reader.h"
 #include "script/ansi_case.h"
 
@@ -71,7 +72,17 @@ void TQorScript_Tree_EntryList::Clear() {
 
 // ---- TQorScript_Tree_Entry ----
 
+TQorScript_Tree_Entry::TQorScript_Tree_Entry() {
+  RunTime.OnRuntimeError = [this](TQorScript_RunTime&, int32_t, const std::string& Text) {
+    ReportRuntimeError(Text);
+  };
+}
+
 TQorScript_Tree_Entry::~TQorScript_Tree_Entry() = default;
+
+void TQorScript_Tree_Entry::ReportRuntimeError(const std::string& Text) {
+  EngineError(this, kRuntimeErrorCode, Text, kRuntimeErrorText);
+}
 
 TQorScript_Tree_Entry& TQorScript_Tree_Entry::TopEntry() {
   TQorScript_Tree_Entry* Entry = this;

@@ -3,9 +3,11 @@
 // tree's root entry (exact case); a script unit is found by its entry name anywhere in the tree
 // (without regard to case, pre-order).
 //
-// Ownership: an entry owns its children (TQorScript_Tree_EntryList); a root object owns its root
-// entry; freeing an entry frees its subtree. Parent points back at the owning entry, nil for a
-// root or detached entry.
+// Ownership: an entry owns its children (TQorScript_Tree_EntryList) and its runtime, so every
+// script runs on a machine of its own and a suspended one keeps its state; a root object owns
+// its root entry; freeing an entry frees its subtree. Parent points back at the owning entry,
+// nil for a root or detached entry. A run-time error of an entry's program goes to the engine
+// error entry with code 52, the entry as sender and the message as value.
 //
 // Stream form (little-endian, strings are an int32 count and the bytes), one node record per
 // entry with its children inside it, the root's first:
@@ -30,6 +32,8 @@
 #include <vector>
 
 #include "core/memory_stream.h"
+#include "core/tobject.h"
+#include "script/runtime.h"
 
 namespace qorvex {
 
@@ -60,13 +64,16 @@ class TQorScript_Tree_EntryList {
   std::vector<std::unique_ptr<TQorScript_Tree_Entry>> Entries_;
 };
 
-class TQorScript_Tree_Entry {
+class TQorScript_Tree_Entry : public TObject {
  public:
   // Deepest nesting below a root entry that the stream reader accepts.
   static constexpr int kMaxTreeDepth = 64;
+  // Code and text of run-time errors in the engine error entry.
+  static constexpr int32_t kRuntimeErrorCode = 52;
+  static constexpr const char* kRuntimeErrorText = "Script RunTime Error";
 
-  TQorScript_Tree_Entry() = default;
-  ~TQorScript_Tree_Entry();
+  TQorScript_Tree_Entry();
+  ~TQorScript_Tree_Entry() override;
   TQorScript_Tree_Entry(const TQorScript_Tree_Entry&) = delete;
   TQorScript_Tree_Entry& operator=(const TQorScript_Tree_Entry&) = delete;
 
@@ -77,6 +84,7 @@ class TQorScript_Tree_Entry {
   TQorScript_Tree_EntryList Children;
   // True from the start of a run until it ends without being suspended (script manager).
   bool Running = false;
+  TQorScript_RunTime RunTime;
 
   TQorScript_Tree_Entry* Parent() const { return Parent_; }
   // The root entry of this entry's tree: the topmost ancestor, or the entry itself.
@@ -104,6 +112,9 @@ class TQorScript_Tree_Entry {
   bool EndRun() { return --ActiveRuns_ == 0 && Orphaned_; }
   bool HasActiveRuns() const { return ActiveRuns_ > 0; }
   static void FreeOrphan(TQorScript_Tree_Entry& TopEntry);
+
+  // The runtime's error event: reports Text with code 52.
+  void ReportRuntimeError(const std::string& Text);
 
  private:
   friend class TQorScript_Tree_Root;

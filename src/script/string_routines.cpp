@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "script/operators.h"
 #include "script/script_error.h"
 
 namespace qorvex::system_unit {
@@ -11,7 +12,7 @@ namespace {
 int64_t Length(std::string_view s) { return static_cast<int64_t>(s.size()); }
 
 void CheckResultLength(int64_t length) {
-  if (length > static_cast<int64_t>(kMaxScriptStringLength)) throw EQorScriptError(kStringTooLongText);
+  if (length > static_cast<int64_t>(ScriptStringLimit())) throw EQorScriptError(kStringTooLongText);
 }
 
 bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }

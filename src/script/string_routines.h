@@ -3,7 +3,7 @@
 // Strings are 8-bit Windows-1252 bytes, one character per byte; positions are 1-based as
 // scripts write them. Script integers are 32-bit, but every position and count is computed in
 // 64 bits so no sum or product wraps. No result may be longer than the script string limit
-// (kMaxScriptStringLength); a routine that would make one throws EQorScriptError
+// (ScriptStringLimit() in script/operators.h); a routine that would make one throws EQorScriptError
 // (kStringTooLongText) before allocating.
 #pragma once
 

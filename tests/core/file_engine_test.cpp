@@ -1,6 +1,7 @@
 // TFileEngine operations: look-ups, adding, removing, extracting, opening and access rules.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -78,6 +79,26 @@ TEST(FileEngine, CurrentFolderFallsBackToRoot) {
   engine.SetCurrentFolder(engine.FindFolderByPath("sub"));
   EXPECT_EQ(engine.GetCurrentFolder(), sub);
   engine.SetCurrentFolder(engine.FindFolderByPath("missing"));
+  EXPECT_EQ(engine.GetCurrentFolder(), engine.RootFolder.get());
+}
+
+TEST(FileEngine, ClearingTheCurrentFoldersAncestorSelectsTheRoot) {
+  TFileEngine engine;
+  TFolderListEntry* a = nullptr;
+  TFolderListEntry* b = nullptr;
+  TFolderListEntry* other = nullptr;
+  ASSERT_TRUE(engine.RootFolder->AddFolder("a", 1.0, a));
+  ASSERT_TRUE(a->AddFolder("b", 1.0, b));
+  ASSERT_TRUE(engine.RootFolder->AddFolder("other", 1.0, other));
+  engine.SetCurrentFolder(b);
+  other->ClearFolders();  // unrelated
+  EXPECT_EQ(engine.GetCurrentFolder(), b);
+  engine.SetCurrentFolder(a);
+  a->ClearFolders();      // the current folder itself stays
+  EXPECT_EQ(engine.GetCurrentFolder(), a);
+  ASSERT_TRUE(a->AddFolder("b", 1.0, b));
+  engine.SetCurrentFolder(b);
+  EXPECT_EQ(engine.RootFolder->ClearFolders(), 2);
   EXPECT_EQ(engine.GetCurrentFolder(), engine.RootFolder.get());
 }
 
@@ -272,7 +293,25 @@ TEST(FileEngine, OpeningATextFileFailsAndStaysClosed) {
   EXPECT_EQ(engine.RootFolder->Files.Count(), 0);
   EXPECT_FALSE(engine.OpenPackageFile(dir.file("missing.qtp")));
   EXPECT_FALSE(engine.OpenPackageFile(dir.path().string()));  // a folder
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(engine.OpenPackageFile(dir.file("fifo")));     // would block forever
   EXPECT_FALSE(engine.OpenPackageStream(nullptr, false));
+}
+
+TEST(FileEngine, ReopeningOnItsOwnStreamKeepsIt) {
+  TMemoryStream source(test::BuildPackage({{"", "a", "A", 0}}));
+  TFileEngine engine;
+  ASSERT_TRUE(engine.OpenPackageStream(&source, true));
+  TStream* own = engine.Stream;
+  own->SetPosition(0);
+  ASSERT_TRUE(engine.OpenPackageStream(own, false));
+  EXPECT_EQ(engine.Stream, own);
+  EXPECT_TRUE(engine.OwnsStream);
+  std::string text;
+  EXPECT_TRUE(engine.RootFolder->ReadFileAsString("a", text));
+  own->SetPosition(0);
+  ASSERT_TRUE(engine.OpenPackageStream(own, true));  // copies before letting the old one go
+  EXPECT_TRUE(engine.RootFolder->ReadFileAsString("a", text));
 }
 
 TEST(FileEngine, CheckHeaderRestoresPositionOnRequest) {

@@ -1,7 +1,6 @@
 // The qpack tool as people and scripts use it: its output lines, exit codes and messages.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include "core/file_engine.h"
 #include "package_fixture.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace qorvex {
 namespace {
@@ -19,29 +19,11 @@ using test::SampleContent;
 using test::TempDir;
 using test::WriteFileBytes;
 
-struct ToolResult {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-// ctest names the programs' folder; run by hand, the test finds it beside its own folder.
-std::string ToolPath() {
-  const char* bin = std::getenv("QORVEX_BIN_DIR");
-  if (bin && *bin) return std::string(bin) + "/qpack";
-  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "qpack").string();
-}
+using test::ToolResult;
 
 class Qpack : public testing::Test {
  protected:
-  ToolResult Run(const std::vector<std::string>& args) {
-    std::string command = "'" + ToolPath() + "'";
-    for (const auto& arg : args) command += " '" + arg + "'";
-    command += " >'" + scratch.file("out") + "' 2>'" + scratch.file("err") + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(scratch.path() / "out"),
-            ReadFileBytes(scratch.path() / "err")};
-  }
+  ToolResult Run(const std::vector<std::string>& args) { return test::RunTool("qpack", args, scratch); }
 
   // A message on standard error is one line.
   static void ExpectOneLineError(const ToolResult& result) {

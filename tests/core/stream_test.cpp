@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
 #include "core/atomic_file.h"
+#include "core/buffered_stream.h"
 #include "core/stream.h"
 #include "core/stream_reader.h"
 #include "core/zlib_stream.h"
@@ -60,6 +62,8 @@ TEST(FileStream, OpeningFailuresRaise) {
   TempDir dir;
   EXPECT_THROW(TFileStream(dir.file("missing"), TFileMode::fmOpenRead), EStreamError);
   EXPECT_THROW(TFileStream(dir.path().string(), TFileMode::fmOpenRead), EStreamError);
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  EXPECT_THROW(TFileStream(dir.file("fifo"), TFileMode::fmOpenReadWrite), EStreamError);
   WriteFileBytes(dir.path() / "x", "abc");
   EXPECT_THROW(TFileStream(dir.file("x"), TFileMode::fmCreateNew), EStreamError);
   TFileStream stream(dir.file("x"), TFileMode::fmOpenReadWrite);
@@ -69,6 +73,29 @@ TEST(FileStream, OpeningFailuresRaise) {
   stream.SetSize(4);
   EXPECT_EQ(stream.Position(), 4);
   EXPECT_EQ(ReadFileBytes(dir.path() / "x"), "abcd");
+}
+
+TEST(BufferedReadStream, ReadsLikeItsSourceAcrossRefillsAndSeeks) {
+  std::string data;
+  for (int i = 0; i < 1000; ++i) data += static_cast<char>(i * 31);
+  TMemoryStream source(data);
+  source.SetPosition(5);
+  {
+    TBufferedReadStream buffered(source, 16);
+    EXPECT_EQ(buffered.Position(), 5);
+    EXPECT_EQ(buffered.Size(), 1000);
+    std::string chunk(40, '\0');
+    ASSERT_EQ(buffered.Read(chunk.data(), 40), 40);  // spans three refills
+    EXPECT_EQ(chunk, data.substr(5, 40));
+    buffered.SetPosition(990);
+    ASSERT_EQ(buffered.Read(chunk.data(), 40), 10);  // the end
+    EXPECT_EQ(chunk.substr(0, 10), data.substr(990));
+    buffered.Seek(-500, TSeekOrigin::soCurrent);     // back, outside the window
+    ASSERT_EQ(buffered.Read(chunk.data(), 3), 3);
+    EXPECT_EQ(chunk.substr(0, 3), data.substr(500, 3));
+    EXPECT_THROW(buffered.Write("x", 1), EStreamError);
+  }
+  EXPECT_EQ(source.Position(), 503);  // left where reading stopped
 }
 
 TEST(StreamReader, RoundTripsEveryField) {
@@ -208,8 +235,8 @@ TEST(AtomicFile, CommitReplacesAndAbandonLeavesTargetAlone) {
     file.Commit();
   }
   EXPECT_EQ(ReadFileBytes(target), "new");
-  EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms::owner_read);
+  EXPECT_NE(std::filesystem::status(target).permissions() & std::filesystem::perms::owner_write,
+            std::filesystem::perms::none);
 }
 
 TEST(AtomicFile, BlockedTemporaryNameRaises) {

@@ -195,18 +195,22 @@ TEST(CompilerCode, SetExternalProcBindsByNameWithoutRegardToCase) {
   };
   parser.SetSource(Unit("procedure Ext; external;\rfunction Obj: integer; external of object;\rbegin\rend."));
   ASSERT_TRUE(parser.Compile());
-  EXPECT_EQ(parser.SetExternalProc(7, "EXT"), 1);
-  EXPECT_EQ(parser.SetExternalProc(8, "obj"), 1);
-  EXPECT_EQ(parser.SetExternalProc(9, "Missing"), 0);
-  std::vector<std::int32_t> bound;
-  for (std::int32_t i = 0; i < parser.Code.Count(); ++i)
-    if (parser.Code.Get(i)->Opcode == op::Calex) bound.push_back(parser.Code.Get(i)->A);
-  EXPECT_EQ(bound, (std::vector<std::int32_t>{7, 8}));
-  ASSERT_EQ(parser.ProgramExternals.Count(), 2);
-  for (std::int32_t k = 0; k < 2; ++k)
-    EXPECT_EQ(parser.Code.Get(parser.ProgramExternals.Get(k)->Index)->Opcode, op::Calex);
-  EXPECT_EQ(parser.ProgramExternals.Get(0)->Name, "ext");
-  EXPECT_EQ(parser.ProgramExternals.Get(0)->UnitName, "T");
+  const TScriptHostProc first = [](TScriptHostCall&) {};
+  const TScriptHostProc second = [](TScriptHostCall& call) { call.Fail("second"); };
+  EXPECT_EQ(parser.SetExternalProc(first, "EXT"), 1);
+  EXPECT_EQ(parser.SetExternalProc(second, "obj"), 1);
+  EXPECT_EQ(parser.SetExternalProc(first, "Missing"), 0);
+  // The unit's own externals come last, after System's.
+  ASSERT_GE(parser.ProgramExternals.size(), 2u);
+  const auto own = parser.ProgramExternals.end() - 2;
+  std::vector<TScriptHostProc> bound;
+  for (auto external = own; external != parser.ProgramExternals.end(); ++external) {
+    ASSERT_EQ(parser.Code.Get(external->Index)->Opcode, op::Calex);
+    bound.push_back(FindScriptHostProc(parser.Code.Get(external->Index)->A));
+  }
+  EXPECT_EQ(bound, (std::vector<TScriptHostProc>{first, second}));
+  EXPECT_EQ(own->Name, "ext");
+  EXPECT_EQ(own->UnitName, "T");
 }
 
 }  // namespace

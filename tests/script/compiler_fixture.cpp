@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "script/ansi_case.h"
+#include "script/system_unit_source.h"
 #include "script/value.h"
 
 namespace qorvex::test {
@@ -14,8 +15,6 @@ struct SystemShape {
   std::int32_t globals = 0;
 };
 
-const char* const kFallbackSystem = "unit System;\r begin\r end.";
-
 bool FindUnit(const std::map<std::string, std::string>& units, const std::string& name, std::string& source) {
   for (const auto& [unitName, text] : units) {
     if (AnsiLowerCase(unitName) == AnsiLowerCase(name)) {
@@ -23,19 +22,12 @@ bool FindUnit(const std::map<std::string, std::string>& units, const std::string
       return true;
     }
   }
-  if (AnsiLowerCase(name) == "system") {
-    source = kFallbackSystem;
-    return true;
-  }
   return false;
 }
 
 SystemShape MeasureSystem() {
   TQorScript_Parser parser;
-  std::string source;
-  FindUnit({}, "System", source);
-  parser.GetUnitSource("System", source);
-  parser.SetSource(source);
+  parser.SetSource(std::string(SystemUnitSource()));
   parser.Compile();
   return {parser.Code.Count(), parser.CountGlobals(0)};
 }
@@ -79,17 +71,21 @@ Compiled CompileScript(const std::string& source, const std::map<std::string, st
   };
   parser.SetSource(source);
   compiled.ok = parser.Compile();
-  compiled.globals = parser.CountGlobals(0);
+  compiled.systemGlobals = system.globals;
+  compiled.globals = parser.CountGlobals(0) - system.globals;
   for (std::int32_t i = 0; i < parser.Code.Count(); ++i) compiled.program.push_back(*parser.Code.Get(i));
-  for (std::int32_t i = 0; i < parser.Code.Strings.Count(); ++i) compiled.strings.push_back(*parser.Code.Strings.Get(i));
+  compiled.strings = parser.Code.Strings;
   if (!compiled.ok || compiled.program.empty()) return compiled;
   // At the top level the entry jump names the main block's first instruction.
   const std::int32_t mainStart = compiled.program[0].A;
   const std::int32_t unitStart = 1 + system.code;
-  const std::int32_t statements = mainStart + compiled.globals + 1;
+  const std::int32_t statements = mainStart + system.globals + compiled.globals + 1;
   for (std::int32_t i = unitStart; i < static_cast<std::int32_t>(compiled.program.size()); ++i) {
     TQorScript_Instruction instruction = compiled.program[static_cast<std::size_t>(i)];
-    if (IsCodeAddress(instruction)) instruction.A -= unitStart;
+    if (IsCodeAddress(instruction)) {
+      // Main-block addresses lie past the slots System's globals take there.
+      instruction.A -= instruction.A >= mainStart ? unitStart + system.globals : unitStart;
+    }
     if (IsGlobalAddress(instruction)) instruction.A -= system.globals;
     if (i < mainStart) {
       compiled.routines.push_back(instruction);

@@ -1,6 +1,7 @@
 // Compiles script units in memory for the compiler tests: collects the messages and
 // cuts the program into the unit's own routines and main block, with code numbers
-// and global slots rebased so that they do not depend on what System declares.
+// and global slots rebased so that they do not depend on what System declares: as if
+// the unit's code started at 0 and System had no globals.
 #pragma once
 
 #include <map>
@@ -27,7 +28,8 @@ struct Compiled {
   std::vector<TQorScript_Instruction> routines;  // the unit's routines and stubs, rebased
   std::vector<TQorScript_Instruction> main;      // main block after global creation, rebased
   std::vector<std::string> strings;
-  std::int32_t globals = 0;
+  std::int32_t globals = 0;        // the program's global slots beyond System's
+  std::int32_t systemGlobals = 0;  // System's global slots, first in the program
 };
 
 // Units by name; a name not in the map is not found. Unit texts end lines with CR.

@@ -56,7 +56,7 @@ TEST(CompilerSymbols, ConstantsHoldTheirTypesValues) {
       "unit T;\rconst b: byte = 300;\r s: single = 2;\r w: word = $12345;\r t: string = 'x';\rbegin\rend.");
   ASSERT_TRUE(c.ok);
   // The main block creates the constants' slots after System's.
-  const std::size_t first = static_cast<std::size_t>(c.program[0].A + c.globals - 4);
+  const std::size_t first = static_cast<std::size_t>(c.program[0].A + c.systemGlobals + c.globals - 4);
   EXPECT_EQ(c.program[first], I(op::Pushs, ScriptType::Byte, 44));
   EXPECT_EQ(c.program[first + 1], I(op::Pushs, ScriptType::Single, 0x40000000));  // 2.0f
   EXPECT_EQ(c.program[first + 2], I(op::Pushs, ScriptType::Word, 0x2345));

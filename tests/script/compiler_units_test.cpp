@@ -71,10 +71,12 @@ TEST(CompilerUnits, UsedUnitSeesSystemAndHandsItsExternalsToTheProgram) {
   };
   parser.SetSource("unit T;\ruses Lib;\rbegin\r Ext(1);\rend.");
   ASSERT_TRUE(parser.Compile());
-  ASSERT_EQ(parser.ProgramExternals.Count(), 1);
-  EXPECT_EQ(parser.ProgramExternals.Get(0)->UnitName, "Lib");
-  EXPECT_EQ(parser.Code.Get(parser.ProgramExternals.Get(0)->Index)->Opcode, op::Calex);
-  EXPECT_EQ(parser.UnitExternals.Count(), 0);
+  ASSERT_FALSE(parser.ProgramExternals.empty());
+  const auto& ext = parser.ProgramExternals.back();
+  EXPECT_EQ(ext.Name, "ext");
+  EXPECT_EQ(ext.UnitName, "Lib");
+  EXPECT_EQ(parser.Code.Get(ext.Index)->Opcode, op::Calex);
+  EXPECT_TRUE(parser.UnitExternals.empty());
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "script/operators.h"
 #include "script/string_routines.h"
 
 #include <gtest/gtest.h>
@@ -69,8 +70,8 @@ TEST(DupeString, RepeatsOrGivesEmpty) {
 }
 
 TEST(DupeString, ResultPastTheStringLimitFailsBeforeAllocating) {
-  const auto limit = static_cast<int64_t>(kMaxScriptStringLength);
-  EXPECT_EQ(DupeString("a", limit).size(), kMaxScriptStringLength);
+  const auto limit = static_cast<int64_t>(ScriptStringLimit());
+  EXPECT_EQ(DupeString("a", limit).size(), ScriptStringLimit());
   EXPECT_THROW(DupeString("a", limit + 1), EQorScriptError);
   EXPECT_THROW(DupeString("ab", int64_t{1} << 30), EQorScriptError);
   try {
@@ -82,9 +83,9 @@ TEST(DupeString, ResultPastTheStringLimitFailsBeforeAllocating) {
 }
 
 TEST(Insert, ResultPastTheStringLimitFails) {
-  std::string text(kMaxScriptStringLength, 'a');
+  std::string text(ScriptStringLimit(), 'a');
   EXPECT_THROW(Insert("b", text, 1), EQorScriptError);
-  EXPECT_EQ(text.size(), kMaxScriptStringLength);
+  EXPECT_EQ(text.size(), ScriptStringLimit());
   Insert("", text, 1);  // an empty source changes nothing, even at the limit
 }
 

@@ -63,9 +63,11 @@ void OpenPackage(TFileEngine& engine, const std::string& fileName) {
 void ListFolder(const TFolderListEntry& folder, const std::string& prefix) {
   for (int i = 0; i < folder.Files.Count(); ++i) {
     const TFileListEntry* entry = folder.Files.GetEntry(i);
-    std::printf("%s%s\t%lld\t%lld\t%u\n", prefix.c_str(), entry->Name.c_str(),
-                static_cast<long long>(entry->ContentSize), static_cast<long long>(entry->StoredSize),
-                static_cast<unsigned>(entry->Compression));
+    // Names are bytes and may hold any value, so they are written, not formatted.
+    const std::string path = prefix + entry->Name;
+    std::fwrite(path.data(), 1, path.size(), stdout);
+    std::printf("\t%lld\t%lld\t%u\n", static_cast<long long>(entry->ContentSize),
+                static_cast<long long>(entry->StoredSize), static_cast<unsigned>(entry->Compression));
   }
   for (int i = 0; i < folder.Folders.Count(); ++i) {
     const TFolderListEntry* child = folder.Folders.GetEntry(i);

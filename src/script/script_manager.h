@@ -1,0 +1,102 @@
+// TQorScript_ScriptManager: the one object through which the engine uses scripts.
+//
+// It owns the global script tree, borrows the level tree of the loaded map, loads or compiles
+// the program of every entry, runs scripts by dotted path (the level tree shadows the global
+// one), keeps the waiting scripts and the global variables, and remembers the sender of the last
+// script event. It is the target of RunScriptEvent while it lives. Compile messages and load
+// failures go to the engine error entry with code 51; run-time errors are reported by the
+// entries themselves with code 52.
+//
+// Entry states: idle (Running false), running (a run on the call stack), waiting (Running true,
+// suspended, one waiting record). CurrentScript names the entry whose run is innermost on the
+// call stack, nil outside every run, so a wait always acts on the script that calls it. Runs
+// nest; every run is marked on its tree (BeginRun/EndRun), so a script that unloads its own
+// level keeps running on entries that stay alive until its outermost run on that tree returns.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/process_startup.h"
+#include "core/script_event.h"
+#include "core/tobject.h"
+#include "script/global_scripts.h"
+#include "script/global_variables.h"
+#include "script/script_tree.h"
+#include "script/waiting_scripts.h"
+
+namespace qorvex {
+
+class TQorScript_ScriptManager : public TObject, public TScriptEventTarget {
+ public:
+  // Code of compiler messages and program load failures in the engine error entry.
+  static constexpr int32_t kCompileErrorCode = 51;
+
+  TQorScript_ScriptManager();
+  ~TQorScript_ScriptManager() override;
+  TQorScript_ScriptManager(const TQorScript_ScriptManager&) = delete;
+  TQorScript_ScriptManager& operator=(const TQorScript_ScriptManager&) = delete;
+
+  // Declared in reverse of the release order: variables, global scripts, waiting list.
+  TQorScript_WaitingEntries Waiting;
+  TQorScript_GlobalScripts GlobalScripts;
+  TQorScript_GlobalVariables Variables;
+  // The loaded map's tree; not owned; nil when no level is attached.
+  TQorScript_Tree_Root* LevelScripts = nullptr;
+  // The sender of the last script event; not owned, never dereferenced here.
+  TObject* EventObject = nullptr;
+  // The entry whose run is innermost on the call stack; nil outside every run.
+  TQorScript_Tree_Entry* CurrentScript = nullptr;
+
+  // Replaces the global tree by the one in FileName (system path form). Records of global
+  // scripts that wait are dropped first.
+  void LoadGlobalScripts(const std::string& FileName);
+  // Loads or compiles every entry of the global tree (unless LevelOnly) and of the level tree.
+  // Entries that run or wait keep the program they run.
+  void CompileAll(bool LevelOnly);
+
+  // Attaches a loaded level's tree (not owned). The caller then compiles it: CompileAll(true).
+  void AttachLevelScripts(TQorScript_Tree_Root* Tree) { LevelScripts = Tree; }
+  // Before the level frees its tree: drops the waiting records of level scripts, clears the
+  // global variables and detaches the tree.
+  void UnloadLevelScripts();
+
+  // Runs the script at Path unless it is missing, running or waiting.
+  void RunScript(std::string_view Path) override;
+  void SetEventObject(TObject* Sender) override { EventObject = Sender; }
+  // The entry at Path: the level tree first, then the global tree; nil when none.
+  TQorScript_Tree_Entry* FindScript(std::string_view Path) const;
+  // True when the script at Path runs or waits.
+  bool IsScriptRunning(std::string_view Path) const;
+
+  // The wait protocol, for host routines of the current script: suspend it until the next
+  // resume pass, or until the pass whose time reaches dATotalTime + Seconds at GameSpeed
+  // percent (0 counts as 100). Nothing when no script is current.
+  void WaitForNextFrame();
+  void WaitTime(float Seconds, float GameSpeed);
+  // The resume pass, once per rendered frame, with the render window's total time.
+  void ProcessWaiting(double TotalTime);
+
+  // The source of a unit for the compiler: the first entry of that name without regard to case
+  // in the level tree, else in the global tree.
+  bool FindUnitSource(const std::string& UnitName, std::string& Source) const;
+  // One compiler message (Kind 0 hint, 1 warning, 2 error) as a code 51 report.
+  void ReportCompileMessage(int Kind, const std::string& Text, const std::string& UnitName,
+                            int32_t Line);
+
+ private:
+  // Runs or resumes Entry's program on the call stack and settles its state afterwards.
+  void RunEntry(TQorScript_Tree_Entry& Entry);
+  void CompileTree(TQorScript_Tree_Entry& Parent);
+  void CompileEntry(TQorScript_Tree_Entry& Entry);
+};
+
+// The process-wide script manager; nil outside TProcessStartup's lifetime of the singletons.
+extern std::unique_ptr<TQorScript_ScriptManager> ScriptManager;
+// Makes TProcessStartup create and free ScriptManager.
+void InstallScriptManagerFactory(TProcessStartup& Startup);
+
+}  // namespace qorvex
