@@ -44,8 +44,9 @@ void Strict(TScriptHostCall& Call) { Call.Arg(0).String(); }
 const TScriptHostRoutine kFuzzRoutines[] = {
     {"Echo", &Echo}, {"Pause", &Pause}, {"Strict", &Strict}};
 
-bool RegisterFuzzUnit(const TUnitRegisterTarget& Target, const std::string&, bool RunMode) {
-  return RunMode && BindUnitRoutines(*Target.RunTime, "Fuzz", kFuzzRoutines);
+bool RegisterFuzzUnit(const TUnitRegisterTarget& Target, const std::string& UnitName,
+                      bool RunMode) {
+  return RegisterUnitRoutines(Target, UnitName, RunMode, "Fuzz", kFuzzRoutines);
 }
 
 bool Setup() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "script/parser.h"
 #include "script/runtime.h"
 
 namespace qorvex {
@@ -60,6 +61,26 @@ void RegisterScriptUnit(const std::string& UnitName, TUnitRegisterProc RegisterP
                         const std::string& Source) {
   CreateScriptUnitManager();
   ScriptUnitManager()->Add(UnitName, RegisterProc, Source);
+}
+
+bool RegisterUnitRoutines(const TUnitRegisterTarget& Target, const std::string& UnitName,
+                          bool RunMode, const std::string& OwnUnitName,
+                          std::span<const TScriptHostRoutine> Routines) {
+  if (RunMode) {
+    return Target.RunTime != nullptr && BindUnitRoutines(*Target.RunTime, OwnUnitName, Routines);
+  }
+  return Target.Parser != nullptr &&
+         BindUnitRoutines(*Target.Parser, UnitName, OwnUnitName, Routines);
+}
+
+bool BindUnitRoutines(TQorScript_Parser& Parser, const std::string& UnitName,
+                      const std::string& OwnUnitName,
+                      std::span<const TScriptHostRoutine> Routines) {
+  if (Parser.LookupName(UnitName) != Parser.LookupName(OwnUnitName)) return false;
+  for (const TScriptHostRoutine& Routine : Routines) {
+    Parser.SetExternalProc(ScriptHostProcHandle(Routine.Proc), Routine.Name);
+  }
+  return true;
 }
 
 bool BindUnitRoutines(TQorScript_RunTime& RunTime, const std::string& OwnUnitName,

@@ -30,8 +30,13 @@ struct TUnitRegisterTarget {
 // A binding unit's registration procedure. Compile mode: bind through
 // Target.Parser->SetExternalProc when UnitName is this unit's name (by the compiler's case rule)
 // and answer true. Run mode (UnitName empty): when Target.RunTime->UsesUnit(own name), bind
-// every routine through Target.RunTime->SetExternalProc(Proc, Name, own name, false) (see
-// BindUnitRoutines) and answer true. The answer is not used.
+// every routine through Target.RunTime->SetExternalProc(Proc, Name, own name, false) and answer
+// true. The answer is not used. RegisterUnitRoutines does all of this for a routine table:
+//
+//   bool RegisterLightUnit(const TUnitRegisterTarget& Target, const std::string& UnitName,
+//                          bool RunMode) {
+//     return RegisterUnitRoutines(Target, UnitName, RunMode, "Qor_Level_Light", kRoutines);
+//   }
 using TUnitRegisterProc = bool (*)(const TUnitRegisterTarget& Target, const std::string& UnitName,
                                    bool RunMode);
 
@@ -65,9 +70,19 @@ void FreeScriptUnitManager();
 void RegisterScriptUnit(const std::string& UnitName, TUnitRegisterProc RegisterProc,
                         const std::string& Source);
 
-// The run-mode half of a registration procedure: when RunTime uses OwnUnitName, binds each of
-// Routines (names matched without regard to letter case) and answers true; otherwise false.
+// The registration procedure of a binding unit that offers Routines under OwnUnitName, for
+// either mode.
+bool RegisterUnitRoutines(const TUnitRegisterTarget& Target, const std::string& UnitName,
+                          bool RunMode, const std::string& OwnUnitName,
+                          std::span<const TScriptHostRoutine> Routines);
+// Run mode: when RunTime uses OwnUnitName, binds each of Routines (names matched without regard
+// to letter case) and answers true; otherwise false.
 bool BindUnitRoutines(TQorScript_RunTime& RunTime, const std::string& OwnUnitName,
+                      std::span<const TScriptHostRoutine> Routines);
+// Compile mode: when UnitName is OwnUnitName by the compiler's case rule, binds each of
+// Routines in the unit being compiled and answers true; otherwise false.
+bool BindUnitRoutines(TQorScript_Parser& Parser, const std::string& UnitName,
+                      const std::string& OwnUnitName,
                       std::span<const TScriptHostRoutine> Routines);
 
 }  // namespace qorvex

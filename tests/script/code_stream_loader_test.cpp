@@ -21,14 +21,14 @@ int LightCalls = 0;
 void LightOn(TScriptHostCall&) { ++LightCalls; }
 const TScriptHostRoutine kLightRoutines[] = {{"Light_On", &LightOn}};
 
-bool RegisterLight(const TUnitRegisterTarget& Target, const std::string&, bool RunMode) {
-  return RunMode && BindUnitRoutines(*Target.RunTime, "Qor_Level_Light", kLightRoutines);
+bool RegisterLight(const TUnitRegisterTarget& Target, const std::string& UnitName, bool RunMode) {
+  return RegisterUnitRoutines(Target, UnitName, RunMode, "Qor_Level_Light", kLightRoutines);
 }
 
 // Streams lose every calex address, so the snapshot routine is bound like any host routine.
 const TScriptHostRoutine kProbeRoutines[] = {{"Snapshot", &SnapshotRoutine}};
-bool RegisterProbe(const TUnitRegisterTarget& Target, const std::string&, bool RunMode) {
-  return RunMode && BindUnitRoutines(*Target.RunTime, "Test_Probe", kProbeRoutines);
+bool RegisterProbe(const TUnitRegisterTarget& Target, const std::string& UnitName, bool RunMode) {
+  return RegisterUnitRoutines(Target, UnitName, RunMode, "Test_Probe", kProbeRoutines);
 }
 
 class CodeStreamTest : public RuntimeFixture {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime_fixture.h"
+#include "script/parser.h"
 
 namespace qorvex {
 namespace {
@@ -19,9 +20,10 @@ const TScriptHostRoutine kObjectRoutines[] = {{"Object_Move", &ObjectMove}};
 
 std::vector<std::string> Answers;
 
-bool RegisterLight(const TUnitRegisterTarget& Target, const std::string&, bool RunMode) {
-  const bool Bound = RunMode && BindUnitRoutines(*Target.RunTime, "Qor_Level_Light",
-                                                 kLightRoutines);
+bool RegisterLight(const TUnitRegisterTarget& Target, const std::string& UnitName,
+                   bool RunMode) {
+  const bool Bound =
+      RegisterUnitRoutines(Target, UnitName, RunMode, "Qor_Level_Light", kLightRoutines);
   Answers.push_back(std::string("Light:") + (Bound ? "true" : "false"));
   return Bound;
 }
@@ -109,6 +111,32 @@ TEST_F(UnitRegistryTest, UsedUnitsFollowTheCaseRule) {
   EXPECT_EQ(RunTime.UsedUnits().size(), 2u);
   EXPECT_TRUE(RunTime.UsesUnit("QOR_LEVEL_LIGHT"));
   EXPECT_FALSE(RunTime.UsesUnit("qor_level_light"));
+}
+
+TEST_F(UnitRegistryTest, CompileModeBindsByTheCompilersCaseRule) {
+  for (const bool IgnoreCase : {true, false}) {
+    TQorScript_Parser Parser;
+    Parser.OnGetUnitSource = [](TQorScript_Parser&, const std::string&, std::string& Text) {
+      Text = "unit System;\rbegin\rend.";
+      return true;
+    };
+    if (!IgnoreCase) Parser.Options &= ~TQorScript_Parser::kIgnoreCase;
+    Parser.SetSource(
+        "unit Qor_Level_Light;\rprocedure Light_On; external;\rprocedure Light_Off; external;\r"
+        "begin\rend.");
+    ASSERT_TRUE(Parser.Compile());
+    const TUnitRegisterTarget Target{&Parser, nullptr};
+    EXPECT_FALSE(RegisterLight(Target, "Qor_Level_Object", false));
+    EXPECT_EQ(RegisterLight(Target, "qor_level_light", false), IgnoreCase);
+    EXPECT_TRUE(RegisterLight(Target, "Qor_Level_Light", false));
+    std::vector<TScriptHostProc> Bound;
+    for (int32_t I = 0; I < Parser.Code.Count(); ++I) {
+      if (Parser.Code.Get(I)->Opcode == Opcode::Calex) {
+        Bound.push_back(FindScriptHostProc(Parser.Code.Get(I)->A));
+      }
+    }
+    EXPECT_EQ(Bound, (std::vector<TScriptHostProc>{&LightOn, &LightOff}));
+  }
 }
 
 TEST(HostProcTableTest, HandlesAreStableAndNeverZero) {
