@@ -134,8 +134,8 @@ void TQorScript_ScriptManager::CompileEntry(TQorScript_Tree_Entry& Entry) {
   Handlers.OnGetUnitSource = [this](const std::string& UnitName, std::string& Source) {
     return FindUnitSource(UnitName, Source);
   };
-  TQorScript_InstructionsList Instructions;
-  TQorScript_StringTable Strings;
+  std::vector<TQorScript_Instruction> Instructions;
+  std::vector<std::string> Strings;
   if (CompileEntrySource(Entry.Source, Handlers, Instructions, Strings)) {
     Entry.RunTime.Reset(true);
     Entry.RunTime.AssignProgram(Instructions, Strings);
