@@ -134,11 +134,14 @@ void TQorScript_ScriptManager::CompileEntry(TQorScript_Tree_Entry& Entry) {
   Handlers.OnGetUnitSource = [this](const std::string& UnitName, std::string& Source) {
     return FindUnitSource(UnitName, Source);
   };
-  TQorScript_InstructionsList Instructions;
-  TQorScript_StringTable Strings;
+  std::vector<TQorScript_Instruction> Instructions;
+  std::vector<std::string> Strings;
   if (CompileEntrySource(Entry.Source, Handlers, Instructions, Strings)) {
+    TQorScript_InstructionsList Program;
+    for (const TQorScript_Instruction& Instruction : Instructions) Program.AddCopy(Instruction);
+    for (const std::string& Text : Strings) Program.Strings.Add(Text);
     Entry.RunTime.Reset(true);
-    Entry.RunTime.AssignProgram(Instructions, Strings);
+    Entry.RunTime.AssignProgram(Program);
   } else {
     // The runtime keeps the program it held before, if any.
     EngineError(this, kCompileErrorCode, "", "Could not compile " + Entry.Name);

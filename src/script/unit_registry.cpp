@@ -78,7 +78,7 @@ bool BindUnitRoutines(TQorScript_Parser& Parser, const std::string& UnitName,
                       std::span<const TScriptHostRoutine> Routines) {
   if (Parser.LookupName(UnitName) != Parser.LookupName(OwnUnitName)) return false;
   for (const TScriptHostRoutine& Routine : Routines) {
-    Parser.SetExternalProc(ScriptHostProcHandle(Routine.Proc), Routine.Name);
+    Parser.SetExternalProc(Routine.Proc, Routine.Name);
   }
   return true;
 }

@@ -116,13 +116,11 @@ TEST_F(UnitRegistryTest, UsedUnitsFollowTheCaseRule) {
 TEST_F(UnitRegistryTest, CompileModeBindsByTheCompilersCaseRule) {
   for (const bool IgnoreCase : {true, false}) {
     TQorScript_Parser Parser;
-    Parser.OnGetUnitSource = [](TQorScript_Parser&, const std::string&, std::string& Text) {
-      Text = "unit System;\rbegin\rend.";
-      return true;
-    };
     if (!IgnoreCase) Parser.Options &= ~TQorScript_Parser::kIgnoreCase;
+    // A unit named System uses no other unit, so it compiles under either case rule (the
+    // built-in System text itself needs names compared without regard to case).
     Parser.SetSource(
-        "unit Qor_Level_Light;\rprocedure Light_On; external;\rprocedure Light_Off; external;\r"
+        "unit System;\rprocedure Light_On; external;\rprocedure Light_Off; external;\r"
         "begin\rend.");
     ASSERT_TRUE(Parser.Compile());
     const TUnitRegisterTarget Target{&Parser, nullptr};
