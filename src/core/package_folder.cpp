@@ -65,6 +65,11 @@ bool TFileList::Add(std::unique_ptr<TFileListEntry>& Entry) {
   return true;
 }
 
+void TFileList::AddNew(std::unique_ptr<TFileListEntry> Entry) {
+  Entry->Folder = folder_;
+  AppendNew(std::move(Entry));
+}
+
 void TFileList::LoadFromStream(TStreamReader& reader, int64_t packageSize) {
   Clear();
   if (reader.ReadInt16() != kRecordVersion) return;
@@ -78,7 +83,7 @@ void TFileList::LoadFromStream(TStreamReader& reader, int64_t packageSize) {
     entry->DataOffset = reader.ReadInt64();
     entry->StoredSize = reader.ReadInt64();
     entry->Compression = reader.ReadUInt8();
-    if (!reader.Overrun() && RecordFitsPackage(*entry, packageSize)) Add(entry);
+    if (!reader.Overrun() && RecordFitsPackage(*entry, packageSize)) AddNew(std::move(entry));
   }
 }
 
@@ -129,6 +134,12 @@ bool TFolderList::Add(std::unique_ptr<TFolderListEntry>& Folder) {
   return true;
 }
 
+void TFolderList::AddNew(std::unique_ptr<TFolderListEntry> Folder) {
+  Folder->Parent = parent_;
+  Folder->Engine = parent_->Engine;
+  AppendNew(std::move(Folder));
+}
+
 void TFolderList::Clear() {
   TFileEngine* engine = parent_->Engine;
   if (engine && engine->CurrentFolder) {
@@ -151,7 +162,7 @@ bool TFolderList::LoadFromStream(TStreamReader& reader, int64_t packageSize, int
     if (depth > kMaxFolderDepth) return false;
     auto folder = std::make_unique<TFolderListEntry>(parent_->Engine, std::string(), 0.0);
     if (!folder->LoadFromStream(reader, packageSize, depth)) return false;
-    Add(folder);
+    AddNew(std::move(folder));
   }
   return true;
 }
@@ -183,7 +194,8 @@ bool TFolderListEntry::AddFolder(const std::string& name, double date, TFolderLi
   if (NameExists(name)) return false;
   auto entry = std::make_unique<TFolderListEntry>(Engine, name, date == 0.0 ? NowAsDateTime() : date);
   folder = entry.get();
-  return Folders.Add(entry);
+  Folders.AddNew(std::move(entry));
+  return true;
 }
 
 bool TFolderListEntry::AddFileFromStream(TStream* source, const std::string& name, double date,
@@ -225,7 +237,8 @@ bool TFolderListEntry::AddFileFromStream(TStream* source, const std::string& nam
   }
   // The content is what was consumed, also when source did not start at its beginning.
   entry->ContentSize = contentSize;
-  return Files.Add(entry);
+  Files.AddNew(std::move(entry));
+  return true;
 }
 
 int TFolderListEntry::ClearFiles() {

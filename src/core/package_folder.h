@@ -78,9 +78,11 @@ class TOwnedNamedList {
   // False when that very object is listed already; the list then does not take it.
   bool Append(std::unique_ptr<TItem>& item) {
     if (!item || IndexOf(item.get()) >= 0) return false;
-    items_.push_back(std::move(item));
+    AppendNew(std::move(item));
     return true;
   }
+  // For an object just made, which cannot be listed yet (saves the search while reading).
+  void AppendNew(std::unique_ptr<TItem> item) { items_.push_back(std::move(item)); }
   bool DeleteAt(int Index) {
     if (Index < 0 || Index >= Count()) return false;
     items_.erase(items_.begin() + Index);
@@ -101,6 +103,8 @@ class TFileList : public TOwnedNamedList<TFileListEntry> {
   bool Add(std::unique_ptr<TFileListEntry>& Entry);
   bool Delete(int Index) { return DeleteAt(Index); }
   bool DeleteByName(const std::string& Name) { return Delete(IndexOfName(Name)); }
+  // Add for an entry just made.
+  void AddNew(std::unique_ptr<TFileListEntry> Entry);
 
   void LoadFromStream(TStreamReader& reader, int64_t packageSize);
   void SaveToStream(TStreamWriter& writer);
@@ -116,6 +120,8 @@ class TFolderList : public TOwnedNamedList<TFolderListEntry> {
 
   // Takes the folder and makes this list's folder its parent (same engine).
   bool Add(std::unique_ptr<TFolderListEntry>& Folder);
+  // Add for a folder just made.
+  void AddNew(std::unique_ptr<TFolderListEntry> Folder);
   // Frees every folder; an engine's current folder inside them falls back to the root.
   void Clear();
 

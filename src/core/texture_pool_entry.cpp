@@ -48,7 +48,11 @@ std::pair<std::string, std::string> SplitSubTexture(const std::string& name) {
 
 }  // namespace
 
-TLevel_TexturePoolEntry::TLevel_TexturePoolEntry() = default;
+TLevel_TexturePoolEntry::TLevel_TexturePoolEntry() {
+  // No picture the readers accept needs more (kMaxPicturePixels at 4 bytes per pixel, plus
+  // headers); a package claiming more for one file gets nothing extracted instead.
+  Package.MemoryExtractLimit = kMaxPicturePixels * 4 + (int64_t{1} << 20);
+}
 
 TLevel_TexturePoolEntry::~TLevel_TexturePoolEntry() {
   Close(false, true);

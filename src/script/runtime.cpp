@@ -77,10 +77,17 @@ void TQorScript_RunTime::Reset(bool DropProgram) {
 }
 
 void TQorScript_RunTime::AssignProgram(const TQorScript_InstructionsList& Source) {
-  Instructions_.clear();
-  for (int32_t I = 0; I < Source.Count(); ++I) Instructions_.push_back(*Source.Get(I));
-  Strings_.clear();
-  for (int32_t I = 0; I < Source.Strings.Count(); ++I) Strings_.push_back(*Source.Strings.Get(I));
+  std::vector<TQorScript_Instruction> Instructions;
+  for (int32_t I = 0; I < Source.Count(); ++I) Instructions.push_back(*Source.Get(I));
+  std::vector<std::string> Strings;
+  for (int32_t I = 0; I < Source.Strings.Count(); ++I) Strings.push_back(*Source.Strings.Get(I));
+  AssignProgram(Instructions, Strings);
+}
+
+void TQorScript_RunTime::AssignProgram(const std::vector<TQorScript_Instruction>& Instructions,
+                                       const std::vector<std::string>& Strings) {
+  Instructions_ = Instructions;
+  Strings_ = Strings;
   Stack_.EnsureRoom(kInitialRoom);
   InstructionPointer = 0;
   Stack_.Top = -1;

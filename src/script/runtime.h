@@ -52,8 +52,11 @@ class TQorScript_RunTime {
   // Empties the stack (releasing what a suspended run left) and makes the runtime ready;
   // DropProgram also drops the program, the entry lists, used units and kept values.
   void Reset(bool DropProgram);
-  // Takes copies of a compiled program's instructions and string table.
+  // Takes copies of a compiled program's instructions and string table, from the compiler's
+  // lists or as plain sequences.
   void AssignProgram(const TQorScript_InstructionsList& Source);
+  void AssignProgram(const std::vector<TQorScript_Instruction>& Instructions,
+                     const std::vector<std::string>& Strings);
   // Reads a compiled-code stream from its current position and binds its host routines. False,
   // with LoadError() set, when fewer than 2 bytes are left (runtime unchanged), when the version
   // is not 1 to 3 or when the stream ends before its counts and lengths are satisfied (runtime

@@ -26,10 +26,7 @@ void RuntimeFixture::SetUp() {
 
 void AssignTo(TQorScript_RunTime& RunTime, const std::vector<TQorScript_Instruction>& Instructions,
               const std::vector<std::string>& Strings) {
-  TQorScript_InstructionsList Program;
-  for (const TQorScript_Instruction& Instruction : Instructions) Program.AddCopy(Instruction);
-  for (const std::string& Text : Strings) Program.Strings.Add(Text);
-  RunTime.AssignProgram(Program);
+  RunTime.AssignProgram(Instructions, Strings);
 }
 
 void RuntimeFixture::Load(const std::vector<TQorScript_Instruction>& Instructions,

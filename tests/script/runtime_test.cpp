@@ -38,6 +38,19 @@ TEST_F(RuntimeFixture, EmptyProgramRunsNothing) {
   EXPECT_TRUE(Log.Errors.empty());
 }
 
+TEST_F(RuntimeFixture, AssignProgramTakesTheCompilersLists) {
+  TQorScript_InstructionsList Program;
+  Program.AddCopy(Op(Opcode::Ils, T::String, 1));
+  Program.AddCopy(SnapshotOp());
+  Program.AddCopy(kHalt);
+  Program.Strings.Add("a");
+  Program.Strings.Add("b");
+  RunTime.Reset(true);
+  RunTime.AssignProgram(Program);
+  RunTime.Run();
+  EXPECT_EQ(Log.Snapshots, std::vector<std::string>{"[0:10] \"b\" - "});
+}
+
 TEST_F(RuntimeFixture, CompletedRunNeedsReset) {
   Load({SnapshotOp(), kHalt});
   RunTime.Run();

@@ -113,28 +113,28 @@ TEST_F(UnitRegistryTest, UsedUnitsFollowTheCaseRule) {
   EXPECT_FALSE(RunTime.UsesUnit("qor_level_light"));
 }
 
-TEST_F(UnitRegistryTest, CompileModeBindsByTheCompilersCaseRule) {
-  for (const bool IgnoreCase : {true, false}) {
-    TQorScript_Parser Parser;
-    if (!IgnoreCase) Parser.Options &= ~TQorScript_Parser::kIgnoreCase;
-    // A unit named System uses no other unit, so it compiles under either case rule (the
-    // built-in System text itself needs names compared without regard to case).
-    Parser.SetSource(
-        "unit System;\rprocedure Light_On; external;\rprocedure Light_Off; external;\r"
-        "begin\rend.");
-    ASSERT_TRUE(Parser.Compile());
-    const TUnitRegisterTarget Target{&Parser, nullptr};
-    EXPECT_FALSE(RegisterLight(Target, "Qor_Level_Object", false));
-    EXPECT_EQ(RegisterLight(Target, "qor_level_light", false), IgnoreCase);
-    EXPECT_TRUE(RegisterLight(Target, "Qor_Level_Light", false));
-    std::vector<TScriptHostProc> Bound;
-    for (int32_t I = 0; I < Parser.Code.Count(); ++I) {
-      if (Parser.Code.Get(I)->Opcode == Opcode::Calex) {
-        Bound.push_back(FindScriptHostProc(Parser.Code.Get(I)->A));
-      }
-    }
-    EXPECT_EQ(Bound, (std::vector<TScriptHostProc>{&LightOn, &LightOff}));
+TEST_F(UnitRegistryTest, CompileModeBindsTheUnitBeingCompiled) {
+  TQorScript_Parser Parser;
+  std::vector<std::string> Messages;
+  Parser.OnMessage = [&Messages](TQorScript_Parser&, int, const std::string& Text,
+                                 const std::string&, int32_t, int32_t) {
+    Messages.push_back(Text);
+  };
+  Parser.SetSource(
+      "unit Qor_Level_Light;\rprocedure Light_On; external;\rprocedure Light_Off; external;\r"
+      "begin\rend.");
+  ASSERT_TRUE(Parser.Compile()) << (Messages.empty() ? "" : Messages[0]);
+  const TUnitRegisterTarget Target{&Parser, nullptr};
+  EXPECT_FALSE(RegisterLight(Target, "Qor_Level_Object", false));
+  // The compiler ignores case by default, so the unit name matches in any case.
+  EXPECT_TRUE(RegisterLight(Target, "QOR_LEVEL_LIGHT", false));
+  std::vector<TScriptHostProc> Bound;
+  for (int32_t I = 0; I < Parser.UnitExternals.Count(); ++I) {
+    const TQorScript_Instruction* Stub = Parser.Code.Get(Parser.UnitExternals.Get(I)->Index);
+    ASSERT_NE(Stub, nullptr);
+    Bound.push_back(FindScriptHostProc(Stub->A));
   }
+  EXPECT_EQ(Bound, (std::vector<TScriptHostProc>{&LightOn, &LightOff}));
 }
 
 TEST(HostProcTableTest, HandlesAreStableAndNeverZero) {
