@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "script/host_routine.h"
+#include "script/instructions_list.h"
 #include "script/operators.h"
 #include "script/runtime.h"
 

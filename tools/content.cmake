@@ -13,3 +13,15 @@ add_custom_command(
   COMMENT "Packing the global scripts"
   VERBATIM)
 add_custom_target(content_global_scripts ALL DEPENDS ${QORVEX_GLOBAL_SCRIPTS_PACKAGE})
+
+# The demo gallery: generated pictures stored through the gallery writer, in the program's
+# Galleries folder, where the viewer lists galleries in application-folder mode.
+set(QORVEX_DEMO_GALLERY ${QORVEX_BIN_DIR}/Galleries/DemoGallery.qtp)
+add_custom_command(
+  OUTPUT ${QORVEX_DEMO_GALLERY}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QORVEX_BIN_DIR}/Galleries
+  COMMAND make_demo_gallery ${QORVEX_DEMO_GALLERY}
+  DEPENDS make_demo_gallery
+  COMMENT "Generating the demo gallery"
+  VERBATIM)
+add_custom_target(content_demo_gallery ALL DEPENDS ${QORVEX_DEMO_GALLERY})

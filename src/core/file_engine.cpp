@@ -221,4 +221,11 @@ bool TFileEngine::Compact() {
   return SavePackageToFile(FileName, true);
 }
 
+bool TFileEngine::SaveAs(const std::string& fileName) {
+  if (FileName.empty() || !Stream) return false;
+  // Renaming a copy over the open file would leave the engine on an unlinked one.
+  if (SameFile(fileName, FileName)) return Compact();
+  return SavePackageToFile(fileName, false);
+}
+
 }  // namespace qorvex

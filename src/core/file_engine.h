@@ -94,6 +94,10 @@ class TFileEngine {
   // Rewrites the open package file to hold exactly the directory and the data it refers to,
   // then reopens it. False (nothing changed) without a file name or on failure.
   bool Compact();
+  // Writes the whole package to fileName (replacing that file only when complete); the open
+  // package stays as it was. Saving onto the package's own file compacts it instead. False, with
+  // everything unchanged, when the package has no file name or stream, or on failure.
+  bool SaveAs(const std::string& fileName);
 
   // The format steps.
   static void WriteHeader(TStreamWriter& writer);

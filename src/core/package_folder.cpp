@@ -140,17 +140,27 @@ void TFolderList::AddNew(std::unique_ptr<TFolderListEntry> Folder) {
   AppendNew(std::move(Folder));
 }
 
-void TFolderList::Clear() {
+void TFolderList::ReleaseCurrentFolder(const TFolderListEntry* removed) {
   TFileEngine* engine = parent_->Engine;
-  if (engine && engine->CurrentFolder) {
-    for (const TFolderListEntry* folder = engine->CurrentFolder; folder; folder = folder->Parent) {
-      if (folder->Parent == parent_) {
-        engine->SetCurrentFolder(nullptr);
-        break;
-      }
+  if (!engine || !engine->CurrentFolder) return;
+  for (const TFolderListEntry* folder = engine->CurrentFolder; folder; folder = folder->Parent) {
+    if (folder->Parent == parent_ && (!removed || folder == removed)) {
+      engine->SetCurrentFolder(nullptr);
+      return;
     }
   }
+}
+
+void TFolderList::Clear() {
+  ReleaseCurrentFolder(nullptr);
   TOwnedNamedList::Clear();
+}
+
+bool TFolderList::Delete(const TFolderListEntry* Folder) {
+  const int index = IndexOf(Folder);
+  if (index < 0) return false;
+  ReleaseCurrentFolder(Folder);
+  return DeleteAt(index);
 }
 
 bool TFolderList::LoadFromStream(TStreamReader& reader, int64_t packageSize, int depth) {
@@ -239,6 +249,35 @@ bool TFolderListEntry::AddFileFromStream(TStream* source, const std::string& nam
   entry->ContentSize = contentSize;
   Files.AddNew(std::move(entry));
   return true;
+}
+
+bool TFolderListEntry::ReplaceFileFromStream(TStream* source, const std::string& name, double date,
+                                             uint8_t compression) {
+  if (Folders.IndexOfName(name) >= 0) return false;
+  if (!FindFile(name)) return AddFileFromStream(source, name, date, compression);
+  std::string temporary;
+  for (int attempt = 0; temporary.empty() || NameExists(temporary); ++attempt) {
+    temporary = name + "~" + std::to_string(attempt);
+  }
+  if (!AddFileFromStream(source, temporary, date, compression)) return false;
+  RemoveFile(name);
+  FindFile(temporary)->Name = name;
+  return true;
+}
+
+bool TFolderListEntry::AddTextFile(const std::string& name, const std::string& text, double date, bool replace,
+                                   uint8_t compression) {
+  if (!replace && NameExists(name)) return false;
+  TMemoryStream source(text);
+  return ReplaceFileFromStream(&source, name, date, compression);
+}
+
+bool TFolderListEntry::RemoveFolder(const std::string& name) { return Folders.Delete(FindFolder(name)); }
+
+bool AddDataFile(TFolderListEntry* Folder, const std::string& Name, bool Compress, int64_t Size, const void* Data) {
+  if (!Folder || Size < 0 || (Size > 0 && !Data)) return false;
+  TMemoryStream source(Data, Size);
+  return Folder->ReplaceFileFromStream(&source, Name, 0.0, Compress ? ccMax : ccStored);
 }
 
 int TFolderListEntry::ClearFiles() {

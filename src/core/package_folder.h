@@ -124,6 +124,9 @@ class TFolderList : public TOwnedNamedList<TFolderListEntry> {
   void AddNew(std::unique_ptr<TFolderListEntry> Folder);
   // Frees every folder; an engine's current folder inside them falls back to the root.
   void Clear();
+  // Removes and frees that folder with its subtree (the current folder falls back to the root
+  // when it was inside); false when the folder is not listed.
+  bool Delete(const TFolderListEntry* Folder);
 
   // False when folders nest deeper than kMaxFolderDepth.
   bool LoadFromStream(TStreamReader& reader, int64_t packageSize, int depth);
@@ -131,6 +134,10 @@ class TFolderList : public TOwnedNamedList<TFolderListEntry> {
   void CopyData(TStream& source, TStream& dest, int64_t packageStart) const;
 
  private:
+  // Selects the root when the engine's current folder lies inside `removed` (any listed folder
+  // when nil), which is about to be freed.
+  void ReleaseCurrentFolder(const TFolderListEntry* removed);
+
   TFolderListEntry* parent_;
 };
 
@@ -161,7 +168,17 @@ class TFolderListEntry {
   // learns of the file only when the package is rewritten.
   bool AddFileFromStream(TStream* source, const std::string& name, double date, uint8_t compression);
 
+  // Like AddFileFromStream, but an existing file of that name is replaced. The new content is
+  // written first under a free name and takes the old record's place only once complete, so a
+  // refused or failed write keeps the old file. False when a sub-folder has the name.
+  bool ReplaceFileFromStream(TStream* source, const std::string& name, double date, uint8_t compression);
+  // Text's bytes as a file. Without Replace, false (nothing written) when the name is taken by a
+  // file or sub-folder; with Replace, an existing file of that name is replaced.
+  bool AddTextFile(const std::string& name, const std::string& text, double date, bool replace, uint8_t compression);
+
   bool RemoveFile(const std::string& name) { return Files.DeleteByName(name); }
+  // Removes and frees the sub-folder of that name with its subtree; false when there is none.
+  bool RemoveFolder(const std::string& name);
   int ClearFiles();
   int ClearFolders();
 
@@ -184,5 +201,9 @@ class TFolderListEntry {
   void SaveToStream(TStreamWriter& writer);
   void CopyData(TStream& source, TStream& dest, int64_t packageStart) const;
 };
+
+// Size bytes of Data as the file Name of Folder, replacing a file of that name (code 3 when
+// Compress, else 0). False when Folder is nil or the write is refused.
+bool AddDataFile(TFolderListEntry* Folder, const std::string& Name, bool Compress, int64_t Size, const void* Data);
 
 }  // namespace qorvex

@@ -8,27 +8,15 @@
 #include "core/resource_names.h"
 #include "core/script_event.h"
 #include "core/texture_bind_cache.h"
+#include "core/texture_pool_layout.h"
 #include "platform/picture_reader.h"
 
 namespace qorvex {
 
 namespace {
 
-constexpr char kPoolNameFile[] = "ENTRYNAME";
-constexpr char kTexturesFolder[] = "textures";
-constexpr char kPictureFile[] = "DATA";
-constexpr char kExtensionFile[] = "EXTENSION";
-constexpr std::string_view kExtensionSuffix = ".EXTENSION";
 constexpr char kDefaultExtension[] = ".bmp";
 constexpr char kEffectTexturesPool[] = "EffectTextures";
-
-// Leading and trailing blanks, line breaks and other control characters removed.
-std::string Trimmed(const std::string& text) {
-  size_t first = 0, last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-  return text.substr(first, last - first);
-}
 
 std::string FileText(const TFolderListEntry* folder, const std::string& name) {
   std::string text;
@@ -38,12 +26,6 @@ std::string FileText(const TFolderListEntry* folder, const std::string& name) {
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-// Splits "T/S" at the first separator.
-std::pair<std::string, std::string> SplitSubTexture(const std::string& name) {
-  const size_t at = name.find(kSubTextureSeparator);
-  return {name.substr(0, at), name.substr(at + kSubTextureSeparator.size())};
 }
 
 }  // namespace
@@ -98,7 +80,7 @@ void TLevel_TexturePoolEntry::Close(bool Compact, bool ClearTextures) {
 }
 
 void TLevel_TexturePoolEntry::ReadHeader() {
-  PoolName = Trimmed(FileText(Package.RootFolder.get(), kPoolNameFile));
+  PoolName = TrimmedText(FileText(Package.RootFolder.get(), kPoolNameFile));
   BeforeBindScript = FileText(Package.RootFolder.get(), std::string(kBeforeBindScriptFile));
 }
 

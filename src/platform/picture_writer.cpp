@@ -154,7 +154,7 @@ std::vector<uint8_t> WriteTga(const Picture& picture, TgaOptions options) {
   out.U8(0);  // no image ID
   out.U8(0);  // no colour map
   out.U8(options.runLength ? 10 : 2);
-  out.Zeros(5);  // colour-map specification
+  out.Zeros(5);  // colour-map fields
   out.U16(0);    // x origin
   out.U16(0);    // y origin
   out.U16(static_cast<uint32_t>(picture.width));

@@ -4,7 +4,7 @@
 
 #include "core/engine_error.h"
 #include "core/engine_options.h"
-#include "script/entry_compiler.h"
+#include "script/parser.h"
 #include "script/runtime.h"
 
 namespace qorvex {
@@ -128,20 +128,21 @@ void TQorScript_ScriptManager::CompileEntry(TQorScript_Tree_Entry& Entry) {
     }
     return;
   }
-  TQorScript_EntryCompileHandlers Handlers;
-  Handlers.OnMessage = [this](int Kind, const std::string& Text, const std::string& UnitName,
-                              int32_t Line) { ReportCompileMessage(Kind, Text, UnitName, Line); };
-  Handlers.OnGetUnitSource = [this](const std::string& UnitName, std::string& Source) {
-    return FindUnitSource(UnitName, Source);
+  // A parser per compile, wired to this manager: its messages become code 51 reports and used
+  // units come from the trees. OnPrepareUnit and OnBindExternals stay unset, so a unit that no
+  // binding unit registered gets no host routines from here.
+  TQorScript_Parser Parser;
+  Parser.OnMessage = [this](TQorScript_Parser&, int Kind, const std::string& Text,
+                            const std::string& UnitName, int32_t Line, int32_t) {
+    ReportCompileMessage(Kind, Text, UnitName, Line);
   };
-  std::vector<TQorScript_Instruction> Instructions;
-  std::vector<std::string> Strings;
-  if (CompileEntrySource(Entry.Source, Handlers, Instructions, Strings)) {
-    TQorScript_InstructionsList Program;
-    for (const TQorScript_Instruction& Instruction : Instructions) Program.AddCopy(Instruction);
-    for (const std::string& Text : Strings) Program.Strings.Add(Text);
+  Parser.OnGetUnitSource = [this](TQorScript_Parser&, const std::string& UnitName,
+                                  std::string& Source) { return FindUnitSource(UnitName, Source); };
+  Parser.SetSource(Entry.Source);
+  Parser.GenerateCode = true;
+  if (Parser.Compile()) {
     Entry.RunTime.Reset(true);
-    Entry.RunTime.AssignProgram(Program);
+    Entry.RunTime.AssignProgram(Parser.Code);
   } else {
     // The runtime keeps the program it held before, if any.
     EngineError(this, kCompileErrorCode, "", "Could not compile " + Entry.Name);

@@ -10,7 +10,6 @@
 #include "platform/disk_path.h"
 #include "script/global_scripts.h"
 #include "script/script_manager.h"
-#include "script/system_unit_source.h"
 #include "support/temp_dir.h"
 
 namespace qorvex {
@@ -41,13 +40,6 @@ TEST(GlobalScriptsPackageTest, ShippedUnitsCompile) {
   TQorScript_ScriptManager Manager;
   Manager.LoadGlobalScripts(SystemPath(BinDir() / "Data" / "Shaders" / "GlobalScripts.qSc"));
   ASSERT_GT(Manager.GlobalScripts.Tree.RootEntry().Children.Count(), 0);
-  // The compiler finds System among the units of the trees until it carries its own text.
-  TQorScript_Tree_Root SystemTree;
-  auto System = std::make_unique<TQorScript_Tree_Entry>();
-  System->Name = "System";
-  System->Source = SystemUnitSource();
-  SystemTree.RootEntry().AddChild(std::move(System));
-  Manager.AttachLevelScripts(&SystemTree);
   Manager.CompileAll(false);
   SetEngineErrorEntry(nullptr);
   for (const std::string& Text : Reports) ADD_FAILURE() << Text;

@@ -29,10 +29,10 @@ constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
 
 struct TOperatorCase {
   const char* Name;
-  TValueSpec Left;
-  TValueSpec Right;
+  TValueDesc Left;
+  TValueDesc Right;
   uint8_t Operator;
-  std::optional<TValueSpec> Result;  // nothing: the operation fails and Left stays unchanged
+  std::optional<TValueDesc> Result;  // nothing: the operation fails and Left stays unchanged
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -208,8 +208,8 @@ TEST(OperatorTest, StringGrowthIsBounded) {
 
 struct TCompareCase {
   const char* Name;
-  TValueSpec Left;
-  TValueSpec Right;
+  TValueDesc Left;
+  TValueDesc Right;
   // Expected answer for relations 1 (=) to 6 (<>), as a string of 0s and 1s.
   const char* Answers;
 };

@@ -12,7 +12,6 @@
 #include "code_stream_writer.h"
 #include "core/engine_error.h"
 #include "core/engine_options.h"
-#include "script/system_unit_source.h"
 #include "script/unit_registry.h"
 #include "support/temp_dir.h"
 
@@ -58,10 +57,24 @@ const std::array<TScriptHostRoutine, 7> kRoutines = {{
     {"Current", CurrentRoutine},
 }};
 
-bool RegisterTestUnit(const TUnitRegisterTarget& Target, const std::string&, bool RunMode) {
-  return RunMode && Target.RunTime != nullptr &&
-         BindUnitRoutines(*Target.RunTime, kTestUnit, kRoutines);
+bool RegisterTestUnit(const TUnitRegisterTarget& Target, const std::string& UnitName,
+                      bool RunMode) {
+  if (RunMode) {
+    return Target.RunTime != nullptr && BindUnitRoutines(*Target.RunTime, kTestUnit, kRoutines);
+  }
+  return Target.Parser != nullptr &&
+         BindUnitRoutines(*Target.Parser, UnitName, kTestUnit, kRoutines);
 }
+
+// The declaring unit of the test routines, as the global package carries such units.
+constexpr const char* kTestUnitSource =
+    "unit ManagerTest;\r\n"
+    "procedure Tick(Text: string); external;\r\n"
+    "procedure WaitFrame; external;\r\n"
+    "procedure Run(Path: string); external;\r\n"
+    "procedure Current; external;\r\n"
+    "begin\r\n"
+    "end.\r\n";
 
 // Assembles a compiled-code stream of host calls, each with at most one argument, in the
 // compiler's calling convention: one stub per routine (calex, then disc back to the caller),
@@ -508,9 +521,23 @@ TEST_F(ScriptManagerTest, ProcessSingletonInstallsTheEventTarget) {
   SetScriptEventTarget(&Manager);
 }
 
-// The compiler finds System among the units of the trees until it carries its own text.
+TEST_F(ScriptManagerTest, CompiledSourcesRunWaitAndNest) {
+  Put(Manager.GlobalScripts.Tree, "Units.ManagerTest", "", kTestUnitSource);
+  Put(Manager.GlobalScripts.Tree, "Scripts.Hello", "",
+      "unit Hello;\r\nuses ManagerTest;\r\nbegin\r\n  Tick('hello');\r\n  Run('Scripts.Inner');"
+      "\r\n  Current;\r\n  WaitFrame;\r\n  Tick('again');\r\nend.\r\n");
+  // The inner script lives in the level tree and names the unit in other letter case.
+  Put(*Level, "Scripts.Inner", "",
+      "unit Inner;\r\nuses managertest;\r\nbegin\r\n  Current;\r\nend.\r\n");
+  CompileBoth();
+  for (const TReport& Report : Reports) ADD_FAILURE() << Report.Text;
+  Manager.RunScript("Scripts.Hello");
+  EXPECT_EQ(Log(), "hello;current=Inner;current=Hello;");
+  Manager.ProcessWaiting(0.0);
+  EXPECT_EQ(Log(), "hello;current=Inner;current=Hello;again;");
+}
+
 TEST_F(ScriptManagerTest, CompileErrorArrivesAsCode51WithItsLine) {
-  Put(Manager.GlobalScripts.Tree, "Units.System", "", std::string(SystemUnitSource()));
   Put(Manager.GlobalScripts.Tree, "Scripts.Broken",
       Program().Call("Tick", "earlier program").Bytes());
   CompileBoth();
@@ -534,7 +561,6 @@ TEST_F(ScriptManagerTest, CompileErrorArrivesAsCode51WithItsLine) {
 }
 
 TEST_F(ScriptManagerTest, HintsAndWarningsOfASuccessfulCompileAreNotFailures) {
-  Put(Manager.GlobalScripts.Tree, "Units.System", "", std::string(SystemUnitSource()));
   Put(Manager.GlobalScripts.Tree, "Scripts.Fine", "",
       "unit Fine;\r\nvar Unused: integer;\r\nbegin\r\nend.\r\ntrailing text");
   CompileBoth();

@@ -9,23 +9,23 @@
 
 namespace qorvex::test {
 
-struct TValueSpec {
+struct TValueDesc {
   uint8_t Code = 0;
   int64_t Integer = 0;
   long double Float = 0;
   std::string Text;
 };
 
-TValueSpec IntSpec(uint8_t Code, int64_t Number);
-TValueSpec FloatSpec(uint8_t Code, long double Number);
-TValueSpec StringSpec(const std::string& Text);
-TValueSpec CharSpec(char Character);
+TValueDesc IntSpec(uint8_t Code, int64_t Number);
+TValueDesc FloatSpec(uint8_t Code, long double Number);
+TValueDesc StringSpec(const std::string& Text);
+TValueDesc CharSpec(char Character);
 // A value of a code without numbers or text (address, other kinds); Bits fills the payload.
-TValueSpec RawSpec(uint8_t Code, uint32_t Bits = 0);
+TValueDesc RawSpec(uint8_t Code, uint32_t Bits = 0);
 
-TQorScript_ValueRef MakeValue(const TValueSpec& Spec);
-// Empty when Value matches Spec (type code and content; floats bit-exact after rounding Spec to
+TQorScript_ValueRef MakeValue(const TValueDesc& Desc);
+// Empty when Value matches Desc (type code and content; floats bit-exact after rounding Desc to
 // the value's format, NaN matching NaN), else a description of the difference.
-std::string DescribeMismatch(const TQorScript_Value& Value, const TValueSpec& Spec);
+std::string DescribeMismatch(const TQorScript_Value& Value, const TValueDesc& Desc);
 
 }  // namespace qorvex::test

@@ -25,7 +25,7 @@ struct TStoreCase {
   uint8_t Code;
   int32_t A;
   int32_t B;
-  TValueSpec Expected;
+  TValueDesc Expected;
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -76,7 +76,7 @@ TEST(StoreOperandTest, RetypesAndReplacesString) {
 
 struct TZeroCase {
   const char* Name;
-  TValueSpec Value;
+  TValueDesc Value;
   bool IsZero;
 };
 

@@ -1,0 +1,33 @@
+#pragma once
+// The file and folder names inside texture-pool and gallery packages, shared by the pool reader,
+// the gallery reader and the gallery writer (names are case-sensitive):
+//   ENTRYNAME                the pool's display name
+//   textures\<name>\         one folder per texture or picture
+//     DATA                   the picture
+//     EXTENSION              first line: the picture's file extension with its dot
+//     IMAGEDIMENSION         galleries: int32 width, int32 height before scaling
+//     DESCRIPTION            galleries: the picture's comment
+//     <file>.EXTENSION       the extension of a sub-texture file
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/resource_names.h"
+
+namespace qorvex {
+
+inline constexpr char kPoolNameFile[] = "ENTRYNAME";
+inline constexpr char kTexturesFolder[] = "textures";
+inline constexpr char kPictureFile[] = "DATA";
+inline constexpr char kExtensionFile[] = "EXTENSION";
+inline constexpr std::string_view kExtensionSuffix = ".EXTENSION";
+inline constexpr char kDescriptionFile[] = "DESCRIPTION";
+inline constexpr char kImageDimensionFile[] = "IMAGEDIMENSION";
+
+// Text with leading and trailing blanks, line breaks and other control characters removed, as
+// names and comments are read from pool files.
+std::string TrimmedText(std::string_view text);
+// Splits a sub-texture name "T/S" at the first separator into T and S.
+std::pair<std::string, std::string> SplitSubTexture(const std::string& name);
+
+}  // namespace qorvex
