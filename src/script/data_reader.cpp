@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 
-#include "script/ansi_case.h"
+#include "platform/text_encoding.h"
 
 namespace qorvex {
 namespace {
@@ -78,11 +78,7 @@ void TQorScript_DataReader::Reset() {
 }
 
 bool TQorScript_DataReader::SameName(std::string_view a, std::string_view b) const {
-  if (a.size() != b.size()) return false;
-  if (!CaseInsensitive) return a == b;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AnsiLowerChar(a[i]) != AnsiLowerChar(b[i])) return false;
-  return true;
+  return CaseInsensitive ? SameText1252(a, b) : a == b;
 }
 
 int TQorScript_DataReader::ReadChar() {
@@ -368,7 +364,7 @@ TQorScript_DataReader::DirectiveResult TQorScript_DataReader::ReadDirective(
     case Directive::Undef:
     case Directive::IfDef:
     case Directive::IfNDef: {
-      const std::string symbol = AnsiLowerCase(ReadArgument(current, false));
+      const std::string symbol = LowerCase1252(ReadArgument(current, false));
       if (!SkipToClose(current)) return DirectiveResult::EndOfText;
       if (directive == Directive::Define) {
         Defines.insert(symbol);
