@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "core/delphi_math.h"
 #include "script/script_error.h"
 
 namespace qorvex {
