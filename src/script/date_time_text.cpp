@@ -1,5 +1,6 @@
 #include "script/date_time_text.h"
 
+#include "core/local_clock.h"
 #include "script/convert_error.h"
 #include "script/date_time.h"
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/integer_text.h"
+#include "core/local_clock.h"
 #include "core/random_generator.h"
 #include "script/date_time.h"
 #include "script/date_time_text.h"
