@@ -1,7 +1,7 @@
 #include "script/date_time.h"
 
-#include <cmath>
 
+#include "core/delphi_math.h"
 #include "script/convert_error.h"
 
 namespace qorvex::system_unit {
@@ -23,9 +23,9 @@ int DaysInMonth(int64_t year, int month) {
 // Milliseconds since day 0, rounded ties-to-even like every x87 store; nullopt where the 64-bit
 // conversion has no value.
 std::optional<int64_t> TotalMilliseconds(double dateTime) {
-  const long double ms = std::nearbyint(static_cast<long double>(dateTime) * kMSecsPerDay);
-  if (!(std::fabs(ms) < 0x1p63L)) return std::nullopt;
-  return static_cast<int64_t>(ms);
+  const int64_t ms = RoundToInt64(static_cast<long double>(dateTime) * kMSecsPerDay);
+  if (ms == kIntegerIndefinite) return std::nullopt;
+  return ms;
 }
 
 // 1 = 0001-01-01; 0 or less for dates before it.
