@@ -24,6 +24,19 @@ TEST(CompilerUnits, NamingSystemCompilesItOnce) {
   EXPECT_EQ(named.program.size(), plain.program.size());
 }
 
+TEST(CompilerUnits, SystemCompilesWhenNamesAreCaseSensitive) {
+  TQorScript_Parser parser;
+  parser.Options &= static_cast<std::uint8_t>(~TQorScript_Parser::kIgnoreCase);
+  std::vector<std::string> errors;
+  parser.OnMessage = [&errors](TQorScript_Parser&, int kind, const std::string& text, const std::string& unit,
+                               std::int32_t, std::int32_t) {
+    if (kind == mkError) errors.push_back(unit + ": " + text);
+  };
+  parser.SetSource("unit T;\ruses System;\rvar s: string;\rbegin\r s := IntToStr(Trunc(IntPower(2.5, 3)));\rend.");
+  EXPECT_TRUE(parser.Compile());
+  EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
 TEST(CompilerUnits, UnitUsedByTwoUnitsIsCompiledOnce) {
   const std::map<std::string, std::string> units{
       {"A", "unit A;\ruses C;\rvar a: integer;\rbegin\r a := 1;\rend."},
