@@ -128,16 +128,8 @@ void TQorScript_ScriptManager::CompileEntry(TQorScript_Tree_Entry& Entry) {
     }
     return;
   }
-  // A parser per compile, wired to this manager: its messages become code 51 reports and used
-  // units come from the trees. OnPrepareUnit and OnBindExternals stay unset, so a unit that no
-  // binding unit registered gets no host routines from here.
   TQorScript_Parser Parser;
-  Parser.OnMessage = [this](TQorScript_Parser&, int Kind, const std::string& Text,
-                            const std::string& UnitName, int32_t Line, int32_t) {
-    ReportCompileMessage(Kind, Text, UnitName, Line);
-  };
-  Parser.OnGetUnitSource = [this](TQorScript_Parser&, const std::string& UnitName,
-                                  std::string& Source) { return FindUnitSource(UnitName, Source); };
+  AssignParserEvents(Parser);
   Parser.SetSource(Entry.Source);
   Parser.GenerateCode = true;
   if (Parser.Compile()) {
@@ -147,6 +139,17 @@ void TQorScript_ScriptManager::CompileEntry(TQorScript_Tree_Entry& Entry) {
     // The runtime keeps the program it held before, if any.
     EngineError(this, kCompileErrorCode, "", "Could not compile " + Entry.Name);
   }
+}
+
+// OnPrepareUnit and OnBindExternals stay unset, so a unit that no binding unit registered gets
+// no host routines from here.
+void TQorScript_ScriptManager::AssignParserEvents(TQorScript_Parser& Parser) {
+  Parser.OnMessage = [this](TQorScript_Parser&, int Kind, const std::string& Text,
+                            const std::string& UnitName, int32_t Line, int32_t) {
+    ReportCompileMessage(Kind, Text, UnitName, Line);
+  };
+  Parser.OnGetUnitSource = [this](TQorScript_Parser&, const std::string& UnitName,
+                                  std::string& Source) { return FindUnitSource(UnitName, Source); };
 }
 
 bool TQorScript_ScriptManager::FindUnitSource(const std::string& UnitName,
