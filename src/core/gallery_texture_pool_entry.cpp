@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/text_trim.h"
 #include "core/texture_pool_layout.h"
 #include "platform/text_encoding.h"
 
@@ -68,7 +69,7 @@ std::string TLevel_GalleryTexturePoolEntry::ReadComment(const std::string& Name)
   } catch (const EStreamError&) {
     return std::string();  // damaged data: the picture has no comment rather than the gallery failing
   }
-  return TrimmedText(comment);
+  return Trim(comment);
 }
 
 std::string TLevel_GalleryTexturePoolEntry::GetDescription(const std::string& Name) const {

@@ -8,6 +8,7 @@
 #include "core/resource_names.h"
 #include "core/script_event.h"
 #include "core/texture_bind_cache.h"
+#include "core/text_trim.h"
 #include "core/texture_pool_layout.h"
 #include "platform/picture_reader.h"
 
@@ -80,7 +81,7 @@ void TLevel_TexturePoolEntry::Close(bool Compact, bool ClearTextures) {
 }
 
 void TLevel_TexturePoolEntry::ReadHeader() {
-  PoolName = TrimmedText(FileText(Package.RootFolder.get(), kPoolNameFile));
+  PoolName = Trim(FileText(Package.RootFolder.get(), kPoolNameFile));
   BeforeBindScript = FileText(Package.RootFolder.get(), std::string(kBeforeBindScriptFile));
 }
 

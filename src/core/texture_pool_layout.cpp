@@ -2,13 +2,6 @@
 
 namespace qorvex {
 
-std::string TrimmedText(std::string_view text) {
-  size_t first = 0, last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-  return std::string(text.substr(first, last - first));
-}
-
 std::pair<std::string, std::string> SplitSubTexture(const std::string& name) {
   const size_t at = name.find(kSubTextureSeparator);
   return {name.substr(0, at), name.substr(at + kSubTextureSeparator.size())};

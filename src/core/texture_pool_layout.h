@@ -24,9 +24,6 @@ inline constexpr std::string_view kExtensionSuffix = ".EXTENSION";
 inline constexpr char kDescriptionFile[] = "DESCRIPTION";
 inline constexpr char kImageDimensionFile[] = "IMAGEDIMENSION";
 
-// Text with leading and trailing blanks, line breaks and other control characters removed, as
-// names and comments are read from pool files.
-std::string TrimmedText(std::string_view text);
 // Splits a sub-texture name "T/S" at the first separator into T and S.
 std::pair<std::string, std::string> SplitSubTexture(const std::string& name);
 

@@ -4,6 +4,7 @@
 
 #include "core/engine_error.h"
 #include "core/engine_options.h"
+#include "core/text_trim.h"
 #include "script/parser.h"
 #include "script/runtime.h"
 
@@ -14,19 +15,6 @@ std::unique_ptr<TQorScript_ScriptManager> ScriptManager;
 void InstallScriptManagerFactory(TProcessStartup& Startup) {
   Startup.SetFactory(TProcessSingleton::ScriptManager, OwnedSingleton(ScriptManager));
 }
-
-namespace {
-
-// Source text that is empty once the characters up to the blank (codes 0 to 32) are trimmed
-// from both ends.
-bool IsBlankSource(std::string_view Source) {
-  for (char Character : Source) {
-    if (static_cast<unsigned char>(Character) > 32) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 TQorScript_ScriptManager::TQorScript_ScriptManager() { SetScriptEventTarget(this); }
 
@@ -116,7 +104,7 @@ void TQorScript_ScriptManager::CompileTree(TQorScript_Tree_Entry& Parent) {
 
 void TQorScript_ScriptManager::CompileEntry(TQorScript_Tree_Entry& Entry) {
   const bool HasCode = Entry.Code.Size() > 0;
-  if (!HasCode && IsBlankSource(Entry.Source)) return;
+  if (!HasCode && Trim(Entry.Source).empty()) return;
   // Replacing the program of a run on the call stack, or of a suspended one, would pull the
   // instructions from under it.
   if (Entry.Running) return;

@@ -6,6 +6,7 @@
 #include "core/integer_text.h"
 #include "core/local_clock.h"
 #include "core/random_generator.h"
+#include "core/text_trim.h"
 #include "script/date_time.h"
 #include "script/date_time_text.h"
 #include "script/number_conversion.h"
