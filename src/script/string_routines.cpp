@@ -21,22 +21,6 @@ uint8_t Ord(std::string_view s) { return s.empty() ? 0 : static_cast<uint8_t>(s[
 
 std::string Chr(uint8_t code) { return std::string(1, static_cast<char>(code)); }
 
-std::string UpperCase(std::string_view value) {
-  std::string result(value);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return result;
-}
-
-std::string LowerCase(std::string_view value) {
-  std::string result(value);
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return result;
-}
-
 std::string Copy(std::string_view value, int64_t startPos, int64_t count) {
   startPos = std::max<int64_t>(startPos, 1);
   if (startPos > Length(value) || count <= 0) return {};

@@ -17,9 +17,6 @@ namespace qorvex::system_unit {
 // Code of the first character; 0 for the empty string.
 uint8_t Ord(std::string_view s);
 std::string Chr(uint8_t code);
-// ASCII letters only; every other byte is kept.
-std::string UpperCase(std::string_view value);
-std::string LowerCase(std::string_view value);
 
 std::string Copy(std::string_view value, int64_t startPos, int64_t count);
 void Delete(std::string& value, int64_t startPos, int64_t count);
