@@ -19,12 +19,6 @@ namespace {
 constexpr char kDefaultExtension[] = ".bmp";
 constexpr char kEffectTexturesPool[] = "EffectTextures";
 
-std::string FileText(const TFolderListEntry* folder, const std::string& name) {
-  std::string text;
-  if (folder) folder->ReadFileAsString(name, text);
-  return text;
-}
-
 bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
@@ -81,8 +75,8 @@ void TLevel_TexturePoolEntry::Close(bool Compact, bool ClearTextures) {
 }
 
 void TLevel_TexturePoolEntry::ReadHeader() {
-  PoolName = Trim(FileText(Package.RootFolder.get(), kPoolNameFile));
-  BeforeBindScript = FileText(Package.RootFolder.get(), std::string(kBeforeBindScriptFile));
+  PoolName = Trim(ReadPoolText(Package.RootFolder.get(), kPoolNameFile));
+  BeforeBindScript = ReadPoolText(Package.RootFolder.get(), std::string(kBeforeBindScriptFile));
 }
 
 void TLevel_TexturePoolEntry::ReadTextureNames() {
@@ -139,7 +133,7 @@ void TLevel_TexturePoolEntry::LoadPictureFile(const std::string& T, const std::s
   const TFolderListEntry* folder = TextureFolderOrRoot(T);
   TMemoryStream data;
   folder->ExtractFileByName(F, &data);
-  const std::string bindScript = bitmap ? std::string() : FileText(folder, F + std::string(kBindScriptSuffix));
+  const std::string bindScript = bitmap ? std::string() : ReadPoolText(folder, F + std::string(kBindScriptSuffix));
   if (data.Size() == 0) return;
   data.SetPosition(0);
   if (bitmap) {
@@ -231,7 +225,7 @@ void TLevel_TexturePoolEntry::LoadPicture(Picture& picture, const std::string& N
     extensionFile = file + std::string(kExtensionSuffix);
   }
   const TFolderListEntry* folder = TextureFolderOrRoot(folderName);
-  std::string extension = FileText(folder, extensionFile);
+  std::string extension = ReadPoolText(folder, extensionFile);
   extension = extension.substr(0, extension.find_first_of("\r\n"));
   if (extension.empty()) extension = kDefaultExtension;
 
