@@ -196,3 +196,45 @@ TEST(CompilerUnits, ExternalAndPublicVariablesOfUsedUnitsReachTheProgramsLists) 
 
 }  // namespace
 }  // namespace qorvex::test
+
+namespace qorvex::test {
+namespace {
+
+// A used unit sees what its user merged before it: with A using C and then B, B finds
+// C's routine in A's tables (C is not yet part of T's).
+TEST(CompilerUnits, UnitSeesUnitsMergedIntoItsUser) {
+  for (const char* usesOfA : {"C, B", "B, C"}) {
+    const std::map<std::string, std::string> units{
+        {"A", "unit A;\ruses " + std::string(usesOfA) + ";\rbegin\rend."},
+        {"B", "unit B;\ruses C;\rvar fromB: integer;\rbegin\r fromB := Seven;\rend."},
+        {"C", "unit C;\rfunction Seven: integer;\rbegin\r result := 7;\rend;\rbegin\rend."}};
+    const Compiled c = CompileScript("unit T;\ruses A;\rbegin\r fromB := Seven;\rend.", units);
+    EXPECT_TRUE(c.ok) << usesOfA << ": " << (c.messages.empty() ? "" : c.messages[0].text);
+  }
+}
+
+}  // namespace
+}  // namespace qorvex::test
+
+namespace qorvex::test {
+namespace {
+
+TEST(CompilerUnits, UnitsNestedTooDeeplyAreAnErrorNotACrash) {
+  // U0 uses U1, which uses U2, and so on without end.
+  TQorScript_Parser parser;
+  std::string firstError;
+  parser.OnMessage = [&firstError](TQorScript_Parser&, int kind, const std::string& text, const std::string&,
+                                   std::int32_t, std::int32_t) {
+    if (kind == mkError && firstError.empty()) firstError = text;
+  };
+  parser.OnGetUnitSource = [](TQorScript_Parser&, const std::string& name, std::string& text) {
+    text = "unit " + name + ";\ruses U" + std::to_string(std::stoi(name.substr(1)) + 1) + ";\rbegin\rend.";
+    return true;
+  };
+  parser.SetSource("unit T;\ruses U1;\rbegin\rend.");
+  EXPECT_FALSE(parser.Compile());
+  EXPECT_EQ(firstError, "Units nested too deeply: U" + std::to_string(TQorScript_Parser::kMaxUnitNesting + 1));
+}
+
+}  // namespace
+}  // namespace qorvex::test
