@@ -1,6 +1,6 @@
 // Opens arbitrary bytes as a gallery and reads every picture's comment and size, as the viewer
 // and the menu's gallery list do: no crash, no hang, one comment line per picture. Damaged
-// comments and sizes never raise.
+// names, comments and sizes never raise.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,11 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qorvex;
   TLevel_GalleryTexturePoolEntry gallery;
   gallery.Package.MemoryExtractLimit = 1 << 20;
-  try {
-    gallery.OpenStream(std::make_unique<TMemoryStream>(data, static_cast<int64_t>(size)));
-  } catch (const EStreamError&) {
-    return 0;  // a damaged pool header is reported by exception, as the texture pool does
-  }
+  gallery.OpenStream(std::make_unique<TMemoryStream>(data, static_cast<int64_t>(size)));
   if (gallery.Descriptions.size() != gallery.TextureNames.size()) __builtin_trap();
   for (const std::string& name : gallery.TextureNames) {
     gallery.GetDescription(name);
