@@ -53,8 +53,9 @@ const SampleCase kSampleCases[] = {
     // variable wrapped; a nested routine reading, assigning and passing on its encloser's
     // parameters.
     {"mended.qsc", "8 25\n6 0\n256 0\n6 255\n17\n22\n"},
-    // three unit files: Tally is used by Main and by Greetings and compiled once, so both
-    // count into its one global; each unit's strings print from the one table.
+    // three unit files: Tally is used by Main and by Greetings and compiled once, inside
+    // Greetings, so both count into its one global and it finds Console through Greetings;
+    // each unit's strings print from the one table.
     {"units/Main.qsc", "units: hello Ada #1\nhello Bob #2\n7 tally\n"},
 };
 
