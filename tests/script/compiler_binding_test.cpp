@@ -150,13 +150,14 @@ TEST_F(CompilerBinding, ChainOfThreeMethodsThroughParametersAndFunctions) {
     unit.SetExternalProc(&GetLeaf, "TMiddle.GetLeaf");
     unit.SetExternalProc(&Value, "TBase.Value");
   };
-  // The chain starts at a parameter, and its links' arguments are expressions with
-  // calls of their own; the result feeds arithmetic on both sides.
+  // The chain starts at a parameter, a link without arguments may have empty
+  // parentheses, and a link's argument is an expression with a call of its own; the
+  // result feeds arithmetic on both sides.
   ASSERT_TRUE(Compile(
       "unit T;\ruses Shapes, Probe;\r"
       "function Twice(i: integer): integer;\rbegin\r result := i * 2;\rend;\r"
       "function Depth(root: TRoot; step: integer): integer;\rbegin\r"
-      " result := 1000 + root.GetMiddle.GetLeaf(step + Twice(1)).Value * 2;\rend;\r"
+      " result := 1000 + root.GetMiddle().GetLeaf(step + Twice(1)).Value * 2;\rend;\r"
       "begin\r Report(Depth(NewRoot(3), 4) - 1);\rend."))
       << (messages.empty() ? "" : messages[0]);
   Log.clear();
