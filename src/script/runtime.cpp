@@ -106,34 +106,45 @@ void TQorScript_RunTime::Run() {
 
   int64_t Steps = 0;
   bool Finished = false;  // halted or failed
-  while (!Suspended && !Finished) {
-    const int32_t Current = InstructionPointer;
-    const bool Inside = Current >= 0 && static_cast<size_t>(Current) < Instructions_.size();
-    // Copied: a host routine may replace the program while its calex runs.
-    const TQorScript_Instruction Instruction =
-        Inside ? Instructions_[static_cast<size_t>(Current)] : TQorScript_Instruction{};
-    // Outside the program there is no opcode to name; OpcodeName gives "?????" for 255.
-    const std::string_view Name = OpcodeName(Inside ? Instruction.Opcode : uint8_t{255});
-    try {
-      if (!Inside) throw EQorScriptError(kOutsideProgramText);
-      const std::string Text = OnTrace ? StackText() : std::string();
-      Finished = Execute(Instruction);
-      if (!Finished && OnTrace) {
-        OnTrace(*this, InstructionPointer, 0, std::string(Name) + ": " + Text);
+  // The opcode being executed, for the error text. Outside the program there is none;
+  // OpcodeName gives "?????" for 255.
+  uint8_t Current = 255;
+  std::string Text;  // the stack before the instruction, for OnTrace; one buffer for the run
+  try {
+    while (!Suspended) {
+      const int32_t Index = InstructionPointer;
+      if (Index < 0 || static_cast<size_t>(Index) >= Instructions_.size()) {
+        Current = 255;
+        throw EQorScriptError(kOutsideProgramText);
       }
-    } catch (const std::exception& Failure) {
-      if (OnRuntimeError) {
-        OnRuntimeError(*this, InstructionPointer,
-                       "Error in opr: " + std::string(Name) + " " + Failure.what());
+      // Copied: a host routine may replace the program while its calex runs.
+      const TQorScript_Instruction Instruction = Instructions_[static_cast<size_t>(Index)];
+      Current = Instruction.Opcode;
+      if (OnTrace) {
+        Text = StackText();
+      } else {
+        Text.clear();
       }
-      // Completes even when a host routine set Suspended before failing: resuming would only
-      // repeat the failed instruction.
-      Finished = true;
+      if (Execute(Instruction)) {
+        Finished = true;
+        break;
+      }
+      if (OnTrace) {
+        OnTrace(*this, InstructionPointer, 0, std::string(OpcodeName(Current)) + ": " + Text);
+      }
+      // A pointer already at the largest int32 is outside every program; the next fetch says
+      // so.
+      if (InstructionPointer != std::numeric_limits<int32_t>::max()) ++InstructionPointer;
+      if (StepLimit > 0 && ++Steps >= StepLimit) Suspended = true;
     }
-    if (Finished) break;
-    // A pointer already at the largest int32 is outside every program; the next fetch says so.
-    if (InstructionPointer != std::numeric_limits<int32_t>::max()) ++InstructionPointer;
-    if (StepLimit > 0 && ++Steps >= StepLimit) Suspended = true;
+  } catch (const std::exception& Failure) {
+    if (OnRuntimeError) {
+      OnRuntimeError(*this, InstructionPointer,
+                     "Error in opr: " + std::string(OpcodeName(Current)) + " " + Failure.what());
+    }
+    // Completes even when a host routine set Suspended before failing: resuming would only
+    // repeat the failed instruction.
+    Finished = true;
   }
   if (Finished) Complete();
 }
@@ -177,7 +188,9 @@ void TQorScript_RunTime::LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B) {
   Slot = std::move(Literal);
 }
 
-bool TQorScript_RunTime::Execute(const TQorScript_Instruction& Instruction) {
+// Inlined into Run: the call and its register saves cost as much as a simple opcode.
+[[gnu::always_inline]] inline bool TQorScript_RunTime::Execute(
+    const TQorScript_Instruction& Instruction) {
   const uint8_t Mode = Instruction.Mode;
   const int32_t A = Instruction.A;
   const int32_t B = Instruction.B;
