@@ -154,6 +154,11 @@ void TScriptHostCall::Fail(const std::string& Message) const {
   throw EQorScriptError(Message);
 }
 
+std::vector<TQorScript_ValueRef> TScriptHostCall::ReleaseArgs() {
+  Args_.clear();
+  return std::move(Args_);
+}
+
 int32_t ScriptHostProcHandle(TScriptHostProc Proc) {
   if (Proc == nullptr) return 0;
   THostProcTable& Table = HostProcTable();

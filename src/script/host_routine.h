@@ -107,6 +107,9 @@ class TScriptHostCall {
   TQorScript_RunTime& RunTime() const { return RunTime_; }
   // Raises a run-time error with Message.
   [[noreturn]] void Fail(const std::string& Message) const;
+  // After the routine returned: drops the argument references and hands back the emptied list,
+  // whose storage the runtime reuses for its next call.
+  std::vector<TQorScript_ValueRef> ReleaseArgs();
 
  private:
   TQorScript_RunTime& RunTime_;

@@ -100,20 +100,36 @@ size_t CopyWidth(uint8_t Code) {
   }
 }
 
+// Gives a used record the state of a new one; its string variable is already gone.
+void ClearRecord(TQorScript_Value& Value, uint8_t Code) {
+  Value.TypeRef = nullptr;
+  Value.TypeCode = Code;
+  std::memset(Value.Payload, 0, sizeof Value.Payload);
+  Value.RefCount = 1;
+}
+
 }  // namespace
 
 TQorScript_Value* NewValue(uint8_t Code) {
   TQorScript_Value* Value = TakePooled();
   if (Value == nullptr) {
     Value = new TQorScript_Value;
+    Value->TypeCode = Code;
   } else {
-    // RecycleValue already dropped the string variable.
-    Value->TypeRef = nullptr;
-    std::memset(Value->Payload, 0, sizeof Value->Payload);
-    Value->RefCount = 1;
+    ClearRecord(*Value, Code);  // RecycleValue dropped the string variable
   }
-  Value->TypeCode = Code;
   return Value;
+}
+
+TQorScript_Value& RenewValue(TQorScript_ValueRef& Slot, uint8_t Code) {
+  TQorScript_Value* Value = Slot.Get();
+  if (Value != nullptr && Value->RefCount == 1) {
+    Value->StringVar.reset();
+    ClearRecord(*Value, Code);
+    return *Value;
+  }
+  Slot = TQorScript_ValueRef(NewValue(Code));
+  return *Slot;
 }
 
 void CopyValue(const TQorScript_Value& Source, TQorScript_Value& Dest) {

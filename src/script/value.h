@@ -77,6 +77,8 @@ class TQorScript_DeclaredType {
   virtual uint8_t DeclaredTypeCode() const = 0;
 };
 
+class TQorScript_ValueRef;
+
 struct TQorScript_Value {
   const TQorScript_DeclaredType* TypeRef = nullptr;
   uint8_t TypeCode = 0;
@@ -105,6 +107,10 @@ inline uint8_t EffectiveTypeCode(const TQorScript_Value& Value) {
 }
 
 TQorScript_Value* NewValue(uint8_t Code);
+// Makes Slot hold a value as NewValue(Code) makes it, and returns that value. A record that Slot
+// alone refers to is reset in place instead of being freed and replaced: nothing can tell the
+// difference, and the machine saves a trip through the pool.
+TQorScript_Value& RenewValue(TQorScript_ValueRef& Slot, uint8_t Code);
 // Copies Source's effective type and content into Dest in place (every alias sees it); Dest
 // takes Source's type code unless it has a TypeRef.
 void CopyValue(const TQorScript_Value& Source, TQorScript_Value& Dest);
