@@ -62,13 +62,7 @@ void TLevel_GalleryTexturePoolEntry::ReadDescriptions() {
 std::string TLevel_GalleryTexturePoolEntry::ReadComment(const std::string& Name) const {
   const TFolderListEntry* folder = GetTextureFolder(Name);
   if (!folder) folder = Package.RootFolder.get();
-  std::string comment;
-  try {
-    folder->ReadFileAsString(kDescriptionFile, comment);
-  } catch (const EStreamError&) {
-    return std::string();  // damaged data: the picture has no comment rather than the gallery failing
-  }
-  return TrimmedText(comment);
+  return TrimmedText(ReadPoolText(folder, kDescriptionFile));
 }
 
 std::string TLevel_GalleryTexturePoolEntry::GetDescription(const std::string& Name) const {

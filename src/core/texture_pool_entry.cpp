@@ -18,12 +18,6 @@ namespace {
 constexpr char kDefaultExtension[] = ".bmp";
 constexpr char kEffectTexturesPool[] = "EffectTextures";
 
-std::string FileText(const TFolderListEntry* folder, const std::string& name) {
-  std::string text;
-  if (folder) folder->ReadFileAsString(name, text);
-  return text;
-}
-
 bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
@@ -80,8 +74,8 @@ void TLevel_TexturePoolEntry::Close(bool Compact, bool ClearTextures) {
 }
 
 void TLevel_TexturePoolEntry::ReadHeader() {
-  PoolName = TrimmedText(FileText(Package.RootFolder.get(), kPoolNameFile));
-  BeforeBindScript = FileText(Package.RootFolder.get(), std::string(kBeforeBindScriptFile));
+  PoolName = TrimmedText(ReadPoolText(Package.RootFolder.get(), kPoolNameFile));
+  BeforeBindScript = ReadPoolText(Package.RootFolder.get(), std::string(kBeforeBindScriptFile));
 }
 
 void TLevel_TexturePoolEntry::ReadTextureNames() {
@@ -138,7 +132,7 @@ void TLevel_TexturePoolEntry::LoadPictureFile(const std::string& T, const std::s
   const TFolderListEntry* folder = TextureFolderOrRoot(T);
   TMemoryStream data;
   folder->ExtractFileByName(F, &data);
-  const std::string bindScript = bitmap ? std::string() : FileText(folder, F + std::string(kBindScriptSuffix));
+  const std::string bindScript = bitmap ? std::string() : ReadPoolText(folder, F + std::string(kBindScriptSuffix));
   if (data.Size() == 0) return;
   data.SetPosition(0);
   if (bitmap) {
@@ -230,7 +224,7 @@ void TLevel_TexturePoolEntry::LoadPicture(Picture& picture, const std::string& N
     extensionFile = file + std::string(kExtensionSuffix);
   }
   const TFolderListEntry* folder = TextureFolderOrRoot(folderName);
-  std::string extension = FileText(folder, extensionFile);
+  std::string extension = ReadPoolText(folder, extensionFile);
   extension = extension.substr(0, extension.find_first_of("\r\n"));
   if (extension.empty()) extension = kDefaultExtension;
 

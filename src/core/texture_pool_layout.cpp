@@ -1,5 +1,7 @@
 #include "core/texture_pool_layout.h"
 
+#include "core/package_folder.h"
+
 namespace qorvex {
 
 std::string TrimmedText(std::string_view text) {
@@ -7,6 +9,16 @@ std::string TrimmedText(std::string_view text) {
   while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
   while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
   return std::string(text.substr(first, last - first));
+}
+
+std::string ReadPoolText(const TFolderListEntry* folder, const std::string& name) {
+  std::string text;
+  try {
+    if (folder && !folder->ReadFileAsString(name, text)) text.clear();
+  } catch (const EStreamError&) {
+    text.clear();
+  }
+  return text;
 }
 
 std::pair<std::string, std::string> SplitSubTexture(const std::string& name) {

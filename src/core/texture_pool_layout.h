@@ -16,6 +16,8 @@
 
 namespace qorvex {
 
+class TFolderListEntry;
+
 inline constexpr char kPoolNameFile[] = "ENTRYNAME";
 inline constexpr char kTexturesFolder[] = "textures";
 inline constexpr char kPictureFile[] = "DATA";
@@ -27,6 +29,10 @@ inline constexpr char kImageDimensionFile[] = "IMAGEDIMENSION";
 // Text with leading and trailing blanks, line breaks and other control characters removed, as
 // names and comments are read from pool files.
 std::string TrimmedText(std::string_view text);
+// The content of a pool's small text file (name, comment, bind script, extension): empty when
+// the folder or file is missing or its data is damaged, so a broken package from elsewhere reads
+// like one without the file instead of raising in the middle of an open.
+std::string ReadPoolText(const TFolderListEntry* folder, const std::string& name);
 // Splits a sub-texture name "T/S" at the first separator into T and S.
 std::pair<std::string, std::string> SplitSubTexture(const std::string& name);
 

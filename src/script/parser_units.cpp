@@ -163,15 +163,17 @@ bool TQorScript_Parser::UseUnit(const std::string& listed, const std::string& na
     sub->OnPublicVariable = OnPublicVariable;
     sub->GlobalBase = CountGlobals(0) + GlobalBase;
   } else {
+    // Another unit's declarations are seen from the top level (level 0): its globals and
+    // its routines, never the locals or nested routines of its routines.
     sub->OnFindType = [this](TQorScript_Parser&, const std::string& typeName, int) { return FindType(typeName); };
-    sub->OnFindConstant = [this](TQorScript_Parser&, const std::string& constantName, int level) {
-      return FindConstant(constantName, level, -1);
+    sub->OnFindConstant = [this](TQorScript_Parser&, const std::string& constantName, int) {
+      return FindConstant(constantName, 0, -1);
     };
-    sub->OnFindProcedure = [this](TQorScript_Parser&, const std::string& routineName, int level) {
-      return FindProcedure(routineName, level, -1);
+    sub->OnFindProcedure = [this](TQorScript_Parser&, const std::string& routineName, int) {
+      return FindProcedure(routineName, 0, -1);
     };
-    sub->OnFindVariable = [this](TQorScript_Parser&, const std::string& variableName, int level) {
-      return FindVariable(variableName, level, false, -1, nullptr);
+    sub->OnFindVariable = [this](TQorScript_Parser&, const std::string& variableName, int) {
+      return FindVariable(variableName, 0, false, -1, nullptr);
     };
     sub->OnExternalMethod = [this](TQorScript_Parser&, const std::string& routine, std::int32_t number,
                                    const std::string& unit) { ProgramExternals.Add(routine, unit, number); };

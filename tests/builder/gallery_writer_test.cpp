@@ -241,6 +241,36 @@ TEST_F(GalleryWriter, CloseForgetsTheSetAndTheBuilderCloseKeepsTheFileAsCompacte
   EXPECT_EQ(viewer.GetDescription("Image1"), "");
 }
 
+TEST_F(GalleryWriter, TheBuildersSequenceFromNewSetToEditingTheSavedFile) {
+  ASSERT_TRUE(gallery.SetPoolName("unnamed"));
+  ASSERT_TRUE(gallery.Compact());
+  ASSERT_TRUE(Add("Image1", "one"));
+  ASSERT_TRUE(gallery.SetImageDimension("Image1", {800, 600}));
+  ASSERT_TRUE(Add("Image2", "two"));
+  ASSERT_TRUE(gallery.SetImageDimension("Image2", {10, 20}));
+  ASSERT_TRUE(gallery.SetDescription("Image2", "second"));
+  ASSERT_TRUE(gallery.SetPoolName("Saved"));
+  const std::string saved = dir.file("Saved.qtp");
+  ASSERT_TRUE(gallery.SaveAs(saved));
+  gallery.Close(false, true);
+
+  // The saved file becomes the working package; later saves compact it in place.
+  TGalleryWriter edit;
+  ASSERT_TRUE(edit.OpenFile(saved));
+  ASSERT_TRUE(edit.IsWritable());
+  EXPECT_EQ(edit.PoolName, "Saved");
+  EXPECT_EQ(edit.GetDescription("Image2"), "second");
+  ASSERT_TRUE(edit.DeleteTexture(0, false));
+  ASSERT_TRUE(edit.SetDescription("Image2", "changed"));
+  ASSERT_TRUE(edit.Compact());
+  edit.Close(false, true);
+
+  TLevel_GalleryTexturePoolEntry viewer;
+  ASSERT_TRUE(viewer.OpenFile(saved));
+  EXPECT_EQ(viewer.Descriptions, (std::vector<std::string>{"Image2=changed"}));
+  EXPECT_EQ(viewer.GetImageDimension("Image2"), (TPoint{10, 20}));
+}
+
 // A failed save: the previous gallery file stays as it was and the writer says so.
 class GalleryFailedSave : public GalleryWriter {
  protected:

@@ -95,6 +95,24 @@ TEST(TexturePoolEntry, AStreamWithoutAPackageGivesAnOpenEmptyPool) {
   EXPECT_EQ(pool.PoolName, "Walls");
 }
 
+// The pool's name and before-bind script come from small files of a package from elsewhere:
+// damaged compressed bytes read as a missing file, and the pool still opens.
+TEST(TexturePoolEntry, DamagedNameAndScriptFilesReadAsEmpty) {
+  const std::string garbage = "not a zlib stream";
+  auto packageWithDataAt = [&](int64_t offset) {
+    const int64_t size = static_cast<int64_t>(garbage.size());
+    return test::PackageWithRoot(test::FolderRecord(
+        "", {test::FileRecord("ENTRYNAME", 10, offset, size, ccMax),
+             test::FileRecord("BeforeBindScript.qSc", 10, offset, size, ccMax)}, {}));
+  };
+  const std::string bytes = packageWithDataAt(static_cast<int64_t>(packageWithDataAt(0).size())) + garbage;
+  TLevel_TexturePoolEntry pool;
+  ASSERT_NO_THROW(pool.OpenStream(std::make_unique<TMemoryStream>(bytes.data(), static_cast<int64_t>(bytes.size()))));
+  EXPECT_TRUE(pool.IsOpen);
+  EXPECT_EQ(pool.PoolName, "");
+  EXPECT_EQ(pool.BeforeBindScript, "");
+}
+
 TEST(TexturePoolEntry, CloseKeepsOrClearsTheNames) {
   TLevel_TexturePoolEntry pool;
   test::OpenPoolFromFiles(pool, WallPool());

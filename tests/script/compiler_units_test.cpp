@@ -81,3 +81,18 @@ TEST(CompilerUnits, UsedUnitSeesSystemAndHandsItsExternalsToTheProgram) {
 
 }  // namespace
 }  // namespace qorvex::test
+
+namespace qorvex::test {
+namespace {
+
+TEST(CompilerUnits, AnotherUnitsLocalsStayHidden) {
+  const std::map<std::string, std::string> units{
+      {"A", "unit A;\rprocedure P;\rvar secret: integer;\rbegin\r secret := 1;\rend;\rvar shared: integer;\rbegin\rend."},
+      {"B", "unit B;\rprocedure Q;\rbegin\r shared := 2;\r P;\r secret := 2;\rend;\rbegin\rend."}};
+  const Compiled c = CompileScript("unit T;\ruses A, B;\rbegin\rend.", units);
+  EXPECT_FALSE(c.ok);
+  EXPECT_EQ(Errors(c), (std::vector<std::string>{"B: Unkown identifer: secret", "T: Could not parse unit B"}));
+}
+
+}  // namespace
+}  // namespace qorvex::test

@@ -46,6 +46,9 @@ const SampleCase kSampleCases[] = {
     {"swap.qsc", "right left\n"},
     {"branches.qsc", "one\ntwo\nmany\nnegative zero positive\n"},
     {"break_continue.qsc", "4 8\n"},
+    // two precedence levels, exit from a for loop in a function and from the main block,
+    // continue in a while loop going to the enclosing for loop's step
+    {"expressions.qsc", "-6\nno\n8\n3.5\n3 4\n"},
     // break and continue in case branches; byte loops that end at the type's limit with the
     // variable wrapped; a nested routine reading, assigning and passing on its encloser's
     // parameters.
