@@ -24,8 +24,12 @@ THostProcTable& HostProcTable() {
 
 uint8_t TScriptHostCell::TypeCode() const { return EffectiveTypeCode(*Value_); }
 
+std::string TScriptHostCell::Description() const {
+  return Index_ == kResultIndex ? "result" : "argument " + std::to_string(Index_);
+}
+
 void TScriptHostCell::FailKind(const char* Expected) const {
-  throw EQorScriptError("Host call: " + Description_ + " is not " + Expected + " (type code " +
+  throw EQorScriptError("Host call: " + Description() + " is not " + Expected + " (type code " +
                         std::to_string(TypeCode()) + ")");
 }
 
@@ -70,7 +74,7 @@ void* TScriptHostCell::ObjectOrNil(const THandleClass& Class) const {
   if (ObjectHandle == 0) return nullptr;
   void* Found = ScriptObjectHandles().Resolve(ObjectHandle, Class);
   if (Found == nullptr) {
-    throw EQorScriptError("Host call: " + Description_ + " is not a live " + Class.Name +
+    throw EQorScriptError("Host call: " + Description() + " is not a live " + Class.Name +
                           " object");
   }
   return Found;
@@ -78,7 +82,7 @@ void* TScriptHostCell::ObjectOrNil(const THandleClass& Class) const {
 
 void* TScriptHostCell::Object(const THandleClass& Class) const {
   void* Found = ObjectOrNil(Class);
-  if (Found == nullptr) throw EQorScriptError("Host call: " + Description_ + " is nil");
+  if (Found == nullptr) throw EQorScriptError("Host call: " + Description() + " is nil");
   return Found;
 }
 
@@ -139,17 +143,21 @@ TScriptHostCell TScriptHostCall::Arg(int32_t Index) const {
     Fail("Host call: argument " + std::to_string(Index) + " out of range (" +
          std::to_string(Count()) + " arguments)");
   }
-  return TScriptHostCell(Args_[static_cast<size_t>(Index)].Get(),
-                         "argument " + std::to_string(Index));
+  return TScriptHostCell(Args_[static_cast<size_t>(Index)].Get(), Index);
 }
 
 TScriptHostCell TScriptHostCall::Result() const {
   if (!Result_) Fail("Host call: the routine has no result");
-  return TScriptHostCell(Result_.Get(), "result");
+  return TScriptHostCell(Result_.Get(), TScriptHostCell::kResultIndex);
 }
 
 void TScriptHostCall::Fail(const std::string& Message) const {
   throw EQorScriptError(Message);
+}
+
+std::vector<TQorScript_ValueRef> TScriptHostCall::ReleaseArgs() {
+  Args_.clear();
+  return std::move(Args_);
 }
 
 int32_t ScriptHostProcHandle(TScriptHostProc Proc) {

@@ -38,8 +38,9 @@ class TQorScript_RunTime;
 // One argument or the result of a host call: a checked view of a script value.
 class TScriptHostCell {
  public:
-  TScriptHostCell(TQorScript_Value* Value, std::string Description)
-      : Value_(Value), Description_(std::move(Description)) {}
+  // Index is the argument number, or kResultIndex for the function result.
+  static constexpr int32_t kResultIndex = -1;
+  TScriptHostCell(TQorScript_Value* Value, int32_t Index) : Value_(Value), Index_(Index) {}
 
   uint8_t TypeCode() const;
   // Numeric values; floats are rounded to even for Integer, integers exact for Float.
@@ -79,9 +80,11 @@ class TScriptHostCell {
 
  private:
   [[noreturn]] void FailKind(const char* Expected) const;
+  // "argument 2" or "result", for error texts; built only when one is needed.
+  std::string Description() const;
 
   TQorScript_Value* Value_;
-  std::string Description_;  // "argument 2" or "result", for error texts
+  int32_t Index_;
 };
 
 // The checked argument object a host routine receives.
@@ -104,6 +107,9 @@ class TScriptHostCall {
   TQorScript_RunTime& RunTime() const { return RunTime_; }
   // Raises a run-time error with Message.
   [[noreturn]] void Fail(const std::string& Message) const;
+  // After the routine returned: drops the argument references and hands back the emptied list,
+  // whose storage the runtime reuses for its next call.
+  std::vector<TQorScript_ValueRef> ReleaseArgs();
 
  private:
   TQorScript_RunTime& RunTime_;

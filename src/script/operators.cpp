@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "core/delphi_math.h"
 #include "script/script_error.h"
@@ -21,8 +22,8 @@ bool IsSignedUpTo32(uint8_t Code) {
 // done as a wrapping negation so that int64 -2^63 / -1 gives -2^63 instead of trapping.
 void IntegerDivide(TQorScript_Value& Left, uint8_t LeftCode, const TQorScript_Value& Right,
                    uint8_t RightCode, bool WantRemainder) {
-  const int64_t Dividend = IntegerOf(Left);
-  const int64_t Divisor = IntegerOf(Right);
+  const int64_t Dividend = IntegerOf(Left, LeftCode);
+  const int64_t Divisor = IntegerOf(Right, RightCode);
   const bool LowestBySignedMinusOne = LeftCode == ScriptType::Integer &&
                                       Dividend == std::numeric_limits<int32_t>::min() &&
                                       IsSignedUpTo32(RightCode) && Divisor == -1;
@@ -33,41 +34,45 @@ void IntegerDivide(TQorScript_Value& Left, uint8_t LeftCode, const TQorScript_Va
   } else {
     Result = static_cast<uint64_t>(WantRemainder ? Dividend % Divisor : Dividend / Divisor);
   }
-  SetIntegerBits(Left, Result);
+  SetIntegerBits(Left, LeftCode, Result);
 }
 
 void IntegerLeft(TQorScript_Value& Left, uint8_t LeftCode, const TQorScript_Value& Right,
                  uint8_t Operator) {
   const uint8_t RightCode = EffectiveTypeCode(Right);
-  const uint64_t LeftBits = static_cast<uint64_t>(IntegerOf(Left));
+  const uint64_t LeftBits = static_cast<uint64_t>(IntegerOf(Left, LeftCode));
   if (IsIntegerType(RightCode)) {
-    const uint64_t RightBits = static_cast<uint64_t>(IntegerOf(Right));
+    const uint64_t RightBits = static_cast<uint64_t>(IntegerOf(Right, RightCode));
     switch (Operator) {
-      case ScriptOperator::Add: SetIntegerBits(Left, LeftBits + RightBits); break;
-      case ScriptOperator::Subtract: SetIntegerBits(Left, LeftBits - RightBits); break;
-      case ScriptOperator::Multiply: SetIntegerBits(Left, LeftBits * RightBits); break;
+      case ScriptOperator::Add: SetIntegerBits(Left, LeftCode, LeftBits + RightBits); break;
+      case ScriptOperator::Subtract: SetIntegerBits(Left, LeftCode, LeftBits - RightBits); break;
+      case ScriptOperator::Multiply: SetIntegerBits(Left, LeftCode, LeftBits * RightBits); break;
       case ScriptOperator::Divide: IntegerDivide(Left, LeftCode, Right, RightCode, false); break;
       case ScriptOperator::Mod: IntegerDivide(Left, LeftCode, Right, RightCode, true); break;
-      case ScriptOperator::And: SetIntegerBits(Left, LeftBits & RightBits); break;
-      case ScriptOperator::Or: SetIntegerBits(Left, LeftBits | RightBits); break;
-      case ScriptOperator::Xor: SetIntegerBits(Left, LeftBits ^ RightBits); break;
+      case ScriptOperator::And: SetIntegerBits(Left, LeftCode, LeftBits & RightBits); break;
+      case ScriptOperator::Or: SetIntegerBits(Left, LeftCode, LeftBits | RightBits); break;
+      case ScriptOperator::Xor: SetIntegerBits(Left, LeftCode, LeftBits ^ RightBits); break;
       default: break;
     }
   } else if (IsFloatType(RightCode)) {
-    const long double LeftNumber = static_cast<long double>(IntegerOf(Left));
+    const long double LeftNumber = static_cast<long double>(IntegerOf(Left, LeftCode));
     const long double RightNumber = FloatOf(Right);
     const auto Rounded = [](long double Number) {
       return static_cast<uint64_t>(RoundToInt64(Number));
     };
     switch (Operator) {
-      case ScriptOperator::Add: SetIntegerBits(Left, LeftBits + Rounded(RightNumber)); break;
-      case ScriptOperator::Subtract: SetIntegerBits(Left, LeftBits - Rounded(RightNumber)); break;
+      case ScriptOperator::Add:
+        SetIntegerBits(Left, LeftCode, LeftBits + Rounded(RightNumber));
+        break;
+      case ScriptOperator::Subtract:
+        SetIntegerBits(Left, LeftCode, LeftBits - Rounded(RightNumber));
+        break;
       case ScriptOperator::Multiply:
-        SetIntegerBits(Left, Rounded(LeftNumber * RightNumber));
+        SetIntegerBits(Left, LeftCode, Rounded(LeftNumber * RightNumber));
         break;
       case ScriptOperator::Divide:
         // A zero divisor gives an infinity or NaN, which rounds to -2^63.
-        SetIntegerBits(Left, Rounded(LeftNumber / RightNumber));
+        SetIntegerBits(Left, LeftCode, Rounded(LeftNumber / RightNumber));
         break;
       default: break;
     }
@@ -89,7 +94,7 @@ void FloatLeft(TQorScript_Value& Left, const TQorScript_Value& Right, uint8_t Op
 
 void Negate(TQorScript_Value& Value, uint8_t Code) {
   if (IsIntegerType(Code)) {
-    SetIntegerBits(Value, 0 - static_cast<uint64_t>(IntegerOf(Value)));
+    SetIntegerBits(Value, Code, 0 - static_cast<uint64_t>(IntegerOf(Value, Code)));
   } else if (Code == ScriptType::Single) {
     Value.Set(-Value.Get<float>());  // flips the sign bit only, so 0.0 becomes -0.0
   } else if (Code == ScriptType::Double) {
@@ -114,9 +119,13 @@ bool Relate(const T& Left, const T& Right, uint8_t Relation) {
 
 bool IsTextType(uint8_t Code) { return Code == ScriptType::String || Code == ScriptType::Char; }
 
-// A char compares against a string as a one-character string.
-std::string TextOf(const TQorScript_Value& Value, uint8_t Code) {
-  if (Code == ScriptType::Char) return std::string(1, static_cast<char>(Value.Get<uint8_t>()));
+// A char compares against a string as a one-character string, viewed in Buffer; the view of a
+// string value is valid until that value changes.
+std::string_view TextOf(const TQorScript_Value& Value, uint8_t Code, char& Buffer) {
+  if (Code == ScriptType::Char) {
+    Buffer = static_cast<char>(Value.Get<uint8_t>());
+    return {&Buffer, 1};
+  }
   return StringOf(Value);
 }
 
@@ -134,12 +143,14 @@ void ExecuteOperator(TQorScript_Value& Left, const TQorScript_Value* Right, uint
   } else if (LeftCode == ScriptType::String && Operator == ScriptOperator::Add) {
     const uint8_t RightCode = EffectiveTypeCode(Other);
     if (!IsTextType(RightCode)) return;
-    const std::string Tail = TextOf(Other, RightCode);
-    std::string& Text = EnsureStringVar(Left);
-    if (Text.size() + Tail.size() > StringLimit) {
-      throw EQorScriptError(kStringTooLongText);
-    }
-    Text += Tail;
+    char Buffer;
+    // When Other is Left, the view stays valid below: a private copy made for Left leaves the
+    // shared original with its other holders, and appending a string to itself is safe.
+    const std::string_view Tail = TextOf(Other, RightCode, Buffer);
+    const size_t Size = StringOf(Left).size() + Tail.size();
+    std::string& Text = EnsureStringVar(Left, Size <= StringLimit ? Size : 0);
+    if (Size > StringLimit) throw EQorScriptError(kStringTooLongText);
+    Text.append(Tail);
   }
 }
 
@@ -152,7 +163,7 @@ bool CompareValues(const TQorScript_Value& Left, const TQorScript_Value* Right, 
   const uint8_t RightCode = EffectiveTypeCode(Other);
   if (IsNumericType(LeftCode) && IsNumericType(RightCode)) {
     if (IsIntegerType(LeftCode) && IsIntegerType(RightCode)) {
-      return Relate(IntegerOf(Left), IntegerOf(Other), Relation);
+      return Relate(IntegerOf(Left, LeftCode), IntegerOf(Other, RightCode), Relation);
     }
     return Relate(FloatOf(Left), FloatOf(Other), Relation);
   }
@@ -161,7 +172,10 @@ bool CompareValues(const TQorScript_Value& Left, const TQorScript_Value* Right, 
   }
   if (IsTextType(LeftCode) && IsTextType(RightCode)) {
     // std::string compares bytes as unsigned char: ordinal and case-sensitive.
-    return Relate(TextOf(Left, LeftCode).compare(TextOf(Other, RightCode)), 0, Relation);
+    char LeftBuffer;
+    char RightBuffer;
+    return Relate(TextOf(Left, LeftCode, LeftBuffer).compare(TextOf(Other, RightCode, RightBuffer)),
+                  0, Relation);
   }
   if (IsAddressType(LeftCode) && IsAddressType(RightCode) &&
       (Relation == ScriptRelation::Equal || Relation == ScriptRelation::NotEqual)) {

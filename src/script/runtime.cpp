@@ -106,34 +106,62 @@ void TQorScript_RunTime::Run() {
 
   int64_t Steps = 0;
   bool Finished = false;  // halted or failed
-  while (!Suspended && !Finished) {
-    const int32_t Current = InstructionPointer;
-    const bool Inside = Current >= 0 && static_cast<size_t>(Current) < Instructions_.size();
-    // Copied: a host routine may replace the program while its calex runs.
-    const TQorScript_Instruction Instruction =
-        Inside ? Instructions_[static_cast<size_t>(Current)] : TQorScript_Instruction{};
-    // Outside the program there is no opcode to name; OpcodeName gives "?????" for 255.
-    const std::string_view Name = OpcodeName(Inside ? Instruction.Opcode : uint8_t{255});
-    try {
-      if (!Inside) throw EQorScriptError(kOutsideProgramText);
-      const std::string Text = OnTrace ? StackText() : std::string();
-      Finished = Execute(Instruction);
-      if (!Finished && OnTrace) {
-        OnTrace(*this, InstructionPointer, 0, std::string(Name) + ": " + Text);
-      }
-    } catch (const std::exception& Failure) {
-      if (OnRuntimeError) {
-        OnRuntimeError(*this, InstructionPointer,
-                       "Error in opr: " + std::string(Name) + " " + Failure.what());
-      }
-      // Completes even when a host routine set Suspended before failing: resuming would only
-      // repeat the failed instruction.
-      Finished = true;
+  // The opcode being executed, for the error text. Outside the program there is none;
+  // OpcodeName gives "?????" for 255.
+  uint8_t Current = 255;
+  const auto Fetch = [this, &Current] {
+    const int32_t Index = InstructionPointer;
+    if (Index < 0 || static_cast<size_t>(Index) >= Instructions_.size()) {
+      Current = 255;
+      throw EQorScriptError(kOutsideProgramText);
     }
-    if (Finished) break;
+    // Copied: a host routine may replace the program while its calex runs.
+    const TQorScript_Instruction Instruction = Instructions_[static_cast<size_t>(Index)];
+    Current = Instruction.Opcode;
+    return Instruction;
+  };
+  const auto Advance = [this] {
     // A pointer already at the largest int32 is outside every program; the next fetch says so.
     if (InstructionPointer != std::numeric_limits<int32_t>::max()) ++InstructionPointer;
-    if (StepLimit > 0 && ++Steps >= StepLimit) Suspended = true;
+  };
+  try {
+    while (!Suspended) {
+      std::string Text;  // the stack before the instruction, when traced
+      if (!OnTrace && StepLimit <= 0) {
+        // Nothing watches between instructions, and only code run by a calex (a host routine
+        // and what it runs) can set Suspended, OnTrace or StepLimit: run straight to the next
+        // calex, which then takes the full path below.
+        for (;;) {
+          if (Execute(Fetch())) {
+            Finished = true;
+            break;
+          }
+          if (Current == Opcode::Calex) break;
+          Advance();
+        }
+        if (Finished) break;
+      } else {
+        const TQorScript_Instruction Instruction = Fetch();
+        if (OnTrace) Text = StackText();
+        if (Execute(Instruction)) {
+          Finished = true;
+          break;
+        }
+      }
+      if (OnTrace) {
+        OnTrace(*this, InstructionPointer, 0, std::string(OpcodeName(Current)) + ": " + Text);
+      }
+      Advance();
+      if (StepLimit > 0 && ++Steps >= StepLimit) Suspended = true;
+    }
+  } catch (const std::exception& Failure) {
+    if (OnRuntimeError) {
+      OnRuntimeError(*this, InstructionPointer,
+                     "Error in opr: " + std::string(OpcodeName(Current)) + " " + Failure.what());
+    }
+    // Completes even when a host routine set Suspended before failing: resuming would only
+    // repeat the failed instruction.
+    Finished = true;
   }
   if (Finished) Complete();
 }
@@ -171,13 +199,13 @@ void TQorScript_RunTime::LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B) {
   if (A < 0 || static_cast<size_t>(A) >= Strings_.size()) {
     throw EQorScriptError("String index out of bounds (" + std::to_string(A) + ")");
   }
-  TQorScript_ValueRef& Slot = Stack_.Slot(int64_t{Stack_.Top} - B);
-  TQorScript_ValueRef Literal(NewValue(Mode));
-  EnsureStringVar(*Literal) = Strings_[static_cast<size_t>(A)];
-  Slot = std::move(Literal);
+  RenewValue(Stack_.Slot(int64_t{Stack_.Top} - B), Mode).StringVar =
+      std::make_shared<std::string>(Strings_[static_cast<size_t>(A)]);
 }
 
-bool TQorScript_RunTime::Execute(const TQorScript_Instruction& Instruction) {
+// Inlined into Run: the call and its register saves cost as much as a simple opcode.
+[[gnu::always_inline]] inline bool TQorScript_RunTime::Execute(
+    const TQorScript_Instruction& Instruction) {
   const uint8_t Mode = Instruction.Mode;
   const int32_t A = Instruction.A;
   const int32_t B = Instruction.B;
@@ -283,9 +311,7 @@ bool TQorScript_RunTime::Execute(const TQorScript_Instruction& Instruction) {
     case Opcode::Comp: {
       const bool Answer = CompareValues(Stack.ValueAt(Top - 1), &Stack.ValueAt(Top), Mode);
       Stack.Slot(Top).Reset();
-      TQorScript_ValueRef Flag(NewValue(ScriptType::Byte));
-      Flag->Set(static_cast<uint8_t>(Answer ? 1 : 0));
-      Stack.Slot(Top - 1) = std::move(Flag);
+      RenewValue(Stack.Slot(Top - 1), ScriptType::Byte).Set(static_cast<uint8_t>(Answer ? 1 : 0));
       Stack.MoveTop(-1);
       break;
     }
@@ -315,7 +341,9 @@ void TQorScript_RunTime::CallExternal(int32_t Proc, uint8_t Mode, int32_t Count)
     throw EQorScriptError("Host call: " + std::to_string(Arguments) +
                           " arguments exceed the stack");
   }
-  std::vector<TQorScript_ValueRef> Args;
+  // Taken out of the member, so a call nested in the routine gets storage of its own.
+  std::vector<TQorScript_ValueRef> Args = std::move(HostArgs_);
+  Args.clear();
   Args.reserve(static_cast<size_t>(Arguments));
   for (int64_t I = 0; I < Arguments; ++I) {
     const int64_t Index = Top - Shift - (Arguments - 1 - I);
@@ -338,6 +366,7 @@ void TQorScript_RunTime::CallExternal(int32_t Proc, uint8_t Mode, int32_t Count)
   if (Routine == nullptr) throw EQorScriptError(kNotAssignedText);
   TScriptHostCall Call(*this, std::move(Args), std::move(Result), IsMethod, MethodObject);
   Routine(Call);
+  HostArgs_ = Call.ReleaseArgs();
 }
 
 int32_t TQorScript_RunTime::SetExternalProc(TScriptHostProc Proc, const std::string& Name,

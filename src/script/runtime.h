@@ -132,6 +132,8 @@ class TQorScript_RunTime {
   TQorScript_ExternalVarList ExternalVars_;
   TQorScript_PublicVarList PublicVars_;
   std::vector<TQorScript_ValueRef> KeptPublicValues_;
+  // Storage of the argument list of the last host call, kept so a call does not allocate.
+  std::vector<TQorScript_ValueRef> HostArgs_;
   std::map<std::string, std::string> UsedUnits_;
   bool UsedUnitsCaseSensitive_ = false;
   bool Running_ = false;

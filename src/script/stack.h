@@ -20,7 +20,12 @@ class TQorScript_Stack {
   static constexpr int32_t MaxSlots = 16384;
   static constexpr const char* kOverflowText = "Stack overflow";
 
-  void EnsureRoom(int64_t Index);
+  // The checks run on every instruction, so their passing paths are inline and the failures
+  // (which build texts) are out of line.
+  void EnsureRoom(int64_t Index) {
+    const int64_t Count = static_cast<int64_t>(Slots_.size());
+    if (Count < Index + 10) SetSlotCount(Index + Count + 10);
+  }
   void EnsureRoomForTop() { EnsureRoom(Top); }
   void SetSlotCount(int64_t N);
   // Empties every slot.
@@ -28,16 +33,36 @@ class TQorScript_Stack {
   int32_t SlotCount() const { return static_cast<int32_t>(Slots_.size()); }
 
   // Slot Index; outside the slot list is a run-time error.
-  TQorScript_ValueRef& Slot(int64_t Index);
-  const TQorScript_ValueRef& Slot(int64_t Index) const;
+  TQorScript_ValueRef& Slot(int64_t Index) {
+    if (static_cast<uint64_t>(Index) >= Slots_.size()) FailSlotIndex(Index);
+    return Slots_[static_cast<size_t>(Index)];
+  }
+  const TQorScript_ValueRef& Slot(int64_t Index) const {
+    if (static_cast<uint64_t>(Index) >= Slots_.size()) FailSlotIndex(Index);
+    return Slots_[static_cast<size_t>(Index)];
+  }
   // The value in slot Index; an empty slot is a run-time error too.
-  TQorScript_Value& ValueAt(int64_t Index) const;
+  TQorScript_Value& ValueAt(int64_t Index) const {
+    TQorScript_Value* Value = Slot(Index).Get();
+    if (Value == nullptr) FailEmptySlot(Index);
+    return *Value;
+  }
   // Moves Top by Delta; a Top beyond the slot limit in either direction is "Stack overflow".
-  void MoveTop(int64_t Delta);
+  void MoveTop(int64_t Delta) {
+    const int64_t NewTop = Top + Delta;
+    // A Top far below zero can only come from a malformed program; bounding it keeps every
+    // address computation (Top + operand) inside int64 and every slot number inside int32.
+    if (NewTop > MaxSlots || NewTop < -MaxSlots) FailOverflow();
+    Top = static_cast<int32_t>(NewTop);
+  }
 
   int32_t Top = -1;
 
  private:
+  [[noreturn]] static void FailSlotIndex(int64_t Index);
+  [[noreturn]] static void FailEmptySlot(int64_t Index);
+  [[noreturn]] static void FailOverflow();
+
   std::vector<TQorScript_ValueRef> Slots_;
 };
 

@@ -1,6 +1,19 @@
 #include "script/value.h"
 
+#include <algorithm>
 #include <bit>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QORVEX_VALUE_POOL_POISON 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QORVEX_VALUE_POOL_POISON 1
+#endif
+#ifdef QORVEX_VALUE_POOL_POISON
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace qorvex {
 
@@ -8,17 +21,61 @@ namespace {
 
 const std::string kEmptyString;
 
-// Payload width of an integer code in bytes.
-int IntegerWidth(uint8_t Code) {
-  switch (Code) {
-    case ScriptType::Byte:
-    case ScriptType::ShortInt: return 1;
-    case ScriptType::Word:
-    case ScriptType::SmallInt: return 2;
-    case ScriptType::Cardinal:
-    case ScriptType::Integer: return 4;
-    default: return 8;
+// Freed records waiting for reuse, linked through their payloads. Values never cross threads
+// (every runtime runs on one), so each thread keeps its own pool without locking. The cap bounds
+// what a burst of values (a deep recursion, a large stack) keeps after it is gone. Under
+// AddressSanitizer pooled records are poisoned, so a use after FreeValue is still caught.
+//
+// The pool itself is trivially destructible, so reaching it costs no initialisation check; a
+// separate object, set up on the first Put of a thread, drains it when the thread ends.
+constexpr int32_t kPoolCapacity = 4096;
+
+struct TValuePool {
+  TQorScript_Value* Head = nullptr;
+  int32_t Count = 0;
+  bool DrainArranged = false;
+};
+
+constinit thread_local TValuePool ValuePool;
+
+#ifdef QORVEX_VALUE_POOL_POISON
+void PoisonRecord(TQorScript_Value* Value) { ASAN_POISON_MEMORY_REGION(Value, sizeof *Value); }
+void UnpoisonRecord(TQorScript_Value* Value) { ASAN_UNPOISON_MEMORY_REGION(Value, sizeof *Value); }
+#else
+void PoisonRecord(TQorScript_Value*) {}
+void UnpoisonRecord(TQorScript_Value*) {}
+#endif
+
+TQorScript_Value* TakePooled() {
+  TQorScript_Value* Value = ValuePool.Head;
+  if (Value == nullptr) return nullptr;
+  UnpoisonRecord(Value);
+  std::memcpy(&ValuePool.Head, Value->Payload, sizeof ValuePool.Head);
+  --ValuePool.Count;
+  return Value;
+}
+
+struct TValuePoolDrain {
+  ~TValuePoolDrain() {
+    while (TQorScript_Value* Value = TakePooled()) delete Value;
+    ValuePool.Count = kPoolCapacity;  // records freed later in this thread's exit are deleted
   }
+};
+
+void ArrangeDrain() {
+  static thread_local TValuePoolDrain Drain;
+  ValuePool.DrainArranged = true;
+}
+
+// False when the pool is full; the caller then deletes the record.
+bool PutPooled(TQorScript_Value* Value) {
+  if (!ValuePool.DrainArranged) ArrangeDrain();
+  if (ValuePool.Count >= kPoolCapacity) return false;
+  std::memcpy(Value->Payload, &ValuePool.Head, sizeof ValuePool.Head);
+  ValuePool.Head = Value;
+  ++ValuePool.Count;
+  PoisonRecord(Value);
+  return true;
 }
 
 // Bytes CopyValue moves for the plain (non-string) codes; 0 means nothing is copied.
@@ -42,42 +99,70 @@ size_t CopyWidth(uint8_t Code) {
   }
 }
 
+// Gives a used record the state of a new one; its string variable is already gone.
+void ClearRecord(TQorScript_Value& Value, uint8_t Code) {
+  Value.TypeRef = nullptr;
+  Value.TypeCode = Code;
+  std::memset(Value.Payload, 0, sizeof Value.Payload);
+  Value.RefCount = 1;
+}
+
 }  // namespace
 
-bool IsIntegerType(uint8_t Code) {
-  return (Code >= ScriptType::Byte && Code <= ScriptType::Integer) || Code == ScriptType::Int64;
-}
-
-bool IsFloatType(uint8_t Code) {
-  return Code >= ScriptType::Single && Code <= ScriptType::Extended;
-}
-
-uint8_t EffectiveTypeCode(const TQorScript_Value& Value) {
-  return Value.TypeRef != nullptr ? Value.TypeRef->DeclaredTypeCode() : Value.TypeCode;
-}
-
 TQorScript_Value* NewValue(uint8_t Code) {
-  auto* Value = new TQorScript_Value;
-  Value->TypeCode = Code;
+  TQorScript_Value* Value = TakePooled();
+  if (Value == nullptr) {
+    Value = new TQorScript_Value;
+    Value->TypeCode = Code;
+  } else {
+    ClearRecord(*Value, Code);  // RecycleValue dropped the string variable
+  }
   return Value;
+}
+
+TQorScript_Value& RenewValue(TQorScript_ValueRef& Slot, uint8_t Code) {
+  TQorScript_Value* Value = Slot.Get();
+  if (Value != nullptr && Value->RefCount == 1) {
+    Value->StringVar.reset();
+    ClearRecord(*Value, Code);
+    return *Value;
+  }
+  Slot = TQorScript_ValueRef(NewValue(Code));
+  return *Slot;
 }
 
 void CopyValue(const TQorScript_Value& Source, TQorScript_Value& Dest) {
   const uint8_t Type = EffectiveTypeCode(Source);
   if (Type == ScriptType::String || Type == ScriptType::StringLike) {
-    EnsureStringVar(Dest) = StringOf(Source);  // safe when Source and Dest are one record
-  } else if (const size_t Width = CopyWidth(Type); Width != 0) {
-    std::memmove(Dest.Payload, Source.Payload, Width);
+    if (Source.StringVar != nullptr) {
+      Dest.StringVar = Source.StringVar;  // shared until either side writes; safe on itself
+    } else {
+      Dest.StringVar = std::make_shared<std::string>();
+    }
+  } else {
+    // Fixed-size loads and stores: no library call, and Source may be Dest.
+    switch (CopyWidth(Type)) {
+      case 1: Dest.Set(Source.Get<uint8_t>()); break;
+      case 2: Dest.Set(Source.Get<uint16_t>()); break;
+      case 4: Dest.Set(Source.Get<uint32_t>()); break;
+      case 8: Dest.Set(Source.Get<uint64_t>()); break;
+      case sizeof(long double): {
+        // Raw bytes: an x87 load would quiet a signalling NaN.
+        struct TExtendedBytes {
+          unsigned char Bytes[sizeof(long double)];
+        };
+        Dest.Set(Source.Get<TExtendedBytes>());
+        break;
+      }
+      default: break;
+    }
   }
   if (Dest.TypeRef == nullptr) Dest.TypeCode = Type;
 }
 
-void FreeValue(TQorScript_Value* Value) {
-  if (Value != nullptr && --Value->RefCount == 0) delete Value;
-}
-
-void RetainValue(TQorScript_Value* Value) {
-  if (Value != nullptr) ++Value->RefCount;
+void RecycleValue(TQorScript_Value* Value) {
+  Value->StringVar.reset();
+  if (!PutPooled(Value)) delete Value;
 }
 
 void StoreOperand(TQorScript_Value& Value, int32_t A, int32_t B, uint8_t Code) {
@@ -101,7 +186,7 @@ void StoreOperand(TQorScript_Value& Value, int32_t A, int32_t B, uint8_t Code) {
       Value.Set(static_cast<uint64_t>(static_cast<uint32_t>(A)) |
                 (static_cast<uint64_t>(static_cast<uint32_t>(B)) << 32));
       break;
-    case ScriptType::String: Value.StringVar = std::make_unique<std::string>(); break;
+    case ScriptType::String: Value.StringVar = std::make_shared<std::string>(); break;
     default: break;
   }
 }
@@ -109,6 +194,8 @@ void StoreOperand(TQorScript_Value& Value, int32_t A, int32_t B, uint8_t Code) {
 bool EqualsOperand(const TQorScript_Value& Value, int32_t A, int32_t B) {
   // A string equals no operand bits; it only counts as zero without its string variable.
   if (Value.TypeCode == ScriptType::String) return Value.StringVar == nullptr;
+  // Every condition is a byte (comparisons make them): answered without building the operand.
+  if (Value.TypeCode == ScriptType::Byte) return Value.Get<uint8_t>() == static_cast<uint8_t>(A);
   TQorScript_Value Operand;
   StoreOperand(Operand, A, B, Value.TypeCode);
   switch (Value.TypeCode) {
@@ -136,30 +223,24 @@ bool EqualsOperand(const TQorScript_Value& Value, int32_t A, int32_t B) {
 void* ValueDataPointer(TQorScript_Value& Value) {
   const uint8_t Code = Value.TypeCode;
   if (IsNumericType(Code) || IsAddressType(Code) || Code == ScriptType::Char) return Value.Payload;
-  if (Code == ScriptType::String) return Value.StringVar.get();
+  if (Code == ScriptType::String && Value.StringVar != nullptr) return &EnsureStringVar(Value);
   return nullptr;
 }
 
-std::string& EnsureStringVar(TQorScript_Value& Value) {
-  if (Value.StringVar == nullptr) Value.StringVar = std::make_unique<std::string>();
+std::string& EnsureStringVar(TQorScript_Value& Value, size_t Capacity) {
+  if (Value.StringVar == nullptr) {
+    Value.StringVar = std::make_shared<std::string>();
+  } else if (Value.StringVar.use_count() > 1) {
+    auto Private = std::make_shared<std::string>();
+    Private->reserve(std::max(Capacity, Value.StringVar->size()));
+    Private->assign(*Value.StringVar);
+    Value.StringVar = std::move(Private);
+  }
   return *Value.StringVar;
 }
 
 const std::string& StringOf(const TQorScript_Value& Value) {
   return Value.StringVar != nullptr ? *Value.StringVar : kEmptyString;
-}
-
-int64_t IntegerOf(const TQorScript_Value& Value) {
-  switch (EffectiveTypeCode(Value)) {
-    case ScriptType::Byte: return Value.Get<uint8_t>();
-    case ScriptType::ShortInt: return Value.Get<int8_t>();
-    case ScriptType::Word: return Value.Get<uint16_t>();
-    case ScriptType::SmallInt: return Value.Get<int16_t>();
-    case ScriptType::Cardinal: return Value.Get<uint32_t>();
-    case ScriptType::Integer: return Value.Get<int32_t>();
-    case ScriptType::Int64: return Value.Get<int64_t>();
-    default: return 0;
-  }
 }
 
 long double FloatOf(const TQorScript_Value& Value) {
@@ -169,11 +250,6 @@ long double FloatOf(const TQorScript_Value& Value) {
     case ScriptType::Extended: return Value.Get<long double>();
     default: return static_cast<long double>(IntegerOf(Value));  // exact: 64-bit mantissa
   }
-}
-
-void SetIntegerBits(TQorScript_Value& Value, uint64_t Bits) {
-  // Little-endian: the low bytes of Bits are the narrower integer.
-  std::memcpy(Value.Payload, &Bits, IntegerWidth(EffectiveTypeCode(Value)));
 }
 
 void SetFloat(TQorScript_Value& Value, long double Number) {

@@ -8,9 +8,15 @@
 //
 // Ownership: a value is reference-counted. NewValue hands out one reference; every stack slot,
 // alias and kept-values entry that refers to the record holds one more (TQorScript_ValueRef);
-// FreeValue drops one and frees the record with the last. A string value's string variable lives
-// outside the payload (StringVar) and goes with the record whatever its final type code, so a
-// value retyped by CopyValue never leaks it.
+// FreeValue drops one and frees the record with the last. Freed records go to a per-thread pool
+// that NewValue takes from, so pushing and popping allocate nothing in the steady state; a taken
+// record is indistinguishable from a new one (zero payload, no TypeRef, no string variable).
+//
+// A string value's string variable lives outside the payload (StringVar) and goes with the record
+// whatever its final type code, so a value retyped by CopyValue never leaks it. Copies share the
+// variable's holder and only EnsureStringVar (the one way to get a writable string) gives a
+// record a private copy first, so copying a string costs nothing until one side changes it and
+// every copy still behaves as an independent string.
 //
 // Object values (pointer 13, class 25) hold 32-bit handles of ScriptObjectHandles(), 0 = nil,
 // never addresses; nothing in a compiled program can forge one.
@@ -50,8 +56,14 @@ inline constexpr uint8_t Object = 25;
 inline constexpr uint8_t Raw32 = 129;  // copied like an integer, nothing else
 }  // namespace ScriptType
 
-bool IsIntegerType(uint8_t Code);  // 1 to 6, 17
-bool IsFloatType(uint8_t Code);    // 7 to 9
+// 1 to 6, 17
+inline bool IsIntegerType(uint8_t Code) {
+  return (Code >= ScriptType::Byte && Code <= ScriptType::Integer) || Code == ScriptType::Int64;
+}
+// 7 to 9
+inline bool IsFloatType(uint8_t Code) {
+  return Code >= ScriptType::Single && Code <= ScriptType::Extended;
+}
 inline bool IsNumericType(uint8_t Code) { return IsIntegerType(Code) || IsFloatType(Code); }
 inline bool IsAddressType(uint8_t Code) {
   return Code == ScriptType::Pointer || Code == ScriptType::Object;
@@ -65,11 +77,14 @@ class TQorScript_DeclaredType {
   virtual uint8_t DeclaredTypeCode() const = 0;
 };
 
+class TQorScript_ValueRef;
+
 struct TQorScript_Value {
   const TQorScript_DeclaredType* TypeRef = nullptr;
   uint8_t TypeCode = 0;
   alignas(16) unsigned char Payload[16] = {};
-  std::unique_ptr<std::string> StringVar;  // the string variable; nil until first needed
+  // The string variable, nil until first needed; shared with copies until one of them writes.
+  std::shared_ptr<std::string> StringVar;
   int32_t RefCount = 1;
 
   template <class T>
@@ -87,37 +102,83 @@ struct TQorScript_Value {
 };
 
 // The type code of TypeRef when present, else TypeCode.
-uint8_t EffectiveTypeCode(const TQorScript_Value& Value);
+inline uint8_t EffectiveTypeCode(const TQorScript_Value& Value) {
+  return Value.TypeRef != nullptr ? Value.TypeRef->DeclaredTypeCode() : Value.TypeCode;
+}
 
 TQorScript_Value* NewValue(uint8_t Code);
+// Makes Slot hold a value as NewValue(Code) makes it, and returns that value. A record that Slot
+// alone refers to is reset in place instead of being freed and replaced: nothing can tell the
+// difference, and the machine saves a trip through the pool.
+TQorScript_Value& RenewValue(TQorScript_ValueRef& Slot, uint8_t Code);
 // Copies Source's effective type and content into Dest in place (every alias sees it); Dest
 // takes Source's type code unless it has a TypeRef.
 void CopyValue(const TQorScript_Value& Source, TQorScript_Value& Dest);
+// Releases a record whose last reference is gone, with its string variable; only FreeValue calls
+// it.
+void RecycleValue(TQorScript_Value* Value);
 // Drops one reference; the last frees the record and its string variable. Nil does nothing.
-void FreeValue(TQorScript_Value* Value);
+inline void FreeValue(TQorScript_Value* Value) {
+  if (Value != nullptr && --Value->RefCount == 0) RecycleValue(Value);
+}
 // Adds one reference.
-void RetainValue(TQorScript_Value* Value);
+inline void RetainValue(TQorScript_Value* Value) {
+  if (Value != nullptr) ++Value->RefCount;
+}
 // Fills Value from an instruction's operands. Object codes always store nil.
 void StoreOperand(TQorScript_Value& Value, int32_t A, int32_t B, uint8_t Code);
 // Whether Value equals the operand bits (A, B) as StoreOperand would read them for its code;
 // the machine asks only with zero. Floats compare like the x87: unordered counts as equal.
 bool EqualsOperand(const TQorScript_Value& Value, int32_t A, int32_t B);
 // The cell a host routine sees: the payload for numeric, char and object codes, the string
-// variable for strings (nil when there is none), nil for every other code.
+// variable for strings (nil when there is none; made private first, as the host may write it),
+// nil for every other code.
 void* ValueDataPointer(TQorScript_Value& Value);
 
-// The string variable, created empty when missing.
-std::string& EnsureStringVar(TQorScript_Value& Value);
+// The string variable for writing: created empty when missing, made private to this record when
+// it is shared with copies. Capacity is the size the caller is about to grow it to, reserved
+// when a private copy has to be made.
+std::string& EnsureStringVar(TQorScript_Value& Value, size_t Capacity = 0);
 // The string of a value, empty when it has no string variable.
 const std::string& StringOf(const TQorScript_Value& Value);
 
 // Numbers as their kind means them. IntegerOf needs an integer code: every integer kind fits in
 // int64 because the unsigned ones are at most 32 bits wide. FloatOf converts any numeric kind to
 // extended exactly.
-int64_t IntegerOf(const TQorScript_Value& Value);
+// The two-argument forms take Value's effective code from a caller that already has it; the
+// operators run them for every instruction.
+inline int64_t IntegerOf(const TQorScript_Value& Value, uint8_t Code) {
+  switch (Code) {
+    case ScriptType::Byte: return Value.Get<uint8_t>();
+    case ScriptType::ShortInt: return Value.Get<int8_t>();
+    case ScriptType::Word: return Value.Get<uint16_t>();
+    case ScriptType::SmallInt: return Value.Get<int16_t>();
+    case ScriptType::Cardinal: return Value.Get<uint32_t>();
+    case ScriptType::Integer: return Value.Get<int32_t>();
+    case ScriptType::Int64: return Value.Get<int64_t>();
+    default: return 0;
+  }
+}
+inline int64_t IntegerOf(const TQorScript_Value& Value) {
+  return IntegerOf(Value, EffectiveTypeCode(Value));
+}
 long double FloatOf(const TQorScript_Value& Value);
-// Stores the low bits of Bits that the integer code of Value holds.
-void SetIntegerBits(TQorScript_Value& Value, uint64_t Bits);
+// Stores the low bits of Bits that the integer code of Value holds (little-endian: the low bytes
+// of Bits are the narrower integer).
+inline void SetIntegerBits(TQorScript_Value& Value, uint8_t Code, uint64_t Bits) {
+  switch (Code) {
+    case ScriptType::Byte:
+    case ScriptType::ShortInt: Value.Set(static_cast<uint8_t>(Bits)); break;
+    case ScriptType::Word:
+    case ScriptType::SmallInt: Value.Set(static_cast<uint16_t>(Bits)); break;
+    case ScriptType::Cardinal:
+    case ScriptType::Integer: Value.Set(static_cast<uint32_t>(Bits)); break;
+    default: Value.Set(Bits); break;
+  }
+}
+inline void SetIntegerBits(TQorScript_Value& Value, uint64_t Bits) {
+  SetIntegerBits(Value, EffectiveTypeCode(Value), Bits);
+}
 // Stores Number rounded to the floating format of Value's code.
 void SetFloat(TQorScript_Value& Value, long double Number);
 
