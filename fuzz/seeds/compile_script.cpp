@@ -18,6 +18,12 @@ int main(int argc, char** argv) {
       "unit T;\r{$DEFINE A}{$IFDEF A}{$INCLUDE Self}{$ELSE}x{$ENDIF}\rtype C = class;\r C = class(C) public"
       " function Get: C; end;\rvar o: C;\rbegin\r o.Get.Get;\rend.",
       "unit T;\ruses T2, T3;\rprocedure E(x: single); external of object;\rbegin\r E(1.5E3 + $FF);\rend.",
+      // Several units, NUL-separated: nested uses, a unit used twice, classes across units.
+      std::string("unit T;\ruses A, B;\rvar r: TRoot;\rbegin\r r.Get(1).Leaf(2, 'x').Value;\rend.") + '\0' +
+          "unit A;\ruses C;\rtype TLeaf = class;\r TRoot = class public function Get(i: integer): TLeaf; end;\r"
+          " TLeaf = class(TRoot) public function Leaf(i: integer; s: string): TLeaf; procedure Value; end;\r"
+          "begin\rend." + '\0' + "unit B;\ruses C, A;\rbegin\r c := Seven;\rend." + '\0' +
+          "unit C;\rvar c: integer public;\rfunction Seven: integer;\rbegin\r result := 7;\rend;\rbegin\rend.",
   };
   for (std::size_t i = 0; i < seeds.size(); ++i) {
     std::ofstream out(std::string(argv[1]) + "/seed" + std::to_string(i), std::ios::binary);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "core/text_trim.h"
 #include "core/texture_pool_layout.h"
 #include "platform/disk_path.h"
 
@@ -157,7 +158,7 @@ bool TGalleryWriter::SetDescription(const std::string& Name, const std::string& 
   if (!Guarded([&] { return folder->AddTextFile(kDescriptionFile, Text, 0.0, true, ccMax); })) return false;
   // The comment as a reopened gallery reads it.
   const std::string prefix = Name + "=";
-  const std::string line = prefix + TrimmedText(Text);
+  const std::string line = prefix + Trim(Text);
   const auto it = std::find_if(Descriptions.begin(), Descriptions.end(),
                                [&](const std::string& entry) { return entry.starts_with(prefix); });
   if (it != Descriptions.end()) {

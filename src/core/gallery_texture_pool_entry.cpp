@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/text_trim.h"
 #include "core/texture_pool_layout.h"
 #include "platform/text_encoding.h"
 
@@ -62,7 +63,7 @@ void TLevel_GalleryTexturePoolEntry::ReadDescriptions() {
 std::string TLevel_GalleryTexturePoolEntry::ReadComment(const std::string& Name) const {
   const TFolderListEntry* folder = GetTextureFolder(Name);
   if (!folder) folder = Package.RootFolder.get();
-  return TrimmedText(ReadPoolText(folder, kDescriptionFile));
+  return Trim(ReadPoolText(folder, kDescriptionFile));
 }
 
 std::string TLevel_GalleryTexturePoolEntry::GetDescription(const std::string& Name) const {

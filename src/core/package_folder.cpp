@@ -1,11 +1,11 @@
 #include "core/package_folder.h"
 
 #include <algorithm>
-#include <ctime>
 #include <vector>
 
 #include "core/atomic_file.h"
 #include "core/file_engine.h"
+#include "core/local_clock.h"
 #include "core/zlib_stream.h"
 
 namespace qorvex {
@@ -20,15 +20,6 @@ constexpr int64_t kCopyChunk = 32768;
 // (a typical ratio), so that a record claiming a huge content reserves nothing huge.
 constexpr int64_t kReserveRatio = 4;
 constexpr int64_t kReserveSlack = 65536;
-
-// Days since 30 December 1899 in local time, the fraction being the time of day.
-double NowAsDateTime() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  constexpr double kUnixEpochDays = 25569.0;
-  return kUnixEpochDays + static_cast<double>(now + local.tm_gmtoff) / 86400.0;
-}
 
 int CompressionLevel(uint8_t code) {
   switch (code) {
@@ -202,7 +193,7 @@ bool TFolderListEntry::AddFolder(const std::string& name, double date) {
 
 bool TFolderListEntry::AddFolder(const std::string& name, double date, TFolderListEntry*& folder) {
   if (NameExists(name)) return false;
-  auto entry = std::make_unique<TFolderListEntry>(Engine, name, date == 0.0 ? NowAsDateTime() : date);
+  auto entry = std::make_unique<TFolderListEntry>(Engine, name, date == 0.0 ? LocalNow() : date);
   folder = entry.get();
   Folders.AddNew(std::move(entry));
   return true;

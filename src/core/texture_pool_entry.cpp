@@ -8,6 +8,7 @@
 #include "core/resource_names.h"
 #include "core/script_event.h"
 #include "core/texture_bind_cache.h"
+#include "core/text_trim.h"
 #include "core/texture_pool_layout.h"
 #include "platform/picture_reader.h"
 
@@ -74,7 +75,7 @@ void TLevel_TexturePoolEntry::Close(bool Compact, bool ClearTextures) {
 }
 
 void TLevel_TexturePoolEntry::ReadHeader() {
-  PoolName = TrimmedText(ReadPoolText(Package.RootFolder.get(), kPoolNameFile));
+  PoolName = Trim(ReadPoolText(Package.RootFolder.get(), kPoolNameFile));
   BeforeBindScript = ReadPoolText(Package.RootFolder.get(), std::string(kBeforeBindScriptFile));
 }
 

@@ -4,13 +4,6 @@
 
 namespace qorvex {
 
-std::string TrimmedText(std::string_view text) {
-  size_t first = 0, last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-  return std::string(text.substr(first, last - first));
-}
-
 std::string ReadPoolText(const TFolderListEntry* folder, const std::string& name) {
   std::string text;
   try {

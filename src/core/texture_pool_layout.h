@@ -26,9 +26,6 @@ inline constexpr std::string_view kExtensionSuffix = ".EXTENSION";
 inline constexpr char kDescriptionFile[] = "DESCRIPTION";
 inline constexpr char kImageDimensionFile[] = "IMAGEDIMENSION";
 
-// Text with leading and trailing blanks, line breaks and other control characters removed, as
-// names and comments are read from pool files.
-std::string TrimmedText(std::string_view text);
 // The content of a pool's small text file (name, comment, bind script, extension): empty when
 // the folder or file is missing or its data is damaged, so a broken package from elsewhere reads
 // like one without the file instead of raising in the middle of an open.

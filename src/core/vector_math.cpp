@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/delphi_math.h"
+
 namespace qorvex {
 namespace {
 
@@ -9,13 +11,8 @@ constexpr double kPi = 3.141592653589793;
 // A point inside a convex polygon sees its edges under 2*pi; this leaves room for rounding.
 constexpr double kAngleSumTolerance = 0.9999999999;
 
-// Rounds to the nearest integer, ties to even, keeping the low 8 bits. NaN and values beyond the
-// 64-bit range give 0, as the masked floating-point unit's integer indefinite would.
-uint8_t RoundToByte(double v) {
-  const double r = std::nearbyint(v);
-  if (!(std::fabs(r) < 9223372036854775808.0)) return 0;
-  return uint8_t(static_cast<int64_t>(r) & 0xFF);
-}
+// Round's low 8 bits; NaN and values beyond 64 bits give the indefinite's low byte, 0.
+uint8_t RoundToByte(double v) { return uint8_t(RoundToInt64(v) & 0xFF); }
 
 // The rotation steps of Vec3fRotate and Vec3dRotateDeg, in double precision.
 TVec3d Rotate(const TVec3d& P, const TVec3d& Centre, double Angle, bool AboutX, bool AboutY,

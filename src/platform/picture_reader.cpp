@@ -5,9 +5,9 @@
 #include "platform/picture_jpeg.h"
 #include "platform/picture_tga.h"
 #include "platform/dxt_decoder.h"
+#include "platform/text_encoding.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 namespace qorvex {
@@ -56,9 +56,7 @@ bool WellFormedExtension(std::string_view extension) {
 
 Picture ReadPictureWithExtension(std::span<const uint8_t> bytes, std::string_view extension) {
   if (!WellFormedExtension(extension)) throw EPictureError("not a picture file extension");
-  std::string lower(extension);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+  const std::string lower = LowerCaseAscii(extension);
   for (const ExtensionReader& reader : kExtensionReaders) {
     if (reader.extension != lower) continue;
     Picture picture = reader.read(bytes);

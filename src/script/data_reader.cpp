@@ -3,7 +3,8 @@
 #include <array>
 #include <charconv>
 
-#include "script/ansi_case.h"
+#include "core/integer_text.h"
+#include "platform/text_encoding.h"
 
 namespace qorvex {
 namespace {
@@ -22,29 +23,12 @@ bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 bool IsWordChar(int c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
 bool IsIncludeNameChar(int c) { return IsWordChar(c) || c == ' ' || c == '.'; }
 bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-int HexDigitValue(char c) { return IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
 
 }  // namespace
 
-std::optional<std::int32_t> IntegerLiteralValue(std::string_view text) {
-  if (!text.empty() && text.front() == '$') {
-    text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-      if (!IsHexDigit(static_cast<unsigned char>(c))) return std::nullopt;
-      value = value * 16 + static_cast<std::uint64_t>(HexDigitValue(c));
-      if (value > 0xFFFFFFFFu) return std::nullopt;
-    }
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-  }
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < INT32_MIN ||
-      value > INT32_MAX)
-    return std::nullopt;
-  return static_cast<std::int32_t>(value);
-}
+// Number tokens start with a digit or "$", where TryStrToInt reads the literal syntax; a stray
+// "-" inside a decimal token fails there as it must.
+std::optional<std::int32_t> IntegerLiteralValue(std::string_view text) { return TryStrToInt(text); }
 
 std::optional<double> FloatLiteralValue(std::string_view text) {
   double value = 0;
@@ -78,11 +62,7 @@ void TQorScript_DataReader::Reset() {
 }
 
 bool TQorScript_DataReader::SameName(std::string_view a, std::string_view b) const {
-  if (a.size() != b.size()) return false;
-  if (!CaseInsensitive) return a == b;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AnsiLowerChar(a[i]) != AnsiLowerChar(b[i])) return false;
-  return true;
+  return CaseInsensitive ? SameText1252(a, b) : a == b;
 }
 
 int TQorScript_DataReader::ReadChar() {
@@ -368,7 +348,7 @@ TQorScript_DataReader::DirectiveResult TQorScript_DataReader::ReadDirective(
     case Directive::Undef:
     case Directive::IfDef:
     case Directive::IfNDef: {
-      const std::string symbol = AnsiLowerCase(ReadArgument(current, false));
+      const std::string symbol = LowerCase1252(ReadArgument(current, false));
       if (!SkipToClose(current)) return DirectiveResult::EndOfText;
       if (directive == Directive::Define) {
         Defines.insert(symbol);

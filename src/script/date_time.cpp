@@ -1,9 +1,7 @@
 #include "script/date_time.h"
 
-#include <chrono>
-#include <cmath>
-#include <ctime>
 
+#include "core/delphi_math.h"
 #include "script/convert_error.h"
 
 namespace qorvex::system_unit {
@@ -25,9 +23,9 @@ int DaysInMonth(int64_t year, int month) {
 // Milliseconds since day 0, rounded ties-to-even like every x87 store; nullopt where the 64-bit
 // conversion has no value.
 std::optional<int64_t> TotalMilliseconds(double dateTime) {
-  const long double ms = std::nearbyint(static_cast<long double>(dateTime) * kMSecsPerDay);
-  if (!(std::fabs(ms) < 0x1p63L)) return std::nullopt;
-  return static_cast<int64_t>(ms);
+  const int64_t ms = RoundToInt64(static_cast<long double>(dateTime) * kMSecsPerDay);
+  if (ms == kIntegerIndefinite) return std::nullopt;
+  return ms;
 }
 
 // 1 = 0001-01-01; 0 or less for dates before it.
@@ -36,20 +34,6 @@ std::optional<int64_t> DayNumber(double dateTime) {
   if (!ms) return std::nullopt;
   return *ms / kMSecsPerDay + kDateDelta;  // division truncates: negative values count from day 0
 }
-
-double SystemLocalNow() {
-  using namespace std::chrono;
-  const auto now = system_clock::now();
-  const std::time_t seconds = system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const auto msec = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  const auto date = TryEncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-  const auto time = TryEncodeTime(local.tm_hour, local.tm_min, local.tm_sec % 60, static_cast<int>(msec));
-  return date.value_or(0) + time.value_or(0);
-}
-
-TLocalClock gLocalClock = nullptr;
 
 }  // namespace
 
@@ -123,9 +107,5 @@ double EncodeTime(int hour, int min, int sec, int msec) {
   if (auto value = TryEncodeTime(hour, min, sec, msec)) return *value;
   throw EConvertError("Ung\xFC" "ltiges Argument zum Codieren der Uhrzeit");
 }
-
-double LocalNow() { return gLocalClock ? gLocalClock() : SystemLocalNow(); }
-
-void SetLocalClock(TLocalClock clock) { gLocalClock = clock; }
 
 }  // namespace qorvex::system_unit

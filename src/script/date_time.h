@@ -42,10 +42,4 @@ std::optional<double> TryEncodeTime(int hour, int min, int sec, int msec);
 // Throws EConvertError "Ungültiges Argument zum Codieren der Uhrzeit".
 double EncodeTime(int hour, int min, int sec, int msec);
 
-// The current local date and time as a TDateTime. Tests replace the source with a fixed one;
-// nullptr restores the system clock.
-using TLocalClock = double (*)();
-double LocalNow();
-void SetLocalClock(TLocalClock clock);
-
 }  // namespace qorvex::system_unit

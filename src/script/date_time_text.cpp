@@ -1,5 +1,7 @@
 #include "script/date_time_text.h"
 
+#include "core/local_clock.h"
+#include "platform/text_encoding.h"
 #include "script/convert_error.h"
 #include "script/date_time.h"
 
@@ -7,12 +9,10 @@ namespace qorvex::system_unit {
 
 namespace {
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
 bool StartsWithNoCase(std::string_view text, size_t pos, std::string_view prefix) {
   if (prefix.empty() || text.size() - pos < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i) {
-    if (AsciiUpper(text[pos + i]) != AsciiUpper(prefix[i])) return false;
+    if (UpperAscii(text[pos + i]) != UpperAscii(prefix[i])) return false;
   }
   return true;
 }
@@ -85,7 +85,7 @@ class TDateTimeWriter {
     size_t pos = 0;
     while (pos < format.size()) {
       const char starter = format[pos++];
-      char token = AsciiUpper(starter);
+      char token = UpperAscii(starter);
       if (token >= 'A' && token <= 'Z') {
         if (token == 'M' && lastToken == 'H') token = 'N';
         lastToken = token;
@@ -300,7 +300,7 @@ class TDateTimeScanner {
   // letters in the short date format decides.
   char DateOrder() const {
     for (char c : Settings.ShortDateFormat) {
-      switch (AsciiUpper(c)) {
+      switch (UpperAscii(c)) {
         case 'E':
         case 'Y': return 'Y';
         case 'D': return 'D';

@@ -1,11 +1,11 @@
 #include "script/external_method_list.h"
 
-#include "script/ansi_case.h"
+#include "platform/text_encoding.h"
 
 namespace qorvex {
 namespace {
 bool NamesMatch(std::string_view a, std::string_view b, bool caseSensitive) {
-  return caseSensitive ? a == b : AnsiLowerCase(a) == AnsiLowerCase(b);
+  return caseSensitive ? a == b : SameText1252(a, b);
 }
 }  // namespace
 

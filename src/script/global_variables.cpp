@@ -1,6 +1,6 @@
 #include "script/global_variables.h"
 
-#include "script/ansi_case.h"
+#include "platform/text_encoding.h"
 
 namespace qorvex {
 
@@ -11,7 +11,7 @@ void TQorScript_GlobalVariables::Clear() {
 }
 
 int32_t TQorScript_GlobalVariables::IndexOf(std::string_view Name) const {
-  auto It = IndexByFoldedName_.find(AnsiLowerCase(Name));
+  auto It = IndexByFoldedName_.find(LowerCase1252(Name));
   return It == IndexByFoldedName_.end() ? -1 : It->second;
 }
 
@@ -26,7 +26,7 @@ std::string_view TQorScript_GlobalVariables::GetName(int32_t Index) const {
 }
 
 TQorScript_GlobalVariable_Entry& TQorScript_GlobalVariables::AddNew(std::string_view Name) {
-  IndexByFoldedName_.emplace(AnsiLowerCase(Name), Count());
+  IndexByFoldedName_.emplace(LowerCase1252(Name), Count());
   Names_.emplace_back(Name);
   Entries_.push_back(std::make_unique<TQorScript_GlobalVariable_Entry>());
   return *Entries_.back();

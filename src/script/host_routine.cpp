@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "core/delphi_math.h"
 #include "script/script_error.h"
 
 namespace qorvex {

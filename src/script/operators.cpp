@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/delphi_math.h"
 #include "script/script_error.h"
 
 namespace qorvex {

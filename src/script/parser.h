@@ -41,6 +41,8 @@ class TQorScript_Parser : public TQorScript_UnitSourceLookup {
   // Deeper nesting of expressions and statements is an error, so that a hostile
   // text cannot exhaust the native stack.
   static constexpr int kMaxNesting = 200;
+  // Units used by used units, counted from the top level.
+  static constexpr int kMaxUnitNesting = 100;
 
   using FindTypeEvent = std::function<TQorScript_Type*(TQorScript_Parser&, const std::string&, int)>;
   using FindConstantEvent = std::function<TQorScript_Constant*(TQorScript_Parser&, const std::string&, int)>;

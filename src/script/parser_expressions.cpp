@@ -271,6 +271,8 @@ int TQorScript_Parser::CompileCall(TQorScript_Procedure* routine, const Operand*
     }
     const bool lastWritten = i + 1 == parameters.size() || parameters[i + 1]->Hidden;
     if (!parentheses) continue;
+    // Self is not written, so no separator follows it: the first argument does.
+    if (method && i == 0 && !lastWritten) continue;
     if (!lastWritten) {
       if (!Expect({scsComma})) break;
       Advance();

@@ -2,7 +2,7 @@
 // built-in type names.
 #include <array>
 
-#include "script/ansi_case.h"
+#include "platform/text_encoding.h"
 #include "script/parser.h"
 
 namespace qorvex {
@@ -23,7 +23,7 @@ bool Hidden(int symbolLevel, std::size_t position, int level, int start) {
 }  // namespace
 
 std::string TQorScript_Parser::LookupName(std::string_view name) const {
-  return Reader.CaseInsensitive ? AnsiLowerCase(name) : std::string(name);
+  return Reader.CaseInsensitive ? LowerCase1252(name) : std::string(name);
 }
 
 TQorScript_Type* TQorScript_Parser::FindType(const std::string& name) {

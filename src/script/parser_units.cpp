@@ -1,5 +1,6 @@
 // TQorScript_Parser: the compile driver, used units and their merging, and the
 // compile-time binding of external routines.
+#include <algorithm>
 #include <utility>
 
 #include "script/parser.h"
@@ -141,6 +142,11 @@ bool TQorScript_Parser::UseUnit(const std::string& listed, const std::string& na
     return false;
   }
   if (ListContains(CompiledUnits, name)) return true;
+  // Each used unit compiles inside its user's compile: bound the depth like any nesting.
+  if (std::count(UnitChain.begin(), UnitChain.end(), '|') >= kMaxUnitNesting) {
+    AddMessage(mkError, "Units nested too deeply: " + name);
+    return false;
+  }
   std::string source;
   if (!GetUnitSource(name, source)) {
     AddMessage(mkError, "Could not find unit " + name);
@@ -153,36 +159,33 @@ bool TQorScript_Parser::UseUnit(const std::string& listed, const std::string& na
   sub->OnBindExternals = OnBindExternals;
   sub->OnGetUnitSource = OnGetUnitSource;
   sub->OnPrepareUnit = OnPrepareUnit;
+  // Names the unit does not declare are looked up here, and from here up to the top
+  // level: this parser holds the units merged into it so far, which the top level does
+  // not hold yet. Only globals and routines are seen, never the locals or nested
+  // routines of another unit's routines.
+  sub->OnFindType = [this](TQorScript_Parser&, const std::string& typeName, int) { return FindType(typeName); };
+  sub->OnFindConstant = [this](TQorScript_Parser&, const std::string& constantName, int) {
+    return FindConstant(constantName, 0, -1);
+  };
+  sub->OnFindProcedure = [this](TQorScript_Parser&, const std::string& routineName, int) {
+    return FindProcedure(routineName, 0, -1);
+  };
+  sub->OnFindVariable = [this](TQorScript_Parser&, const std::string& variableName, int) {
+    return FindVariable(variableName, 0, false, -1, nullptr);
+  };
   if (!ExpectedUnitName.empty()) {
-    sub->OnFindType = OnFindType;
-    sub->OnFindConstant = OnFindConstant;
-    sub->OnFindProcedure = OnFindProcedure;
-    sub->OnFindVariable = OnFindVariable;
     sub->OnExternalMethod = OnExternalMethod;
     sub->OnExternalVariable = OnExternalVariable;
     sub->OnPublicVariable = OnPublicVariable;
-    sub->GlobalBase = CountGlobals(0) + GlobalBase;
   } else {
-    // Another unit's declarations are seen from the top level (level 0): its globals and
-    // its routines, never the locals or nested routines of its routines.
-    sub->OnFindType = [this](TQorScript_Parser&, const std::string& typeName, int) { return FindType(typeName); };
-    sub->OnFindConstant = [this](TQorScript_Parser&, const std::string& constantName, int) {
-      return FindConstant(constantName, 0, -1);
-    };
-    sub->OnFindProcedure = [this](TQorScript_Parser&, const std::string& routineName, int) {
-      return FindProcedure(routineName, 0, -1);
-    };
-    sub->OnFindVariable = [this](TQorScript_Parser&, const std::string& variableName, int) {
-      return FindVariable(variableName, 0, false, -1, nullptr);
-    };
     sub->OnExternalMethod = [this](TQorScript_Parser&, const std::string& routine, std::int32_t number,
                                    const std::string& unit) { ProgramExternals.Add(routine, unit, number); };
     sub->OnExternalVariable = [this](TQorScript_Parser&, const std::string& variable, std::int32_t number,
                                      const std::string& unit) { ExternalVars.Add(variable, unit, number); };
     sub->OnPublicVariable = [this](TQorScript_Parser&, const std::string& variable, std::int32_t number,
                                    const std::string& unit) { PublicVars.Add(variable, unit, number); };
-    sub->GlobalBase = CountGlobals(0);
   }
+  sub->GlobalBase = CountGlobals(0) + GlobalBase;
   sub->GenerateCode = GenerateCode;
   sub->CompiledUnits = CompiledUnits;
   sub->UnitChain = UnitChain + UnitName + "|";

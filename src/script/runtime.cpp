@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "script/ansi_case.h"
+#include "platform/text_encoding.h"
 #include "script/operators.h"
 #include "script/script_error.h"
 #include "script/system_unit_binding.h"
@@ -24,7 +24,7 @@ constexpr const char* kOutsideProgramText =
 
 // A unit name as the used-unit list compares it: exact, or lower-cased in Windows-1252.
 std::string NameKey(const std::string& Name, bool CaseSensitive) {
-  return CaseSensitive ? Name : AnsiLowerCase(Name);
+  return CaseSensitive ? Name : LowerCase1252(Name);
 }
 
 // Fixed notation with two decimals and 8 significant digits, switching to exponent form where

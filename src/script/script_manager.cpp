@@ -4,6 +4,7 @@
 
 #include "core/engine_error.h"
 #include "core/engine_options.h"
+#include "core/text_trim.h"
 #include "script/parser.h"
 #include "script/runtime.h"
 
@@ -14,19 +15,6 @@ std::unique_ptr<TQorScript_ScriptManager> ScriptManager;
 void InstallScriptManagerFactory(TProcessStartup& Startup) {
   Startup.SetFactory(TProcessSingleton::ScriptManager, OwnedSingleton(ScriptManager));
 }
-
-namespace {
-
-// Source text that is empty once the characters up to the blank (codes 0 to 32) are trimmed
-// from both ends.
-bool IsBlankSource(std::string_view Source) {
-  for (char Character : Source) {
-    if (static_cast<unsigned char>(Character) > 32) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 TQorScript_ScriptManager::TQorScript_ScriptManager() { SetScriptEventTarget(this); }
 
@@ -116,7 +104,7 @@ void TQorScript_ScriptManager::CompileTree(TQorScript_Tree_Entry& Parent) {
 
 void TQorScript_ScriptManager::CompileEntry(TQorScript_Tree_Entry& Entry) {
   const bool HasCode = Entry.Code.Size() > 0;
-  if (!HasCode && IsBlankSource(Entry.Source)) return;
+  if (!HasCode && Trim(Entry.Source).empty()) return;
   // Replacing the program of a run on the call stack, or of a suspended one, would pull the
   // instructions from under it.
   if (Entry.Running) return;
@@ -128,16 +116,8 @@ void TQorScript_ScriptManager::CompileEntry(TQorScript_Tree_Entry& Entry) {
     }
     return;
   }
-  // A parser per compile, wired to this manager: its messages become code 51 reports and used
-  // units come from the trees. OnPrepareUnit and OnBindExternals stay unset, so a unit that no
-  // binding unit registered gets no host routines from here.
   TQorScript_Parser Parser;
-  Parser.OnMessage = [this](TQorScript_Parser&, int Kind, const std::string& Text,
-                            const std::string& UnitName, int32_t Line, int32_t) {
-    ReportCompileMessage(Kind, Text, UnitName, Line);
-  };
-  Parser.OnGetUnitSource = [this](TQorScript_Parser&, const std::string& UnitName,
-                                  std::string& Source) { return FindUnitSource(UnitName, Source); };
+  AssignParserEvents(Parser);
   Parser.SetSource(Entry.Source);
   Parser.GenerateCode = true;
   if (Parser.Compile()) {
@@ -147,6 +127,17 @@ void TQorScript_ScriptManager::CompileEntry(TQorScript_Tree_Entry& Entry) {
     // The runtime keeps the program it held before, if any.
     EngineError(this, kCompileErrorCode, "", "Could not compile " + Entry.Name);
   }
+}
+
+// OnPrepareUnit and OnBindExternals stay unset, so a unit that no binding unit registered gets
+// no host routines from here.
+void TQorScript_ScriptManager::AssignParserEvents(TQorScript_Parser& Parser) {
+  Parser.OnMessage = [this](TQorScript_Parser&, int Kind, const std::string& Text,
+                            const std::string& UnitName, int32_t Line, int32_t) {
+    ReportCompileMessage(Kind, Text, UnitName, Line);
+  };
+  Parser.OnGetUnitSource = [this](TQorScript_Parser&, const std::string& UnitName,
+                                  std::string& Source) { return FindUnitSource(UnitName, Source); };
 }
 
 bool TQorScript_ScriptManager::FindUnitSource(const std::string& UnitName,

@@ -30,6 +30,8 @@
 
 namespace qorvex {
 
+class TQorScript_Parser;
+
 class TQorScript_ScriptManager : public TObject, public TScriptEventTarget {
  public:
   // Code of compiler messages and program load failures in the engine error entry.
@@ -54,6 +56,10 @@ class TQorScript_ScriptManager : public TObject, public TScriptEventTarget {
   // Replaces the global tree by the one in FileName (system path form). Records of global
   // scripts that wait are dropped first.
   void LoadGlobalScripts(const std::string& FileName);
+  // Wires a parser to this manager: its messages become code 51 reports and used units come
+  // from the trees. CompileAll wires the parser of every compile; the parser must not outlive
+  // the manager.
+  void AssignParserEvents(TQorScript_Parser& Parser);
   // Loads or compiles every entry of the global tree (unless LevelOnly) and of the level tree.
   // Entries that run or wait keep the program they run.
   void CompileAll(bool LevelOnly);

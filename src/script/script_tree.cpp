@@ -4,7 +4,7 @@
 
 #include "core/engine_error.h"
 #include "core/stream_reader.h"
-#include "script/ansi_case.h"
+#include "platform/text_encoding.h"
 
 namespace qorvex {
 
@@ -21,7 +21,7 @@ TQorScript_Tree_Entry* FindRecursiveLowered(
     const TQorScript_Tree_EntryList& List, const std::string& LoweredName) {
   for (int32_t Index = 0; Index < List.Count(); ++Index) {
     TQorScript_Tree_Entry* Entry = List.Get(Index);
-    if (AnsiLowerCase(Entry->Name) == LoweredName) return Entry;
+    if (LowerCase1252(Entry->Name) == LoweredName) return Entry;
     if (TQorScript_Tree_Entry* Found = FindRecursiveLowered(Entry->Children, LoweredName)) {
       return Found;
     }
@@ -57,7 +57,7 @@ TQorScript_Tree_Entry* TQorScript_Tree_EntryList::FindByName(std::string_view Na
 }
 
 TQorScript_Tree_Entry* TQorScript_Tree_EntryList::FindRecursive(std::string_view Name) const {
-  return FindRecursiveLowered(*this, AnsiLowerCase(Name));
+  return FindRecursiveLowered(*this, LowerCase1252(Name));
 }
 
 void TQorScript_Tree_EntryList::Clear() {

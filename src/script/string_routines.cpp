@@ -15,29 +15,11 @@ void CheckResultLength(int64_t length) {
   if (length > static_cast<int64_t>(ScriptStringLimit())) throw EQorScriptError(kStringTooLongText);
 }
 
-bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
-
 }  // namespace
 
 uint8_t Ord(std::string_view s) { return s.empty() ? 0 : static_cast<uint8_t>(s[0]); }
 
 std::string Chr(uint8_t code) { return std::string(1, static_cast<char>(code)); }
-
-std::string UpperCase(std::string_view value) {
-  std::string result(value);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return result;
-}
-
-std::string LowerCase(std::string_view value) {
-  std::string result(value);
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return result;
-}
 
 std::string Copy(std::string_view value, int64_t startPos, int64_t count) {
   startPos = std::max<int64_t>(startPos, 1);
@@ -94,18 +76,6 @@ int32_t Pos(std::string_view substr, std::string_view s) {
   if (substr.empty() || s.empty()) return 0;
   const size_t at = s.find(substr);
   return at == std::string_view::npos ? 0 : static_cast<int32_t>(at + 1);
-}
-
-std::string Trim(std::string_view text) { return TrimLeft(TrimRight(text)); }
-
-std::string TrimLeft(std::string_view text) {
-  const auto first = std::find_if_not(text.begin(), text.end(), IsTrimmed);
-  return std::string(first, text.end());
-}
-
-std::string TrimRight(std::string_view text) {
-  const auto last = std::find_if_not(text.rbegin(), text.rend(), IsTrimmed);
-  return std::string(text.begin(), last.base());
 }
 
 }  // namespace qorvex::system_unit

@@ -1,4 +1,5 @@
-// The byte-string routines of the System unit (Copy, Delete, Insert, Pos, Trim, ...).
+// The byte-string routines of the System unit (Copy, Delete, Insert, Pos, ...); Trim and
+// its kin are core's (core/text_trim.h).
 //
 // Strings are 8-bit Windows-1252 bytes, one character per byte; positions are 1-based as
 // scripts write them. Script integers are 32-bit, but every position and count is computed in
@@ -16,9 +17,6 @@ namespace qorvex::system_unit {
 // Code of the first character; 0 for the empty string.
 uint8_t Ord(std::string_view s);
 std::string Chr(uint8_t code);
-// ASCII letters only; every other byte is kept.
-std::string UpperCase(std::string_view value);
-std::string LowerCase(std::string_view value);
 
 std::string Copy(std::string_view value, int64_t startPos, int64_t count);
 void Delete(std::string& value, int64_t startPos, int64_t count);
@@ -32,9 +30,5 @@ bool IsDelimiter(std::string_view delimiters, std::string_view s, int64_t index)
 int32_t LastDelimiter(std::string_view delimiters, std::string_view s);
 std::string LeftStr(std::string_view text, int64_t count);
 int32_t Pos(std::string_view substr, std::string_view s);
-// Trim* remove characters of codes 0 to 32.
-std::string Trim(std::string_view text);
-std::string TrimLeft(std::string_view text);
-std::string TrimRight(std::string_view text);
 
 }  // namespace qorvex::system_unit

@@ -2,17 +2,15 @@
 
 #include <cmath>
 
+#include "core/delphi_math.h"
+
 namespace qorvex::system_unit {
 
 namespace {
 
 constexpr long double kTrigonometryLimit = 0x1p63L;
 
-// Low 32 bits of the 64-bit integer of an already integral value, 0 without one.
-int32_t LowBits(long double integral) {
-  if (!(std::fabs(integral) < 0x1p63L)) return 0;
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(integral))));
-}
+int32_t LowBits(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
 
 }  // namespace
 
@@ -50,9 +48,9 @@ long double IntPower(long double base, int32_t exponent) {
   return exponent < 0 ? 1 / result : result;
 }
 
-int32_t Round(long double x) { return LowBits(std::nearbyint(x)); }
+int32_t Round(long double x) { return LowBits(RoundToInt64(x)); }
 
-int32_t Trunc(long double x) { return LowBits(std::trunc(x)); }
+int32_t Trunc(long double x) { return LowBits(TruncToInt64(x)); }
 
 long double Int(long double x) { return std::trunc(x); }
 

@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "core/integer_text.h"
+#include "core/local_clock.h"
 #include "core/random_generator.h"
+#include "core/text_trim.h"
+#include "platform/text_encoding.h"
 #include "script/date_time.h"
 #include "script/date_time_text.h"
 #include "script/number_conversion.h"
@@ -72,8 +75,8 @@ const TSystemRoutine kRoutines[] = {
      }},
     {"Ord", [](Call& c) { c.SetResultByte(Ord(c.String(0))); }},
     {"Chr", [](Call& c) { c.SetResultString(Chr(c.Byte(0))); }},
-    {"UpperCase", [](Call& c) { c.SetResultString(UpperCase(c.String(0))); }},
-    {"LowerCase", [](Call& c) { c.SetResultString(LowerCase(c.String(0))); }},
+    {"UpperCase", [](Call& c) { c.SetResultString(UpperCaseAscii(c.String(0))); }},
+    {"LowerCase", [](Call& c) { c.SetResultString(LowerCaseAscii(c.String(0))); }},
     {"Copy", [](Call& c) { c.SetResultString(Copy(c.String(0), c.Integer(1), c.Integer(2))); }},
     {"Delete",
      [](Call& c) {

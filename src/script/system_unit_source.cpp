@@ -4,7 +4,8 @@ namespace qorvex {
 
 namespace {
 
-// Routine order must stay that of the host routine table in system_unit.cpp.
+// Routine order must stay that of the host routine table in system_routines.cpp. Type names are
+// written as the compiler registers them, so the unit compiles when names are case-sensitive.
 constexpr std::string_view kSource = R"(unit System;
 
 type
@@ -59,7 +60,7 @@ function ArcCos(X: single): single; external;
 function ArcTan(X: single): single; external;
 procedure SinCos(Theta: single; var Sin, Cos: single); external;
 function Power(Base, Exponent: single): single; external;
-function IntPower(Base: single; Exponent: Integer): single; external;
+function IntPower(Base: single; Exponent: integer): single; external;
 function Sqrt(X: single): single; external;
 function Sqr(X: single): single; external;
 function Round(x: single): integer; external;

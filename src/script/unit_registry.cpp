@@ -1,7 +1,6 @@
 #include "script/unit_registry.h"
 
-#include <algorithm>
-
+#include "platform/text_encoding.h"
 #include "script/parser.h"
 #include "script/runtime.h"
 
@@ -12,17 +11,6 @@ namespace {
 std::unique_ptr<TQorScript_UnitManager>& ManagerHolder() {
   static std::unique_ptr<TQorScript_UnitManager> Manager;
   return Manager;
-}
-
-// Unit names match without regard to the case of ASCII letters only; other bytes must be equal.
-bool SameTextAscii(std::string_view Left, std::string_view Right) {
-  const auto Lower = [](char Character) {
-    return (Character >= 'A' && Character <= 'Z') ? static_cast<char>(Character - 'A' + 'a')
-                                                  : Character;
-  };
-  return Left.size() == Right.size() &&
-         std::equal(Left.begin(), Left.end(), Right.begin(),
-                    [&](char A, char B) { return Lower(A) == Lower(B); });
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -260,13 +259,6 @@ void SetFloat(TQorScript_Value& Value, long double Number) {
     case ScriptType::Extended: Value.Set(Number); break;
     default: break;
   }
-}
-
-int64_t RoundToInt64(long double Number) {
-  constexpr long double kLimit = 0x1p63L;
-  const long double Rounded = std::nearbyint(Number);  // default mode: nearest, ties to even
-  if (!(Rounded >= -kLimit && Rounded < kLimit)) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(Rounded);
 }
 
 }  // namespace qorvex

@@ -181,9 +181,6 @@ inline void SetIntegerBits(TQorScript_Value& Value, uint64_t Bits) {
 }
 // Stores Number rounded to the floating format of Value's code.
 void SetFloat(TQorScript_Value& Value, long double Number);
-// Round to nearest, ties to even, as a signed 64-bit integer; NaN, infinities and numbers outside
-// the int64 range give the x87 integer-indefinite -2^63.
-int64_t RoundToInt64(long double Number);
 
 // Shared ownership of a value record: holds one reference; copying retains, destruction frees.
 class TQorScript_ValueRef {

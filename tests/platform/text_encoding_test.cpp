@@ -63,6 +63,19 @@ INSTANTIATE_TEST_SUITE_P(
                       CaseFoldCase{"\xD7", "\xF7", false},         // × is not a letter
                       CaseFoldCase{"ab", "abc", false}, CaseFoldCase{"[", "{", false}));
 
+TEST(CaseConversion, AsciiLettersOnly) {
+  EXPECT_EQ(UpperCaseAscii("abz AZ 09 \xE4\xFF"), "ABZ AZ 09 \xE4\xFF");
+  EXPECT_EQ(LowerCaseAscii("ABZ az 09 \xC4\xDE"), "abz az 09 \xC4\xDE");
+  EXPECT_EQ(UpperCaseAscii("`{"), "`{");  // the neighbours of a and z
+  EXPECT_EQ(LowerCaseAscii("@["), "@[");
+}
+
+TEST(CaseConversion, SameTextAsciiKeepsLatinLettersApart) {
+  EXPECT_TRUE(SameTextAscii("System", "SYSTEM"));
+  EXPECT_FALSE(SameTextAscii("\xC4rger", "\xE4rger"));  // Ärger: 1252 letters, not ASCII ones
+  EXPECT_FALSE(SameTextAscii("ab", "abc"));
+}
+
 TEST(DiskPathTest, SeparatorsAndLettersChangeAtTheEdge) {
   EXPECT_EQ(DiskPath("C\\Bilder\\M\xFC" "ller\\").string(), "C/Bilder/M\xC3\xBCller/");
   EXPECT_EQ(SystemPath("/home/m\xC3\xBCller/x"), "\\home\\m\xFCller\\x");

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "script/ansi_case.h"
+#include "platform/text_encoding.h"
 #include "script/system_unit_source.h"
 #include "script/value.h"
 
@@ -17,7 +17,7 @@ struct SystemShape {
 
 bool FindUnit(const std::map<std::string, std::string>& units, const std::string& name, std::string& source) {
   for (const auto& [unitName, text] : units) {
-    if (AnsiLowerCase(unitName) == AnsiLowerCase(name)) {
+    if (SameText1252(unitName, name)) {
       source = text;
       return true;
     }

@@ -113,15 +113,5 @@ TEST(EncodeTime, RejectsOutOfRangeParts) {
   }
 }
 
-TEST(LocalNow, FollowsTheInstalledClock) {
-  SetLocalClock([] { return 12345.5; });
-  EXPECT_EQ(LocalNow(), 12345.5);
-  SetLocalClock(nullptr);
-  // The system clock gives a date of this century.
-  const TDecodedDate today = DecodeDateFully(LocalNow());
-  EXPECT_GE(today.Year, 2020);
-  EXPECT_LT(today.Year, 2100);
-}
-
 }  // namespace
 }  // namespace qorvex::system_unit

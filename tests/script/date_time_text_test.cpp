@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/local_clock.h"
 #include "script/convert_error.h"
 #include "script/date_time.h"
 

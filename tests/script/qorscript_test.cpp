@@ -53,6 +53,10 @@ const SampleCase kSampleCases[] = {
     // variable wrapped; a nested routine reading, assigning and passing on its encloser's
     // parameters.
     {"mended.qsc", "8 25\n6 0\n256 0\n6 255\n17\n22\n"},
+    // three unit files: Tally is used by Main and by Greetings and compiled once, inside
+    // Greetings, so both count into its one global and it finds Console through Greetings;
+    // each unit's strings print from the one table.
+    {"units/Main.qsc", "units: hello Ada #1\nhello Bob #2\n7 tally\n"},
 };
 
 std::string SampleName(const testing::TestParamInfo<SampleCase>& param) {
@@ -89,6 +93,17 @@ TEST_F(Qorscript, UsedUnitsAreFilesBesideFoundWithoutRegardToCase) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out, "hello you\n");
+}
+
+TEST_F(Qorscript, UnitFilesUsingEachOtherAreACompileError) {
+  WriteFileBytes(dir.path() / "Main.qsc", "unit Main;\ruses Ping;\rbegin\rend.");
+  WriteFileBytes(dir.path() / "Ping.qsc", "unit Ping;\ruses Pong;\rbegin\rend.");
+  WriteFileBytes(dir.path() / "Pong.qsc", "unit Pong;\r\ruses Console, Ping;\rbegin\rend.");
+  const ToolResult result = Run({dir.file("Main.qsc")});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "Pong(3): Unit dependency error: Ping\nPing(2): Could not parse unit Pong\n"
+                        "Main(2): Could not parse unit Ping\n");
 }
 
 TEST_F(Qorscript, MissingUnitFileIsACompileError) {

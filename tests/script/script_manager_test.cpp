@@ -12,6 +12,7 @@
 #include "code_stream_writer.h"
 #include "core/engine_error.h"
 #include "core/engine_options.h"
+#include "script/parser.h"
 #include "script/unit_registry.h"
 #include "support/temp_dir.h"
 
@@ -486,6 +487,23 @@ TEST_F(ScriptManagerTest, UnitSourcesComeFromTheLevelFirstWithoutCase) {
   Source = "unchanged";
   EXPECT_FALSE(Manager.FindUnitSource("Missing", Source));
   EXPECT_EQ(Source, "unchanged");
+}
+
+TEST_F(ScriptManagerTest, AssignedParserTakesUnitsFromTheTreesAndReportsWithCode51) {
+  Put(Manager.GlobalScripts.Tree, "Units.Helper", "", "unit Helper;\rvar h: integer;\rbegin\r h := 0;\rend.");
+  TQorScript_Parser Parser;
+  Manager.AssignParserEvents(Parser);
+  Parser.SetSource("unit Main;\ruses Helper;\rbegin\r h := 1;\rend.");
+  EXPECT_TRUE(Parser.Compile());
+  for (const TReport& Report : Reports) ADD_FAILURE() << Report.Text;
+  Parser.SetSource("unit Main;\ruses Missing;\rbegin\rend.");
+  EXPECT_FALSE(Parser.Compile());
+  ASSERT_FALSE(Reports.empty());
+  for (const TReport& Report : Reports) {
+    EXPECT_EQ(Report.Sender, &Manager);
+    EXPECT_EQ(Report.Code, 51);
+    EXPECT_EQ(Report.Text.rfind("Could not compile Main\r\n", 0), 0u) << Report.Text;
+  }
 }
 
 TEST_F(ScriptManagerTest, GlobalScriptsFromAPackageRunByPath) {

@@ -111,23 +111,6 @@ TEST(Pos, ComparesBytesIncludingNul) {
   EXPECT_EQ(Pos(std::string("\0b", 2), text), 2);
 }
 
-TEST(Trim, RemovesControlCodesAndBlanksOnly) {
-  const std::string padded = std::string("\0 \t\r\n", 5) + "a b" + " \x1F";
-  EXPECT_EQ(Trim(padded), "a b");
-  EXPECT_EQ(TrimLeft(padded), "a b \x1F");
-  EXPECT_EQ(TrimRight(padded), std::string("\0 \t\r\n", 5) + "a b");
-  EXPECT_EQ(Trim("\xA0x!"), "\xA0x!");  // a no-break space and "!" are kept
-  EXPECT_EQ(Trim("   "), "");
-  EXPECT_EQ(Trim(""), "");
-}
-
-TEST(CaseConversion, AsciiLettersOnly) {
-  EXPECT_EQ(UpperCase("abz AZ 09 \xE4\xFF"), "ABZ AZ 09 \xE4\xFF");
-  EXPECT_EQ(LowerCase("ABZ az 09 \xC4\xDE"), "abz az 09 \xC4\xDE");
-  EXPECT_EQ(UpperCase("`{"), "`{");  // the neighbours of a and z
-  EXPECT_EQ(LowerCase("@["), "@[");
-}
-
 TEST(Delimiters, IsDelimiterAndLastDelimiter) {
   EXPECT_TRUE(IsDelimiter(",;", "a,b", 2));
   EXPECT_FALSE(IsDelimiter(",;", "a,b", 1));

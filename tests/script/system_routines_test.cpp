@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/local_clock.h"
 #include "core/random_generator.h"
 #include "script/date_time.h"
 #include "script/regional_settings.h"

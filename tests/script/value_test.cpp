@@ -268,21 +268,5 @@ TEST(ValueDataPointerTest, PointsAtPayloadOrStringVariable) {
   }
 }
 
-TEST(RoundTest, TiesToEvenAndIndefinite) {
-  EXPECT_EQ(RoundToInt64(0.5L), 0);
-  EXPECT_EQ(RoundToInt64(1.5L), 2);
-  EXPECT_EQ(RoundToInt64(2.5L), 2);
-  EXPECT_EQ(RoundToInt64(-0.5L), 0);
-  EXPECT_EQ(RoundToInt64(-1.5L), -2);
-  EXPECT_EQ(RoundToInt64(2.5000001L), 3);
-  constexpr int64_t kIndefinite = std::numeric_limits<int64_t>::min();
-  EXPECT_EQ(RoundToInt64(std::numeric_limits<long double>::quiet_NaN()), kIndefinite);
-  EXPECT_EQ(RoundToInt64(std::numeric_limits<long double>::infinity()), kIndefinite);
-  EXPECT_EQ(RoundToInt64(-std::numeric_limits<long double>::infinity()), kIndefinite);
-  EXPECT_EQ(RoundToInt64(0x1p63L), kIndefinite);
-  EXPECT_EQ(RoundToInt64(-0x1p63L), kIndefinite);
-  EXPECT_EQ(RoundToInt64(0x1p63L - 1), std::numeric_limits<int64_t>::max());
-}
-
 }  // namespace
 }  // namespace qorvex

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "core/random_generator.h"
-#include "script/ansi_case.h"
+#include "platform/text_encoding.h"
 #include "script/parser.h"
 #include "script/runtime.h"
 #include "script/unit_registry.h"
@@ -51,10 +51,10 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path) {
 
 // The file <name>.qsc in folder, its name compared without regard to case.
 bool FindUnitFile(const std::filesystem::path& folder, const std::string& name, std::string& source) {
-  const std::string wanted = AnsiLowerCase(name + ".qsc");
+  const std::string wanted = LowerCase1252(name + ".qsc");
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (AnsiLowerCase(entry.path().filename().string()) != wanted || !entry.is_regular_file(error)) continue;
+    if (LowerCase1252(entry.path().filename().string()) != wanted || !entry.is_regular_file(error)) continue;
     if (auto text = ReadFile(entry.path())) {
       source = std::move(*text);
       return true;
