@@ -13,8 +13,12 @@ namespace {
 
 constexpr int64_t kDimensionBytes = 8;
 
-// Keeps the first bytes written to it and counts the rest without storing them, so that an
-// oversized file costs no memory.
+// Thrown by PrefixStream once it holds all it keeps, to end the extraction there.
+struct PrefixComplete {};
+
+// Keeps the first bytes written to it and ends the extraction once it has them, so that an
+// oversized file (a package from elsewhere may claim any size) costs neither memory nor the time
+// of reading it to its end.
 class PrefixStream : public TStream {
  public:
   int64_t Read(void*, int64_t) override { return 0; }
@@ -22,6 +26,7 @@ class PrefixStream : public TStream {
     const int64_t keep = std::min(count, kDimensionBytes - std::min(position_, kDimensionBytes));
     if (keep > 0) std::memcpy(bytes + position_, buffer, static_cast<size_t>(keep));
     position_ += count;
+    if (position_ >= kDimensionBytes) throw PrefixComplete{};
     return count;
   }
   int64_t Seek(int64_t offset, TSeekOrigin origin) override {
@@ -84,6 +89,8 @@ TPoint TLevel_GalleryTexturePoolEntry::GetImageDimension(const std::string& Name
       PrefixStream prefix;
       try {
         folder->ExtractFile(entry, &prefix);
+      } catch (const PrefixComplete&) {
+        // All the bytes that count are there.
       } catch (const EStreamError&) {
         // Damaged data: the bytes read before the damage count, like a shorter file.
       }

@@ -9,6 +9,7 @@
 // the blanks around them. Lines that are neither "[section]" nor "key=value" (comments, blank
 // lines) are kept as they are. A repeated section or key: the first one is read and written.
 // Lines end in CR LF when written; CR LF and LF are both read.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -23,9 +24,12 @@ class IniFile {
   // Larger files are refused: INI files are small, and one from outside must not make the
   // program read gigabytes into memory.
   static constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+  // Every line is held as its own record (some 70 bytes even when empty), so a file of bare line
+  // breaks would cost far more memory than its size: files with more lines are refused too.
+  static constexpr std::size_t kMaxLines = std::size_t{1} << 18;
 
-  // Replaces the content with the file's; false (and an empty file) when it cannot be read or
-  // is larger than kMaxFileBytes.
+  // Replaces the content with the file's; false (and an empty file) when it cannot be read, is
+  // larger than kMaxFileBytes or has more than kMaxLines lines.
   bool Load(const std::filesystem::path& path);
   // Replaces the content with text.
   void Parse(std::string_view text);

@@ -101,6 +101,42 @@ INSTANTIATE_TEST_SUITE_P(
                     DimensionCase{"NegativeValuesAsStored", Dimension(-1, -5), {-1, -5}}),
     [](const testing::TestParamInfo<DimensionCase>& c) { return std::string(c.param.label); });
 
+// A memory stream that counts the bytes read from it.
+class CountingStream : public TMemoryStream {
+ public:
+  using TMemoryStream::TMemoryStream;
+  int64_t Read(void* buffer, int64_t count) override {
+    const int64_t got = TMemoryStream::Read(buffer, count);
+    bytesRead += got;
+    return got;
+  }
+  int64_t bytesRead = 0;
+};
+
+TEST(GalleryTexturePoolEntry, SizeReadsOnlyTheStartOfALongDimensionFile) {
+  // Only the first eight bytes count, so a huge file (a package from elsewhere) must not be
+  // read to its end. Bytes that barely compress keep the stored size near the content size.
+  std::string content = Dimension(7, 9);
+  uint32_t state = 12345;
+  for (int i = 0; i < (8 << 20); ++i) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    content += static_cast<char>(state);
+  }
+  for (const uint8_t code : {ccStored, ccMax}) {
+    SCOPED_TRACE(static_cast<int>(code));
+    auto stream = std::make_unique<CountingStream>(
+        test::BuildPackage({TextureFile("Pic", "DATA", "x"), {"textures\\Pic", "IMAGEDIMENSION", content, code}}));
+    CountingStream* counter = stream.get();
+    TLevel_GalleryTexturePoolEntry gallery;
+    gallery.OpenStream(std::move(stream));
+    counter->bytesRead = 0;
+    EXPECT_EQ(gallery.GetImageDimension("Pic"), (TPoint{7, 9}));
+    EXPECT_LT(counter->bytesRead, 1 << 20);
+  }
+}
+
 TEST(GalleryTexturePoolEntry, SizeNeedsThePicturesOwnFolderAndAnOpenPool) {
   // The root's IMAGEDIMENSION is no picture's, and a name lookup is exact.
   TLevel_GalleryTexturePoolEntry gallery;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "allocation_tracker.h"
 #include "support/temp_dir.h"
 
 namespace qorvex {
@@ -88,6 +89,28 @@ TEST(IniFileTest, OversizedFileIsRefused) {
   IniFile ini;
   EXPECT_FALSE(ini.Load(file));
   EXPECT_FALSE(ini.SectionExists("S"));
+}
+
+TEST(IniFileTest, ManyShortLinesCostNoMoreThanTheirBytes) {
+  test::TempDir dir;
+  const auto file = dir.path() / "breaks.lng";
+  const std::string breaks(size_t{4} << 20, '\n');
+  test::WriteFileBytes(file, "[S]\nk=v\n" + breaks);
+  IniFile ini;
+  {
+    test::AllocationTracker tracker;
+    EXPECT_FALSE(ini.Load(file));
+    EXPECT_LE(tracker.largest(), 2 * breaks.size());
+  }
+  EXPECT_FALSE(ini.SectionExists("S"));
+
+  // A file of exactly the line limit is read; one more line, also without a line break, is not.
+  const std::string atLimit = "[S]\nk=v\n" + std::string(IniFile::kMaxLines - 2, '\n');
+  test::WriteFileBytes(file, atLimit);
+  EXPECT_TRUE(ini.Load(file));
+  EXPECT_EQ(ini.Find("S", "k"), "v");
+  test::WriteFileBytes(file, atLimit + "x");
+  EXPECT_FALSE(ini.Load(file));
 }
 
 TEST(IniFileTest, MissingFileLoadsEmptyAndReportsFalse) {
