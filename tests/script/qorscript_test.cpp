@@ -53,6 +53,22 @@ const SampleCase kSampleCases[] = {
     // variable wrapped; a nested routine reading, assigning and passing on its encloser's
     // parameters.
     {"mended.qsc", "8 25\n6 0\n256 0\n6 255\n17\n22\n"},
+    // fib(20), a product that wraps at 32 bits, recursion 1000 calls deep.
+    {"recursion.qsc", "6765\n3628800\n1932053504\n1000\n"},
+    // integer loops ending at the type's limits, shortint and word loop variables (typed
+    // constants keep their type) wrapping at theirs.
+    {"for_limits.qsc", "3 -2147483648\n2 2147483647\n8 -128\n3 65535\n"},
+    // break and continue of an inner for loop inside case branches, an outer loop left by
+    // break with its variable kept, break in while and repeat, continue in a while loop
+    // going to the enclosing for loop's step.
+    {"loop_exits.qsc", "16 9 9\n15\n3 3\n3\n"},
+    // exit inside a case branch inside a for loop, in a function and in the main block.
+    {"exit_in_case.qsc", "4 -1\nexit at 3\n"},
+    // the function result passed as a var argument and used as the for variable.
+    {"result_as_variable.qsc", "10\n"},
+    // a routine nested two deep reads a value parameter and assigns a var parameter of its
+    // outermost encloser; the middle one passes both on as var arguments.
+    {"nested_routines.qsc", "a=213 b=212\n319332\ng=212\n"},
     // three unit files: Tally is used by Main and by Greetings and compiled once, inside
     // Greetings, so both count into its one global and it finds Console through Greetings;
     // each unit's strings print from the one table.
@@ -82,6 +98,35 @@ TEST_F(Qorscript, RunTimeErrorGoesToStandardErrorWithExitCode2) {
   EXPECT_EQ(result.out, "before\n");
   EXPECT_EQ(result.err, "Error in opr: calex External method is not assigned\n");
 }
+
+struct FailingSample {
+  const char* file;
+  std::string output;
+  std::string error;
+};
+
+class QorscriptFailingSamples : public Qorscript, public testing::WithParamInterface<FailingSample> {};
+
+TEST_P(QorscriptFailingSamples, StopWithTheRunTimeError) {
+  const ToolResult result = Run({(kSamples / GetParam().file).string()});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.out, GetParam().output);
+  EXPECT_EQ(result.err, GetParam().error);
+}
+
+const FailingSample kFailingSamples[] = {
+    // A failure six calls deep, each call holding two var parameters: the shared records are
+    // freed once (the ASan build checks it).
+    {"var_parameters_fail.qsc", "", "Error in opr: opr   Division by zero\n"},
+    // Recursion without end stops at the stack limit.
+    {"deep_recursion.qsc", "start\n", "Error in opr: pushs Stack overflow\n"},
+};
+
+std::string FailingSampleName(const testing::TestParamInfo<FailingSample>& param) {
+  return fs::path(param.param.file).stem().string();
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, QorscriptFailingSamples, testing::ValuesIn(kFailingSamples), FailingSampleName);
 
 TEST_F(Qorscript, UsedUnitsAreFilesBesideFoundWithoutRegardToCase) {
   WriteFileBytes(dir.path() / "Main.qsc", "unit Main;\ruses Console, mylib;\rbegin\r WriteLn(Greeting('you'));\rend.");
