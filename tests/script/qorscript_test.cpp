@@ -89,6 +89,19 @@ TEST_F(Qorscript, CompileErrorsGoToStandardErrorWithExitCode1) {
   EXPECT_EQ(result.err, "Bad(4): Unkown identifer: x\n");
 }
 
+TEST_F(Qorscript, ErrorBeforeTheUnitNameIsKnownNamesTheFile) {
+  WriteFileBytes(dir.path() / "Keyword.qsc", "unit Var;\rbegin\rend.");
+  const ToolResult result = Run({dir.file("Keyword.qsc")});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "Keyword(1): scsIdentifier expected, but found var instead\n");
+  // In a used unit file the name it was used by stands in.
+  WriteFileBytes(dir.path() / "User.qsc", "unit User;\ruses Lib;\rbegin\rend.");
+  WriteFileBytes(dir.path() / "Lib.qsc", "\runit;\rbegin\rend.");
+  const ToolResult used = Run({dir.file("User.qsc")});
+  EXPECT_EQ(used.exitCode, 1);
+  EXPECT_EQ(used.err, "Lib(2): scsIdentifier expected, but found ; instead\nUser(2): Could not parse unit Lib\n");
+}
+
 TEST_F(Qorscript, RunTimeErrorGoesToStandardErrorWithExitCode2) {
   WriteFileBytes(dir.path() / "Fails.qsc",
                  "unit Fails;\ruses Console;\rprocedure Missing; external;\rbegin\r WriteLn('before');\r Missing;\r"

@@ -5,7 +5,9 @@
 //
 // Exit codes: 0 after a clean run; 1 when the unit did not compile (every compiler
 // message goes to standard error as "<unit>(<line>): <text>") or cannot be read;
-// 2 after a run-time error, whose text goes to standard error.
+// 2 after a run-time error, whose text goes to standard error. A message raised before a
+// unit's header gave its name shows the name it was asked by (the main unit: the file's name
+// without extension) as <unit>.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -102,8 +104,15 @@ int Run(int argc, char** argv) {
   parser.OnGetUnitSource = [&folder](TQorScript_Parser&, const std::string& name, std::string& text) {
     return FindUnitFile(folder, name, text);
   };
-  parser.OnMessage = [](TQorScript_Parser&, int, const std::string& text, const std::string& unit, std::int32_t line,
-                        std::int32_t) { std::cerr << unit << "(" << line << "): " << text << "\n"; };
+  // A message raised before a header named its unit names the unit asked for: the used
+  // unit's name, or the main file's name without extension.
+  const std::string fileUnit = file->stem().string();
+  parser.OnMessage = [&fileUnit](TQorScript_Parser& sender, int, const std::string& text, const std::string& unit,
+                                 std::int32_t line, std::int32_t) {
+    const std::string& shown =
+        !unit.empty() ? unit : !sender.ExpectedUnitName.empty() ? sender.ExpectedUnitName : fileUnit;
+    std::cerr << shown << "(" << line << "): " << text << "\n";
+  };
   parser.SetSource(*source);
   if (!parser.Compile()) return 1;
 
