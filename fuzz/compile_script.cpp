@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script/ansi_case.h"
+#include "platform/text_encoding.h"
 #include "script/parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -22,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   qorvex::TQorScript_Parser parser;
   parser.OnGetUnitSource = [&](qorvex::TQorScript_Parser&, const std::string& name, std::string& source) {
-    const std::string header = qorvex::AnsiLowerCase("unit " + name);
+    const std::string header = qorvex::LowerCase1252("unit " + name);
     source = text;
     for (std::string_view unit : units) {
-      if (qorvex::AnsiLowerCase(unit.substr(0, header.size())) == header) {
+      if (qorvex::LowerCase1252(unit.substr(0, header.size())) == header) {
         source = unit;
         break;
       }

@@ -14,6 +14,8 @@ void TQorScript_Stack::SetSlotCount(int64_t N) {
   } else if (N < Count) {
     Slots_.resize(static_cast<size_t>(N > 0 ? N - 1 : 0));
   }
+  Data_ = Slots_.data();
+  Count_ = Slots_.size();
 }
 
 void TQorScript_Stack::FillSlots() {

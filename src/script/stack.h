@@ -20,26 +20,31 @@ class TQorScript_Stack {
   static constexpr int32_t MaxSlots = 16384;
   static constexpr const char* kOverflowText = "Stack overflow";
 
+  TQorScript_Stack() = default;
+  // Not copyable: Data_ points into this stack's own slot list.
+  TQorScript_Stack(const TQorScript_Stack&) = delete;
+  TQorScript_Stack& operator=(const TQorScript_Stack&) = delete;
+
   // The checks run on every instruction, so their passing paths are inline and the failures
   // (which build texts) are out of line.
   void EnsureRoom(int64_t Index) {
-    const int64_t Count = static_cast<int64_t>(Slots_.size());
+    const int64_t Count = static_cast<int64_t>(Count_);
     if (Count < Index + 10) SetSlotCount(Index + Count + 10);
   }
   void EnsureRoomForTop() { EnsureRoom(Top); }
   void SetSlotCount(int64_t N);
   // Empties every slot.
   void FillSlots();
-  int32_t SlotCount() const { return static_cast<int32_t>(Slots_.size()); }
+  int32_t SlotCount() const { return static_cast<int32_t>(Count_); }
 
   // Slot Index; outside the slot list is a run-time error.
   TQorScript_ValueRef& Slot(int64_t Index) {
-    if (static_cast<uint64_t>(Index) >= Slots_.size()) FailSlotIndex(Index);
-    return Slots_[static_cast<size_t>(Index)];
+    if (static_cast<uint64_t>(Index) >= Count_) FailSlotIndex(Index);
+    return Data_[Index];
   }
   const TQorScript_ValueRef& Slot(int64_t Index) const {
-    if (static_cast<uint64_t>(Index) >= Slots_.size()) FailSlotIndex(Index);
-    return Slots_[static_cast<size_t>(Index)];
+    if (static_cast<uint64_t>(Index) >= Count_) FailSlotIndex(Index);
+    return Data_[Index];
   }
   // The value in slot Index; an empty slot is a run-time error too.
   TQorScript_Value& ValueAt(int64_t Index) const {
@@ -64,6 +69,10 @@ class TQorScript_Stack {
   [[noreturn]] static void FailOverflow();
 
   std::vector<TQorScript_ValueRef> Slots_;
+  // Slots_.data() and Slots_.size(), kept by SetSlotCount: every instruction indexes slots, and
+  // these save recomputing the count from the vector's ends each time.
+  TQorScript_ValueRef* Data_ = nullptr;
+  uint64_t Count_ = 0;
 };
 
 }  // namespace qorvex

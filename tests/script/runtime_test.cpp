@@ -189,6 +189,19 @@ void AppendToVar(TScriptHostCall& Call) {
   Call.Arg(1).SetFloat(2.5L);  // an integer variable: rounded to even
 }
 
+void AppendToSecond(TScriptHostCall& Call) {
+  Call.Arg(1).SetString(Call.Arg(1).String() + "!");
+}
+
+void StartTrace(TScriptHostCall& Call) {
+  Call.RunTime().OnTrace = [](TQorScript_RunTime&, int32_t Index, int32_t,
+                              const std::string& Text) {
+    CurrentRunLog().Traces.emplace_back(Index, Text);
+  };
+}
+
+void SetStepLimitOfTwo(TScriptHostCall& Call) { Call.RunTime().StepLimit = 2; }
+
 TQorScript_Instruction Calex(TScriptHostProc Proc, uint8_t Mode, int32_t Count) {
   return Op(O::Calex, Mode, ScriptHostProcHandle(Proc), Count);
 }
@@ -252,6 +265,34 @@ TEST_F(RuntimeFixture, VarParameterWritesReachTheCallersVariable) {
   RunTime.Run();
   EXPECT_TRUE(Log.Errors.empty()) << FirstError();
   EXPECT_EQ(Log.Snapshots, std::vector<std::string>{"[0:10] \"a!\" - [1:6] 2 - "});
+}
+
+TEST_F(RuntimeFixture, VarParameterWriteLeavesTheValueCopyAlone) {
+  // Global string "a" passed twice: as a value (a copy) and by alias.
+  Load({Op(O::Ils, T::String, 0), Op(O::Gvar, 1, 0), Op(O::Incm, 0, 1), Op(O::Moves, 1, 0, 0),
+        Calex(&AppendToSecond, 0, 2), SnapshotOp(), kHalt},
+       {"a"});
+  RunTime.Run();
+  EXPECT_TRUE(Log.Errors.empty()) << FirstError();
+  EXPECT_EQ(Log.Snapshots,
+            std::vector<std::string>{"[0:10] \"a!\" - [1:10] \"a\" - [2:10] \"a!\" - "});
+}
+
+TEST_F(RuntimeFixture, TraceSetByAHostRoutineStartsWithItsCalex) {
+  Load({Op(O::Pushs, T::Integer, 1), Calex(&StartTrace, 0, 0), Op(O::Pops), kHalt});
+  RunTime.Run();
+  const std::vector<std::pair<int32_t, std::string>> Expected = {
+      {1, "calex: "},  // the stack before the calex was not traced
+      {2, "pops : [0:6] 1 - "},
+  };
+  EXPECT_EQ(Log.Traces, Expected);
+}
+
+TEST_F(RuntimeFixture, StepLimitSetByAHostRoutineCountsItsCalex) {
+  Load({Calex(&SetStepLimitOfTwo, 0, 0), Op(O::Noop), Op(O::Noop), Op(O::Noop), kHalt});
+  RunTime.Run();
+  EXPECT_TRUE(RunTime.Suspended);
+  EXPECT_EQ(RunTime.InstructionPointer, 2);
 }
 
 TEST_F(RuntimeFixture, SuspendAndResume) {

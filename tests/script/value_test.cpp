@@ -199,6 +199,57 @@ TEST(FreeValueTest, NilIsIgnoredAndLastReferenceFrees) {
   FreeValue(Value);  // ASan reports a leak or double free if this is wrong
 }
 
+TEST(NewValueTest, ReusedRecordsLookNew) {
+  const ConstantType WordType(T::Word);
+  // Freed records are taken again by later values: whatever the old ones held must be gone.
+  for (int Round = 0; Round < 3; ++Round) {
+    TQorScript_ValueRef Old = MakeValue(StringSpec("left over"));
+    Old->TypeRef = &WordType;
+    Old->Set(~uint64_t{0});
+    Old.Reset();
+    TQorScript_ValueRef Fresh(NewValue(T::String));
+    EXPECT_EQ(Fresh->TypeRef, nullptr);
+    EXPECT_EQ(Fresh->TypeCode, T::String);
+    EXPECT_EQ(Fresh->StringVar, nullptr);
+    EXPECT_EQ(Fresh->RefCount, 1);
+    for (unsigned char Byte : Fresh->Payload) EXPECT_EQ(Byte, 0);
+  }
+}
+
+TEST(RenewValueTest, ResetsASolelyHeldRecordAndLeavesAnAliasAlone) {
+  TQorScript_ValueRef Slot = MakeValue(StringSpec("temporary"));
+  TQorScript_Value& Renewed = RenewValue(Slot, T::Byte);
+  EXPECT_EQ(&Renewed, Slot.Get());
+  EXPECT_EQ(DescribeMismatch(*Slot, IntSpec(T::Byte, 0)), "");
+  EXPECT_EQ(Slot->StringVar, nullptr);
+
+  TQorScript_ValueRef Variable = MakeValue(IntSpec(T::Integer, 42));
+  TQorScript_ValueRef Alias = Variable;
+  RenewValue(Alias, T::Byte).Set(uint8_t{1});
+  EXPECT_EQ(DescribeMismatch(*Variable, IntSpec(T::Integer, 42)), "");
+  EXPECT_EQ(Variable->RefCount, 1);
+  EXPECT_EQ(DescribeMismatch(*Alias, IntSpec(T::Byte, 1)), "");
+}
+
+TEST(CopyValueTest, WritingEitherCopyLeavesTheOtherAlone) {
+  // Copies share the string until one side writes; each write must see a private string.
+  TQorScript_ValueRef Source = MakeValue(StringSpec("shared"));
+  TQorScript_ValueRef First(NewValue(T::String));
+  TQorScript_ValueRef Second(NewValue(T::String));
+  CopyValue(*Source, *First);
+  CopyValue(*Source, *Second);
+  EnsureStringVar(*First) += "1";
+  *static_cast<std::string*>(ValueDataPointer(*Second)) += "2";
+  EXPECT_EQ(StringOf(*Source), "shared");
+  EXPECT_EQ(StringOf(*First), "shared1");
+  EXPECT_EQ(StringOf(*Second), "shared2");
+  // A copy of nothing is an empty string variable of its own.
+  TQorScript_ValueRef Empty(NewValue(T::String));
+  CopyValue(*Empty, *First);
+  EXPECT_NE(First->StringVar, nullptr);
+  EXPECT_EQ(StringOf(*First), "");
+}
+
 TEST(ValueDataPointerTest, PointsAtPayloadOrStringVariable) {
   for (uint8_t Code : {T::Byte, T::ShortInt, T::Word, T::SmallInt, T::Cardinal, T::Integer,
                        T::Single, T::Double, T::Extended, T::Pointer, T::Int64, T::Char,
