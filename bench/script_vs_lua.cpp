@@ -1,9 +1,9 @@
 // The script machine against Lua 5.4 on the same four workloads: recursive fib(27), a loop of
 // 10^7 integer additions, 10^5 string appends and 10^6 calls of a host routine (Lua: math.sin).
-// The script programs are the instruction sequences the compiler emits for the equivalent
-// source (globals addressed absolutely, calls through the stack convention with a result slot,
-// a return address and the arguments; a host routine through its calex stub). Each workload
-// checks its result, and the program ends with a table of time ratios (script / Lua).
+// The script side is source text compiled by the script compiler, so the machine runs exactly
+// the instructions a script of the game would; the unit "Bench" offers the host routines.
+// Each workload checks its result, and the program ends with a table of time ratios
+// (script / Lua).
 #include <benchmark/benchmark.h>
 
 #include <lua5.4/lua.hpp>
@@ -11,64 +11,18 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "script/host_routine.h"
-#include "script/instructions_list.h"
-#include "script/operators.h"
+#include "script/parser.h"
 #include "script/runtime.h"
+#include "script/unit_registry.h"
 
 namespace qorvex {
 namespace {
 
-// A small assembler: emit instructions, patch jump targets once they are known.
-class Assembler {
- public:
-  int32_t Emit(uint8_t Opcode, uint8_t Mode = 0, int32_t A = 0, int32_t B = 0) {
-    Code.push_back({Opcode, Mode, A, B});
-    return Here() - 1;
-  }
-  int32_t Here() const { return static_cast<int32_t>(Code.size()); }
-  void PatchA(int32_t Index, int32_t A) { Code[static_cast<size_t>(Index)].A = A; }
-
-  // A call site: result slot (when Result is a type code), return address, Arguments pushed by
-  // PushArguments, the call, and the caller's clean-up. The result stays on top.
-  template <class F>
-  int32_t CallSite(uint8_t Result, int32_t Arguments, F PushArguments) {
-    if (Result != 0) Emit(Opcode::Pushs, Result, 0, 0);
-    const int32_t Return = Emit(Opcode::Pushs, ScriptType::Cardinal, 0, 0);
-    PushArguments();
-    const int32_t Call = Emit(Opcode::Call, 0, 0, 0);
-    PatchA(Return, Call + 1);
-    Emit(Opcode::Noop);  // skipped: the return continues after the return address
-    for (int32_t I = 0; I < Arguments; ++I) Emit(Opcode::Pops);
-    Emit(Opcode::Pops);
-    return Call;
-  }
-  // for Slot := 1 to Limit do Body, Slot a global.
-  template <class F>
-  void CountedLoop(int32_t Slot, int32_t Limit, F Body) {
-    Emit(Opcode::Pushs, ScriptType::Integer, 1, 0);  // Slot := 1 (pushed in slot order)
-    const int32_t Test = Emit(Opcode::Gvar, 1, Slot, 0);
-    Emit(Opcode::Pushs, ScriptType::Integer, Limit, 0);
-    Emit(Opcode::Comp, ScriptRelation::LessOrEqual);
-    const int32_t Exit = Emit(Opcode::Jumpc, 0, 0, 0);
-    Body();
-    Emit(Opcode::Gvar, 1, Slot, 0);
-    Emit(Opcode::Pushs, ScriptType::Integer, 1, 0);
-    Emit(Opcode::Opr, ScriptOperator::Add);
-    Emit(Opcode::Svar, 1, Slot, 0);
-    Emit(Opcode::Goto, 0, Test, 0);
-    PatchA(Exit, Here());
-  }
-
-  std::vector<TQorScript_Instruction> Code;
-  std::vector<std::string> Strings;
-};
-
-// The value a program hands back through the Report routine.
+// The value a program hands back through the Report routines.
 long double Reported = 0;
 std::string ReportedText;
 void ReportRoutine(TScriptHostCall& Call) {
@@ -80,106 +34,42 @@ void ReportRoutine(TScriptHostCall& Call) {
 }
 void SinRoutine(TScriptHostCall& Call) { Call.Result().SetFloat(std::sin(Call.Arg(0).Float())); }
 
-void ReportTop(Assembler& Asm) {
-  Asm.Emit(Opcode::Calex, 0, ScriptHostProcHandle(ReportRoutine), 1);
+constexpr const char* kBenchUnit = "Bench";
+constexpr const char* kBenchSource =
+    "unit Bench;\r"
+    "procedure Report(n: integer); external;\r"
+    "procedure ReportFloat(x: single); external;\r"
+    "procedure ReportText(s: string); external;\r"
+    "function HostSin(x: integer): single; external;\r"
+    "begin\rend.";
+constexpr TScriptHostRoutine kBenchRoutines[] = {{"Report", ReportRoutine},
+                                                 {"ReportFloat", ReportRoutine},
+                                                 {"ReportText", ReportRoutine},
+                                                 {"HostSin", SinRoutine}};
+
+bool RegisterBench(const TUnitRegisterTarget& Target, const std::string& UnitName, bool RunMode) {
+  if (RunMode) return Target.RunTime != nullptr && BindUnitRoutines(*Target.RunTime, kBenchUnit, kBenchRoutines);
+  return Target.Parser != nullptr && BindUnitRoutines(*Target.Parser, UnitName, kBenchUnit, kBenchRoutines);
 }
 
-// function fib(n: integer): integer;
-// begin if n < 2 then result := n else result := fib(n - 1) + fib(n - 2); end;
-// begin Report(fib(27)); end.
-Assembler FibProgram() {
-  Assembler Asm;
-  const int32_t Entry = Asm.Emit(Opcode::Jump, 1, 0, 0);
-  const int32_t Fib = Asm.Here();
-  // Frame: result, return address, n (on top).
-  Asm.Emit(Opcode::Gvar, 0, 0, 0);
-  Asm.Emit(Opcode::Pushs, ScriptType::Integer, 2, 0);
-  Asm.Emit(Opcode::Comp, ScriptRelation::Less);
-  const int32_t Else = Asm.Emit(Opcode::Jumpc, 0, 0, 0);
-  Asm.Emit(Opcode::Gvar, 0, 0, 0);
-  Asm.Emit(Opcode::Svar, 0, -3, 0);
-  const int32_t ToEnd = Asm.Emit(Opcode::Goto, 0, 0, 0);
-  Asm.PatchA(Else, Asm.Here());
-  const auto Recurse = [&Asm, Fib](int32_t Back, int32_t Minus) {
-    const int32_t Call = Asm.CallSite(ScriptType::Integer, 1, [&] {
-      Asm.Emit(Opcode::Gvar, 0, Back, 0);
-      Asm.Emit(Opcode::Pushs, ScriptType::Integer, Minus, 0);
-      Asm.Emit(Opcode::Opr, ScriptOperator::Subtract);
-    });
-    Asm.PatchA(Call, Fib);
-  };
-  Recurse(-2, 1);  // n sits below the result slot and the return address
-  Recurse(-3, 2);  // ... and below fib(n - 1)'s result
-  Asm.Emit(Opcode::Opr, ScriptOperator::Add);
-  Asm.Emit(Opcode::Svar, 0, -3, 0);
-  Asm.PatchA(ToEnd, Asm.Here());
-  Asm.Emit(Opcode::Disc, 0, -1, 0);
-  Asm.PatchA(Entry, Asm.Here());
-  const int32_t Call = Asm.CallSite(ScriptType::Integer, 1, [&] {
-    Asm.Emit(Opcode::Pushs, ScriptType::Integer, 27, 0);
-  });
-  Asm.PatchA(Call, Fib);
-  ReportTop(Asm);
-  Asm.Emit(Opcode::Jump);
-  return Asm;
-}
-
-// var s: <Type>; i: integer; begin for i := 1 to Limit do s := s + <right>; Report(s); end.
-template <class F>
-Assembler SumLoopProgram(uint8_t Type, int32_t Limit, F PushRight) {
-  Assembler Asm;
-  Asm.Emit(Opcode::Pushs, Type, 0, 0);  // s, slot 0
-  Asm.CountedLoop(1, Limit, [&] {
-    Asm.Emit(Opcode::Gvar, 1, 0, 0);
-    PushRight(Asm);
-    Asm.Emit(Opcode::Opr, ScriptOperator::Add);
-    Asm.Emit(Opcode::Svar, 1, 0, 0);
-  });
-  Asm.Emit(Opcode::Gvar, 1, 0, 0);
-  ReportTop(Asm);
-  Asm.Emit(Opcode::Jump);
-  return Asm;
-}
-
-// s an integer, right = i.
-Assembler LoopProgram() {
-  return SumLoopProgram(ScriptType::Integer, 10000000,
-                        [](Assembler& Asm) { Asm.Emit(Opcode::Gvar, 1, 1, 0); });
-}
-
-// s a string, right = 'x'.
-Assembler StringProgram() {
-  Assembler Asm = SumLoopProgram(ScriptType::String, 100000, [](Assembler& Asm) {
-    Asm.Emit(Opcode::Ils, ScriptType::String, 0, 0);
-  });
-  Asm.Strings.push_back("x");
-  return Asm;
-}
-
-// function Sin(X: single): single; external;
-// var x: single; i: integer; begin for i := 1 to 1000000 do x := Sin(i); Report(x); end.
-Assembler HostCallProgram() {
-  Assembler Asm;
-  Asm.Emit(Opcode::Pushs, ScriptType::Single, 0, 0);  // x, slot 0
-  std::vector<int32_t> Calls;
-  Asm.CountedLoop(1, 1000000, [&] {
-    Calls.push_back(Asm.CallSite(ScriptType::Single, 1, [&] {
-      Asm.Emit(Opcode::Gvar, 1, 1, 0);
-    }));
-    Asm.Emit(Opcode::Svar, 1, 0, 0);
-  });
-  Asm.Emit(Opcode::Gvar, 1, 0, 0);
-  ReportTop(Asm);
-  Asm.Emit(Opcode::Jump);
-  const int32_t Stub = Asm.Emit(Opcode::Calex, 1, ScriptHostProcHandle(SinRoutine), 1);
-  Asm.Emit(Opcode::Disc, 0, -1, 0);
-  for (int32_t Call : Calls) Asm.PatchA(Call, Stub);
-  return Asm;
-}
+constexpr const char* kFibSource =
+    "unit Fib;\ruses Bench;\r"
+    "function fib(n: integer): integer;\r"
+    "begin\r if n < 2 then result := n else result := fib(n - 1) + fib(n - 2);\rend;\r"
+    "begin\r Report(fib(27));\rend.";
+constexpr const char* kLoopSource =
+    "unit Loop;\ruses Bench;\rvar s, i: integer;\r"
+    "begin\r s := 0;\r for i := 1 to 10000000 do s := s + i;\r Report(s);\rend.";
+constexpr const char* kAppendSource =
+    "unit Append;\ruses Bench;\rvar s: string; i: integer;\r"
+    "begin\r s := '';\r for i := 1 to 100000 do s := s + 'x';\r ReportText(s);\rend.";
+constexpr const char* kHostCallSource =
+    "unit HostCall;\ruses Bench;\rvar x: single; i: integer;\r"
+    "begin\r for i := 1 to 1000000 do x := HostSin(i);\r ReportFloat(x);\rend.";
 
 struct Workload {
   const char* Name;
-  Assembler (*Script)();
+  const char* Script;
   const char* Lua;
   // The result: a number (the script's 32-bit integers wrap, Lua's do not), or for a text its
   // length (ExpectedLength, with NaN as the numbers).
@@ -193,17 +83,17 @@ bool IsRight(double Expected, size_t ExpectedLength, double Number, size_t Lengt
 }
 
 const Workload kWorkloads[] = {
-    {"fib27", FibProgram,
+    {"fib27", kFibSource,
      "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end "
      "return fib(27)",
      196418.0, 196418.0, 0},
-    {"loop1e7", LoopProgram,
+    {"loop1e7", kLoopSource,
      "local s = 0 for i = 1, 10000000 do s = s + i end return s",
      static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(50000005000000ULL))),
      50000005000000.0, 0},
-    {"append1e5", StringProgram,
+    {"append1e5", kAppendSource,
      "local s = '' for i = 1, 100000 do s = s .. 'x' end return s", NAN, NAN, 100000},
-    {"hostcall1e6", HostCallProgram,
+    {"hostcall1e6", kHostCallSource,
      "local x = 0 for i = 1, 1000000 do x = math.sin(i) end return x",
      std::sin(1000000.0), std::sin(1000000.0), 0},
 };
@@ -214,11 +104,17 @@ void RunScript(benchmark::State& State, const Workload& Work) {
   RunTime.OnRuntimeError = [&Failure](TQorScript_RunTime&, int32_t, const std::string& Text) {
     Failure = Text;
   };
-  const Assembler Program = Work.Script();
-  TQorScript_InstructionsList Compiled;
-  for (const TQorScript_Instruction& Instruction : Program.Code) Compiled.AddCopy(Instruction);
-  for (const std::string& Text : Program.Strings) Compiled.Strings.Add(Text);
-  RunTime.AssignProgram(Compiled);
+  TQorScript_Parser Parser;
+  std::string Messages;
+  Parser.OnMessage = [&Messages](TQorScript_Parser&, int, const std::string& Text, const std::string&,
+                                 int32_t, int32_t) { Messages += Text + "; "; };
+  Parser.SetSource(Work.Script);
+  if (!Parser.Compile()) {
+    State.SkipWithError(("the script did not compile: " + Messages).c_str());
+    return;
+  }
+  RunTime.Reset(true);
+  RunTime.AssignProgram(Parser.Code);
   for (auto _ : State) {
     RunTime.Reset(false);
     RunTime.Run();
@@ -283,6 +179,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   using namespace qorvex;
+  RegisterScriptUnit(kBenchUnit, RegisterBench, kBenchSource);
   for (const Workload& Work : kWorkloads) {
     benchmark::RegisterBenchmark((std::string("script/") + Work.Name).c_str(),
                                  [&Work](benchmark::State& State) { RunScript(State, Work); })

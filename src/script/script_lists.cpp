@@ -9,24 +9,19 @@ constexpr std::uint32_t kCompactAfterChanges = 512;
 constexpr std::uint32_t kMinimumCompactCapacity = 64;
 }  // namespace
 
-TQorScript_List::TQorScript_List() { items_ = std::make_unique<void*[]>(capacity_); }
+TQorScript_List::TQorScript_List() { items_.reserve(capacity_); }
 
 std::uint32_t TQorScript_List::Add(void* item) {
-  if (count_ >= capacity_) {
-    auto grown = std::make_unique<void*[]>(capacity_ + kGrowth);
-    std::copy_n(items_.get(), count_, grown.get());
-    items_ = std::move(grown);
-    capacity_ += kGrowth;
-  }
+  if (count_ >= capacity_) capacity_ += kGrowth;
   const std::uint32_t index = count_++;
-  items_[index] = item;
+  items_.push_back(item);
   Changed();
   return index;
 }
 
 void TQorScript_List::Delete(std::uint32_t index) {
   if (count_ == 0 || index >= count_) return;
-  std::copy(items_.get() + index + 1, items_.get() + count_, items_.get() + index);
+  items_.erase(items_.begin() + index);
   --count_;
   Changed();
 }
@@ -41,16 +36,18 @@ void TQorScript_List::Changed() {
 
 void TQorScript_List::Compact() {
   changes_ = 0;
-  const std::uint32_t capacity =
-      std::max(kMinimumCompactCapacity, (count_ + kGrowth - 1) / kGrowth * kGrowth);
-  auto items = std::make_unique<void*[]>(capacity);
-  std::copy_n(items_.get(), count_, items.get());
-  items_ = std::move(items);
-  capacity_ = capacity;
+  capacity_ = std::max(kMinimumCompactCapacity, (count_ + kGrowth - 1) / kGrowth * kGrowth);
+  // Storage well beyond the items is given back; short of that it stays, so compacting
+  // a growing list never copies it.
+  if (items_.capacity() > 2 * std::size_t{capacity_}) {
+    items_.shrink_to_fit();
+    items_.reserve(capacity_);
+  }
 }
 
 void TQorScript_List::Clear() {
   count_ = 0;
+  items_.clear();
   Compact();
 }
 

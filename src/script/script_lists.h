@@ -1,11 +1,12 @@
 // The compiler's small containers. TQorScript_List is a growable array of pointers
-// that owns nothing; it grows in steps of 32 and compacts its storage after 512
-// adds and deletes. TQorScript_IntegerList keeps 32-bit integers, each in a cell of
+// that owns nothing; its Capacity grows in steps of 32 and is recomputed after 512
+// adds and deletes, while the storage under it grows geometrically, so filling a
+// list (a program's instructions) stays linear in its length. TQorScript_IntegerList keeps 32-bit integers, each in a cell of
 // its own that it owns, in such a list (the compiler's jump-patch lists).
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 namespace qorvex {
 
@@ -27,7 +28,7 @@ class TQorScript_List {
  private:
   void Changed();
 
-  std::unique_ptr<void*[]> items_;
+  std::vector<void*> items_;
   std::uint32_t capacity_ = 16;
   std::uint32_t count_ = 0;
   std::uint32_t changes_ = 0;

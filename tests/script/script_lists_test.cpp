@@ -1,6 +1,8 @@
 // The compiler's pointer and integer lists: growth, compaction and range checks.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "script/script_lists.h"
 
 namespace qorvex {
@@ -38,6 +40,29 @@ TEST(ScriptList, DeleteMovesItemsDownAndIgnoresBadIndexes) {
   EXPECT_EQ(list.Capacity(), 64u);
   list.Delete(0);
   EXPECT_EQ(list.Count(), 0u);
+}
+
+// A program's instructions fill one list: a long one keeps every item in order and the
+// Capacity rule, and compacting after most items went gives the room back.
+TEST(ScriptList, LongListKeepsOrderAndCapacityRule) {
+  constexpr std::uint32_t kItems = 200000;
+  std::vector<int> cells(kItems);
+  TQorScript_List list;
+  std::uint32_t capacity = list.Capacity();
+  for (std::uint32_t i = 0; i < kItems; ++i) {
+    ASSERT_EQ(list.Add(&cells[i]), i);
+    if (i + 1 > capacity) capacity += 32;
+    if ((i + 1) % 513 == 0) capacity = (i + 1 + 31) / 32 * 32;  // every 513th change compacts
+    ASSERT_EQ(list.Capacity(), capacity) << "after item " << i;
+  }
+  for (std::uint32_t i = 0; i < kItems; i += 997) ASSERT_EQ(list.Get(i), &cells[i]);
+  for (std::uint32_t i = 0; i < 513; ++i) list.Delete(list.Count() - 1);
+  EXPECT_EQ(list.Changes(), (kItems + 513) % 513);
+  list.Clear();
+  EXPECT_EQ(list.Capacity(), 64u);
+  list.Add(&cells[7]);
+  EXPECT_EQ(list.Get(0), &cells[7]);
+  EXPECT_EQ(list.Get(1), nullptr);
 }
 
 TEST(ScriptIntegerList, OwnsItsCellsAndAnswersOutOfRange) {

@@ -282,6 +282,16 @@ TEST_F(ScriptManagerTest, AScriptWaitingForTheNextFrameResumesOncePerPass) {
   EXPECT_TRUE(Manager.IsScriptRunning("Loop"));
 }
 
+TEST_F(ScriptManagerTest, AScriptThatRunsItselfByPathRunsOnce) {
+  Global("Again", Program().Call("Tick", "in").Call("Run", "Again").Call("Tick", "out").Bytes());
+  CompileBoth();
+  Manager.RunScript("Again");
+  EXPECT_EQ(Log(), "in;out;");
+  EXPECT_TRUE(Reports.empty());
+  EXPECT_FALSE(Manager.IsScriptRunning("Again"));
+  EXPECT_EQ(Manager.CurrentScript, nullptr);
+}
+
 TEST_F(ScriptManagerTest, TwoWaitersResumeNewestFirst) {
   Global("First", Program().Call("WaitFrame").Call("Tick", "first").Bytes());
   Global("Second", Program().Call("WaitFrame").Call("Tick", "second").Bytes());
