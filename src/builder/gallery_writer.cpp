@@ -138,6 +138,7 @@ bool TGalleryWriter::SaveAs(const std::string& fileName) {
 bool TGalleryWriter::SetPoolName(const std::string& Name) {
   if (!IsWritable()) return false;
   if (Name == PoolName) return true;
+  if (static_cast<int64_t>(Name.size()) > kMaxPoolTextBytes) return false;  // no reader would take it
   if (!Guarded([&] { return Package.RootFolder->AddTextFile(kPoolNameFile, Name, 0.0, true, ccStored); })) return false;
   PoolName = Name;
   return true;
@@ -154,7 +155,8 @@ bool TGalleryWriter::SetImageDimension(const std::string& Name, TPoint Size) {
 
 bool TGalleryWriter::SetDescription(const std::string& Name, const std::string& Text) {
   TFolderListEntry* folder = GetTextureFolder(Name);
-  if (!IsWritable() || !folder) return false;
+  // A longer comment would read back as none.
+  if (!IsWritable() || !folder || static_cast<int64_t>(Text.size()) > kMaxPoolTextBytes) return false;
   if (!Guarded([&] { return folder->AddTextFile(kDescriptionFile, Text, 0.0, true, ccMax); })) return false;
   // The comment as a reopened gallery reads it.
   const std::string prefix = Name + "=";

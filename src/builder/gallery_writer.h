@@ -52,10 +52,12 @@ class TGalleryWriter : public TLevel_GalleryTexturePoolEntry {
   // file compacts it). False (fileName unchanged) on failure.
   bool SaveAs(const std::string& fileName);
   // When Name differs from the set name: rewrites "ENTRYNAME" with Name; the set name becomes Name.
+  // False for a name longer than readers take (kMaxPoolTextBytes).
   bool SetPoolName(const std::string& Name);
   // Replaces the picture's "IMAGEDIMENSION"; false when the picture does not exist.
   bool SetImageDimension(const std::string& Name, TPoint Size);
-  // Replaces the picture's "DESCRIPTION" and its in-memory comment; false when it does not exist.
+  // Replaces the picture's "DESCRIPTION" and its in-memory comment; false when it does not exist
+  // or Text is longer than readers take (kMaxPoolTextBytes).
   bool SetDescription(const std::string& Name, const std::string& Text);
   // Whether the picture-name list holds Name exactly.
   bool TextureExists(const std::string& Name) const { return HasTexture(Name); }

@@ -65,11 +65,10 @@ void TPackageFileNameList::ScanFolder(const std::string& Folder, bool ClearFirst
   for (const std::string& name : PackageFileNames(folder)) {
     TFileEngine package;
     try {
-      std::string entryName;
-      if (package.OpenPackageFile(DiskPath(folder + name).string()) &&
-          package.RootFolder->ReadFileAsString(kPoolNameFile, entryName) && !entryName.empty()) {
-        Add(entryName, name);
-      }
+      if (!package.OpenPackageFile(DiskPath(folder + name).string())) continue;
+      // As a pool reads it: missing, damaged or oversized reads as empty.
+      std::string entryName = ReadPoolText(package.RootFolder.get(), kPoolNameFile);
+      if (!entryName.empty()) Add(entryName, name);
     } catch (const EStreamError&) {
       // A package that cannot be read is left out; the scan goes on.
     }

@@ -5,9 +5,12 @@
 namespace qorvex {
 
 std::string ReadPoolText(const TFolderListEntry* folder, const std::string& name) {
+  const TFileListEntry* entry = folder ? folder->FindFile(name) : nullptr;
+  // The bytes an extraction would deliver: the content of a zlib stream, else the stored bytes.
+  if (!entry || (entry->IsCompressed() ? entry->ContentSize : entry->StoredSize) > kMaxPoolTextBytes) return {};
   std::string text;
   try {
-    if (folder && !folder->ReadFileAsString(name, text)) text.clear();
+    if (!folder->ReadFileAsString(name, text)) text.clear();
   } catch (const EStreamError&) {
     text.clear();
   }

@@ -8,6 +8,7 @@
 
 #include "builder/gallery_picture.h"
 #include "core/package_file_name_list.h"
+#include "core/texture_pool_layout.h"
 #include "platform/picture_reader.h"
 #include "support/picture_patterns.h"
 #include "support/temp_dir.h"
@@ -179,6 +180,20 @@ TEST_F(GalleryWriter, AnExistingPictureKeepsItsFilesAndBadNamesAreRefused) {
   EXPECT_FALSE(gallery.TextureExists("image1"));
   EXPECT_FALSE(gallery.SetDescription("Missing", "x"));
   EXPECT_FALSE(gallery.SetImageDimension("Missing", {1, 1}));
+}
+
+TEST_F(GalleryWriter, TextsThatNoReaderWouldTakeAreRefused) {
+  ASSERT_TRUE(Add("Image1", "x"));
+  ASSERT_TRUE(gallery.SetDescription("Image1", "kept"));
+  ASSERT_TRUE(gallery.SetPoolName("Kept"));
+  const std::string tooLong(kMaxPoolTextBytes + 1, 'c');
+  EXPECT_FALSE(gallery.SetDescription("Image1", tooLong));
+  EXPECT_FALSE(gallery.SetPoolName(tooLong));
+  EXPECT_EQ(gallery.GetDescription("Image1"), "kept");
+  EXPECT_EQ(gallery.PoolName, "Kept");
+  EXPECT_EQ(Content("textures\\Image1", "DESCRIPTION"), "kept");
+  EXPECT_EQ(Content("", "ENTRYNAME"), "Kept");
+  EXPECT_TRUE(gallery.SetDescription("Image1", std::string(kMaxPoolTextBytes, 'd')));
 }
 
 TEST_F(GalleryWriter, SubTexturesGoBesideTheirPictureAndComeOutAgain) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/stream_reader.h"
+#include "core/texture_pool_layout.h"
 #include "package_fixture.h"
 #include "support/temp_dir.h"
 #include "texture_pool_fixture.h"
@@ -73,6 +74,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "PIC",
                     "lower"}),
     [](const testing::TestParamInfo<CommentCase>& c) { return std::string(c.param.label); });
+
+TEST(GalleryTexturePoolEntry, TextFilesAboveTheLimitReadAsEmpty) {
+  // Zlib data a thousandth of the size can claim such content; every picture would hold it.
+  const std::string atLimit(kMaxPoolTextBytes, 'a');
+  const std::string aboveLimit(kMaxPoolTextBytes + 1, 'b');
+  for (const uint8_t code : {ccStored, ccMax}) {
+    SCOPED_TRACE(static_cast<int>(code));
+    TLevel_GalleryTexturePoolEntry gallery;
+    test::OpenPoolFromFiles(gallery, {{"", "ENTRYNAME", aboveLimit, code},
+                                      {"", "BeforeBindScript.qSc", aboveLimit, code},
+                                      {"textures\\Kept", "DESCRIPTION", atLimit, code},
+                                      {"textures\\Dropped", "DESCRIPTION", aboveLimit, code}});
+    EXPECT_EQ(gallery.PoolName, "");
+    EXPECT_EQ(gallery.BeforeBindScript, "");
+    EXPECT_EQ(gallery.GetDescription("Kept"), atLimit);
+    EXPECT_EQ(gallery.GetDescription("Dropped"), "");
+  }
+}
 
 struct DimensionCase {
   const char* label;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/texture_pool_entry.h"
+#include "core/texture_pool_layout.h"
 #include "package_fixture.h"
 #include "support/temp_dir.h"
 
@@ -51,6 +52,14 @@ TEST_F(PackageIndex, TakesReadablePackagesWithANameInCaseInsensitiveOrder) {
                                                                             {"Alpha", "A.QTP"},
                                                                             {"Bravo", "b.qtp"},
                                                                             {"Charlie", "c.Qtp"}}));
+}
+
+TEST_F(PackageIndex, ANameAboveTheTextLimitIsLeftOut) {
+  Package("a.qtp", std::string(kMaxPoolTextBytes, 'a'));
+  Package("b.qtp", std::string(kMaxPoolTextBytes + 1, 'b'));
+  list.ScanFolder(Folder(), true);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.GetItem(0)->FileName, "a.qtp");
 }
 
 TEST_F(PackageIndex, NamesEqualButForCaseAreOrderedByTheirBytes) {
