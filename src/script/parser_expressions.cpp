@@ -78,7 +78,9 @@ int TQorScript_Parser::Factor() {
     case scsOpenBracket: {
       Advance();
       const int group = Expression();
-      if (Expect({scsCloseBracket})) Advance();
+      // After an error inside (a nesting limit, say) each open bracket would add one more
+      // '")" expected' while unwinding: report the first only.
+      if (!HasErrors && Expect({scsCloseBracket})) Advance();
       return group;
     }
     case scsIdentifier:

@@ -1,9 +1,9 @@
 // TQorScript_Parser: statements, statement lists and routine declarations with
 // their external stubs or bodies.
 #include <algorithm>
-#include <limits>
 #include <utility>
 
+#include "script/operators.h"
 #include "script/parser.h"
 #include "script/type_groups.h"
 #include "script/value.h"
@@ -11,18 +11,15 @@
 namespace qorvex {
 namespace {
 
-// The value at which stepping a for variable of this type would wrap: the largest
-// for "to", the smallest for "downto". False for types without a fixed range.
-bool StepLimit(std::uint8_t typeCode, bool downTo, std::int32_t& limit) {
+// Whether stepping a for variable of this declared type can wrap around (a fixed-range integer).
+bool StepCanWrap(std::uint8_t typeCode) {
   switch (typeCode) {
-    case ScriptType::Byte: limit = downTo ? 0 : 255; return true;
-    case ScriptType::ShortInt: limit = downTo ? -128 : 127; return true;
-    case ScriptType::Word: limit = downTo ? 0 : 65535; return true;
-    case ScriptType::SmallInt: limit = downTo ? -32768 : 32767; return true;
-    case ScriptType::Cardinal: limit = downTo ? 0 : -1; return true;  // the bits of 4294967295
-    case ScriptType::Integer:
-      limit = downTo ? std::numeric_limits<std::int32_t>::min() : std::numeric_limits<std::int32_t>::max();
-      return true;
+    case ScriptType::Byte:
+    case ScriptType::ShortInt:
+    case ScriptType::Word:
+    case ScriptType::SmallInt:
+    case ScriptType::Cardinal:
+    case ScriptType::Integer: return true;
     default: return false;
   }
 }
@@ -309,25 +306,23 @@ void TQorScript_Parser::ForStatement(LoopState loop) {
   loopBodyDepth_ = savedBodyDepth;
   forBodyDepth_ = savedForDepth;
   PatchRecorded(*continueJumps_, continues, NextInstruction());
-  // The loop also ends when this step wraps the variable past its type's limit,
-  // which an end value at or beyond the limit could never stop.
-  std::int32_t limit = 0;
-  const bool limited = StepLimit(variable->VarType->TypeCode, downTo, limit);
-  if (limited) {
-    EmitLoadVariable(*variable);
-    Emit(Opcode::Pushs, variable->VarType->TypeCode, limit, 0);
-    ++depth_;
-    Emit(Opcode::Comp, 1, 0, 0);
-    --depth_;
-  }
+  // The loop also ends when the step wraps the variable around, which an end value at or
+  // beyond its type's limit could never stop; the variable keeps the wrapped value. The wrap is
+  // seen by comparing the values before and after the step, so a variable that holds a wider
+  // value than its declared type (values hand their type over on assignment) steps on as usual.
+  const bool canWrap = StepCanWrap(variable->VarType->TypeCode);
+  if (canWrap) EmitLoadVariable(*variable);
   EmitLoadVariable(*variable);
   Emit(Opcode::Pushs, ScriptType::Integer, 1, 0);
   ++depth_;
   Emit(Opcode::Opr, downTo ? 3 : 2, 0, 0);
   --depth_;
   EmitStoreVariable(*variable);
-  if (limited) {
-    Emit(Opcode::Jumpc, 0, top, 0);
+  if (canWrap) {
+    EmitLoadVariable(*variable);
+    Emit(Opcode::Comp, downTo ? ScriptRelation::Less : ScriptRelation::Greater, 0, 0);
+    --depth_;
+    Emit(Opcode::Jumpc, 0, top, 0);  // on to the test unless the step wrapped
     --depth_;
   } else {
     Emit(Opcode::Goto, 0, top, 0);

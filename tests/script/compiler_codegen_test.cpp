@@ -11,7 +11,6 @@ namespace op = Opcode;
 using Code = std::vector<TQorScript_Instruction>;
 
 constexpr std::uint8_t kInt = ScriptType::Integer;
-constexpr std::int32_t kIntMax = 2147483647;
 
 // A unit text with CR line ends.
 std::string Unit(const std::string& body) {
@@ -103,9 +102,10 @@ TEST(CompilerCode, ExitInsideForLoopPopsTheEndValue) {
                     I(op::Pushs, kInt, 1), I(op::Svar, 0, -1), I(op::Pushs, kInt, 3),  // i := 1; end value
                     I(op::Gvar, 0, -1), I(op::Gvar, 0, -1), I(op::Comp, 5), I(op::Jumpc, 0, 18),
                     I(op::Pops), I(op::Jump, 0, 19),  // exit
-                    I(op::Gvar, 0, -1), I(op::Pushs, kInt, kIntMax), I(op::Comp, 1),  // about to wrap?
+                    I(op::Gvar, 0, -1),                                                // i before the step
                     I(op::Gvar, 0, -2), I(op::Pushs, kInt, 1), I(op::Opr, 2), I(op::Svar, 0, -3),
-                    I(op::Jumpc, 0, 4), I(op::Pops),  // end value
+                    I(op::Gvar, 0, -2), I(op::Comp, 3), I(op::Jumpc, 0, 4),  // wrapped (before > after)?
+                    I(op::Pops),                                             // end value
                     I(op::Pops), I(op::Disc, 0, 0)}));
 }
 

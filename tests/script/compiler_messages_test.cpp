@@ -125,7 +125,7 @@ TEST(CompilerMessages, DeepNestingIsAnErrorNotACrash) {
   const Compiled compiled = CompileScript("unit T;\rvar i: integer;\rbegin\r i := " + std::string(5000, '(') + "1" +
                                           std::string(5000, ')') + ";\rend.");
   EXPECT_FALSE(compiled.ok);
-  ASSERT_FALSE(compiled.messages.empty());
+  ASSERT_EQ(compiled.messages.size(), 1u) << "one error, not one per open bracket";
   EXPECT_EQ(compiled.messages[0].text, "Expression or statement nested too deeply");
 }
 

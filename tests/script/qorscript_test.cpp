@@ -58,6 +58,9 @@ const SampleCase kSampleCases[] = {
     // integer loops ending at the type's limits, shortint and word loop variables (typed
     // constants keep their type) wrapping at theirs.
     {"for_limits.qsc", "3 -2147483648\n2 2147483647\n8 -128\n3 65535\n"},
+    // a byte and a word variable holding integer values step past their declared limits: only
+    // a real wrap ends a loop early.
+    {"for_wider_value.qsc", "301 301\n70001 70001\n"},
     // break and continue of an inner for loop inside case branches, an outer loop left by
     // break with its variable kept, break in while and repeat, continue in a while loop
     // going to the enclosing for loop's step.
