@@ -49,4 +49,39 @@ void SetScriptStringLimit(size_t Limit);
 // Left <Relation> Right; other relation numbers and incomparable pairs give false.
 bool CompareValues(const TQorScript_Value& Left, const TQorScript_Value* Right, uint8_t Relation);
 
+// Inline forms of the two routines for the pair that counting loops run on every step: two
+// plain 32-bit integers (no TypeRef). They answer as the routines would and return true, or
+// return false without touching anything for every other pair or operator.
+inline bool PlainIntegers(const TQorScript_Value& Left, const TQorScript_Value& Right) {
+  return Left.TypeRef == nullptr && Right.TypeRef == nullptr &&
+         Left.TypeCode == ScriptType::Integer && Right.TypeCode == ScriptType::Integer;
+}
+// + and - wrap like every integer operation.
+inline bool TryIntegerOperator(TQorScript_Value& Left, const TQorScript_Value& Right,
+                               uint8_t Operator) {
+  if (!PlainIntegers(Left, Right)) return false;
+  const uint32_t LeftBits = Left.Get<uint32_t>();
+  const uint32_t RightBits = Right.Get<uint32_t>();
+  switch (Operator) {
+    case ScriptOperator::Add: Left.Set(LeftBits + RightBits); return true;
+    case ScriptOperator::Subtract: Left.Set(LeftBits - RightBits); return true;
+    default: return false;
+  }
+}
+inline bool TryCompareIntegers(const TQorScript_Value& Left, const TQorScript_Value& Right,
+                               uint8_t Relation, bool& Answer) {
+  if (!PlainIntegers(Left, Right)) return false;
+  const int32_t LeftNumber = Left.Get<int32_t>();
+  const int32_t RightNumber = Right.Get<int32_t>();
+  switch (Relation) {
+    case ScriptRelation::Equal: Answer = LeftNumber == RightNumber; return true;
+    case ScriptRelation::Less: Answer = LeftNumber < RightNumber; return true;
+    case ScriptRelation::Greater: Answer = LeftNumber > RightNumber; return true;
+    case ScriptRelation::GreaterOrEqual: Answer = LeftNumber >= RightNumber; return true;
+    case ScriptRelation::LessOrEqual: Answer = LeftNumber <= RightNumber; return true;
+    case ScriptRelation::NotEqual: Answer = LeftNumber != RightNumber; return true;
+    default: return false;
+  }
+}
+
 }  // namespace qorvex

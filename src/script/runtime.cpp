@@ -282,7 +282,10 @@ void TQorScript_RunTime::LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B) {
       ContinueAt(A);
       break;
     case Opcode::Jumpc: {
-      const bool IsZero = EqualsOperand(Stack.ValueAt(Top), 0, 0);
+      // Conditions are bytes (comparisons make them): tested here without a call.
+      const TQorScript_Value& Condition = Stack.ValueAt(Top);
+      const bool IsZero = Condition.TypeCode == ScriptType::Byte ? Condition.Get<uint8_t>() == 0
+                                                                 : EqualsOperand(Condition, 0, 0);
       Stack.Slot(Top).Reset();
       Stack.MoveTop(-1);
       if (IsZero) ContinueAt(A);
@@ -303,13 +306,17 @@ void TQorScript_RunTime::LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B) {
         ExecuteOperator(Operand, &Operand, Mode);
       } else if (Mode >= ScriptOperator::Add && Mode <= ScriptOperator::Mod) {
         TQorScript_Value& Left = Stack.ValueAt(Top - 1);
-        ExecuteOperator(Left, &Stack.ValueAt(Top), Mode);
+        TQorScript_Value& Right = Stack.ValueAt(Top);
+        if (!TryIntegerOperator(Left, Right, Mode)) ExecuteOperator(Left, &Right, Mode);
         Stack.Slot(Top).Reset();
         Stack.MoveTop(-1);
       }
       break;
     case Opcode::Comp: {
-      const bool Answer = CompareValues(Stack.ValueAt(Top - 1), &Stack.ValueAt(Top), Mode);
+      const TQorScript_Value& Left = Stack.ValueAt(Top - 1);
+      const TQorScript_Value& Right = Stack.ValueAt(Top);
+      bool Answer;
+      if (!TryCompareIntegers(Left, Right, Mode, Answer)) Answer = CompareValues(Left, &Right, Mode);
       Stack.Slot(Top).Reset();
       RenewValue(Stack.Slot(Top - 1), ScriptType::Byte).Set(static_cast<uint8_t>(Answer ? 1 : 0));
       Stack.MoveTop(-1);

@@ -131,7 +131,7 @@ TQorScript_Value& RenewValue(TQorScript_ValueRef& Slot, uint8_t Code) {
   return *Slot;
 }
 
-void CopyValue(const TQorScript_Value& Source, TQorScript_Value& Dest) {
+void CopyAnyValue(const TQorScript_Value& Source, TQorScript_Value& Dest) {
   const uint8_t Type = EffectiveTypeCode(Source);
   if (Type == ScriptType::String || Type == ScriptType::StringLike) {
     if (Source.StringVar != nullptr) {
@@ -165,7 +165,7 @@ void RecycleValue(TQorScript_Value* Value) {
   if (!PutPooled(Value)) delete Value;
 }
 
-void StoreOperand(TQorScript_Value& Value, int32_t A, int32_t B, uint8_t Code) {
+void StoreAnyOperand(TQorScript_Value& Value, int32_t A, int32_t B, uint8_t Code) {
   if (Code != 0) Value.TypeCode = Code;
   switch (Value.TypeCode) {
     case ScriptType::Byte:

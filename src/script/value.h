@@ -113,7 +113,16 @@ TQorScript_Value* NewValue(uint8_t Code);
 TQorScript_Value& RenewValue(TQorScript_ValueRef& Slot, uint8_t Code);
 // Copies Source's effective type and content into Dest in place (every alias sees it); Dest
 // takes Source's type code unless it has a TypeRef.
-void CopyValue(const TQorScript_Value& Source, TQorScript_Value& Dest);
+void CopyAnyValue(const TQorScript_Value& Source, TQorScript_Value& Dest);
+// CopyAnyValue, with a plain 32-bit integer (most copies a loop makes) copied inline.
+inline void CopyValue(const TQorScript_Value& Source, TQorScript_Value& Dest) {
+  if (Source.TypeRef == nullptr && Source.TypeCode == ScriptType::Integer) {
+    Dest.Set(Source.Get<uint32_t>());
+    if (Dest.TypeRef == nullptr) Dest.TypeCode = ScriptType::Integer;
+    return;
+  }
+  CopyAnyValue(Source, Dest);
+}
 // Releases a record whose last reference is gone, with its string variable; only FreeValue calls
 // it.
 void RecycleValue(TQorScript_Value* Value);
@@ -126,7 +135,16 @@ inline void RetainValue(TQorScript_Value* Value) {
   if (Value != nullptr) ++Value->RefCount;
 }
 // Fills Value from an instruction's operands. Object codes always store nil.
-void StoreOperand(TQorScript_Value& Value, int32_t A, int32_t B, uint8_t Code);
+void StoreAnyOperand(TQorScript_Value& Value, int32_t A, int32_t B, uint8_t Code);
+// StoreAnyOperand, with the 32-bit integer constants of loops and counters stored inline.
+inline void StoreOperand(TQorScript_Value& Value, int32_t A, int32_t B, uint8_t Code) {
+  if (Code == ScriptType::Integer) {
+    Value.TypeCode = Code;
+    Value.Set(A);
+    return;
+  }
+  StoreAnyOperand(Value, A, B, Code);
+}
 // Whether Value equals the operand bits (A, B) as StoreOperand would read them for its code;
 // the machine asks only with zero. Floats compare like the x87: unordered counts as equal.
 bool EqualsOperand(const TQorScript_Value& Value, int32_t A, int32_t B);
