@@ -109,14 +109,16 @@ void TQorScript_RunTime::Run() {
   // The opcode being executed, for the error text. Outside the program there is none;
   // OpcodeName gives "?????" for 255.
   uint8_t Current = 255;
-  const auto Fetch = [this, &Current] {
+  // Program and Size are Instructions_'s data and size, read by the caller: only a calex can
+  // replace the program, so the untraced loop below reads them once per run up to the next one.
+  const auto Fetch = [this, &Current](const TQorScript_Instruction* Program, size_t Size) {
     const int32_t Index = InstructionPointer;
-    if (Index < 0 || static_cast<size_t>(Index) >= Instructions_.size()) {
+    if (Index < 0 || static_cast<size_t>(Index) >= Size) {
       Current = 255;
       throw EQorScriptError(kOutsideProgramText);
     }
     // Copied: a host routine may replace the program while its calex runs.
-    const TQorScript_Instruction Instruction = Instructions_[static_cast<size_t>(Index)];
+    const TQorScript_Instruction Instruction = Program[Index];
     Current = Instruction.Opcode;
     return Instruction;
   };
@@ -131,8 +133,10 @@ void TQorScript_RunTime::Run() {
         // Nothing watches between instructions, and only code run by a calex (a host routine
         // and what it runs) can set Suspended, OnTrace or StepLimit: run straight to the next
         // calex, which then takes the full path below.
+        const TQorScript_Instruction* const Program = Instructions_.data();
+        const size_t Size = Instructions_.size();
         for (;;) {
-          if (Execute(Fetch())) {
+          if (Execute(Fetch(Program, Size))) {
             Finished = true;
             break;
           }
@@ -141,7 +145,8 @@ void TQorScript_RunTime::Run() {
         }
         if (Finished) break;
       } else {
-        const TQorScript_Instruction Instruction = Fetch();
+        const TQorScript_Instruction Instruction =
+            Fetch(Instructions_.data(), Instructions_.size());
         if (OnTrace) Text = StackText();
         if (Execute(Instruction)) {
           Finished = true;
@@ -316,7 +321,9 @@ void TQorScript_RunTime::LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B) {
       const TQorScript_Value& Left = Stack.ValueAt(Top - 1);
       const TQorScript_Value& Right = Stack.ValueAt(Top);
       bool Answer;
-      if (!TryCompareIntegers(Left, Right, Mode, Answer)) Answer = CompareValues(Left, &Right, Mode);
+      if (!TryCompareIntegers(Left, Right, Mode, Answer)) {
+        Answer = CompareValues(Left, &Right, Mode);
+      }
       Stack.Slot(Top).Reset();
       RenewValue(Stack.Slot(Top - 1), ScriptType::Byte).Set(static_cast<uint8_t>(Answer ? 1 : 0));
       Stack.MoveTop(-1);
