@@ -99,6 +99,11 @@ size_t CopyWidth(uint8_t Code) {
   }
 }
 
+// Most records never had a string variable; testing first skips the reset's swap and release.
+void DropStringVar(TQorScript_Value& Value) {
+  if (Value.StringVar != nullptr) Value.StringVar.reset();
+}
+
 // Gives a used record the state of a new one; its string variable is already gone.
 void ClearRecord(TQorScript_Value& Value, uint8_t Code) {
   Value.TypeRef = nullptr;
@@ -123,7 +128,7 @@ TQorScript_Value* NewValue(uint8_t Code) {
 TQorScript_Value& RenewValue(TQorScript_ValueRef& Slot, uint8_t Code) {
   TQorScript_Value* Value = Slot.Get();
   if (Value != nullptr && Value->RefCount == 1) {
-    Value->StringVar.reset();
+    DropStringVar(*Value);
     ClearRecord(*Value, Code);
     return *Value;
   }
@@ -161,7 +166,7 @@ void CopyAnyValue(const TQorScript_Value& Source, TQorScript_Value& Dest) {
 }
 
 void RecycleValue(TQorScript_Value* Value) {
-  Value->StringVar.reset();
+  DropStringVar(*Value);
   if (!PutPooled(Value)) delete Value;
 }
 
