@@ -71,12 +71,19 @@ void TLevel_Portal::SaveToStream(TStream& Stream) const {
 }
 
 void TLevel_Portal::ComputeCorners() {
+  // The box's own axes, scaled by the half extents and turned once; each corner is Position
+  // plus or minus each of them.
+  const TVec3d unturned[3] = {{SizeX, 0, 0}, {0, SizeY, 0}, {0, 0, SizeZ}};
+  TVec3d axes[3];
+  for (int k = 0; k < 3; ++k) {
+    TVec3d axis = Vec3dRotateDeg(unturned[k], {}, AngleX, true, false, false);
+    axis = Vec3dRotateDeg(axis, {}, AngleY, false, true, false);
+    axes[k] = Vec3dRotateDeg(axis, {}, AngleZ, false, false, true);
+  }
   for (size_t i = 0; i < Corners.size(); ++i) {
-    const auto& sign = kCornerSigns[i];
-    TVec3d corner = Vec3dAdd(Position, MakeVec3d(sign[0] * SizeX, sign[1] * SizeY, sign[2] * SizeZ));
-    corner = Vec3dRotateDeg(corner, Position, AngleX, true, false, false);
-    corner = Vec3dRotateDeg(corner, Position, AngleY, false, true, false);
-    Corners[i] = Vec3dRotateDeg(corner, Position, AngleZ, false, false, true);
+    TVec3d corner = Position;
+    for (int k = 0; k < 3; ++k) corner = Vec3dAdd(corner, Vec3dScale(axes[k], kCornerSigns[i][k]));
+    Corners[i] = corner;
   }
   const TVec3d& c1 = Corners[0];
   const TVec3d& c4 = Corners[3];

@@ -237,6 +237,8 @@ struct NarrowCase {
   int side;
 };
 
+void PrintTo(const NarrowCase& Case, std::ostream* Out) { *Out << Case.name; }
+
 class PortalNarrowTest : public ::testing::TestWithParam<NarrowCase> {};
 
 TEST_P(PortalNarrowTest, FrustumHoldsWhatLiesStraightBehindTheOpeningOnly) {
