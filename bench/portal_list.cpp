@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "core/memory_stream.h"
 #include "core/stream_reader.h"
 #include "level/portal_list.h"
+#include "time_reporter.h"
 
 namespace {
 
@@ -94,32 +96,18 @@ void Lists(benchmark::internal::Benchmark* bench) {
 BENCHMARK(BM_PortalList)->Apply(Lists)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FieldByField)->Apply(Lists)->Unit(benchmark::kMicrosecond);
 
-// Shows the usual table and remembers each benchmark's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (int kind : {kNamed, kUnknownVersion}) {
     for (int count : {1000, 10000, 100000}) {
       const std::string args = "/" + std::to_string(kind) + "/" + std::to_string(count);
-      const auto list = reporter.times.find("BM_PortalList" + args);
-      const auto fields = reporter.times.find("BM_FieldByField" + args);
-      if (list == reporter.times.end() || fields == reporter.times.end() || fields->second <= 0)
-        continue;
-      std::printf("%s, %6d portals: list / field-by-field time ratio %.2f\n",
-                  kind == kNamed ? "named          " : "unknown version", count,
-                  list->second / fields->second);
+      if (const auto ratio = reporter.Ratio("BM_PortalList" + args, "BM_FieldByField" + args))
+        std::printf("%s, %6d portals: list / field-by-field time ratio %.2f\n",
+                    kind == kNamed ? "named          " : "unknown version", count, *ratio);
     }
   }
   benchmark::Shutdown();

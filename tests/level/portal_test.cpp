@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "core/engine_options.h"
 #include "core/recording_script_target.h"
@@ -320,6 +321,13 @@ TLevel_Portal SamplePortal() {
   return portal;
 }
 
+// Every field a record stores, in record order.
+auto StoredFields(const TLevel_Portal& Portal) {
+  return std::tie(Portal.RoomAName, Portal.RoomBName, Portal.Name, Portal.Position, Portal.SizeX,
+                  Portal.SizeY, Portal.SizeZ, Portal.AngleX, Portal.AngleY, Portal.AngleZ,
+                  Portal.Visible, Portal.BeforeVisibleCheck, Portal.BeforeCalcVisibleCheck);
+}
+
 TEST(PortalRecordTest, RoundTripKeepsEveryStoredField) {
   const TLevel_Portal written = SamplePortal();
   TMemoryStream stream;
@@ -328,19 +336,7 @@ TEST(PortalRecordTest, RoundTripKeepsEveryStoredField) {
   TLevel_Portal read;
   ASSERT_TRUE(read.LoadFromStream(stream));
   EXPECT_EQ(stream.Position(), stream.Size());
-  EXPECT_EQ(read.RoomAName, written.RoomAName);
-  EXPECT_EQ(read.RoomBName, written.RoomBName);
-  EXPECT_EQ(read.Name, written.Name);
-  EXPECT_EQ(read.Position, written.Position);
-  EXPECT_EQ(read.SizeX, written.SizeX);
-  EXPECT_EQ(read.SizeY, written.SizeY);
-  EXPECT_EQ(read.SizeZ, written.SizeZ);
-  EXPECT_EQ(read.AngleX, written.AngleX);
-  EXPECT_EQ(read.AngleY, written.AngleY);
-  EXPECT_EQ(read.AngleZ, written.AngleZ);
-  EXPECT_EQ(read.Visible, written.Visible);
-  EXPECT_EQ(read.BeforeVisibleCheck, written.BeforeVisibleCheck);
-  EXPECT_EQ(read.BeforeCalcVisibleCheck, written.BeforeCalcVisibleCheck);
+  EXPECT_EQ(StoredFields(read), StoredFields(written));
   // The corners follow the record.
   TLevel_Portal expected = written;
   expected.ComputeCorners();
