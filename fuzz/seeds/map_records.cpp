@@ -2,6 +2,7 @@
 // the reader's number (the first byte) followed by a record.
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "core/memory_stream.h"
 #include "core/stream_reader.h"
@@ -14,7 +15,8 @@ using namespace qorvex;
 // Reader numbers of fuzz/map_records.cpp.
 constexpr char kPortalListReader = 0;
 
-void Save(const std::string& Folder, const std::string& Name, char Reader, std::string_view Record) {
+void Save(const std::string& Folder, const std::string& Name, char Reader,
+          std::string_view Record) {
   TMemoryStream seed;
   seed.Write(&Reader, 1);
   seed.Write(Record.data(), static_cast<int64_t>(Record.size()));

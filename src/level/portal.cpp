@@ -25,6 +25,13 @@ constexpr std::array<std::array<int, 3>, 6> kBoxPlaneCorners = {
 constexpr std::array<int, 4> kSideBCorners = {7, 3, 5, 1};
 constexpr std::array<int, 4> kSideACorners = {5, 1, 7, 3};
 
+// The nine doubles of a record, in stored order; one list for reader and writer.
+template <typename Portal>
+auto StoredDoubles(Portal& P) {
+  return std::array{&P.Position.x, &P.Position.y, &P.Position.z, &P.SizeX, &P.SizeY, &P.SizeZ,
+                    &P.AngleX, &P.AngleY, &P.AngleZ};
+}
+
 }  // namespace
 
 TLevel_Portal::TLevel_Portal() { ComputeCorners(); }
@@ -37,15 +44,7 @@ bool TLevel_Portal::LoadFromStream(TStream& Stream) {
     RoomAName = reader.ReadString16();
     RoomBName = reader.ReadString16();
     Name = reader.ReadString16();
-    Position.x = reader.ReadDouble();
-    Position.y = reader.ReadDouble();
-    Position.z = reader.ReadDouble();
-    SizeX = reader.ReadDouble();
-    SizeY = reader.ReadDouble();
-    SizeZ = reader.ReadDouble();
-    AngleX = reader.ReadDouble();
-    AngleY = reader.ReadDouble();
-    AngleZ = reader.ReadDouble();
+    for (double* value : StoredDoubles(*this)) *value = reader.ReadDouble();
     Visible = reader.ReadUInt8();
     if (version == 2) {
       BeforeVisibleCheck = reader.ReadString16();
@@ -62,9 +61,7 @@ void TLevel_Portal::SaveToStream(TStream& Stream) const {
   writer.WriteString16(RoomAName);
   writer.WriteString16(RoomBName);
   writer.WriteString16(Name);
-  for (double value : {Position.x, Position.y, Position.z, SizeX, SizeY, SizeZ, AngleX, AngleY,
-                       AngleZ})
-    writer.WriteDouble(value);
+  for (const double* value : StoredDoubles(*this)) writer.WriteDouble(*value);
   writer.WriteUInt8(Visible);
   writer.WriteString16(BeforeVisibleCheck);
   writer.WriteString16(BeforeCalcVisibleCheck);
@@ -128,6 +125,8 @@ void TLevel_Portal::NarrowFrustum(int Side, TFrustum* Frustum, const TVec3d& Eye
                                Corners[order[2] - 1], Corners[order[3] - 1]);
 }
 
-void TLevel_Portal::NarrowFrustum(int Side) const { NarrowFrustum(Side, CurrentFrustum, vCameraPosition); }
+void TLevel_Portal::NarrowFrustum(int Side) const {
+  NarrowFrustum(Side, CurrentFrustum, vCameraPosition);
+}
 
 }  // namespace qorvex

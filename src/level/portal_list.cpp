@@ -81,8 +81,8 @@ TLevel_Portal* TLevel_PortalList::GetByName(std::string_view Name) const {
 }
 
 int32_t TLevel_PortalList::IndexOfName(std::string_view Name) const {
-  const auto found = std::find_if(items_.begin(), items_.end(),
-                                  [Name](const TLevel_Portal* portal) { return portal->Name == Name; });
+  const auto named = [Name](const TLevel_Portal* portal) { return portal->Name == Name; };
+  const auto found = std::find_if(items_.begin(), items_.end(), named);
   return found == items_.end() ? -1 : int32_t(found - items_.begin());
 }
 

@@ -79,11 +79,15 @@ TEST(PortalListTest, ReadingCases) {
        {"Door", "Arch"}},
       {"count 2^31 - 1 over one record", ListBytes(1, 0x7FFFFFFF).Named("Door").Bytes(), {"Door"}},
       {"negative count", ListBytes(1, -5).Named("Door").Bytes(), {}},
-      {"count smaller than the records", ListBytes(1, 1).Named("Door").Named("Arch").Bytes(), {"Door"}},
-      {"record of version 3 gets a generated name", ListBytes(1, 3).Named("Door").Unknown().Named("Arch").Bytes(),
+      {"count smaller than the records", ListBytes(1, 1).Named("Door").Named("Arch").Bytes(),
+       {"Door"}},
+      {"record of version 3 gets a generated name",
+       ListBytes(1, 3).Named("Door").Unknown().Named("Arch").Bytes(),
        {"Door", "Portal1", "Arch"}},
-      {"a record's empty name stays empty", ListBytes(1, 2).Named("").Unknown().Bytes(), {"", "Portal1"}},
-      {"a cut version word still gives its portal", ListBytes(1, 5).Named("Door").Unknown(0x0101).Bytes(),
+      {"a record's empty name stays empty", ListBytes(1, 2).Named("").Unknown().Bytes(),
+       {"", "Portal1"}},
+      {"a cut version word still gives its portal",
+       ListBytes(1, 5).Named("Door").Bytes() + std::string("\x02", 1),
        {"Door", "Portal1"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Loaded(c.bytes), c.expected) << c.name;
@@ -139,7 +143,8 @@ TEST(PortalListTest, GeneratedNamesMatchNamingEachPortalOnAdd) {
       if (!named[size_t(i)]) {
         int n = 1;
         while (before.count("Portal" + std::to_string(n))) ++n;
-        ASSERT_EQ(names[size_t(i)], "Portal" + std::to_string(n)) << "round " << round << " portal " << i;
+        ASSERT_EQ(names[size_t(i)], "Portal" + std::to_string(n))
+            << "round " << round << " portal " << i;
       }
       before.insert(names[size_t(i)]);
     }

@@ -196,7 +196,8 @@ TEST_F(PortalVisibilityTest, ScriptThatClearsCheckVisibleHidesAPortalInView) {
   const TFrustum frustum = UnitCubeFrustum();
   EXPECT_FALSE(portal.CheckVisibility(true, &frustum));
   EXPECT_EQ(portal.CheckVisible, 0);
-  EXPECT_EQ(target.calls, (std::vector<test::RecordingScriptTarget::Call>{{&portal, "Doors.Check"}}));
+  EXPECT_EQ(target.calls,
+            (std::vector<test::RecordingScriptTarget::Call>{{&portal, "Doors.Check"}}));
 }
 
 TEST_F(PortalVisibilityTest, WithoutRunScriptTheFrustumDecides) {
@@ -374,7 +375,8 @@ TEST(PortalRecordTest, VersionOneHasNoScriptNames) {
 
 TEST(PortalRecordTest, UnknownOrCutVersionKeepsTheDefaults) {
   const TLevel_Portal defaults;
-  for (const std::string& bytes : {RecordBytes(3), RecordBytes(0), RecordBytes(-1), std::string("\x01", 1)}) {
+  for (const std::string& bytes :
+       {RecordBytes(3), RecordBytes(0), RecordBytes(-1), std::string("\x01", 1)}) {
     TMemoryStream stream(bytes);
     TLevel_Portal portal;
     EXPECT_FALSE(portal.LoadFromStream(stream));
