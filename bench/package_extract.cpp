@@ -5,10 +5,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "core/file_engine.h"
+#include "time_reporter.h"
 
 namespace {
 
@@ -78,27 +78,14 @@ void BM_ZlibInflate(benchmark::State& state) {
 BENCHMARK(BM_EngineExtract)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
 
-// Shows the usual table and remembers each benchmark's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto engine = reporter.times.find("BM_EngineExtract");
-  const auto zlib = reporter.times.find("BM_ZlibInflate");
-  if (engine != reporter.times.end() && zlib != reporter.times.end() && zlib->second > 0) {
-    std::printf("extract / zlib inflate time ratio: %.3f\n", engine->second / zlib->second);
-  }
+  if (const auto ratio = reporter.Ratio("BM_EngineExtract", "BM_ZlibInflate"))
+    std::printf("extract / zlib inflate time ratio: %.3f\n", *ratio);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,0 +1,53 @@
+// Reads arbitrary bytes as one of the records of a map package and uses the result. The first
+// byte picks the reader (see kReaders); the rest is the record.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/frustum.h"
+#include "core/memory_stream.h"
+#include "level/portal_list.h"
+
+namespace {
+
+using namespace qorvex;
+
+// A portal list: every portal's geometry and tests, then a rewrite that must read back alike.
+void ReadPortalList(TMemoryStream& Stream) {
+  TLevel_PortalList list(TPortalOwnership::Owning);
+  list.LoadFromStream(Stream);
+  TFrustum view;
+  view.CalculateFromMatrices(Matrix4fIdentity(), Matrix4fIdentity());
+  for (TLevel_Portal* portal : list.Items()) {
+    portal->BuildPlanes();
+    portal->ContainsPoint(portal->Position);
+    const TVec3d eye = Vec3dAdd(portal->Position, portal->Normal);
+    if (portal->CheckVisibility(false, &view)) {
+      TFrustum narrowed = view;
+      portal->NarrowFrustum(portal->FacesPoint(eye) ? 0 : 1, &narrowed, eye);
+    }
+  }
+  list.GetByName(list.UniqueName("Portal"));
+
+  TMemoryStream copy;
+  list.SaveToStream(copy);
+  copy.SetPosition(0);
+  TLevel_PortalList again(TPortalOwnership::Owning);
+  again.LoadFromStream(copy);
+  if (again.Count() != list.Count()) std::abort();
+  for (int32_t i = 0; i < list.Count(); ++i)
+    if (again.GetByIndex(i)->Name != list.GetByIndex(i)->Name) std::abort();
+}
+
+using Reader = void (*)(TMemoryStream& Stream);
+constexpr std::array<Reader, 1> kReaders = {ReadPortalList};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  if (Size == 0 || Data[0] >= kReaders.size()) return 0;
+  TMemoryStream stream(Data + 1, static_cast<int64_t>(Size - 1));
+  kReaders[Data[0]](stream);
+  return 0;
+}

@@ -1,0 +1,59 @@
+// Writes seeds for fuzz_map_records into the folder given as the first argument: each file is
+// the reader's number (the first byte) followed by a record.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "core/memory_stream.h"
+#include "core/stream_reader.h"
+#include "level/portal_list.h"
+
+namespace {
+
+using namespace qorvex;
+
+// Reader numbers of fuzz/map_records.cpp.
+constexpr char kPortalListReader = 0;
+
+void Save(const std::string& Folder, const std::string& Name, char Reader,
+          std::string_view Record) {
+  TMemoryStream seed;
+  seed.Write(&Reader, 1);
+  seed.Write(Record.data(), static_cast<int64_t>(Record.size()));
+  seed.SaveToFile(Folder + "/" + Name);
+}
+
+// Two rooms joined by a turned portal and a closed one with scripts, then a record of an
+// unknown version.
+std::string PortalList() {
+  TLevel_PortalList list(TPortalOwnership::Owning);
+  TLevel_Portal* door = list.Add();
+  door->RoomAName = "Hall";
+  door->RoomBName = "Gallery";
+  door->Name = "Door";
+  door->Position = {2, 1, -3};
+  door->SizeX = 0.1;
+  door->SizeY = 1.5;
+  door->AngleY = 90;
+  TLevel_Portal* closed = list.Add();
+  closed->Visible = 0;
+  closed->BeforeVisibleCheck = "Doors.Seen";
+  closed->BeforeCalcVisibleCheck = "Doors.Check";
+  TMemoryStream stream;
+  list.SaveToStream(stream);
+  TStreamWriter(stream).WriteInt16(3);
+  stream.SetPosition(2);
+  TStreamWriter(stream).WriteInt32(3);
+  return std::string(stream.Bytes());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_seeds_map_records FOLDER\n");
+    return 1;
+  }
+  Save(argv[1], "portal_list", kPortalListReader, PortalList());
+  return 0;
+}
