@@ -140,17 +140,23 @@ std::unique_ptr<TLevel_RootObject> TLevel_RootObject::Release(TLevel_RootObject*
   return Taken;
 }
 
-bool TLevel_RootObject::CanJoin(const TLevel_RootObject& Node, const TLevel_RootObject& Target) {
-  if (&Node == &Target || Node.Freed_ || Target.Freed_) return false;
-  // Parents and list owners above Target must not include Node (a cycle), and Node's subtree
-  // must still fit below Target.
-  TNestingMeasure Up(&Node);
-  const int Above = Up.Above(&Target, 0, [](const TLevel_RootObject* At, const auto& Visit) {
+int TLevel_RootObject::LevelsAbove(const TLevel_RootObject& Target, const TLevel_RootObject* Avoid) {
+  TNestingMeasure Up(Avoid);
+  return Up.Above(&Target, 0, [](const TLevel_RootObject* At, const auto& Visit) {
     if (At->Parent_ != nullptr) Visit(At->Parent_);
     for (const TLevel_ObjectList* List : At->ListedIn_) {
       if (List->Owner_ != nullptr) Visit(List->Owner_);
     }
   });
+}
+
+int TLevel_RootObject::NestingLevel() const { return LevelsAbove(*this, nullptr); }
+
+bool TLevel_RootObject::CanJoin(const TLevel_RootObject& Node, const TLevel_RootObject& Target) {
+  if (&Node == &Target || Node.Freed_ || Target.Freed_) return false;
+  // Parents and list owners above Target must not include Node (a cycle), and Node's subtree
+  // must still fit below Target.
+  const int Above = LevelsAbove(Target, &Node);
   if (Above < 0 || Above >= kMaxNodeDepth) return false;
   TNestingMeasure Down(nullptr);
   const int Below = Down.Below(&Node, Above + 1, [](const TLevel_RootObject* At, const auto& Visit) {

@@ -25,6 +25,13 @@
 // index and read Count() at every step, so a script that changes the list mid-walk invalidates
 // no iteration (a child removed mid-walk may be skipped).
 //
+// Record. A node is stored as its header (int32 version 1 or 2, written 2; name as an int32
+// count and the bytes, at most 255 written and at most 256 read; int32 TypeID; version 2: the
+// Visible byte), its class data (each class's part after its parent class's part, see
+// record_reader.h for the contract; the root has none) and its child list (int32 version 1 or
+// 2, written 2; int32 count; the child records). Reading fails, and stops every enclosing list,
+// at the first record it cannot place (record_reader.h).
+//
 // Classes. Create(Parent) is the constructor followed by adoption: TLevel_RootObject::Create<T>
 // (Parent). Each class overrides CreateLike() to return a default node of its own class (and
 // adds `using TLevel_RootObject::CreateLike;` for the form with a parent).
@@ -37,6 +44,7 @@
 #include "core/collision_shapes.h"
 #include "core/tobject.h"
 #include "level/object_list.h"
+#include "level/record_reader.h"
 
 namespace qorvex {
 
@@ -92,6 +100,21 @@ class TLevel_RootObject : public TObject {
     return Joined;
   }
 
+  // Reads one node record (and its subtree) into this node; true when it was read whole.
+  bool LoadFromStream(TStream& Stream);
+  bool LoadFromStream(TLevelRecordReader& Reader);
+  void SaveToStream(TStream& Stream) const;
+  void SaveToStream(TStreamWriter& Writer) const;
+  void ReadHeader(TLevelRecordReader& Reader);
+  // This class's part of the record; the root has none.
+  virtual void ReadData(TLevelRecordReader& Reader);
+  // Frees the current children, then reads the child list, creating each child through the
+  // type-id factory after a look at its header.
+  void ReadChildren(TLevelRecordReader& Reader);
+  void WriteHeader(TStreamWriter& Writer) const;
+  virtual void WriteData(TStreamWriter& Writer) const;
+  void WriteChildren(TStreamWriter& Writer) const;
+
   TLevel_RootObject* Parent() const { return Parent_; }
   // True once the node was freed through the tree and waits for FlushFreedNodes().
   bool Freed() const { return Freed_; }
@@ -117,6 +140,10 @@ class TLevel_RootObject : public TObject {
   static bool CanJoin(const TLevel_RootObject& Node, const TLevel_RootObject& Target);
   // Frees a node that has a parent: detached now, destroyed at the next flush.
   static void Free(TLevel_RootObject* Node);
+  // Levels between Target and the top of its tree, through parents and list owners (capped
+  // past kMaxNodeDepth); -1 when Avoid is among the nodes above it.
+  static int LevelsAbove(const TLevel_RootObject& Target, const TLevel_RootObject* Avoid);
+  int NestingLevel() const;
   // Marks the subtree freed, takes it off every list but its own and drops its handles.
   void DetachSubtree();
   // Removes the node from every list that holds it, without OnChange.
