@@ -1,0 +1,58 @@
+// Writes node-record seeds: a small named tree, a version-1 record, and one tree holding a node
+// of every class in the type-id factory.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "core/stream.h"
+#include "core/stream_reader.h"
+#include "level/node_factory.h"
+#include "level/root_object.h"
+
+namespace {
+
+void Save(const qorvex::TLevel_RootObject& Root, const std::string& Path) {
+  qorvex::TMemoryStream Stream;
+  Root.SaveToStream(Stream);
+  Stream.SaveToFile(Path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    return 2;
+  }
+  const std::string Folder = argv[1];
+  {
+    qorvex::TLevel_RootObject Root;
+    Root.Name = "Root";
+    Root.Visible = 0;
+    qorvex::TLevel_RootObject* Geometry = qorvex::TLevel_RootObject::Create(Root);
+    Geometry->Name = "Geometry";
+    qorvex::TLevel_RootObject::Create(*Geometry)->Name = "Wall";
+    qorvex::TLevel_RootObject::Create(Root)->Name = "Lights";
+    Save(Root, Folder + "/tree");
+
+    qorvex::TLevel_RootObject Classes;
+    Classes.Name = "classes";
+    for (const qorvex::TNodeFactoryRow& Row : qorvex::NodeFactoryRows()) {
+      Row.Create(Classes)->Name = "type" + std::to_string(Row.TypeID);
+    }
+    Save(Classes, Folder + "/classes");
+  }
+  {
+    // Header and child list of version 1: no visible byte.
+    qorvex::TMemoryStream Stream;
+    qorvex::TStreamWriter Writer(Stream);
+    Writer.WriteInt32(1);
+    Writer.WriteString("old");
+    Writer.WriteInt32(1);
+    Writer.WriteInt32(1);
+    Writer.WriteInt32(0);
+    Stream.SaveToFile(Folder + "/version1");
+  }
+  qorvex::FlushFreedNodes();
+  return 0;
+}

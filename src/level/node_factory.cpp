@@ -1,0 +1,29 @@
+#include "level/node_factory.h"
+
+#include "level/root_object.h"
+
+namespace qorvex {
+
+namespace {
+
+template <class T>
+TLevel_RootObject* CreateUnder(TLevel_RootObject& Parent) {
+  return TLevel_RootObject::Create<T>(Parent);
+}
+
+constexpr TNodeFactoryRow kNodeFactory[] = {
+    {1, &CreateUnder<TLevel_RootObject>},
+};
+
+}  // namespace
+
+std::span<const TNodeFactoryRow> NodeFactoryRows() { return kNodeFactory; }
+
+TLevel_RootObject* CreateNodeOfType(int32_t TypeID, TLevel_RootObject& Parent) {
+  for (const TNodeFactoryRow& Row : kNodeFactory) {
+    if (Row.TypeID == TypeID) return Row.Create(Parent);
+  }
+  return nullptr;
+}
+
+}  // namespace qorvex

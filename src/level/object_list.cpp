@@ -1,0 +1,100 @@
+#include "level/object_list.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/handle_registry.h"
+#include "level/root_object.h"
+
+namespace qorvex {
+
+TLevel_ObjectList::~TLevel_ObjectList() {
+  Clear(true);
+  DropHandle();
+}
+
+void TLevel_ObjectList::Append(TLevel_RootObject* Node) {
+  Items_.push_back(Node);
+  Node->ListedIn_.push_back(this);
+}
+
+void TLevel_ObjectList::RemoveAt(size_t Index) {
+  TLevel_RootObject* Node = Items_[Index];
+  Items_.erase(Items_.begin() + static_cast<std::ptrdiff_t>(Index));
+  std::erase(Node->ListedIn_, this);
+}
+
+void TLevel_ObjectList::Release() {
+  for (TLevel_RootObject* Node : Items_) std::erase(Node->ListedIn_, this);
+  Items_.clear();
+}
+
+void TLevel_ObjectList::DropHandle() {
+  if (!HasHandle_) return;
+  ScriptObjectHandles().Unregister(this);
+  HasHandle_ = false;
+}
+
+bool TLevel_ObjectList::Add(TLevel_RootObject* Node) {
+  if (Node == nullptr || Node->Freed_) return false;
+  if (std::ranges::find(Node->ListedIn_, this) != Node->ListedIn_.end()) return false;
+  if (Owner_ != nullptr && !TLevel_RootObject::CanJoin(*Node, *Owner_)) return false;
+  Append(Node);
+  if (OnChange) OnChange(*this);
+  return true;
+}
+
+void TLevel_ObjectList::Clear(bool FreeObjects) {
+  std::vector<TLevel_RootObject*> Listed = std::move(Items_);
+  Items_.clear();
+  for (TLevel_RootObject* Node : Listed) std::erase(Node->ListedIn_, this);
+  if (!FreeObjects) return;
+  // Freeing only detaches, so every pointer in Listed stays valid through the loop. A node
+  // already freed with an earlier one's subtree goes with it.
+  for (TLevel_RootObject* Node : Listed) {
+    if (Node->Parent_ != nullptr && !Node->Freed_) TLevel_RootObject::Free(Node);
+  }
+}
+
+bool TLevel_ObjectList::DeleteO(TLevel_RootObject* Node, bool FreeIt) {
+  const int Index = IndexOf(Node);
+  return Index >= 0 && DeleteI(Index, FreeIt);
+}
+
+bool TLevel_ObjectList::DeleteI(int Index, bool FreeIt) {
+  if (Index < 0 || Index >= Count()) return false;
+  TLevel_RootObject* Node = Items_[static_cast<size_t>(Index)];
+  RemoveAt(static_cast<size_t>(Index));
+  if (FreeIt && Node->Parent_ != nullptr && !Node->Freed_) TLevel_RootObject::Free(Node);
+  if (OnChange) OnChange(*this);
+  return true;
+}
+
+int TLevel_ObjectList::IndexOf(const TLevel_RootObject* Node) const {
+  const auto Found = std::ranges::find(Items_, Node);
+  return Found == Items_.end() ? -1 : static_cast<int>(Found - Items_.begin());
+}
+
+TLevel_RootObject* TLevel_ObjectList::ItemN(std::string_view Name) const {
+  for (TLevel_RootObject* Node : Items_) {
+    if (Node->Name == Name) return Node;
+  }
+  return nullptr;
+}
+
+TLevel_RootObject* TLevel_ObjectList::ItemI(int Index) const {
+  if (Index < 0 || Index >= Count()) return nullptr;
+  return Items_[static_cast<size_t>(Index)];
+}
+
+void TLevel_ObjectList::MoveOnDownI(int Index) {
+  if (Index < 0 || Index >= Count() - 1) return;
+  std::swap(Items_[static_cast<size_t>(Index)], Items_[static_cast<size_t>(Index) + 1]);
+}
+
+void TLevel_ObjectList::MoveOnUpI(int Index) {
+  if (Index <= 0 || Index >= Count()) return;
+  std::swap(Items_[static_cast<size_t>(Index)], Items_[static_cast<size_t>(Index) - 1]);
+}
+
+}  // namespace qorvex
