@@ -88,12 +88,17 @@ void TOpenGLRenderWindow::CreateContext(const std::string& /*GLLibrary*/,
   if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) return;
   ApplyPixelFormat();
   // SDL shares with the current context, so the first listed one is made current first.
+  SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+  SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
   TRenderContextList& contexts = RenderContextList();
   if (contexts.Count() > 0 && SDL_GL_MakeCurrent(window, contexts.GetContext(0)) == 0)
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
   context_ = SDL_GL_CreateContext(window);  // current when made
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-  if (!context_) return;
+  if (!context_) {
+    SDL_GL_MakeCurrent(previousWindow, previousContext);
+    return;
+  }
   contexts.Add(context_);
 
   glEnable(GL_DEPTH_TEST);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "glu_perspective_reference.h"
 #include "offscreen_window.h"
 #include "platform/gl_texture_support.h"
 #include "support/gl_pixels.h"
@@ -188,25 +189,13 @@ TEST_F(RenderWindowTest, APixelFormatThatCannotBeHadGivesNoContext) {
   ExpectNothingWithoutAContext(window);
 }
 
-// gluPerspective's matrix as its manual writes it (column-major).
-std::vector<double> ManualPerspective(double fovy, double aspect, double zNear, double zFar) {
-  const double f = 1 / std::tan(fovy * std::numbers::pi / 360);
-  std::vector<double> m(16, 0.0);
-  m[0] = f / aspect;
-  m[5] = f;
-  m[10] = (zFar + zNear) / (zNear - zFar);
-  m[14] = 2 * zFar * zNear / (zNear - zFar);
-  m[11] = -1;
-  return m;
-}
-
 std::vector<double> ProjectionMatrix() {
   std::vector<double> m(16);
   glGetDoublev(GL_PROJECTION_MATRIX, m.data());
   return m;
 }
 
-void ExpectMatrixNear(const std::vector<double>& actual, const std::vector<double>& expected) {
+void ExpectMatrixNear(const std::vector<double>& actual, const TGLMatrix4d& expected) {
   for (size_t i = 0; i < 16; ++i) EXPECT_NEAR(actual[i], expected[i], 1e-6) << "element " << i;
 }
 
@@ -219,7 +208,7 @@ TEST_F(RenderWindowTest, ProjectionUsesTheFixedRatioOrTheClientSize) {
   window.ScreenRatio = 4.0f / 3.0f;
   window.CreateContext("", "");
   ASSERT_TRUE(window.HasContext());
-  ExpectMatrixNear(ProjectionMatrix(), ManualPerspective(65, 4.0 / 3.0, 0.1, 128));
+  ExpectMatrixNear(ProjectionMatrix(), GluPerspectiveReference(65, 4.0 / 3.0, 0.1, 128));
   GLint viewport[4] = {};
   glGetIntegerv(GL_VIEWPORT, viewport);
   EXPECT_EQ(viewport[2], 1280);
@@ -227,10 +216,10 @@ TEST_F(RenderWindowTest, ProjectionUsesTheFixedRatioOrTheClientSize) {
 
   window.FixedScreenRatio = false;
   window.SetupProjection(-1, -1);
-  ExpectMatrixNear(ProjectionMatrix(), ManualPerspective(65, 1280.0 / 720.0, 0.1, 128));
+  ExpectMatrixNear(ProjectionMatrix(), GluPerspectiveReference(65, 1280.0 / 720.0, 0.1, 128));
 
   window.SetupProjection(320, 240);
-  ExpectMatrixNear(ProjectionMatrix(), ManualPerspective(65, 320.0 / 240.0, 0.1, 128));
+  ExpectMatrixNear(ProjectionMatrix(), GluPerspectiveReference(65, 320.0 / 240.0, 0.1, 128));
   glGetIntegerv(GL_VIEWPORT, viewport);
   EXPECT_EQ(viewport[2], 320);
   EXPECT_EQ(viewport[3], 240);
@@ -246,7 +235,7 @@ TEST_F(RenderWindowTest, AHeightOfZeroGivesFiniteProjections) {
   window.SetupProjection(640, 0);  // a minimised window
   const std::vector<double> minimised = ProjectionMatrix();
   for (double element : minimised) EXPECT_TRUE(std::isfinite(element));
-  ExpectMatrixNear(minimised, ManualPerspective(45, 1, 0.001, 128));
+  ExpectMatrixNear(minimised, GluPerspectiveReference(45, 1, 0.001, 128));
 
   window.FixedScreenRatio = true;  // with the default ScreenRatio 0: no projection at all
   window.SetupProjection(0, 0);
@@ -292,16 +281,22 @@ TEST_F(RenderWindowTest, VSyncModeSetsTheIntervalOnlyWhenItDiffers) {
   EXPECT_EQ(window.VSyncMode(), TVSyncMode::vsmSync);
 }
 
-TEST_F(RenderWindowTest, ASecondWindowSharesTheObjectsOfTheFirst) {
-  TOpenGLRenderWindow first(16, 16);
-  first.CreateContext("", "");
-  ASSERT_TRUE(first.HasContext());
+// A texture made in the window's context (created here).
+GLuint TextureInNewContext(TOpenGLRenderWindow& window) {
+  window.CreateContext("", "");
+  EXPECT_TRUE(window.HasContext());
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
   const uint8_t pixel[4] = {1, 2, 3, 4};
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
   glBindTexture(GL_TEXTURE_2D, 0);
+  return texture;
+}
+
+TEST_F(RenderWindowTest, ASecondWindowSharesTheObjectsOfTheFirst) {
+  TOpenGLRenderWindow first(16, 16);
+  const GLuint texture = TextureInNewContext(first);
 
   TOpenGLRenderWindow second(16, 16);
   second.CreateContext("", "");
@@ -318,14 +313,10 @@ TEST_F(RenderWindowTest, ASecondWindowSharesTheObjectsOfTheFirst) {
   EXPECT_TRUE(glIsTexture(texture)) << "the object lives on in the sharing context";
 }
 
-TEST_F(RenderWindowTest, AnUnsharedContextDoesNotSeeTheTexture) {
-  // The control case: without the list, contexts share nothing.
+TEST_F(RenderWindowTest, AContextMadeWithoutTheListSharesNothing) {
+  // The control case for the test above.
   TOpenGLRenderWindow first(16, 16);
-  first.CreateContext("", "");
-  ASSERT_TRUE(first.HasContext());
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
+  const GLuint texture = TextureInNewContext(first);
   RenderContextList().Remove(first.Context());
   TOpenGLRenderWindow second(16, 16);
   second.CreateContext("", "");
