@@ -3,9 +3,9 @@
 // through libepoxy), owning both, that renders one frame on request.
 //
 // A frame (Render) raises OnBeforeRender, measures the frame time with the performance counter
-// (the first frame, and the first after the counter was never read, reports 0), loads the
-// identity and clears the buffers when asked, raises OnRender with the total and the frame time,
-// writes the screenshots asked for since the last frame, swaps and raises OnAfterRender.
+// (the first frame reports 0), loads the identity and clears the buffers when asked, raises
+// OnRender with the total and the frame time, writes the screenshots asked for since the last
+// frame, swaps and raises OnAfterRender.
 //
 // The SDL window is made on first need (Handle, Show, CreateContext, ...), hidden and with the
 // size, position, caption and border set so far, so that pixel-format properties set after
