@@ -98,10 +98,18 @@ function(qorvex_tests)
       target_link_libraries(${sub}_gl_tests PRIVATE ${libs} qorvex_test_support qorvex_test_gl GTest::gtest_main GTest::gmock)
       qorvex_apply_warnings(${sub}_gl_tests)
       qorvex_folder_deps(${sub}_gl_tests ${dir})
-      # Mesa leaks a little inside its EGL driver and unloads it, so LSan cannot be told by name.
       gtest_discover_tests(${sub}_gl_tests DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-        PROPERTIES LABELS "${sub};gl" ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;QORVEX_BIN_DIR=${QORVEX_BIN_DIR}")
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR} TEST_LIST ${sub}_gl_tests_TESTS)
+      # gtest_discover_tests flattens list values of PROPERTIES, so the two labels and the two
+      # variables are set by a file that ctest reads after the discovered tests. Mesa leaks a
+      # little inside its EGL driver and unloads it, so LSan cannot be told by name.
+      set(properties_file ${CMAKE_BINARY_DIR}/${sub}_gl_tests_properties.cmake)
+      file(WRITE ${properties_file}
+        "if(${sub}_gl_tests_TESTS)\n"
+        "  set_tests_properties(\${${sub}_gl_tests_TESTS} PROPERTIES LABELS \"${sub};gl\"\n"
+        "    ENVIRONMENT \"ASAN_OPTIONS=detect_leaks=0;QORVEX_BIN_DIR=${QORVEX_BIN_DIR}\")\n"
+        "endif()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
     endif()
   endforeach()
 endfunction()

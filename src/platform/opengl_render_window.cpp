@@ -1,0 +1,337 @@
+#include "platform/opengl_render_window.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+
+#include "platform/gl_projection.h"
+#include "platform/processor_info.h"
+#include "platform/text_encoding.h"
+#include "platform/window_picture.h"
+
+namespace qorvex {
+namespace {
+
+// Key of the SDL window data that leads from an SDL window back to its render window.
+constexpr const char* kOwnerKey = "qorvex.TOpenGLRenderWindow";
+
+// Read once per process, as the counter's frequency does not change.
+int64_t CounterFrequency() {
+  static const int64_t frequency = PerformanceCounterFrequency();
+  return frequency;
+}
+
+TOpenGLRenderWindow* OwnerOf(Uint32 windowId) {
+  SDL_Window* window = SDL_GetWindowFromID(windowId);
+  return window ? static_cast<TOpenGLRenderWindow*>(SDL_GetWindowData(window, kOwnerKey))
+                : nullptr;
+}
+
+}  // namespace
+
+TSwapIntervalControl SdlSwapIntervalControl() {
+  return {[] { return SDL_GL_GetSwapInterval(); },
+          [](int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }};
+}
+
+TOpenGLRenderWindow::TOpenGLRenderWindow(int32_t ClientWidth, int32_t ClientHeight)
+    : videoReady_(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0),
+      width_(ClientWidth),
+      height_(ClientHeight),
+      counter_(PerformanceCounter),
+      swapInterval_(SdlSwapIntervalControl()),
+      displayModes_(ListDisplayModes) {}
+
+TOpenGLRenderWindow::~TOpenGLRenderWindow() {
+  ReleaseContext();
+  if (window_) SDL_DestroyWindow(window_);
+  if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void TOpenGLRenderWindow::ApplyPixelFormat() const {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  // ColorBits counts red, green and blue (32 includes the unused byte); 16 and less is 5-6-5.
+  const bool highColor = ColorBits <= 16;
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, highColor ? 5 : 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, highColor ? 6 : 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, highColor ? 5 : 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, std::max(0, ZBits));
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, std::max(0, StencilBits));
+  const int accumulation = std::max(0, AccumBits) / 4;
+  for (SDL_GLattr channel : {SDL_GL_ACCUM_RED_SIZE, SDL_GL_ACCUM_GREEN_SIZE,
+                             SDL_GL_ACCUM_BLUE_SIZE, SDL_GL_ACCUM_ALPHA_SIZE})
+    SDL_GL_SetAttribute(channel, accumulation);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, (Options & opDoubleBuffered) ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_STEREO, (Options & opStereo) ? 1 : 0);
+}
+
+SDL_Window* TOpenGLRenderWindow::Handle() {
+  if (window_ || !videoReady_) return window_;
+  ApplyPixelFormat();
+  const Uint32 flags =
+      SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (bordered_ ? 0u : Uint32{SDL_WINDOW_BORDERLESS});
+  const int x = position_ ? position_->x : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+  const int y = position_ ? position_->y : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+  const std::string title = Windows1252ToUtf8(caption_);
+  window_ = SDL_CreateWindow(title.c_str(), x, y, width_, height_, flags | SDL_WINDOW_OPENGL);
+  // A driver without GL, or without the pixel format: the window exists, the context will not.
+  if (!window_) window_ = SDL_CreateWindow(title.c_str(), x, y, width_, height_, flags);
+  if (window_) SDL_SetWindowData(window_, kOwnerKey, this);
+  return window_;
+}
+
+void TOpenGLRenderWindow::CreateContext(const std::string& /*GLLibrary*/,
+                                        const std::string& /*GLULibrary*/) {
+  if (context_) return;
+  SDL_Window* window = Handle();
+  if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) return;
+  ApplyPixelFormat();
+  // SDL shares with the current context, so the first listed one is made current first.
+  SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+  SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
+  TRenderContextList& contexts = RenderContextList();
+  if (contexts.Count() > 0 && SDL_GL_MakeCurrent(window, contexts.GetContext(0)) == 0)
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+  context_ = SDL_GL_CreateContext(window);  // current when made
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+  if (!context_) {
+    SDL_GL_MakeCurrent(previousWindow, previousContext);
+    return;
+  }
+  contexts.Add(context_);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glClearColor(0, 0, 0, 1);
+  glClearDepth(1.0);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  SetupProjection(-1, -1);
+  ApplyVSyncMode();
+  if (OnOpenGLCreated) OnOpenGLCreated(*this);
+}
+
+void TOpenGLRenderWindow::ReleaseContext() {
+  if (!context_) return;
+  RenderContextList().Remove(context_);
+  SDL_GL_MakeCurrent(window_, context_);
+  SDL_GL_MakeCurrent(window_, nullptr);
+  SDL_GL_DeleteContext(context_);
+  context_ = nullptr;
+}
+
+void TOpenGLRenderWindow::MakeCurrent() {
+  if (context_) SDL_GL_MakeCurrent(window_, context_);
+}
+
+void TOpenGLRenderWindow::Render() {
+  if (!context_) return;
+  if (OnBeforeRender) OnBeforeRender(*this);
+
+  // The start counter is 0 before the first frame, which therefore reports 0.
+  currentFrameCounter_ = counter_();
+  if (frameStartCounter_ != 0) {
+    deltaTime_ = static_cast<double>(currentFrameCounter_ - frameStartCounter_) /
+                 static_cast<double>(CounterFrequency());
+    totalTime_ += deltaTime_;
+  }
+  // A fresh reading, so the next frame time covers the rest of this frame too.
+  frameStartCounter_ = counter_();
+
+  if (UsewglMakeCurrent) MakeCurrent();
+  if (DoLoadIdentity) glLoadIdentity();
+  if (DoClearBuffers) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  if (OnRender) OnRender(*this, totalTime_, deltaTime_);
+  if (!context_) return;  // released by the render handler
+  ServePictureRequests();
+  SDL_GL_SwapWindow(window_);
+  ++frameCount_;
+  if (OnAfterRender) OnAfterRender(*this);
+}
+
+void TOpenGLRenderWindow::SetupProjection(int32_t Width, int32_t Height) {
+  if (!context_) return;
+  if (UsewglMakeCurrent) MakeCurrent();
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  if (Width == -1) Width = ClientWidth();
+  if (Height == -1) Height = ClientHeight();
+  // A minimised window has no height; its ratio would be infinite or NaN.
+  const double ratio = FixedScreenRatio ? ScreenRatio
+                       : Height == 0    ? 1.0
+                                        : static_cast<double>(Width) / Height;
+  glViewport(0, 0, Width, Height);
+  MultiplyPerspective(FieldOfView, ratio, MinDepthBuffer, MaxDepthBuffer);
+  glMatrixMode(GL_MODELVIEW);
+}
+
+void TOpenGLRenderWindow::ResetTimer() { frameStartCounter_ = counter_(); }
+
+void TOpenGLRenderWindow::SetVSyncMode(TVSyncMode Mode) {
+  vsyncMode_ = Mode;
+  if (context_) ApplyVSyncMode();
+}
+
+void TOpenGLRenderWindow::ApplyVSyncMode() {
+  const int wanted = vsyncMode_ == TVSyncMode::vsmSync ? 1 : 0;
+  if (swapInterval_.Get() != wanted) swapInterval_.Set(wanted);
+}
+
+bool TOpenGLRenderWindow::ChangeDisplayMode(int32_t Width, int32_t Height, int32_t BitsPerPixel,
+                                            int32_t Frequency) {
+  SDL_Window* window = Handle();
+  if (!window) return false;
+  if (Width == 0 && Height == 0 && BitsPerPixel == 0 && Frequency == 0) {
+    // Leaving full screen makes SDL restore the desktop mode.
+    SDL_SetWindowFullscreen(window, 0);
+    return true;
+  }
+  const std::optional<SDL_DisplayMode> mode =
+      FindDisplayMode(displayModes_(), Width, Height, BitsPerPixel, Frequency);
+  return mode && SDL_SetWindowDisplayMode(window, &*mode) == 0 &&
+         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
+}
+
+void TOpenGLRenderWindow::EnumDisplayModes(const TDisplayModeCallback& Callback, void* Data) {
+  for (const SDL_DisplayMode& mode : displayModes_()) {
+    if (!Callback(Data, mode.w, mode.h, mode.refresh_rate, SystemBitsPerPixel(mode))) break;
+  }
+}
+
+void TOpenGLRenderWindow::SaveWindowPicture(TOpenGLRenderWindow& Window,
+                                            const std::string& FileName, int32_t Format) {
+  Window.pictureRequests_.push_back({FileName, Format});
+}
+
+void TOpenGLRenderWindow::ServePictureRequests() {
+  if (pictureRequests_.empty()) return;
+  const std::vector<PictureRequest> requests = std::move(pictureRequests_);
+  pictureRequests_.clear();
+  int width = 0;
+  int height = 0;
+  SDL_GL_GetDrawableSize(window_, &width, &height);
+  const Picture picture = ReadFramePicture(width, height);
+  for (const PictureRequest& request : requests)
+    SaveFramePicture(picture, request.FileName, request.Format);
+}
+
+void TOpenGLRenderWindow::SetCaption(const std::string& Caption) {
+  caption_ = Caption;
+  if (window_) SDL_SetWindowTitle(window_, Windows1252ToUtf8(caption_).c_str());
+}
+
+int32_t TOpenGLRenderWindow::ClientWidth() const {
+  if (!window_) return width_;
+  int width = 0;
+  SDL_GetWindowSize(window_, &width, nullptr);
+  return width;
+}
+
+int32_t TOpenGLRenderWindow::ClientHeight() const {
+  if (!window_) return height_;
+  int height = 0;
+  SDL_GetWindowSize(window_, nullptr, &height);
+  return height;
+}
+
+void TOpenGLRenderWindow::SetClientSize(int32_t Width, int32_t Height) {
+  width_ = Width;
+  height_ = Height;
+  if (window_) SDL_SetWindowSize(window_, Width, Height);
+}
+
+int32_t TOpenGLRenderWindow::Left() const {
+  if (!window_) return position_ ? position_->x : 0;
+  int x = 0;
+  SDL_GetWindowPosition(window_, &x, nullptr);
+  return x;
+}
+
+int32_t TOpenGLRenderWindow::Top() const {
+  if (!window_) return position_ ? position_->y : 0;
+  int y = 0;
+  SDL_GetWindowPosition(window_, nullptr, &y);
+  return y;
+}
+
+void TOpenGLRenderWindow::SetPosition(int32_t Left, int32_t Top) {
+  position_ = SDL_Point{Left, Top};
+  if (window_) SDL_SetWindowPosition(window_, Left, Top);
+}
+
+void TOpenGLRenderWindow::SetBordered(bool Bordered) {
+  bordered_ = Bordered;
+  if (window_) SDL_SetWindowBordered(window_, Bordered ? SDL_TRUE : SDL_FALSE);
+}
+
+bool TOpenGLRenderWindow::Visible() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN);
+}
+
+void TOpenGLRenderWindow::Show() {
+  if (SDL_Window* window = Handle()) SDL_ShowWindow(window);
+}
+
+void TOpenGLRenderWindow::Hide() {
+  if (window_) SDL_HideWindow(window_);
+}
+
+void TOpenGLRenderWindow::SetCursorVisible(bool Visible) {
+  SDL_ShowCursor(Visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+TWindowRect TOpenGLRenderWindow::WorkArea() const {
+  const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+  SDL_Rect area{};
+  if (SDL_GetDisplayUsableBounds(display, &area) != 0) return {};
+  return {area.x, area.y, area.w, area.h};
+}
+
+void TOpenGLRenderWindow::ProcessEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_WINDOWEVENT) {
+      if (TOpenGLRenderWindow* owner = OwnerOf(event.window.windowID))
+        owner->HandleWindowEvent(event.window);
+    } else if (event.type == SDL_QUIT) {
+      Notify({TWindowEventKind::Quit});
+    }
+  }
+}
+
+void TOpenGLRenderWindow::HandleWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+      Notify({TWindowEventKind::Shown});
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      Render();  // nothing without a context
+      Notify({TWindowEventKind::Exposed});
+      break;
+    case SDL_WINDOWEVENT_MOVED:
+      Notify({TWindowEventKind::Moved, event.data1, event.data2});
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:  // follows every resize, by the user or by a call
+      SetupProjection(-1, -1);
+      Notify({TWindowEventKind::Resized, event.data1, event.data2});
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      Notify({TWindowEventKind::FocusGained});
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      Notify({TWindowEventKind::FocusLost});
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      Notify({TWindowEventKind::CloseRequest});
+      break;
+    default:
+      break;
+  }
+}
+
+void TOpenGLRenderWindow::Notify(const TWindowEvent& event) {
+  if (listener_) listener_(*this, event);
+}
+
+}  // namespace qorvex
