@@ -25,6 +25,18 @@ struct PatternDeleter {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
+// fontconfig loads its configuration on first use and keeps it for the process; finishing it at
+// exit hands back what it holds, some of which it no longer points to (LeakSanitizer reports it).
+// Only the viewer's fonts use fontconfig, and nothing of it is held past a match.
+struct FontconfigSession {
+  FontconfigSession() { FcInit(); }
+  ~FontconfigSession() { FcFini(); }
+  FontconfigSession(const FontconfigSession&) = delete;
+  FontconfigSession& operator=(const FontconfigSession&) = delete;
+};
+
+void StartFontconfig() { static FontconfigSession session; }
+
 }  // namespace
 
 std::string_view FontFamilyFor(std::string_view name) {
@@ -35,13 +47,13 @@ std::string_view FontFamilyFor(std::string_view name) {
 }
 
 std::optional<TFontFaceMatch> MatchFontFace(std::string_view name, bool bold, bool italic) {
+  StartFontconfig();
   Pattern pattern(FcPatternCreate());
   if (!pattern) return std::nullopt;
   const std::string family = Windows1252ToUtf8(FontFamilyFor(name));
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  // The default configuration is loaded on first use and kept for the process.
   FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
 
