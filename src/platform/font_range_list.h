@@ -3,9 +3,9 @@
 //
 // `Measure` asks the canvas for the width of each code from 20 to 255 on its own and keeps it in
 // a byte, so a character wider than 255 pixels is kept modulo 256, as the original's table did;
-// codes below 20 measure 0. `TextHeight` is the canvas height of the text "_pi with a double quote
-// in front. The canvas is borrowed: its owner (the window font) keeps it alive and hands over a
-// new one when it replaces it.
+// codes below 20 measure 0. `TextHeight` is the canvas height of the four characters " _ p i
+// (the face's line height). The canvas is borrowed: its owner (the window font) keeps it alive
+// and hands over a new one when it replaces it.
 #include "platform/font_canvas.h"
 
 #include <array>
@@ -35,7 +35,7 @@ class TFontRangeList {
   int TextHeight() const { return textHeight_; }
 
  private:
-  TFontCanvas* canvas_;            // not owned: see the header comment
+  TFontCanvas* canvas_;                // not owned: see the header comment
   std::array<uint8_t, 256> widths_{};  // by code; codes below 20 stay 0
   int textHeight_ = 0;
 };

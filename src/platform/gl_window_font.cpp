@@ -55,8 +55,11 @@ bool TGLWindowFont::BuildFont() {
       break;
     }
     glNewList(base + (code - kFirstGlyph), GL_COMPILE);
-    glBitmap(glyph.Width, glyph.Rows, static_cast<GLfloat>(-glyph.Left), static_cast<GLfloat>(glyph.Rows - glyph.Top),
-             static_cast<GLfloat>(glyph.Advance), 0, glyph.Bits.empty() ? nullptr : glyph.Bits.data());
+    // The bitmap's origin is the pen on the baseline: Left pixels left of the first column and
+    // Rows - Top rows above the bottom row.
+    glBitmap(glyph.Width, glyph.Rows, static_cast<GLfloat>(-glyph.Left),
+             static_cast<GLfloat>(glyph.Rows - glyph.Top), static_cast<GLfloat>(glyph.Advance), 0,
+             glyph.Bits.empty() ? nullptr : glyph.Bits.data());
     glEndList();
   }
   glPopClientAttrib();

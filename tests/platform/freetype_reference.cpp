@@ -26,12 +26,16 @@ int FreeTypeReference::Advance(char32_t character) const {
   return static_cast<int>((face_->glyph->advance.x + 32) / 64);
 }
 
-bool FreeTypeReference::HasCharacter(char32_t character) const { return face_ && FT_Get_Char_Index(face_, character) != 0; }
+bool FreeTypeReference::HasCharacter(char32_t character) const {
+  return face_ && FT_Get_Char_Index(face_, character) != 0;
+}
 
-int FreeTypeReference::Ascender() const { return !face_ ? -1 : static_cast<int>((face_->size->metrics.ascender + 63) / 64); }
+int FreeTypeReference::Ascender() const {
+  return face_ ? static_cast<int>((face_->size->metrics.ascender + 63) / 64) : -1;
+}
 
-int FreeTypeReference::Descender() const { return !face_ ? -1 : static_cast<int>((-face_->size->metrics.descender + 63) / 64); }
-
-std::string FreeTypeReference::Family() const { return face_->family_name ? face_->family_name : ""; }
+int FreeTypeReference::Descender() const {
+  return face_ ? static_cast<int>((-face_->size->metrics.descender + 63) / 64) : -1;
+}
 
 }  // namespace qorvex::test

@@ -24,7 +24,6 @@ class FreeTypeReference {
   // Pixels above and below the baseline, rounded up.
   int Ascender() const;
   int Descender() const;
-  std::string Family() const;
 
  private:
   FT_LibraryRec_* library_ = nullptr;

@@ -129,7 +129,8 @@ TEST_P(GlWindowFontFaces, HelloLightsOnlyItsBoxInColorAndMovesTheRasterByItsWidt
 }
 
 INSTANTIATE_TEST_SUITE_P(MenuFonts, GlWindowFontFaces,
-                         ::testing::Values(TCanvasFont{"Arial", 8, true, false}, TCanvasFont{"Verdana", 8, false, false},
+                         ::testing::Values(TCanvasFont{"Arial", 8, true, false},
+                                           TCanvasFont{"Verdana", 8, false, false},
                                            TCanvasFont{"MS Sans Serif", 8, false, false},
                                            TCanvasFont{"Arial", 12, false, true}));
 
