@@ -65,10 +65,15 @@ std::optional<TFontFaceMatch> MatchFontFace(std::string_view name, bool bold, bo
   TFontFaceMatch found;
   found.File = reinterpret_cast<const char*>(file);
   FcPatternGetInteger(match.get(), FC_INDEX, 0, &found.Index);
-  // A variable font reports a weight range, not an integer: its named instances carry the weight.
+  // fontconfig's own rule (conf.d 90-synthetic) marks a light face matched for bold with
+  // "embolden" and reports the bold weight asked for; without that rule the weight tells. A variable
+  // font reports a weight range, not an integer: its named instances carry the weight.
+  FcBool embolden = FcFalse;
+  FcPatternGetBool(match.get(), FC_EMBOLDEN, 0, &embolden);
   int weight = FC_WEIGHT_REGULAR;
-  const bool weightKnown = FcPatternGetInteger(match.get(), FC_WEIGHT, 0, &weight) == FcResultMatch;
-  found.SyntheticBold = bold && weightKnown && weight < FC_WEIGHT_DEMIBOLD;
+  const bool light = FcPatternGetInteger(match.get(), FC_WEIGHT, 0, &weight) == FcResultMatch &&
+                     weight < FC_WEIGHT_DEMIBOLD;
+  found.SyntheticBold = bold && (embolden == FcTrue || light);
   return found;
 }
 

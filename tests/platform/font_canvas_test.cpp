@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,28 @@ INSTANTIATE_TEST_SUITE_P(Faces, FontCanvasFaces,
                                            FaceCase{"arial", false, true, "Liberation Sans", "Italic"},
                                            FaceCase{"VERDANA", true, false, "DejaVu Sans", "Bold"},
                                            FaceCase{"Liberation Serif", false, false, "Liberation Serif", "Regular"}));
+
+TEST(FontCanvas, AFamilyWithoutABoldFaceIsEmboldened) {
+  // DejaVu Sans Light (fonts-dejavu-extra) has one face, ExtraLight.
+  TFontCanvas light(nullptr);
+  light.Font = {"DejaVu Sans Light", 24, false, false};
+  if (light.FaceStyle() != "ExtraLight") GTEST_SKIP() << "DejaVu Sans Light is not installed";
+  EXPECT_FALSE(light.SyntheticBold());
+  TFontCanvas bold(nullptr);
+  bold.Font = {"DejaVu Sans Light", 24, true, false};
+  EXPECT_EQ(bold.FaceFile(), light.FaceFile());
+  EXPECT_TRUE(bold.SyntheticBold());
+  // Emboldening widens the advance and fills more pixels.
+  EXPECT_GT(bold.TextWidth("Hello"), light.TextWidth("Hello"));
+  auto litBits = [](TFontCanvas& canvas) {
+    TGlyphBitmap glyph;
+    EXPECT_TRUE(canvas.RenderGlyph('H', glyph));
+    int lit = 0;
+    for (uint8_t bits : glyph.Bits) lit += std::popcount(bits);
+    return lit;
+  };
+  EXPECT_GT(litBits(bold), litBits(light) * 3 / 2);
+}
 
 TEST(FontCanvas, OnlyTheThreeWindowsNamesAreMapped) {
   EXPECT_EQ(FontFamilyFor("Arial"), "Liberation Sans");
