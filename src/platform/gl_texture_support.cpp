@@ -9,11 +9,14 @@ namespace {
 const TextureCapabilities* installedOverride = nullptr;
 }
 
-bool IsGLContextCurrent() {
+GLContextHandle CurrentGLContext() {
   // SDL creates EGL contexts under the offscreen and Wayland drivers and GLX contexts under X11;
   // the test context is EGL. Either kind counts.
-  return eglGetCurrentContext() != EGL_NO_CONTEXT || glXGetCurrentContext() != nullptr;
+  if (EGLContext context = eglGetCurrentContext(); context != EGL_NO_CONTEXT) return context;
+  return glXGetCurrentContext();
 }
+
+bool IsGLContextCurrent() { return CurrentGLContext() != nullptr; }
 
 TextureCapabilities CurrentTextureCapabilities() {
   if (installedOverride) return *installedOverride;

@@ -14,6 +14,12 @@ struct TextureCapabilities {
   float maxAnisotropy = 0;   // 0: no anisotropic filtering (EXT_texture_filter_anisotropic)
 };
 
+// An OpenGL context as an opaque handle: the EGLContext or GLXContext, which is what SDL2 hands out
+// as SDL_GLContext under its X11, Wayland and offscreen drivers.
+using GLContextHandle = void*;
+
+// The context current on this thread, nullptr when none is.
+GLContextHandle CurrentGLContext();
 // True when this thread has a current EGL or GLX context. Freeing textures at program end, after
 // the window's context is gone, asks this before it makes GL calls.
 bool IsGLContextCurrent();

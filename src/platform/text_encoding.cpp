@@ -13,14 +13,6 @@ constexpr std::array<char32_t, 32> kHighControlBlock = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-char32_t CodePointOf(unsigned char byte) {
-  if (byte >= 0x80 && byte < 0xA0) {
-    char32_t mapped = kHighControlBlock[byte - 0x80];
-    return mapped ? mapped : byte;  // unused bytes pass through as C1 controls
-  }
-  return byte;
-}
-
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -85,10 +77,18 @@ unsigned char LowerByte(unsigned char c) {
 
 }  // namespace
 
+char32_t Windows1252CodePoint(unsigned char byte) {
+  if (byte >= 0x80 && byte < 0xA0) {
+    char32_t mapped = kHighControlBlock[byte - 0x80];
+    return mapped ? mapped : byte;  // unused bytes pass through as C1 controls
+  }
+  return byte;
+}
+
 std::string Windows1252ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) AppendUtf8(out, CodePointOf(static_cast<unsigned char>(c)));
+  for (char c : text) AppendUtf8(out, Windows1252CodePoint(static_cast<unsigned char>(c)));
   return out;
 }
 

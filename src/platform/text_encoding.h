@@ -10,6 +10,8 @@
 namespace qorvex {
 
 std::string Windows1252ToUtf8(std::string_view text);
+// The code point of one byte; the five bytes 1252 leaves unused pass through as C1 controls.
+char32_t Windows1252CodePoint(unsigned char byte);
 std::string Utf8ToWindows1252(std::string_view text);
 
 // Lower-case copy under Windows-1252 letter pairs (A..Z, À..Þ except ×, Š Œ Ž Ÿ).
