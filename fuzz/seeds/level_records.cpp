@@ -8,16 +8,7 @@
 #include "core/stream_reader.h"
 #include "level/node_factory.h"
 #include "level/root_object.h"
-
-namespace {
-
-void Save(const qorvex::TLevel_RootObject& Root, const std::string& Path) {
-  qorvex::TMemoryStream Stream;
-  Root.SaveToStream(Stream);
-  Stream.SaveToFile(Path);
-}
-
-}  // namespace
+#include "../node_records.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -33,14 +24,14 @@ int main(int argc, char** argv) {
     Geometry->Name = "Geometry";
     qorvex::TLevel_RootObject::Create(*Geometry)->Name = "Wall";
     qorvex::TLevel_RootObject::Create(Root)->Name = "Lights";
-    Save(Root, Folder + "/tree");
+    qorvex::fuzz::SaveNodeSeed(Root, Folder + "/tree");
 
     qorvex::TLevel_RootObject Classes;
     Classes.Name = "classes";
     for (const qorvex::TNodeFactoryRow& Row : qorvex::NodeFactoryRows()) {
       Row.Create(Classes)->Name = "type" + std::to_string(Row.TypeID);
     }
-    Save(Classes, Folder + "/classes");
+    qorvex::fuzz::SaveNodeSeed(Classes, Folder + "/classes");
   }
   {
     // Header and child list of version 1: no visible byte.
