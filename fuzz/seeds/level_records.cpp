@@ -1,5 +1,5 @@
-// Writes node-record seeds: a small named tree, a version-1 record, and one tree holding a node
-// of every class in the type-id factory.
+// Writes node-record seeds: a small named tree, a version-1 record, a version-1 placed object,
+// and one tree holding a node of every class in the type-id factory (newest versions).
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -43,6 +43,20 @@ int main(int argc, char** argv) {
     Writer.WriteInt32(1);
     Writer.WriteInt32(0);
     Stream.SaveToFile(Folder + "/version1");
+  }
+  {
+    // A placed object of class-data version 1: a position without distance factor.
+    qorvex::TMemoryStream Stream;
+    qorvex::TStreamWriter Writer(Stream);
+    Writer.WriteInt32(2);
+    Writer.WriteString("object");
+    Writer.WriteInt32(1000);
+    Writer.WriteUInt8(1);
+    Writer.WriteInt32(1);
+    for (double Coordinate : {1.0, -2.0, 3.5}) Writer.WriteDouble(Coordinate);
+    Writer.WriteInt32(2);
+    Writer.WriteInt32(0);
+    Stream.SaveToFile(Folder + "/object_v1");
   }
   qorvex::FlushFreedNodes();
   return 0;

@@ -1,6 +1,7 @@
 #include "level/object_list.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "core/handle_registry.h"
@@ -95,6 +96,36 @@ void TLevel_ObjectList::MoveOnDownI(int Index) {
 void TLevel_ObjectList::MoveOnUpI(int Index) {
   if (Index <= 0 || Index >= Count()) return;
   std::swap(Items_[static_cast<size_t>(Index)], Items_[static_cast<size_t>(Index) - 1]);
+}
+
+void TLevel_ObjectList::SortByDistance(const TVec3d& Point, int Sign) {
+  struct TKeyed {
+    TLevel_RootObject* Node;
+    bool HasPosition;
+    double Distance;
+  };
+  std::vector<TKeyed> Keyed;
+  Keyed.reserve(Items_.size());
+  for (TLevel_RootObject* Node : Items_) {
+    TVec3d Position;
+    double Factor = 1.0;
+    const bool Placed = Node->SortPosition(Position, Factor);
+    const double Distance = Placed ? Vec3dDistance(Position, Point) * Factor : 0.0;
+    Keyed.push_back({Node, Placed && !std::isnan(Distance), Distance});
+  }
+  const int Direction = Sign > 0 ? 1 : (Sign < 0 ? -1 : 0);
+  // Compare(A, B) of the renderer: -Sign when only A has a position, Sign when only B has one,
+  // Sign times the order of the distances when both have. A before B when it is negative.
+  std::sort(Keyed.begin(), Keyed.end(), [Direction](const TKeyed& A, const TKeyed& B) {
+    int Order = 0;
+    if (A.HasPosition != B.HasPosition) {
+      Order = A.HasPosition ? -1 : 1;
+    } else if (A.HasPosition) {
+      Order = A.Distance > B.Distance ? 1 : (A.Distance < B.Distance ? -1 : 0);
+    }
+    return Direction * Order < 0;
+  });
+  for (size_t Index = 0; Index < Keyed.size(); ++Index) Items_[Index] = Keyed[Index].Node;
 }
 
 }  // namespace qorvex

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/tobject.h"
+#include "core/vector_math.h"
 
 namespace qorvex {
 
@@ -56,6 +57,11 @@ class TLevel_ObjectList : public TObject {
   // One place toward the front when 0 < Index < Count, else nothing; no OnChange.
   void MoveOnUpI(int Index);
   void MoveOnUpO(const TLevel_RootObject* Node) { MoveOnUpI(IndexOf(Node)); }
+
+  // Orders the entries by their distance to Point (SortPosition: the distance times the
+  // factor); Sign -1 puts the farthest first and the entries without a position before all
+  // others, Sign 1 the reverse. A NaN distance counts as no position. Not stable.
+  void SortByDistance(const TVec3d& Point, int Sign);
 
   const std::vector<TLevel_RootObject*>& Items() const { return Items_; }
   TLevel_RootObject* Owner() const { return Owner_; }

@@ -107,6 +107,24 @@ void TLevel_RootObject::DoRender(double DeltaTime, double TotalTime) {
   }
 }
 
+void TLevel_RootObject::TranslateChildren(double DX, double DY, double DZ) {
+  const TVec3d Delta{DX, DY, DZ};
+  for (int Index = 0; Index < Children.Count(); ++Index) {
+    TLevel_RootObject* Child = Children.ItemI(Index);
+    Child->MoveBy(Delta);
+    if (!Child->PlacesOwnChildren()) Child->TranslateChildren(DX, DY, DZ);
+  }
+}
+
+void TLevel_RootObject::RotateChildren(const TVec3d& Center, double AngleX, double AngleY,
+                                       double AngleZ) {
+  for (int Index = 0; Index < Children.Count(); ++Index) {
+    TLevel_RootObject* Child = Children.ItemI(Index);
+    Child->RotateAbout(Center, AngleX, AngleY, AngleZ);
+    if (!Child->PlacesOwnChildren()) Child->RotateChildren(Center, AngleX, AngleY, AngleZ);
+  }
+}
+
 std::unique_ptr<TLevel_RootObject> TLevel_RootObject::SetParent(TLevel_RootObject* NewParent) {
   if (NewParent == Parent_ || Parent_ == nullptr || Freed_) return nullptr;
   TLevel_RootObject* OldParent = Parent_;

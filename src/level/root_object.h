@@ -85,6 +85,23 @@ class TLevel_RootObject : public TObject {
   virtual void DoRender(double DeltaTime, double TotalTime);
   virtual void AfterRender() {}
 
+  // Moves every object and marker of the subtree by (DX, DY, DZ), in list order, each through
+  // its own position setter (MoveBy); surfaces stay where they are.
+  void TranslateChildren(double DX, double DY, double DZ);
+  // Turns every object and marker of the subtree about Center by AngleX about X, then AngleY
+  // about Y, then AngleZ about Z (degrees; a zero angle is skipped), through RotateAbout.
+  void RotateChildren(const TVec3d& Center, double AngleX, double AngleY, double AngleZ);
+  // The subtree-move hooks: a class with a position moves or turns it here. Nothing in the root.
+  virtual void MoveBy(const TVec3d& /*Delta*/) {}
+  virtual void RotateAbout(const TVec3d& /*Center*/, double /*AngleX*/, double /*AngleY*/,
+                           double /*AngleZ*/) {}
+  // True for a node whose own placement already places and turns its children (stairs place
+  // their steps, cylinders their caps): the subtree moves do not descend below it.
+  virtual bool PlacesOwnChildren() const { return false; }
+  // The position and distance factor by which SortByDistance orders the node; false when it
+  // has none.
+  virtual bool SortPosition(TVec3d& /*Position*/, double& /*Factor*/) const { return false; }
+
   // Moves the node from its parent to NewParent (end of its Children; nothing when NewParent
   // is the current parent). Nil detaches the node and hands it back; the result is nil
   // otherwise. Does nothing for a node without parent or a freed node, or when the move
