@@ -1,6 +1,7 @@
 // Writes node-record seeds: a small named tree, a version-1 record, a version-1 placed object,
 // and one tree holding a node of every class in the type-id factory (newest versions).
 #include <cstdio>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,32 @@ int main(int argc, char** argv) {
     Writer.WriteInt32(2);
     Writer.WriteInt32(0);
     Stream.SaveToFile(Folder + "/object_v1");
+  }
+  // Surfaces of every class-data version: each row of the record as zero bytes (empty strings,
+  // false flags), present from its first version on.
+  struct TRow {
+    int32_t FirstVersion;
+    size_t Bytes;
+  };
+  constexpr TRow kSurfaceRows[] = {{1, 32}, {1, 32}, {1, 48}, {1, 6},  {1, 12}, {1, 136},
+                                   {2, 5},  {4, 176}, {1, 6}, {1, 40}, {1, 40}, {3, 2},
+                                   {5, 2},  {6, 8},  {7, 12}, {8, 9},  {9, 9}};
+  for (int32_t Version = 1; Version <= 9; ++Version) {
+    qorvex::TMemoryStream Stream;
+    qorvex::TStreamWriter Writer(Stream);
+    Writer.WriteInt32(2);
+    Writer.WriteString("surface");
+    Writer.WriteInt32(2);
+    Writer.WriteUInt8(1);
+    Writer.WriteInt32(Version);
+    for (const TRow& Row : kSurfaceRows) {
+      if (Row.FirstVersion > Version) continue;
+      const std::string Zeros(Row.Bytes, '\0');
+      Stream.WriteBuffer(Zeros.data(), static_cast<int64_t>(Zeros.size()));
+    }
+    Writer.WriteInt32(2);
+    Writer.WriteInt32(0);
+    Stream.SaveToFile(Folder + "/surface_v" + std::to_string(Version));
   }
   qorvex::FlushFreedNodes();
   return 0;

@@ -25,7 +25,9 @@ class TLevel_ObjectList : public TObject {
  public:
   // Owner is the node whose Children this is, nil for a list of references kept elsewhere.
   explicit TLevel_ObjectList(TLevel_RootObject* Owner = nullptr) : Owner_(Owner) {}
-  // Clear(true); unregisters the list's script handle.
+  // Clear(true), so a list kept apart from any node frees the nodes it lists that have a
+  // parent (empty it with Clear(false) to keep them); unregisters the list's script handle. A
+  // node's own Children list is emptied by the node first and frees nothing here.
   ~TLevel_ObjectList() override;
   TLevel_ObjectList(const TLevel_ObjectList&) = delete;
   TLevel_ObjectList& operator=(const TLevel_ObjectList&) = delete;

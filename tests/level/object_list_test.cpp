@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,19 @@ TEST_F(ObjectListTest, DeleteFreeingRaisesChangeAndFreesAtFlush) {
   EXPECT_EQ(Order(), "ac");
   EXPECT_EQ(Changes, 1);
   EXPECT_TRUE(Log.Destroyed.empty());
+  FlushFreedNodes();
+  EXPECT_EQ(Log.Destroyed, (std::vector<std::string>{"b"}));
+}
+
+TEST_F(ObjectListTest, DestroyingAListFreesTheNodesWithAParent) {
+  auto Loose = std::make_unique<TLevel_RootObject>();
+  {
+    TLevel_ObjectList Standalone;
+    ASSERT_TRUE(Standalone.Add(Root.Children.ItemN("b")));
+    ASSERT_TRUE(Standalone.Add(Loose.get()));
+  }
+  EXPECT_EQ(Order(), "ac");
+  EXPECT_FALSE(Loose->Freed());
   FlushFreedNodes();
   EXPECT_EQ(Log.Destroyed, (std::vector<std::string>{"b"}));
 }
