@@ -1,17 +1,20 @@
 #include "sound/sound_engine.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
 
 #include "platform/text_encoding.h"
 #include "sound/sound_settings.h"
+#include "sound/volume_groups.h"
 
 namespace qorvex {
 
 namespace {
 
 TQorSound_SoundEngine* processEngine = nullptr;
+std::atomic<uint64_t> lastEngineId{0};
 
 constexpr const char* kDefaultDriverName = "Default";
 constexpr const char* kSilentAudioDriver = "dummy";
@@ -28,17 +31,22 @@ TQorSound_SoundEngine::TQorSound_SoundEngine() : TQorSound_SoundEngine(TSoundEng
 
 TQorSound_SoundEngine::TQorSound_SoundEngine(TSoundEnginePlatform platform)
     : Drivers(std::make_unique<TQorSound_Drivers>()),
+      Streams(std::make_unique<TQorSound_Streams>()),
       sleep_(platform.Sleep ? std::move(platform.Sleep)
                             : [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
       queue_(platform.Queue ? platform.Queue : &MainThreadQueue::Process()),
+      id_(++lastEngineId),
       device_(std::move(platform.Output)) {
+  Random.Randomize();
   processEngine = this;
 }
 
 TQorSound_SoundEngine::~TQorSound_SoundEngine() {
-  if (processEngine == this) processEngine = nullptr;
+  // Streams first (their voices leave the device), then the drivers, then the device.
+  Streams.reset();
   Drivers.reset();
   Close();
+  if (processEngine == this) processEngine = nullptr;
 }
 
 void TQorSound_SoundEngine::Init(int32_t Driver) {
@@ -105,6 +113,31 @@ void TQorSound_SoundEngine::SetListener(const TVec3d& Position, const TVec3d& Ro
                       {single(facing.x), single(facing.y), single(-facing.z)}, {0, 1, 0});
 }
 
+void TQorSound_SoundEngine::PlayEntry(std::string_view StreamName, std::string_view EntryName) {
+  TQorSound_StreamEntry* stream = Streams->FindByName(StreamName);
+  if (!stream) return;
+  const TQorSound_StreamEntry::TKeepAlive keep(*stream);
+  if (stream->OpenEntryByName(EntryName)) stream->Start();
+}
+
+void TQorSound_SoundEngine::PlayNext(std::string_view StreamName, bool RandomChoice) {
+  TQorSound_StreamEntry* stream = Streams->FindByName(StreamName);
+  if (!stream) return;
+  if (stream->CurrentEntry < 0) {
+    PlayEntry(StreamName, "");
+    return;
+  }
+  const TQorSound_StreamEntry::TKeepAlive keep(*stream);
+  const bool randomOrder = stream->GetRandomOrder();
+  stream->SetRandomOrder(RandomChoice);
+  stream->Next(true, true);
+  stream->SetRandomOrder(randomOrder);
+}
+
+void TQorSound_SoundEngine::StopStream(std::string_view StreamName) {
+  if (TQorSound_StreamEntry* stream = Streams->FindByName(StreamName)) stream->Stop();
+}
+
 int32_t TQorSound_SoundEngine::GetChannelsPlaying() {
   if (!SoundLibraryAvailable()) return 0;
   return device_.VoicesPlaying();
@@ -113,6 +146,17 @@ int32_t TQorSound_SoundEngine::GetChannelsPlaying() {
 float TQorSound_SoundEngine::GetCPUUsage() {
   if (!SoundLibraryAvailable()) return 0;
   return device_.CpuUsage();
+}
+
+void ApplyGroupVolume(int32_t Group) {
+  TQorSound_SoundEngine* engine = ProcessSoundEngine();
+  if (!engine || Group < 0 || Group >= kVolumeGroupCount) return;
+  TQorSound_Streams& streams = *engine->Streams;
+  for (int32_t i = 0; i < streams.Count(); ++i) {
+    TQorSound_StreamEntry* stream = streams.Get(i);
+    const int own = stream->Playlist->VolumeGroup < kVolumeGroupCount ? stream->Playlist->VolumeGroup : 0;
+    if (Group == 0 || own == Group) stream->SetGroupVolume(VolumeGroups[static_cast<size_t>(own)]);
+  }
 }
 
 }  // namespace qorvex
