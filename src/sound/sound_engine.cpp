@@ -148,6 +148,18 @@ float TQorSound_SoundEngine::GetCPUUsage() {
   return device_.CpuUsage();
 }
 
+void TQorSound_SoundEngine::SetSpectrumActive(bool Active) {
+  if (SoundLibraryAvailable()) spectrum_.SetActive(Active);
+}
+
+void TQorSound_SoundEngine::GetSpectrum(TMixSpectrum::TBins& Bins) {
+  if (SoundLibraryAvailable()) {
+    spectrum_.GetSpectrum(Bins);
+  } else {
+    Bins.fill(0);
+  }
+}
+
 void ApplyGroupVolume(int32_t Group) {
   TQorSound_SoundEngine* engine = ProcessSoundEngine();
   if (!engine || Group < 0 || Group >= kVolumeGroupCount) return;

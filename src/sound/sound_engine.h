@@ -30,6 +30,7 @@
 #include "core/random_generator.h"
 #include "core/vector_math.h"
 #include "platform/main_thread_queue.h"
+#include "platform/mix_spectrum.h"
 #include "platform/sound_device.h"
 #include "sound/sound_drivers.h"
 #include "sound/streams.h"
@@ -70,6 +71,10 @@ class TQorSound_SoundEngine {
   void StopStream(std::string_view StreamName);
   int32_t GetChannelsPlaying();
   float GetCPUUsage();
+  // The FFT unit of the final mix (TMixSpectrum): switched on or off, and its 512 magnitudes
+  // (zeros while it is off or without sound).
+  void SetSpectrumActive(bool Active);
+  void GetSpectrum(TMixSpectrum::TBins& Bins);
 
   TSoundDevice& Device() { return device_; }
   MainThreadQueue& Queue() { return *queue_; }
@@ -89,6 +94,7 @@ class TQorSound_SoundEngine {
   MainThreadQueue* queue_;
   uint64_t id_;
   TSoundDevice device_;
+  TMixSpectrum spectrum_{device_};
 };
 
 // The sound engine that exists now; nil when there is none.

@@ -43,6 +43,15 @@ void Load(TQorSound_PlayList& playList, std::string_view bytes) {
   playList.LoadFromStream(stream);
 }
 
+void ExpectSameEntry(const TQorSound_PlayList_Entry& actual, const TQorSound_PlayList_Entry& expected) {
+  EXPECT_EQ(actual.FileName, expected.FileName);
+  EXPECT_EQ(actual.Name, expected.Name);
+  EXPECT_EQ(actual.Value1, expected.Value1);
+  EXPECT_EQ(actual.Value2, expected.Value2);
+  EXPECT_EQ(actual.MinDistance, expected.MinDistance);
+  EXPECT_EQ(actual.MaxDistance, expected.MaxDistance);
+}
+
 // A playlist whose options all differ from every default.
 void SetOptions(TQorSound_PlayList& playList) {
   playList.EndAction = 3;
@@ -75,16 +84,7 @@ TEST(PlaylistRecordTest, VersionSixRoundTripsEveryField) {
   EXPECT_EQ(stream.Position(), stream.Size());
   EXPECT_EQ(copy.Name, source.Name);
   ASSERT_EQ(copy.Count(), 2);
-  for (int i = 0; i < 2; ++i) {
-    const auto& x = *copy.GetEntry(i);
-    const auto& y = *source.GetEntry(i);
-    EXPECT_EQ(x.FileName, y.FileName);
-    EXPECT_EQ(x.Name, y.Name);
-    EXPECT_EQ(x.Value1, y.Value1);
-    EXPECT_EQ(x.Value2, y.Value2);
-    EXPECT_EQ(x.MinDistance, y.MinDistance);
-    EXPECT_EQ(x.MaxDistance, y.MaxDistance);
-  }
+  for (int i = 0; i < 2; ++i) ExpectSameEntry(*copy.GetEntry(i), *source.GetEntry(i));
   EXPECT_EQ(copy.EndAction, 1);
   EXPECT_EQ(copy.Mode3D, 1);
   EXPECT_TRUE(copy.RandomOrder);
@@ -222,10 +222,7 @@ TEST(PlaylistTest, AssignCopiesEntriesOptionsAndEventsButNotNameRepeatBufferOrLo
   target.Assign(source);
   EXPECT_EQ(target.Name, "Target");
   ASSERT_EQ(target.Count(), 2);
-  EXPECT_EQ(target.GetEntry(0)->Value1, 1);
-  EXPECT_EQ(target.GetEntry(0)->Value2, 2);
-  EXPECT_EQ(target.GetEntry(0)->MinDistance, 3);
-  EXPECT_EQ(target.GetEntry(0)->MaxDistance, 4);
+  for (int i = 0; i < 2; ++i) ExpectSameEntry(*target.GetEntry(i), *source.GetEntry(i));
   EXPECT_EQ(target.EndAction, 3);
   EXPECT_EQ(target.Mode3D, 2);
   EXPECT_TRUE(target.RandomOrder);
