@@ -70,7 +70,8 @@ void BM_RenderStep(benchmark::State& state) {
     options.Stream = i < kStreams;
     options.Loop = true;
     options.Positional = i % 2 == 1;
-    voices.push_back(TSoundVoice::OpenFile(*device, options.Stream ? fixture.ogg : fixture.wav, options));
+    voices.push_back(
+        TSoundVoice::OpenFile(*device, options.Stream ? fixture.ogg : fixture.wav, options));
     if (!voices.back() || !voices.back()->Play()) state.SkipWithError("voice did not start");
     voices.back()->SetPosition({static_cast<float>(i), 0, -3});
   }
@@ -88,9 +89,12 @@ void BM_PlainOpenAl(benchmark::State& state) {
   Fixture& fixture = Shared();
   test::UseCleanSoundEnvironment();
   ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
-  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                               ALC_FLOAT_SOFT, ALC_FREQUENCY, kRate, ALC_HRTF_SOFT, ALC_FALSE,
-                               ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+                               ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                               ALC_FREQUENCY, kRate,
+                               ALC_HRTF_SOFT, ALC_FALSE,
+                               ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
+                               0};
   ALCcontext* context = alcCreateContext(device, attributes);
   alcMakeContextCurrent(context);
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
@@ -101,8 +105,9 @@ void BM_PlainOpenAl(benchmark::State& state) {
     auto decoder = TSoundDecoder::OpenFile(music ? fixture.ogg : fixture.wav, false);
     std::vector<int16_t> pcm(static_cast<size_t>(decoder->Frames() * decoder->Channels()));
     const int64_t frames = decoder->Read(pcm.data(), decoder->Frames());
-    alBufferData(buffers[static_cast<size_t>(b)], decoder->Channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
-                 pcm.data(), static_cast<ALsizei>(frames * decoder->Channels() * 2), decoder->SampleRate());
+    alBufferData(buffers[static_cast<size_t>(b)],
+                 decoder->Channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
+                 static_cast<ALsizei>(frames * decoder->Channels() * 2), decoder->SampleRate());
   }
   alGenSources(static_cast<ALsizei>(sources.size()), sources.data());
   for (size_t i = 0; i < sources.size(); ++i) {

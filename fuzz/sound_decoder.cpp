@@ -1,12 +1,13 @@
 // Arbitrary bytes as an in-memory sound file: decoded to the end in stereo and mono, opened as
 // a sample and as a stream voice in 2D and 3D on a loopback device that renders a little. No
 // crash, no hang, no read out of bounds, no unbounded allocation.
+#include "platform/sound_decoder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "platform/sound_decoder.h"
 #include "platform/sound_voice.h"
 
 namespace {

@@ -10,7 +10,8 @@ namespace qorvex {
 TMixSpectrum::TMixSpectrum(TSoundDevice& device)
     : device_(device), fft_(kiss_fftr_alloc(kFrames, 0, nullptr, nullptr)) {
   for (int i = 0; i < kFrames; ++i) {
-    window_[static_cast<size_t>(i)] = static_cast<float>(0.5 - 0.5 * std::cos(2 * M_PI * i / kFrames));
+    window_[static_cast<size_t>(i)] =
+        static_cast<float>(0.5 - 0.5 * std::cos(2 * M_PI * i / kFrames));
   }
 }
 
@@ -47,9 +48,11 @@ void TMixSpectrum::GetSpectrum(TBins& bins) {
   std::array<float, kFrames> samples;
   {
     const std::lock_guard lock(device_.Mutex());
-    for (int i = 0; i < kFrames; ++i) samples[static_cast<size_t>(i)] = ring_[static_cast<size_t>((next_ + i) % kFrames)];
+    for (int i = 0; i < kFrames; ++i)
+      samples[static_cast<size_t>(i)] = ring_[static_cast<size_t>((next_ + i) % kFrames)];
   }
-  for (int i = 0; i < kFrames; ++i) samples[static_cast<size_t>(i)] *= window_[static_cast<size_t>(i)];
+  for (int i = 0; i < kFrames; ++i)
+    samples[static_cast<size_t>(i)] *= window_[static_cast<size_t>(i)];
   std::array<kiss_fft_cpx, kBins + 1> spectrum;
   kiss_fftr(fft_, samples.data(), spectrum.data());
   // The Hann window's coherent gain is 1/2 and a real sine splits between +f and -f: a sine of

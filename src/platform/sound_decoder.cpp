@@ -16,8 +16,8 @@ constexpr int kMaxSampleRate = 384000;
 constexpr size_t kHeaderBytes = 12;
 
 bool IsMpegFrameHeader(const uint8_t* b) {
-  return b[0] == 0xFF && (b[1] & 0xE0) == 0xE0 && ((b[1] >> 3) & 3) != 1 && ((b[1] >> 1) & 3) != 0 &&
-         (b[2] >> 4) != 15 && ((b[2] >> 2) & 3) != 3;
+  return b[0] == 0xFF && (b[1] & 0xE0) == 0xE0 && ((b[1] >> 3) & 3) != 1 &&
+         ((b[1] >> 1) & 3) != 0 && (b[2] >> 4) != 15 && ((b[2] >> 2) & 3) != 3;
 }
 
 }  // namespace

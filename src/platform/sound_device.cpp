@@ -41,8 +41,10 @@ std::string TSoundDevice::LibraryVersion() {
   ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
   if (!device) return {};
   std::string text;
-  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                               ALC_FLOAT_SOFT, ALC_FREQUENCY, 22050, 0};
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+                               ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                               ALC_FREQUENCY, 22050,
+                               0};
   if (ALCcontext* context = alcCreateContext(device, attributes)) {
     ALCcontext* previous = alcGetCurrentContext();
     alcMakeContextCurrent(context);
@@ -138,7 +140,8 @@ void TSoundDevice::Render(float* frames, int count) {
   }
   const int rate = outputRate_;
   if (rate <= 0 || count <= 0) return;
-  const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double spent =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const auto share = static_cast<float>(100.0 * spent * rate / count);
   const float old = cpuUsage_.load();
   cpuUsage_ = old == 0 ? share : old + kCpuSmoothing * (share - old);

@@ -56,8 +56,8 @@ class TSdlSoundOutput final : public TSoundOutput {
     want.userdata = this;
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to what the hardware wants.
-    device_ = SDL_OpenAudioDevice(deviceName.empty() ? nullptr : deviceName.c_str(), 0, &want,
-                                  &have, 0);
+    device_ =
+        SDL_OpenAudioDevice(deviceName.empty() ? nullptr : deviceName.c_str(), 0, &want, &have, 0);
     if (device_ == 0) return false;
     SDL_PauseAudioDevice(device_, 0);
     return true;

@@ -74,8 +74,9 @@ std::unique_ptr<TSoundVoice> TSoundVoice::Open(TSoundDevice& device,
     pcm.resize(static_cast<size_t>(frames * voice->channels_));
     voice->lengthFrames_ = frames;
   } else {
-    const int64_t perSlice =
-        (int64_t{2} * TSoundDevice::kRenderSlice * voice->sampleRate_) / std::max(device.OutputRate(), 1) + 1;
+    const int64_t perSlice = (int64_t{2} * TSoundDevice::kRenderSlice * voice->sampleRate_) /
+                                 std::max(device.OutputRate(), 1) +
+                             1;
     voice->bufferFrames_ = std::max(kMinBufferFrames, perSlice);
     voice->scratch_.resize(static_cast<size_t>(voice->bufferFrames_ * voice->channels_));
     voice->decoder_ = std::move(decoder);
@@ -150,6 +151,7 @@ bool TSoundVoice::Play() {
   const std::lock_guard lock(device_->Mutex());
   if (!device_) return false;
   device_->MakeCurrent();
+  RefreshSampleState();
   if (playing_) return true;
   if (!device_->HasFreeVoice(this)) return false;
   generation_ = NextGeneration();
@@ -203,13 +205,15 @@ bool TSoundVoice::IsPlaying() {
   const std::lock_guard lock(device_->Mutex());
   if (!device_) return false;
   device_->MakeCurrent();
-  // Samples are noticed here too, not only by the render step.
-  if (!options_.Stream && playing_ && !paused_) {
-    ALint state = AL_STOPPED;
-    alGetSourcei(source_, AL_SOURCE_STATE, &state);
-    if (state == AL_STOPPED) playing_ = false;
-  }
+  RefreshSampleState();
   return playing_;
+}
+
+void TSoundVoice::RefreshSampleState() {
+  if (options_.Stream || !playing_ || paused_) return;
+  ALint state = AL_STOPPED;
+  alGetSourcei(source_, AL_SOURCE_STATE, &state);
+  if (state == AL_STOPPED) playing_ = false;
 }
 
 bool TSoundVoice::IsPaused() {
@@ -258,7 +262,8 @@ void TSoundVoice::SetPosition(const TSoundVector& position) {
   const std::lock_guard lock(device_->Mutex());
   if (!device_) return;
   device_->MakeCurrent();
-  if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) return;
+  if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+    return;
   position_ = position;
   ApplyPlacement();
 }
@@ -271,7 +276,10 @@ int64_t TSoundVoice::TimeMs() {
   return PositionFrames() * 1000 / sampleRate_;
 }
 
-int64_t TSoundVoice::LengthMs() const {
+int64_t TSoundVoice::LengthMs() {
+  if (!device_) return 0;
+  // The render step learns a stream's true length at its end.
+  const std::lock_guard lock(device_->Mutex());
   if (!device_ || sampleRate_ <= 0) return 0;
   return lengthFrames_ * 1000 / sampleRate_;
 }
@@ -314,12 +322,12 @@ void TSoundVoice::SetEndCallback(TEndCallback callback) {
 
 void TSoundVoice::Service() {
   if (!playing_ || paused_) return;
-  ALint state = AL_STOPPED;
-  alGetSourcei(source_, AL_SOURCE_STATE, &state);
   if (!options_.Stream) {
-    if (state == AL_STOPPED) playing_ = false;
+    RefreshSampleState();
     return;
   }
+  ALint state = AL_STOPPED;
+  alGetSourcei(source_, AL_SOURCE_STATE, &state);
   ALint processed = 0;
   alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
   for (; processed > 0 && !queued_.empty(); --processed) {

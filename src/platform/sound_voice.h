@@ -75,7 +75,7 @@ class TSoundVoice {
   void SetPosition(const TSoundVector& position);
 
   int64_t TimeMs();
-  int64_t LengthMs() const;
+  int64_t LengthMs();
   bool SeekMs(int64_t ms);
   uint64_t Generation();
   void SetEndCallback(TEndCallback callback);
@@ -100,6 +100,8 @@ class TSoundVoice {
   bool LoadSample(TSoundDecoder& decoder);
   // The rest: under the device mutex.
   void ApplyPlacement();
+  // A sample that ran out stops counting as playing (the render step notices it too).
+  void RefreshSampleState();
   void ReleaseAl();
   void Service();
   void FillQueue();

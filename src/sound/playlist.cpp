@@ -30,7 +30,8 @@ void TQorSound_PlayList::Assign(const TQorSound_PlayList& Source) {
   if (&Source == this) return;
   Clear();
   for (const auto& source : Source.Entries) {
-    if (TQorSound_PlayList_Entry* entry = AddEntry(source->FileName, source->Name)) *entry = *source;
+    if (TQorSound_PlayList_Entry* entry = AddEntry(source->FileName, source->Name))
+      *entry = *source;
   }
   EndAction = Source.EndAction;
   Mode3D = Source.Mode3D;

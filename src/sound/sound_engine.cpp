@@ -32,8 +32,9 @@ TQorSound_SoundEngine::TQorSound_SoundEngine() : TQorSound_SoundEngine(TSoundEng
 TQorSound_SoundEngine::TQorSound_SoundEngine(TSoundEnginePlatform platform)
     : Drivers(std::make_unique<TQorSound_Drivers>()),
       Streams(std::make_unique<TQorSound_Streams>()),
-      sleep_(platform.Sleep ? std::move(platform.Sleep)
-                            : [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
+      sleep_(platform.Sleep
+                 ? std::move(platform.Sleep)
+                 : [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
       queue_(platform.Queue ? platform.Queue : &MainThreadQueue::Process()),
       id_(++lastEngineId),
       device_(std::move(platform.Output)) {
@@ -109,8 +110,9 @@ void TQorSound_SoundEngine::SetListener(const TVec3d& Position, const TVec3d& Ro
   TVec3d facing = Vec3dRotateDeg({0, 0, 1}, origin, ListenerRotation.x, true, false, false);
   facing = Vec3dRotateDeg(facing, origin, ListenerRotation.y, false, true, false);
   const auto single = [](double value) { return static_cast<float>(value); };
-  device_.SetListener({single(ListenerPosition.x), single(ListenerPosition.y), single(ListenerPosition.z)},
-                      {single(facing.x), single(facing.y), single(-facing.z)}, {0, 1, 0});
+  device_.SetListener(
+      {single(ListenerPosition.x), single(ListenerPosition.y), single(ListenerPosition.z)},
+      {single(facing.x), single(facing.y), single(-facing.z)}, {0, 1, 0});
 }
 
 void TQorSound_SoundEngine::PlayEntry(std::string_view StreamName, std::string_view EntryName) {
@@ -166,7 +168,8 @@ void ApplyGroupVolume(int32_t Group) {
   TQorSound_Streams& streams = *engine->Streams;
   for (int32_t i = 0; i < streams.Count(); ++i) {
     TQorSound_StreamEntry* stream = streams.Get(i);
-    const int own = stream->Playlist->VolumeGroup < kVolumeGroupCount ? stream->Playlist->VolumeGroup : 0;
+    const int own =
+        stream->Playlist->VolumeGroup < kVolumeGroupCount ? stream->Playlist->VolumeGroup : 0;
     if (Group == 0 || own == Group) stream->SetGroupVolume(VolumeGroups[static_cast<size_t>(own)]);
   }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // TQorSound_SoundEngine: the viewer's one sound device. It starts the mixer (an OpenAL Soft
 // loopback device, src/platform/sound_device.h) on an SDL audio output, keeps the list of
-// output drivers, owns the playback streams and places the 3D listener. While it exists it is the process's one sound
-// engine (ProcessSoundEngine): the free routines and the spectrum display reach it there.
+// output drivers, owns the playback streams and places the 3D listener. While it exists it is the
+// process's one sound engine (ProcessSoundEngine): the free routines and the spectrum display reach
+// it there.
 //
 // Every operation first tests SoundLibraryAvailable() and does nothing without it.
 //

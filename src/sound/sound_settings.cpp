@@ -6,20 +6,27 @@ namespace qorvex {
 
 namespace {
 
-bool& AvailableFlag() {
-  static bool available = TSoundDevice::LoopbackAvailable();
-  return available;
+// Tested once, at the first sound call (program start): the version string needs a context
+// of its own, which must not be made current while a device renders.
+struct TLibrary {
+  bool available = TSoundDevice::LoopbackAvailable();
+  std::string version = available ? TSoundDevice::LibraryVersion() : std::string();
+};
+
+TLibrary& Library() {
+  static TLibrary library;
+  return library;
 }
 
 }  // namespace
 
 TSoundHardwareSettings SoundHardwareSettings;
 
-bool SoundLibraryAvailable() { return AvailableFlag(); }
+bool SoundLibraryAvailable() { return Library().available; }
 
-void SetSoundLibraryAvailable(bool available) { AvailableFlag() = available; }
+void SetSoundLibraryAvailable(bool available) { Library().available = available; }
 
-std::string SoundLibraryVersion() { return TSoundDevice::LibraryVersion(); }
+std::string SoundLibraryVersion() { return Library().version; }
 
 int32_t OutputTypeFromSetting(int32_t value) {
   return value == 0 || value == 1 || value == 3 ? value : 2;

@@ -46,7 +46,8 @@ void TQorSound_Specturm::ComputeBands() {
   for (int i = 0; i < kBands; ++i) {
     const auto first = bins.begin() + 4 * i;
     const float value = *std::max_element(first, first + 4) * Gain;
-    Bands[static_cast<size_t>(i)] = std::min(value + static_cast<float>(i) * value / 127 * HighBoost, 1.0f);
+    Bands[static_cast<size_t>(i)] =
+        std::min(value + static_cast<float>(i) * value / 127 * HighBoost, 1.0f);
   }
 }
 

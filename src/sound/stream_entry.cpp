@@ -150,7 +150,8 @@ bool TQorSound_StreamEntry::OpenEntryByName(std::string_view Name) {
     return index >= 0 && OpenEntry(index);
   }
   if (Playlist->RandomOrder) {
-    return OpenEntry(static_cast<int32_t>(engine->Random.NextBelow(static_cast<uint32_t>(Playlist->Count()))));
+    return OpenEntry(
+        static_cast<int32_t>(engine->Random.NextBelow(static_cast<uint32_t>(Playlist->Count()))));
   }
   return OpenEntry(0);
 }
@@ -259,8 +260,8 @@ void TQorSound_StreamEntry::Update3DPosition() {
                         static_cast<float>(Position.z)});
 }
 
-void TQorSound_StreamEntry::SetMinMaxDistance(TQorSound_PlayList_Entry* Entry, bool Apply, float Max,
-                                              float Min) {
+void TQorSound_StreamEntry::SetMinMaxDistance(TQorSound_PlayList_Entry* Entry, bool Apply,
+                                              float Max, float Min) {
   if (Entry) {
     Entry->MinDistance = Min;
     Entry->MaxDistance = Max;

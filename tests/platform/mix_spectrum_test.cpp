@@ -31,7 +31,8 @@ class MixSpectrumTest : public testing::Test {
     tone.channels = 2;
     tone.frequency = frequency;
     tone.amplitude = amplitude;
-    voice_ = TSoundVoice::OpenBytes(*device_, test::SoundFileBytes(test::SoundFileFormat::Wav, tone), {});
+    voice_ = TSoundVoice::OpenBytes(*device_,
+                                    test::SoundFileBytes(test::SoundFileFormat::Wav, tone), {});
     ASSERT_NE(voice_, nullptr);
     voice_->Play();
   }

@@ -41,7 +41,8 @@ TEST_P(SoundDecoderFormatTest, OpensFromFileAndBytesWithItsRateAndLength) {
   // 529-sample delay.
   const int64_t slack = GetParam() == SoundFileFormat::Mp3 ? 2 * 1152 + 529 : 0;
   std::unique_ptr<TSoundDecoder> decoders[] = {
-      TSoundDecoder::OpenFile(path, false), TSoundDecoder::OpenBytes(test::ReadFileBytes(path), false)};
+      TSoundDecoder::OpenFile(path, false),
+      TSoundDecoder::OpenBytes(test::ReadFileBytes(path), false)};
   for (auto& decoder : decoders) {
     ASSERT_NE(decoder, nullptr);
     EXPECT_EQ(decoder->SampleRate(), 22050);

@@ -40,8 +40,8 @@ class SoundVoiceTest : public testing::Test {
 
   std::unique_ptr<TSoundVoice> Open(const SoundSignal& signal, TSoundVoiceOptions options,
                                     SoundFileFormat format = SoundFileFormat::Wav) {
-    return TSoundVoice::OpenFile(*device_, Write("sound" + std::to_string(files_++), signal, format),
-                                 options);
+    return TSoundVoice::OpenFile(
+        *device_, Write("sound" + std::to_string(files_++), signal, format), options);
   }
 
   std::vector<float> Render(double seconds) { return test::RenderSpan(*device_, seconds); }
@@ -124,7 +124,8 @@ TEST_F(SoundVoiceTest, TheListenerPlacesThreeDimensionalSources) {
     voice->SetPosition(position);
     voice->Play();
     const auto frames = Render(0.3);
-    return std::pair(test::ChannelRms(frames, 0, kRate / 10), test::ChannelRms(frames, 1, kRate / 10));
+    return std::pair(test::ChannelRms(frames, 0, kRate / 10),
+                     test::ChannelRms(frames, 1, kRate / 10));
   };
   device_->SetListener({0, 0, 0}, {0, 0, -1}, {0, 1, 0});
   const auto [rightL, rightR] = render({5, 0, 0});
@@ -214,6 +215,12 @@ TEST_F(SoundVoiceTest, ASampleReportsNoEndAndStopsPlaying) {
   EXPECT_EQ(ends, 0);
   EXPECT_FALSE(voice->IsPlaying());
   EXPECT_EQ(device_->VoicesPlaying(), 0);
+  // Ending inside the last rendered slice, before any render step noticed: Play starts again.
+  voice->Play();
+  std::vector<float> frames(2 * 26 * TSoundDevice::kRenderSlice);
+  device_->Render(frames.data(), 26 * TSoundDevice::kRenderSlice);  // the sample ends at 6615
+  ASSERT_TRUE(voice->Play());
+  EXPECT_GT(Level(Render(0.1)), 0.1);
 }
 
 class SoundVoiceKindTest : public SoundVoiceTest, public testing::WithParamInterface<bool> {};

@@ -17,8 +17,8 @@ struct RecordEntry {
 };
 
 // A playlist record of any version, written field by field as the layout says.
-std::string Record(int32_t version, const std::string& name, const std::vector<RecordEntry>& entries,
-                   const std::vector<uint8_t>& options) {
+std::string Record(int32_t version, const std::string& name,
+                   const std::vector<RecordEntry>& entries, const std::vector<uint8_t>& options) {
   TMemoryStream stream;
   TStreamWriter writer(stream);
   writer.WriteInt32(version);
@@ -43,7 +43,8 @@ void Load(TQorSound_PlayList& playList, std::string_view bytes) {
   playList.LoadFromStream(stream);
 }
 
-void ExpectSameEntry(const TQorSound_PlayList_Entry& actual, const TQorSound_PlayList_Entry& expected) {
+void ExpectSameEntry(const TQorSound_PlayList_Entry& actual,
+                     const TQorSound_PlayList_Entry& expected) {
   EXPECT_EQ(actual.FileName, expected.FileName);
   EXPECT_EQ(actual.Name, expected.Name);
   EXPECT_EQ(actual.Value1, expected.Value1);
@@ -199,7 +200,8 @@ TEST(PlaylistTest, AddEntryAcceptsADoubleOfTheFirstEntryOnly) {
   EXPECT_EQ(playList.GetEntry(-1), nullptr);
   // The same rule while reading: the refused double is skipped with its values.
   TQorSound_PlayList read;
-  Load(read, Record(6, "R", {{"a", "A"}, {"b", "B"}, {"b2", "B", 5, 5}, {"a2", "A"}}, {0, 0, 0, 0, 0, 1}));
+  Load(read, Record(6, "R", {{"a", "A"}, {"b", "B"}, {"b2", "B", 5, 5}, {"a2", "A"}},
+                    {0, 0, 0, 0, 0, 1}));
   ASSERT_EQ(read.Count(), 3);
   EXPECT_EQ(read.GetEntry(2)->FileName, "a2");
 }
@@ -214,7 +216,8 @@ TEST(PlaylistTest, AssignCopiesEntriesOptionsAndEventsButNotNameRepeatBufferOrLo
   source.AddEntry("b.wav", "B");
   SetOptions(source);
   int events = 0;
-  source.OnPlay = source.OnStart = source.OnNext = source.OnStop = [&](TQorSound_StreamEntry&) { ++events; };
+  source.OnPlay = source.OnStart = source.OnNext =
+      source.OnStop = [&](TQorSound_StreamEntry&) { ++events; };
   source.OnLoadEntry = [](TQorSound_PlayList&, TQorSound_PlayList_Entry&) { return true; };
   source.Buffer.Write("xyz", 3);
   TQorSound_PlayList target("Target");

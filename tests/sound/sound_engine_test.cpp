@@ -44,24 +44,36 @@ class SoundEngineTest : public testing::Test {
 };
 
 TEST(SoundSettingsTest, OutputAndMixerTypesFromTheirSettings) {
-  const std::pair<int32_t, int32_t> outputs[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {5, 2}, {-1, 2}, {4, 2}};
-  for (const auto& [setting, type] : outputs) EXPECT_EQ(OutputTypeFromSetting(setting), type) << setting;
+  const std::pair<int32_t, int32_t> outputs[] = {{0, 0}, {1, 1},  {2, 2}, {3, 3},
+                                                 {5, 2}, {-1, 2}, {4, 2}};
+  for (const auto& [setting, type] : outputs)
+    EXPECT_EQ(OutputTypeFromSetting(setting), type) << setting;
   for (int32_t setting = -2; setting <= 9; ++setting) {
-    EXPECT_EQ(MixerTypeFromSetting(setting), setting >= 1 && setting <= 7 ? setting + 3 : 0) << setting;
+    EXPECT_EQ(MixerTypeFromSetting(setting), setting >= 1 && setting <= 7 ? setting + 3 : 0)
+        << setting;
   }
 }
 
 TEST(SoundSettingsTest, UnusableRatesAndChannelCountsFallBack) {
-  const std::pair<int32_t, int32_t> rates[] = {{22050, 22050}, {8000, 8000}, {192000, 192000},
-                                               {7999, 22050}, {192001, 22050}, {0, 22050}, {-44100, 22050}};
+  const std::pair<int32_t, int32_t> rates[] = {{22050, 22050}, {8000, 8000},    {192000, 192000},
+                                               {7999, 22050},  {192001, 22050}, {0, 22050},
+                                               {-44100, 22050}};
   for (const auto& [setting, rate] : rates) EXPECT_EQ(UsableOutputRate(setting), rate) << setting;
   const std::pair<int32_t, int32_t> channels[] = {{1, 1}, {256, 256}, {0, 32}, {257, 32}, {-3, 32}};
-  for (const auto& [setting, count] : channels) EXPECT_EQ(UsableSoftwareChannels(setting), count) << setting;
+  for (const auto& [setting, count] : channels)
+    EXPECT_EQ(UsableSoftwareChannels(setting), count) << setting;
   const TSoundHardwareSettings defaults;
   EXPECT_EQ(defaults.OutputType, 2);
   EXPECT_EQ(defaults.SoftwareChannels, 32);
   EXPECT_EQ(defaults.OutputRate, 22050);
   EXPECT_EQ(defaults.Driver, -1);
+}
+
+TEST(SoundSettingsTest, TheLibraryVersionNamesOpenAlSoft) {
+  test::UseCleanSoundEnvironment();
+  const std::string version = SoundLibraryVersion();
+  EXPECT_NE(version.find("ALSOFT"), std::string::npos) << version;
+  EXPECT_NE(version.find("(OpenAL Soft)"), std::string::npos) << version;
 }
 
 TEST(VolumeGroupsTest, GroupZeroScalesEveryGroupAndGameSoundIsGroupFour) {
@@ -70,8 +82,8 @@ TEST(VolumeGroupsTest, GroupZeroScalesEveryGroupAndGameSoundIsGroupFour) {
   EXPECT_EQ(VolumeGroupNames[5], "GameMusic");
   VolumeGroups[0] = 128;
   EXPECT_EQ(EffectiveGroupVolume(1), 128);
-  EXPECT_EQ(EffectiveGroupVolume(0), 64);    // 128 x 128 / 255 = 64.25
-  EXPECT_EQ(EffectiveGroupVolume(9), 64);    // a stored byte past the table: group 0
+  EXPECT_EQ(EffectiveGroupVolume(0), 64);  // 128 x 128 / 255 = 64.25
+  EXPECT_EQ(EffectiveGroupVolume(9), 64);  // a stored byte past the table: group 0
   EXPECT_EQ(EffectiveGroupVolume(-1), 64);
   EXPECT_EQ(EffectiveGroupVolume(1, 0.5), 64);
   EXPECT_EQ(EffectiveGroupVolume(1, 3.0), 255);
@@ -114,7 +126,8 @@ TEST_F(SoundEngineTest, TenFailuresLeaveTheEngineUnavailableAndEveryCallEmpty) {
 }
 
 TEST_F(SoundEngineTest, OutputTypeZeroOpensTheSilentDriverAndTheOthersTheSystems) {
-  const std::pair<int32_t, std::string> cases[] = {{0, "dummy"}, {1, ""}, {2, ""}, {3, ""}, {7, ""}};
+  const std::pair<int32_t, std::string> cases[] = {
+      {0, "dummy"}, {1, ""}, {2, ""}, {3, ""}, {7, ""}};
   for (const auto& [type, driver] : cases) {
     SetSoundLibraryAvailable(true);
     SoundHardwareSettings.OutputType = type;
@@ -137,7 +150,8 @@ TEST_F(SoundEngineTest, SettingsOutOfRangeFallBackWhenOpening) {
 TEST_F(SoundEngineTest, DriverIndexRules) {
   output_.devices = {"Speakers", "Caf\xC3\xA9 Headset"};
   const std::pair<int32_t, std::string> cases[] = {
-      {-1, ""}, {0, ""}, {1, "Speakers"}, {2, "Caf\xC3\xA9 Headset"}, {9, "Caf\xC3\xA9 Headset"}, {-5, ""}};
+      {-1, ""}, {0, ""}, {1, "Speakers"}, {2, "Caf\xC3\xA9 Headset"}, {9, "Caf\xC3\xA9 Headset"},
+      {-5, ""}};
   for (const auto& [index, device] : cases) {
     SetSoundLibraryAvailable(true);
     auto engine = MakeEngine();
@@ -162,7 +176,9 @@ TEST_F(SoundEngineTest, SetListenerHandsOpenAlTheFacingVector) {
   const struct {
     TVec3d rotation;
     TSoundVector at;
-  } cases[] = {{{0, 0, 0}, {0, 0, -1}}, {{0, 90, 0}, {1, 0, 0}}, {{30, 0, 0}, {0, -0.5f, -0.8660254f}},
+  } cases[] = {{{0, 0, 0}, {0, 0, -1}},
+               {{0, 90, 0}, {1, 0, 0}},
+               {{30, 0, 0}, {0, -0.5f, -0.8660254f}},
                {{0, 180, 0}, {0, 0, 1}}};
   for (const auto& c : cases) {
     engine->SetListener({1, 2, 3}, c.rotation);
@@ -192,7 +208,8 @@ TEST_F(SoundEngineTest, CpuUsageIsMeasuredWhileVoicesRender) {
   EXPECT_EQ(engine->GetCPUUsage(), 0.0f);
   test::SoundSignal tone;
   auto voice = TSoundVoice::OpenBytes(engine->Device(),
-                                      test::SoundFileBytes(test::SoundFileFormat::Ogg, tone), {true, false, false});
+                                      test::SoundFileBytes(test::SoundFileFormat::Ogg, tone),
+                                      {true, false, false});
   voice->Play();
   EXPECT_EQ(engine->GetChannelsPlaying(), 1);
   test::RenderSpan(engine->Device(), 0.2);
@@ -219,7 +236,8 @@ TEST_F(SoundEngineTest, TheSdlCallbackRendersAndAStreamEndReachesTheMainThreadQu
   test::SoundSignal tone;
   tone.seconds = 0.2;
   auto voice = TSoundVoice::OpenBytes(engine.Device(),
-                                      test::SoundFileBytes(test::SoundFileFormat::Wav, tone), {true, false, false});
+                                      test::SoundFileBytes(test::SoundFileFormat::Wav, tone),
+                                      {true, false, false});
   ASSERT_NE(voice, nullptr);
   int ends = 0;
   voice->SetEndCallback([&](uint64_t) { queue_.Post([&] { ++ends; }); });

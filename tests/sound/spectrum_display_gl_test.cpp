@@ -1,5 +1,3 @@
-#include "sound/spectrum_display.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include "platform/sound_voice.h"
 #include "sound/sound_engine.h"
 #include "sound/sound_settings.h"
+#include "sound/spectrum_display.h"
 #include "support/gl_pixels.h"
 #include "support/gl_test_context.h"
 #include "support/sound_fixtures.h"
@@ -53,7 +52,9 @@ TEST_F(SpectrumDisplayTest, ALoudLowBandDrawsOneTallBarInTheFirstGroup) {
   display_->Update(1.0);
   ASSERT_NE(display_->Texture, 0u);
   const float a = 3.0f / 127;
-  EXPECT_TRUE(test::NearRgba(TexturePixel(1, 0), Rgba{0, static_cast<uint8_t>(255 * (1 - a)), static_cast<uint8_t>(255 * a), 255}, 4))
+  EXPECT_TRUE(test::NearRgba(
+      TexturePixel(1, 0),
+      Rgba{0, static_cast<uint8_t>(255 * (1 - a)), static_cast<uint8_t>(255 * a), 255}, 4))
       << TexturePixel(1, 0);
   EXPECT_TRUE(test::NearRgba(TexturePixel(1, kTextureHeight - 1), Rgba{255, 0, 0, 255}, 6))
       << TexturePixel(1, kTextureHeight - 1);
@@ -63,7 +64,8 @@ TEST_F(SpectrumDisplayTest, ALoudLowBandDrawsOneTallBarInTheFirstGroup) {
 TEST_F(SpectrumDisplayTest, HighBandsTendToBlueAndAreBoostedUpToTheLimit) {
   bins_[508] = 0.04f;  // band 127: 0.04 x 4 x 5.5 = 0.88
   display_->Update(1.0);
-  EXPECT_TRUE(test::NearRgba(TexturePixel(126, 0), Rgba{0, 0, 255, 255}, 4)) << TexturePixel(126, 0);
+  EXPECT_TRUE(test::NearRgba(TexturePixel(126, 0), Rgba{0, 0, 255, 255}, 4))
+      << TexturePixel(126, 0);
   EXPECT_FALSE(IsBlack(TexturePixel(126, 55)));
   EXPECT_TRUE(IsBlack(TexturePixel(126, 57)));
   EXPECT_NEAR(display_->Bands[127], 0.88f, 1e-5f);
@@ -130,9 +132,12 @@ TEST_F(SpectrumDisplayTest, RenderDrawsHalfTransparentTopEdgeUpAndRestoresTheSta
   // The quad covers x 10..138 and, counted from the bottom, rows 44..108; the texture's alpha
   // 1 x 0.5 blends it half over the blue (the frame's alpha gets 0.75).
   EXPECT_EQ(test::ReadFramePixel(5, 5), (Rgba{0, 0, 255, 255}));
-  EXPECT_TRUE(test::NearRgba(test::ReadFramePixel(60, 80), Rgba{0, 0, 128, 191}, 3)) << test::ReadFramePixel(60, 80);
-  EXPECT_TRUE(test::NearRgba(test::ReadFramePixel(11, 45), Rgba{0, 124, 130, 191}, 4)) << test::ReadFramePixel(11, 45);
-  EXPECT_TRUE(test::NearRgba(test::ReadFramePixel(11, 107), Rgba{127, 1, 128, 191}, 4)) << test::ReadFramePixel(11, 107);
+  EXPECT_TRUE(test::NearRgba(test::ReadFramePixel(60, 80), Rgba{0, 0, 128, 191}, 3))
+      << test::ReadFramePixel(60, 80);
+  EXPECT_TRUE(test::NearRgba(test::ReadFramePixel(11, 45), Rgba{0, 124, 130, 191}, 4))
+      << test::ReadFramePixel(11, 45);
+  EXPECT_TRUE(test::NearRgba(test::ReadFramePixel(11, 107), Rgba{127, 1, 128, 191}, 4))
+      << test::ReadFramePixel(11, 107);
   EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
   EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
@@ -172,13 +177,15 @@ TEST_F(SpectrumDisplayTest, AThousandHertzSineThroughTheEngineRaisesBandsEightTo
   test::SoundSignal tone;
   tone.frequency = 1000;
   tone.channels = 2;
-  auto voice = TSoundVoice::OpenBytes(engine.Device(), test::SoundFileBytes(test::SoundFileFormat::Wav, tone), {});
+  auto voice = TSoundVoice::OpenBytes(engine.Device(),
+                                      test::SoundFileBytes(test::SoundFileFormat::Wav, tone), {});
   voice->Play();
   test::RenderSpan(engine.Device(), 0.2);
   display_->Update(1.0);
   std::array<float, 32> groups{};
   for (int i = 0; i < TQorSound_Specturm::kBands; ++i) {
-    groups[static_cast<size_t>(i / 4)] = std::max(groups[static_cast<size_t>(i / 4)], display_->Bands[static_cast<size_t>(i)]);
+    groups[static_cast<size_t>(i / 4)] =
+        std::max(groups[static_cast<size_t>(i / 4)], display_->Bands[static_cast<size_t>(i)]);
   }
   EXPECT_EQ(std::max_element(groups.begin(), groups.end()) - groups.begin(), 2);
   voice.reset();

@@ -73,14 +73,16 @@ class StreamEntryTest : public testing::Test {
   // A stream of the engine whose playlist holds files as entries "E0", "E1"...
   TQorSound_StreamEntry* Stream(const std::string& name, const std::vector<std::string>& files) {
     TQorSound_StreamEntry* stream = engine_->Streams->Add(name);
-    for (size_t i = 0; i < files.size(); ++i) stream->Playlist->AddEntry(files[i], "E" + std::to_string(i));
+    for (size_t i = 0; i < files.size(); ++i)
+      stream->Playlist->AddEntry(files[i], "E" + std::to_string(i));
     return stream;
   }
 
   std::vector<float> Render(double seconds) { return test::RenderSpan(engine_->Device(), seconds); }
   double Level(double seconds) {
     const auto frames = Render(seconds);
-    return std::hypot(test::ChannelRms(frames, 0, kRate / 20), test::ChannelRms(frames, 1, kRate / 20));
+    return std::hypot(test::ChannelRms(frames, 0, kRate / 20),
+                      test::ChannelRms(frames, 1, kRate / 20));
   }
 
   test::TempDir program_;
@@ -163,7 +165,8 @@ TEST_F(StreamEntryTest, EndActionsRunWhenTheQueueIsDrained) {
   const Case cases[] = {{0, 0, false, 1}, {1, 1, true, 0}, {2, 0, true, 0}, {3, 0, true, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.endAction));
-    TQorSound_StreamEntry* stream = Stream("S" + std::to_string(c.endAction), {Tone("a.wav", 0.3), Tone("b.wav", 1)});
+    TQorSound_StreamEntry* stream =
+        Stream("S" + std::to_string(c.endAction), {Tone("a.wav", 0.3), Tone("b.wav", 1)});
     stream->SetEndAction(c.endAction);
     EventLog log;
     log.Attach(*stream->Playlist);
@@ -303,8 +306,12 @@ TEST_F(StreamEntryTest, PauseAndStartResumeAndEveryOtherWayBeginsAfresh) {
   EXPECT_EQ(log.start, 2);
   Render(0.1);
   EXPECT_NEAR(stream->GetTime(), 500, 10);
-  const std::function<void()> interruptions[] = {
-      [&] { stream->Stop(); }, [&] { stream->Close(); stream->OpenEntry(0); }, [&] { stream->OpenEntry(1); }};
+  const std::function<void()> interruptions[] = {[&] { stream->Stop(); },
+                                                 [&] {
+                                                   stream->Close();
+                                                   stream->OpenEntry(0);
+                                                 },
+                                                 [&] { stream->OpenEntry(1); }};
   for (const auto& interrupt : interruptions) {
     stream->Pause();
     interrupt();
@@ -316,7 +323,8 @@ TEST_F(StreamEntryTest, PauseAndStartResumeAndEveryOtherWayBeginsAfresh) {
 }
 
 TEST_F(StreamEntryTest, PlayNextAndPlayEntryOfTheEngine) {
-  TQorSound_StreamEntry* stream = Stream("S", {Tone("a.wav", 1), Tone("b.wav", 1), Tone("c.wav", 1)});
+  TQorSound_StreamEntry* stream =
+      Stream("S", {Tone("a.wav", 1), Tone("b.wav", 1), Tone("c.wav", 1)});
   engine_->PlayNext("S", false);
   EXPECT_EQ(stream->CurrentEntry, 0);
   EXPECT_TRUE(stream->Playing);
@@ -357,8 +365,13 @@ TEST_F(StreamEntryTest, HandlersMayRemoveTheirOwnStream) {
     SCOPED_TRACE(event);
     TQorSound_StreamEntry* stream = Stream("S", {file, next});
     TQorSound_PlayList& playList = *stream->Playlist;
-    const auto remove = [this](TQorSound_StreamEntry& self) { engine_->Streams->Delete(engine_->Streams->IndexOf(&self)); };
-    (event == 0 ? playList.OnPlay : event == 1 ? playList.OnStart : event == 2 ? playList.OnNext : playList.OnStop) = remove;
+    const auto remove = [this](TQorSound_StreamEntry& self) {
+      engine_->Streams->Delete(engine_->Streams->IndexOf(&self));
+    };
+    (event == 0   ? playList.OnPlay
+     : event == 1 ? playList.OnStart
+     : event == 2 ? playList.OnNext
+                  : playList.OnStop) = remove;
     stream->SetEndAction(event == 2 ? 1 : 0);
     engine_->PlayEntry("S", "");
     Render(0.4);

@@ -14,13 +14,20 @@ namespace {
 
 int SndfileFormat(SoundFileFormat format) {
   switch (format) {
-    case SoundFileFormat::Wav: return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    case SoundFileFormat::Ogg: return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-    case SoundFileFormat::Flac: return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-    case SoundFileFormat::Mp3: return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-    case SoundFileFormat::Aiff: return SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
-    case SoundFileFormat::Au: return SF_FORMAT_AU | SF_FORMAT_PCM_16;
-    case SoundFileFormat::Voc: return SF_FORMAT_VOC | SF_FORMAT_PCM_16;
+    case SoundFileFormat::Wav:
+      return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    case SoundFileFormat::Ogg:
+      return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    case SoundFileFormat::Flac:
+      return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    case SoundFileFormat::Mp3:
+      return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    case SoundFileFormat::Aiff:
+      return SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
+    case SoundFileFormat::Au:
+      return SF_FORMAT_AU | SF_FORMAT_PCM_16;
+    case SoundFileFormat::Voc:
+      return SF_FORMAT_VOC | SF_FORMAT_PCM_16;
   }
   return 0;
 }
@@ -29,13 +36,20 @@ int SndfileFormat(SoundFileFormat format) {
 
 std::string FormatName(SoundFileFormat format) {
   switch (format) {
-    case SoundFileFormat::Wav: return "Wav";
-    case SoundFileFormat::Ogg: return "Ogg";
-    case SoundFileFormat::Flac: return "Flac";
-    case SoundFileFormat::Mp3: return "Mp3";
-    case SoundFileFormat::Aiff: return "Aiff";
-    case SoundFileFormat::Au: return "Au";
-    case SoundFileFormat::Voc: return "Voc";
+    case SoundFileFormat::Wav:
+      return "Wav";
+    case SoundFileFormat::Ogg:
+      return "Ogg";
+    case SoundFileFormat::Flac:
+      return "Flac";
+    case SoundFileFormat::Mp3:
+      return "Mp3";
+    case SoundFileFormat::Aiff:
+      return "Aiff";
+    case SoundFileFormat::Au:
+      return "Au";
+    case SoundFileFormat::Voc:
+      return "Voc";
   }
   return "";
 }
@@ -47,7 +61,8 @@ void WriteSoundFile(const std::filesystem::path& path, SoundFileFormat format,
   info.channels = signal.channels;
   info.format = SndfileFormat(format);
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!file) throw std::runtime_error("cannot write " + path.string() + ": " + sf_strerror(nullptr));
+  if (!file)
+    throw std::runtime_error("cannot write " + path.string() + ": " + sf_strerror(nullptr));
   const auto frames = static_cast<int64_t>(std::llround(signal.seconds * signal.rate));
   constexpr int64_t kChunk = 8192;
   std::vector<float> block(static_cast<size_t>(kChunk * signal.channels));

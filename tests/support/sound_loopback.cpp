@@ -74,8 +74,8 @@ double DominantFrequency(const std::vector<float>& frames, int channel, int rate
       beforePrevious = previous;
       previous = current;
     }
-    const double power =
-        previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    const double power = previous * previous + beforePrevious * beforePrevious -
+                         coefficient * previous * beforePrevious;
     if (power > bestPower) {
       bestPower = power;
       best = bin;
