@@ -102,6 +102,9 @@ bool TQorSound_StreamEntry::OpenEntry(int32_t Index) {
     CloseVoice();
     Playlist->Buffer.Clear();
     if (!Playlist->OnLoadEntry || !Playlist->OnLoadEntry(*Playlist, *entry) || Gone()) return false;
+    // The loader may have changed the entries.
+    entry = Playlist->GetEntry(Index);
+    if (!entry) return false;
   } else {
     path = FindSoundFile(entry->FileName);
     if (!path) return false;

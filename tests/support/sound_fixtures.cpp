@@ -69,7 +69,8 @@ void WriteSoundFile(const std::filesystem::path& path, SoundFileFormat format,
   uint32_t noise = 12345;
   for (int64_t start = 0; start < frames; start += kChunk) {
     const int64_t n = std::min(kChunk, frames - start);
-    for (int64_t f = 0; f < n; ++f) {
+    // Silence stays the zeroed block (long silent fixtures are written fast).
+    for (int64_t f = 0; signal.kind != SoundSignal::Kind::Silence && f < n; ++f) {
       const double t = static_cast<double>(start + f) / signal.rate;
       for (int c = 0; c < signal.channels; ++c) {
         const double gain = c < static_cast<int>(signal.channelGains.size())
