@@ -291,6 +291,24 @@ TEST_F(StreamEntryTest, VolumesFollowTheGroupsAndTheFactor) {
   ApplyGroupVolume(-1);
 }
 
+TEST_F(StreamEntryTest, OnlyModeOneAppliesTheEntrysDistances) {
+  const std::string file = Tone("a.wav", 3);
+  double levels[2];
+  for (uint8_t mode : {1, 2}) {
+    TQorSound_StreamEntry* stream = Stream("S" + std::to_string(mode), {file});
+    stream->Set3DMode(mode);
+    stream->Playlist->GetEntry(0)->MinDistance = 4;
+    stream->Playlist->GetEntry(0)->MaxDistance = 100;
+    stream->Position = {0, 0, -4};
+    stream->OpenEntry(0);
+    stream->Start();
+    levels[mode - 1] = Level(0.3);
+    stream->Stop();
+  }
+  // Mode 1: at its minimum distance, unattenuated; mode 2: the defaults, 1 / 4 at 4.
+  EXPECT_NEAR(levels[1] / levels[0], 0.25, 0.02 * 0.25);
+}
+
 TEST_F(StreamEntryTest, PauseAndStartResumeAndEveryOtherWayBeginsAfresh) {
   const std::string file = Tone("a.wav", 3);
   TQorSound_StreamEntry* stream = Stream("S", {file, Tone("b.wav", 3)});
