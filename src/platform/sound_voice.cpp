@@ -26,11 +26,20 @@ ALenum PcmFormat(int channels) { return channels == 1 ? AL_FORMAT_MONO16 : AL_FO
 TSoundVoice::TSoundVoice(TSoundDevice& device, TSoundVoiceOptions options)
     : device_(&device), options_(options) {}
 
+TSoundVoice::TAttached::TAttached(TSoundVoice& voice) {
+  if (!voice.device_) return;
+  lock_ = std::unique_lock(voice.device_->Mutex());
+  // Close detaches voices under the mutex: look again now that it is held.
+  if (!voice.device_) {
+    lock_.unlock();
+    return;
+  }
+  voice.device_->MakeCurrent();
+}
+
 TSoundVoice::~TSoundVoice() {
-  if (!device_) return;
-  const std::lock_guard lock(device_->Mutex());
-  if (!device_) return;
-  device_->MakeCurrent();
+  const TAttached attached(*this);
+  if (!attached) return;
   ReleaseAl();
   device_->Detach(this);
 }
@@ -147,10 +156,8 @@ void TSoundVoice::ApplyPlacement() {
 }
 
 bool TSoundVoice::Play() {
-  if (!device_) return false;
-  const std::lock_guard lock(device_->Mutex());
-  if (!device_) return false;
-  device_->MakeCurrent();
+  const TAttached attached(*this);
+  if (!attached) return false;
   RefreshSampleState();
   if (playing_) return true;
   if (!device_->HasFreeVoice(this)) return false;
@@ -167,10 +174,8 @@ bool TSoundVoice::Play() {
 }
 
 void TSoundVoice::Stop() {
-  if (!device_) return;
-  const std::lock_guard lock(device_->Mutex());
-  if (!device_) return;
-  device_->MakeCurrent();
+  const TAttached attached(*this);
+  if (!attached) return;
   if (options_.Stream) {
     ClearQueue();
     RewindStream(0);
@@ -183,28 +188,22 @@ void TSoundVoice::Stop() {
 }
 
 void TSoundVoice::Pause() {
-  if (!device_) return;
-  const std::lock_guard lock(device_->Mutex());
-  if (!device_ || !playing_ || paused_) return;
-  device_->MakeCurrent();
+  const TAttached attached(*this);
+  if (!attached || !playing_ || paused_) return;
   alSourcePause(source_);
   paused_ = true;
 }
 
 void TSoundVoice::Resume() {
-  if (!device_) return;
-  const std::lock_guard lock(device_->Mutex());
-  if (!device_ || !paused_) return;
-  device_->MakeCurrent();
+  const TAttached attached(*this);
+  if (!attached || !paused_) return;
   alSourcePlay(source_);
   paused_ = false;
 }
 
 bool TSoundVoice::IsPlaying() {
-  if (!device_) return false;
-  const std::lock_guard lock(device_->Mutex());
-  if (!device_) return false;
-  device_->MakeCurrent();
+  const TAttached attached(*this);
+  if (!attached) return false;
   RefreshSampleState();
   return playing_;
 }
@@ -217,40 +216,32 @@ void TSoundVoice::RefreshSampleState() {
 }
 
 bool TSoundVoice::IsPaused() {
-  if (!device_) return false;
-  const std::lock_guard lock(device_->Mutex());
-  return device_ && paused_;
+  const TAttached attached(*this);
+  return attached && paused_;
 }
 
 bool TSoundVoice::HasEnded() {
-  if (!device_) return false;
-  const std::lock_guard lock(device_->Mutex());
-  return device_ && ended_;
+  const TAttached attached(*this);
+  return attached && ended_;
 }
 
 void TSoundVoice::SetLoop(bool loop) {
-  if (!device_) return;
-  const std::lock_guard lock(device_->Mutex());
-  if (!device_) return;
-  device_->MakeCurrent();
+  const TAttached attached(*this);
+  if (!attached) return;
   options_.Loop = loop;
   if (!options_.Stream) alSourcei(source_, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
 }
 
 void TSoundVoice::SetVolume(int volume) {
-  if (!device_) return;
-  const std::lock_guard lock(device_->Mutex());
-  if (!device_) return;
-  device_->MakeCurrent();
+  const TAttached attached(*this);
+  if (!attached) return;
   volume_ = std::clamp(volume, 0, 255);
   alSourcef(source_, AL_GAIN, static_cast<float>(volume_) / 255.0f);
 }
 
 void TSoundVoice::SetMinMaxDistance(float minDistance, float maxDistance) {
-  if (!device_) return;
-  const std::lock_guard lock(device_->Mutex());
-  if (!device_) return;
-  device_->MakeCurrent();
+  const TAttached attached(*this);
+  if (!attached) return;
   minDistance_ = std::isfinite(minDistance) && minDistance >= 0 ? minDistance : kDefaultMinDistance;
   maxDistance_ = std::isfinite(maxDistance) && maxDistance >= 0 ? maxDistance : kDefaultMaxDistance;
   maxDistance_ = std::max(maxDistance_, minDistance_);
@@ -258,37 +249,29 @@ void TSoundVoice::SetMinMaxDistance(float minDistance, float maxDistance) {
 }
 
 void TSoundVoice::SetPosition(const TSoundVector& position) {
-  if (!device_) return;
-  const std::lock_guard lock(device_->Mutex());
-  if (!device_) return;
-  device_->MakeCurrent();
-  if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
-    return;
+  const TAttached attached(*this);
+  if (!attached) return;
+  if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) return;
   position_ = position;
   ApplyPlacement();
 }
 
 int64_t TSoundVoice::TimeMs() {
-  if (!device_) return 0;
-  const std::lock_guard lock(device_->Mutex());
-  if (!device_ || sampleRate_ <= 0) return 0;
-  device_->MakeCurrent();
+  const TAttached attached(*this);
+  if (!attached || sampleRate_ <= 0) return 0;
   return PositionFrames() * 1000 / sampleRate_;
 }
 
 int64_t TSoundVoice::LengthMs() {
-  if (!device_) return 0;
   // The render step learns a stream's true length at its end.
-  const std::lock_guard lock(device_->Mutex());
-  if (!device_ || sampleRate_ <= 0) return 0;
+  const TAttached attached(*this);
+  if (!attached || sampleRate_ <= 0) return 0;
   return lengthFrames_ * 1000 / sampleRate_;
 }
 
 bool TSoundVoice::SeekMs(int64_t ms) {
-  if (!device_) return false;
-  const std::lock_guard lock(device_->Mutex());
-  if (!device_) return false;
-  device_->MakeCurrent();
+  const TAttached attached(*this);
+  if (!attached) return false;
   int64_t frame = std::max<int64_t>(ms, 0) * sampleRate_ / 1000;
   if (lengthFrames_ > 0) frame = std::min(frame, lengthFrames_);
   if (!options_.Stream) {
@@ -306,17 +289,12 @@ bool TSoundVoice::SeekMs(int64_t ms) {
 }
 
 uint64_t TSoundVoice::Generation() {
-  if (!device_) return generation_;
-  const std::lock_guard lock(device_->Mutex());
+  const TAttached attached(*this);
   return generation_;
 }
 
 void TSoundVoice::SetEndCallback(TEndCallback callback) {
-  if (!device_) {
-    endCallback_ = std::move(callback);
-    return;
-  }
-  const std::lock_guard lock(device_->Mutex());
+  const TAttached attached(*this);
   endCallback_ = std::move(callback);
 }
 

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,17 @@ class TSoundVoice {
     unsigned buffer;
     int64_t startFrame;
     int64_t frames;
+  };
+
+  // Holds the device mutex with the device's context current while the voice is attached;
+  // false (nothing held) once the device closed.
+  class TAttached {
+   public:
+    explicit TAttached(TSoundVoice& voice);
+    explicit operator bool() const { return lock_.owns_lock(); }
+
+   private:
+    std::unique_lock<std::mutex> lock_;
   };
 
   TSoundVoice(TSoundDevice& device, TSoundVoiceOptions options);
