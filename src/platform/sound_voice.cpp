@@ -251,7 +251,9 @@ void TSoundVoice::SetMinMaxDistance(float minDistance, float maxDistance) {
 void TSoundVoice::SetPosition(const TSoundVector& position) {
   const TAttached attached(*this);
   if (!attached) return;
-  if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) return;
+  const bool finite =
+      std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z);
+  if (!finite) return;
   position_ = position;
   ApplyPlacement();
 }
