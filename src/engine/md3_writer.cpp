@@ -20,6 +20,7 @@ constexpr const char* kAnimationNames[kQ3AnimationCount] = {
     "LEGS_WALK",     "LEGS_RUN",     "LEGS_BACK",   "LEGS_SWIM",   "LEGS_JUMP",    "LEGS_LAND",   "LEGS_JUMPB",
     "LEGS_LANDB",    "LEGS_IDLE",    "LEGS_IDLECR", "LEGS_TURN"};
 
+// A zero-padded name field; the name is cut to leave at least one zero byte.
 void WriteName(TStreamWriter& writer, const std::string& name, int length) {
   std::string field(static_cast<size_t>(length), '\0');
   std::copy_n(name.begin(), std::min(name.size(), static_cast<size_t>(length - 1)), field.begin());
@@ -82,7 +83,7 @@ void WriteSurface(TStreamWriter& writer, const TMD3MeshSurface& surface, int fra
   const int64_t ofsTriangles = ofsShaders + static_cast<int64_t>(surface.Shaders.size()) * kMD3ShaderSize;
   const int64_t ofsSt = ofsTriangles + static_cast<int64_t>(surface.Triangles.size()) * kMD3TriangleSize;
   const int64_t ofsXyz = ofsSt + static_cast<int64_t>(surface.TexCoords.size()) * kMD3TexCoordSize;
-  WriteName(writer, kMD3Ident, 4);
+  writer.Stream().WriteBuffer(kMD3Ident, 4);
   WriteName(writer, surface.Name, kMD3NameLength);
   writer.WriteInt32(0);
   writer.WriteInt32(frames);
@@ -122,26 +123,31 @@ void WriteSurface(TStreamWriter& writer, const TMD3MeshSurface& surface, int fra
 }  // namespace
 
 std::array<uint8_t, 2> EncodeMD3Normal(const TVec3f& Normal) {
-  // The table is a latitude-longitude grid: start from the angles of Normal and take the best
-  // of the grid points around them.
-  constexpr double steps = 255.0 / (2.0 * std::numbers::pi);
+  // The table is a latitude-longitude grid that covers the sphere twice: the second byte's angle
+  // runs a full turn, and so does the first's, whose second half (lng past pi) repeats the
+  // sphere with the latitude turned by pi. Take the best grid point around the direction's
+  // angles in either half.
+  constexpr double pi = std::numbers::pi;
+  constexpr double steps = 255.0 / (2.0 * pi);
   const double length = std::sqrt(Dot(Normal, Normal));
   if (!(length > 0)) return {0, 0};
   const double lng = std::acos(std::clamp(Normal.z / length, -1.0, 1.0));
-  double lat = std::atan2(static_cast<double>(Normal.y), static_cast<double>(Normal.x));
-  if (lat < 0) lat += 2.0 * std::numbers::pi;
-  const int centreI = static_cast<int>(std::lround(lng * steps));
-  const int centreJ = static_cast<int>(std::lround(lat * steps));
+  const double lat = std::atan2(static_cast<double>(Normal.y), static_cast<double>(Normal.x));
+  const double centres[2][2] = {{lng, lat}, {2.0 * pi - lng, lat + pi}};
   std::array<uint8_t, 2> best{0, 0};
   float bestDot = -2.0f;
-  for (int di = -2; di <= 2; ++di) {
-    for (int dj = -2; dj <= 2; ++dj) {
-      const int i = std::clamp(centreI + di, 0, kMD3NormalSteps - 1);
-      const int j = ((centreJ + dj) % 255 + 255) % 255;
-      const float dot = Dot(MD3Normal(static_cast<uint8_t>(i), static_cast<uint8_t>(j)), Normal);
-      if (dot > bestDot) {
-        bestDot = dot;
-        best = {static_cast<uint8_t>(i), static_cast<uint8_t>(j)};
+  for (const auto& centre : centres) {
+    const int centreI = static_cast<int>(std::lround(centre[0] * steps));
+    const int centreJ = static_cast<int>(std::lround(centre[1] * steps));
+    for (int di = -2; di <= 2; ++di) {
+      for (int dj = -2; dj <= 2; ++dj) {
+        const int i = std::clamp(centreI + di, 0, kMD3NormalSteps - 1);
+        const int j = ((centreJ + dj) % 255 + 255) % 255;
+        const float dot = Dot(MD3Normal(static_cast<uint8_t>(i), static_cast<uint8_t>(j)), Normal);
+        if (dot > bestDot) {
+          bestDot = dot;
+          best = {static_cast<uint8_t>(i), static_cast<uint8_t>(j)};
+        }
       }
     }
   }
@@ -163,7 +169,7 @@ std::string WriteMD3(const TMD3Mesh& Mesh) {
 
   TMemoryStream out;
   TStreamWriter writer(out);
-  WriteName(writer, kMD3Ident, 4);
+  writer.Stream().WriteBuffer(kMD3Ident, 4);
   writer.WriteInt32(kMD3Version);
   WriteName(writer, Mesh.Name, kMD3NameLength);
   writer.WriteInt32(0);
