@@ -281,7 +281,8 @@ bool TMD3Model::LoadFromStream(TStream& Stream) {
   Frames = std::move(frames);
   Tags = std::move(tags);
   Surfaces = std::move(surfaces);
-  Attached.assign(static_cast<size_t>(Header.NumTags), nullptr);
+  // Tags exist per frame: without frames the header's tag count names nothing.
+  Attached.assign(Frames.empty() ? 0 : static_cast<size_t>(Header.NumTags), nullptr);
   LastFrame = static_cast<int32_t>(Frames.size()) - 1;
   return true;
 }

@@ -235,4 +235,28 @@ void SaveModelPackage(const std::string& FileName, const std::vector<TModelPacka
   TMemoryStream(WriteModelPackage(Files)).SaveToFile(DiskPath(FileName).string());
 }
 
+std::vector<TModelPackageFile> ReadModelPackage(const std::string& FileName) {
+  std::vector<TModelPackageFile> files;
+  TMemoryStream bytes;
+  try {
+    bytes.LoadFromFile(DiskPath(FileName).string());
+  } catch (const EStreamError&) {
+    return files;
+  }
+  TFileEngine package;
+  if (!package.OpenPackageStream(&bytes, false)) return files;
+  const auto collect = [&](const TFolderListEntry& folder, const std::string& folderName) {
+    for (int i = 0; i < folder.Files.Count(); ++i) {
+      TModelPackageFile file{folderName, folder.Files.GetEntry(i)->Name, {}};
+      if (folder.ReadFileAsString(file.Name, file.Content)) files.push_back(std::move(file));
+    }
+  };
+  collect(*package.RootFolder, "");
+  for (int i = 0; i < package.RootFolder->Folders.Count(); ++i) {
+    const TFolderListEntry& folder = *package.RootFolder->Folders.GetEntry(i);
+    collect(folder, folder.Name);
+  }
+  return files;
+}
+
 }  // namespace qorvex

@@ -60,5 +60,8 @@ std::string WriteModelPackage(const std::vector<TModelPackageFile>& Files);
 // WriteModelPackage to a disk file (system path), which is replaced only once complete. Raises
 // EStreamError when it cannot be written.
 void SaveModelPackage(const std::string& FileName, const std::vector<TModelPackageFile>& Files);
+// The other way, for tools and tests: every file of a package in the root or one folder deep,
+// in directory order; empty when the file is no package.
+std::vector<TModelPackageFile> ReadModelPackage(const std::string& FileName);
 
 }  // namespace qorvex

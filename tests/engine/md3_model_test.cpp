@@ -164,11 +164,19 @@ TEST(MD3Model, ShortFilesAndNoFramesAreHandled) {
   }
   TMD3Mesh still;
   still.NumFrames = 0;
+  std::string noFrames = WriteMD3(still);
+  const int32_t manyTags = 0x3F800000;
+  std::memcpy(noFrames.data() + kNumTags, &manyTags, 4);  // tags of no frames take no room
   TMD3Model model;
-  ASSERT_TRUE(Load(model, WriteMD3(still)));
+  TMemoryStream stream(noFrames);
+  test::AllocationTracker tracker;
+  ASSERT_TRUE(model.LoadFromStream(stream));
+  EXPECT_LE(tracker.largest(), noFrames.size());
   EXPECT_TRUE(model.IsEmpty());
   EXPECT_EQ(model.LastFrame, -1);
+  EXPECT_EQ(model.TagCount(), 0);
   EXPECT_EQ(model.CurrentTag(0), nullptr);
+  model.AttachModel("tag_torso", &model);
 }
 
 TEST(MD3Model, IdentIgnoresCaseAndReadsFromTheStreamPosition) {
