@@ -9,6 +9,7 @@
 #include "engine/q3_player.h"
 #include "model_fixture.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace qorvex {
 namespace {
@@ -212,6 +213,25 @@ TEST_F(Q3Player, TextureQualityReachesTheParts) {
   player.SetTextureQuality(0.5f);
   EXPECT_EQ(player.TextureQuality, 0.5f);
   for (TMD3Model* part : {player.Lower.get(), player.Upper.get(), player.Head.get()}) EXPECT_EQ(part->TextureQuality, 0.5f);
+}
+
+TEST(DemoModel, PackageListsTheModelLayout) {
+  test::TempDir scratch;
+  const test::ToolResult result = test::RunTool("qpack", {"list", test::DemoModelPath()}, scratch);
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::vector<std::string> paths;
+  for (size_t start = 0; start < result.out.size();) {
+    const size_t end = result.out.find('\n', start);
+    const std::string line = result.out.substr(start, end - start);
+    paths.push_back(line.substr(0, line.find('\t')));
+    start = end == std::string::npos ? result.out.size() : end + 1;
+  }
+  for (const char* expected : {"model\\lower.md3", "model\\upper.md3", "model\\head.md3", "skins\\lower_default.skin",
+                               "skins\\upper_default.skin", "skins\\head_default.skin", "animation\\animation.cfg"}) {
+    EXPECT_NE(std::find(paths.begin(), paths.end(), expected), paths.end()) << expected;
+  }
+  // The textures the skins name.
+  EXPECT_EQ(std::count_if(paths.begin(), paths.end(), [](const std::string& p) { return p.ends_with(".jpg"); }), 3);
 }
 
 TEST(DemoModel, LoadsWithItsLayoutAndAnimations) {
