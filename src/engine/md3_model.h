@@ -151,6 +151,8 @@ class TMD3Model {
   std::vector<TMD3Tag> Tags;  // Frames x tag count, frame after frame
   std::vector<TMD3Surface> Surfaces;
   std::vector<TMD3Model*> Attached;  // one per tag, nil when nothing hangs there
+  // With a Shader set, Draw gives the program current in GL the integer uniforms "HasTexture"
+  // (1 for a textured surface, else 0) and, for a textured surface, TextureUniform (unit 0).
   TEngine_Shader* Shader = nullptr;
   std::string TextureUniform;
   TDGL_Framework_TextureEngine Textures;
@@ -162,7 +164,8 @@ class TMD3Model {
   // is left empty (and false returned) when the file is not a valid MD3. Frames run 0 .. count
   // - 1 afterwards; attached models and skin textures are dropped.
   bool LoadFromStream(TStream& Stream);
-  // Loads the textures that the skin file SkinFile of Folder names for this model's surfaces.
+  // Loads the textures that the skin file SkinFile of Folder names for this model's surfaces
+  // (Folder belongs to Package).
   // Nothing happens when Folder is nil or the file (exact name) is missing; a texture that
   // cannot be read leaves its surface untextured.
   void LoadSkin(TFileEngine& Package, TFolderListEntry* Folder, const std::string& SkinFile);
@@ -174,7 +177,8 @@ class TMD3Model {
   float BlendFactor() const;
   // The tag of the current frame (clamped); nil when there is none.
   const TMD3Tag* CurrentTag(int Index) const;
-  // The current frame blended towards the next one, every surface as one triangle list.
+  // The current frame blended towards the next one, every surface as one triangle list;
+  // RenderedVertexCount grows by one per corner. A model without frames draws nothing.
   void Draw();
   // Draw, then every attached model at its tag (with its own children). With Root and
   // RotateFirstLevel the tags of this level are turned by Yaw (radians) about their middle axis.
