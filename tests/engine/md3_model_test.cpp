@@ -9,7 +9,7 @@
 #include "engine/md3_model.h"
 #include "engine/md3_writer.h"
 #include "model_fixture.h"
-#include "platform/allocation_tracker.h"
+#include "support/allocation_tracker.h"
 
 namespace qorvex {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "allocation_tracker.h"
+#include "support/allocation_tracker.h"
 #include "support/temp_dir.h"
 
 namespace qorvex {

@@ -1,7 +1,7 @@
 // Malformed pictures: every reader raises EPictureError for data it cannot decode, without
 // crashing, reading out of bounds (the sanitizer build checks) or allocating what the file merely
 // claims.
-#include "allocation_tracker.h"
+#include "support/allocation_tracker.h"
 #include "platform/picture_reader.h"
 #include "platform/picture_writer.h"
 #include "support/picture_patterns.h"

@@ -1,4 +1,4 @@
-#include "allocation_tracker.h"
+#include "support/allocation_tracker.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -7,9 +7,11 @@
 namespace {
 std::atomic<bool> tracking{false};
 std::atomic<size_t> largestAllocation{0};
+std::atomic<size_t> allocationCount{0};
 
 void* TrackedAllocate(size_t size) noexcept {
   if (tracking) {
+    ++allocationCount;
     size_t seen = largestAllocation;
     while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
     }
@@ -41,9 +43,11 @@ namespace qorvex::test {
 
 AllocationTracker::AllocationTracker() {
   largestAllocation = 0;
+  allocationCount = 0;
   tracking = true;
 }
 AllocationTracker::~AllocationTracker() { tracking = false; }
 size_t AllocationTracker::largest() const { return largestAllocation; }
+size_t AllocationTracker::count() const { return allocationCount; }
 
 }  // namespace qorvex::test

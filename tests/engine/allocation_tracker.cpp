@@ -1,2 +1,0 @@
-// The platform tests' allocation tracker, linked into the engine tests as well.
-#include "platform/allocation_tracker.cpp"
