@@ -201,7 +201,7 @@ void BlendMD3Frames(const TMD3Surface& Surface, int32_t Frame, int32_t NextFrame
                     TMD3BlendedVertices& Out) {
   const size_t frames = static_cast<size_t>(std::max(Surface.NumFrames, 0));
   const size_t verts = static_cast<size_t>(std::max(Surface.NumVerts, 0));
-  if (frames == 0 || Surface.Vertices.size() != frames * verts) {
+  if (frames == 0 || verts == 0 || Surface.Vertices.size() != frames * verts) {
     Out.Positions.clear();
     Out.Normals.clear();
     return;

@@ -123,7 +123,7 @@ struct TMD3BlendedVertices {
 };
 
 // Blends Frame towards NextFrame by Factor (0 gives Frame); both frames are clamped to the
-// surface's frames. Out is emptied for a surface without frames.
+// surface's frames. Out is emptied for a surface without frames or vertices.
 void BlendMD3Frames(const TMD3Surface& Surface, int32_t Frame, int32_t NextFrame, float Factor,
                     TMD3BlendedVertices& Out);
 

@@ -221,6 +221,19 @@ TEST(MD3Model, TagsAndBlendingClampTheFrames) {
   EXPECT_EQ(outside.Positions, high.Positions);
 }
 
+TEST(MD3Model, SurfaceWithoutVerticesBlendsToNothing) {
+  TMD3Mesh mesh;
+  mesh.NumFrames = 2;
+  mesh.Surfaces.push_back({"bare", {}, {}, {}, {{}, {}}, {{}, {}}});
+  TMD3Model model;
+  ASSERT_TRUE(Load(model, WriteMD3(mesh)));
+  TMD3BlendedVertices vertices;
+  vertices.Positions.resize(3);
+  BlendMD3Frames(model.Surfaces[0], 0, 1, 0.5f, vertices);
+  EXPECT_TRUE(vertices.Positions.empty());
+  EXPECT_TRUE(vertices.Normals.empty());
+}
+
 TEST(MD3Model, BlendingMixesPositionsAndNormals) {
   TMD3Model model;
   ASSERT_TRUE(Load(model, WriteMD3(test::SampleMesh())));
