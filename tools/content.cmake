@@ -25,3 +25,15 @@ add_custom_command(
   COMMENT "Generating the demo gallery"
   VERBATIM)
 add_custom_target(content_demo_gallery ALL DEPENDS ${QORVEX_DEMO_GALLERY})
+
+# The default player model "Monkey": three MD3 parts, a skin and an animation list written by
+# the model writer, in the program's models folder.
+set(QORVEX_DEMO_MODEL ${QORVEX_BIN_DIR}/Data/Models/Monkey.qMd)
+add_custom_command(
+  OUTPUT ${QORVEX_DEMO_MODEL}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QORVEX_BIN_DIR}/Data/Models
+  COMMAND make_demo_model ${QORVEX_DEMO_MODEL}
+  DEPENDS make_demo_model
+  COMMENT "Generating the demo player model"
+  VERBATIM)
+add_custom_target(content_demo_model ALL DEPENDS ${QORVEX_DEMO_MODEL})

@@ -1,0 +1,7 @@
+#include "core/texture_filter.h"
+
+namespace qorvex {
+
+TTextureFilter TextureFilter;
+
+}  // namespace qorvex
