@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <cstdlib>
-#include <memory>
+#include <QCoreApplication>
+
+#include "support/qt_application.h"
 
 namespace qorvex::test {
 
@@ -12,17 +12,7 @@ namespace {
 
 class QtEnvironment : public testing::Environment {
  public:
-  void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "builder_tests";
-    static char* argv[] = {name, nullptr};
-    application_ = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { application_.reset(); }
-
- private:
-  std::unique_ptr<QApplication> application_;
+  void SetUp() override { QtTestApplication(); }
 };
 
 [[maybe_unused]] testing::Environment* const kQtEnvironment = testing::AddGlobalTestEnvironment(new QtEnvironment);
