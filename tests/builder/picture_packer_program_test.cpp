@@ -13,14 +13,16 @@ namespace {
 
 using test::TempDir;
 
-// Starts the program with the platform's environment, waits (up to 60 s) for its working file,
+// Starts the program with the platform's environment (under LeakSanitizer without the caches
+// that fontconfig and D-Bus keep to the end of the process), waits (up to 60 s) for its working file,
 // asks it to close and writes its exit code to "code".
 std::string StartAndCloseScript(const TempDir& home, const std::string& platform) {
   const std::string h = home.path().string();
   const std::string sets = h + "/Pictures/My Picture Sets";
   return "cd '" + h + "' && export HOME='" + h + "' XDG_DATA_HOME='" + h + "/data' XDG_CONFIG_HOME='" + h +
          "/config' XDG_PICTURES_DIR='" + h + "/Pictures' XDG_RUNTIME_DIR='" + h +
-         "' QORVEX_FOLDER_CHOICE=0 QT_QPA_PLATFORM=" + platform + "; '" + test::ToolPath("PicturePacker") +
+         "' QORVEX_FOLDER_CHOICE=0 QT_QPA_PLATFORM=" + platform + " LSAN_OPTIONS=suppressions='" + h +
+         "/lsan.supp'; printf 'leak:libfontconfig.so\\nleak:libdbus-1.so\\n' > lsan.supp; '" + test::ToolPath("PicturePacker") +
          "' > out.txt 2> err.txt & pid=$!; i=0; while [ $i -lt 600 ] && ! ls '" + sets +
          "'/tmp*.dat > /dev/null 2>&1; do sleep 0.1; i=$((i + 1)); done; ls '" + sets +
          "' > started.txt 2>&1; kill -TERM $pid; wait $pid; echo $? > code";

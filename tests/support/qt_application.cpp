@@ -17,3 +17,8 @@ QApplication& QtTestApplication() {
 }
 
 }  // namespace qorvex::test
+
+// Fontconfig keeps its font cache for the life of the process (Qt's font database never hands
+// it back), which LeakSanitizer reports at exit; it is not ours to free. Test programs that use
+// Qt link this file, so they take the suppression with it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
