@@ -24,6 +24,7 @@
 #include "builder/texture_size.h"
 #include "core/text_format.h"
 #include "platform/text_encoding.h"
+#include "qtui/dialog_parts.h"
 
 namespace qorvex {
 
@@ -32,8 +33,6 @@ namespace {
 constexpr int kAnimationIntervalMs = 40;
 constexpr int kDefaultDropMode = kResizeModeResample;
 constexpr int kDefaultDropFilter = kFilterLanczos3;
-
-QString FromText(const std::string& text) { return QString::fromStdString(Windows1252ToUtf8(text)); }
 
 }  // namespace
 
@@ -157,7 +156,7 @@ void TBitmapListDrawer::StartEditing() {
   if (editing_ || IsBusy() || Pictures.Count() == 0) return;
   editing_ = true;
   const TBitmapListEntry* entry = Pictures.Get(std::max(0, SelectedIndex()));
-  editor_->setText(FromText(entry->Comment));
+  editor_->setText(QtText(entry->Comment));
   const QRect area = CommentRect();
   editor_->setGeometry(area.left() + 1, area.top() + 1, area.width() - 2, 19);
   editor_->show();

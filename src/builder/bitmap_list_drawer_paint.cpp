@@ -6,7 +6,7 @@
 
 #include "builder/bitmap_list_drawer.h"
 #include "core/text_trim.h"
-#include "platform/text_encoding.h"
+#include "qtui/dialog_parts.h"
 
 namespace qorvex {
 
@@ -22,8 +22,6 @@ const QColor kHoverFrameColor(80, 80, 80);
 const QColor kGray(128, 128, 128);
 const QColor kSliderLine(172, 172, 172);
 const QColor kLime(0, 255, 0);
-
-QString FromText(const std::string& text) { return QString::fromStdString(Windows1252ToUtf8(text)); }
 
 int RoundEven(double value) { return static_cast<int>(std::nearbyint(value)); }
 
@@ -96,7 +94,7 @@ void TBitmapListDrawer::DrawStrip(QPainter& painter) {
   painter.fillRect(rect(), Qt::black);
   painter.setFont(BoldFont(font()));
   painter.setPen(Qt::white);
-  painter.drawText(QRect(0, 5, w, painter.fontMetrics().height()), Qt::AlignHCenter | Qt::AlignTop, FromText(SetName));
+  painter.drawText(QRect(0, 5, w, painter.fontMetrics().height()), Qt::AlignHCenter | Qt::AlignTop, QtText(SetName));
   painter.setFont(font());
 
   if (Previews.Count() == 0) {
@@ -168,7 +166,7 @@ void TBitmapListDrawer::DrawComment(QPainter& painter) {
   const bool blank = Trim(picture->Comment).empty();
   painter.setFont(BoldFont(font()));
   painter.setPen(blank ? QColor(Qt::red) : QColor(Qt::white));
-  const QString text = blank ? QString(kNoCommentText) : FromText(picture->Comment);
+  const QString text = blank ? QString(kNoCommentText) : QtText(picture->Comment);
   // Word-wrapped lines that fit the area; the last one shown ends with an ellipsis when cut.
   const QFontMetrics metrics = painter.fontMetrics();
   const QRect needed = metrics.boundingRect(area, Qt::AlignHCenter | Qt::TextWordWrap, text);

@@ -6,12 +6,12 @@
 #include <QMessageBox>
 
 #include "platform/text_encoding.h"
+#include "qtui/dialog_parts.h"
 
 namespace qorvex {
 
 namespace {
 
-QString Text(std::string_view text) { return QString::fromStdString(Windows1252ToUtf8(text)); }
 QString PathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 std::filesystem::path PathOf(const QString& text) { return std::filesystem::path(text.toStdString()); }
 
@@ -26,7 +26,7 @@ QString PictureFilter() {
 
 TSaveAnswer TQtBuilderDialogs::AskSaveChanges(QWidget* owner) {
   const QMessageBox::StandardButton answer =
-      QMessageBox::question(owner, Text(kSaveQuestionCaption), Text(kSaveQuestionText),
+      QMessageBox::question(owner, QtText(kSaveQuestionCaption), QtText(kSaveQuestionText),
                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
   if (answer == QMessageBox::Yes) return TSaveAnswer::Yes;
   if (answer == QMessageBox::No) return TSaveAnswer::No;
@@ -34,11 +34,11 @@ TSaveAnswer TQtBuilderDialogs::AskSaveChanges(QWidget* owner) {
 }
 
 std::filesystem::path TQtBuilderDialogs::OpenSetFile(QWidget* owner, const std::filesystem::path& folder) {
-  return PathOf(QFileDialog::getOpenFileName(owner, QString(), PathText(folder / "*.qtp"), Text(kOpenSetFilter)));
+  return PathOf(QFileDialog::getOpenFileName(owner, QString(), PathText(folder / "*.qtp"), QtText(kOpenSetFilter)));
 }
 
 std::filesystem::path TQtBuilderDialogs::SaveSetFile(QWidget* owner, const std::filesystem::path& folder) {
-  return PathOf(QFileDialog::getSaveFileName(owner, QString(), PathText(folder / "*.qtp"), Text(kSaveSetFilter)));
+  return PathOf(QFileDialog::getSaveFileName(owner, QString(), PathText(folder / "*.qtp"), QtText(kSaveSetFilter)));
 }
 
 std::vector<std::filesystem::path> TQtBuilderDialogs::OpenPictureFiles(QWidget* owner) {
@@ -52,13 +52,13 @@ std::vector<std::filesystem::path> TQtBuilderDialogs::OpenPictureFiles(QWidget* 
 std::optional<std::string> TQtBuilderDialogs::AskSetName(QWidget* owner, const std::string& current) {
   bool ok = false;
   const QString name =
-      QInputDialog::getText(owner, Text(kRenameCaption), Text(kRenamePrompt), QLineEdit::Normal, Text(current), &ok);
+      QInputDialog::getText(owner, QtText(kRenameCaption), QtText(kRenamePrompt), QLineEdit::Normal, QtText(current), &ok);
   if (!ok) return std::nullopt;
   return Utf8ToWindows1252(name.toStdString());
 }
 
 void TQtBuilderDialogs::ShowError(QWidget* owner, const std::string& text) {
-  QMessageBox::critical(owner, QCoreApplication::applicationName(), Text(text));
+  QMessageBox::critical(owner, QCoreApplication::applicationName(), QtText(text));
 }
 
 }  // namespace qorvex

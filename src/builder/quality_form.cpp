@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +11,7 @@
 #include <optional>
 
 #include "builder/resample_filter.h"
+#include "qtui/dialog_parts.h"
 
 namespace qorvex {
 
@@ -21,14 +21,6 @@ namespace {
 constexpr std::array<int, 6> kItemFilters = {kFilterHermite, kFilterTriangle, kFilterMitchell,
                                              kFilterBell,    kFilterBSpline,  kFilterLanczos3};
 static_assert(std::size(kQualityFilterItems) == kItemFilters.size());
-
-QString Text(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
-
-QLabel* WrappedLabel(std::string_view text, QWidget* parent) {
-  auto* label = new QLabel(Text(text), parent);
-  label->setWordWrap(true);
-  return label;
-}
 
 struct QualityState {
   QualityQuestion question;
@@ -61,47 +53,37 @@ int ItemOfFilter(int filter) {
 }
 
 TQualityForm::TQualityForm(QWidget* parent, int mode, int filter) : QDialog(parent) {
-  setWindowTitle(Text(kQualityCaption));
+  setWindowTitle(QtText(kQualityCaption));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 8);
 
-  auto* title = new QLabel(Text(kQualityTitle), this);
-  QFont bold = title->font();
-  bold.setBold(true);
-  title->setFont(bold);
-  title->setAutoFillBackground(true);
-  title->setStyleSheet("background: white; color: black; padding: 8px 0px;");
-  layout->addWidget(title);
-  auto* line = new QFrame(this);
-  line->setFixedHeight(2);
-  line->setStyleSheet("background: navy;");
-  layout->addWidget(line);
+  AddTitleBand(layout, this, kQualityTitle);
 
   auto* body = new QVBoxLayout();
   body->setContentsMargins(10, 4, 10, 0);
   body->addWidget(WrappedLabel(kQualityIntro, this));
   auto* panel = new QGroupBox(this);
   auto* choices = new QVBoxLayout(panel);
-  ResampleChoice = new QRadioButton(Text(kQualityResample), panel);
+  ResampleChoice = new QRadioButton(QtText(kQualityResample), panel);
   choices->addWidget(ResampleChoice);
   choices->addWidget(WrappedLabel(kQualityResampleText, panel));
   auto* filterRow = new QHBoxLayout();
-  filterRow->addWidget(new QLabel(Text(kQualityFilterLabel), panel));
+  filterRow->addWidget(new QLabel(QtText(kQualityFilterLabel), panel));
   FilterList = new QComboBox(panel);
-  for (std::string_view item : kQualityFilterItems) FilterList->addItem(Text(item));
+  for (std::string_view item : kQualityFilterItems) FilterList->addItem(QtText(item));
   filterRow->addWidget(FilterList, 1);
   choices->addLayout(filterRow);
-  ResizeChoice = new QRadioButton(Text(kQualityResize), panel);
+  ResizeChoice = new QRadioButton(QtText(kQualityResize), panel);
   choices->addWidget(ResizeChoice);
   choices->addWidget(WrappedLabel(kQualityResizeText, panel));
   body->addWidget(panel);
 
   auto* bottom = new QHBoxLayout();
-  RememberChoice = new QCheckBox(Text(kQualityRemember), this);
-  RememberChoice->setToolTip(Text(kQualityRememberHint));
+  RememberChoice = new QCheckBox(QtText(kQualityRemember), this);
+  RememberChoice->setToolTip(QtText(kQualityRememberHint));
   bottom->addWidget(RememberChoice);
   bottom->addStretch(1);
-  OkButton = new QPushButton(Text(kQualityOk), this);
+  OkButton = new QPushButton(QtText(kQualityOk), this);
   OkButton->setDefault(true);
   bottom->addWidget(OkButton);
   body->addLayout(bottom);

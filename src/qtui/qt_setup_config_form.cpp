@@ -11,39 +11,19 @@
 
 #include "platform/disk_path.h"
 #include "platform/text_encoding.h"
+#include "qtui/dialog_parts.h"
 
 namespace qorvex {
-
-namespace {
-
-QString Text(std::string_view text) { return QString::fromStdString(Windows1252ToUtf8(text)); }
-
-QLabel* WrappedLabel(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setWordWrap(true);
-  return label;
-}
-
-}  // namespace
 
 TQtSetupConfigDialog::TQtSetupConfigDialog(TSetupConfigForm& form, const std::string& configPath, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       form_(form) {
-  setWindowTitle(Text(kSetupConfigCaption));
+  setWindowTitle(QtText(kSetupConfigCaption));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 8);
 
-  auto* title = new QLabel(Text(kSetupConfigTitle), this);
-  QFont bold = title->font();
-  bold.setBold(true);
-  title->setFont(bold);
-  title->setStyleSheet("background: white; color: black; padding: 8px 0px;");
-  layout->addWidget(title);
-  auto* line = new QFrame(this);
-  line->setFixedHeight(2);
-  line->setStyleSheet("background: navy;");
-  layout->addWidget(line);
+  AddTitleBand(layout, this, kSetupConfigTitle);
 
   auto* body = new QVBoxLayout();
   body->setContentsMargins(10, 4, 10, 0);
@@ -51,26 +31,26 @@ TQtSetupConfigDialog::TQtSetupConfigDialog(TSetupConfigForm& form, const std::st
   auto* icon = new QLabel(this);
   icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
   welcome->addWidget(icon, 0, Qt::AlignTop);
-  welcome->addWidget(WrappedLabel(Text(kSetupConfigWelcome), this), 1);
+  welcome->addWidget(WrappedLabel(kSetupConfigWelcome, this), 1);
   body->addLayout(welcome);
 
   auto* panel = new QFrame(this);
   panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   auto* choices = new QVBoxLayout(panel);
-  MyDocumentsChoice = new QRadioButton(Text(kSetupConfigMyDocuments), panel);
+  MyDocumentsChoice = new QRadioButton(QtText(kSetupConfigMyDocuments), panel);
   choices->addWidget(MyDocumentsChoice);
   const std::string shownPath = Utf8ToWindows1252(DiskPath(configPath).string());
-  MyDocumentsText = WrappedLabel(Text(TSetupConfigForm::MyDocumentsText(shownPath)), panel);
+  MyDocumentsText = WrappedLabel(TSetupConfigForm::MyDocumentsText(shownPath), panel);
   choices->addWidget(MyDocumentsText);
-  ApplicationFolderChoice = new QRadioButton(Text(kSetupConfigApplicationFolder), panel);
+  ApplicationFolderChoice = new QRadioButton(QtText(kSetupConfigApplicationFolder), panel);
   choices->addWidget(ApplicationFolderChoice);
-  choices->addWidget(WrappedLabel(Text(kSetupConfigApplicationFolderText), panel));
+  choices->addWidget(WrappedLabel(kSetupConfigApplicationFolderText, panel));
   body->addWidget(panel);
 
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
-  CancelButton = new QPushButton(Text(kSetupConfigCancel), this);
-  OkButton = new QPushButton(Text(kSetupConfigOk), this);
+  CancelButton = new QPushButton(QtText(kSetupConfigCancel), this);
+  OkButton = new QPushButton(QtText(kSetupConfigOk), this);
   OkButton->setDefault(true);
   buttons->addWidget(CancelButton);
   buttons->addWidget(OkButton);
