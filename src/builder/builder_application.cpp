@@ -9,6 +9,7 @@
 namespace qorvex {
 
 int RunPicturePacker(int argc, char** argv) {
+  CatchTerminateSignals();
   QApplication application(argc, argv);
   InstallQtSetupConfigForm();
   TMainForm window;

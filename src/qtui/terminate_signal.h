@@ -7,8 +7,10 @@ class QWidget;
 
 namespace qorvex {
 
-// Installs the handlers now; signals that arrive before the event loop runs are acted on when it
-// starts. Call once, before window is shown; window must outlive the event loop.
+// Installs the handlers: from now on the signals are kept for the window. Call before the window
+// is created, so that a request during its creation is not lost.
+void CatchTerminateSignals();
+// Closes window on a caught request, also one caught before; window must outlive the event loop.
 void CloseOnTerminateSignal(QWidget* window);
 
 }  // namespace qorvex
