@@ -56,6 +56,14 @@ class TBitmapListDrawer::TCommentEdit : public QLineEdit {
   TBitmapListDrawer* strip_;
 };
 
+// One picture from its reading to its entry: the worker reads source while it runs.
+struct TBitmapListDrawer::PictureJob {
+  Picture source;
+  std::unique_ptr<TAddPictureThread> worker;
+  bool done = false;
+  TBitmapListEntry* entry = nullptr;
+};
+
 TBitmapListDrawer::TBitmapListDrawer(QWidget* parent) : QWidget(parent), editor_(new TCommentEdit(this)) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
@@ -70,7 +78,7 @@ TBitmapListDrawer::TBitmapListDrawer(QWidget* parent) : QWidget(parent), editor_
 }
 
 TBitmapListDrawer::~TBitmapListDrawer() {
-  if (worker_) worker_->wait();
+  if (job_) job_->worker->wait();
   Package.Close(false, true);
 }
 
@@ -208,40 +216,35 @@ TBitmapListEntry* TBitmapListDrawer::AddPictureFile(const std::filesystem::path&
   if (!picture) return nullptr;
   const int width = TextureSide(picture->width);
   const int height = TextureSide(picture->height);
-  WaitUntil([this] { return worker_ == nullptr; });
-  workerSource_ = std::move(picture);
-  workerDone_ = false;
-  worker_ = std::make_unique<TAddPictureThread>(*workerSource_, Filter, Mode, true, width, height);
-  QObject::connect(worker_.get(), &QThread::finished, this, [this] { PictureThreadDone(); }, Qt::QueuedConnection);
-  worker_->start();
-  WaitUntil([this] { return workerDone_; });
-
-  std::optional<std::vector<uint8_t>> jpeg = std::move(workerJpeg_);
-  const TPoint sourceSize{workerSource_->width, workerSource_->height};
-  workerSource_.reset();
-  if (!jpeg || workerName_.empty()) return nullptr;
-  Modified = true;
-  TBitmapListEntry* entry = Pictures.Add(QByteArray(reinterpret_cast<const char*>(jpeg->data()),
-                                                    static_cast<qsizetype>(jpeg->size())),
-                                         sourceSize.X, sourceSize.Y);
-  entry->TextureName = workerName_;
-  AddPreview(*entry);
-  if (Previews.SelectedIndex() < 0) Previews.Select(0);
-  Redraw();
-  return entry;
+  WaitUntil([this] { return job_ == nullptr; });
+  PictureJob job{std::move(*picture), nullptr, false, nullptr};
+  job.worker = std::make_unique<TAddPictureThread>(job.source, Filter, Mode, true, width, height);
+  QObject::connect(job.worker.get(), &QThread::finished, this, [this, &job] { PictureThreadDone(job); },
+                   Qt::QueuedConnection);
+  job_ = &job;
+  job.worker->start();
+  WaitUntil([&job] { return job.done; });
+  return job.entry;
 }
 
-void TBitmapListDrawer::PictureThreadDone() {
-  worker_->wait();
-  workerJpeg_ = std::move(worker_->Result());
-  workerName_.clear();
-  if (workerJpeg_) {
-    // A picture the package does not take counts as unreadable: strip and package must stay
-    // alike index for index.
-    workerName_ = AddGalleryJpeg(Package, *workerJpeg_, TPoint{workerSource_->width, workerSource_->height}, "");
-  }
-  worker_.reset();
-  workerDone_ = true;
+void TBitmapListDrawer::PictureThreadDone(PictureJob& job) {
+  job.worker->wait();
+  const std::optional<std::vector<uint8_t>> jpeg = std::move(job.worker->Result());
+  job.worker.reset();
+  job_ = nullptr;
+  job.done = true;
+  if (!jpeg) return;
+  // A picture the package does not take counts as unreadable: strip and package must stay
+  // alike index for index.
+  const std::string name = AddGalleryJpeg(Package, *jpeg, TPoint{job.source.width, job.source.height}, "");
+  if (name.empty()) return;
+  Modified = true;
+  job.entry = Pictures.Add(QByteArray(reinterpret_cast<const char*>(jpeg->data()), static_cast<qsizetype>(jpeg->size())),
+                           job.source.width, job.source.height);
+  job.entry->TextureName = name;
+  AddPreview(*job.entry);
+  if (Previews.SelectedIndex() < 0) Previews.Select(0);
+  Redraw();
 }
 
 void TBitmapListDrawer::WaitUntil(const std::function<bool()>& done) {
@@ -366,6 +369,7 @@ void TBitmapListDrawer::mousePressEvent(QMouseEvent* event) {
 
 void TBitmapListDrawer::mouseMoveEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
+  (editing_ ? static_cast<QWidget*>(editor_) : this)->setFocus();
   if (dragging_) DragSliderTo(point.x());
   UpdateHover(point);
 }

@@ -78,7 +78,8 @@ class TBitmapListDrawer : public QWidget {
   // Adds a batch: files, and every file below folders, in path order; returns how many were
   // added. Stops after the picture in work when cancelled.
   int AddPictureFiles(const std::vector<std::filesystem::path>& Names, int Mode, int Filter);
-  // Adds one picture file; its entry, or nil when it could not be read, scaled or stored.
+  // Adds one picture file; its entry (valid until the lists change), or nil when it could not be
+  // read, scaled or stored.
   TBitmapListEntry* AddPictureFile(const std::filesystem::path& FileName, int Mode, int Filter);
 
   void BeginBusy(int Count);
@@ -119,14 +120,17 @@ class TBitmapListDrawer : public QWidget {
 
  private:
   class TCommentEdit;
+  struct PictureJob;
 
   // Whether an operation may start now: not busy, or the running one is cancellable.
   bool Allowed() const { return !IsBusy() || Cancellable; }
   void ClosePackage();
   // Adds the preview of the picture entry (made from its encoded picture, which is then freed).
   void AddPreview(TBitmapListEntry& picture);
-  // Runs the worker's end on this thread: stores its result in the package.
-  void PictureThreadDone();
+  // Runs the worker's end on this thread: stores its result in the package and, at the same
+  // time, its entry in the lists, so that a batch started while this one waits (a drop) keeps
+  // the strip and the package alike index for index.
+  void PictureThreadDone(PictureJob& job);
   // Processes events until done() holds.
   void WaitUntil(const std::function<bool()>& done);
   void SelectAt(QPoint point);
@@ -161,12 +165,8 @@ class TBitmapListDrawer : public QWidget {
   // Decoded previews of the last drawing, by preview index.
   std::vector<std::pair<int, QImage>> decoded_;
 
-  // The running worker and what its end hands over.
-  std::unique_ptr<TAddPictureThread> worker_;
-  std::optional<Picture> workerSource_;
-  bool workerDone_ = false;
-  std::optional<std::vector<uint8_t>> workerJpeg_;
-  std::string workerName_;
+  // The picture in work; nil when no worker runs. It lives in the frame of its AddPictureFile.
+  PictureJob* job_ = nullptr;
 };
 
 }  // namespace qorvex

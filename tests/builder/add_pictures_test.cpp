@@ -163,6 +163,29 @@ TEST_F(AddPictures, UnreadableAndHostileFilesAddNothingAndTheBatchGoesOn) {
   EXPECT_EQ(strip->Pictures.Get(1)->Width, 8);
 }
 
+TEST_F(AddPictures, ABatchStartedWhileAnotherWaitsKeepsStripAndPackageAlike) {
+  const std::filesystem::path first = dir.path() / "first";
+  const std::filesystem::path second = dir.path() / "second";
+  for (const auto& folder : {first, second}) std::filesystem::create_directory(folder);
+  for (int i = 0; i < 3; ++i) WritePictureFile(first / ("p" + std::to_string(i) + ".png"), 10 + i, 8);
+  for (int i = 0; i < 2; ++i) WritePictureFile(second / ("q" + std::to_string(i) + ".png"), 20 + i, 8);
+  int nested = -1;
+  // Dropped while the first batch waits for its first worker (adding is cancellable, so allowed).
+  QMetaObject::invokeMethod(
+      strip.get(), [&] { nested = strip->AddPictureFiles({second}, kResizeModeStretch, kFilterBell); },
+      Qt::QueuedConnection);
+  EXPECT_EQ(strip->AddPictureFiles({first}, kResizeModeStretch, kFilterBell), 3);
+  EXPECT_EQ(nested, 2);
+  ASSERT_EQ(strip->Pictures.Count(), 5);
+  ASSERT_EQ(strip->Package.TextureCount(), 5);
+  for (int i = 0; i < 5; ++i) {
+    const TBitmapListEntry* entry = strip->Pictures.Get(i);
+    EXPECT_EQ(entry->TextureName, strip->Package.TextureNames[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(strip->Package.GetImageDimension(entry->TextureName), (TPoint{entry->Width, entry->Height})) << i;
+  }
+  EXPECT_FALSE(strip->IsBusy());
+}
+
 TEST_F(AddPictures, AWriteFailureAddsNoEntry) {
   WritePictureFile(dir.path() / "one.png", 8, 8);
   strip->Package.Close(false, true);  // as after opening a file that is no package
