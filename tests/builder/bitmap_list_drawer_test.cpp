@@ -245,6 +245,19 @@ TEST_F(Strip, ReloadingReadsNamesCommentsSizesAndTheSetName) {
   EXPECT_EQ(strip->Previews.Get(1)->Height, 400);
 }
 
+TEST_F(Strip, WhatThePackageRefusesTheStripDoesNotShow) {
+  AddPictures(2, 16, 16);
+  strip->Previews.Select(1);
+  strip->Package.Close(false, false);  // as when its file can no longer be written
+  QTest::keyClick(strip.get(), Qt::Key_Delete);
+  EXPECT_EQ(strip->Pictures.Count(), 2);
+  EXPECT_EQ(strip->Previews.Count(), 2);
+  strip->StartEditing();
+  strip->CommentEditor()->setText("lost");
+  strip->FinishEditing(false);
+  EXPECT_EQ(strip->Pictures.Get(1)->Comment, "");
+}
+
 TEST_F(Strip, ProgressCountsStepsAndShowsPercentages) {
   strip->BeginBusy(3);
   EXPECT_TRUE(strip->IsBusy());
