@@ -18,18 +18,22 @@ std::string NextPictureName(const TGalleryWriter& gallery) {
   }
 }
 
-std::string AddGalleryPicture(TGalleryWriter& gallery, const Picture& picture, const std::string& comment) {
-  const std::vector<uint8_t> jpeg = EncodeGalleryPicture(picture);
+std::string AddGalleryJpeg(TGalleryWriter& gallery, const std::vector<uint8_t>& jpeg, TPoint size,
+                           const std::string& comment) {
   const std::string name = NextPictureName(gallery);
   TMemoryStream data(jpeg.data(), static_cast<int64_t>(jpeg.size()));
   if (!gallery.AddTexture(&data, name, false, kGalleryPictureExtension)) return std::string();
-  const bool complete = gallery.SetImageDimension(name, TPoint{picture.width, picture.height}) &&
+  const bool complete = gallery.SetImageDimension(name, size) &&
                         (comment.empty() || gallery.SetDescription(name, comment));
   if (!complete) {
     gallery.DeleteTextureByName(name, false);
     return std::string();
   }
   return name;
+}
+
+std::string AddGalleryPicture(TGalleryWriter& gallery, const Picture& picture, const std::string& comment) {
+  return AddGalleryJpeg(gallery, EncodeGalleryPicture(picture), TPoint{picture.width, picture.height}, comment);
 }
 
 }  // namespace qorvex

@@ -20,6 +20,11 @@ inline constexpr char kGalleryPicturePrefix[] = "Image";
 std::vector<uint8_t> EncodeGalleryPicture(const Picture& picture);
 // "Image<n>" with the smallest n from 1 that the gallery has no picture of.
 std::string NextPictureName(const TGalleryWriter& gallery);
+// Adds an encoded gallery picture (JPEG) as the picture NextPictureName with the image
+// dimension size and, when not empty, the comment, without compaction. The new picture's name;
+// empty, with nothing left in the gallery, when a write fails.
+std::string AddGalleryJpeg(TGalleryWriter& gallery, const std::vector<uint8_t>& jpeg, TPoint size,
+                           const std::string& comment);
 // Adds the stored form of picture with its size and, when not empty, its comment, without
 // compaction. The new picture's name; empty (nothing added) when a write fails. Raises
 // EPictureError for a picture that cannot be encoded.

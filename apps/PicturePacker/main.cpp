@@ -1,0 +1,12 @@
+// PicturePacker, the gallery builder: collects pictures with comments into gallery packages.
+#include "builder/builder_application.h"
+#include "core/process_startup.h"
+#include "platform/command_line.h"
+
+int main(int argc, char** argv) {
+  qorvex::SetCommandLine(argc, argv);
+  qorvex::ProcessStartup().Start(qorvex::TProgramKind::GalleryBuilder);
+  const int exitCode = qorvex::RunPicturePacker(argc, argv);
+  qorvex::ProcessStartup().End();
+  return exitCode;
+}

@@ -1,0 +1,72 @@
+#include "builder/picture_preview.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <cmath>
+
+namespace qorvex {
+
+namespace {
+
+constexpr int kFadeRows = 80;
+
+int RoundEven(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+}  // namespace
+
+QSize FitSize(int Width, int Height, int MaxWidth, int MaxHeight) {
+  int width = Width;
+  int height = Height;
+  if (Width > MaxWidth) {
+    width = MaxWidth;
+    height = RoundEven(static_cast<double>(MaxWidth) * Height / Width);
+    if (height > MaxHeight) {
+      height = MaxHeight;
+      width = RoundEven(MaxHeight / (static_cast<double>(Height) / Width));
+    }
+  } else if (Height > MaxHeight) {
+    height = MaxHeight;
+    width = RoundEven(static_cast<double>(MaxHeight) * Width / Height);
+    if (width > MaxWidth) {
+      width = MaxWidth;
+      height = RoundEven(MaxWidth / (static_cast<double>(Width) / Height));
+    }
+  }
+  return QSize(width, height);
+}
+
+QImage PreviewImage(const QImage& picture) {
+  const QSize fitted = FitSize(picture.width(), picture.height(), kPreviewMaxWidth, kPreviewMaxHeight);
+  const int width = std::max(1, fitted.width());
+  const int height = std::max(1, fitted.height());
+  QImage preview(width, 2 * height, QImage::Format_RGB888);
+  preview.fill(Qt::black);
+  {
+    QPainter painter(&preview);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(0, 0, width, height), picture);
+  }
+  const int rowBytes = width * 3;
+  for (int r = 0; r < height; ++r) {
+    const uchar* source = preview.constScanLine(height - 1 - r);
+    uchar* target = preview.scanLine(height + r);
+    if (r >= kFadeRows) continue;  // already black
+    const double factor = 1.0 - std::pow(0.25, static_cast<double>(r) / kFadeRows);
+    for (int i = 0; i < rowBytes; ++i) target[i] = static_cast<uchar>(source[i] * factor);
+  }
+  return preview;
+}
+
+QByteArray MakePreview(const QByteArray& picture, QSize& size) {
+  const QImage image = QImage::fromData(picture);
+  if (image.isNull()) return QByteArray();
+  const QImage preview = PreviewImage(image);
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  if (!preview.save(&buffer, "JPG", kPreviewJpegQuality)) return QByteArray();
+  size = preview.size();
+  return jpeg;
+}
+
+}  // namespace qorvex

@@ -1,0 +1,357 @@
+// The builder window: start and end, the commands with their questions (answered by a scripted
+// dialog provider), saving, failed saves and the menu enabling rules.
+#include "builder/main_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <deque>
+#include <regex>
+
+#include "builder/quality_form.h"
+#include "builder/working_file.h"
+#include "core/folders.h"
+#include "qt_application.h"
+#include "support/scoped_environment.h"
+#include "support/temp_dir.h"
+
+namespace qorvex {
+namespace {
+
+using test::TempDir;
+using test::WritePictureFile;
+
+// Answers from queues; records what was asked.
+class ScriptedDialogs : public TBuilderDialogs {
+ public:
+  TSaveAnswer AskSaveChanges(QWidget*) override {
+    ++saveQuestions;
+    return Next(saveAnswers, TSaveAnswer::Cancel);
+  }
+  std::filesystem::path OpenSetFile(QWidget*, const std::filesystem::path& folder) override {
+    openFolders.push_back(folder);
+    return Next(openFiles, std::filesystem::path());
+  }
+  std::filesystem::path SaveSetFile(QWidget*, const std::filesystem::path& folder) override {
+    saveFolders.push_back(folder);
+    return Next(saveFiles, std::filesystem::path());
+  }
+  std::vector<std::filesystem::path> OpenPictureFiles(QWidget*) override {
+    return Next(pictureFiles, std::vector<std::filesystem::path>());
+  }
+  std::optional<std::string> AskSetName(QWidget*, const std::string& current) override {
+    shownNames.push_back(current);
+    return Next(setNames, std::optional<std::string>());
+  }
+  void ShowError(QWidget*, const std::string& text) override { errors.push_back(text); }
+
+  std::deque<TSaveAnswer> saveAnswers;
+  std::deque<std::filesystem::path> openFiles, saveFiles;
+  std::deque<std::vector<std::filesystem::path>> pictureFiles;
+  std::deque<std::optional<std::string>> setNames;
+  int saveQuestions = 0;
+  std::vector<std::filesystem::path> openFolders, saveFolders;
+  std::vector<std::string> shownNames, errors;
+
+ private:
+  template <typename T>
+  static T Next(std::deque<T>& queue, T fallback) {
+    if (queue.empty()) return fallback;
+    T value = std::move(queue.front());
+    queue.pop_front();
+    return value;
+  }
+};
+
+class BuilderWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    environment.Set("HOME", home.path().string());
+    environment.Set("XDG_DATA_HOME", (home.path() / "data").string());
+    environment.Set("XDG_CONFIG_HOME", (home.path() / "config").string());
+    environment.Set("XDG_PICTURES_DIR", (home.path() / "Pictures").string());
+    environment.Set("QORVEX_FOLDER_CHOICE", "0");
+    ForgetQualitySelection();
+    SetQualityQuestion([](int mode, int filter) { return TQualityAnswer{mode, filter, false}; });
+    auto scripted = std::make_unique<ScriptedDialogs>();
+    dialogs = scripted.get();
+    window = std::make_unique<TMainForm>(std::move(scripted));
+    strip = window->Strip();
+  }
+  void TearDown() override {
+    window.reset();
+    SetQualityQuestion(nullptr);
+    ReleaseFolders();
+  }
+
+  // Adds count small pictures through "Add pictures ...".
+  void AddPictures(int count) {
+    std::vector<std::filesystem::path> files;
+    for (int i = 0; i < count; ++i) {
+      files.push_back(files_.path() / ("p" + std::to_string(added_++) + ".png"));
+      WritePictureFile(files.back(), 40 + i, 30);
+    }
+    dialogs->pictureFiles.push_back(files);
+    window->AddPictures();
+  }
+  bool Close() {
+    window->show();
+    return window->close();
+  }
+
+  TempDir home;
+  test::ScopedEnvironment environment;
+  ScriptedDialogs* dialogs = nullptr;
+  std::unique_ptr<TMainForm> window;
+  TBitmapListDrawer* strip = nullptr;
+
+ private:
+  TempDir files_;
+  int added_ = 0;
+};
+
+TEST_F(BuilderWindow, StartsWithAnEmptyUnnamedSetInItsWorkingFileWhichGoesWithTheWindow) {
+  EXPECT_EQ(window->windowTitle(), "Qorvex Picture Packer");
+  EXPECT_EQ(QCoreApplication::applicationName(), "Qorvex Picture Packer");
+  EXPECT_EQ(window->minimumSize(), QSize(540, 400));
+  const std::filesystem::path folder = home.path() / "Pictures" / "My Picture Sets";
+  EXPECT_EQ(window->PictureSetFolder(), folder / "");
+  const std::filesystem::path working = window->WorkingFile();
+  EXPECT_EQ(working.parent_path(), folder);
+  EXPECT_TRUE(std::regex_match(working.filename().string(), std::regex("tmp[0-9A-F]{16}\\.dat")));
+  EXPECT_TRUE(std::filesystem::exists(working));
+  EXPECT_EQ(strip->SetName, "unnamed");
+  EXPECT_EQ(strip->Package.FileName, working.string());
+  EXPECT_FALSE(strip->Modified);
+  EXPECT_FALSE(strip->Saved);
+  EXPECT_EQ(window->ResizeMode, 0);
+  EXPECT_EQ(window->ResizeFilter, 5);
+  // The storage choice was settled and stored.
+  EXPECT_EQ(ReadFolderConfig(), 0);
+  window.reset();
+  EXPECT_FALSE(std::filesystem::exists(working));
+}
+
+TEST(WorkingFileName, DaysAndMillisecondsInHexAndTheNextFreeNameWhenTaken) {
+  TempDir dir;
+  // 2 March 2008 14:05:09.042 is day 39509, millisecond 50709042 of the day.
+  const double now = 39509 + 50709042.0 / 86400000.0;
+  EXPECT_EQ(WorkingFileName(dir.path(), now), dir.path() / "tmp00009A550305C232.dat");
+  const std::filesystem::path first = CreateWorkingFile(dir.path() / "new", now);
+  EXPECT_EQ(first, dir.path() / "new" / "tmp00009A550305C232.dat");
+  test::WriteFileBytes(first, "another builder's set");
+  const std::filesystem::path second = CreateWorkingFile(dir.path() / "new", now);
+  EXPECT_EQ(second, dir.path() / "new" / "tmp00009A550305C233.dat");
+  EXPECT_EQ(test::ReadFileBytes(first), "another builder's set");
+}
+
+TEST_F(BuilderWindow, SavingANewUnnamedSetNamesItForTheFileAndTheViewerReadsIt) {
+  AddPictures(2);
+  ASSERT_EQ(strip->Pictures.Count(), 2);
+  strip->Previews.Select(1);
+  strip->StartEditing();
+  strip->CommentEditor()->setText("The second one");
+  strip->FinishEditing(false);
+  EXPECT_TRUE(strip->Modified);
+  const std::filesystem::path target = home.path() / "Holiday.set";
+  dialogs->saveFiles.push_back(target);
+  ASSERT_TRUE(window->SaveSet());
+  ASSERT_EQ(dialogs->saveFolders.size(), 1u);
+  EXPECT_EQ(dialogs->saveFolders[0], window->PictureSetFolder());
+  const std::filesystem::path saved = home.path() / "Holiday.qtp";
+  EXPECT_EQ(strip->Package.FileName, saved.string());
+  EXPECT_EQ(strip->SetName, "Holiday");
+  EXPECT_TRUE(strip->Saved);
+  EXPECT_FALSE(strip->Modified);
+  EXPECT_TRUE(dialogs->errors.empty());
+
+  // Edits now go into the saved file; the working file stays until the window goes.
+  const std::filesystem::path working = window->WorkingFile();
+  EXPECT_TRUE(std::filesystem::exists(working));
+  window.reset();
+  EXPECT_FALSE(std::filesystem::exists(working));
+
+  TLevel_GalleryTexturePoolEntry viewer;
+  ASSERT_TRUE(viewer.OpenFile(saved.string()));
+  EXPECT_EQ(viewer.PoolName, "Holiday");
+  EXPECT_EQ(viewer.TextureNames, (std::vector<std::string>{"Image1", "Image2"}));
+  EXPECT_EQ(viewer.Descriptions, (std::vector<std::string>{"Image1=", "Image2=The second one"}));
+  EXPECT_EQ(viewer.GetImageDimension("Image1"), (TPoint{40, 30}));
+  EXPECT_EQ(viewer.GetImageDimension("Image2"), (TPoint{41, 30}));
+}
+
+TEST_F(BuilderWindow, ARenamedSetKeepsItsNameWhenSaved) {
+  dialogs->setNames.push_back(std::string("Rome 2008"));
+  window->RenameSet();
+  EXPECT_EQ(dialogs->shownNames, (std::vector<std::string>{"unnamed"}));
+  EXPECT_EQ(strip->SetName, "Rome 2008");
+  EXPECT_TRUE(strip->Modified);
+  dialogs->saveFiles.push_back(home.path() / "trip.qtp");
+  ASSERT_TRUE(window->SaveSet());
+  EXPECT_EQ(strip->Package.PoolName, "Rome 2008");
+  // A cancelled rename changes nothing.
+  window->RenameSet();
+  EXPECT_EQ(strip->SetName, "Rome 2008");
+  EXPECT_FALSE(strip->Modified);
+}
+
+TEST_F(BuilderWindow, SavingAnOpenedSetAsksForNoFileAndCompactsIt) {
+  AddPictures(3);
+  const std::filesystem::path saved = home.path() / "set.qtp";
+  dialogs->saveFiles.push_back(saved);
+  ASSERT_TRUE(window->SaveSet());
+  window->NewSet();
+  EXPECT_EQ(strip->Pictures.Count(), 0);
+  dialogs->openFiles.push_back(saved);
+  window->OpenSet();
+  EXPECT_EQ(dialogs->openFolders.back(), window->PictureSetFolder());
+  EXPECT_TRUE(strip->Saved);
+  EXPECT_FALSE(strip->Modified);
+  ASSERT_EQ(strip->Pictures.Count(), 3);
+  const auto before = std::filesystem::file_size(saved);
+  window->RemovePicture();
+  EXPECT_TRUE(strip->Modified);
+  EXPECT_EQ(std::filesystem::file_size(saved), before);
+  ASSERT_TRUE(window->SaveSet());
+  EXPECT_EQ(dialogs->saveFolders.size(), 1u);  // only the first save asked
+  EXPECT_LT(std::filesystem::file_size(saved), before);
+  EXPECT_FALSE(strip->Modified);
+}
+
+TEST_F(BuilderWindow, CancelInTheSaveQuestionKeepsWindowAndSet) {
+  AddPictures(1);
+  dialogs->saveAnswers = {TSaveAnswer::Cancel, TSaveAnswer::Cancel, TSaveAnswer::Cancel};
+  EXPECT_FALSE(Close());
+  EXPECT_TRUE(window->isVisible());
+  window->NewSet();
+  dialogs->openFiles.push_back(home.path() / "other.qtp");
+  window->OpenSet();
+  EXPECT_EQ(dialogs->saveQuestions, 3);
+  EXPECT_TRUE(dialogs->openFolders.empty());
+  EXPECT_EQ(strip->Pictures.Count(), 1);
+  EXPECT_TRUE(strip->Modified);
+  // No throws the changes away.
+  dialogs->saveAnswers = {TSaveAnswer::No};
+  EXPECT_TRUE(Close());
+}
+
+TEST_F(BuilderWindow, AFailedSaveKeepsTheSetOpenAndModifiedAndStopsTheCommandThatAskedForIt) {
+  AddPictures(2);
+  const std::string working = strip->Package.FileName;
+  dialogs->saveFiles.push_back(home.path() / "missing folder" / "set.qtp");
+  EXPECT_FALSE(window->SaveSet());
+  ASSERT_EQ(dialogs->errors.size(), 1u);
+  EXPECT_NE(dialogs->errors[0].find("could not be saved"), std::string::npos);
+  EXPECT_TRUE(strip->Modified);
+  EXPECT_FALSE(strip->Saved);
+  EXPECT_EQ(strip->Package.FileName, working);
+  EXPECT_TRUE(strip->Package.IsWritable());
+  EXPECT_EQ(strip->Package.PoolName, "unnamed");
+  EXPECT_EQ(strip->SetName, "unnamed");
+
+  // Yes, then the save fails or its dialog is cancelled: New, Open and Close stop.
+  dialogs->saveAnswers = {TSaveAnswer::Yes, TSaveAnswer::Yes, TSaveAnswer::Yes};
+  dialogs->saveFiles = {home.path() / "missing folder" / "a.qtp"};
+  window->NewSet();
+  window->OpenSet();
+  EXPECT_FALSE(Close());
+  EXPECT_EQ(dialogs->saveQuestions, 3);
+  EXPECT_TRUE(dialogs->openFolders.empty());
+  EXPECT_EQ(strip->Pictures.Count(), 2);
+  EXPECT_TRUE(strip->Modified);
+  // Then a save that works lets Close go on.
+  dialogs->saveAnswers = {TSaveAnswer::Yes};
+  dialogs->saveFiles = {home.path() / "good.qtp"};
+  EXPECT_TRUE(Close());
+  EXPECT_TRUE(std::filesystem::exists(home.path() / "good.qtp"));
+}
+
+TEST_F(BuilderWindow, AFailedCompactionOfAnOpenedSetKeepsItModified) {
+  AddPictures(1);
+  const std::filesystem::path folder = home.path() / "sets";
+  std::filesystem::create_directory(folder);
+  dialogs->saveFiles.push_back(folder / "set.qtp");
+  ASSERT_TRUE(window->SaveSet());
+  window->RemovePicture();
+  // The folder vanishes: compaction cannot write its temporary file beside the set.
+  std::filesystem::remove_all(folder);
+  EXPECT_FALSE(window->SaveSet());
+  EXPECT_TRUE(strip->Modified);
+  EXPECT_TRUE(strip->Saved);
+  EXPECT_EQ(dialogs->errors.size(), 1u);
+  EXPECT_EQ(strip->Pictures.Count(), 0);
+}
+
+TEST_F(BuilderWindow, ClosingWhileAddingIsRefusedAndTheMenusFollowTheState) {
+  window->UpdateMenus();
+  EXPECT_FALSE(window->RemovePictureAction->isEnabled());
+  EXPECT_FALSE(window->EditCommentAction->isEnabled());
+  EXPECT_TRUE(window->AddPicturesAction->isEnabled());
+  EXPECT_TRUE(window->SaveAction->isEnabled());
+  bool closed = true;
+  bool removeEnabled = false, editEnabled = true, newEnabled = true, addEnabled = false;
+  // Runs inside the batch, once the first picture is in.
+  int step = 0;
+  std::function<void()> probe = [&] {
+    if (strip->Pictures.Count() == 0) {
+      QMetaObject::invokeMethod(window.get(), probe, Qt::QueuedConnection);
+      return;
+    }
+    ++step;
+    window->show();
+    closed = window->close();
+    window->UpdateMenus();
+    removeEnabled = window->RemovePictureAction->isEnabled();
+    editEnabled = window->EditCommentAction->isEnabled();
+    newEnabled = window->NewAction->isEnabled();
+    addEnabled = window->AddPicturesAction->isEnabled();
+  };
+  QMetaObject::invokeMethod(window.get(), probe, Qt::QueuedConnection);
+  AddPictures(3);
+  EXPECT_EQ(step, 1);
+  EXPECT_FALSE(closed);
+  EXPECT_TRUE(removeEnabled);
+  EXPECT_FALSE(editEnabled);
+  EXPECT_FALSE(newEnabled);
+  EXPECT_TRUE(addEnabled);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(strip->Pictures.Count(), 3);
+  window->UpdateMenus();
+  EXPECT_TRUE(window->RemovePictureAction->isEnabled());
+  EXPECT_TRUE(window->EditCommentAction->isEnabled());
+}
+
+TEST_F(BuilderWindow, OpeningAFileThatIsNoPackageLeavesItUntouchedAndAddsNothing) {
+  const std::filesystem::path notes = home.path() / "notes.qtp";
+  test::WriteFileBytes(notes, "plain text, not a package");
+  dialogs->openFiles.push_back(notes);
+  window->OpenSet();
+  EXPECT_FALSE(strip->Package.IsOpen);
+  EXPECT_EQ(strip->Pictures.Count(), 0);
+  AddPictures(1);
+  EXPECT_EQ(strip->Pictures.Count(), 0);
+  EXPECT_FALSE(window->SaveSet());
+  EXPECT_EQ(test::ReadFileBytes(notes), "plain text, not a package");
+  window->NewSet();
+  EXPECT_TRUE(strip->Package.IsWritable());
+  AddPictures(1);
+  EXPECT_EQ(strip->Pictures.Count(), 1);
+}
+
+TEST_F(BuilderWindow, TheQualityChoiceIsKeptForTheNextBatch) {
+  std::vector<std::pair<int, int>> asked;
+  SetQualityQuestion([&](int mode, int filter) {
+    asked.emplace_back(mode, filter);
+    return TQualityAnswer{1, 3, false};
+  });
+  AddPictures(1);
+  AddPictures(1);
+  EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{0, 5}, {1, 3}}));
+  EXPECT_EQ(window->ResizeMode, 1);
+  EXPECT_EQ(window->ResizeFilter, 3);
+}
+
+}  // namespace
+}  // namespace qorvex
