@@ -35,7 +35,9 @@ TextureCapabilities CurrentTextureCapabilities() {
   capabilities.glMajorVersion = version / 10;
   capabilities.glMinorVersion = version % 10;
   capabilities.glsl = version >= 20;
-  for (const char* extension : kGLSLExtensions) capabilities.glsl = capabilities.glsl && epoxy_has_gl_extension(extension);
+  for (const char* extension : kGLSLExtensions) {
+    capabilities.glsl = capabilities.glsl && epoxy_has_gl_extension(extension);
+  }
   capabilities.npotTextures = epoxy_has_gl_extension("GL_ARB_texture_non_power_of_two");
   capabilities.framebufferObjects = epoxy_has_gl_extension("GL_EXT_framebuffer_object");
   return capabilities;

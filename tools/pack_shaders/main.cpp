@@ -38,7 +38,9 @@ std::vector<qorvex::TShaderSource> ReadSources(const fs::path& Folder) {
     if (!IsVertex && File.extension() != ".frag") continue;
     fs::path Partner = File;
     Partner.replace_extension(IsVertex ? ".frag" : ".vert");
-    if (!fs::is_regular_file(Partner)) throw std::runtime_error(File.string() + " has no " + Partner.filename().string());
+    if (!fs::is_regular_file(Partner)) {
+      throw std::runtime_error(File.string() + " has no " + Partner.filename().string());
+    }
     if (!IsVertex) continue;
     Shaders.push_back({qorvex::SystemPath(File.stem()), ReadText(File), ReadText(Partner)});
   }
