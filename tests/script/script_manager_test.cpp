@@ -142,6 +142,11 @@ class Program {
   std::vector<Stub> Stubs_;
 };
 
+// A script-event sender that scripts can see.
+class TEventSender : public TObject, public TScriptObject {
+  QORVEX_SCRIPT_CLASS("TEventSender", nullptr)
+};
+
 struct TReport {
   TObject* Sender;
   int32_t Code;
@@ -412,16 +417,17 @@ TEST_F(ScriptManagerTest, AnErrorReportMayRunAResumePass) {
 TEST_F(ScriptManagerTest, RunScriptEventReachesTheManager) {
   Global("Evt", Program().Call("Tick", "event").Bytes());
   CompileBoth();
-  TObject Sender;
+  TEventSender Sender;
   ScriptsExecutedCount = 0;
   ScriptTimeMs = 0.0;
   RunScriptEvent(&Sender, "Evt");
-  EXPECT_EQ(Manager.EventObject, &Sender);
+  EXPECT_EQ(Manager.EventObject, Sender.ScriptHandle());
+  EXPECT_EQ(Manager.EventObjectSender(), &Sender);
   EXPECT_EQ(Log(), "event;");
   EXPECT_EQ(ScriptsExecutedCount, 1);
   EXPECT_GE(ScriptTimeMs, 0.0);
   RunScriptEvent(nullptr, "");
-  EXPECT_EQ(Manager.EventObject, &Sender);
+  EXPECT_EQ(Manager.EventObjectSender(), &Sender);
 }
 
 TEST_F(ScriptManagerTest, CompileAllLoadsCodeAndSkipsBlankEntries) {
