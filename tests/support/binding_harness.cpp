@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/engine_error.h"
+#include "script/parser.h"
 #include "script/runtime.h"
 #include "script/script_error.h"
 #include "script/unit_registry.h"
@@ -84,16 +85,38 @@ void TBindingHarness::AddLevelUnit(const std::string& Name, const std::string& S
   LevelUnits_.emplace_back(Name, Source);
 }
 
-bool TBindingHarness::Run(const std::string& Source) {
+void TBindingHarness::AttachLevel(const std::string& Source) {
   Manager.UnloadLevelScripts();
   Level_ = std::make_unique<TQorScript_Tree_Root>();
   for (const auto& [Name, UnitSource] : LevelUnits_) PutScript(*Level_, "Units." + Name, UnitSource);
   PutScript(*Level_, "Main", Source);
   Manager.AttachLevelScripts(Level_.get());
+}
+
+std::string TBindingHarness::CompileAndRun(const std::string& Source, uint8_t ParserOptions) {
+  AttachLevel("unit Main; begin end.");
+  TQorScript_Parser Parser;
+  Manager.AssignParserEvents(Parser);
+  Parser.Options = ParserOptions;
+  Parser.SetSource(Source);
+  if (!Parser.Compile()) return "";
+  TQorScript_RunTime RunTime;
+  RunTime.Reset(true);
+  RunTime.AssignProgram(Parser.Code);
+  std::string Error;
+  RunTime.OnRuntimeError = [&Error](TQorScript_RunTime&, int32_t, const std::string& Text) {
+    if (Error.empty()) Error = Text;
+  };
+  RunTime.Run();
+  return Error;
+}
+
+bool TBindingHarness::Run(const std::string& Source) {
+  AttachLevel(Source);
   const size_t Before = Reports.size();
   Manager.CompileAll(true);
   for (size_t Index = Before; Index < Reports.size(); ++Index) {
-    if (Reports[Index].Code == TQorScript_ScriptManager::kCompileErrorCode) return false;
+    if (Reports[Index].Text.starts_with("Could not ")) return false;
   }
   Manager.RunScript("Main");
   return true;

@@ -40,6 +40,10 @@ class TBindingHarness {
   // Compiles Source (a unit "Main") in a fresh level tree and runs it. False when it did not
   // compile (the messages are in Reports).
   bool Run(const std::string& Source);
+  // Compiles Source like Run, but with a parser of ParserOptions of its own, and runs the
+  // program once in a runtime of its own. The first run-time error; empty when none. Compile
+  // messages go to Reports.
+  std::string CompileAndRun(const std::string& Source, uint8_t ParserOptions);
   // The value of the first code 52 report; empty when none.
   std::string RunTimeError() const;
   // The texts of every code 51 report.
@@ -49,6 +53,9 @@ class TBindingHarness {
   std::vector<TBindingReport> Reports;
 
  private:
+  // A fresh level tree with the level units and Main (Source), attached to the manager.
+  void AttachLevel(const std::string& Source);
+
   std::vector<const TScriptBindingUnit*> Units_;
   std::vector<std::pair<std::string, std::string>> LevelUnits_;
   std::unique_ptr<TQorScript_Tree_Root> Level_;

@@ -102,6 +102,7 @@ const TScriptBindingUnit& ProbeBindingUnit() {
 }
 
 size_t MadeProbeCount() { return MadeProbes().size(); }
+TScriptObject& LastMadeProbe() { return *MadeProbes().back(); }
 void FreeMadeProbes() { MadeProbes().clear(); }
 
 }  // namespace qorvex::test

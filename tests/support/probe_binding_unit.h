@@ -41,6 +41,8 @@ const TScriptBindingUnit& ProbeBindingUnit();
 
 // Probes that scripts created and did not free; destroyed by FreeMadeProbes().
 size_t MadeProbeCount();
+// The object that a script made last and did not free.
+TScriptObject& LastMadeProbe();
 void FreeMadeProbes();
 
 }  // namespace qorvex::test
