@@ -11,6 +11,7 @@ std::span<const TScriptBindingUnit* const> ScriptBindingUnits() {
 }
 
 void RegisterScriptBindings() {
+  CreateScriptUnitManager();
   for (const TScriptBindingUnit* Unit : ScriptBindingUnits()) {
     RegisterScriptUnit(Unit->ScriptUnitName, Unit->RegisterProc, Unit->RegisteredSource);
   }
