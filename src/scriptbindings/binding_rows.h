@@ -314,39 +314,33 @@ TScriptBindingRow Free(const char* Name, const char* ParamNames = nullptr) {
 template <class Shape>
 TScriptBindingRow Empty(const char* Name, const char* ParamNames = nullptr);
 
-// Field conversions naming the script side of a field.
-struct AsSingle {
+// Field conversions naming the script side of a field: Script is the setter's argument type,
+// Result the getter's.
+template <class S>
+struct TAsNumber {
+  using Script = S;
+  using Result = S;
   template <class F>
-  static float ToScript(F Value) { return static_cast<float>(Value); }
+  static S ToScript(F Value) {
+    if constexpr (std::is_class_v<S>) {
+      return {static_cast<decltype(S::Value)>(Value)};
+    } else {
+      return static_cast<S>(Value);
+    }
+  }
   template <class F>
-  static F FromScript(float Value) { return static_cast<F>(Value); }
-  using Script = float;
-  using Result = float;
+  static F FromScript(S Value) {
+    if constexpr (std::is_class_v<S>) {
+      return static_cast<F>(Value.Value);
+    } else {
+      return static_cast<F>(Value);
+    }
+  }
 };
-struct AsInteger {
-  template <class F>
-  static int32_t ToScript(F Value) { return static_cast<int32_t>(Value); }
-  template <class F>
-  static F FromScript(int32_t Value) { return static_cast<F>(Value); }
-  using Script = int32_t;
-  using Result = int32_t;
-};
-struct AsByte {
-  template <class F>
-  static TScriptByte ToScript(F Value) { return {static_cast<uint8_t>(Value)}; }
-  template <class F>
-  static F FromScript(TScriptByte Value) { return static_cast<F>(Value.Value); }
-  using Script = TScriptByte;
-  using Result = TScriptByte;
-};
-struct AsWord {
-  template <class F>
-  static TScriptWord ToScript(F Value) { return {static_cast<uint16_t>(Value)}; }
-  template <class F>
-  static F FromScript(TScriptWord Value) { return static_cast<F>(Value.Value); }
-  using Script = TScriptWord;
-  using Result = TScriptWord;
-};
+using AsSingle = TAsNumber<float>;
+using AsInteger = TAsNumber<int32_t>;
+using AsByte = TAsNumber<TScriptByte>;
+using AsWord = TAsNumber<TScriptWord>;
 struct AsBoolean {
   template <class F>
   static bool ToScript(F Value) { return Value != 0; }

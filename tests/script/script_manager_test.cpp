@@ -14,6 +14,7 @@
 #include "core/engine_options.h"
 #include "script/parser.h"
 #include "script/unit_registry.h"
+#include "support/script_tree_entries.h"
 #include "support/temp_dir.h"
 
 namespace qorvex {
@@ -177,24 +178,7 @@ class ScriptManagerTest : public ::testing::Test {
   // Adds an entry at a dotted path below Root, creating grouping entries on the way.
   static TQorScript_Tree_Entry& Put(TQorScript_Tree_Root& Root, const std::string& Path,
                                     const std::string& Code, const std::string& Source = "") {
-    TQorScript_Tree_Entry* Parent = &Root.RootEntry();
-    std::string Rest = Path;
-    for (size_t Point; (Point = Rest.find('.')) != std::string::npos;) {
-      const std::string Name = Rest.substr(0, Point);
-      TQorScript_Tree_Entry* Child = Parent->Children.FindByName(Name);
-      if (Child == nullptr) {
-        auto Group = std::make_unique<TQorScript_Tree_Entry>();
-        Group->Name = Name;
-        Child = &Parent->AddChild(std::move(Group));
-      }
-      Parent = Child;
-      Rest = Rest.substr(Point + 1);
-    }
-    auto Entry = std::make_unique<TQorScript_Tree_Entry>();
-    Entry->Name = Rest;
-    Entry->Source = Source;
-    Entry->Code.Write(Code.data(), static_cast<int64_t>(Code.size()));
-    return Parent->AddChild(std::move(Entry));
+    return test::PutScript(Root, Path, Source, Code);
   }
   TQorScript_Tree_Entry& Global(const std::string& Path, const std::string& Code) {
     return Put(Manager.GlobalScripts.Tree, Path, Code);

@@ -15,6 +15,7 @@
 
 #include "script/script_manager.h"
 #include "scriptbindings/binding_unit.h"
+#include "support/script_tree_entries.h"
 
 namespace qorvex::test {
 
@@ -60,10 +61,6 @@ class TBindingHarness {
   std::vector<std::pair<std::string, std::string>> LevelUnits_;
   std::unique_ptr<TQorScript_Tree_Root> Level_;
 };
-
-// Adds an entry with Source at a dotted path below Tree's root, making groups on the way.
-TQorScript_Tree_Entry& PutScript(TQorScript_Tree_Root& Tree, const std::string& Path,
-                                 const std::string& Source);
 
 // An argument of CallRoutine: integers (also booleans and handles), singles or strings.
 using TCallValue = std::variant<int64_t, float, std::string>;
