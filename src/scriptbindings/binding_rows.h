@@ -359,46 +359,34 @@ struct AsText {
 
 namespace binding_detail {
 
-template <class F>
-struct TDefaultConv;
-template <>
-struct TDefaultConv<float> {
-  using Type = AsSingle;
-};
-template <>
-struct TDefaultConv<double> {
-  using Type = AsSingle;
-};
-template <>
-struct TDefaultConv<int32_t> {
-  using Type = AsInteger;
-};
-template <>
-struct TDefaultConv<bool> {
-  using Type = AsBoolean;
-};
-template <>
-struct TDefaultConv<std::string> {
-  using Type = AsText;
-};
 // Vectors and colours travel as three or four singles.
 template <class V>
 struct TVectorConv {
-  using Type = TVectorConv;
   static constexpr bool IsVec4 = std::is_same_v<V, TVec4f> || std::is_same_v<V, TVec4d>;
 };
 template <class Conv>
 inline constexpr bool kIsVectorConv = false;
 template <class V>
 inline constexpr bool kIsVectorConv<TVectorConv<V>> = true;
-template <>
-struct TDefaultConv<TVec3f> : TVectorConv<TVec3f> {};
-template <>
-struct TDefaultConv<TVec3d> : TVectorConv<TVec3d> {};
-template <>
-struct TDefaultConv<TVec4f> : TVectorConv<TVec4f> {};
-template <>
-struct TDefaultConv<TVec4d> : TVectorConv<TVec4d> {};
+
+// The conversion of a field type that names its script side itself.
+template <class F>
+auto DefaultConv() {
+  if constexpr (std::is_same_v<F, float> || std::is_same_v<F, double>) {
+    return AsSingle{};
+  } else if constexpr (std::is_same_v<F, int32_t>) {
+    return AsInteger{};
+  } else if constexpr (std::is_same_v<F, bool>) {
+    return AsBoolean{};
+  } else if constexpr (std::is_same_v<F, std::string>) {
+    return AsText{};
+  } else {
+    static_assert(std::is_same_v<F, TVec3f> || std::is_same_v<F, TVec3d> ||
+                      std::is_same_v<F, TVec4f> || std::is_same_v<F, TVec4d>,
+                  "name the script side of this field (AsByte, AsWord, AsBoolean, ...)");
+    return TVectorConv<F>{};
+  }
+}
 
 template <auto Field, class Conv>
 struct TFieldRoutines {
@@ -439,8 +427,7 @@ struct TFieldRoutines<Field, TVectorConv<V>> {
 };
 
 template <auto Field>
-using TDefaultConvOf =
-    typename TDefaultConv<typename TFieldOf<decltype(Field)>::Type>::Type;
+using TDefaultConvOf = decltype(DefaultConv<typename TFieldOf<decltype(Field)>::Type>());
 
 }  // namespace binding_detail
 
