@@ -1,7 +1,8 @@
-// Binding rows against a bare host routine: a compiled script loop makes 10^6 calls of a probe
+// Binding rows against bare host routines: a compiled script loop makes 10^6 calls of a probe
 // field getter and setter through rows (every cell checked, the object resolved by handle),
-// and the same loop calls unchecked host routines that read and write a float through a pointer
-// they keep. Prints rows / bare time; the goal is at most 1.3.
+// and the same loop calls unchecked host routines of the same declaration that leave the object
+// cell alone and read and write a float through a pointer they keep. Prints rows / bare time;
+// the goal is at most 1.3.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -40,34 +41,40 @@ const TScriptBindingUnit& BenchRowsUnit() {
 }
 
 void RawGet(TScriptHostCall& Call) { Call.Result().SetFloat(*Kept); }
-void RawSet(TScriptHostCall& Call) { *Kept = static_cast<float>(Call.Arg(0).Float()); }
-constexpr TScriptHostRoutine kRawRoutines[] = {{"RawGet", RawGet}, {"RawSet", RawSet}};
+void RawSet(TScriptHostCall& Call) { *Kept = static_cast<float>(Call.Arg(1).Float()); }
+void RawProbe(TScriptHostCall& Call) { Call.Result().SetHandle(Probe.ScriptHandle()); }
+constexpr TScriptHostRoutine kRawRoutines[] = {{"TBenchProbe.GetValue", RawGet},
+                                               {"TBenchProbe.SetValue", RawSet},
+                                               {"BenchRaw_Probe", RawProbe}};
 
 bool RegisterRaw(const TUnitRegisterTarget& Target, const std::string& UnitName, bool RunMode) {
   return RegisterUnitRoutines(Target, UnitName, RunMode, "BenchRaw", kRawRoutines);
 }
 
-constexpr const char* kRawSource =
-    "unit BenchRaw;\r\nfunction RawGet: single; external;\r\n"
-    "procedure RawSet(Value: single); external;\r\nbegin\r\nend.\r\n";
+// Unit names the unit both the declaration and the loop use: the bare unit declares what the
+// rows' unit does.
+std::string WithUnit(std::string Text, const std::string& Unit) {
+  for (size_t At = Text.find("BenchRows"); At != std::string::npos;
+       At = Text.find("BenchRows", At + Unit.size())) {
+    Text.replace(At, 9, Unit);
+  }
+  return Text;
+}
 
-constexpr const char* kRowsLoop =
+constexpr const char* kLoop =
     "unit Main;\r\nuses BenchRows;\r\nvar P: TBenchProbe;\r\n I: integer;\r\nbegin\r\n"
     " P := BenchRows_Probe;\r\n for I := 1 to 1000000 do P.SetValue(P.GetValue + 1.0);\r\nend.\r\n";
-constexpr const char* kRawLoop =
-    "unit Main;\r\nuses BenchRaw;\r\nvar I: integer;\r\nbegin\r\n"
-    " for I := 1 to 1000000 do RawSet(RawGet + 1.0);\r\nend.\r\n";
 
-void RunLoop(benchmark::State& State, const char* Source) {
+void RunLoop(benchmark::State& State, const std::string& Unit) {
   TQorScript_Parser Parser;
   std::string Messages;
   Parser.OnMessage = [&Messages](TQorScript_Parser&, int, const std::string& Text,
                                  const std::string&, int32_t, int32_t) { Messages += Text + "; "; };
-  Parser.OnGetUnitSource = [](TQorScript_Parser&, const std::string& Name, std::string& Text) {
-    Text = Name == "BenchRaw" ? kRawSource : UnitDeclarationSource(BenchRowsUnit(), {});
+  Parser.OnGetUnitSource = [&Unit](TQorScript_Parser&, const std::string&, std::string& Text) {
+    Text = WithUnit(UnitDeclarationSource(BenchRowsUnit(), {}), Unit);
     return true;
   };
-  Parser.SetSource(Source);
+  Parser.SetSource(WithUnit(kLoop, Unit));
   if (!Parser.Compile()) {
     State.SkipWithError(("the script did not compile: " + Messages).c_str());
     return;
@@ -88,8 +95,8 @@ void RunLoop(benchmark::State& State, const char* Source) {
   if (Probe.Value != 1000000.0f) State.SkipWithError("wrong result");
 }
 
-void BM_Rows(benchmark::State& State) { RunLoop(State, kRowsLoop); }
-void BM_Bare(benchmark::State& State) { RunLoop(State, kRawLoop); }
+void BM_Rows(benchmark::State& State) { RunLoop(State, "BenchRows"); }
+void BM_Bare(benchmark::State& State) { RunLoop(State, "BenchRaw"); }
 
 BENCHMARK(BM_Rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare)->Unit(benchmark::kMillisecond);

@@ -39,7 +39,6 @@ class TScriptObject {
   // Drops the handle for good: ScriptHandle() gives 0 from now on.
   void CloseScriptHandle();
   bool HasScriptHandle() const { return HasHandle_; }
-  bool IsScriptHandleClosed() const { return Closed_; }
 
   // Counts the object in ScriptMadeObjectCount() until it is destroyed.
   void MarkScriptMade();

@@ -72,6 +72,12 @@ class TScriptHostCell {
     } else {
       TScriptObject* Found = ObjectOrNil(T::StaticScriptClass());
       if (Found == nullptr) return nullptr;
+      // An object whose script class is the one T declares itself is a T.
+      constexpr bool DeclaresOwnClass =
+          std::is_same_v<decltype(&T::ScriptClass), const THandleClass& (T::*)() const>;
+      if constexpr (DeclaresOwnClass) {
+        if (&Found->ScriptClass() == &T::StaticScriptClass()) return static_cast<T*>(Found);
+      }
       T* Typed = dynamic_cast<T*>(Found);
       if (Typed == nullptr) FailNotLive(T::StaticScriptClass().Name);
       return Typed;
