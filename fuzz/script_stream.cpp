@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/handle_registry.h"
+#include "core/script_object.h"
 #include "core/stream.h"
 #include "script/operators.h"
 #include "script/runtime.h"
@@ -13,8 +13,11 @@ namespace {
 
 using namespace qorvex;
 
-const THandleClass kFuzzClass{"TFuzzObject", nullptr};
-int FuzzObject = 0;
+class TFuzzObject : public TScriptObject {
+  QORVEX_SCRIPT_CLASS("TFuzzObject", nullptr)
+};
+// Never destroyed: it outlives the handle registry it is registered in.
+TFuzzObject* const FuzzObject = new TFuzzObject;
 
 // Reads its first argument by kind and stores something of the result's kind.
 void Echo(TScriptHostCall& Call) {
@@ -25,14 +28,14 @@ void Echo(TScriptHostCall& Call) {
     if (Arg.TypeCode() == ScriptType::String) {
       Number = static_cast<long double>(Arg.String().size());
     }
-    if (IsAddressType(Arg.TypeCode())) Arg.ObjectOrNil(kFuzzClass);
+    if (IsAddressType(Arg.TypeCode())) Arg.ObjectOrNilAs<TFuzzObject>();
   }
   if (!Call.HasResult()) return;
   const TScriptHostCell Result = Call.Result();
   if (Result.TypeCode() == ScriptType::String) {
     Result.SetString("echo");
   } else if (IsAddressType(Result.TypeCode())) {
-    Result.SetObject(&FuzzObject, kFuzzClass);
+    Result.SetObject(FuzzObject);
   } else {
     Result.SetFloat(Number);
   }

@@ -1,15 +1,27 @@
 # Shipped content generated at build time into the program's Data folder (build/bin/Data).
 # Included by qorvex_tools() after the tool programs are defined.
 
-# The global script package: every script unit below data/GlobalScripts, packed into
-# "GlobalScripts.qSc" in the shaders folder, where the viewer looks for it.
+# The global script package: every script unit below data/GlobalScripts and the declaring
+# units generated from the binding units' routine tables (make_binding_units), packed into
+# "GlobalScripts.qSc" in the shaders folder, where the viewer looks for it. A unit in both
+# fails the build.
 file(GLOB_RECURSE QORVEX_GLOBAL_SCRIPT_SOURCES CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/data/GlobalScripts/*.qs)
+set(QORVEX_GENERATED_SCRIPTS ${CMAKE_BINARY_DIR}/GeneratedScripts)
+set(QORVEX_GENERATED_SCRIPTS_STAMP ${QORVEX_GENERATED_SCRIPTS}/units.stamp)
+add_custom_command(
+  OUTPUT ${QORVEX_GENERATED_SCRIPTS_STAMP}
+  COMMAND make_binding_units ${QORVEX_GENERATED_SCRIPTS}/Units
+  COMMAND ${CMAKE_COMMAND} -E touch ${QORVEX_GENERATED_SCRIPTS_STAMP}
+  DEPENDS make_binding_units
+  COMMENT "Writing the declaring units of the script bindings"
+  VERBATIM)
 set(QORVEX_GLOBAL_SCRIPTS_PACKAGE ${QORVEX_BIN_DIR}/Data/Shaders/GlobalScripts.qSc)
 add_custom_command(
   OUTPUT ${QORVEX_GLOBAL_SCRIPTS_PACKAGE}
   COMMAND pack_global_scripts ${PROJECT_SOURCE_DIR}/data/GlobalScripts ${QORVEX_GLOBAL_SCRIPTS_PACKAGE}
-  DEPENDS pack_global_scripts ${QORVEX_GLOBAL_SCRIPT_SOURCES}
+          ${QORVEX_GENERATED_SCRIPTS}
+  DEPENDS pack_global_scripts ${QORVEX_GLOBAL_SCRIPT_SOURCES} ${QORVEX_GENERATED_SCRIPTS_STAMP}
   COMMENT "Packing the global scripts"
   VERBATIM)
 add_custom_target(content_global_scripts ALL DEPENDS ${QORVEX_GLOBAL_SCRIPTS_PACKAGE})

@@ -69,20 +69,27 @@ uint32_t TScriptHostCell::Handle() const {
   return Value_->Get<uint32_t>();
 }
 
-void* TScriptHostCell::ObjectOrNil(const THandleClass& Class) const {
+void TScriptHostCell::FailNil() const {
+  throw EQorScriptError("Host call: " + Description() + " is nil");
+}
+
+void TScriptHostCell::FailNotLive(const char* ClassName) const {
+  throw EQorScriptError("Host call: " + Description() + " is not a live " + ClassName + " object");
+}
+
+TScriptObject* TScriptHostCell::ObjectOrNil(const THandleClass& Class) const {
   const uint32_t ObjectHandle = Handle();
   if (ObjectHandle == 0) return nullptr;
-  void* Found = ScriptObjectHandles().Resolve(ObjectHandle, Class);
-  if (Found == nullptr) {
-    throw EQorScriptError("Host call: " + Description() + " is not a live " + Class.Name +
-                          " object");
-  }
+  TScriptObject* Found = ResolveScriptObject(ObjectHandle, Class);
+  if (Found == nullptr) FailNotLive(Class.Name);
   return Found;
 }
 
-void* TScriptHostCell::Object(const THandleClass& Class) const {
-  void* Found = ObjectOrNil(Class);
-  if (Found == nullptr) throw EQorScriptError("Host call: " + Description() + " is nil");
+TScriptObject* TScriptHostCell::AnyObjectOrNil() const {
+  const uint32_t ObjectHandle = Handle();
+  if (ObjectHandle == 0) return nullptr;
+  TScriptObject* Found = ResolveAnyScriptObject(ObjectHandle);
+  if (Found == nullptr) FailNotLive("script");
   return Found;
 }
 
@@ -124,8 +131,8 @@ void TScriptHostCell::SetHandle(uint32_t ObjectHandle) const {
   Value_->Set(ObjectHandle);
 }
 
-void TScriptHostCell::SetObject(void* ObjectToStore, const THandleClass& Class) const {
-  SetHandle(ScriptObjectHandles().Register(ObjectToStore, Class));
+void TScriptHostCell::SetObject(TScriptObject* ObjectToStore) const {
+  SetHandle(ObjectToStore == nullptr ? 0 : ObjectToStore->ScriptHandle());
 }
 
 TScriptHostCall::TScriptHostCall(TQorScript_RunTime& RunTime,

@@ -5,8 +5,8 @@
 //   void Qor_Example(TScriptHostCall& Call) {
 //     const int64_t Count = Call.Arg(0).Integer();       // numeric argument in any width
 //     const std::string& Name = Call.Arg(1).String();    // must be a string value
-//     auto* Node = Call.Arg(2).ObjectAs<TNode>(kNodeClass);  // live handle of that class or a
-//                                                         // derived one; nil/stale is an error
+//     auto* Node = Call.Arg(2).ObjectAs<TNode>();        // live handle of TNode's script class
+//                                                         // or a derived one; nil/stale is an error
 //     Call.Arg(3).SetString(Name);                       // var parameter: the caller's variable
 //     if (Count < 0) Call.Fail("Count must not be negative");  // run-time error of the script
 //     Call.Result().SetInteger(Count + 1);               // stored in the result's own type
@@ -26,9 +26,10 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-#include "core/handle_registry.h"
+#include "core/script_object.h"
 #include "script/value.h"
 
 namespace qorvex {
@@ -52,19 +53,35 @@ class TScriptHostCell {
   // The string variable itself (created when missing), for routines that edit it in place.
   std::string& VarString() const;
   char Char() const;
-  // The raw handle of a pointer or object value (0 = nil).
+  // The raw handle of a pointer or object value (0 = nil), for values that are only carried.
   uint32_t Handle() const;
-  // The object of a live handle whose class is Class or derives from it; nil is an error.
-  void* Object(const THandleClass& Class) const;
-  // Like Object, but nil gives nullptr.
-  void* ObjectOrNil(const THandleClass& Class) const;
+  // The live script object of the handle, of T's script class or a derived one (T =
+  // TScriptObject: of any class); nil is an error.
   template <class T>
-  T* ObjectAs(const THandleClass& Class) const {
-    return static_cast<T*>(Object(Class));
+  T* ObjectAs() const {
+    T* Found = ObjectOrNilAs<T>();
+    if (Found == nullptr) FailNil();
+    return Found;
   }
+  // Like ObjectAs, but nil gives nullptr.
   template <class T>
-  T* ObjectOrNilAs(const THandleClass& Class) const {
-    return static_cast<T*>(ObjectOrNil(Class));
+  T* ObjectOrNilAs() const {
+    static_assert(std::is_base_of_v<TScriptObject, T>, "script objects derive from TScriptObject");
+    if constexpr (std::is_same_v<T, TScriptObject>) {
+      return AnyObjectOrNil();
+    } else {
+      TScriptObject* Found = ObjectOrNil(T::StaticScriptClass());
+      if (Found == nullptr) return nullptr;
+      // An object whose script class is the one T declares itself is a T.
+      constexpr bool DeclaresOwnClass =
+          std::is_same_v<decltype(&T::ScriptClass), const THandleClass& (T::*)() const>;
+      if constexpr (DeclaresOwnClass) {
+        if (&Found->ScriptClass() == &T::StaticScriptClass()) return static_cast<T*>(Found);
+      }
+      T* Typed = dynamic_cast<T*>(Found);
+      if (Typed == nullptr) FailNotLive(T::StaticScriptClass().Name);
+      return Typed;
+    }
   }
 
   // Writes keep the value's own type code: integers into an integer value (low bits), numbers
@@ -75,13 +92,18 @@ class TScriptHostCell {
   void SetString(const std::string& Text) const;
   void SetChar(char Character) const;
   void SetHandle(uint32_t Handle) const;
-  // Stores Object's handle, registering it with Class when it has none; nullptr stores nil.
-  void SetObject(void* Object, const THandleClass& Class) const;
+  // Stores the object's own handle (ScriptHandle()); nullptr and a closed object store nil.
+  void SetObject(TScriptObject* Object) const;
+
+  // "argument 2" or "result", for error texts.
+  std::string Description() const;
 
  private:
+  TScriptObject* ObjectOrNil(const THandleClass& Class) const;
+  TScriptObject* AnyObjectOrNil() const;
   [[noreturn]] void FailKind(const char* Expected) const;
-  // "argument 2" or "result", for error texts; built only when one is needed.
-  std::string Description() const;
+  [[noreturn]] void FailNil() const;
+  [[noreturn]] void FailNotLive(const char* ClassName) const;
 
   TQorScript_Value* Value_;
   int32_t Index_;

@@ -22,6 +22,7 @@
 
 #include "core/process_startup.h"
 #include "core/script_event.h"
+#include "core/script_object.h"
 #include "core/tobject.h"
 #include "script/global_scripts.h"
 #include "script/global_variables.h"
@@ -48,8 +49,8 @@ class TQorScript_ScriptManager : public TObject, public TScriptEventTarget {
   TQorScript_GlobalVariables Variables;
   // The loaded map's tree; not owned; nil when no level is attached.
   TQorScript_Tree_Root* LevelScripts = nullptr;
-  // The sender of the last script event; not owned, never dereferenced here.
-  TObject* EventObject = nullptr;
+  // The script handle of the last script event's sender, taken while it was alive (0 none).
+  uint32_t EventObject = 0;
   // The entry whose run is innermost on the call stack; nil outside every run.
   TQorScript_Tree_Entry* CurrentScript = nullptr;
 
@@ -72,7 +73,9 @@ class TQorScript_ScriptManager : public TObject, public TScriptEventTarget {
 
   // Runs the script at Path unless it is missing, running or waiting.
   void RunScript(std::string_view Path) override;
-  void SetEventObject(TObject* Sender) override { EventObject = Sender; }
+  void SetEventObject(TObject* Sender) override { EventObject = ScriptHandleOf(Sender); }
+  // The last event's sender while it lives; nil once it is freed or when it had no handle.
+  TScriptObject* EventObjectSender() const { return ResolveAnyScriptObject(EventObject); }
   // The entry at Path: the level tree first, then the global tree; nil when none.
   TQorScript_Tree_Entry* FindScript(std::string_view Path) const;
   // True when the script at Path runs or waits.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/handle_registry.h"
+#include "core/script_object.h"
 #include "script/parser.h"
 #include "script/runtime.h"
 #include "script/unit_registry.h"
@@ -20,19 +20,23 @@ namespace {
 // What the host routines and the compiler's events saw, in order.
 std::vector<std::string> Log;
 
-struct Node {
+class Base : public TScriptObject {
+  QORVEX_SCRIPT_CLASS("TBase", nullptr)
+};
+class Node : public Base {
+  QORVEX_SCRIPT_CLASS("TNode", &Base::StaticScriptClass())
+ public:
+  explicit Node(std::int64_t nodeValue) : value(nodeValue) {}
   std::int64_t value;
 };
 std::deque<Node> Nodes;  // stable addresses while the registry names them
-const THandleClass kBaseClass{"TBase", nullptr};
-const THandleClass kNodeClass{"TNode", &kBaseClass};
 
 void StoreNode(const TScriptHostCell& cell, std::int64_t value) {
-  Nodes.push_back(Node{value});
-  cell.SetObject(&Nodes.back(), kNodeClass);
+  Nodes.emplace_back(value);
+  cell.SetObject(&Nodes.back());
 }
 
-std::int64_t SelfValue(TScriptHostCall& call) { return call.Arg(0).ObjectAs<Node>(kBaseClass)->value; }
+std::int64_t SelfValue(TScriptHostCall& call) { return call.Arg(0).ObjectAs<Node>()->value; }
 
 void NewRoot(TScriptHostCall& call) { StoreNode(call.Result(), call.Arg(0).Integer()); }
 void GetMiddle(TScriptHostCall& call) { StoreNode(call.Result(), SelfValue(call) * 10 + 1); }
@@ -82,7 +86,6 @@ class CompilerBinding : public testing::Test {
   }
   void TearDown() override {
     FreeScriptUnitManager();
-    for (const Node& node : Nodes) ScriptObjectHandles().Unregister(&node);
     Nodes.clear();
   }
 

@@ -8,7 +8,7 @@
 
 #include <bit>
 
-#include "core/handle_registry.h"
+#include "core/script_object.h"
 #include "runtime_fixture.h"
 #include "script/script_error.h"
 
@@ -401,22 +401,30 @@ INSTANTIATE_TEST_SUITE_P(
                          "Error in opr: calex Host call: argument 1 out of range (1 arguments)"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
-const THandleClass kNodeClass{"TNode", nullptr};
-const THandleClass kLightClass{"TLight", &kNodeClass};
-const THandleClass kSoundClass{"TSound", nullptr};
-struct TNode {
-  int Id = 0;
+class TNode : public TScriptObject {
+  QORVEX_SCRIPT_CLASS("TNode", nullptr)
+ public:
+  explicit TNode(int NodeId) : Id(NodeId) {}
+  int Id;
 };
-TNode LightObject{11};
+class TLight : public TNode {
+  QORVEX_SCRIPT_CLASS("TLight", &TNode::StaticScriptClass())
+ public:
+  using TNode::TNode;
+};
+class TSound : public TScriptObject {
+  QORVEX_SCRIPT_CLASS("TSound", nullptr)
+};
+TLight LightObject{11};
 int LastSeenId = 0;
 
-void MakeLight(TScriptHostCall& Call) { Call.Result().SetObject(&LightObject, kLightClass); }
-void UseNode(TScriptHostCall& Call) { LastSeenId = Call.Arg(0).ObjectAs<TNode>(kNodeClass)->Id; }
-void UseSound(TScriptHostCall& Call) { Call.Arg(0).Object(kSoundClass); }
+void MakeLight(TScriptHostCall& Call) { Call.Result().SetObject(&LightObject); }
+void UseNode(TScriptHostCall& Call) { LastSeenId = Call.Arg(0).ObjectAs<TNode>()->Id; }
+void UseSound(TScriptHostCall& Call) { Call.Arg(0).ObjectAs<TSound>(); }
 
 class ObjectHandleTest : public RuntimeFixture {
  protected:
-  void TearDown() override { ScriptObjectHandles().Unregister(&LightObject); }
+  void TearDown() override { LightObject.DropScriptHandle(); }
   // Makes an object through one host routine and hands it to another.
   void RunWith(TScriptHostProc User) {
     Load({Op(O::Pushs, T::Object, 0), Op(O::Pushs, T::Cardinal, 0), Calex(&MakeLight, 1, 0),
@@ -438,8 +446,8 @@ TEST_F(ObjectHandleTest, WrongClassIsARuntimeError) {
 }
 
 TEST_F(ObjectHandleTest, StaleHandleIsARuntimeError) {
-  const uint32_t Handle = ScriptObjectHandles().Register(&LightObject, kLightClass);
-  ScriptObjectHandles().Unregister(&LightObject);
+  const uint32_t Handle = LightObject.ScriptHandle();
+  LightObject.DropScriptHandle();
   Load({Op(O::Pushs, T::Object, 0), Calex(&UseNode, 0, 1), kHalt});
   RunTime.Stack().EnsureRoom(0);
   RunTime.Run();  // nil: the handle cannot be forged through pushs

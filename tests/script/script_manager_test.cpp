@@ -14,6 +14,7 @@
 #include "core/engine_options.h"
 #include "script/parser.h"
 #include "script/unit_registry.h"
+#include "support/script_tree_entries.h"
 #include "support/temp_dir.h"
 
 namespace qorvex {
@@ -142,6 +143,11 @@ class Program {
   std::vector<Stub> Stubs_;
 };
 
+// A script-event sender that scripts can see.
+class TEventSender : public TObject, public TScriptObject {
+  QORVEX_SCRIPT_CLASS("TEventSender", nullptr)
+};
+
 struct TReport {
   TObject* Sender;
   int32_t Code;
@@ -172,24 +178,7 @@ class ScriptManagerTest : public ::testing::Test {
   // Adds an entry at a dotted path below Root, creating grouping entries on the way.
   static TQorScript_Tree_Entry& Put(TQorScript_Tree_Root& Root, const std::string& Path,
                                     const std::string& Code, const std::string& Source = "") {
-    TQorScript_Tree_Entry* Parent = &Root.RootEntry();
-    std::string Rest = Path;
-    for (size_t Point; (Point = Rest.find('.')) != std::string::npos;) {
-      const std::string Name = Rest.substr(0, Point);
-      TQorScript_Tree_Entry* Child = Parent->Children.FindByName(Name);
-      if (Child == nullptr) {
-        auto Group = std::make_unique<TQorScript_Tree_Entry>();
-        Group->Name = Name;
-        Child = &Parent->AddChild(std::move(Group));
-      }
-      Parent = Child;
-      Rest = Rest.substr(Point + 1);
-    }
-    auto Entry = std::make_unique<TQorScript_Tree_Entry>();
-    Entry->Name = Rest;
-    Entry->Source = Source;
-    Entry->Code.Write(Code.data(), static_cast<int64_t>(Code.size()));
-    return Parent->AddChild(std::move(Entry));
+    return test::PutScript(Root, Path, Source, Code);
   }
   TQorScript_Tree_Entry& Global(const std::string& Path, const std::string& Code) {
     return Put(Manager.GlobalScripts.Tree, Path, Code);
@@ -412,16 +401,17 @@ TEST_F(ScriptManagerTest, AnErrorReportMayRunAResumePass) {
 TEST_F(ScriptManagerTest, RunScriptEventReachesTheManager) {
   Global("Evt", Program().Call("Tick", "event").Bytes());
   CompileBoth();
-  TObject Sender;
+  TEventSender Sender;
   ScriptsExecutedCount = 0;
   ScriptTimeMs = 0.0;
   RunScriptEvent(&Sender, "Evt");
-  EXPECT_EQ(Manager.EventObject, &Sender);
+  EXPECT_EQ(Manager.EventObject, Sender.ScriptHandle());
+  EXPECT_EQ(Manager.EventObjectSender(), &Sender);
   EXPECT_EQ(Log(), "event;");
   EXPECT_EQ(ScriptsExecutedCount, 1);
   EXPECT_GE(ScriptTimeMs, 0.0);
   RunScriptEvent(nullptr, "");
-  EXPECT_EQ(Manager.EventObject, &Sender);
+  EXPECT_EQ(Manager.EventObjectSender(), &Sender);
 }
 
 TEST_F(ScriptManagerTest, CompileAllLoadsCodeAndSkipsBlankEntries) {

@@ -1,0 +1,29 @@
+// What binding units read of the running program. The default roots stand for the viewer's
+// running main window and give nil and no-ops where there is none (tools, the server, tests);
+// tests and the fuzz target install roots of their own. Each unit adds the members it reads.
+#pragma once
+
+#include <cstdint>
+
+namespace qorvex {
+
+class TScriptBindingRoots {
+ public:
+  virtual ~TScriptBindingRoots() = default;
+
+  // The main window's render mode (1 intro, 2 menus, 3 menu only, 4 in game); 0 without one.
+  virtual int32_t RenderMode() const { return 0; }
+  // True while the main window renders a frame.
+  virtual bool FrameInProgress() const { return false; }
+  // Renders one frame now.
+  virtual void RenderOneFrame() {}
+  // Handles the window messages that wait.
+  virtual void ProcessMessages() {}
+};
+
+// The installed roots, else the default ones.
+TScriptBindingRoots& ScriptBindingRoots();
+// Installs Roots (not owned); nil restores the default roots.
+void SetScriptBindingRoots(TScriptBindingRoots* Roots);
+
+}  // namespace qorvex
