@@ -10,6 +10,7 @@ namespace qorvex {
 namespace {
 
 using test::CountedControl;
+using test::Place;
 
 class ComponentListTest : public test::GuiTest {
  protected:

@@ -13,14 +13,14 @@ std::vector<std::string> ScriptedTarget::Scripts() const {
   return Names;
 }
 
-void GuiTest::SetUp() { SetScriptEventTarget(&target); }
+GuiScriptScope::GuiScriptScope() { SetScriptEventTarget(&target); }
 
-void GuiTest::TearDown() {
+GuiScriptScope::~GuiScriptScope() {
   SetScriptEventTarget(nullptr);
   FlushFreedGuiObjects();
 }
 
-CountedControl* GuiTest::Place(TDGL_Framework_GUIObject& Parent, float Left, float Top, float Width,
+CountedControl* Place(TDGL_Framework_GUIObject& Parent, float Left, float Top, float Width,
                                float Height, int* Destroyed) {
   CountedControl* Control = NewGuiChild<CountedControl>(Parent, Destroyed);
   Control->Left = Left;

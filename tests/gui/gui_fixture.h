@@ -42,19 +42,29 @@ class CountedControl : public TDGL_Framework_GUIObject {
   int* destroyed_;
 };
 
-class GuiTest : public ::testing::Test {
- protected:
-  void SetUp() override;
-  // Flushes what the test freed, so that leak detection sees every control destroyed.
-  void TearDown() override;
-
-  // A control at (Left, Top) of Width x Height under Parent.
-  static CountedControl* Place(TDGL_Framework_GUIObject& Parent, float Left, float Top, float Width,
-                               float Height, int* Destroyed = nullptr);
+// Installs a ScriptedTarget for its lifetime; at the end flushes what was freed, so that leak
+// detection sees every control destroyed.
+class GuiScriptScope {
+ public:
+  GuiScriptScope();
+  ~GuiScriptScope();
+  GuiScriptScope(const GuiScriptScope&) = delete;
+  GuiScriptScope& operator=(const GuiScriptScope&) = delete;
 
   ScriptedTarget target;
   // Destructions counted by CountedControls; outlives the controls the fixtures hold.
   int destroyed = 0;
+};
+
+// A control at (Left, Top) of Width x Height under Parent.
+CountedControl* Place(TDGL_Framework_GUIObject& Parent, float Left, float Top, float Width,
+                      float Height, int* Destroyed = nullptr);
+
+class GuiTest : public ::testing::Test {
+ protected:
+  GuiScriptScope scope;
+  ScriptedTarget& target = scope.target;
+  int& destroyed = scope.destroyed;
 };
 
 }  // namespace qorvex::test

@@ -16,6 +16,7 @@ namespace qorvex {
 namespace {
 
 using test::CountedControl;
+using test::Place;
 
 class GuiLifetimeTest : public test::GuiTest {
  protected:

@@ -16,6 +16,7 @@ namespace qorvex {
 namespace {
 
 using test::CountedControl;
+using test::Place;
 using test::RecordingScriptTarget;
 
 class GuiObjectTest : public test::GuiTest {

@@ -13,13 +13,13 @@ namespace qorvex {
 namespace {
 
 using test::CountedControl;
+using test::Place;
 
 // A root with a form holding two buttons side by side; every event of the buttons is recorded
 // as "<name>.<event>" through its script.
 class RootDispatchTest : public test::GuiTest {
  protected:
   void SetUp() override {
-    GuiTest::SetUp();
     form = Place(*root, 0, 0, 100, 100);
     a = Place(*form, 10, 10, 20, 20);
     b = Place(*form, 50, 10, 20, 20);
