@@ -39,7 +39,7 @@ void TDGL_Framework_GUIObject::MouseLeave() {
 void TDGL_Framework_GUIObject::MouseMove(TShiftState Shift, float X, float Y) {
   if (Freed_) return;
   Hovered = true;
-  TGuiRunScope Running;
+  const TGuiRunScope Running;
   if (OnMouseMove) OnMouseMove(this, Shift, RoundToInt32Clamped(X), RoundToInt32Clamped(Y));
   if (!Freed_) RunScriptEvent(this, EventMouseMove);
 }
@@ -47,7 +47,7 @@ void TDGL_Framework_GUIObject::MouseMove(TShiftState Shift, float X, float Y) {
 void TDGL_Framework_GUIObject::MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y) {
   if (Freed_) return;
   Pressed = true;
-  TGuiRunScope Running;
+  const TGuiRunScope Running;
   if (OnMouseDown) OnMouseDown(this, Button, Shift, RoundToInt32Clamped(X), RoundToInt32Clamped(Y));
   if (!Freed_) RunScriptEvent(this, EventMouseDown);
 }
@@ -55,7 +55,7 @@ void TDGL_Framework_GUIObject::MouseDown(TMouseButton Button, TShiftState Shift,
 void TDGL_Framework_GUIObject::MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y) {
   if (Freed_) return;
   Pressed = false;
-  TGuiRunScope Running;
+  const TGuiRunScope Running;
   if (OnMouseUp) OnMouseUp(this, Button, Shift, RoundToInt32Clamped(X), RoundToInt32Clamped(Y));
   if (!Freed_) RunScriptEvent(this, EventMouseUp);
   if (!Freed_ && Button == TMouseButton::mbLeft) Click();
@@ -68,7 +68,7 @@ void TDGL_Framework_GUIObject::DblClick() { FireNotify(OnDblClick, EventDblClick
 void TDGL_Framework_GUIObject::MouseWheel(TShiftState Shift, int32_t WheelDelta, float X, float Y,
                                           bool& Handled) {
   if (Freed_ || !OnMouseWheel) return;
-  TGuiRunScope Running;
+  const TGuiRunScope Running;
   OnMouseWheel(this, Shift, WheelDelta, TPoint{RoundToInt32Clamped(X), RoundToInt32Clamped(Y)},
                Handled);
 }
@@ -76,14 +76,14 @@ void TDGL_Framework_GUIObject::MouseWheel(TShiftState Shift, int32_t WheelDelta,
 void TDGL_Framework_GUIObject::KeyDown(uint16_t Key, TShiftState Shift) {
   if (Freed_) return;
   if (Key < KeyStates.size()) KeyStates[Key] = true;
-  TGuiRunScope Running;
+  const TGuiRunScope Running;
   if (OnKeyDown) OnKeyDown(this, Key, Shift);
   if (!Freed_) RunScriptEvent(this, EventKeyDown);
 }
 
 void TDGL_Framework_GUIObject::KeyPress(char Key) {
   if (Freed_) return;
-  TGuiRunScope Running;
+  const TGuiRunScope Running;
   if (OnKeyPress) OnKeyPress(this, Key);
   if (!Freed_) RunScriptEvent(this, EventKeyPress);
 }
@@ -91,14 +91,14 @@ void TDGL_Framework_GUIObject::KeyPress(char Key) {
 void TDGL_Framework_GUIObject::KeyUp(uint16_t Key, TShiftState Shift) {
   if (Freed_) return;
   if (Key < KeyStates.size()) KeyStates[Key] = false;
-  TGuiRunScope Running;
+  const TGuiRunScope Running;
   if (OnKeyUp) OnKeyUp(this, Key, Shift);
   if (!Freed_) RunScriptEvent(this, EventKeyUp);
 }
 
 void TDGL_Framework_GUIObject::FireNotify(const TNotifyEvent& Handler, const std::string& Script) {
   if (Freed_) return;
-  TGuiRunScope Running;
+  const TGuiRunScope Running;
   if (Handler) Handler(this);
   if (!Freed_) RunScriptEvent(this, Script);
 }
@@ -111,7 +111,7 @@ void TDGL_Framework_GUIObject::DoRender(double DeltaTime, double TotalTime) {
 
 void TDGL_Framework_GUIObject::Render(double DeltaTime, double TotalTime) {
   if (Freed_) return;
-  TGuiRunScope Running;
+  const TGuiRunScope Running;
   const TGuiRenderWalk Walk(Parent_ == nullptr);
   RunScriptEvent(this, EventBeforeRender);
   if (Freed_) return;
@@ -185,6 +185,8 @@ TDGL_Framework_GUIObject* TDGL_Framework_GUIObject::ControlAt(float X, float Y) 
 
 void TDGL_Framework_GUIObject::SetFocused(bool Value) {
   if (Freed_ || Value == Focused_) return;
+  // Derived classes' focus handlers may fire events.
+  const TGuiRunScope Running;
   if (Value) {
     FocusIn();
   } else {
