@@ -39,25 +39,19 @@ void TDGL_Framework_GUIObject::MouseLeave() {
 void TDGL_Framework_GUIObject::MouseMove(TShiftState Shift, float X, float Y) {
   if (Freed_) return;
   Hovered = true;
-  const TGuiRunScope Running;
-  if (OnMouseMove) OnMouseMove(this, Shift, RoundToInt32Clamped(X), RoundToInt32Clamped(Y));
-  if (!Freed_) RunScriptEvent(this, EventMouseMove);
+  Fire(OnMouseMove, EventMouseMove, Shift, RoundToInt32Clamped(X), RoundToInt32Clamped(Y));
 }
 
 void TDGL_Framework_GUIObject::MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y) {
   if (Freed_) return;
   Pressed = true;
-  const TGuiRunScope Running;
-  if (OnMouseDown) OnMouseDown(this, Button, Shift, RoundToInt32Clamped(X), RoundToInt32Clamped(Y));
-  if (!Freed_) RunScriptEvent(this, EventMouseDown);
+  Fire(OnMouseDown, EventMouseDown, Button, Shift, RoundToInt32Clamped(X), RoundToInt32Clamped(Y));
 }
 
 void TDGL_Framework_GUIObject::MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y) {
   if (Freed_) return;
   Pressed = false;
-  const TGuiRunScope Running;
-  if (OnMouseUp) OnMouseUp(this, Button, Shift, RoundToInt32Clamped(X), RoundToInt32Clamped(Y));
-  if (!Freed_) RunScriptEvent(this, EventMouseUp);
+  Fire(OnMouseUp, EventMouseUp, Button, Shift, RoundToInt32Clamped(X), RoundToInt32Clamped(Y));
   if (!Freed_ && Button == TMouseButton::mbLeft) Click();
 }
 
@@ -76,31 +70,19 @@ void TDGL_Framework_GUIObject::MouseWheel(TShiftState Shift, int32_t WheelDelta,
 void TDGL_Framework_GUIObject::KeyDown(uint16_t Key, TShiftState Shift) {
   if (Freed_) return;
   if (Key < KeyStates.size()) KeyStates[Key] = true;
-  const TGuiRunScope Running;
-  if (OnKeyDown) OnKeyDown(this, Key, Shift);
-  if (!Freed_) RunScriptEvent(this, EventKeyDown);
+  Fire(OnKeyDown, EventKeyDown, Key, Shift);  // the handler changes this copy of Key only
 }
 
-void TDGL_Framework_GUIObject::KeyPress(char Key) {
-  if (Freed_) return;
-  const TGuiRunScope Running;
-  if (OnKeyPress) OnKeyPress(this, Key);
-  if (!Freed_) RunScriptEvent(this, EventKeyPress);
-}
+void TDGL_Framework_GUIObject::KeyPress(char Key) { Fire(OnKeyPress, EventKeyPress, Key); }
 
 void TDGL_Framework_GUIObject::KeyUp(uint16_t Key, TShiftState Shift) {
   if (Freed_) return;
   if (Key < KeyStates.size()) KeyStates[Key] = false;
-  const TGuiRunScope Running;
-  if (OnKeyUp) OnKeyUp(this, Key, Shift);
-  if (!Freed_) RunScriptEvent(this, EventKeyUp);
+  Fire(OnKeyUp, EventKeyUp, Key, Shift);
 }
 
 void TDGL_Framework_GUIObject::FireNotify(const TNotifyEvent& Handler, const std::string& Script) {
-  if (Freed_) return;
-  const TGuiRunScope Running;
-  if (Handler) Handler(this);
-  if (!Freed_) RunScriptEvent(this, Script);
+  Fire(Handler, Script);
 }
 
 void TDGL_Framework_GUIObject::DoRender(double DeltaTime, double TotalTime) {

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/script_event.h"
 #include "core/tobject.h"
 #include "core/vector_math.h"
 #include "gui/gui_component_list.h"
@@ -155,8 +156,16 @@ class TDGL_Framework_GUIObject : public TObject {
   void DrawQuad() const;
   // Render of every listed child, first to last.
   void RenderChildren(double DeltaTime, double TotalTime);
-  // For (Sender) events of derived classes: the native handler, then the script, as running;
-  // nothing of it once the control is freed.
+  // An event: the native handler (when set) with this control as Sender and Arguments, then the
+  // script, both as running; nothing of it once the control is freed.
+  template <class Handler, class... Args>
+  void Fire(const Handler& Native, const std::string& Script, Args&&... Arguments) {
+    if (Freed_) return;
+    const TGuiRunScope Running;
+    if (Native) Native(this, std::forward<Args>(Arguments)...);
+    if (!Freed_) RunScriptEvent(this, Script);
+  }
+  // Fire for (Sender) events.
   void FireNotify(const TNotifyEvent& Handler, const std::string& Script);
 
  private:

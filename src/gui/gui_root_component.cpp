@@ -74,24 +74,24 @@ bool TDGL_Framework_GUIRootComponent::FocusAndHover(TDGL_Framework_GUIObject& Ta
   return !Target.Freed();
 }
 
-bool TDGL_Framework_GUIRootComponent::DispatchMouseDown(TMouseButton Button, TShiftState Shift,
-                                                        float X, float Y) {
+bool TDGL_Framework_GUIRootComponent::DispatchButton(float X, float Y, TButtonCall Call,
+                                                     TMouseButton Button, TShiftState Shift) {
   if (Freed() || !Visible || !Enabled) return false;
   const TGuiRunScope Running;
   TDGL_Framework_GUIObject* Target = TargetAt(X, Y);
   if (Target == nullptr) return false;
-  if (FocusAndHover(*Target)) Target->MouseDown(Button, Shift, X, Y);
+  if (FocusAndHover(*Target)) (Target->*Call)(Button, Shift, X, Y);
   return true;
+}
+
+bool TDGL_Framework_GUIRootComponent::DispatchMouseDown(TMouseButton Button, TShiftState Shift,
+                                                        float X, float Y) {
+  return DispatchButton(X, Y, &TDGL_Framework_GUIObject::MouseDown, Button, Shift);
 }
 
 bool TDGL_Framework_GUIRootComponent::DispatchMouseUp(TMouseButton Button, TShiftState Shift,
                                                       float X, float Y) {
-  if (Freed() || !Visible || !Enabled) return false;
-  const TGuiRunScope Running;
-  TDGL_Framework_GUIObject* Target = TargetAt(X, Y);
-  if (Target == nullptr) return false;
-  if (FocusAndHover(*Target)) Target->MouseUp(Button, Shift, X, Y);
-  return true;
+  return DispatchButton(X, Y, &TDGL_Framework_GUIObject::MouseUp, Button, Shift);
 }
 
 bool TDGL_Framework_GUIRootComponent::DispatchMouseMove(TShiftState Shift, float X, float Y) {

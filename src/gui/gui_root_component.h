@@ -56,6 +56,9 @@ class TDGL_Framework_GUIRootComponent : public TDGL_Framework_GUIObject {
   TDGL_Framework_GUIObject* TargetAt(float X, float Y);
   // The focus and hover steps of a button dispatch; false when Target was freed meanwhile.
   bool FocusAndHover(TDGL_Framework_GUIObject& Target);
+  using TButtonCall = void (TDGL_Framework_GUIObject::*)(TMouseButton, TShiftState, float, float);
+  // A button to the control under the point after FocusAndHover; the result as the dispatches'.
+  bool DispatchButton(float X, float Y, TButtonCall Call, TMouseButton Button, TShiftState Shift);
   // The focus step of key and double-click dispatch: the focused control, or nil.
   TDGL_Framework_GUIObject* FocusedTarget();
 
