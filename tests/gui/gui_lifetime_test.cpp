@@ -70,6 +70,30 @@ TEST_P(FreedDuringDispatch, NoFurtherEventReferencesClearedDestroyedAtTheFlush) 
 INSTANTIATE_TEST_SUITE_P(Victims, FreedDuringDispatch,
                          ::testing::Values(Victim::Button, Victim::Form, Victim::Root));
 
+TEST_F(GuiLifetimeTest, ATargetFreedByItsEnterScriptGetsNoButton) {
+  CountedControl* button = Place(*root, 0, 0, 10, 10, &destroyed);
+  button->EventMouseEnter = "Button.Enter";
+  button->EventMouseDown = "Button.Down";
+  target.actions["Button.Enter"] = [&] { FreeGuiChild(button); };
+  EXPECT_TRUE(root->DispatchMouseDown(TMouseButton::mbLeft, {}, 5, 5));
+  EXPECT_EQ(target.Scripts(), (std::vector<std::string>{"Button.Enter"}));
+  EXPECT_EQ(root->FocusedControl(), nullptr);
+  EXPECT_EQ(root->HoveredControl(), nullptr);
+  EXPECT_EQ(destroyed, 0) << "freed inside the dispatch: destroyed at the flush";
+  FlushFreedGuiObjects();
+  EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(GuiLifetimeTest, AFreedRootTakesNoEvent) {
+  Place(*root, 0, 0, 10, 10);
+  TDGL_Framework_GUIRootComponent* pending = root.get();
+  const TGuiRunScope running;
+  root.reset();
+  EXPECT_FALSE(pending->DispatchMouseDown(TMouseButton::mbLeft, {}, 5, 5));
+  EXPECT_FALSE(pending->DispatchMouseMove({}, 5, 5));
+  EXPECT_FALSE(pending->SetFocusedControl(pending->Children.GetItem(0)));
+}
+
 TEST_F(GuiLifetimeTest, FreedOutsideAnyRunIsDestroyedAtOnce) {
   CountedControl* form = Place(*root, 0, 0, 100, 100, &destroyed);
   Place(*form, 0, 0, 10, 10, &destroyed);

@@ -206,6 +206,9 @@ TEST_P(ScissorStateAfterRender, IsAsBeforeAlsoWhenAScriptChangedItInsideTheTree)
   Draw();
   EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), before.enabled ? GL_TRUE : GL_FALSE);
   EXPECT_EQ(ScissorBox(), before.box);
+  clipped->Render(0, 0);  // a control drawn on its own walks its subtree alone
+  EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), before.enabled ? GL_TRUE : GL_FALSE);
+  EXPECT_EQ(ScissorBox(), before.box);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
