@@ -13,15 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "core/point.h"
 #include "core/texture_pool_entry.h"
 
 namespace qorvex {
-
-struct TPoint {
-  int32_t X = 0;
-  int32_t Y = 0;
-  bool operator==(const TPoint&) const = default;
-};
 
 class TLevel_GalleryTexturePoolEntry : public TLevel_TexturePoolEntry {
  public:
