@@ -13,7 +13,7 @@ struct FixturePlayList {
   std::string name;
   // (FileName, Name) of each entry.
   std::vector<std::pair<std::string, std::string>> entries;
-  uint8_t kind = 1;
+  uint8_t kind = 0;  // a stream, whose length the tests can read
 };
 
 struct FixtureSound {
