@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/memory_stream.h"
+#include "core/file_stream.h"
 #include "sound/playlist_manager.h"
 
 namespace {
@@ -23,7 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qorvex;
   static const PackageFile file;
   const std::string& path = file.path;
-  TMemoryStream(data, static_cast<int64_t>(size)).SaveToFile(path);
+  {
+    // A plain overwrite: the atomic save's flush to disk would slow every run.
+    TFileStream out(path, TFileMode::fmCreate);
+    out.WriteBuffer(data, static_cast<int64_t>(size));
+  }
   TQorSound_PlaylistManager manager;
   manager.Package.MemoryExtractLimit = 1 << 20;
   manager.LoadFromFile(path);
