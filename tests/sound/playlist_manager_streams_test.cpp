@@ -6,8 +6,6 @@
 #include "playlist_package_fixture.h"
 #include "sound/playlist_manager.h"
 #include "sound/sound_engine.h"
-#include "sound/sound_settings.h"
-#include "support/sound_loopback.h"
 #include "support/temp_dir.h"
 
 namespace qorvex {
@@ -17,21 +15,6 @@ constexpr int kRate = 22050;
 
 class PlaylistManagerStreamsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    test::UseCleanSoundEnvironment();
-    SetSoundLibraryAvailable(true);
-    SoundHardwareSettings = {};
-    TSoundEnginePlatform platform;
-    platform.Output = std::make_unique<test::ManualSoundOutput>(output_);
-    platform.Queue = &queue_;
-    engine_ = std::make_unique<TQorSound_SoundEngine>(std::move(platform));
-    engine_->Init(-1);
-    ASSERT_TRUE(SoundLibraryAvailable());
-  }
-  void TearDown() override {
-    engine_.reset();
-    SetSoundLibraryAvailable(true);
-  }
 
   // A package holding the playlist "P" with entries A (660 Hz, 0.5 s, in "Sounds") and B (a
   // sound the package lacks), opened in manager_.
@@ -41,14 +24,12 @@ class PlaylistManagerStreamsTest : public testing::Test {
     ASSERT_TRUE(manager_.LoadFromFile(path_));
   }
   TQorSound_StreamEntry* Stream(std::string_view name) const { return engine_->Streams->FindByName(name); }
-  std::vector<float> Render(double seconds) { return test::RenderSpan(engine_->Device(), seconds); }
+  std::vector<float> Render(double seconds) { return engine_.Render(seconds); }
   double Level(const std::vector<float>& frames) { return test::ChannelRms(frames, 0); }
 
   test::TempDir dir_;
   const std::string path_ = SystemPath(dir_.path() / "Sounds.qPl");
-  test::ManualSoundOutput::State output_;
-  MainThreadQueue queue_;
-  std::unique_ptr<TQorSound_SoundEngine> engine_;
+  test::LoopbackSoundEngine engine_;
   TQorSound_PlaylistManager manager_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/memory_stream.h"
+#include "sound/sound_settings.h"
 #include "support/sound_fixtures.h"
 
 namespace qorvex::test {
@@ -23,6 +24,23 @@ void WritePlaylistPackage(const std::string& fileName, const std::vector<Fixture
   }
   ASSERT_TRUE(manager.SaveAll());
   manager.CloseAll();
+}
+
+LoopbackSoundEngine::LoopbackSoundEngine() {
+  UseCleanSoundEnvironment();
+  SetSoundLibraryAvailable(true);
+  SoundHardwareSettings = {};
+  TSoundEnginePlatform platform;
+  platform.Output = std::make_unique<ManualSoundOutput>(output_);
+  platform.Queue = &queue_;
+  engine_ = std::make_unique<TQorSound_SoundEngine>(std::move(platform));
+  engine_->Init(-1);
+  EXPECT_TRUE(SoundLibraryAvailable());
+}
+
+LoopbackSoundEngine::~LoopbackSoundEngine() {
+  engine_.reset();
+  SetSoundLibraryAvailable(true);
 }
 
 std::string ToneBytes(double frequency, double seconds) {

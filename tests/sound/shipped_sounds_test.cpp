@@ -4,10 +4,12 @@
 
 #include <filesystem>
 
+#include "core/folders.h"
 #include "platform/disk_path.h"
 #include "platform/sound_decoder.h"
 #include "sound/default_playlists.h"
 #include "sound/playlist_manager.h"
+#include "playlist_package_fixture.h"
 #include "support/tool_run.h"
 
 namespace qorvex {
@@ -15,10 +17,12 @@ namespace {
 
 namespace names = default_playlists;
 
-std::string ShippedPackage(std::string_view name) {
-  return SystemPath(std::filesystem::path(test::ToolPath("qpack")).parent_path() / "Data" / "Sounds" /
-                    std::string(name));
+// The program's sound folder in the build, with its final "\".
+std::string ShippedFolder() {
+  return SystemPath(std::filesystem::path(test::ToolPath("qpack")).parent_path() / "Data" / "Sounds") + "\\";
 }
+
+std::string ShippedPackage(std::string_view name) { return ShippedFolder() + std::string(name); }
 
 // The entry's sound as a stream would load it; empty when it cannot.
 std::string EntrySound(TQorSound_PlaylistManager& manager, const TQorSound_PlayList_Entry& entry) {
@@ -104,6 +108,19 @@ TEST(ShippedSounds, MusicIsAsLongAsPlanned) {
           << entry->Name;
     }
   }
+}
+
+TEST(ShippedSounds, TheMenuLoaderFindsThemAndAClickSounds) {
+  const std::string saved = SoundsFolder;
+  SoundsFolder = ShippedFolder();
+  TQorSound_PlaylistManager manager;
+  LoadMenuSoundsPlaylists(manager);
+  SoundsFolder = saved;
+  EXPECT_EQ(manager.Name, "MenuSounds");
+  test::LoopbackSoundEngine engine;
+  manager.Play(engine.get(), default_playlists::kMenuSound, default_playlists::kBtnClick);
+  EXPECT_TRUE(manager.IsPlaying(engine.get(), default_playlists::kMenuSound, default_playlists::kBtnClick));
+  EXPECT_GT(test::ChannelPeak(engine.Render(0.1), 0), 0.05);
 }
 
 }  // namespace
