@@ -40,18 +40,17 @@ TQorSound_PlaylistManager::~TQorSound_PlaylistManager() { CloseAll(); }
 
 bool TQorSound_PlaylistManager::NewPackage(const std::string& PackageFileName) {
   CloseAll();
-  if (!Package.CreatePackage(DiskPath(PackageFileName).string())) return false;
   FileName = PackageFileName;
   Name = PlaylistPackageName(PackageFileName);
-  return true;
+  return Package.CreatePackage(DiskPath(PackageFileName).string());
 }
 
 bool TQorSound_PlaylistManager::LoadFromFile(const std::string& PackageFileName) {
   if (!IsDiskFile(PackageFileName)) return false;
   CloseAll();
-  if (!Package.OpenPackageFile(DiskPath(PackageFileName).string(), fmShareDenyNone)) return false;
   FileName = PackageFileName;
   Name = PlaylistPackageName(PackageFileName);
+  if (!Package.OpenPackageFile(DiskPath(PackageFileName).string(), fmShareDenyNone)) return false;
   LoadAll();
   return true;
 }

@@ -64,11 +64,11 @@ class TQorSound_PlaylistManager {
   TQorSound_PlaylistManager(const TQorSound_PlaylistManager&) = delete;
   TQorSound_PlaylistManager& operator=(const TQorSound_PlaylistManager&) = delete;
 
-  // CloseAll, then a new empty package file of that name (an existing file is replaced), open;
-  // FileName and Name set. False (manager empty and closed) when the file cannot be written.
+  // CloseAll, FileName and Name set, then a new empty package file of that name (an existing
+  // file is replaced), open. False (manager empty and closed) when the file cannot be written.
   bool NewPackage(const std::string& PackageFileName);
-  // Nothing (false) for a missing file; else CloseAll, open the package and LoadAll; FileName and
-  // Name are set when it opened. False when it is no package.
+  // Nothing (false) for a missing file; else CloseAll, FileName and Name set, open the package
+  // and LoadAll. False (empty and closed) when it is no package.
   bool LoadFromFile(const std::string& PackageFileName);
   // Frees the playlists, compacts a changed writable package, closes it.
   void CloseAll();
