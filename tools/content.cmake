@@ -62,3 +62,16 @@ add_custom_command(
   COMMENT "Generating the demo player model"
   VERBATIM)
 add_custom_target(content_demo_model ALL DEPENDS ${QORVEX_DEMO_MODEL})
+
+# The playlist packages with their synthesized sounds, in the program's sounds folder.
+set(QORVEX_PLAYLIST_PACKAGES
+    ${QORVEX_BIN_DIR}/Data/Sounds/MenuSounds.qPl
+    ${QORVEX_BIN_DIR}/Data/Sounds/PlayerSounds.qPl
+    ${QORVEX_BIN_DIR}/Data/Sounds/AmbientSounds.qPl)
+add_custom_command(
+  OUTPUT ${QORVEX_PLAYLIST_PACKAGES}
+  COMMAND make_sounds ${QORVEX_BIN_DIR}/Data/Sounds
+  DEPENDS make_sounds
+  COMMENT "Generating the playlist packages and their sounds"
+  VERBATIM)
+add_custom_target(content_sounds ALL DEPENDS ${QORVEX_PLAYLIST_PACKAGES})

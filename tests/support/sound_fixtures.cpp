@@ -1,10 +1,7 @@
 #include "support/sound_fixtures.h"
 
-#include <sndfile.h>
-
 #include <cmath>
 #include <cstdint>
-#include <stdexcept>
 
 #include "support/temp_dir.h"
 
@@ -12,24 +9,29 @@ namespace qorvex::test {
 
 namespace {
 
-int SndfileFormat(SoundFileFormat format) {
-  switch (format) {
-    case SoundFileFormat::Wav:
-      return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    case SoundFileFormat::Ogg:
-      return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-    case SoundFileFormat::Flac:
-      return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-    case SoundFileFormat::Mp3:
-      return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-    case SoundFileFormat::Aiff:
-      return SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
-    case SoundFileFormat::Au:
-      return SF_FORMAT_AU | SF_FORMAT_PCM_16;
-    case SoundFileFormat::Voc:
-      return SF_FORMAT_VOC | SF_FORMAT_PCM_16;
+// The signal's interleaved samples.
+std::vector<float> Samples(const SoundSignal& signal) {
+  const auto frames = static_cast<size_t>(std::llround(signal.seconds * signal.rate));
+  const auto channels = static_cast<size_t>(signal.channels);
+  std::vector<float> samples(frames * channels);
+  // Silence stays zeroed (long silent fixtures are made fast).
+  if (signal.kind == SoundSignal::Kind::Silence) return samples;
+  uint32_t noise = 12345;
+  for (size_t f = 0; f < frames; ++f) {
+    const double t = static_cast<double>(f) / signal.rate;
+    for (size_t c = 0; c < channels; ++c) {
+      const double gain = c < signal.channelGains.size() ? signal.channelGains[c] : 1.0;
+      double value;
+      if (signal.kind == SoundSignal::Kind::Sine) {
+        value = std::sin(2 * M_PI * signal.frequency * t);
+      } else {
+        noise = noise * 134775813u + 1u;
+        value = static_cast<double>(noise) / 2147483648.0 - 1.0;
+      }
+      samples[f * channels + c] = static_cast<float>(value * signal.amplitude * gain);
+    }
   }
-  return 0;
+  return samples;
 }
 
 }  // namespace
@@ -56,50 +58,11 @@ std::string FormatName(SoundFileFormat format) {
 
 void WriteSoundFile(const std::filesystem::path& path, SoundFileFormat format,
                     const SoundSignal& signal) {
-  SF_INFO info{};
-  info.samplerate = signal.rate;
-  info.channels = signal.channels;
-  info.format = SndfileFormat(format);
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!file)
-    throw std::runtime_error("cannot write " + path.string() + ": " + sf_strerror(nullptr));
-  const auto frames = static_cast<int64_t>(std::llround(signal.seconds * signal.rate));
-  constexpr int64_t kChunk = 8192;
-  std::vector<float> block(static_cast<size_t>(kChunk * signal.channels));
-  uint32_t noise = 12345;
-  for (int64_t start = 0; start < frames; start += kChunk) {
-    const int64_t n = std::min(kChunk, frames - start);
-    // Silence stays the zeroed block (long silent fixtures are written fast).
-    for (int64_t f = 0; signal.kind != SoundSignal::Kind::Silence && f < n; ++f) {
-      const double t = static_cast<double>(start + f) / signal.rate;
-      for (int c = 0; c < signal.channels; ++c) {
-        const double gain = c < static_cast<int>(signal.channelGains.size())
-                                ? signal.channelGains[static_cast<size_t>(c)]
-                                : 1.0;
-        double value = 0;
-        if (signal.kind == SoundSignal::Kind::Sine) {
-          value = std::sin(2 * M_PI * signal.frequency * t);
-        } else if (signal.kind == SoundSignal::Kind::Noise) {
-          noise = noise * 134775813u + 1u;
-          value = static_cast<double>(noise) / 2147483648.0 - 1.0;
-        }
-        block[static_cast<size_t>(f * signal.channels + c)] =
-            static_cast<float>(value * signal.amplitude * gain);
-      }
-    }
-    if (sf_writef_float(file, block.data(), n) != n) {
-      sf_close(file);
-      throw std::runtime_error("short write to " + path.string());
-    }
-  }
-  sf_close(file);
+  WriteFileBytes(path, SoundFileBytes(format, signal));
 }
 
 std::string SoundFileBytes(SoundFileFormat format, const SoundSignal& signal) {
-  const TempDir dir;
-  const auto path = dir.path() / "sound";
-  WriteSoundFile(path, format, signal);
-  return ReadFileBytes(path);
+  return EncodeSound(format, signal.rate, signal.channels, Samples(signal));
 }
 
 }  // namespace qorvex::test

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/sound_encoder.h"
+
 namespace qorvex::test {
 
-enum class SoundFileFormat { Wav, Ogg, Flac, Mp3, Aiff, Au, Voc };
+using SoundFileFormat = TSoundEncoding;
 
 struct SoundSignal {
   enum class Kind { Sine, Noise, Silence };
