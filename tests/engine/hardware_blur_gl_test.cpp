@@ -16,6 +16,7 @@
 #include "engine/shader.h"
 #include "engine/shader_list.h"
 #include "platform/disk_path.h"
+#include "platform/picture.h"
 #include "support/gl_pixels.h"
 #include "support/gl_test_context.h"
 
@@ -158,6 +159,18 @@ TEST_F(HardwareBlurGl, ThePostEffectPoolLendsItsRandomTextureOnUnitOne) {
   ASSERT_TRUE(pool.OpenFile((BinDir() / "Data" / "Textures" / "PostEffectTextures.qtp").string()));
   EXPECT_EQ(pool.PoolName, "PostEffectTextures");
   ASSERT_TRUE(pool.HasTexture("random"));
+  Picture noise;
+  pool.LoadPicture(noise, "random");
+  ASSERT_EQ(noise.width, 64);
+  ASSERT_EQ(noise.height, 64);
+  ASSERT_EQ(noise.format, PixelFormat::Rgb8) << "a grey 24-bit TGA";
+  std::set<uint8_t> greys;
+  for (size_t i = 0; i + 2 < noise.pixels.size(); i += 3) {
+    ASSERT_EQ(noise.pixels[i], noise.pixels[i + 1]);
+    ASSERT_EQ(noise.pixels[i], noise.pixels[i + 2]);
+    greys.insert(noise.pixels[i]);
+  }
+  EXPECT_GT(greys.size(), 200u);
   filter_->TexturePool = &pool;
   level_ = {255, 255, 255, 255};
   RenderType(4);
