@@ -1,8 +1,6 @@
 #include "engine/fake_hdr.h"
 
 #include "core/engine_options.h"
-#include "platform/gl_texture_support.h"
-#include "platform/scoped_texture_binding.h"
 
 namespace qorvex {
 
@@ -11,19 +9,9 @@ namespace {
 constexpr float kKernel[5] = {0.1f, 0.2f, 0.4f, 0.2f, 0.1f};
 }  // namespace
 
-TQorvex_Render_FakeHDR::TQorvex_Render_FakeHDR() {
-  if (!IsGLContextCurrent()) return;
-  glGenTextures(1, &GlowTexture);
-  ScopedTextureBinding binding(GlowTexture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-}
+TQorvex_Render_FakeHDR::TQorvex_Render_FakeHDR() : GlowTexture(GenerateCopyTexture()) {}
 
-TQorvex_Render_FakeHDR::~TQorvex_Render_FakeHDR() {
-  if (GlowTexture != 0 && IsGLContextCurrent()) glDeleteTextures(1, &GlowTexture);
-}
+TQorvex_Render_FakeHDR::~TQorvex_Render_FakeHDR() { DeleteCopyTexture(GlowTexture); }
 
 void TQorvex_Render_FakeHDR::CopyGlow() const {
   glBindTexture(GL_TEXTURE_2D, GlowTexture);

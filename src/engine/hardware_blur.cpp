@@ -5,8 +5,6 @@
 #include "core/engine_options.h"
 #include "core/texture_pool_entry.h"
 #include "engine/shader.h"
-#include "platform/gl_texture_support.h"
-#include "platform/scoped_texture_binding.h"
 
 namespace qorvex {
 
@@ -14,21 +12,13 @@ TQorvex_Render_HardwareBlur::TQorvex_Render_HardwareBlur() : FrameBuffer(std::ma
   FrameBuffer->Enabled = false;
   FrameBuffer->SetTextureCount(2);
   FrameBuffer->SetSize(512, 512);
-  if (!IsGLContextCurrent()) return;
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  ScopedTextureBinding binding(texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  FrameBuffer->SetTexture(0, texture);
+  FrameBuffer->SetTexture(0, GenerateCopyTexture());
 }
 
 TQorvex_Render_HardwareBlur::~TQorvex_Render_HardwareBlur() {
   // The switched-off frame buffer skips every GL step when released: the copy texture is ours.
-  const GLuint texture = FrameBuffer->GetTexture(0);
-  if (texture != 0 && IsGLContextCurrent()) glDeleteTextures(1, &texture);
+  GLuint texture = FrameBuffer->GetTexture(0);
+  DeleteCopyTexture(texture);
   FrameBuffer->SetTexture(0, 0);
 }
 

@@ -1,8 +1,9 @@
 #include "engine/post_filter.h"
 
-#include <epoxy/gl.h>
-
 #include <chrono>
+
+#include "platform/gl_texture_support.h"
+#include "platform/scoped_texture_binding.h"
 
 namespace qorvex {
 
@@ -18,6 +19,23 @@ void TQorvex_Render_PostFilter::RestoreView() const {
 
 void TQorvex_Render_PostFilter::ApplyClearColor() const {
   glClearColor(ClearColor.x, ClearColor.y, ClearColor.z, ClearColor.w);
+}
+
+GLuint TQorvex_Render_PostFilter::GenerateCopyTexture() {
+  if (!IsGLContextCurrent()) return 0;
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  ScopedTextureBinding binding(texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return texture;
+}
+
+void TQorvex_Render_PostFilter::DeleteCopyTexture(GLuint& Texture) {
+  if (Texture != 0 && IsGLContextCurrent()) glDeleteTextures(1, &Texture);
+  Texture = 0;
 }
 
 void TQorvex_Render_PostFilter::LoadTopLeftOrtho(double Width, double Height) {

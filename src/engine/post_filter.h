@@ -13,6 +13,8 @@
 //
 // Ownership: Shader and TexturePool are borrowed (the shader list's, the engine's post-effect
 // pool; either may be nil). Main thread only; Render needs the context current.
+#include <epoxy/gl.h>
+
 #include <cstdint>
 #include <functional>
 
@@ -64,6 +66,10 @@ class TQorvex_Render_PostFilter {
   void RestoreView() const;
   // glClearColor with ClearColor.
   void ApplyClearColor() const;
+  // A new 2D texture with linear filtering, clamped to the edge both ways; 0 without a context.
+  static GLuint GenerateCopyTexture();
+  // Deletes such a texture (only with a context current) and sets Texture to 0.
+  static void DeleteCopyTexture(GLuint& Texture);
   // Projection: orthographic Width x Height with the origin at the top left (depth range 1 to
   // -1); model-view: identity. The model-view matrix stays current.
   static void LoadTopLeftOrtho(double Width, double Height);

@@ -1,14 +1,14 @@
 // The glow imitation: the level drawn twice, the small image blurred and added over the frame.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "core/engine_options.h"
 #include "engine/fake_hdr.h"
 #include "support/gl_pixels.h"
-#include "support/gl_test_context.h"
+#include "post_filter_fixture.h"
 
 namespace qorvex {
 namespace {
@@ -18,18 +18,11 @@ struct RenderCall {
   int32_t viewPortWidth, viewPortHeight;
 };
 
-class FakeHDRGl : public test::GlTest {
+class FakeHDRGl : public test::PostFilterGlTest {
  protected:
   void SetUp() override {
-    test::GlTest::SetUp();
+    test::PostFilterGlTest::SetUp();
     filter_.emplace();
-    savedWidth_ = iViewPortWidth;
-    savedHeight_ = iViewPortHeight;
-    iViewPortWidth = kWidth;
-    iViewPortHeight = kHeight;
-    // As the render window leaves it.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
     // The level: a white square in the middle of black, in its own projection.
     filter_->OnRender = [this] {
       RenderCall call{};
@@ -52,19 +45,14 @@ class FakeHDRGl : public test::GlTest {
     };
   }
   void TearDown() override {
-    iViewPortWidth = savedWidth_;
-    iViewPortHeight = savedHeight_;
     filter_.reset();
-    test::GlTest::TearDown();
+    test::PostFilterGlTest::TearDown();
   }
 
   // Made once the fixture's context is current: the filter generates its texture.
   std::optional<TQorvex_Render_FakeHDR> filter_;
   std::vector<RenderCall> renders_;
   std::vector<bool> restores_;
-
- private:
-  int32_t savedWidth_ = 0, savedHeight_ = 0;
 };
 
 TEST_F(FakeHDRGl, TheLevelDrawsFirstIntoTheGlowViewportThenAtFullSize) {

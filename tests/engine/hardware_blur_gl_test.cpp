@@ -1,9 +1,9 @@
 // The GLSL post filter with the shipped shaders and the shipped post-effect textures.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "core/engine_options.h"
@@ -18,7 +18,7 @@
 #include "platform/disk_path.h"
 #include "platform/picture.h"
 #include "support/gl_pixels.h"
-#include "support/gl_test_context.h"
+#include "post_filter_fixture.h"
 
 namespace qorvex {
 namespace {
@@ -31,19 +31,13 @@ std::filesystem::path BinDir() {
   return dir == nullptr ? std::filesystem::path() : std::filesystem::path(dir);
 }
 
-class HardwareBlurGl : public test::GlTest {
+class HardwareBlurGl : public test::PostFilterGlTest {
  protected:
   void SetUp() override {
-    test::GlTest::SetUp();
+    test::PostFilterGlTest::SetUp();
     filter_.emplace();
     if (BinDir().empty()) GTEST_SKIP() << "QORVEX_BIN_DIR is not set (run through ctest)";
     shaders_.LoadFromFile(SystemPath(BinDir() / "Data" / "Shaders" / "Shaders.qSh"));
-    savedWidth_ = iViewPortWidth;
-    savedHeight_ = iViewPortHeight;
-    iViewPortWidth = kWidth;
-    iViewPortHeight = kHeight;
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
     filter_->Clock = FixedClock;
     // The level: the whole render area in one colour.
     filter_->OnRender = [this] {
@@ -59,10 +53,8 @@ class HardwareBlurGl : public test::GlTest {
     };
   }
   void TearDown() override {
-    iViewPortWidth = savedWidth_;
-    iViewPortHeight = savedHeight_;
     filter_.reset();
-    test::GlTest::TearDown();
+    test::PostFilterGlTest::TearDown();
   }
 
   // Renders one frame of Type with its shipped shader.
@@ -97,9 +89,6 @@ class HardwareBlurGl : public test::GlTest {
   std::optional<TQorvex_Render_HardwareBlur> filter_;
   test::Rgba level_{200, 100, 50, 255};
   int renders_ = 0;
-
- private:
-  int32_t savedWidth_ = 0, savedHeight_ = 0;
 };
 
 TEST_F(HardwareBlurGl, TheShippedPackageHoldsTheSixPostFilterShadersAndEachBuilds) {

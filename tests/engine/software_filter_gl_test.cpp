@@ -10,7 +10,7 @@
 #include "engine/software_filter.h"
 #include "platform/gl_projection.h"
 #include "support/gl_pixels.h"
-#include "support/gl_test_context.h"
+#include "post_filter_fixture.h"
 
 namespace qorvex {
 namespace {
@@ -70,12 +70,10 @@ std::vector<TGLPostEffectPixel> Expected(uint8_t type, uint32_t clock) {
   return p;
 }
 
-class SoftwareFilterGl : public test::GlTest {
+class SoftwareFilterGl : public test::PostFilterGlTest {
  protected:
   void SetUp() override {
-    test::GlTest::SetUp();
-    savedWidth_ = iViewPortWidth;
-    savedHeight_ = iViewPortHeight;
+    test::PostFilterGlTest::SetUp();
     iViewPortWidth = kArea;
     iViewPortHeight = 1;
     filter_.Clock = FixedClock;
@@ -97,19 +95,10 @@ class SoftwareFilterGl : public test::GlTest {
       glEnable(GL_DEPTH_TEST);
     };
   }
-  void TearDown() override {
-    iViewPortWidth = savedWidth_;
-    iViewPortHeight = savedHeight_;
-    test::GlTest::TearDown();
-  }
-
   static test::Rgba AsRgba(const TGLPostEffectPixel& p) { return {p.R, p.G, p.B, p.A}; }
 
   TQorvex_Render_SoftwareFilter filter_;
   int renders_ = 0;
-
- private:
-  int32_t savedWidth_ = 0, savedHeight_ = 0;
 };
 
 TEST_F(SoftwareFilterGl, EachTypeChangesTheFrameAsItsFormulaAndKeepsAlpha) {
