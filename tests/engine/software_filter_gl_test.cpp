@@ -137,7 +137,8 @@ TEST_F(SoftwareFilterGl, NightVisionTakesTheLastPixelWhereTheOffsetPointsBeyondI
     filter_.Render();
     const std::vector<TGLPostEffectPixel> expected = Expected(5, clock);
     for (int x = 10; x < kArea; ++x) {
-      EXPECT_EQ(test::ReadFramePixel(x, 0), AsRgba(expected[static_cast<size_t>(x)])) << "clock " << clock << " pixel " << x;
+      EXPECT_EQ(test::ReadFramePixel(x, 0), AsRgba(expected[static_cast<size_t>(x)]))
+          << "clock " << clock << " pixel " << x;
     }
   }
 }
