@@ -75,3 +75,16 @@ add_custom_command(
   COMMENT "Generating the playlist packages and their sounds"
   VERBATIM)
 add_custom_target(content_sounds ALL DEPENDS ${QORVEX_PLAYLIST_PACKAGES})
+
+# The post-effect textures: the package "PostEffectTextures" with the grey noise "random" that
+# the noise and night-vision filters read, in the program's textures folder, where the engine
+# opens it with its global files.
+set(QORVEX_POST_EFFECT_TEXTURES ${QORVEX_BIN_DIR}/Data/Textures/PostEffectTextures.qtp)
+add_custom_command(
+  OUTPUT ${QORVEX_POST_EFFECT_TEXTURES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QORVEX_BIN_DIR}/Data/Textures
+  COMMAND make_post_effect_textures ${QORVEX_POST_EFFECT_TEXTURES}
+  DEPENDS make_post_effect_textures
+  COMMENT "Generating the post-effect textures"
+  VERBATIM)
+add_custom_target(content_post_effect_textures ALL DEPENDS ${QORVEX_POST_EFFECT_TEXTURES})

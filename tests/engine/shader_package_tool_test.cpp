@@ -73,5 +73,61 @@ TEST(ShaderPackageToolTest, ToolPacksPairsInNameOrderAndRefusesAHalfPair) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "other.qSh"));
 }
 
+// A group's shared vertex file serves every "<Group>_<Rest>.frag" without its own; a pair keeps
+// its own vertex file, and the entries stay in name order.
+TEST(ShaderPackageToolTest, FragmentFilesOfAGroupShareItsVertexFile) {
+  if (BinDir().empty()) GTEST_SKIP() << "QORVEX_BIN_DIR is not set (run through ctest)";
+  test::TempDir dir;
+  const std::filesystem::path source = dir.path() / "src";
+  std::filesystem::create_directories(source);
+  test::WriteFileBytes(source / "Fx.vert", "shared vertex");
+  test::WriteFileBytes(source / "Fx_Gray.frag", "gray");
+  test::WriteFileBytes(source / "Fx_Blur.frag", "blur");
+  test::WriteFileBytes(source / "Fx_Own.vert", "own vertex");
+  test::WriteFileBytes(source / "Fx_Own.frag", "own");
+  test::WriteFileBytes(source / "Alpha.vert", "alpha vertex");
+  test::WriteFileBytes(source / "Alpha.frag", "alpha");
+  const std::filesystem::path package = dir.path() / "Shaders.qSh";
+  const test::ToolResult packed = test::RunTool("pack_shaders", {source.string(), package.string()}, dir);
+  ASSERT_EQ(packed.exitCode, 0) << packed.err;
+  TEngine_ShaderList list;
+  list.LoadFromFile(SystemPath(package));
+  ASSERT_EQ(list.Count(), 4);
+  const struct {
+    const char *name, *vertex, *fragment;
+  } expected[] = {{"Alpha", "alpha vertex", "alpha"},
+                  {"Fx_Blur", "shared vertex", "blur"},
+                  {"Fx_Gray", "shared vertex", "gray"},
+                  {"Fx_Own", "own vertex", "own"}};
+  for (int i = 0; i < 4; ++i) {
+    const TEngine_Shader& shader = *list.GetShader(i);
+    EXPECT_EQ(shader.Name, expected[i].name);
+    EXPECT_EQ(shader.VertexSource, Lines{expected[i].vertex}) << shader.Name;
+    EXPECT_EQ(shader.FragmentSource, Lines{expected[i].fragment}) << shader.Name;
+  }
+}
+
+TEST(ShaderPackageToolTest, AGroupFileWithoutItsVertexOrAVertexFileNobodyUsesIsRefused) {
+  if (BinDir().empty()) GTEST_SKIP() << "QORVEX_BIN_DIR is not set (run through ctest)";
+  const struct {
+    const char* file;
+    const char* named;
+  } cases[] = {{"Lone_Gray.frag", "Lone_Gray.frag"}, {"_Gray.frag", "_Gray.frag"}, {"Unused.vert", "Unused.vert"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    test::TempDir dir;
+    const std::filesystem::path source = dir.path() / "src";
+    std::filesystem::create_directories(source);
+    test::WriteFileBytes(source / "Fx.vert", "shared vertex");
+    test::WriteFileBytes(source / "Fx_Gray.frag", "gray");
+    test::WriteFileBytes(source / c.file, "text");
+    const test::ToolResult packed =
+        test::RunTool("pack_shaders", {source.string(), (dir.path() / "Shaders.qSh").string()}, dir);
+    EXPECT_EQ(packed.exitCode, 1);
+    EXPECT_NE(packed.err.find(c.named), std::string::npos) << packed.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "Shaders.qSh"));
+  }
+}
+
 }  // namespace
 }  // namespace qorvex
