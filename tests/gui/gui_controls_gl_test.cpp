@@ -259,6 +259,10 @@ TEST_F(GuiControlsGl, AutoScrollShowsTheWholeShortCaptionOrTheEndOfALongOne) {
   const PixelBox Box = BoxOf(kWhite);
   EXPECT_LE(Box.right, sansSerif->GetTextWidth(Long.substr(Recorded->FirstChar - 1)) + 1)
       << "only the end is drawn";
+
+  Recorded->FirstChar = 100;
+  Draw();
+  EXPECT_TRUE(BoxOf(kWhite).Empty()) << "a FirstChar past the end shows nothing of the line";
 }
 
 TEST_F(GuiControlsGl, AMebibyteCaptionOnAnAutoScrollingFieldCompletes) {

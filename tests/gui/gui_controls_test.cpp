@@ -1,6 +1,7 @@
 // Buttons, check boxes and edit fields driven through a root with synthetic events (no drawing).
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,16 @@ TEST_F(CheckBoxTest, SetCheckedSetsTheBoxImageAndFiresNothing) {
   EXPECT_EQ(Box->BoxButton->TexCoords, Box->UncheckedRect);
   EXPECT_EQ(Clicks, 0);
   EXPECT_TRUE(target.calls.empty());
+}
+
+TEST_F(CheckBoxTest, ItsBoxCountsForTheDepthLimit) {
+  TDGL_Framework_GUIObject* Parent = root.get();
+  while (Parent->Level() < kMaxGuiDepth - 2) Parent = NewGuiChild<TDGL_Framework_GUIObject>(*Parent);
+  TDGL_Framework_CheckBox* Deepest = NewGuiChild<TDGL_Framework_CheckBox>(*Parent);
+  EXPECT_EQ(Deepest->BoxButton->Level(), kMaxGuiDepth);
+  EXPECT_THROW(NewGuiChild<TDGL_Framework_CheckBox>(*Deepest), std::length_error)
+      << "its box would lie deeper than the limit";
+  EXPECT_EQ(Deepest->Children.Count(), 1);
 }
 
 // ---- Edit field ----
