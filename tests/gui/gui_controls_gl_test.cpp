@@ -18,12 +18,10 @@
 #include "gui/check_box.h"
 #include "gui/edit_field.h"
 #include "gui/form.h"
-#include "gui/gui_fixture.h"
+#include "gui/gui_gl_fixture.h"
 #include "gui/progress_bar.h"
 #include "platform/gl_texture_support.h"
 #include "platform/gl_window_font.h"
-#include "support/gl_pixels.h"
-#include "support/gl_test_context.h"
 
 namespace qorvex {
 namespace {
@@ -54,13 +52,10 @@ class Recording : public Base {
   int throwAtCall = 0;
 };
 
-class GuiControlsGl : public test::GlTest {
+class GuiControlsGl : public test::GuiGlTest {
  protected:
   void SetUp() override {
-    GlTest::SetUp();
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    TDGL_Framework_GUIRootComponent::SetupOrtho2D(kWidth, kHeight);
+    GuiGlTest::SetUp();
     verdana = BuiltFont("Verdana");
     sansSerif = BuiltFont("MS Sans Serif");
   }
@@ -69,7 +64,7 @@ class GuiControlsGl : public test::GlTest {
     FlushFreedGuiObjects();
     verdana.reset();
     sansSerif.reset();
-    GlTest::TearDown();
+    GuiGlTest::TearDown();
   }
   // Built as the menu manager builds its fonts.
   static std::unique_ptr<TGLWindowFont> BuiltFont(const char* Name) {
@@ -81,18 +76,12 @@ class GuiControlsGl : public test::GlTest {
   }
   template <class T>
   T* Make(float Left, float Top, float Width, float Height) {
-    T* Control = NewGuiChild<T>(*root);
-    Control->Left = Left;
-    Control->Top = Top;
-    Control->Width = Width;
-    Control->Height = Height;
-    return Control;
+    return test::PlaceControl<T>(*root, Left, Top, Width, Height);
   }
   void Draw(double TotalTime = 1.0) {
     glClear(GL_COLOR_BUFFER_BIT);
     root->Render(0.01, TotalTime);
   }
-  static Rgba At(int X, int Y) { return test::ReadFramePixel(X, kHeight - 1 - Y); }
   static PixelBox BoxOf(const Rgba& Colour) {
     std::vector<Rgba> Frame(kWidth * kHeight);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -110,9 +99,7 @@ class GuiControlsGl : public test::GlTest {
     return Box;
   }
 
-  test::GuiScriptScope scope;
   std::unique_ptr<TGLWindowFont> verdana, sansSerif;
-  TGuiObjectPtr<TDGL_Framework_GUIRootComponent> root = NewGuiObject<TDGL_Framework_GUIRootComponent>();
 };
 
 // ---- Label ----

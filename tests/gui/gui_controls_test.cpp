@@ -21,12 +21,7 @@ class GuiControlsTest : public test::GuiTest {
  protected:
   template <class T>
   T* Make(float Left, float Top, float Width, float Height) {
-    T* Control = NewGuiChild<T>(*root);
-    Control->Left = Left;
-    Control->Top = Top;
-    Control->Width = Width;
-    Control->Height = Height;
-    return Control;
+    return test::PlaceControl<T>(*root, Left, Top, Width, Height);
   }
   void Click(float X, float Y, TMouseButton Button = TMouseButton::mbLeft) {
     root->DispatchMouseDown(Button, {}, X, Y);
