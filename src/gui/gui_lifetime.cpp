@@ -85,7 +85,10 @@ void TDGL_Framework_GUIObject::DetachSubtree() {
   TDGL_Framework_GUIRootComponent::ForgetFreedControls();
 }
 
-void TDGL_Framework_GUIObject::MarkFreed() { Freed_ = true; }
+void TDGL_Framework_GUIObject::MarkFreed() {
+  Freed_ = true;
+  CloseScriptHandle();
+}
 
 TGuiObjectPtr<TDGL_Framework_GUIObject> TDGL_Framework_GUIObject::SetParent(
     TDGL_Framework_GUIObject* NewParent) {

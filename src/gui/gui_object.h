@@ -12,6 +12,10 @@
 // script event through RunScriptEvent with the control as sender. A freed control fires nothing
 // more; handlers of derived classes test Freed() after calling the base.
 //
+// Scripts. Every control is a script object (core/script_object.h) of the script class
+// "TQor_GUI_Object" unless its class declares its own; a freed control's handle is closed when
+// it is detached, so neither a routine's result nor an event sender hands it out again.
+//
 // Integers. Geometry is script-settable (NaN, infinities, 1e30); every rounding goes through
 // RoundToInt32Clamped (gui_round.h).
 #include <bitset>
@@ -23,6 +27,7 @@
 #include <vector>
 
 #include "core/script_event.h"
+#include "core/script_object.h"
 #include "core/tobject.h"
 #include "core/vector_math.h"
 #include "gui/gui_component_list.h"
@@ -45,7 +50,9 @@ struct TGuiRect {
   bool operator==(const TGuiRect&) const = default;
 };
 
-class TDGL_Framework_GUIObject : public TObject {
+class TDGL_Framework_GUIObject : public TObject, public TScriptObject {
+  QORVEX_SCRIPT_CLASS("TQor_GUI_Object", nullptr)
+
  public:
   // Create(Parent): takes over Parent's TextureEngine (nil: none). The factories below make
   // controls; the parent adopts the new control after construction.
@@ -189,8 +196,7 @@ class TDGL_Framework_GUIObject : public TObject {
   // Marks the subtree freed, takes it off its parent's list and clears every root reference
   // into it.
   void DetachSubtree();
-  // Each control of a freed subtree passes here once. (Where controls become script objects,
-  // their script handle is closed here too.)
+  // Each control of a freed subtree passes here once: marked freed, its script handle closed.
   void MarkFreed();
 
   TDGL_Framework_GUIObject* Parent_ = nullptr;
@@ -200,11 +206,15 @@ class TDGL_Framework_GUIObject : public TObject {
 };
 
 // A new T(&Parent, Arguments...) owned by Parent and appended to its Children. Throws
-// std::length_error when Parent lies kMaxGuiDepth levels deep (the child would lie deeper).
+// std::length_error when the child, or a child that its constructor made, would lie deeper than
+// kMaxGuiDepth.
 template <class T, class... Args>
 T* NewGuiChild(TDGL_Framework_GUIObject& Parent, Args&&... Arguments) {
   if (Parent.Level() >= kMaxGuiDepth) throw std::length_error("GUI controls nested too deep");
   auto Child = std::make_unique<T>(&Parent, std::forward<Args>(Arguments)...);
+  if (Parent.Level() + 1 + Child->LevelsBelow() > kMaxGuiDepth) {
+    throw std::length_error("GUI controls nested too deep");
+  }
   T* Created = Child.get();
   Parent.Adopt(std::move(Child));
   return Created;

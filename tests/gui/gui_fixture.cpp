@@ -21,13 +21,8 @@ GuiScriptScope::~GuiScriptScope() {
 }
 
 CountedControl* Place(TDGL_Framework_GUIObject& Parent, float Left, float Top, float Width,
-                               float Height, int* Destroyed) {
-  CountedControl* Control = NewGuiChild<CountedControl>(Parent, Destroyed);
-  Control->Left = Left;
-  Control->Top = Top;
-  Control->Width = Width;
-  Control->Height = Height;
-  return Control;
+                      float Height, int* Destroyed) {
+  return PlaceControl<CountedControl>(Parent, Left, Top, Width, Height, Destroyed);
 }
 
 }  // namespace qorvex::test

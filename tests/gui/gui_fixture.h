@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/recording_script_target.h"
@@ -55,6 +56,18 @@ class GuiScriptScope {
   // Destructions counted by CountedControls; outlives the controls the fixtures hold.
   int destroyed = 0;
 };
+
+// A new T(&Parent, Arguments...) at (Left, Top) of Width x Height under Parent.
+template <class T, class... Args>
+T* PlaceControl(TDGL_Framework_GUIObject& Parent, float Left, float Top, float Width, float Height,
+                Args&&... Arguments) {
+  T* Control = NewGuiChild<T>(Parent, std::forward<Args>(Arguments)...);
+  Control->Left = Left;
+  Control->Top = Top;
+  Control->Width = Width;
+  Control->Height = Height;
+  return Control;
+}
 
 // A control at (Left, Top) of Width x Height under Parent.
 CountedControl* Place(TDGL_Framework_GUIObject& Parent, float Left, float Top, float Width,

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/script_object.h"
 #include "gui/gui_fixture.h"
 
 namespace qorvex {
@@ -35,13 +37,21 @@ TEST_P(FreedDuringDispatch, NoFurtherEventReferencesClearedDestroyedAtTheFlush) 
   button->EventMouseUp = "Button.Up";
   button->EventClick = "Button.Click";
   button->OnClick = [](TObject*) { ADD_FAILURE() << "a freed control clicked"; };
+  const uint32_t buttonHandle = button->ScriptHandle();
+  const uint32_t formHandle = form->ScriptHandle();
+  ASSERT_EQ(ResolveScriptObject(buttonHandle, TDGL_Framework_GUIObject::StaticScriptClass()),
+            static_cast<TScriptObject*>(button));
   size_t flushedInside = 1;
+  TScriptObject* buttonInside = button;
+  TScriptObject* formInside = nullptr;
   target.actions["Button.Up"] = [&] {
     switch (GetParam()) {
       case Victim::Button: FreeGuiChild(button); break;
       case Victim::Form: FreeGuiChild(form); break;
       case Victim::Root: root.reset(); break;
     }
+    buttonInside = ResolveAnyScriptObject(buttonHandle);
+    formInside = ResolveAnyScriptObject(formHandle);
     flushedInside = FlushFreedGuiObjects();
   };
   TDGL_Framework_GUIRootComponent* rootAlive = root.get();
@@ -53,6 +63,9 @@ TEST_P(FreedDuringDispatch, NoFurtherEventReferencesClearedDestroyedAtTheFlush) 
   EXPECT_EQ(flushedInside, 0u) << "a flush inside a running event destroys nothing";
   EXPECT_EQ(destroyed, 0);
   EXPECT_TRUE(button->Freed());
+  EXPECT_EQ(buttonInside, nullptr) << "the handle resolves to nil at once";
+  EXPECT_EQ(formInside, GetParam() == Victim::Button ? static_cast<TScriptObject*>(form) : nullptr);
+  EXPECT_EQ(ScriptHandleOf(button), 0u) << "a detached control gets no new handle";
   if (GetParam() != Victim::Root) {
     EXPECT_EQ(rootAlive->FocusedControl(), nullptr);
     EXPECT_EQ(rootAlive->HoveredControl(), nullptr);

@@ -11,10 +11,7 @@
 #include <vector>
 
 #include "core/texture_engine.h"
-#include "gui/gui_fixture.h"
-#include "gui/gui_root_component.h"
-#include "support/gl_pixels.h"
-#include "support/gl_test_context.h"
+#include "gui/gui_gl_fixture.h"
 
 namespace qorvex {
 namespace {
@@ -28,22 +25,17 @@ constexpr Rgba kGreen{0, 255, 0, 255};
 constexpr Rgba kBlue{0, 0, 255, 255};
 constexpr Rgba kWhite{255, 255, 255, 255};
 
-class GuiRenderGl : public test::GlTest {
+class GuiRenderGl : public test::GuiGlTest {
  protected:
   void SetUp() override {
-    GlTest::SetUp();
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    TDGL_Framework_GUIRootComponent::SetupOrtho2D(kWidth, kHeight);
+    GuiGlTest::SetUp();
     root->TextureEngine = &skin;
   }
   void TearDown() override {
     root.reset();
     skin.Clear();
-    GlTest::TearDown();
+    GuiGlTest::TearDown();
   }
-  // The pixel at (X, Y) in GUI coordinates (from the top).
-  static Rgba At(int X, int Y) { return test::ReadFramePixel(X, kHeight - 1 - Y); }
   void Draw() { root->Render(0.01, 1.0); }
   // A 2 x 2 texture: red, green in the first row; blue, white in the second.
   void AddFourColours() {
@@ -62,9 +54,7 @@ class GuiRenderGl : public test::GlTest {
     return Box;
   }
 
-  test::GuiScriptScope scope;
   TDGL_Framework_TextureEngine skin;
-  TGuiObjectPtr<TDGL_Framework_GUIRootComponent> root = NewGuiObject<TDGL_Framework_GUIRootComponent>();
 };
 
 TEST_F(GuiRenderGl, SetupOrtho2DMatricesReadBack) {
