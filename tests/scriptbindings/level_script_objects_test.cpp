@@ -1,17 +1,74 @@
-// Level nodes seen from scripts: a sender freed by its own script reads nil, and script runs
-// that start each other nest at most TQorScript_ScriptManager::kMaxNestedRuns deep.
+// Level nodes seen from scripts: the routine checks of their classes, the declared level
+// classes, a sender freed by its own script, and script runs that start each other (at most
+// TQorScript_ScriptManager::kMaxNestedRuns deep).
+#include "script/script_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "level/fog.h"
+#include "level/level_object.h"
+#include "level/plane.h"
 #include "level/root_object.h"
-#include "script/script_manager.h"
 #include "scriptbindings/binding_rows.h"
 #include "support/binding_harness.h"
 
 namespace qorvex::test {
 namespace {
+
+// Routines that take a node of each class, as the level units' routines check their Self.
+void TakeRoot(TLevel_RootObject&) {}
+void TakeSimpleObject(TLevel_SimpleObject&) {}
+void TakePolygon(TLevel_Polygon&) {}
+void TakeObject(TLevel_Object&) {}
+void TakeFog(TLevel_Fog&) {}
+
+const TScriptBindingUnit& NodeCheckBindingUnit() {
+  static const TScriptBindingUnit Unit(
+      "Test_Script_inc_NodeCheck", "Test_NodeCheck",
+      {Free<&TakeRoot>("Test_NodeCheck_Root", "Node"),
+       Free<&TakeSimpleObject>("Test_NodeCheck_SimpleObject", "Node"),
+       Free<&TakePolygon>("Test_NodeCheck_Polygon", "Node"),
+       Free<&TakeObject>("Test_NodeCheck_Object", "Node"),
+       Free<&TakeFog>("Test_NodeCheck_Fog", "Node")},
+      {}, &RegisterBindingUnit<&NodeCheckBindingUnit>);
+  return Unit;
+}
+
+TEST(LevelScriptObjects, APlanePassesTheSurfaceAndNodeChecksOnly) {
+  TBindingHarness Harness({&NodeCheckBindingUnit()});
+  TLevel_RootObject Root;
+  auto* Plane = TLevel_RootObject::Create<TLevel_Plane>(Root);
+  const int64_t Handle = Plane->ScriptHandle();
+  for (const char* Passing : {"Test_NodeCheck_Root", "Test_NodeCheck_SimpleObject",
+                              "Test_NodeCheck_Polygon"}) {
+    EXPECT_FALSE(CallRoutine(Passing, {Handle}).Error) << Passing;
+  }
+  for (const char* Failing : {"Test_NodeCheck_Object", "Test_NodeCheck_Fog"}) {
+    EXPECT_TRUE(CallRoutine(Failing, {Handle}).Error) << Failing;
+  }
+  // Freed through the tree, the plane fails every check before the flush destroys it.
+  Root.Children.DeleteO(Plane, true);
+  EXPECT_TRUE(CallRoutine("Test_NodeCheck_Root", {Handle}).Error);
+  FlushFreedNodes();
+  EXPECT_TRUE(CallRoutine("Test_NodeCheck_Root", {Handle}).Error);
+}
+
+TEST(LevelScriptObjects, ScriptsNameTheLevelClasses) {
+  TBindingHarness Harness({});
+  ASSERT_TRUE(Harness.Run(
+      "unit Main;\r\nuses Qor_Level_Root, Qor_Level_Object, Qor_Level_SimpleObject, "
+      "Qor_Level_Polygon, Qor_Level, Qor_Level_Portals;\r\n"
+      "var Node: TLevel_RootObject; List: TLevel_Children; Placed: TLevel_Object;\r\n"
+      "  Surface: TLevel_SimpleObject; Polygon: TLevel_Polygon; Fog: TQor_Level_Fog;\r\n"
+      "  Portals: TLevel_PortalList; Portal: TLevel_Portal;\r\n"
+      "begin\r\n  Polygon := nil;\r\n  Node := Polygon;\r\n  Surface := Polygon;\r\n"
+      "  List := nil;\r\n  Placed := nil;\r\n  Fog := nil;\r\n  Portals := nil;\r\n"
+      "  Portal := nil;\r\nend.\r\n"));
+  EXPECT_TRUE(Harness.Reports.empty()) << Harness.Reports.front().Text;
+}
 
 TEST(LevelScriptObjects, ASenderFreedByItsOwnScriptReadsNil) {
   TQorScript_ScriptManager Manager;
