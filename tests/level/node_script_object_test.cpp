@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/handle_registry.h"
@@ -259,6 +260,38 @@ TEST_F(NodeScriptObjectTest, NodeReferencesFollowTheirNodeAndEachOther) {
   EXPECT_EQ(Copy.Get(), Owned.get());
   Owned.reset();
   EXPECT_EQ(Copy.Get(), nullptr);
+}
+
+TEST_F(NodeScriptObjectTest, TreesOfOtherThreadsNeverTouchTheHandleRegistry) {
+  // Worker threads build and free trees of their own (as levels loaded for their headers do)
+  // while the main thread hands out handles.
+  TLevel_RootObject MainRoot;
+  std::vector<std::thread> Workers;
+  for (int Worker = 0; Worker < 4; ++Worker) {
+    Workers.emplace_back([] {
+      for (int Round = 0; Round < 50; ++Round) {
+        TLevel_RootObject Root;
+        auto* Plane = TLevel_RootObject::Create<TLevel_Plane>(Root);
+        TLevel_RootObject::Create<TLevel_Fog>(*Plane);
+        TNodeRef<TLevel_Plane> Ref(Plane);
+        TLevel_PortalList Portals(TPortalOwnership::Owning);
+        Portals.Add();
+        Root.Children.Clear(Round % 2 == 0);
+        FlushFreedNodes();
+      }
+    });
+  }
+  std::vector<uint32_t> Handles;
+  for (int Index = 0; Index < 200; ++Index) {
+    TLevel_RootObject* Node = TLevel_RootObject::Create(MainRoot);
+    Handles.push_back(Node->ScriptHandle());
+    if (Index % 3 == 0) MainRoot.Children.DeleteO(Node, true);
+  }
+  for (std::thread& Worker : Workers) Worker.join();
+  FlushFreedNodes();
+  size_t Live = 0;
+  for (uint32_t Handle : Handles) Live += ResolveAnyScriptObject(Handle) != nullptr ? 1 : 0;
+  EXPECT_EQ(Live, static_cast<size_t>(MainRoot.Children.Count()));
 }
 
 }  // namespace
