@@ -1,6 +1,7 @@
-// The binding units of the level's script classes. Each declares the classes its script unit
-// names; the units whose routines are not built yet carry their classes and no rows, so that
-// scripts can name the types and other units can use them as bases and parameter types.
+// The binding units of the level's script classes, one file each (level_root_unit.cpp ...).
+// Each declares the classes its script unit names; units whose routines are not built yet carry
+// their classes and no rows, so that scripts can name the types and other units can use them as
+// bases and parameter types.
 //
 // Left for the units' own rows: "Qor_Level_Cube" (class TLevel_Cube) and "Qor_Level_Smoke"
 // (TLevel_Smoke, engine class TSmokeGenerator) come with their engine classes; "Qor_Level"
