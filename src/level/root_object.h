@@ -37,7 +37,9 @@
 //
 // Classes. Create(Parent) is the constructor followed by adoption: TLevel_RootObject::Create<T>
 // (Parent). Each class overrides CreateLike() to return a default node of its own class (and
-// adds `using TLevel_RootObject::CreateLike;` for the form with a parent).
+// adds `using TLevel_RootObject::CreateLike;` for the form with a parent). A class that scripts
+// know under a script class of its own declares it with QORVEX_SCRIPT_CLASS (TLevel_Cube as
+// "TLevel_Cube" under TLevel_Object's); the others (planes, sheets, markers) keep their base's.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
