@@ -52,6 +52,7 @@ TEST(NodeScriptStressTest, RandomTreeChangesNeverExposeADestroyedNode) {
   {
     auto Root = std::make_unique<TTrackedNode>();
     TLevel_ObjectList Foreign;  // a list kept apart from any node, like a script's own list
+    TTrackedNode Holder;        // a render-list holder: lists nodes that others own
     std::vector<TNodeRef<TLevel_RootObject>> Nodes{Root.get()};
     std::vector<uint32_t> Handles;
     for (int Index = 0; Index < 40; ++Index) {
@@ -72,6 +73,7 @@ TEST(NodeScriptStressTest, RandomTreeChangesNeverExposeADestroyedNode) {
       });
     };
 
+    size_t Flushed = 0;
     for (int Step = 0; Step < 20000; ++Step) {
       TLevel_RootObject* Node = RandomNode();
       for (uint32_t Handle : {Node->ScriptHandle(), Node->Children.ScriptHandle()}) {
@@ -80,7 +82,8 @@ TEST(NodeScriptStressTest, RandomTreeChangesNeverExposeADestroyedNode) {
         }
       }
       CheckHandles();
-      TLevel_ObjectList& List = Chance(10) ? Foreign : RandomNode()->Children;
+      TLevel_ObjectList& List =
+          Chance(10) ? Foreign : (Chance(10) ? Holder.Children : RandomNode()->Children);
       const int Index = List.Count() == 0 ? 0 : static_cast<int>(Pick(List.Count() + 1)) - 1;
       const bool FreeIt = Chance(30);
       switch (Pick(10)) {
@@ -98,17 +101,20 @@ TEST(NodeScriptStressTest, RandomTreeChangesNeverExposeADestroyedNode) {
           break;
       }
       CheckHandles();
-      FlushFreedNodes();
+      Flushed += FlushFreedNodes();
       CheckHandles();
       for (const TNodeRef<TLevel_RootObject>& Ref : Nodes) {
         ASSERT_TRUE(Ref.Get() == nullptr || LiveNodes.contains(Ref.Get()));
       }
       EXPECT_GE(Walk(*Root, 0), 1u);
+      EXPECT_GE(Walk(Holder, 0), 1u);
       for (TLevel_RootObject* Listed : Foreign.Items()) ASSERT_TRUE(LiveNodes.contains(Listed));
       if (::testing::Test::HasFailure()) break;
       std::erase_if(Nodes, [](const TNodeRef<TLevel_RootObject>& Ref) { return !Ref; });
     }
+    EXPECT_GT(Flushed, 100u);  // the steps did free nodes
     Foreign.Clear(false);
+    Holder.Children.Clear(false);
   }
   FlushFreedNodes();
   EXPECT_TRUE(LiveNodes.empty());
