@@ -77,7 +77,9 @@ class TEngine_Shader : public TSurfaceShader {
   std::vector<std::string> VertexSource;
   std::vector<std::string> FragmentSource;
   const std::unique_ptr<TEngine_ShaderVariables> Variables;
-  TLevel_RootObject* Lights = nullptr;  // the current view's light root, not owned
+  // The current view's light root, not owned; set each frame after FlushFreedNodes() and
+  // before use, so it never names a freed node.
+  TLevel_RootObject* Lights = nullptr;
   GLuint VertexShader = 0;
   GLuint FragmentShader = 0;
   GLuint Program = 0;

@@ -26,6 +26,8 @@
 namespace qorvex {
 
 class TLevel_Fog : public TLevel_RootObject {
+  QORVEX_SCRIPT_CLASS("TQor_Level_Fog", &TLevel_RootObject::StaticScriptClass())
+
  public:
   static constexpr int32_t kTypeID = 5003;
   static constexpr int32_t kDataVersion = 1;

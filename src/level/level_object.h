@@ -18,6 +18,8 @@ namespace qorvex {
 class TLevel_SimpleObject;
 
 class TLevel_Object : public TLevel_RootObject {
+  QORVEX_SCRIPT_CLASS("TLevel_Object", &TLevel_RootObject::StaticScriptClass())
+
  public:
   TLevel_Object();
   std::unique_ptr<TLevel_RootObject> CreateLike() const override;

@@ -1,8 +1,7 @@
-// The per-thread list of freed nodes and the script handles of nodes (root_object.h).
+// The per-thread list of freed nodes (root_object.h).
 #include <utility>
 #include <vector>
 
-#include "core/handle_registry.h"
 #include "level/root_object.h"
 
 namespace qorvex {
@@ -41,20 +40,6 @@ void FreeNodeLater(std::unique_ptr<TLevel_RootObject> Node) {
   if (Node == nullptr) return;
   Node->DetachSubtree();
   FreedNodes.Push(std::move(Node));
-}
-
-uint32_t NodeHandle(TLevel_RootObject& Node, const THandleClass& Class) {
-  if (Node.Freed_) return 0;
-  const uint32_t Handle = ScriptObjectHandles().Register(&Node, Class);
-  Node.HasHandle_ = true;
-  return Handle;
-}
-
-uint32_t ListHandle(TLevel_ObjectList& List, const THandleClass& Class) {
-  if (List.Owner_ != nullptr && List.Owner_->Freed()) return 0;
-  const uint32_t Handle = ScriptObjectHandles().Register(&List, Class);
-  List.HasHandle_ = true;
-  return Handle;
 }
 
 }  // namespace qorvex

@@ -4,14 +4,13 @@
 #include <cmath>
 #include <utility>
 
-#include "core/handle_registry.h"
 #include "level/root_object.h"
 
 namespace qorvex {
 
 TLevel_ObjectList::~TLevel_ObjectList() {
+  DropScriptHandle();
   Clear(true);
-  DropHandle();
 }
 
 void TLevel_ObjectList::Append(TLevel_RootObject* Node) {
@@ -28,12 +27,6 @@ void TLevel_ObjectList::RemoveAt(size_t Index) {
 void TLevel_ObjectList::Release() {
   for (TLevel_RootObject* Node : Items_) std::erase(Node->ListedIn_, this);
   Items_.clear();
-}
-
-void TLevel_ObjectList::DropHandle() {
-  if (!HasHandle_) return;
-  ScriptObjectHandles().Unregister(this);
-  HasHandle_ = false;
 }
 
 bool TLevel_ObjectList::Add(TLevel_RootObject* Node) {

@@ -13,20 +13,22 @@
 #include <string_view>
 #include <vector>
 
+#include "core/script_object.h"
 #include "core/tobject.h"
 #include "core/vector_math.h"
 
 namespace qorvex {
 
 class TLevel_RootObject;
-struct THandleClass;
 
-class TLevel_ObjectList : public TObject {
+class TLevel_ObjectList : public TObject, public TScriptObject {
+  QORVEX_SCRIPT_CLASS("TLevel_Children", nullptr)
+
  public:
   // Owner is the node whose Children this is, nil for a list of references kept elsewhere.
   explicit TLevel_ObjectList(TLevel_RootObject* Owner = nullptr) : Owner_(Owner) {}
   // Clear(true), so a list kept apart from any node frees the nodes it lists that have a
-  // parent (empty it with Clear(false) to keep them); unregisters the list's script handle. A
+  // parent (empty it with Clear(false) to keep them), after dropping the list's handle. A
   // node's own Children list is emptied by the node first and frees nothing here.
   ~TLevel_ObjectList() override;
   TLevel_ObjectList(const TLevel_ObjectList&) = delete;
@@ -70,18 +72,15 @@ class TLevel_ObjectList : public TObject {
 
  private:
   friend class TLevel_RootObject;
-  friend uint32_t ListHandle(TLevel_ObjectList& List, const THandleClass& Class);
 
   // Entry bookkeeping: the list and the node's registration change together.
   void Append(TLevel_RootObject* Node);
   void RemoveAt(size_t Index);
   // Unlists every entry without freeing and without OnChange.
   void Release();
-  void DropHandle();
 
   TLevel_RootObject* Owner_;
   std::vector<TLevel_RootObject*> Items_;
-  bool HasHandle_ = false;
 };
 
 }  // namespace qorvex

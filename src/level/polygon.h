@@ -41,6 +41,8 @@ using TPolygonRenderEvent =
     std::function<void(TLevel_Polygon& Sender, double DeltaTime, double TotalTime)>;
 
 class TLevel_Polygon : public TLevel_SimpleObject {
+  QORVEX_SCRIPT_CLASS("TLevel_Polygon", &TLevel_SimpleObject::StaticScriptClass())
+
  public:
   static constexpr int32_t kRecordVersion = 16;
 

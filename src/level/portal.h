@@ -26,13 +26,16 @@
 #include <string>
 
 #include "core/frustum.h"
+#include "core/script_object.h"
 #include "core/stream.h"
 #include "core/tobject.h"
 #include "core/vector_math.h"
 
 namespace qorvex {
 
-class TLevel_Portal : public TObject {
+class TLevel_Portal : public TObject, public TScriptObject {
+  QORVEX_SCRIPT_CLASS("TLevel_Portal", nullptr)
+
  public:
   // Record version that SaveToStream writes.
   static constexpr int16_t kRecordVersion = 2;

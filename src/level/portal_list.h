@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/script_object.h"
 #include "core/stream.h"
 #include "core/tobject.h"
 #include "level/portal.h"
@@ -26,7 +27,9 @@ namespace qorvex {
 
 enum class TPortalOwnership { Owning, Referring };
 
-class TLevel_PortalList : public TObject {
+class TLevel_PortalList : public TObject, public TScriptObject {
+  QORVEX_SCRIPT_CLASS("TLevel_PortalList", nullptr)
+
  public:
   // List version that LoadFromStream accepts and SaveToStream writes.
   static constexpr int16_t kListVersion = 1;

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/handle_registry.h"
+#include "level/node_ref.h"
 
 namespace qorvex {
 
@@ -62,7 +62,9 @@ TLevel_RootObject::TLevel_RootObject() : Collision(std::make_unique<TQorvex_Coll
 }
 
 TLevel_RootObject::~TLevel_RootObject() {
-  DropHandles();
+  DropScriptHandle();
+  Children.DropScriptHandle();
+  ClearRefs();
   LeaveLists();
   Children.Release();
   // Top-down without recursion: a node's owned children are taken over before it dies, so
@@ -197,7 +199,9 @@ void TLevel_RootObject::DetachSubtree() {
   }
   for (TLevel_RootObject* Node : Subtree) Node->Freed_ = true;
   for (TLevel_RootObject* Node : Subtree) {
-    Node->DropHandles();
+    Node->CloseScriptHandle();
+    Node->Children.CloseScriptHandle();
+    Node->ClearRefs();
     for (size_t Index = Node->ListedIn_.size(); Index-- > 0;) {
       TLevel_ObjectList* List = Node->ListedIn_[Index];
       if (List->Owner_ == nullptr || !List->Owner_->Freed_) {
@@ -214,12 +218,9 @@ void TLevel_RootObject::LeaveLists() {
   }
 }
 
-void TLevel_RootObject::DropHandles() {
-  if (HasHandle_) {
-    ScriptObjectHandles().Unregister(this);
-    HasHandle_ = false;
-  }
-  Children.DropHandle();
+void TLevel_RootObject::ClearRefs() {
+  for (TNodeRefBase* Ref : Refs_) Ref->Node_ = nullptr;
+  Refs_.clear();
 }
 
 }  // namespace qorvex

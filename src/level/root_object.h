@@ -9,14 +9,17 @@
 // joins a parent only through the unique_ptr overload.
 //
 // Freeing. A node freed through the tree (list deletes with FreeIt, Clear(true)) is detached at
-// once with its whole subtree: off every list but the subtree's own, its script handles
-// unregistered, marked freed (it takes no new parent, list entry or handle). It is destroyed at
-// the next FlushFreedNodes() of the thread that freed it, so a walk or a script that freed the
-// node it runs in finishes on live memory. A node its owner destroys directly dies at once with
-// its subtree. The frame loop flushes once per frame outside every walk; the level after a
-// clear or load; tests and tools before they end. Each thread has its own pending list, flushed
-// also when the thread ends, and a node touches the handle registry (main thread only) only
-// when NodeHandle gave it a handle, so trees built and freed on other threads are safe.
+// once with its whole subtree: off every list but the subtree's own, marked freed (it takes no
+// new parent or list entry), and the script handles of every node in it and of their Children
+// closed (ScriptHandle() gives 0 from then on, so neither a routine's result nor an event
+// sender hands it out again). Node references (node_ref.h) read nil from then on. It is
+// destroyed at the next FlushFreedNodes() of the thread that freed it, so a walk or a script
+// that freed the node it runs in finishes on live memory. A node its owner destroys directly
+// dies at once with its subtree. The frame loop flushes once per frame outside every walk; the
+// level after a clear or load; tests and tools before they end. Each thread has its own pending
+// list, flushed also when the thread ends, and a node touches the handle registry (main thread
+// only) only when ScriptHandle() gave it a handle, so trees built and freed on other threads are
+// safe. Reparenting (SetParent, Add to another list) keeps handles and references.
 //
 // Shape. SetParent and Add refuse to make a node reachable from itself (through Children lists
 // or parents) or to put any node more than kMaxNodeDepth levels below a node that nothing lists
@@ -34,7 +37,9 @@
 //
 // Classes. Create(Parent) is the constructor followed by adoption: TLevel_RootObject::Create<T>
 // (Parent). Each class overrides CreateLike() to return a default node of its own class (and
-// adds `using TLevel_RootObject::CreateLike;` for the form with a parent).
+// adds `using TLevel_RootObject::CreateLike;` for the form with a parent). A class that scripts
+// know under a script class of its own declares it with QORVEX_SCRIPT_CLASS (TLevel_Cube as
+// "TLevel_Cube" under TLevel_Object's); the others (planes, sheets, markers) keep their base's.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -42,22 +47,26 @@
 #include <vector>
 
 #include "core/collision_shapes.h"
+#include "core/script_object.h"
 #include "core/tobject.h"
 #include "level/object_list.h"
 #include "level/record_reader.h"
 
 namespace qorvex {
 
-struct THandleClass;
+class TNodeRefBase;
 
 // Deepest level below a top node that the tree accepts, through SetParent, Add and reading.
 inline constexpr int kMaxNodeDepth = 256;
 
-class TLevel_RootObject : public TObject {
+class TLevel_RootObject : public TObject, public TScriptObject {
+  QORVEX_SCRIPT_CLASS("TLevel_RootObject", nullptr)
+
  public:
   // Create(nil): TypeID 1, Visible 1, a passive collision shape that lets the pass descend.
   TLevel_RootObject();
-  // Unregisters the node's handles, leaves every list, destroys its subtree at once.
+  // Drops the node's handles, clears its references, leaves every list, destroys its subtree
+  // at once.
   ~TLevel_RootObject() override;
   TLevel_RootObject(const TLevel_RootObject&) = delete;
   TLevel_RootObject& operator=(const TLevel_RootObject&) = delete;
@@ -146,8 +155,7 @@ class TLevel_RootObject : public TObject {
  private:
   friend class TLevel_ObjectList;
   friend void FreeNodeLater(std::unique_ptr<TLevel_RootObject> Node);
-  friend uint32_t NodeHandle(TLevel_RootObject& Node, const THandleClass& Class);
-  friend uint32_t ListHandle(TLevel_ObjectList& List, const THandleClass& Class);
+  friend class TNodeRefBase;
 
   // Takes a parentless node into the owned set and appends it to Children, unchecked.
   void Adopt(std::unique_ptr<TLevel_RootObject> Child);
@@ -161,17 +169,19 @@ class TLevel_RootObject : public TObject {
   // past kMaxNodeDepth); -1 when Avoid is among the nodes above it.
   static int LevelsAbove(const TLevel_RootObject& Target, const TLevel_RootObject* Avoid);
   int NestingLevel() const;
-  // Marks the subtree freed, takes it off every list but its own and drops its handles.
+  // Marks the subtree freed, takes it off every list but its own, closes the handles of its
+  // nodes and their Children and clears their references.
   void DetachSubtree();
   // Removes the node from every list that holds it, without OnChange.
   void LeaveLists();
-  void DropHandles();
+  // Sets every reference to the node to nil.
+  void ClearRefs();
 
   TLevel_RootObject* Parent_ = nullptr;
   std::vector<std::unique_ptr<TLevel_RootObject>> Owned_;
   size_t OwnedIndex_ = 0;  // this node's place in Parent_->Owned_
   std::vector<TLevel_ObjectList*> ListedIn_;
-  bool HasHandle_ = false;
+  std::vector<TNodeRefBase*> Refs_;
   bool Freed_ = false;
 };
 
@@ -180,10 +190,5 @@ size_t FlushFreedNodes();
 // Hands a parentless node to this thread's pending list: detached now (off every list, handles
 // gone), destroyed at the next flush. For owners outside the tree whose nodes a walk may be in.
 void FreeNodeLater(std::unique_ptr<TLevel_RootObject> Node);
-// The node's script handle, registered in ScriptObjectHandles(); 0 for a freed node. The one
-// way a node gets a handle, so that freeing and destroying it can unregister it. Main thread.
-uint32_t NodeHandle(TLevel_RootObject& Node, const THandleClass& Class);
-// The same for a child list ("TLevel_Children"); 0 when its owner is freed.
-uint32_t ListHandle(TLevel_ObjectList& List, const THandleClass& Class);
 
 }  // namespace qorvex

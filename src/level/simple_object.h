@@ -20,6 +20,8 @@
 namespace qorvex {
 
 class TLevel_SimpleObject : public TLevel_RootObject {
+  QORVEX_SCRIPT_CLASS("TLevel_SimpleObject", &TLevel_RootObject::StaticScriptClass())
+
  public:
   TLevel_SimpleObject();
   std::unique_ptr<TLevel_RootObject> CreateLike() const override;

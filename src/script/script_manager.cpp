@@ -45,7 +45,7 @@ bool TQorScript_ScriptManager::IsScriptRunning(std::string_view Path) const {
 
 void TQorScript_ScriptManager::RunScript(std::string_view Path) {
   TQorScript_Tree_Entry* Entry = FindScript(Path);
-  if (Entry == nullptr || Entry->Running) return;
+  if (Entry == nullptr || Entry->Running || NestedRuns_ >= kMaxNestedRuns) return;
   Entry->RunTime.Reset(false);
   Entry->Running = true;
   RunEntry(*Entry);
@@ -56,11 +56,13 @@ void TQorScript_ScriptManager::RunEntry(TQorScript_Tree_Entry& Entry) {
   Top.BeginRun();
   TQorScript_Tree_Entry* const Caller = CurrentScript;
   CurrentScript = &Entry;
+  ++NestedRuns_;
   const auto Start = std::chrono::steady_clock::now();
   Entry.RunTime.Run();
   ScriptTimeMs +=
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
   if (!Entry.RunTime.Suspended) Entry.Running = false;
+  --NestedRuns_;
   CurrentScript = Caller;
   if (Top.EndRun()) {
     // The tree was cleared or freed while this run was active: nothing may wait on it now.

@@ -37,6 +37,8 @@ class TQorScript_ScriptManager : public TObject, public TScriptEventTarget {
  public:
   // Code of compiler messages and program load failures in the engine error entry.
   static constexpr int32_t kCompileErrorCode = 51;
+  // Runs that may be on the call stack at once; RunScript starts none past it.
+  static constexpr int kMaxNestedRuns = 16;
 
   TQorScript_ScriptManager();
   ~TQorScript_ScriptManager() override;
@@ -71,7 +73,8 @@ class TQorScript_ScriptManager : public TObject, public TScriptEventTarget {
   // global variables and detaches the tree.
   void UnloadLevelScripts();
 
-  // Runs the script at Path unless it is missing, running or waiting.
+  // Runs the script at Path unless it is missing, running or waiting, or kMaxNestedRuns runs
+  // are on the call stack (as for a running script: nothing).
   void RunScript(std::string_view Path) override;
   void SetEventObject(TObject* Sender) override { EventObject = ScriptHandleOf(Sender); }
   // The last event's sender while it lives; nil once it is freed or when it had no handle.
@@ -80,6 +83,8 @@ class TQorScript_ScriptManager : public TObject, public TScriptEventTarget {
   TQorScript_Tree_Entry* FindScript(std::string_view Path) const;
   // True when the script at Path runs or waits.
   bool IsScriptRunning(std::string_view Path) const;
+  // Runs on the call stack now.
+  int NestedRuns() const { return NestedRuns_; }
 
   // The wait protocol, for host routines of the current script: suspend it until the next
   // resume pass, or until the pass whose time reaches dATotalTime + Seconds at GameSpeed
@@ -101,6 +106,8 @@ class TQorScript_ScriptManager : public TObject, public TScriptEventTarget {
   void RunEntry(TQorScript_Tree_Entry& Entry);
   void CompileTree(TQorScript_Tree_Entry& Parent);
   void CompileEntry(TQorScript_Tree_Entry& Entry);
+
+  int NestedRuns_ = 0;
 };
 
 // The process-wide script manager; nil outside TProcessStartup's lifetime of the singletons.

@@ -2,11 +2,20 @@
 
 #include <vector>
 
+#include "scriptbindings/level_binding_units.h"
+
 namespace qorvex {
 
 std::span<const TScriptBindingUnit* const> ScriptBindingUnits() {
   // One line per built unit, in the order of the unit table.
-  static const std::vector<const TScriptBindingUnit*> Units{};
+  static const std::vector<const TScriptBindingUnit*> Units{
+      &LevelRootBindingUnit(),
+      &LevelObjectBindingUnit(),
+      &LevelSimpleObjectBindingUnit(),
+      &LevelPolygonBindingUnit(),
+      &LevelBindingUnit(),
+      &LevelPortalBindingUnit(),
+  };
   return Units;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/handle_registry.h"
+#include "core/script_object.h"
 #include "recording_node.h"
 
 namespace qorvex {
@@ -18,8 +19,8 @@ using test::MakeRecording;
 using test::TNodeLog;
 using test::TRecordingNode;
 
-const THandleClass kNodeClass{"TLevel_RootObject", nullptr};
-const THandleClass kChildrenClass{"TLevel_Children", nullptr};
+const THandleClass& kNodeClass = TLevel_RootObject::StaticScriptClass();
+const THandleClass& kChildrenClass = TLevel_ObjectList::StaticScriptClass();
 
 class RootObjectTest : public ::testing::Test {
  protected:
@@ -242,30 +243,31 @@ TEST_F(RootObjectTest, HandlesOfAFreedSubtreeResolveToNilAtOnce) {
   TLevel_RootObject Root;
   TRecordingNode* A = AddRecording(Root, "a", Log);
   TRecordingNode* A1 = AddRecording(*A, "a1", Log);
-  const uint32_t KeptHandle = NodeHandle(Root, kNodeClass);
-  const uint32_t AHandle = NodeHandle(*A, kNodeClass);
-  const uint32_t A1Handle = NodeHandle(*A1, kNodeClass);
-  const uint32_t ListHandleOfA = ListHandle(A->Children, kChildrenClass);
-  ASSERT_EQ(ScriptObjectHandles().Resolve(A1Handle, kNodeClass), A1);
-  ASSERT_EQ(ScriptObjectHandles().Resolve(ListHandleOfA, kChildrenClass), &A->Children);
+  const uint32_t KeptHandle = Root.ScriptHandle();
+  const uint32_t AHandle = A->ScriptHandle();
+  const uint32_t A1Handle = A1->ScriptHandle();
+  const uint32_t ListHandleOfA = A->Children.ScriptHandle();
+  const TScriptObject* A1Object = A1;
+  ASSERT_EQ(ResolveScriptObject(A1Handle, kNodeClass), A1);
+  ASSERT_EQ(ResolveScriptObject(ListHandleOfA, kChildrenClass), &A->Children);
 
   Root.Children.Clear(true);
-  EXPECT_EQ(ScriptObjectHandles().Resolve(AHandle, kNodeClass), nullptr);
-  EXPECT_EQ(ScriptObjectHandles().Resolve(A1Handle, kNodeClass), nullptr);
-  EXPECT_EQ(ScriptObjectHandles().Resolve(ListHandleOfA, kChildrenClass), nullptr);
-  EXPECT_EQ(NodeHandle(*A1, kNodeClass), 0u);
-  EXPECT_EQ(ScriptObjectHandles().Resolve(KeptHandle, kNodeClass), &Root);
+  EXPECT_EQ(ResolveScriptObject(AHandle, kNodeClass), nullptr);
+  EXPECT_EQ(ResolveScriptObject(A1Handle, kNodeClass), nullptr);
+  EXPECT_EQ(ResolveScriptObject(ListHandleOfA, kChildrenClass), nullptr);
+  EXPECT_EQ(A1->ScriptHandle(), 0u);
+  EXPECT_EQ(ResolveScriptObject(KeptHandle, kNodeClass), &Root);
   FlushFreedNodes();
-  EXPECT_EQ(ScriptObjectHandles().Find(A1), 0u);
+  EXPECT_EQ(ScriptObjectHandles().Find(A1Object), 0u);
 }
 
 TEST_F(RootObjectTest, DestroyedNodeUnregistersItsHandle) {
   auto Node = std::make_unique<TLevel_RootObject>();
-  const uint32_t Handle = NodeHandle(*Node, kNodeClass);
+  const uint32_t Handle = Node->ScriptHandle();
   const size_t Before = ScriptObjectHandles().Count();
   Node.reset();
   EXPECT_EQ(ScriptObjectHandles().Count(), Before - 1);
-  EXPECT_EQ(ScriptObjectHandles().Resolve(Handle, kNodeClass), nullptr);
+  EXPECT_EQ(ResolveScriptObject(Handle, kNodeClass), nullptr);
 }
 
 TEST_F(RootObjectTest, AssignCopiesFieldsAndMovesOnlyBetweenParents) {

@@ -1,0 +1,29 @@
+// The binding units of the level's script classes, one file each (level_root_unit.cpp ...).
+// Each declares the classes its script unit names; units whose routines are not built yet carry
+// their classes and no rows, so that scripts can name the types and other units can use them as
+// bases and parameter types.
+//
+// Left for the units' own rows: "Qor_Level_Cube" (class TLevel_Cube) and "Qor_Level_Smoke"
+// (TLevel_Smoke, engine class TSmokeGenerator) come with their engine classes; "Qor_Level"
+// gains TQor_Level (TLevel) and TQor_Level_Room (TLevelRoom) with theirs. Those engine classes
+// declare their script class as the ones here do, with QORVEX_SCRIPT_CLASS.
+#pragma once
+
+#include "scriptbindings/binding_unit.h"
+
+namespace qorvex {
+
+// "Qor_Level_Root": TLevel_RootObject, TLevel_Children.
+const TScriptBindingUnit& LevelRootBindingUnit();
+// "Qor_Level_Object": TLevel_Object.
+const TScriptBindingUnit& LevelObjectBindingUnit();
+// "Qor_Level_SimpleObject": TLevel_SimpleObject.
+const TScriptBindingUnit& LevelSimpleObjectBindingUnit();
+// "Qor_Level_Polygon": TLevel_Polygon.
+const TScriptBindingUnit& LevelPolygonBindingUnit();
+// "Qor_Level": TQor_Level_Fog, TLevel_PortalList.
+const TScriptBindingUnit& LevelBindingUnit();
+// "Qor_Level_Portals": TLevel_Portal.
+const TScriptBindingUnit& LevelPortalBindingUnit();
+
+}  // namespace qorvex
