@@ -1,5 +1,6 @@
 // Writes node-record seeds: a small named tree, a version-1 record, a version-1 placed object,
-// and one tree holding a node of every class in the type-id factory (newest versions).
+// one tree holding a node of every class in the type-id factory (newest versions), a polygon
+// record of every polygon version, and a wall plane.
 #include <cstdio>
 #include <cstdint>
 #include <memory>
@@ -8,6 +9,8 @@
 #include "core/stream.h"
 #include "core/stream_reader.h"
 #include "level/node_factory.h"
+#include "level/plane.h"
+#include "level/polygon.h"
 #include "level/root_object.h"
 #include "../node_records.h"
 
@@ -84,6 +87,46 @@ int main(int argc, char** argv) {
     Writer.WriteInt32(2);
     Writer.WriteInt32(0);
     Stream.SaveToFile(Folder + "/surface_v" + std::to_string(Version));
+  }
+  {
+    // A mirror quad with every array filled and script names, as each record version holds
+    // it, under a room root (the factory creates the polygon).
+    qorvex::TLevel_RootObject Room;
+    Room.Name = "Room";
+    auto* Polygon = qorvex::TLevel_RootObject::Create<qorvex::TLevel_Polygon>(Room);
+    Polygon->Name = "mirror";
+    Polygon->Vertices = {{0, 0, 0}, {0, 2, 0}, {2, 2, 0}, {2, 0, 0}};
+    Polygon->Normals.assign(4, qorvex::TVec3f{0, 0, 1});
+    Polygon->TexCoords1 = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
+    Polygon->TexCoords2 = Polygon->TexCoords1;
+    Polygon->LightmapCoords = Polygon->TexCoords1;
+    Polygon->Colors.assign(4, qorvex::TVec4f{1, 0.5f, 0.5f, 1});
+    Polygon->ReflectionType = 2;
+    Polygon->ReflectClipOffset = 0.5;
+    Polygon->SoundMaterialType = 2;
+    Polygon->BeforeMirrorScript = "Mirror.Before";
+    Polygon->Texture2Script = "Mirror.Texture2";
+    for (int32_t Version = 1; Version <= qorvex::TLevel_Polygon::kRecordVersion; ++Version) {
+      qorvex::TMemoryStream Stream;
+      qorvex::TStreamWriter Writer(Stream);
+      Room.WriteHeader(Writer);
+      Writer.WriteInt32(2);  // child list version
+      Writer.WriteInt32(1);
+      Polygon->WriteHeader(Writer);
+      Polygon->WriteDataOfVersion(Writer, Version);
+      Polygon->WriteChildren(Writer);
+      Stream.SaveToFile(Folder + "/polygon_v" + std::to_string(Version));
+    }
+
+    qorvex::TLevel_RootObject Wall;
+    Wall.Name = "Geometry";
+    auto* Plane = qorvex::TLevel_RootObject::Create<qorvex::TLevel_Plane>(Wall);
+    Plane->Name = "picture place";
+    Plane->TagOneI = 1;
+    Plane->SetCorner2({0, 1.5, 0});
+    Plane->SetCorner3({2, 1.5, 0});
+    Plane->SetCorner4({2, 0, 0});
+    qorvex::fuzz::SaveNodeSeed(Wall, Folder + "/plane");
   }
   qorvex::FlushFreedNodes();
   return 0;

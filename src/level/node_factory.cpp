@@ -1,6 +1,8 @@
 #include "level/node_factory.h"
 
 #include "level/level_object.h"
+#include "level/plane.h"
+#include "level/polygon.h"
 #include "level/root_object.h"
 #include "level/simple_object.h"
 
@@ -16,6 +18,8 @@ TLevel_RootObject* CreateUnder(TLevel_RootObject& Parent) {
 constexpr TNodeFactoryRow kNodeFactory[] = {
     {1, &CreateUnder<TLevel_RootObject>},
     {2, &CreateUnder<TLevel_SimpleObject>},
+    {3, &CreateUnder<TLevel_Polygon>},
+    {4, &CreateUnder<TLevel_Plane>},
     {1000, &CreateUnder<TLevel_Object>},
 };
 

@@ -1,67 +1,13 @@
 #include "level/simple_object.h"
 
 #include "level/level_object.h"
+#include "level/record_fields.h"
 
 namespace qorvex {
 
 namespace {
 
 constexpr int32_t kSurfaceVersion = 9;
-
-// Reads each field visited; a field whose bytes are missing keeps its value.
-class TFieldReader {
- public:
-  explicit TFieldReader(TLevelRecordReader& Reader) : Reader_(Reader) {}
-  template <class T>
-  void operator()(T& Field) {
-    Reader_.Read(Field);
-  }
-  void operator()(TVec3d& V) {
-    (*this)(V.x);
-    (*this)(V.y);
-    (*this)(V.z);
-  }
-  void operator()(TVec4d& V) {
-    (*this)(V.x);
-    (*this)(V.y);
-    (*this)(V.z);
-    (*this)(V.w);
-  }
-  // A byte stored as an int32: the low byte is kept.
-  void LowByte(uint8_t& Field) {
-    int32_t Stored = 0;
-    if (Reader_.Read(Stored)) Field = static_cast<uint8_t>(Stored & 0xFF);
-  }
-
- private:
-  TLevelRecordReader& Reader_;
-};
-
-class TFieldWriter {
- public:
-  explicit TFieldWriter(TStreamWriter& Writer) : Writer_(Writer) {}
-  void operator()(bool Field) { WriteBool(Writer_, Field); }
-  void operator()(uint8_t Field) { Writer_.WriteUInt8(Field); }
-  void operator()(int32_t Field) { Writer_.WriteInt32(Field); }
-  void operator()(float Field) { Writer_.WriteSingle(Field); }
-  void operator()(double Field) { Writer_.WriteDouble(Field); }
-  void operator()(const std::string& Field) { Writer_.WriteString(Field); }
-  void operator()(const TVec3d& V) {
-    (*this)(V.x);
-    (*this)(V.y);
-    (*this)(V.z);
-  }
-  void operator()(const TVec4d& V) {
-    (*this)(V.x);
-    (*this)(V.y);
-    (*this)(V.z);
-    (*this)(V.w);
-  }
-  void LowByte(uint8_t Field) { Writer_.WriteInt32(Field); }
-
- private:
-  TStreamWriter& Writer_;
-};
 
 // The surface's record part after its version, one line a row of the record table; each row is
 // present from its first version on. Shared by reading and writing, so the two cannot drift.
@@ -120,14 +66,14 @@ void TLevel_SimpleObject::ReadData(TLevelRecordReader& Reader) {
     Reader.Fail();
     return;
   }
-  TFieldReader Fields(Reader);
+  TRecordFieldReader Fields(Reader);
   SurfaceRecord(*this, Fields, Version);
 }
 
 void TLevel_SimpleObject::WriteData(TStreamWriter& Writer) const {
   TLevel_RootObject::WriteData(Writer);
   Writer.WriteInt32(kSurfaceVersion);
-  TFieldWriter Fields(Writer);
+  TRecordFieldWriter Fields(Writer);
   SurfaceRecord(*this, Fields, kSurfaceVersion);
 }
 

@@ -1,0 +1,127 @@
+#pragma once
+// TLevel_Polygon (type id 3): a surface with geometry. Vertices in world coordinates with
+// per-vertex normals, colours and four sets of texture coordinates; the plane through the first
+// three vertices in Hesse form (Normal · p + HesseDeterminate = 0); a bounding rectangle in the
+// owner's local X-Z plane; the settings of planar reflection (mirrors).
+//
+// The per-vertex arrays are kept as stored, each with its own length: nothing here pads or cuts
+// them, so a record reads back to the same bytes. Code that indexes several arrays by vertex
+// must treat a missing entry as its default. Subclasses that need entries (planes) add them in
+// CompleteArrays, which runs after every read and Assign.
+//
+// Plane and rectangle are valid after ReadData and after CalcHesseNormal / UpdateBoundingBox;
+// changing vertices directly updates neither. Degenerate geometry gives no NaN: collinear first
+// vertices give the zero normal and a plane constant of 0, which no segment crosses.
+//
+// Record part (versions 1 to 16, written 16): the rows of PolygonRecord in polygon.cpp, each
+// present from its first version on, in table order. Whatever the version, reading first sets
+// UseNormalArray false, DoScaleReflection true and SoundMaterialType 0; version 1 has
+// ReflectionType 0; versions 1 and 2 get a zero normal per vertex, versions below 12 a white
+// colour per vertex. Every read whose version could be read ends with UpdateBoundingBox and
+// CalcHesseNormal, also for a version outside 1 to 16, which then fails the read.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/vector_math.h"
+#include "level/simple_object.h"
+
+namespace qorvex {
+
+class TLevel_Polygon;
+
+// Lets an owner replace the bounding-rectangle computation: clearing Continue skips it (the
+// handler has set BoundingCorners itself).
+using TPolygonBoundingBoxEvent = std::function<void(TLevel_Polygon& Sender, bool& Continue)>;
+// Called by DoRender; an owner draws the polygon from it.
+using TPolygonRenderEvent =
+    std::function<void(TLevel_Polygon& Sender, double DeltaTime, double TotalTime)>;
+
+class TLevel_Polygon : public TLevel_SimpleObject {
+ public:
+  static constexpr int32_t kRecordVersion = 16;
+
+  TLevel_Polygon();
+  ~TLevel_Polygon() override;
+  std::unique_ptr<TLevel_RootObject> CreateLike() const override;
+  using TLevel_RootObject::CreateLike;
+  // The inherited Assign; from another polygon every per-vertex array and the stored reflection
+  // settings up to ReflectClipOffset. Not copied: the plane, the rectangle, the reflection
+  // textures, SoundMaterialType, the reflection generation settings, the events and the
+  // thirteen script names.
+  void Assign(const TLevel_RootObject* Source, bool WithParent) override;
+  void ReadData(TLevelRecordReader& Reader) override;
+  void WriteData(TStreamWriter& Writer) const override;
+  // The class data with the polygon's part as a record of Version (1 to 16), as older maps hold
+  // it; fuzz seeds and tools write old records with it.
+  void WriteDataOfVersion(TStreamWriter& Writer, int32_t Version) const;
+
+  // ReflectionType := Value; 0 also makes the polygon visible again.
+  virtual void SetReflectionType(uint8_t Value);
+  // Normal and HesseDeterminate from the first three vertices; nothing with fewer than three.
+  virtual void CalcHesseNormal();
+  // BoundingCorners: the extent of the vertices in the owner's local X-Z plane (undoing
+  // RotationX/Y/Z about RotationCentre), at the height of RotationCentre, turned back. With no
+  // vertices the corners lie at +-9.9E291.
+  virtual void UpdateBoundingBox();
+  // Whether the segment From-To crosses the polygon (an end on its plane never counts).
+  // Crossing, when given, receives the crossing point with the plane.
+  virtual bool SegmentHitsPolygon(const TVec3d& From, const TVec3d& To,
+                                  TVec3d* Crossing = nullptr) const;
+
+  // The polygon's plane with the normal reversed, as a clip-plane equation. A polygon without
+  // vertices takes the origin as its first vertex.
+  TVec4d GetInversedClipPlane() const;
+  // Normal · P + HesseDeterminate: positive on the side the normal points to.
+  double DistanceFromPlane(const TVec3d& P) const;
+  // True when an end lies on the plane or the ends lie on opposite sides.
+  bool SegmentCrossesPlane(const TVec3d& P0, const TVec3d& P1) const;
+
+  TVec3d Normal;
+  double HesseDeterminate = 0;
+  bool UseNormalArray = false;
+  uint8_t ReflectionType = 0;  // 0 none; 2 and 4 mirrors drawn projectively
+  bool UseAfterReflectClip = true;
+  bool UseBeforeReflectClip = true;
+  bool InverseClipPlane = false;
+  bool TwoSidedReflection = false;
+  bool UseCalReflectMatrix = true;
+  TVec3f MirrorMatrixScale{1, -1, 1};
+  TVec3f MirrorMatrixTranslate;
+  int16_t ReflectionTexWidth = 256;
+  int16_t ReflectionTexHeight = 256;
+  bool DoScaleReflection = true;
+  uint32_t ReflectionTexture = 0;   // GL texture name, 0 while none exists
+  uint32_t ReflectionTexture2 = 0;  // the second one (type 4 with shaders)
+  uint8_t ReflectionVisible = 0;    // run time only: the mirror is in view this frame
+  double ReflectClipOffset = 0;
+  uint8_t SoundMaterialType = 0;  // 1 water, 2 metal, 4 grass, 6 wood, else the default
+  uint8_t ReflectGenFlags = 0;    // bit 0 S, bit 1 T, bit 2 R, bit 3 Q
+  uint8_t ReflectGenSMode = 0, ReflectGenTMode = 0, ReflectGenRMode = 0, ReflectGenQMode = 0;
+  TPolygonBoundingBoxEvent OnUpdateBoundingBox;
+  TPolygonRenderEvent OnRender;
+  std::string BeforeTexture1Script, AfterTexture1Script;
+  std::string BeforeHeightMapScript, AfterHeightMapScript;
+  std::string BeforeNormalMapScript, AfterNormalMapScript;
+  std::string BeforeReflectionScript, AfterReflectionScript;
+  std::string BeforeMirrorScript, AfterMirrorScript;
+  std::string Texture2Script;
+  std::string BeforeLightmapScript, AfterLightmapScript;
+  std::array<TVec3d, 4> BoundingCorners{};
+  std::vector<TVec3d> Vertices;
+  std::vector<TVec3f> Normals;
+  std::vector<TVec3f> TexCoords1;  // s, t used
+  std::vector<TVec3f> TexCoords2;
+  std::vector<TVec4f> Colors;  // colours of the texture-2 pass
+  std::vector<TVec3f> LightmapCoords;
+  std::vector<TVec3f> TexCoords3;  // stored, never drawn
+
+ protected:
+  // Runs after the arrays were read or copied; the polygon keeps them as they are.
+  virtual void CompleteArrays() {}
+};
+
+}  // namespace qorvex
