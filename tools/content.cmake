@@ -14,6 +14,19 @@ add_custom_command(
   VERBATIM)
 add_custom_target(content_global_scripts ALL DEPENDS ${QORVEX_GLOBAL_SCRIPTS_PACKAGE})
 
+# The shader package: every "<Name>.vert" and "<Name>.frag" pair below data/Shaders packed into
+# "Shaders.qSh" beside the global scripts.
+file(GLOB QORVEX_SHADER_SOURCES CONFIGURE_DEPENDS
+     ${PROJECT_SOURCE_DIR}/data/Shaders/*.vert ${PROJECT_SOURCE_DIR}/data/Shaders/*.frag)
+set(QORVEX_SHADER_PACKAGE ${QORVEX_BIN_DIR}/Data/Shaders/Shaders.qSh)
+add_custom_command(
+  OUTPUT ${QORVEX_SHADER_PACKAGE}
+  COMMAND pack_shaders ${PROJECT_SOURCE_DIR}/data/Shaders ${QORVEX_SHADER_PACKAGE}
+  DEPENDS pack_shaders ${QORVEX_SHADER_SOURCES}
+  COMMENT "Packing the shaders"
+  VERBATIM)
+add_custom_target(content_shaders ALL DEPENDS ${QORVEX_SHADER_PACKAGE})
+
 # The demo gallery: generated pictures stored through the gallery writer, in the program's
 # Galleries folder, where the viewer lists galleries in application-folder mode.
 set(QORVEX_DEMO_GALLERY ${QORVEX_BIN_DIR}/Galleries/DemoGallery.qtp)

@@ -13,6 +13,7 @@
 #include "core/stream_reader.h"
 #include "core/texture_filter.h"
 #include "engine/model_text.h"
+#include "engine/shader.h"
 #include "platform/picture.h"
 #include "platform/text_encoding.h"
 
@@ -182,15 +183,6 @@ void AddRenderedVertices(size_t count) {
   RenderedVertexCount = static_cast<int32_t>(static_cast<uint32_t>(RenderedVertexCount) + static_cast<uint32_t>(count));
 }
 
-// Sets an integer uniform of the program current in GL, when it declares one of that name.
-void SetCurrentProgramInt(const char* name, int value) {
-  GLint program = 0;
-  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-  if (program == 0) return;
-  const GLint location = glGetUniformLocation(static_cast<GLuint>(program), name);
-  if (location >= 0) glUniform1i(location, value);
-}
-
 }  // namespace
 
 const TVec3f& MD3Normal(uint8_t First, uint8_t Second) {
@@ -327,8 +319,8 @@ void TMD3Model::BindSurfaceTexture(const TMD3Surface& Surface) const {
     glDisable(GL_TEXTURE_2D);
   }
   if (!Shader) return;
-  SetCurrentProgramInt("HasTexture", textured ? 1 : 0);
-  if (textured && !TextureUniform.empty()) SetCurrentProgramInt(TextureUniform.c_str(), 0);
+  Shader->Variables->SetInt("HasTexture", textured ? 1 : 0);
+  if (textured && !TextureUniform.empty()) Shader->Variables->SetInt(TextureUniform, 0);
 }
 
 void TMD3Model::Draw() {

@@ -151,8 +151,8 @@ class TMD3Model {
   std::vector<TMD3Tag> Tags;  // Frames x tag count, frame after frame
   std::vector<TMD3Surface> Surfaces;
   std::vector<TMD3Model*> Attached;  // one per tag, nil when nothing hangs there
-  // With a Shader set, Draw gives the program current in GL the integer uniforms "HasTexture"
-  // (1 for a textured surface, else 0) and, for a textured surface, TextureUniform (unit 0).
+  // With a Shader set (and bound by the caller), Draw sets its integer uniforms "HasTexture" (1
+  // for a textured surface, else 0) and, for a textured surface, TextureUniform (unit 0).
   TEngine_Shader* Shader = nullptr;
   std::string TextureUniform;
   TDGL_Framework_TextureEngine Textures;

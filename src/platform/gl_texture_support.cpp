@@ -7,6 +7,9 @@ namespace qorvex {
 
 namespace {
 const TextureCapabilities* installedOverride = nullptr;
+
+constexpr const char* kGLSLExtensions[] = {"GL_ARB_shader_objects", "GL_ARB_vertex_shader",
+                                           "GL_ARB_fragment_shader", "GL_ARB_shading_language_100"};
 }
 
 GLContextHandle CurrentGLContext() {
@@ -28,6 +31,13 @@ TextureCapabilities CurrentTextureCapabilities() {
   capabilities.s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
   if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &capabilities.maxAnisotropy);
+  const int version = epoxy_gl_version();  // major * 10 + minor
+  capabilities.glMajorVersion = version / 10;
+  capabilities.glMinorVersion = version % 10;
+  capabilities.glsl = version >= 20;
+  for (const char* extension : kGLSLExtensions) capabilities.glsl = capabilities.glsl && epoxy_has_gl_extension(extension);
+  capabilities.npotTextures = epoxy_has_gl_extension("GL_ARB_texture_non_power_of_two");
+  capabilities.framebufferObjects = epoxy_has_gl_extension("GL_EXT_framebuffer_object");
   return capabilities;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// What the current OpenGL context offers for textures.
+// What the current OpenGL context offers: the one capabilities record of the context.
 //
 // Tests stand in for hardware that Mesa cannot imitate (no S3TC, no anisotropic filtering, a
-// small maximum texture size) by installing an override; everything that uploads textures asks
+// small maximum texture size, no GLSL, an old GL version) by installing an override; everything
+// that uploads textures or decides on shaders, post filters and frame buffers asks
 // CurrentTextureCapabilities, so the override reaches all of it.
 #include <epoxy/gl.h>
 
@@ -12,6 +13,13 @@ struct TextureCapabilities {
   int maxTextureSize = 4096;
   bool s3tc = false;         // DXT1/3/5 upload compressed (EXT_texture_compression_s3tc)
   float maxAnisotropy = 0;   // 0: no anisotropic filtering (EXT_texture_filter_anisotropic)
+  int glMajorVersion = 0;    // 0.0 without a current context
+  int glMinorVersion = 0;
+  // GL 2.0 or later with ARB_shader_objects, ARB_vertex_shader, ARB_fragment_shader and
+  // ARB_shading_language_100 (libepoxy then resolves every GLSL entry point).
+  bool glsl = false;
+  bool npotTextures = false;        // ARB_texture_non_power_of_two
+  bool framebufferObjects = false;  // EXT_framebuffer_object
 };
 
 // An OpenGL context as an opaque handle: the EGLContext or GLXContext, which is what SDL2 hands out

@@ -218,34 +218,19 @@ TEST_F(MD3ModelGl, RenderedVertexCountGrowsByThreePerTriangle) {
   RenderedVertexCount = 0;
 }
 
-GLuint BuildProgram() {
-  const char* vertex = "#version 110\nvoid main() { gl_Position = ftransform(); }\n";
-  const char* fragment =
-      "#version 110\nuniform int HasTexture; uniform sampler2D Skin;\n"
-      "void main() { gl_FragColor = HasTexture == 1 ? texture2D(Skin, vec2(0.5)) : vec4(1.0); }\n";
-  const GLuint program = glCreateProgram();
-  for (const auto& [type, source] : {std::pair{GL_VERTEX_SHADER, vertex}, {GL_FRAGMENT_SHADER, fragment}}) {
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    glAttachShader(program, shader);
-    glDeleteShader(shader);
-  }
-  glLinkProgram(program);
-  return program;
-}
-
 TEST_F(MD3ModelGl, WithAShaderDrawSetsTheTextureUniforms) {
-  const GLuint program = BuildProgram();
-  GLint linked = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  ASSERT_EQ(linked, GL_TRUE);
-  glUseProgram(program);
-  const GLint hasTexture = glGetUniformLocation(program, "HasTexture");
-  const GLint skin = glGetUniformLocation(program, "Skin");
+  TEngine_Shader shader;
+  shader.Name = "Model";
+  shader.VertexSource = {"#version 110", "void main() { gl_Position = ftransform(); }"};
+  shader.FragmentSource = {
+      "#version 110", "uniform int HasTexture; uniform sampler2D Skin;",
+      "void main() { gl_FragColor = HasTexture == 1 ? texture2D(Skin, vec2(0.5)) : vec4(1.0); }"};
+  shader.Bind();
+  ASSERT_TRUE(shader.IsLinked()) << shader.BuildLog;
+  const GLint hasTexture = shader.Variables->GetLocation("HasTexture");
+  const GLint skin = shader.Variables->GetLocation("Skin");
   glUniform1i(skin, 3);
 
-  TEngine_Shader shader("Model");
   TMD3Model textured, plain;
   Load(textured, RectMesh({{"quad", {-1, -1, 1, 1}}}), {{"quad", kGreen}});
   Load(plain, RectMesh({{"quad", {-1, -1, 1, 1}}}));
@@ -253,16 +238,15 @@ TEST_F(MD3ModelGl, WithAShaderDrawSetsTheTextureUniforms) {
   textured.TextureUniform = "Skin";
   GLint value = -1;
   textured.Draw();
-  glGetUniformiv(program, hasTexture, &value);
+  glGetUniformiv(shader.Program, hasTexture, &value);
   EXPECT_EQ(value, 1);
-  glGetUniformiv(program, skin, &value);
+  glGetUniformiv(shader.Program, skin, &value);
   EXPECT_EQ(value, 0);
   ExpectPixel(0, 0, kGreen);
   plain.Draw();
-  glGetUniformiv(program, hasTexture, &value);
+  glGetUniformiv(shader.Program, hasTexture, &value);
   EXPECT_EQ(value, 0);
-  glUseProgram(0);
-  glDeleteProgram(program);
+  shader.Unbind();
 }
 
 }  // namespace

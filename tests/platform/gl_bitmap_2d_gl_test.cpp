@@ -7,6 +7,7 @@
 #include "support/gl_pixels.h"
 #include "support/gl_test_context.h"
 #include "support/picture_patterns.h"
+#include "support/scoped_capabilities.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ namespace qorvex {
 namespace {
 
 using test::PatternPicture;
+using test::ScopedCapabilities;
 using test::TextureParameter;
 
 using TglBitmap2DGl = test::GlTest;
@@ -168,18 +170,6 @@ TEST_F(TglBitmap2DGl, CountWrapsInsteadOfOverflowingAndComesBack) {
   }
   EXPECT_EQ(memory, INT32_MAX - 10);
 }
-
-// Stands in for weaker hardware for one test.
-class ScopedCapabilities {
- public:
-  explicit ScopedCapabilities(TextureCapabilities capabilities) : capabilities_(capabilities) {
-    OverrideTextureCapabilities(&capabilities_);
-  }
-  ~ScopedCapabilities() { OverrideTextureCapabilities(nullptr); }
-
- private:
-  TextureCapabilities capabilities_;
-};
 
 TEST_F(TglBitmap2DGl, WithoutS3tcDxtPicturesAreDecodedBeforeUpload) {
   ScopedCapabilities weak({.maxTextureSize = 4096, .s3tc = false, .maxAnisotropy = 0});
