@@ -1,3 +1,4 @@
 # The script benchmark runs Lua 5.4 in-process as its reference (liblua5.4-dev); the sound
-# benchmark writes its fixtures with the test support's sound writers.
-set(QORVEX_EXTRA_LIBS lua5.4 qorvex_test_support)
+# benchmark writes its fixtures with the test support's sound writers; the polygon benchmark draws
+# on the headless GL context of the test support.
+set(QORVEX_EXTRA_LIBS lua5.4 qorvex_test_support qorvex_test_gl)
