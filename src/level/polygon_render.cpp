@@ -12,7 +12,9 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/engine_options.h"
 #include "core/script_event.h"

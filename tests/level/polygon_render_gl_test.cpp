@@ -91,6 +91,22 @@ class PolygonRender : public test::GlTest {
     Menu->SetPicture(test::SolidPicture(4, 4, PixelFormat::Rgb8, R, G, B));
     Menu->Upload();
   }
+  // Texture 1, the lightmap or texture 2 of P: Name from the fixture's pool, switched on.
+  void WithTexture1(TLevel_Polygon& P, const std::string& Name) {
+    P.DoTexture1 = true;
+    P.Texture1Pool = &Pool;
+    P.Texture1Name = Name;
+  }
+  void WithLightmap(TLevel_Polygon& P, const std::string& Name) {
+    P.DoLightmap = true;
+    P.LightmapPool = &Pool;
+    P.LightmapName = Name;
+  }
+  void WithTexture2(TLevel_Polygon& P, const std::string& Name) {
+    P.DoTexture2 = true;
+    P.Texture2Pool = &Pool;
+    P.Texture2Name = Name;
+  }
   TglBitmap2D* PoolTexture(const std::string& Name) const { return Pool.Textures.FindTexture(Name); }
   int ScriptCount(const std::string& Name) const {
     int Count = 0;
@@ -113,9 +129,7 @@ class PolygonRender : public test::GlTest {
 
 TEST_F(PolygonRender, UntexturedDrawsALineLoopInTheCurrentColourWhateverTheMode) {
   Quad.Vertices = {{8.5, 8.5, 0}, {55.5, 8.5, 0}, {55.5, 55.5, 0}, {8.5, 55.5, 0}};
-  Quad.Texture1Pool = &Pool;
-  Quad.DoTexture1 = true;
-  Quad.Texture1Name = "green";
+  WithTexture1(Quad, "green");
   const int32_t Vertices = RenderedVertexCount;
   const double Time = PolygonRenderTimeMs;
   for (GLenum Mode : {GLenum{GL_TRIANGLE_FAN}, GLenum{GL_QUADS}, GLenum{GL_POINTS}}) {
@@ -140,9 +154,7 @@ TEST_F(PolygonRender, InvisiblePolygonDrawsNothing) {
 }
 
 TEST_F(PolygonRender, Texture1IsOnUnitZeroModulatedByTheColour) {
-  Quad.DoTexture1 = true;
-  Quad.Texture1Pool = &Pool;
-  Quad.Texture1Name = "yellow";
+  WithTexture1(Quad, "yellow");
   Quad.BeforeTexture1Script = "T.Before";
   Quad.AfterTexture1Script = "T.After";
   glColor3f(0, 1, 1);
@@ -195,9 +207,7 @@ TEST_F(PolygonRender, MissingMenuTextureFallsBackToTexture1) {
 }
 
 TEST_F(PolygonRender, LightmapWithoutTexture1IsOnUnitZeroWithTheLightmapCoordinates) {
-  Quad.DoLightmap = true;
-  Quad.LightmapPool = &Pool;
-  Quad.LightmapName = "cyan";
+  WithLightmap(Quad, "cyan");
   // Texture-1 coordinates far outside: only the lightmap coordinates may reach unit 0.
   Quad.TexCoords1 = {{5, 5, 0}, {5, 5, 0}, {5, 5, 0}, {5, 5, 0}};
   bool Unit0 = false;
@@ -212,12 +222,8 @@ TEST_F(PolygonRender, LightmapWithoutTexture1IsOnUnitZeroWithTheLightmapCoordina
 }
 
 TEST_F(PolygonRender, LightmapWithTexture1IsOnUnitOneAndMultiplies) {
-  Quad.DoTexture1 = true;
-  Quad.Texture1Pool = &Pool;
-  Quad.Texture1Name = "yellow";
-  Quad.DoLightmap = true;
-  Quad.LightmapPool = &Pool;
-  Quad.LightmapName = "cyan";
+  WithTexture1(Quad, "yellow");
+  WithLightmap(Quad, "cyan");
   glColor3f(1, 1, 1);
   for (int Frame = 0; Frame < 2; ++Frame) {  // loaded into the cache, then from the cache
     glClear(GL_COLOR_BUFFER_BIT);
@@ -228,9 +234,7 @@ TEST_F(PolygonRender, LightmapWithTexture1IsOnUnitOneAndMultiplies) {
 }
 
 TEST_F(PolygonRender, Texture2PassDrawsWithColorsAndItsBlendCodesAndLeavesBlendingOn) {
-  Quad.DoTexture2 = true;
-  Quad.Texture2Pool = &Pool;
-  Quad.Texture2Name = "white";
+  WithTexture2(Quad, "white");
   Quad.Tex2BlendFunc1 = 1;  // GL_ONE
   Quad.Tex2BlendFunc2 = 1;
   Quad.Colors = {{0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}};
@@ -245,9 +249,7 @@ TEST_F(PolygonRender, Texture2PassDrawsWithColorsAndItsBlendCodesAndLeavesBlendi
 }
 
 TEST_F(PolygonRender, ClampTexture1IsTheTexturesWrap) {
-  Quad.DoTexture1 = true;
-  Quad.Texture1Pool = &Pool;
-  Quad.Texture1Name = "red";
+  WithTexture1(Quad, "red");
   for (bool Clamp : {true, false, true}) {
     Quad.ClampTexture1 = Clamp;
     Draw();
@@ -276,9 +278,7 @@ TEST_F(PolygonRender, TwoUnitsResetOnlyUnitsOneAndZero) {
 }
 
 TEST_F(PolygonRender, Texture1GenerationModesAreSetAndTheEnablesEndOff) {
-  Quad.DoTexture1 = true;
-  Quad.Texture1Pool = &Pool;
-  Quad.Texture1Name = "red";
+  WithTexture1(Quad, "red");
   Quad.Tex1GenFlags = 0x0F;
   Quad.Tex1GenSMode = 2;  // sphere maps exist for S and T only
   Quad.Tex1GenTMode = 1;
@@ -325,9 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<NormalCase>& Info) { return std::string(Info.param.Name); });
 
 TEST_F(PolygonRender, LightmapIsCachedUntilItsNameChanges) {
-  Quad.DoLightmap = true;
-  Quad.LightmapPool = &Pool;
-  Quad.LightmapName = "cyan";
+  WithLightmap(Quad, "cyan");
   Quad.BeforeLightmapScript = "L.Before";
   Quad.AfterLightmapScript = "L.After";
   Draw();
@@ -356,9 +354,7 @@ TEST_F(PolygonRender, CountersGrowByTheVerticesOfEachPassAndTheTime) {
   const int32_t Before = RenderedVertexCount;
   Draw();
   EXPECT_EQ(RenderedVertexCount, Before + 4);
-  Quad.DoTexture2 = true;
-  Quad.Texture2Pool = &Pool;
-  Quad.Texture2Name = "white";
+  WithTexture2(Quad, "white");
   Draw();
   EXPECT_EQ(RenderedVertexCount, Before + 4 + 8);
   Quad.Render(GL_TRIANGLE_FAN, true, 1, 2);
@@ -372,12 +368,8 @@ TEST_F(PolygonRender, CountersGrowByTheVerticesOfEachPassAndTheTime) {
 }
 
 TEST_F(PolygonRender, UndecodableTextureDrawsUntexturedFrameAfterFrame) {
-  Quad.DoTexture1 = true;
-  Quad.Texture1Pool = &Pool;
-  Quad.Texture1Name = "broken";
-  Quad.DoLightmap = true;
-  Quad.LightmapPool = &Pool;
-  Quad.LightmapName = "broken";
+  WithTexture1(Quad, "broken");
+  WithLightmap(Quad, "broken");
   glColor3f(0, 1, 0);
   for (int Frame = 0; Frame < 2; ++Frame) {
     glClear(GL_COLOR_BUFFER_BIT);
@@ -388,15 +380,9 @@ TEST_F(PolygonRender, UndecodableTextureDrawsUntexturedFrameAfterFrame) {
 }
 
 TEST_F(PolygonRender, RangePastShortArraysIsHeldToTheVertices) {
-  Quad.DoTexture1 = true;
-  Quad.Texture1Pool = &Pool;
-  Quad.Texture1Name = "red";
-  Quad.DoLightmap = true;
-  Quad.LightmapPool = &Pool;
-  Quad.LightmapName = "cyan";
-  Quad.DoTexture2 = true;
-  Quad.Texture2Pool = &Pool;
-  Quad.Texture2Name = "white";
+  WithTexture1(Quad, "red");
+  WithLightmap(Quad, "cyan");
+  WithTexture2(Quad, "white");
   Quad.TexCoords1.resize(2);
   Quad.TexCoords2.clear();
   Quad.LightmapCoords.clear();
@@ -417,13 +403,9 @@ TEST_F(PolygonRender, CompiledAfterUploadTheListDrawsItsTextureWithItsClamp) {
   TLevel_RootObject Room;
   auto* Wall = TLevel_RootObject::Create<TLevel_Polygon>(Room);
   Wall->Assign(&Quad, false);
-  Wall->Texture1Pool = &Pool;
-  Wall->Texture1Name = "red";
-  Wall->DoTexture1 = true;
+  WithTexture1(*Wall, "red");
   Wall->ClampTexture1 = true;
-  Wall->LightmapPool = &Pool;
-  Wall->LightmapName = "white";
-  Wall->DoLightmap = true;
+  WithLightmap(*Wall, "white");
   UploadSurfaceTextures(Room);
   ASSERT_NE(PoolTexture("red"), nullptr);
   ASSERT_NE(PoolTexture("white"), nullptr);

@@ -45,6 +45,12 @@ class SurfaceRender : public test::GlTest {
     EngineLightRoot = nullptr;
     test::GlTest::TearDown();
   }
+  // Shaders on and the surface asking for the shader Name.
+  void LinkShader(const std::string& Name) {
+    EngineOptions.iUseShaders = 1;
+    Surface.ShaderActive = true;
+    Surface.LinkedShader = Name;
+  }
   void Frame() {
     Surface.DoRender(0.25, 4.0);
     Surface.AfterRender();
@@ -186,9 +192,7 @@ TEST_F(SurfaceRender, FoundShaderIsLookedUpOnceAndGetsTheSurfaceValues) {
   EngineLightRoot = &Lights;
   vCameraPosition = {1, 2, 3};
   vCameraView = {10, 20, 30};
-  EngineOptions.iUseShaders = 1;
-  Surface.ShaderActive = true;
-  Surface.LinkedShader = "Water";
+  LinkShader("Water");
   Surface.DoLightIntersect = false;
   Surface.DoTexture1 = true;
   Surface.DoTexture2 = true;
@@ -223,9 +227,7 @@ struct UserValueCase {
 class SurfaceUserValues : public SurfaceRender, public ::testing::WithParamInterface<UserValueCase> {};
 
 TEST_P(SurfaceUserValues, EachValueReachesItsOwnSlot) {
-  EngineOptions.iUseShaders = 1;
-  Surface.ShaderActive = true;
-  Surface.LinkedShader = "Water";
+  LinkShader("Water");
   GetParam().Set(Surface);
   Surface.DoRender(0, 0);
   EXPECT_TRUE(GetParam().Arrived(Shader.User));
@@ -264,9 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SurfaceRender, MissingShaderIsLookedUpEveryFrameAndTheSurfaceStillDraws) {
   test::AddRecording(Surface, "child", Log);
-  EngineOptions.iUseShaders = 1;
-  Surface.ShaderActive = true;
-  Surface.LinkedShader = "Lava";
+  LinkShader("Lava");
   Frame();
   Frame();
   Frame();
@@ -277,9 +277,7 @@ TEST_F(SurfaceRender, MissingShaderIsLookedUpEveryFrameAndTheSurfaceStillDraws) 
 }
 
 TEST_F(SurfaceRender, SwitchingShadersOffUnbindsAndDropsTheLink) {
-  EngineOptions.iUseShaders = 1;
-  Surface.ShaderActive = true;
-  Surface.LinkedShader = "Water";
+  LinkShader("Water");
   Surface.DoRender(0, 0);
   Shader.Calls.clear();
 
@@ -295,9 +293,7 @@ TEST_F(SurfaceRender, SwitchingShadersOffUnbindsAndDropsTheLink) {
 }
 
 TEST_F(SurfaceRender, AfterRenderUnbindsALinkedShaderAndKeepsIt) {
-  EngineOptions.iUseShaders = 1;
-  Surface.ShaderActive = true;
-  Surface.LinkedShader = "Water";
+  LinkShader("Water");
   Surface.DoRender(0, 0);
   Shader.Calls.clear();
   Surface.AfterRender();
