@@ -74,6 +74,17 @@ class TLevel_Polygon : public TLevel_SimpleObject {
   virtual bool SegmentHitsPolygon(const TVec3d& From, const TVec3d& To,
                                   TVec3d* Crossing = nullptr) const;
 
+  // Drawing (polygon_render.cpp), render context current. Render sends vertices FirstIndex to
+  // LastIndex (-1: the first, the last; the range is held to the vertex list) as Mode with the
+  // textures of the surface, or without Textured as a line loop in the current colour; an entry
+  // missing from a per-vertex array is sent as its default. DrawOutline draws the edges as green
+  // lines.
+  virtual void Render(GLenum Mode, bool Textured, int32_t FirstIndex, int32_t LastIndex);
+  virtual void DrawOutline();
+  // Units 4 down to 1 (those below iMultiTexCount), then 0: identity texture matrix, texture 0,
+  // GL_TEXTURE_2D off. Unit 0 stays active.
+  static void ResetTextureUnits();
+
   // The polygon's plane with the normal reversed, as a clip-plane equation. A polygon without
   // vertices takes the origin as its first vertex.
   TVec4d GetInversedClipPlane() const;

@@ -19,6 +19,8 @@
 
 namespace qorvex {
 
+class TSurfaceShader;
+
 class TLevel_SimpleObject : public TLevel_RootObject {
   QORVEX_SCRIPT_CLASS("TLevel_SimpleObject", &TLevel_RootObject::StaticScriptClass())
 
@@ -41,6 +43,13 @@ class TLevel_SimpleObject : public TLevel_RootObject {
   virtual void BindLightmap(TLevel_TexturePoolEntry* Pool);
   virtual void BindTexture3(TLevel_TexturePoolEntry* Pool);
   virtual void SetIsVisible(bool Value) { IsVisible = Value; }
+
+  // Drawing state (surface_render.cpp). DoRender fires BeforeRenderScript and, for a visible
+  // surface, sets shader, blending, culling, polygon offset and Color, draws the children and
+  // fires AfterRenderScript. AfterRender makes no program current when a shader is linked and
+  // switches both polygon offsets off. Render context current, main thread.
+  void DoRender(double DeltaTime, double TotalTime) override;
+  void AfterRender() override;
 
   TVec4d Color{1, 1, 1, 1};
   TLevel_TexturePoolEntry* Texture1Pool = nullptr;
@@ -113,6 +122,9 @@ class TLevel_SimpleObject : public TLevel_RootObject {
   int32_t RunTagI1 = 0, RunTagI2 = 0;  // run time only, as the five below
   float RunTagF1 = 0, RunTagF2 = 0;
   bool RunTagB1 = false, RunTagB2 = false;
+  // The shader found for LinkedShader, looked up on first use, not owned: the process-wide
+  // shader list is filled once at start-up and outlives every level.
+  TSurfaceShader* LinkedShaderObject = nullptr;
 };
 
 }  // namespace qorvex

@@ -146,6 +146,14 @@ void TglBitmap2D::SetWrap(GLenum s, GLenum t, GLenum r) {
   ReapplyParameters();
 }
 
+void TglBitmap2D::SetWrapOfBound(GLenum s, GLenum t, GLenum r) {
+  wrap_ = {s, t, r};
+  if (id_ == 0) return;
+  glTexParameteri(target_, GL_TEXTURE_WRAP_S, static_cast<GLint>(s));
+  glTexParameteri(target_, GL_TEXTURE_WRAP_T, static_cast<GLint>(t));
+  glTexParameteri(target_, GL_TEXTURE_WRAP_R, static_cast<GLint>(r));
+}
+
 void TglBitmap2D::SetFilter(GLenum min, GLenum mag) {
   minFilter_ = min;
   magFilter_ = mag;

@@ -58,6 +58,10 @@ class TglBitmap2D {
   int64_t UploadedBytes() const { return uploadedBytes_; }
 
   void SetWrap(GLenum s, GLenum t, GLenum r);
+  // SetWrap for the texture the caller has just bound to its target on the active unit: plain
+  // parameter calls, no binding queried or restored, so a display list that records them sets
+  // the wrap of the texture it binds. Nothing in GL while the texture does not exist there.
+  void SetWrapOfBound(GLenum s, GLenum t, GLenum r);
   void SetFilter(GLenum min, GLenum mag);
   void SetBorderColor(float red, float green, float blue, float alpha);
   // 0 turns anisotropic filtering off; larger values are held to the hardware maximum. Nothing

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/file_engine.h"
-#include "package_fixture.h"
+#include "support/package_fixture.h"
 #include "support/temp_dir.h"
 
 namespace qorvex {

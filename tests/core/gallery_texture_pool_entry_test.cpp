@@ -6,9 +6,9 @@
 
 #include "core/stream_reader.h"
 #include "core/texture_pool_layout.h"
-#include "package_fixture.h"
+#include "support/package_fixture.h"
 #include "support/temp_dir.h"
-#include "texture_pool_fixture.h"
+#include "support/texture_pool_fixture.h"
 
 namespace qorvex {
 namespace {

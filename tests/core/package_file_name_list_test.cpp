@@ -7,7 +7,7 @@
 
 #include "core/texture_pool_entry.h"
 #include "core/texture_pool_layout.h"
-#include "package_fixture.h"
+#include "support/package_fixture.h"
 #include "support/temp_dir.h"
 
 namespace qorvex {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/package_folder_lookup.h"
-#include "package_fixture.h"
+#include "support/package_fixture.h"
 
 namespace qorvex {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/file_engine.h"
 #include "core/zlib_stream.h"
-#include "package_fixture.h"
+#include "support/package_fixture.h"
 #include "support/temp_dir.h"
 
 namespace qorvex {

@@ -6,7 +6,7 @@
 
 #include "core/file_engine.h"
 #include "core/stream_reader.h"
-#include "package_fixture.h"
+#include "support/package_fixture.h"
 
 namespace qorvex {
 namespace {

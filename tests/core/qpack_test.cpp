@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "core/file_engine.h"
-#include "package_fixture.h"
+#include "support/package_fixture.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/engine_options.h"
-#include "core/recording_script_target.h"
+#include "support/recording_script_target.h"
 
 namespace qorvex {
 namespace {

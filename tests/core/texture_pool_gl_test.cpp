@@ -4,11 +4,11 @@
 #include "core/engine_options.h"
 #include "core/texture_bind_cache.h"
 #include "core/texture_pool.h"
-#include "recording_script_target.h"
+#include "support/recording_script_target.h"
 #include "support/gl_pixels.h"
 #include "support/gl_test_context.h"
 #include "support/picture_patterns.h"
-#include "texture_pool_fixture.h"
+#include "support/texture_pool_fixture.h"
 
 #include <gtest/gtest.h>
 

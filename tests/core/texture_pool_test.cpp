@@ -6,7 +6,7 @@
 #include "support/picture_patterns.h"
 #include "support/scoped_environment.h"
 #include "support/temp_dir.h"
-#include "texture_pool_fixture.h"
+#include "support/texture_pool_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "core/engine_options.h"
-#include "core/recording_script_target.h"
+#include "support/recording_script_target.h"
 #include "core/stream_reader.h"
 #include "level/portal_list.h"
 

@@ -1,4 +1,4 @@
-#include "texture_pool_fixture.h"
+#include "support/texture_pool_fixture.h"
 
 #include "platform/picture_writer.h"
 #include "support/picture_patterns.h"

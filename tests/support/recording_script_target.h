@@ -1,5 +1,7 @@
 #pragma once
-// A stand-in for the script manager: records the event objects and scripts it is asked to run.
+// A stand-in for the script manager: records the event objects and scripts it is asked to run,
+// and lets a test look at the GL or engine state at the moment a script would run (onRun).
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +21,12 @@ class RecordingScriptTarget : public TScriptEventTarget {
   void SetEventObject(TObject* sender) override { eventObject = sender; }
   void RunScript(std::string_view scriptName) override {
     calls.push_back(Call{eventObject, std::string(scriptName)});
+    if (onRun) onRun(scriptName);
   }
 
   TObject* eventObject = nullptr;
   std::vector<Call> calls;
+  std::function<void(std::string_view)> onRun;
 };
 
 }  // namespace qorvex::test

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/texture_pool_entry.h"
-#include "package_fixture.h"
+#include "support/package_fixture.h"
 
 namespace qorvex::test {
 

@@ -1,4 +1,4 @@
-#include "package_fixture.h"
+#include "support/package_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,295 @@
+// TLevel_Polygon's drawing: Render with its texture passes, DrawOutline, ResetTextureUnits.
+//
+// Immediate mode with the modulate texture environment of the compatibility profile, so that
+// level rendering can record a room's drawing into a display list. For the same reason texture
+// parameters are set on the texture just bound on the active unit, never through a call that
+// queries the current binding and puts it back: while a list is compiled the query answers with
+// the binding from before the list, and the list would rebind the wrong texture before drawing.
+//
+// One Render call assigns the texture units in a local plan (TUnitPlan). Texture 1 goes on unit
+// 0; the lightmap on unit 0 without texture 1, else on unit 1; the texture-2 pass draws the
+// vertices again on unit 0, blended with its own blend codes.
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/engine_options.h"
+#include "core/script_event.h"
+#include "core/texture_engine.h"
+#include "level/polygon.h"
+#include "level/surface_codes.h"
+#include "level/surface_textures.h"
+#include "platform/processor_info.h"
+
+namespace qorvex {
+
+namespace {
+
+constexpr int kNone = -1;
+
+// Tex1Unit: none, 0 texture 1 on unit 0, 2 the lightmap on unit 0 (no texture 1). HeightUnit:
+// 0 none, 1 height map on unit 1, 2 the lightmap on unit 1. NormalUnit: 0 none, else its unit.
+// ReflectUnit: none or its unit. Reflect2Unit: 0 none, else its unit.
+struct TUnitPlan {
+  int Tex1Unit = kNone;
+  int HeightUnit = 0;
+  int NormalUnit = 0;
+  int ReflectUnit = kNone;
+  int Reflect2Unit = 0;
+};
+
+// Vertex indices First..Last held to the list; empty when First > Last.
+struct TVertexRange {
+  int First = 0;
+  int Last = -1;
+};
+
+TVertexRange ClampedRange(size_t Count, int32_t FirstIndex, int32_t LastIndex) {
+  const int Top = static_cast<int>(std::min<size_t>(Count, INT32_MAX)) - 1;
+  TVertexRange Range;
+  Range.First = std::max(FirstIndex == -1 ? 0 : FirstIndex, 0);
+  Range.Last = std::min(LastIndex == -1 ? Top : LastIndex, Top);
+  return Range;
+}
+
+// Entry i of a per-vertex array, or Default when the array is shorter.
+template <class T>
+T EntryOr(const std::vector<T>& Array, int i, const T& Default) {
+  return static_cast<size_t>(i) < Array.size() ? Array[static_cast<size_t>(i)] : Default;
+}
+
+constexpr TVec3f kZero3f{};
+constexpr TVec4f kWhite{1, 1, 1, 1};
+
+void SendCoord2(GLenum Unit, const TVec3f& C) { glMultiTexCoord2f(Unit, C.x, C.y); }
+void SendPosition(int Unit, const TVec3d& V) {
+  glMultiTexCoord3d(GL_TEXTURE0 + static_cast<GLenum>(Unit), V.x, V.y, V.z);
+}
+
+constexpr GLenum kGenCoords[4] = {GL_S, GL_T, GL_R, GL_Q};
+constexpr GLenum kGenEnables[4] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q};
+
+// Enables generation for the set bits (bit 0 S ... bit 3 Q; nothing disabled); when any is set,
+// all four modes from their codes.
+void EnableTexGen(uint8_t Flags, const uint8_t (&Modes)[4]) {
+  for (int k = 0; k < 4; ++k) {
+    if ((Flags & (1 << k)) != 0) glEnable(kGenEnables[k]);
+  }
+  if ((Flags & 0x0F) == 0) return;
+  for (int k = 0; k < 4; ++k)
+    glTexGeni(kGenCoords[k], GL_TEXTURE_GEN_MODE, static_cast<GLint>(TexGenModeToGL(Modes[k])));
+}
+
+void DisableTexGen(uint8_t Flags) {
+  for (int k = 0; k < 4; ++k) {
+    if ((Flags & (1 << k)) != 0) glDisable(kGenEnables[k]);
+  }
+}
+
+void ResetUnit(int Unit) {
+  glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(Unit));
+  glEnable(GL_TEXTURE_2D);
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_TEXTURE_2D);
+}
+
+// The menu render texture "MENU_<TagTwoI>" of an in-game-menu surface; nil for other surfaces
+// or when it does not exist.
+TglBitmap2D* MenuTexture(const TLevel_Polygon& P) {
+  if (P.TagOneI != 2 || GlobalTextures == nullptr) return nullptr;
+  return GlobalTextures->FindTexture("MENU_" + std::to_string(P.TagTwoI));
+}
+
+// Texture 1 on unit 0 with its scripts, wrap and coordinate generation.
+void UseTexture1(TLevel_Polygon& P, TUnitPlan& Plan) {
+  TglBitmap2D* Menu = MenuTexture(P);
+  if (!((P.DoTexture1 || Menu != nullptr) && (P.Texture1Pool != nullptr || Menu != nullptr))) return;
+  Plan.Tex1Unit = 0;
+  glActiveTexture(GL_TEXTURE0);
+  RunScriptEvent(&P, P.BeforeTexture1Script);
+  TglBitmap2D* Texture = Menu;
+  if (Menu != nullptr) {
+    Menu->Bind();
+  } else {
+    Texture = BindSurfaceTexture(*P.Texture1Pool, P.Texture1Name);
+  }
+  if (Texture != nullptr) {
+    const GLenum Wrap = P.ClampTexture1 ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    Texture->SetWrapOfBound(Wrap, Wrap, Wrap);
+  }
+  RunScriptEvent(&P, P.AfterTexture1Script);
+  EnableTexGen(P.Tex1GenFlags, {P.Tex1GenSMode, P.Tex1GenTMode, P.Tex1GenRMode, P.Tex1GenQMode});
+}
+
+// Looks the lightmap up into the surface's cache, with the two lightmap scripts.
+void LoadLightmap(TLevel_Polygon& P) {
+  RunScriptEvent(&P, P.BeforeLightmapScript);
+  P.CachedLightmap = BindSurfaceTexture(*P.LightmapPool, P.LightmapName);
+  P.CachedLightmapName = P.LightmapName;
+  RunScriptEvent(&P, P.AfterLightmapScript);
+}
+
+// The lightmap in the same pass as texture 1: on unit 0 without texture 1, else on unit 1.
+void UseLightmap(TLevel_Polygon& P, TUnitPlan& Plan) {
+  if (P.LightmapPool == nullptr) {
+    P.CachedLightmap = nullptr;
+    P.CachedLightmapName.clear();
+    return;
+  }
+  if (Plan.Tex1Unit == kNone) {
+    glActiveTexture(GL_TEXTURE0);
+    Plan.Tex1Unit = 2;
+  } else {
+    Plan.HeightUnit = 2;
+    glActiveTexture(GL_TEXTURE1);
+  }
+  if (P.CachedLightmap == nullptr) {
+    LoadLightmap(P);  // bound by the pool, wrap as loaded
+    return;
+  }
+  if (P.CachedLightmapName != P.LightmapName) LoadLightmap(P);
+  glEnable(GL_TEXTURE_2D);
+  if (TglBitmap2D* Lightmap = P.CachedLightmap) {
+    Lightmap->SetTarget(GL_TEXTURE_2D);
+    Lightmap->Bind();
+    Lightmap->SetWrapOfBound(GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+  }
+}
+
+// Texture-1 coordinate i for the height- and normal-map units of a shader.
+void SendMapCoords(const TUnitPlan& Plan, const TVec3f& Tex1) {
+  if (Plan.HeightUnit > 0 || Plan.NormalUnit > 0) SendCoord2(GL_TEXTURE1, Tex1);
+  if (Plan.HeightUnit > 0 && Plan.NormalUnit > 0) SendCoord2(GL_TEXTURE2, Tex1);
+}
+
+// The first pass: every vertex of the range with the coordinates its units need.
+void DrawFirstPass(const TLevel_Polygon& P, GLenum Mode, const TVertexRange& Range, const TUnitPlan& Plan,
+                   bool VertexNormals) {
+  if (Range.First > Range.Last) return;
+  glBegin(Mode);
+  for (int i = Range.First; i <= Range.Last; ++i) {
+    const TVec3d& V = P.Vertices[static_cast<size_t>(i)];
+    const TVec3f Tex1 = EntryOr(P.TexCoords1, i, kZero3f);
+    if (VertexNormals) {
+      const TVec3f N = EntryOr(P.Normals, i, kZero3f);
+      glNormal3f(N.x, N.y, N.z);
+    }
+    if (Plan.Tex1Unit == 2) SendCoord2(GL_TEXTURE0, EntryOr(P.LightmapCoords, i, kZero3f));
+    if (Plan.Tex1Unit == 0) SendCoord2(GL_TEXTURE0, Tex1);
+    if (Plan.HeightUnit == 2) {
+      SendCoord2(GL_TEXTURE1, EntryOr(P.LightmapCoords, i, kZero3f));
+    } else if (Plan.ReflectUnit == 0) {
+      if (Plan.Tex1Unit == kNone) SendPosition(0, V);
+      SendMapCoords(Plan, Tex1);
+      if (Plan.Reflect2Unit > 0) SendPosition(Plan.Reflect2Unit, V);
+    } else {
+      SendMapCoords(Plan, Tex1);
+      if (Plan.ReflectUnit != kNone) SendPosition(Plan.ReflectUnit, V);
+      if (Plan.Reflect2Unit > 0) SendPosition(Plan.Reflect2Unit, V);
+    }
+    glVertex3d(V.x, V.y, V.z);
+    ++RenderedVertexCount;
+  }
+  glEnd();
+}
+
+// The texture-2 pass on unit 0, blended with the per-vertex colours.
+void DrawTexture2Pass(TLevel_Polygon& P, GLenum Mode, const TVertexRange& Range, bool VertexNormals) {
+  if (!P.DoTexture2 || P.Texture2Pool == nullptr) return;
+  if (BindSurfaceTexture(*P.Texture2Pool, P.Texture2Name) == nullptr) return;
+  RunScriptEvent(&P, P.Texture2Script);
+  if (!P.DoBlending) glEnable(GL_BLEND);  // stays on
+  EnableTexGen(P.Tex2GenFlags, {P.Tex2GenSMode, P.Tex2GenTMode, P.Tex2GenRMode, P.Tex2GenQMode});
+  glBlendFunc(BlendFactorToGL(P.Tex2BlendFunc1), BlendFactorToGL(P.Tex2BlendFunc2));
+  if (Range.First <= Range.Last) {
+    glBegin(Mode);
+    for (int i = Range.First; i <= Range.Last; ++i) {
+      const TVec3d& V = P.Vertices[static_cast<size_t>(i)];
+      if (VertexNormals) {
+        const TVec3f N = EntryOr(P.Normals, i, kZero3f);
+        glNormal3f(N.x, N.y, N.z);
+      }
+      const TVec4f C = EntryOr(P.Colors, i, kWhite);
+      glColor4f(C.x, C.y, C.z, C.w);
+      const TVec3f T = EntryOr(P.TexCoords2, i, kZero3f);
+      glTexCoord2f(T.x, T.y);
+      glVertex3d(V.x, V.y, V.z);
+      ++RenderedVertexCount;
+    }
+    glEnd();
+  }
+  DisableTexGen(P.Tex2GenFlags);
+}
+
+}  // namespace
+
+void TLevel_Polygon::ResetTextureUnits() {
+  for (int Unit = 4; Unit >= 1; --Unit) {
+    if (iMultiTexCount > Unit) ResetUnit(Unit);
+  }
+  ResetUnit(0);
+}
+
+void TLevel_Polygon::Render(GLenum Mode, bool Textured, int32_t FirstIndex, int32_t LastIndex) {
+  if (!IsVisible) return;
+  const TVertexRange Range = ClampedRange(Vertices.size(), FirstIndex, LastIndex);
+  if (!Textured) {
+    if (Range.First > Range.Last) return;
+    glBegin(GL_LINE_LOOP);
+    for (int i = Range.First; i <= Range.Last; ++i) {
+      const TVec3d& V = Vertices[static_cast<size_t>(i)];
+      glVertex3d(V.x, V.y, V.z);
+    }
+    glEnd();
+    return;
+  }
+
+  const int64_t Start = PerformanceCounter();
+  ResetTextureUnits();
+  TUnitPlan Plan;
+  UseTexture1(*this, Plan);
+  if (DoLightmap && LinkedShaderObject == nullptr && ReflectionType != 2 && ReflectionType != 4)
+    UseLightmap(*this, Plan);
+
+  const bool VertexNormals =
+      !Normals.empty() && Normals.size() == Vertices.size() && !(Normals.front() == kZero3f);
+  if (!VertexNormals) glNormal3d(Normal.x, Normal.y, Normal.z);
+  DrawFirstPass(*this, Mode, Range, Plan, VertexNormals);
+  ResetTextureUnits();
+  DisableTexGen(Tex1GenFlags | ReflectGenFlags);
+
+  DrawTexture2Pass(*this, Mode, Range, VertexNormals);
+
+  ResetTextureUnits();
+  if (PerformanceFrequency > 0)
+    PolygonRenderTimeMs +=
+        static_cast<double>(PerformanceCounter() - Start) / static_cast<double>(PerformanceFrequency) * 1000.0;
+}
+
+void TLevel_Polygon::DrawOutline() {
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glColor3d(0, 1, 0);
+  glLineWidth(1.0f);
+  glBegin(GL_LINES);
+  const size_t Count = Vertices.size();
+  for (size_t i = 0; i < Count; ++i) {
+    const TVec3d& A = Vertices[i];
+    const TVec3d& B = Vertices[(i + 1) % Count];
+    glVertex3d(A.x, A.y, A.z);
+    glVertex3d(B.x, B.y, B.z);
+  }
+  glEnd();
+  glLineWidth(1.0f);
+  glPopMatrix();
+}
+
+}  // namespace qorvex
