@@ -2,16 +2,22 @@
 
 #include <vector>
 
+#include "scriptbindings/classes/classes_unit.h"
+#include "scriptbindings/classes/script_owned_objects.h"
+
 namespace qorvex {
 
 std::span<const TScriptBindingUnit* const> ScriptBindingUnits() {
   // One line per built unit, in the order of the unit table.
-  static const std::vector<const TScriptBindingUnit*> Units{};
+  static const std::vector<const TScriptBindingUnit*> Units{
+      &ClassesBindingUnit(),
+  };
   return Units;
 }
 
 void RegisterScriptBindings() {
   CreateScriptUnitManager();
+  InstallScriptOwnerRelease();
   for (const TScriptBindingUnit* Unit : ScriptBindingUnits()) {
     RegisterScriptUnit(Unit->ScriptUnitName, Unit->RegisterProc, Unit->RegisteredSource);
   }
