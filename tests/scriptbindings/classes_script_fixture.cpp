@@ -1,11 +1,25 @@
 #include "classes_script_fixture.h"
 
+#include <utility>
+
 #include "script/script_manager.h"
 #include "scriptbindings/classes/script_owned_objects.h"
 
 namespace qorvex::test {
 
-ClassesScript::ClassesScript() { ScriptManager.reset(&Harness.Manager); }
+namespace {
+
+std::vector<const TScriptBindingUnit*> WithProbe(std::vector<const TScriptBindingUnit*> Units) {
+  Units.insert(Units.begin(), &ProbeBindingUnit());
+  return Units;
+}
+
+}  // namespace
+
+ClassesScript::ClassesScript(std::vector<const TScriptBindingUnit*> Extra)
+    : Harness(WithProbe(std::move(Extra))) {
+  ScriptManager.reset(&Harness.Manager);
+}
 
 ClassesScript::~ClassesScript() {
   Harness.Manager.UnloadLevelScripts();
@@ -16,7 +30,8 @@ ClassesScript::~ClassesScript() {
 
 bool ClassesScript::RunMain(const std::string& Vars, const std::string& Body) {
   FreeMadeProbes();
-  return Harness.Run("unit Main;\r\nuses Classes, Test_Probe;\r\nvar P: TTestProbe;\r\n" + Vars +
+  Harness.Reports.clear();
+  return Harness.Run("unit Main;\r\nuses Classes, Test_Probe" + ExtraUses + ";\r\nvar P: TTestProbe;\r\n" + Vars +
                      "\r\nbegin\r\n P := Test_Probe_Create;\r\n" + Body + "\r\nend.\r\n");
 }
 

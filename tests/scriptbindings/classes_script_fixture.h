@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/binding_harness.h"
 #include "support/probe_binding_unit.h"
@@ -14,17 +15,19 @@ namespace qorvex::test {
 
 class ClassesScript : public testing::Test {
  protected:
-  ClassesScript();
+  // Extra: test units registered beside the probe unit.
+  explicit ClassesScript(std::vector<const TScriptBindingUnit*> Extra = {});
   ~ClassesScript() override;
 
   // Runs Body in "unit Main" with uses Classes and Test_Probe, the variables Vars and P, a probe
-  // made first; the probe's Text afterwards (what the script put there). False when it did not
-  // compile.
+  // made first. The reports of earlier runs are dropped first. False when it did not compile.
   bool RunMain(const std::string& Vars, const std::string& Body);
   std::string ProbeText() const;
   int32_t ProbeNumber() const;
 
-  TBindingHarness Harness{{&ProbeBindingUnit()}};
+  TBindingHarness Harness;
+  // More units for the uses list of RunMain, each led by ", ".
+  std::string ExtraUses;
 };
 
 }  // namespace qorvex::test
