@@ -34,8 +34,6 @@ class TNumberList : public TObject, public TScriptObject {
     Items_.insert(Items_.begin() + Index, Item);
   }
   void Move(int32_t OldIndex, int32_t NewIndex) {
-    if (!Holds(OldIndex)) throw ListIndexError(OldIndex);
-    if (!Holds(NewIndex)) throw ListIndexError(NewIndex);
     MoveEntry(Items_, OldIndex, NewIndex);
   }
   // 0 outside 0..Count-1.

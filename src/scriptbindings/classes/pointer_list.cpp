@@ -7,17 +7,13 @@
 
 namespace qorvex::script_classes {
 
-void TList::CheckIndex(int32_t Index) const {
-  if (Index < 0 || Index >= Count()) throw ListIndexError(Index);
-}
-
 uint32_t TList::Get(int32_t Index) const {
-  CheckIndex(Index);
+  RequireListIndex(Index, Items_.size());
   return Items_[static_cast<size_t>(Index)];
 }
 
 void TList::Set(int32_t Index, uint32_t Item) {
-  CheckIndex(Index);
+  RequireListIndex(Index, Items_.size());
   Items_[static_cast<size_t>(Index)] = Item;
 }
 
@@ -33,7 +29,7 @@ void TList::Insert(int32_t Index, uint32_t Item) {
 }
 
 void TList::Delete(int32_t Index) {
-  CheckIndex(Index);
+  RequireListIndex(Index, Items_.size());
   Items_.erase(Items_.begin() + Index);
   Budget_.Hold(Budget_.Held() - kEntryBytes);
 }
@@ -49,17 +45,9 @@ int32_t TList::Remove(uint32_t Item) {
   return Index;
 }
 
-void TList::Exchange(int32_t Index1, int32_t Index2) {
-  CheckIndex(Index1);
-  CheckIndex(Index2);
-  std::swap(Items_[static_cast<size_t>(Index1)], Items_[static_cast<size_t>(Index2)]);
-}
+void TList::Exchange(int32_t Index1, int32_t Index2) { ExchangeEntries(Items_, Index1, Index2); }
 
-void TList::Move(int32_t CurIndex, int32_t NewIndex) {
-  CheckIndex(CurIndex);
-  CheckIndex(NewIndex);
-  MoveEntry(Items_, CurIndex, NewIndex);
-}
+void TList::Move(int32_t CurIndex, int32_t NewIndex) { MoveEntry(Items_, CurIndex, NewIndex); }
 
 uint32_t TList::First() const {
   if (Items_.empty()) throw ListIndexError(0);

@@ -39,8 +39,6 @@ class TList final : public TObject, public TScriptObject {
   void Clear();
 
  private:
-  void CheckIndex(int32_t Index) const;
-
   std::vector<uint32_t> Items_;
   TScriptBudgetHold Budget_;
 };

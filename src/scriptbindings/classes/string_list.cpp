@@ -54,12 +54,8 @@ int TStringList::Compare(std::string_view A, std::string_view B) const {
   return CaseSensitive_ ? Tie : 0;
 }
 
-void TStringList::CheckIndex(int32_t Index) const {
-  if (Index < 0 || Index >= Count()) throw ListIndexError(Index);
-}
-
 const std::string& TStringList::Get(int32_t Index) const {
-  CheckIndex(Index);
+  RequireListIndex(Index, Items_.size());
   return Items_[static_cast<size_t>(Index)];
 }
 
@@ -126,23 +122,20 @@ void TStringList::Insert(int32_t Index, const std::string& S) {
 }
 
 void TStringList::Delete(int32_t Index) {
-  CheckIndex(Index);
+  RequireListIndex(Index, Items_.size());
   const uint64_t Freed = Items_[static_cast<size_t>(Index)].size() + kEntryBytes;
   Items_.erase(Items_.begin() + Index);
   Budget_.Hold(Budget_.Held() - Freed);
 }
 
 void TStringList::Exchange(int32_t Index1, int32_t Index2) {
-  CheckIndex(Index1);
-  CheckIndex(Index2);
-  std::swap(Items_[static_cast<size_t>(Index1)], Items_[static_cast<size_t>(Index2)]);
+  ExchangeEntries(Items_, Index1, Index2);
 }
 
 void TStringList::Move(int32_t CurIndex, int32_t NewIndex) {
-  CheckIndex(CurIndex);
-  CheckIndex(NewIndex);
-  if (CurIndex == NewIndex) return;
-  if (Sorted_) throw EListError(kSortedListText);
+  RequireListIndex(CurIndex, Items_.size());
+  RequireListIndex(NewIndex, Items_.size());
+  if (Sorted_ && CurIndex != NewIndex) throw EListError(kSortedListText);
   MoveEntry(Items_, CurIndex, NewIndex);
 }
 
@@ -153,7 +146,7 @@ void TStringList::Clear() {
 
 void TStringList::SetItem(int32_t Index, const std::string& S) {
   if (Sorted_) throw EListError(kSortedListText);
-  CheckIndex(Index);
+  RequireListIndex(Index, Items_.size());
   std::string& Item = Items_[static_cast<size_t>(Index)];
   Budget_.Hold(Budget_.Held() - Item.size() + S.size());
   Item = S;

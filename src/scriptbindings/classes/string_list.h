@@ -92,7 +92,6 @@ class TStringList final : public TObject, public TScriptObject {
   void Commit(std::vector<std::string> Items);
   // Adds every string of Lines to a copy of the strings (or to none when Replace) and commits.
   void AddAll(const std::vector<std::string>& Lines, bool Replace);
-  void CheckIndex(int32_t Index) const;
   bool FindIn(const std::vector<std::string>& Items, std::string_view S, int32_t& Index) const;
 
   std::vector<std::string> Items_;
