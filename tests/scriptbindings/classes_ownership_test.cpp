@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/script_object.h"
 #include "script/script_manager.h"
 #include "scriptbindings/binding_unit.h"
+#include "scriptbindings/script_bindings.h"
 #include "scriptbindings/classes/script_owned_objects.h"
 #include "scriptbindings/classes/script_value_args.h"
 #include "scriptbindings/classes/string_list.h"
@@ -86,6 +88,29 @@ TEST_F(ClassesOwnership, GlobalObjectsStayWhenALevelGoes) {
   Harness.Manager.UnloadLevelScripts();
   EXPECT_EQ(ScriptOwnedObjects().Count(), 1u);
   EXPECT_NE(ResolveAnyScriptObject(Kept), nullptr);
+}
+
+TEST_F(ClassesOwnership, ReplacedGlobalTreeFreesItsObjects) {
+  ASSERT_EQ(RunGlobal(" L := L.Create;\r\n L.Add('kept');"), "");
+  EXPECT_EQ(ScriptOwnedObjects().Count(), 1u);
+  Harness.Manager.LoadGlobalScripts("/nonexistent/GlobalScripts.qSc");
+  EXPECT_EQ(ScriptOwnedObjects().Count(), 0u);
+  EXPECT_EQ(ScriptOwnedObjects().UsedBytes(), 0u);
+}
+
+TEST(ClassesManagerEnd, ManagersEndFreesTheGlobalTreesObjects) {
+  RegisterScriptBindings();
+  auto Manager = std::make_unique<TQorScript_ScriptManager>();
+  PutScript(Manager->GlobalScripts.Tree, "Maker",
+            "unit Maker;\r\nuses Classes;\r\nvar T: TList;\r\nbegin\r\n T := T.Create;\r\n"
+            " T.SetCount(4);\r\nend.\r\n");
+  Manager->CompileAll(false);
+  ScriptManager = std::move(Manager);
+  ScriptManager->RunScript("Maker");
+  EXPECT_EQ(ScriptOwnedObjects().Count(), 1u);
+  ScriptManager.reset();
+  EXPECT_EQ(ScriptOwnedObjects().Count(), 0u);
+  EXPECT_EQ(ScriptOwnedObjects().UsedBytes(), 0u);
 }
 
 TEST_F(ClassesOwnership, BudgetRefusesGrowthAndFreeingRefundsAll) {
