@@ -206,6 +206,22 @@ TEST(ClassesRows, FreeOfAnotherClassIsAnErrorAndNilIsNothing) {
   EXPECT_EQ(ScriptOwnedObjects().Count(), 0u);
 }
 
+TEST(ClassesRows, SecondListArgumentIsNeverReadAndTheFirstMustLive) {
+  TStringList& List = MakeStrings({"a"});
+  TStringList& Other = MakeStrings({"b", "c"});
+  const int64_t Self = List.ScriptHandle();
+  const int64_t Stale = 0x7FFF0001;
+  EXPECT_FALSE(CallRoutine("TStringList.AddStrings", {Self, int64_t{Other.ScriptHandle()}, Stale}).Error);
+  EXPECT_EQ(Strings(List), (std::vector<std::string>{"a", "b", "c"}));
+  const auto Same = CallRoutine("TStringList.Equals", {Self, Self, Stale});
+  ASSERT_FALSE(Same.Error);
+  EXPECT_EQ(TScriptHostCell(Same.Result.Get(), TScriptHostCell::kResultIndex).Integer(), 1);
+  EXPECT_TRUE(CallRoutine("TStringList.Assign", {Self, int64_t{0}, Self}).Error);
+  EXPECT_TRUE(CallRoutine("TStringList.AddStrings", {Self, Stale, Self}).Error);
+  EXPECT_EQ(Strings(List), (std::vector<std::string>{"a", "b", "c"}));
+  ScriptOwnedObjects().ReleaseUnowned();
+}
+
 TEST(ClassesRows, ListCarriesPointerValuesUnresolved) {
   TList& List = ScriptOwnedObjects().Make<TList>();
   const int64_t Self = List.ScriptHandle();
