@@ -90,28 +90,26 @@ int32_t TStringList::IndexOf(std::string_view S) const {
   return -1;
 }
 
-int32_t TStringList::AddTo(std::vector<std::string>& Items, const std::string& S) const {
-  if (!Sorted_) {
-    Items.push_back(S);
-    return static_cast<int32_t>(Items.size() - 1);
-  }
+bool TStringList::PlaceFor(const std::vector<std::string>& Items, std::string_view S,
+                           int32_t& Index) const {
+  Index = static_cast<int32_t>(Items.size());
+  if (!Sorted_ || !FindIn(Items, S, Index)) return true;
+  if (Duplicates_ == kDupIgnore) return false;
+  if (Duplicates_ == kDupError) throw EListError(kDuplicateStringText);
+  return true;
+}
+
+void TStringList::AddTo(std::vector<std::string>& Items, const std::string& S) const {
   int32_t Index = 0;
-  if (FindIn(Items, S, Index)) {
-    if (Duplicates_ == kDupIgnore) return Index;
-    if (Duplicates_ == kDupError) throw EListError(kDuplicateStringText);
-  }
-  Items.insert(Items.begin() + Index, S);
-  return Index;
+  if (PlaceFor(Items, S, Index)) Items.insert(Items.begin() + Index, S);
 }
 
 int32_t TStringList::Add(const std::string& S) {
   int32_t Index = 0;
-  if (Sorted_ && FindIn(Items_, S, Index)) {
-    if (Duplicates_ == kDupIgnore) return Index;
-    if (Duplicates_ == kDupError) throw EListError(kDuplicateStringText);
-  }
+  if (!PlaceFor(Items_, S, Index)) return Index;
   Budget_.Hold(Budget_.Held() + S.size() + kEntryBytes);
-  return AddTo(Items_, S);
+  Items_.insert(Items_.begin() + Index, S);
+  return Index;
 }
 
 void TStringList::Insert(int32_t Index, const std::string& S) {

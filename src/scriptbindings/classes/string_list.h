@@ -86,8 +86,11 @@ class TStringList final : public TObject, public TScriptObject {
   int Compare(std::string_view A, std::string_view B) const;
 
  private:
-  // Adds S to Items as Add does; the index.
-  int32_t AddTo(std::vector<std::string>& Items, const std::string& S) const;
+  // Where Add puts S into Items: True with the index to insert at, or False with the index of
+  // the present string that dupIgnore keeps; dupError raises.
+  bool PlaceFor(const std::vector<std::string>& Items, std::string_view S, int32_t& Index) const;
+  // Adds S to Items as Add does.
+  void AddTo(std::vector<std::string>& Items, const std::string& S) const;
   // Replaces the strings with Items after charging the budget.
   void Commit(std::vector<std::string> Items);
   // Adds every string of Lines to a copy of the strings (or to none when Replace) and commits.
