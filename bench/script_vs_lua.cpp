@@ -1,5 +1,8 @@
-// The script machine against Lua 5.4 on the same four workloads: recursive fib(27), a loop of
-// 10^7 integer additions, 10^5 string appends and 10^6 calls of a host routine (Lua: math.sin).
+// The script machine against Lua 5.4 on the same six workloads: recursive fib(27), a loop of
+// 10^7 integer additions, 10^5 string appends, 10^6 calls of a host routine (Lua: math.sin),
+// and two string list workloads of the unit "Classes": 10^5 pseudo-random strings added to a
+// sorted list and looked up again (Lua: a binary search with table.insert), and 10^5 unsorted
+// adds and a sort (Lua: table.insert and table.sort).
 // The script side is source text compiled by the script compiler, so the machine runs exactly
 // the instructions a script of the game would; the unit "Bench" offers the host routines.
 // Each workload checks its result, and the program ends with a table of time ratios
@@ -18,6 +21,7 @@
 #include "script/parser.h"
 #include "script/runtime.h"
 #include "script/unit_registry.h"
+#include "scriptbindings/script_bindings.h"
 
 namespace qorvex {
 namespace {
@@ -67,6 +71,20 @@ constexpr const char* kHostCallSource =
     "unit HostCall;\ruses Bench;\rvar x: single; i: integer;\r"
     "begin\r for i := 1 to 1000000 do x := HostSin(i);\r ReportFloat(x);\rend.";
 
+constexpr const char* kSortedListSource =
+    "unit SortedList;\ruses Bench, Classes;\rvar L: TStringList; i, r, n: integer;\r"
+    "begin\r L := L.Create;\r L.SetSorted(True);\r r := 1;\r"
+    " for i := 1 to 100000 do begin\r  r := r * 1103515245 + 12345;\r  L.Add(IntToStr(r));\r end;\r"
+    " r := 1;\r n := 0;\r"
+    " for i := 1 to 100000 do begin\r  r := r * 1103515245 + 12345;\r"
+    "  if L.IndexOf(IntToStr(r)) >= 0 then n := n + 1;\r end;\r"
+    " L.Free;\r Report(n);\rend.";
+constexpr const char* kSortListSource =
+    "unit SortList;\ruses Bench, Classes;\rvar L: TStringList; i, r: integer;\r"
+    "begin\r L := L.Create;\r r := 1;\r"
+    " for i := 1 to 100000 do begin\r  r := r * 1103515245 + 12345;\r  L.Add(IntToStr(r));\r end;\r"
+    " L.Sort;\r Report(L.Count);\r L.Free;\rend.";
+
 struct Workload {
   const char* Name;
   const char* Script;
@@ -96,6 +114,22 @@ const Workload kWorkloads[] = {
     {"hostcall1e6", kHostCallSource,
      "local x = 0 for i = 1, 1000000 do x = math.sin(i) end return x",
      std::sin(1000000.0), std::sin(1000000.0), 0},
+    {"sortedlist1e5", kSortedListSource,
+     "local function find(t, s) local lo, hi = 1, #t "
+     "while lo <= hi do local mid = (lo + hi) // 2 local v = t[mid] "
+     "if v == s then return mid elseif v < s then lo = mid + 1 else hi = mid - 1 end end "
+     "return nil, lo end "
+     "local t, r, n = {}, 1, 0 "
+     "for i = 1, 100000 do r = (r * 1103515245 + 12345) % 4294967296 local s = tostring(r) "
+     "local at, place = find(t, s) if not at then table.insert(t, place, s) end end "
+     "r = 1 for i = 1, 100000 do r = (r * 1103515245 + 12345) % 4294967296 "
+     "if find(t, tostring(r)) then n = n + 1 end end return n",
+     100000.0, 100000.0, 0},
+    {"sortlist1e5", kSortListSource,
+     "local t, r = {}, 1 "
+     "for i = 1, 100000 do r = (r * 1103515245 + 12345) % 4294967296 "
+     "table.insert(t, tostring(r)) end table.sort(t) return #t",
+     100000.0, 100000.0, 0},
 };
 
 void RunScript(benchmark::State& State, const Workload& Work) {
@@ -160,12 +194,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-12s %14s %14s %10s\n", "workload", "script", "lua", "ratio");
+    std::printf("\n%-14s %14s %14s %10s\n", "workload", "script", "lua", "ratio");
     for (const Workload& Work : kWorkloads) {
       const auto Script = Times_.find(std::string("script/") + Work.Name);
       const auto Lua = Times_.find(std::string("lua/") + Work.Name);
       if (Script == Times_.end() || Lua == Times_.end()) continue;
-      std::printf("%-12s %11.2f ms %11.2f ms %9.2fx\n", Work.Name, Script->second,
+      std::printf("%-14s %11.2f ms %11.2f ms %9.2fx\n", Work.Name, Script->second,
                   Lua->second, Script->second / Lua->second);
     }
   }
@@ -180,6 +214,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   using namespace qorvex;
   RegisterScriptUnit(kBenchUnit, RegisterBench, kBenchSource);
+  RegisterScriptBindings();
   for (const Workload& Work : kWorkloads) {
     benchmark::RegisterBenchmark((std::string("script/") + Work.Name).c_str(),
                                  [&Work](benchmark::State& State) { RunScript(State, Work); })

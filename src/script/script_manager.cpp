@@ -1,5 +1,6 @@
 #include "script/script_manager.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "core/engine_error.h"
@@ -12,6 +13,14 @@ namespace qorvex {
 
 std::unique_ptr<TQorScript_ScriptManager> ScriptManager;
 
+namespace {
+
+TScriptOwnerRelease OwnerRelease = nullptr;
+
+}  // namespace
+
+void SetScriptOwnerRelease(TScriptOwnerRelease Release) { OwnerRelease = Release; }
+
 void InstallScriptManagerFactory(TProcessStartup& Startup) {
   Startup.SetFactory(TProcessSingleton::ScriptManager, OwnedSingleton(ScriptManager));
 }
@@ -20,15 +29,31 @@ TQorScript_ScriptManager::TQorScript_ScriptManager() { SetScriptEventTarget(this
 
 TQorScript_ScriptManager::~TQorScript_ScriptManager() {
   if (ScriptEventTarget() == this) SetScriptEventTarget(nullptr);
+  if (LevelScripts != nullptr) ReleaseOwner(LevelScripts->RootEntry());
+  ReleaseOwner(GlobalScripts.Tree.RootEntry());
+}
+
+void TQorScript_ScriptManager::ReleaseOwner(TQorScript_Tree_Entry& Top) {
+  if (Top.HasActiveRuns()) {
+    if (std::find(PendingRelease_.begin(), PendingRelease_.end(), &Top) == PendingRelease_.end()) {
+      PendingRelease_.push_back(&Top);
+    }
+  } else if (OwnerRelease != nullptr) {
+    OwnerRelease(Top);
+  }
 }
 
 void TQorScript_ScriptManager::LoadGlobalScripts(const std::string& FileName) {
   Waiting.RemoveWaiting(&GlobalScripts.Tree.RootEntry());
+  ReleaseOwner(GlobalScripts.Tree.RootEntry());
   GlobalScripts.LoadFromFile(FileName);
 }
 
 void TQorScript_ScriptManager::UnloadLevelScripts() {
-  if (LevelScripts != nullptr) Waiting.RemoveWaiting(&LevelScripts->RootEntry());
+  if (LevelScripts != nullptr) {
+    Waiting.RemoveWaiting(&LevelScripts->RootEntry());
+    ReleaseOwner(LevelScripts->RootEntry());
+  }
   Variables.Clear();
   LevelScripts = nullptr;
 }
@@ -64,7 +89,12 @@ void TQorScript_ScriptManager::RunEntry(TQorScript_Tree_Entry& Entry) {
   if (!Entry.RunTime.Suspended) Entry.Running = false;
   --NestedRuns_;
   CurrentScript = Caller;
-  if (Top.EndRun()) {
+  const bool Orphaned = Top.EndRun();
+  if (!Top.HasActiveRuns()) {
+    const bool Pending = std::erase(PendingRelease_, &Top) > 0;
+    if ((Pending || Orphaned) && OwnerRelease != nullptr) OwnerRelease(Top);
+  }
+  if (Orphaned) {
     // The tree was cleared or freed while this run was active: nothing may wait on it now.
     Waiting.RemoveWaiting(&Top);
     TQorScript_Tree_Entry::FreeOrphan(Top);

@@ -12,6 +12,9 @@
 // call stack, nil outside every run, so a wait always acts on the script that calls it. Runs
 // nest; every run is marked on its tree (BeginRun/EndRun), so a script that unloads its own
 // level keeps running on entries that stay alive until its outermost run on that tree returns.
+// Objects that scripts own belong to the top entry of their tree: the owner-release hook frees
+// them when that tree's scripts are unloaded or replaced, or at the manager's end, and when a
+// run on the tree is active then, after its outermost run returns.
 // Main thread only.
 #pragma once
 
@@ -19,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/process_startup.h"
 #include "core/script_event.h"
@@ -32,6 +36,11 @@
 namespace qorvex {
 
 class TQorScript_Parser;
+
+// Frees what the scripts of the tree whose top entry is Top own.
+using TScriptOwnerRelease = void (*)(const TQorScript_Tree_Entry& Top);
+// Installs the hook of every manager (nil: none).
+void SetScriptOwnerRelease(TScriptOwnerRelease Release);
 
 class TQorScript_ScriptManager : public TObject, public TScriptEventTarget {
  public:
@@ -108,6 +117,12 @@ class TQorScript_ScriptManager : public TObject, public TScriptEventTarget {
   void CompileEntry(TQorScript_Tree_Entry& Entry);
 
   int NestedRuns_ = 0;
+  // The scripts of Top's tree are gone: releases what they own now, or after the outermost
+  // active run on the tree returns.
+  void ReleaseOwner(TQorScript_Tree_Entry& Top);
+
+  // Top entries whose release waits for their runs to end.
+  std::vector<const TQorScript_Tree_Entry*> PendingRelease_;
 };
 
 // The process-wide script manager; nil outside TProcessStartup's lifetime of the singletons.

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "scriptbindings/level_binding_units.h"
+#include "scriptbindings/classes/classes_unit.h"
+#include "scriptbindings/classes/script_owned_objects.h"
 
 namespace qorvex {
 
@@ -15,12 +17,14 @@ std::span<const TScriptBindingUnit* const> ScriptBindingUnits() {
       &LevelPolygonBindingUnit(),
       &LevelBindingUnit(),
       &LevelPortalBindingUnit(),
+      &ClassesBindingUnit(),
   };
   return Units;
 }
 
 void RegisterScriptBindings() {
   CreateScriptUnitManager();
+  InstallScriptOwnerRelease();
   for (const TScriptBindingUnit* Unit : ScriptBindingUnits()) {
     RegisterScriptUnit(Unit->ScriptUnitName, Unit->RegisterProc, Unit->RegisteredSource);
   }

@@ -1,0 +1,68 @@
+// Writes seed inputs for fuzz_script_string_list: the sequences of the string list tests (sorted
+// adds with duplicates, the comma text and line text cases, values, moves and exchanges).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../string_list_ops.h"
+
+namespace {
+
+using namespace qorvex::fuzz;
+
+class TSeed {
+ public:
+  TSeed& Op(TStringListOp Code) {
+    Bytes += static_cast<char>(Code);
+    return *this;
+  }
+  TSeed& Index(int Value) {
+    Bytes += static_cast<char>(Value + 2);
+    return *this;
+  }
+  TSeed& Text(const std::string& Value) {
+    Bytes += static_cast<char>(Value.size());
+    Bytes += Value;
+    return *this;
+  }
+  std::string Bytes;
+};
+
+std::vector<std::string> Seeds() {
+  std::vector<std::string> Result;
+  Result.push_back(TSeed()
+                       .Op(kOpAdd).Text("b").Op(kOpAdd).Text("A").Op(kOpAdd).Text("a")
+                       .Op(kOpAdd).Text("B").Op(kOpAdd).Text("\xE9").Op(kOpAdd).Text("\xC9")
+                       .Op(kOpSort).Op(kOpCaseSwitch).Op(kOpSort).Op(kOpSortedSwitch)
+                       .Op(kOpAdd).Text("b").Bytes);
+  Result.push_back(TSeed().Op(kOpSetCommaText).Text("a,b c,\"d \"\"e\"\"\",,")
+                       .Op(kOpSetCommaText).Text("\"\"").Op(kOpSetCommaText).Text("\xE9,\"x y\"")
+                       .Bytes);
+  Result.push_back(TSeed().Op(kOpSetText).Text("a\rb\nc\r\nd\n\ne").Op(kOpMove).Index(0).Index(3)
+                       .Op(kOpExchange).Index(1).Index(2).Op(kOpDelete).Index(9).Bytes);
+  Result.push_back(TSeed().Op(kOpAdd).Text("a=1").Op(kOpAdd).Text("b=2")
+                       .Op(kOpSetValues).Text("b").Text("3").Op(kOpSetValues).Text("a").Text("")
+                       .Op(kOpSortedSwitch).Op(kOpSetValues).Text("c").Text("4").Bytes);
+  Result.push_back(TSeed().Op(kOpSetDuplicates).Index(0).Op(kOpSortedSwitch)
+                       .Op(kOpAdd).Text("x").Op(kOpAdd).Text("X").Op(kOpInsert).Index(0).Text("y")
+                       .Op(kOpSetText).Text("q\r\nQ").Bytes);
+  return Result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
+    return 2;
+  }
+  int Number = 0;
+  for (const std::string& Seed : Seeds()) {
+    const std::string Path = std::string(argv[1]) + "/seed" + std::to_string(Number++) + ".bin";
+    std::FILE* File = std::fopen(Path.c_str(), "wb");
+    if (File == nullptr) return 1;
+    std::fwrite(Seed.data(), 1, Seed.size(), File);
+    std::fclose(File);
+  }
+  return 0;
+}

@@ -1,0 +1,263 @@
+#include "scriptbindings/classes/classes_unit.h"
+
+#include <array>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "scriptbindings/classes/classes_descriptors.h"
+#include "scriptbindings/classes/classes_unit_source.h"
+#include "scriptbindings/classes/number_lists.h"
+#include "scriptbindings/classes/pointer_list.h"
+#include "scriptbindings/classes/script_owned_objects.h"
+#include "scriptbindings/classes/script_value_args.h"
+#include "scriptbindings/classes/string_list.h"
+
+namespace qorvex {
+
+namespace {
+
+using script_classes::TFloatList;
+using script_classes::TIntegerList;
+using script_classes::TList;
+using script_classes::TScriptPointerValue;
+using script_classes::TScriptSingleValue;
+using script_classes::TStringList;
+using script_classes::TUnusedArgument;
+
+// A method whose Self may be nil ("Free"): Fn's first parameter is T*.
+template <auto Fn>
+TScriptBindingRow NilSelfMethod(const char* Name) {
+  using F = binding_detail::TFunction<Fn>;
+  using Self = std::remove_pointer_t<typename F::First>;
+  return binding_detail::MakeRow(Name, &binding_detail::TRoutine<Fn, 0>::Run,
+                                 F::template Signature<true, &Self::StaticScriptClass, 1>(),
+                                 nullptr);
+}
+
+template <class T>
+T* Create() {
+  return &ScriptOwnedObjects().Make<T>();
+}
+
+template <class T>
+void FreeObject(T* Self) {
+  if (Self != nullptr) ScriptOwnedObjects().Free(*Self);
+}
+
+// Script routines that only take their object.
+template <class T>
+void Nothing(T&) {}
+template <class T>
+void Clear(T& Self) {
+  Self.Clear();
+}
+template <class T>
+int32_t Count(T& Self) {
+  return Self.Count();
+}
+template <class T>
+void Delete(T& Self, int32_t Index) {
+  Self.Delete(Index);
+}
+template <class T>
+void Exchange(T& Self, int32_t Index1, int32_t Index2) {
+  Self.Exchange(Index1, Index2);
+}
+template <class T>
+void Move(T& Self, int32_t CurIndex, int32_t NewIndex) {
+  Self.Move(CurIndex, NewIndex);
+}
+
+// TStringList.
+int32_t StringsAdd(TStringList& Self, const std::string& S) { return Self.Add(S); }
+void StringsAppend(TStringList& Self, const std::string& S) { Self.Add(S); }
+bool StringsFind(TStringList& Self, const std::string& S, TVar<int32_t>& Index) {
+  int32_t Found = 0;
+  const bool Result = Self.Find(S, Found);
+  Index.Set(Found);
+  return Result;
+}
+int32_t StringsIndexOf(TStringList& Self, const std::string& S) { return Self.IndexOf(S); }
+void StringsInsert(TStringList& Self, int32_t Index, const std::string& S) { Self.Insert(Index, S); }
+void StringsSort(TStringList& Self) { Self.Sort(); }
+int32_t StringsGetDuplicates(TStringList& Self) { return Self.Duplicates(); }
+void StringsSetDuplicates(TStringList& Self, int32_t Value) { Self.SetDuplicates(Value); }
+bool StringsGetSorted(TStringList& Self) { return Self.Sorted(); }
+void StringsSetSorted(TStringList& Self, bool Value) { Self.SetSorted(Value); }
+bool StringsGetCaseSensitive(TStringList& Self) { return Self.CaseSensitive(); }
+void StringsSetCaseSensitive(TStringList& Self, bool Value) { Self.SetCaseSensitive(Value); }
+void StringsAddStrings(TStringList& Self, TStringList& P, TUnusedArgument<TStringList>) {
+  Self.AddStrings(P);
+}
+void StringsAssign(TStringList& Self, TStringList& P, TUnusedArgument<TStringList>) {
+  Self.Assign(P);
+}
+bool StringsEquals(TStringList& Self, TStringList& P, TUnusedArgument<TStringList>) {
+  return Self.Equals(P);
+}
+std::string StringsGetText(TStringList& Self) { return Self.GetText(); }
+void StringsSetText(TStringList& Self, const std::string& Text) { Self.SetText(Text); }
+std::string StringsGetCommaText(TStringList& Self) { return Self.GetCommaText(); }
+void StringsSetCommaText(TStringList& Self, const std::string& Text) { Self.SetCommaText(Text); }
+int32_t StringsIndexOfName(TStringList& Self, const std::string& Name) {
+  return Self.IndexOfName(Name);
+}
+std::string StringsGetNames(TStringList& Self, int32_t Index) { return Self.GetName(Index); }
+std::string StringsGetValues(TStringList& Self, const std::string& Name) {
+  return Self.GetValue(Name);
+}
+void StringsSetValues(TStringList& Self, const std::string& Name, const std::string& Value) {
+  Self.SetValue(Name, Value);
+}
+std::string StringsItems(TStringList& Self, int32_t Index) { return Self.Get(Index); }
+void StringsSetItem(TStringList& Self, int32_t Index, const std::string& S) {
+  Self.SetItem(Index, S);
+}
+
+// TList.
+int32_t ListAdd(TList& Self, TScriptPointerValue Item) { return Self.Add(Item.Value); }
+TScriptPointerValue ListFirst(TList& Self) { return {Self.First()}; }
+TScriptPointerValue ListLast(TList& Self) { return {Self.Last()}; }
+int32_t ListIndexOf(TList& Self, TScriptPointerValue Item) { return Self.IndexOf(Item.Value); }
+void ListInsert(TList& Self, int32_t Index, TScriptPointerValue Item) {
+  Self.Insert(Index, Item.Value);
+}
+int32_t ListRemove(TList& Self, TScriptPointerValue Item) { return Self.Remove(Item.Value); }
+void ListSetCount(TList& Self, int32_t NewCount) { Self.SetCount(NewCount); }
+TScriptPointerValue ListItems(TList& Self, int32_t Index) { return {Self.Get(Index)}; }
+void ListSetItem(TList& Self, int32_t Index, TScriptPointerValue Item) {
+  Self.Set(Index, Item.Value);
+}
+
+// TIntegerList and TFloatList: V is how a value travels.
+template <class L, class V>
+struct TNumberRoutines {
+  static V Wrap(typename L::Value Value) {
+    if constexpr (std::is_same_v<V, TScriptSingleValue>) {
+      return {Value};
+    } else {
+      return Value;
+    }
+  }
+  static typename L::Value Unwrap(V Value) {
+    if constexpr (std::is_same_v<V, TScriptSingleValue>) {
+      return Value.Value;
+    } else {
+      return Value;
+    }
+  }
+  static void Add(L& Self, V Value) { Self.Add(Unwrap(Value)); }
+  static void Insert(L& Self, int32_t Index, V Value) { Self.Insert(Index, Unwrap(Value)); }
+  static V Item(L& Self, int32_t Index) { return Wrap(Self.Item(Index)); }
+  static bool Delete(L& Self, int32_t Index) { return Self.Delete(Index); }
+  static int32_t IndexOf(L& Self, V Value) { return Self.IndexOf(Unwrap(Value)); }
+  static int32_t Tag(L& Self) { return Self.Tag; }
+  static void SetTag(L& Self, int32_t Value) { Self.Tag = Value; }
+};
+
+// The twelve rows of a number list class; Names holds "TIntegerList." or "TFloatList." and
+// the method names, in row order.
+template <class L, class V>
+void AddNumberListRows(std::vector<TScriptBindingRow>& Rows, const std::array<const char*, 12>& Names) {
+  using R = TNumberRoutines<L, V>;
+  Rows.insert(Rows.end(), {
+      SelfUnused<L, &Create<L>>(Names[0]),
+      NilSelfMethod<&FreeObject<L>>(Names[1]),
+      Method<&Clear<L>>(Names[2]),
+      Method<&R::Add>(Names[3], "value"),
+      Method<&R::Insert>(Names[4], "index, value"),
+      Method<&Move<L>>(Names[5], "OldIndex, NewIndex"),
+      Method<&R::Item>(Names[6], "index"),
+      Method<&R::Delete>(Names[7], "index"),
+      Method<&R::IndexOf>(Names[8], "value"),
+      Method<&Count<L>>(Names[9]),
+      Method<&R::Tag>(Names[10]),
+      Method<&R::SetTag>(Names[11], "value"),
+  });
+}
+
+std::vector<TScriptBindingRow> ClassesRows() {
+  std::vector<TScriptBindingRow> Rows{
+      SelfUnused<TStringList, &Create<TStringList>>("TStringList.Create"),
+      NilSelfMethod<&FreeObject<TStringList>>("TStringList.Free"),
+      Method<&StringsAdd>("TStringList.Add", "S"),
+      Method<&Clear<TStringList>>("TStringList.Clear"),
+      Method<&Delete<TStringList>>("TStringList.Delete", "index"),
+      Method<&Exchange<TStringList>>("TStringList.Exchange", "index1, index2"),
+      Method<&StringsFind>("TStringList.Find", "S, Index"),
+      Method<&StringsIndexOf>("TStringList.IndexOf", "S"),
+      Method<&StringsInsert>("TStringList.Insert", "Index, S"),
+      Method<&StringsSort>("TStringList.Sort"),
+      Method<&StringsGetDuplicates>("TStringList.GetDuplicates"),
+      Method<&StringsSetDuplicates>("TStringList.SetDuplicates", "value"),
+      Method<&StringsGetSorted>("TStringList.GetSorted"),
+      Method<&StringsSetSorted>("TStringList.SetSorted", "value"),
+      Method<&StringsGetCaseSensitive>("TStringList.GetCaseSensitive"),
+      Method<&StringsSetCaseSensitive>("TStringList.SetCaseSensitive", "value"),
+      Method<&StringsAppend>("TStringList.Append", "S"),
+      Method<&StringsAddStrings>("TStringList.AddStrings", "p, s"),
+      Method<&StringsAssign>("TStringList.Assign", "p, s"),
+      Method<&Nothing<TStringList>>("TStringList.BeginUpdate"),
+      Method<&Nothing<TStringList>>("TStringList.EndUpdate"),
+      Method<&StringsEquals>("TStringList.Equals", "p, s"),
+      Method<&StringsGetText>("TStringList.GetText"),
+      Method<&StringsIndexOfName>("TStringList.IndexOfName", "Name"),
+      Method<&Move<TStringList>>("TStringList.Move", "CurIndex, NewIndex"),
+      Method<&StringsSetText>("TStringList.SetText", "Text"),
+      Method<&StringsGetCommaText>("TStringList.GetCommaText"),
+      Method<&StringsSetCommaText>("TStringList.SetCommaText", "s"),
+      Method<&Count<TStringList>>("TStringList.Count"),
+      Method<&StringsGetNames>("TStringList.GetNames", "i"),
+      Method<&StringsGetValues>("TStringList.GetValues", "n"),
+      Method<&StringsSetValues>("TStringList.SetValues", "n, s"),
+      Method<&StringsItems>("TStringList.Items", "i"),
+      Method<&StringsSetItem>("TStringList.SetItem", "i, s"),
+      // "TStringList.LoadFromFile", "LoadFromStream", "SaveToFile" and "SaveToStream" come
+      // with the streams.
+
+      SelfUnused<TList, &Create<TList>>("TList.Create"),
+      NilSelfMethod<&FreeObject<TList>>("TList.Free"),
+      Method<&ListAdd>("TList.Add", "Item"),
+      Method<&Clear<TList>>("TList.Clear"),
+      Method<&Delete<TList>>("TList.Delete", "Index"),
+      Method<&Exchange<TList>>("TList.Exchange", "Index1, Index2"),
+      Method<&ListFirst>("TList.First"),
+      Method<&ListIndexOf>("TList.IndexOf", "Item"),
+      Method<&ListInsert>("TList.Insert", "Index, Item"),
+      Method<&ListLast>("TList.Last"),
+      Method<&Move<TList>>("TList.Move", "CurIndex, NewIndex"),
+      Method<&ListRemove>("TList.Remove", "Item"),
+      Method<&Count<TList>>("TList.Count"),
+      Method<&ListSetCount>("TList.SetCount", "c"),
+      Method<&ListItems>("TList.Items", "index"),
+      Method<&ListSetItem>("TList.SetItem", "index, Item"),
+      // The rows of TStream, TFileStream, TMemoryStream and TFolderBrowser come with the
+      // streams and the file sandbox.
+  };
+  AddNumberListRows<TIntegerList, int32_t>(
+      Rows, {"TIntegerList.Create", "TIntegerList.Free", "TIntegerList.Clear", "TIntegerList.Add",
+             "TIntegerList.Insert", "TIntegerList.Move", "TIntegerList.Item",
+             "TIntegerList.Delete", "TIntegerList.IndexOf", "TIntegerList.Count",
+             "TIntegerList.Tag", "TIntegerList.SetTag"});
+  AddNumberListRows<TFloatList, TScriptSingleValue>(
+      Rows, {"TFloatList.Create", "TFloatList.Free", "TFloatList.Clear", "TFloatList.Add",
+             "TFloatList.Insert", "TFloatList.Move", "TFloatList.Item", "TFloatList.Delete",
+             "TFloatList.IndexOf", "TFloatList.Count", "TFloatList.Tag", "TFloatList.SetTag"});
+  return Rows;
+}
+
+}  // namespace
+
+const TScriptBindingUnit& ClassesBindingUnit() {
+  static const TScriptBindingUnit Unit(
+      "Qor_Script_inc_Classes", "Classes", ClassesRows(),
+      {&script_classes::StreamScriptClass, &TStringList::StaticScriptClass,
+       &TList::StaticScriptClass, &script_classes::FileStreamScriptClass,
+       &script_classes::MemoryStreamScriptClass, &script_classes::FolderBrowserScriptClass,
+       &TIntegerList::StaticScriptClass, &TFloatList::StaticScriptClass},
+      &RegisterBindingUnit<&ClassesBindingUnit>, std::string(ClassesUnitSource()));
+  return Unit;
+}
+
+}  // namespace qorvex

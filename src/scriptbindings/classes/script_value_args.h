@@ -1,0 +1,58 @@
+// Argument and result types of the "Classes" rows beyond the binding mechanism's own: values
+// that the unit's objects keep as scripts give them.
+//
+//   TScriptPointerValue  a pointer's 32 bits, carried as they are: never resolved, so a handle
+//                        of a freed object or any other value travels unchanged (TList).
+//   TScriptSingleValue   a single as it is, NaN and infinities included (TFloatList).
+//   TUnusedArgument<T>   an argument of class T's script type that the routine never reads.
+#pragma once
+
+#include <cstdint>
+
+#include "scriptbindings/binding_rows.h"
+
+namespace qorvex::script_classes {
+
+struct TScriptPointerValue {
+  uint32_t Value = 0;
+};
+struct TScriptSingleValue {
+  float Value = 0;
+};
+template <class T>
+struct TUnusedArgument {};
+
+inline void Write(const TScriptHostCell& Cell, TScriptPointerValue Value) {
+  Cell.SetHandle(Value.Value);
+}
+inline void Write(const TScriptHostCell& Cell, TScriptSingleValue Value) {
+  Cell.SetFloat(Value.Value);
+}
+
+}  // namespace qorvex::script_classes
+
+namespace qorvex::binding_detail {
+
+template <>
+struct TArg<script_classes::TScriptPointerValue> {
+  static constexpr TScriptParamSpec Spec{TScriptKind::Pointer};
+  static script_classes::TScriptPointerValue Read(const TScriptHostCell& Cell) {
+    CheckKind(Cell, TScriptKind::Pointer);
+    return {Cell.Handle()};
+  }
+};
+template <>
+struct TArg<script_classes::TScriptSingleValue> {
+  static constexpr TScriptParamSpec Spec{TScriptKind::Single};
+  static script_classes::TScriptSingleValue Read(const TScriptHostCell& Cell) {
+    CheckKind(Cell, TScriptKind::Single);
+    return {static_cast<float>(Cell.Float())};
+  }
+};
+template <class T>
+struct TArg<script_classes::TUnusedArgument<T>> {
+  static constexpr TScriptParamSpec Spec{TScriptKind::Object, false, &T::StaticScriptClass};
+  static script_classes::TUnusedArgument<T> Read(const TScriptHostCell&) { return {}; }
+};
+
+}  // namespace qorvex::binding_detail
