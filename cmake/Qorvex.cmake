@@ -63,6 +63,11 @@ function(qorvex_folder_deps target folder)
   endif()
 endfunction()
 
+# GoogleTest's headers cost about a second in every test file: each test program compiles them once.
+function(qorvex_test_headers target)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+endfunction()
+
 function(qorvex_tests)
   include(GoogleTest)
   file(GLOB dirs LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tests/*)
@@ -91,6 +96,7 @@ function(qorvex_tests)
       set_target_properties(${sub}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
       target_link_libraries(${sub}_tests PRIVATE ${libs} qorvex_test_support GTest::gtest_main GTest::gmock)
       qorvex_apply_warnings(${sub}_tests)
+      qorvex_test_headers(${sub}_tests)
       qorvex_folder_deps(${sub}_tests ${dir})
       gtest_discover_tests(${sub}_tests DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
@@ -101,6 +107,7 @@ function(qorvex_tests)
       set_target_properties(${sub}_gl_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
       target_link_libraries(${sub}_gl_tests PRIVATE ${libs} qorvex_test_support qorvex_test_gl GTest::gtest_main GTest::gmock)
       qorvex_apply_warnings(${sub}_gl_tests)
+      qorvex_test_headers(${sub}_gl_tests)
       qorvex_folder_deps(${sub}_gl_tests ${dir})
       gtest_discover_tests(${sub}_gl_tests DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR} TEST_LIST ${sub}_gl_tests_TESTS)

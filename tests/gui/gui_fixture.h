@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/recording_script_target.h"
+#include "support/recording_script_target.h"
 #include "gui/gui_object.h"
 #include "gui/gui_root_component.h"
 
