@@ -1,6 +1,7 @@
 #include "level/split_plane.h"
 
 #include <array>
+#include <iterator>
 #include <string>
 #include <utility>
 

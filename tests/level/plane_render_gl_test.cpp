@@ -104,6 +104,12 @@ class PlaneRender : public test::GlTest {
     }
     return Pixels;
   }
+  // Edges of the square 8.5 to 55.5 in Colour, its inside clear.
+  static void ExpectOutline(const Rgba& Colour) {
+    EXPECT_EQ(test::ReadFramePixel(8, 32), Colour);
+    EXPECT_EQ(test::ReadFramePixel(32, 55), Colour);
+    EXPECT_EQ(test::ReadFramePixel(32, 32), kCleared);
+  }
   void LinkShader(TLevel_SimpleObject& S) {
     EngineOptions.iUseShaders = 1;
     S.ShaderActive = true;
@@ -135,9 +141,7 @@ TEST_F(PlaneRender, UntexturedPlaneDrawsItsOutline) {
   SetSquare(Plane, 8.5, 55.5);
   Plane.Textured = false;
   Frame(Plane);
-  EXPECT_EQ(test::ReadFramePixel(8, 32), kRed);
-  EXPECT_EQ(test::ReadFramePixel(32, 55), kRed);
-  EXPECT_EQ(test::ReadFramePixel(32, 32), kCleared);
+  ExpectOutline(kRed);
 }
 
 TEST_F(PlaneRender, SplitPlaneWithoutOpeningsDrawsLikeAPlane) {
@@ -257,9 +261,7 @@ TEST_F(PlaneRender, PolygonRunsOnRenderAndOutlineAlsoWhenInvisible) {
   };
   Frame(Polygon);
   EXPECT_EQ(Calls, 1);
-  EXPECT_EQ(test::ReadFramePixel(8, 32), kGreen);
-  EXPECT_EQ(test::ReadFramePixel(32, 55), kGreen);
-  EXPECT_EQ(test::ReadFramePixel(32, 32), kCleared);
+  ExpectOutline(kGreen);
 }
 
 TEST_F(PlaneRender, LinkedShaderGetsTheReflectionType) {
