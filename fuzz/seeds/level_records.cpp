@@ -1,6 +1,6 @@
 // Writes node-record seeds: a small named tree, a version-1 record, a version-1 placed object,
 // one tree holding a node of every class in the type-id factory (newest versions), a polygon
-// record of every polygon version, and a wall plane.
+// record of every polygon version, a wall plane, and a wall with a door and a window.
 #include <cstdio>
 #include <cstdint>
 #include <memory>
@@ -12,6 +12,7 @@
 #include "level/plane.h"
 #include "level/polygon.h"
 #include "level/root_object.h"
+#include "level/split_plane.h"
 #include "../node_records.h"
 
 int main(int argc, char** argv) {
@@ -127,6 +128,16 @@ int main(int argc, char** argv) {
     Plane->SetCorner3({2, 1.5, 0});
     Plane->SetCorner4({2, 0, 0});
     qorvex::fuzz::SaveNodeSeed(Wall, Folder + "/plane");
+
+    auto* Split = qorvex::TLevel_RootObject::Create<qorvex::TLevel_SplitPlane>(Wall);
+    Split->Name = "wall with gaps";
+    Split->SetCorner2({0, 2.5, 0});
+    Split->SetCorner3({4, 2.5, 0});
+    Split->SetCorner4({4, 0, 0});
+    Split->AddOpening() = {0.5, 0, 1, 0};    // a door up to the top edge
+    Split->AddOpening() = {2.5, 1, 1, 0.8};  // a window beside it
+    Split->Rebuild();
+    qorvex::fuzz::SaveNodeSeed(Wall, Folder + "/split_plane");
   }
   qorvex::FlushFreedNodes();
   return 0;

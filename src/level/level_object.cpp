@@ -1,5 +1,6 @@
 #include "level/level_object.h"
 
+#include "level/polygon.h"
 #include "level/simple_object.h"
 
 namespace qorvex {
@@ -88,6 +89,15 @@ void TLevel_Object::SetPosition(const TVec3d& P) {
   if (P == Position) return;
   Position = P;
   ApplyPosition();
+}
+
+void TLevel_Object::UpdateFacePlanes() {
+  for (int Index = 0; Index < Children.Count(); ++Index) {
+    if (auto* Face = dynamic_cast<TLevel_Polygon*>(Children.ItemI(Index))) {
+      Face->UpdateBoundingBox();
+      Face->CalcHesseNormal();
+    }
+  }
 }
 
 void TLevel_Object::SetTexture1Pool(TLevel_TexturePoolEntry* Pool) {

@@ -39,8 +39,11 @@ class TLevel_Object : public TLevel_RootObject {
   // Pushes the stored pool of one slot into the surfaces: 1 texture 1, 2 texture 2, 3 lightmap,
   // 4 texture 3, -1 all four in that order. Nothing in the base.
   virtual void UpdateTextures(int /*Code*/) {}
-  // Rebuilds the faces from position, sizes and rotations. Nothing in the base.
+  // Rebuilds the faces from position, sizes and rotations; every override ends with
+  // UpdateFacePlanes(). Nothing in the base.
   virtual void ApplyPosition() {}
+  // UpdateBoundingBox, then CalcHesseNormal, of every direct polygon child.
+  void UpdateFacePlanes();
   // Whether the object must be drawn; a nil frustum counts as visible. True in the base.
   virtual bool IsInFrustum(const TFrustum* /*Frustum*/) const { return true; }
   // Whether the segment From-To hits the object. False in the base.

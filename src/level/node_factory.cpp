@@ -5,6 +5,7 @@
 #include "level/polygon.h"
 #include "level/root_object.h"
 #include "level/simple_object.h"
+#include "level/split_plane.h"
 
 namespace qorvex {
 
@@ -20,6 +21,7 @@ constexpr TNodeFactoryRow kNodeFactory[] = {
     {2, &CreateUnder<TLevel_SimpleObject>},
     {3, &CreateUnder<TLevel_Polygon>},
     {4, &CreateUnder<TLevel_Plane>},
+    {5, &CreateUnder<TLevel_SplitPlane>},
     {1000, &CreateUnder<TLevel_Object>},
 };
 

@@ -25,6 +25,9 @@ class TLevel_Plane : public TLevel_Polygon {
   std::unique_ptr<TLevel_RootObject> CreateLike() const override;
   using TLevel_RootObject::CreateLike;
 
+  // The polygon's DoRender, then Render(GL_TRIANGLE_FAN, Textured, -1, -1).
+  void DoRender(double DeltaTime, double TotalTime) override;
+
   // Planes collide through the surface tests and their owners: the shape is switched off.
   void UpdateCollision() override;
   // BoundingCorners := the four corners (no event, no rotation).

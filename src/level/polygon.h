@@ -74,6 +74,11 @@ class TLevel_Polygon : public TLevel_SimpleObject {
   virtual bool SegmentHitsPolygon(const TVec3d& From, const TVec3d& To,
                                   TVec3d* Crossing = nullptr) const;
 
+  // The surface's DoRender, then the linked shader's reflection uniform := ReflectionType,
+  // OnRender when assigned and DrawOutline when BoundsVisible is set; these also for an
+  // invisible polygon. A polygon draws its vertices only through OnRender or its owner.
+  void DoRender(double DeltaTime, double TotalTime) override;
+
   // Drawing (polygon_render.cpp), render context current. Render sends vertices FirstIndex to
   // LastIndex (-1: the first, the last; the range is held to the vertex list) as Mode with the
   // textures of the surface, or without Textured as a line loop in the current colour; an entry
