@@ -46,7 +46,7 @@ class TLevel_Polygon : public TLevel_SimpleObject {
   static constexpr int32_t kRecordVersion = 16;
 
   TLevel_Polygon();
-  ~TLevel_Polygon() override;
+  ~TLevel_Polygon() override;  // frees the reflection textures
   std::unique_ptr<TLevel_RootObject> CreateLike() const override;
   using TLevel_RootObject::CreateLike;
   // The inherited Assign; from another polygon every per-vertex array and the stored reflection

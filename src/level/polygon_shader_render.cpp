@@ -136,6 +136,7 @@ void SetShaderGeometry(TLevel_Polygon& P, const TUnitPlan& Plan) {
   Shader.SetTextureUnits(std::max(Plan.Tex1Unit, 0), Plan.HeightUnit, Plan.NormalUnit, std::max(Plan.ReflectUnit, 0),
                          Plan.Reflect2Unit, 0, 0, 0, 0);
   if (Shader.HasReflecMatrix()) Shader.SetMatrix("qor_Object_Prop_ReflecMatrix", CameraMatrix);
+  Shader.SetReflection(P.ReflectionType);
 }
 
 void DisableReflectionTexGen(const TLevel_Polygon& P, const TUnitPlan& Plan) {

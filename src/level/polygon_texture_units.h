@@ -32,7 +32,8 @@ void UseShaderMaps(TLevel_Polygon& P, TUnitPlan& Plan);
 // ReflectionType 2 and 4: the reflection texture(s) projected through the texture matrix from
 // the vertex positions that the first pass sends on their units.
 void UseProjectiveReflection(TLevel_Polygon& P, TUnitPlan& Plan);
-// With a shader linked: normal, tangent, binormal, the sampler units and the camera matrix.
+// With a shader linked: normal, tangent, binormal, the sampler units, the camera matrix and the
+// reflection type.
 void SetShaderGeometry(TLevel_Polygon& P, const TUnitPlan& Plan);
 // After the first pass: coordinate generation of the reflection units off on those units.
 void DisableReflectionTexGen(const TLevel_Polygon& P, const TUnitPlan& Plan);

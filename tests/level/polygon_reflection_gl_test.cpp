@@ -39,10 +39,11 @@ const Lines kMapsFragment = {
     "#version 110",
     "uniform sampler2D qor_Object_Texture_1, qor_Object_Texture_1_Height, qor_Object_Texture_1_Normal;",
     "uniform sampler2D qor_Object_Texture_1_Reflect, qor_Object_Texture_1_Reflect2;",
+    "uniform int qor_Object_Prop_Reflection;",
     "varying vec4 geometry;",
     "void main() {",
     "  vec2 c = vec2(0.5);",
-    "  gl_FragColor = geometry * 0.001 + texture2D(qor_Object_Texture_1, c) + texture2D(qor_Object_Texture_1_Height, c)",
+    "  gl_FragColor = (geometry + float(qor_Object_Prop_Reflection)) * 0.001 + texture2D(qor_Object_Texture_1, c) + texture2D(qor_Object_Texture_1_Height, c)",
     "      + texture2D(qor_Object_Texture_1_Normal, c) + texture2D(qor_Object_Texture_1_Reflect, c)",
     "      + texture2D(qor_Object_Texture_1_Reflect2, c);",
     "}"};
@@ -98,6 +99,7 @@ class PolygonReflection : public test::PolygonRender {
     Quad.LinkedShaderObject = Shader.get();
     return *Shader;
   }
+  // A sampler's unit or another int uniform.
   GLint SamplerUnit(std::string_view Name) const {
     GLint Value = -7;
     glGetUniformiv(Shader->Program, glGetUniformLocation(Shader->Program, std::string(Name).c_str()), &Value);
@@ -176,6 +178,7 @@ TEST_F(PolygonReflection, WithoutTexture1TheSamplersReadZeroAndTheGeometryReache
   if (!IsGLSLSupported()) GTEST_SKIP() << "no GLSL";
   LinkShader(kMapsVertex, kMapsFragment);
   Quad.ReflectionTexture = Texture(RedGreenTexture(4));
+  Quad.ReflectionType = 1;
   // A stale unit from an earlier surface must not survive.
   glUniform1i(glGetUniformLocation(Shader->Program, "qor_Object_Texture_1"), 3);
   glUniform1i(glGetUniformLocation(Shader->Program, "qor_Object_Texture_1_Reflect"), 2);
@@ -189,6 +192,7 @@ TEST_F(PolygonReflection, WithoutTexture1TheSamplersReadZeroAndTheGeometryReache
   EXPECT_EQ(Uniform("qor_Object_Geo_TangentVec", 4), (std::vector<float>{0, 1, 0, 0}));
   EXPECT_EQ(Uniform("qor_Object_Geo_BiNormalVec", 4), (std::vector<float>{1, 0, 0, 0}));
   EXPECT_EQ(Uniform("qor_Object_Prop_ReflecMatrix", 16), std::vector<float>(CameraMatrix.begin(), CameraMatrix.end()));
+  EXPECT_EQ(SamplerUnit("qor_Object_Prop_Reflection"), 1);
 
   Quad.Vertices.resize(2);
   Draw();
