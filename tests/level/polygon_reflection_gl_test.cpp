@@ -252,6 +252,62 @@ TEST_F(ProjectiveReflection, GenerationEndsOffOnTheReflectionUnit) {
   glActiveTexture(GL_TEXTURE0);
 }
 
+struct SecondUnitCase {
+  bool Texture1;
+  int First, Second;
+};
+
+class SecondReflectionUnit : public ProjectiveReflection, public testing::WithParamInterface<SecondUnitCase> {};
+
+TEST_P(SecondReflectionUnit, TypeFourWithoutShaderShowsTheFirstTextureOnTheNextUnit) {
+  const SecondUnitCase& C = GetParam();
+  if (C.Texture1) WithTexture1(Quad, "white");
+  Quad.ReflectionType = 4;
+  Quad.AfterReflectionScript = "Reflect";
+  ProbeUnits();
+  Draw();
+  EXPECT_EQ(Probes, (std::vector<Probe>{{"Reflect", C.First, Quad.ReflectionTexture},
+                                        {"Reflect", C.Second, Quad.ReflectionTexture}}));
+  EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SecondReflectionUnit,
+                         testing::Values(SecondUnitCase{false, 0, 1}, SecondUnitCase{true, 1, 2}));
+
+TEST_F(ProjectiveReflection, GenerationFlagsSetTheirModesDisableTheOthersAndKeepTheMatrix) {
+  Quad.ReflectionType = 4;
+  Quad.ReflectGenFlags = 0x01;
+  Quad.ReflectGenSMode = 1;
+  glEnable(GL_TEXTURE_GEN_T);  // left on by earlier drawing
+  // The second unit's script runs after the first unit is set up.
+  Quad.BeforeReflectionScript = "Reflect";
+  bool GenS = false, GenT = true;
+  GLint Mode = 0;
+  std::vector<float> Matrix(16);
+  Scripts.onRun = [&](std::string_view) {
+    const GLint Active = Integer(GL_ACTIVE_TEXTURE);
+    glActiveTexture(GL_TEXTURE0);
+    GenS = glIsEnabled(GL_TEXTURE_GEN_S);
+    GenT = glIsEnabled(GL_TEXTURE_GEN_T);
+    glGetTexGeniv(GL_S, GL_TEXTURE_GEN_MODE, &Mode);
+    glGetFloatv(GL_TEXTURE_MATRIX, Matrix.data());
+    glActiveTexture(static_cast<GLenum>(Active));
+  };
+  Draw();
+  ASSERT_EQ(Scripts.calls.size(), 2u);
+  EXPECT_TRUE(GenS);
+  EXPECT_FALSE(GenT);
+  EXPECT_EQ(Mode, GL_OBJECT_LINEAR);
+  const TMatrix4f Identity = Matrix4fIdentity();
+  EXPECT_EQ(Matrix, std::vector<float>(Identity.begin(), Identity.end()));
+  for (int Unit : {0, 1}) {
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(Unit));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S)) << Unit;
+  }
+  glActiveTexture(GL_TEXTURE0);
+  EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR});
+}
+
 TEST_F(ProjectiveReflection, ViewportHeightZeroGivesAFiniteMatrix) {
   iViewPortHeight = 0;
   Quad.ReflectionType = 4;
