@@ -59,7 +59,7 @@ TVec3d UnrotateZYX(const TVec3d& P, const TVec3d& Centre, double AngleX, double 
 
 TLevel_Polygon::TLevel_Polygon() { TypeID = 3; }
 
-TLevel_Polygon::~TLevel_Polygon() = default;
+TLevel_Polygon::~TLevel_Polygon() { FreeReflectionTextures(); }
 
 std::unique_ptr<TLevel_RootObject> TLevel_Polygon::CreateLike() const {
   return std::make_unique<TLevel_Polygon>();

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/vector_math.h"
+#include "level/reflection_texture_size.h"
 #include "level/simple_object.h"
 
 namespace qorvex {
@@ -47,7 +48,7 @@ class TLevel_Polygon : public TLevel_SimpleObject {
   static constexpr int32_t kRecordVersion = 16;
 
   TLevel_Polygon();
-  ~TLevel_Polygon() override;
+  ~TLevel_Polygon() override;  // frees the reflection textures
   std::unique_ptr<TLevel_RootObject> CreateLike() const override;
   using TLevel_RootObject::CreateLike;
   // The inherited Assign; from another polygon every per-vertex array and the stored reflection
@@ -89,6 +90,14 @@ class TLevel_Polygon : public TLevel_SimpleObject {
   // Units 4 down to 1 (those below iMultiTexCount), then 0: identity texture matrix, texture 0,
   // GL_TEXTURE_2D off. Unit 0 stays active.
   static void ResetTextureUnits();
+  // Reflection textures (polygon_reflection.cpp). Create frees the existing ones, raises
+  // ReflectionTexWidth and ReflectionTexHeight to at least 2 and makes ReflectionTexture, and
+  // with ReflectionType 4 and iUseShaders 1 also ReflectionTexture2, each a copy of the frame
+  // buffer's corner at ReflectionTextureSize of the fields, the viewport and the maximum texture
+  // size; that size is kept in ReflectionTexSize. Free deletes both and takes their bytes out of
+  // iLoadedTextureMemory; without a current context only the count changes.
+  void CreateReflectionTextures();
+  void FreeReflectionTextures();
 
   // The polygon's plane with the normal reversed, as a clip-plane equation. A polygon without
   // vertices takes the origin as its first vertex.
@@ -115,6 +124,7 @@ class TLevel_Polygon : public TLevel_SimpleObject {
   uint32_t ReflectionTexture = 0;   // GL texture name, 0 while none exists
   uint32_t ReflectionTexture2 = 0;  // the second one (type 4 with shaders)
   uint8_t ReflectionVisible = 0;    // run time only: the mirror is in view this frame
+  TReflectionTextureSize ReflectionTexSize;  // run time only: the size the textures were made at
   double ReflectClipOffset = 0;
   uint8_t SoundMaterialType = 0;  // 1 water, 2 metal, 4 grass, 6 wood, else the default
   uint8_t ReflectGenFlags = 0;    // bit 0 S, bit 1 T, bit 2 R, bit 3 Q

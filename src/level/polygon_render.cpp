@@ -7,8 +7,10 @@
 // the binding from before the list, and the list would rebind the wrong texture before drawing.
 //
 // One Render call assigns the texture units in a local plan (TUnitPlan). Texture 1 goes on unit
-// 0; the lightmap on unit 0 without texture 1, else on unit 1; the texture-2 pass draws the
-// vertices again on unit 0, blended with its own blend codes.
+// 0; the lightmap on unit 0 without texture 1, else on unit 1; a shader's maps and the mirrors'
+// reflections take the units after those (polygon_shader_render.cpp). The texture-2 pass draws
+// the vertices again on unit 0, blended with its own blend codes; shader surfaces and mirrors
+// get their lightmap in a separate pass that multiplies it onto the result.
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -20,26 +22,15 @@
 #include "core/script_event.h"
 #include "core/texture_engine.h"
 #include "level/polygon.h"
+#include "level/polygon_texture_units.h"
 #include "level/surface_codes.h"
+#include "level/surface_shader.h"
 #include "level/surface_textures.h"
 #include "platform/processor_info.h"
 
 namespace qorvex {
 
 namespace {
-
-constexpr int kNone = -1;
-
-// Tex1Unit: none, 0 texture 1 on unit 0, 2 the lightmap on unit 0 (no texture 1). HeightUnit:
-// 0 none, 1 height map on unit 1, 2 the lightmap on unit 1. NormalUnit: 0 none, else its unit.
-// ReflectUnit: none or its unit. Reflect2Unit: 0 none, else its unit.
-struct TUnitPlan {
-  int Tex1Unit = kNone;
-  int HeightUnit = 0;
-  int NormalUnit = 0;
-  int ReflectUnit = kNone;
-  int Reflect2Unit = 0;
-};
 
 // Vertex indices First..Last held to the list; empty when First > Last.
 struct TVertexRange {
@@ -67,26 +58,6 @@ constexpr TVec4f kWhite{1, 1, 1, 1};
 void SendCoord2(GLenum Unit, const TVec3f& C) { glMultiTexCoord2f(Unit, C.x, C.y); }
 void SendPosition(int Unit, const TVec3d& V) {
   glMultiTexCoord3d(GL_TEXTURE0 + static_cast<GLenum>(Unit), V.x, V.y, V.z);
-}
-
-constexpr GLenum kGenCoords[4] = {GL_S, GL_T, GL_R, GL_Q};
-constexpr GLenum kGenEnables[4] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q};
-
-// Enables generation for the set bits (bit 0 S ... bit 3 Q; nothing disabled); when any is set,
-// all four modes from their codes.
-void EnableTexGen(uint8_t Flags, const uint8_t (&Modes)[4]) {
-  for (int k = 0; k < 4; ++k) {
-    if ((Flags & (1 << k)) != 0) glEnable(kGenEnables[k]);
-  }
-  if ((Flags & 0x0F) == 0) return;
-  for (int k = 0; k < 4; ++k)
-    glTexGeni(kGenCoords[k], GL_TEXTURE_GEN_MODE, static_cast<GLint>(TexGenModeToGL(Modes[k])));
-}
-
-void DisableTexGen(uint8_t Flags) {
-  for (int k = 0; k < 4; ++k) {
-    if ((Flags & (1 << k)) != 0) glDisable(kGenEnables[k]);
-  }
 }
 
 void ResetUnit(int Unit) {
@@ -125,6 +96,7 @@ void UseTexture1(TLevel_Polygon& P, TUnitPlan& Plan) {
   }
   RunScriptEvent(&P, P.AfterTexture1Script);
   EnableTexGen(P.Tex1GenFlags, {P.Tex1GenSMode, P.Tex1GenTMode, P.Tex1GenRMode, P.Tex1GenQMode});
+  if (P.LinkedShaderObject != nullptr) UseShaderMaps(P, Plan);
 }
 
 // Looks the lightmap up into the surface's cache, with the two lightmap scripts.
@@ -135,6 +107,20 @@ void LoadLightmap(TLevel_Polygon& P) {
   RunScriptEvent(&P, P.AfterLightmapScript);
 }
 
+// The cached lightmap, reloaded when LightmapName changed, enabled and bound on the active unit
+// with its wrap clamped; nil when the pool cannot provide it.
+TglBitmap2D* BindCachedLightmap(TLevel_Polygon& P) {
+  if (P.CachedLightmap == nullptr || P.CachedLightmapName != P.LightmapName) LoadLightmap(P);
+  glEnable(GL_TEXTURE_2D);
+  TglBitmap2D* Lightmap = P.CachedLightmap;
+  if (Lightmap != nullptr) {
+    Lightmap->SetTarget(GL_TEXTURE_2D);
+    Lightmap->Bind();
+    Lightmap->SetWrapOfBound(GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+  }
+  return Lightmap;
+}
+
 // The lightmap in the same pass as texture 1: on unit 0 without texture 1, else on unit 1.
 void UseLightmap(TLevel_Polygon& P, TUnitPlan& Plan) {
   if (P.LightmapPool == nullptr) {
@@ -142,7 +128,7 @@ void UseLightmap(TLevel_Polygon& P, TUnitPlan& Plan) {
     P.CachedLightmapName.clear();
     return;
   }
-  if (Plan.Tex1Unit == kNone) {
+  if (Plan.Tex1Unit == kNoUnit) {
     glActiveTexture(GL_TEXTURE0);
     Plan.Tex1Unit = 2;
   } else {
@@ -153,13 +139,7 @@ void UseLightmap(TLevel_Polygon& P, TUnitPlan& Plan) {
     LoadLightmap(P);  // bound by the pool, wrap as loaded
     return;
   }
-  if (P.CachedLightmapName != P.LightmapName) LoadLightmap(P);
-  glEnable(GL_TEXTURE_2D);
-  if (TglBitmap2D* Lightmap = P.CachedLightmap) {
-    Lightmap->SetTarget(GL_TEXTURE_2D);
-    Lightmap->Bind();
-    Lightmap->SetWrapOfBound(GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
-  }
+  BindCachedLightmap(P);
 }
 
 // Texture-1 coordinate i for the height- and normal-map units of a shader.
@@ -185,12 +165,12 @@ void DrawFirstPass(const TLevel_Polygon& P, GLenum Mode, const TVertexRange& Ran
     if (Plan.HeightUnit == 2) {
       SendCoord2(GL_TEXTURE1, EntryOr(P.LightmapCoords, i, kZero3f));
     } else if (Plan.ReflectUnit == 0) {
-      if (Plan.Tex1Unit == kNone) SendPosition(0, V);
+      if (Plan.Tex1Unit == kNoUnit) SendPosition(0, V);
       SendMapCoords(Plan, Tex1);
       if (Plan.Reflect2Unit > 0) SendPosition(Plan.Reflect2Unit, V);
     } else {
       SendMapCoords(Plan, Tex1);
-      if (Plan.ReflectUnit != kNone) SendPosition(Plan.ReflectUnit, V);
+      if (Plan.ReflectUnit != kNoUnit) SendPosition(Plan.ReflectUnit, V);
       if (Plan.Reflect2Unit > 0) SendPosition(Plan.Reflect2Unit, V);
     }
     glVertex3d(V.x, V.y, V.z);
@@ -227,7 +207,58 @@ void DrawTexture2Pass(TLevel_Polygon& P, GLenum Mode, const TVertexRange& Range,
   DisableTexGen(P.Tex2GenFlags);
 }
 
+constexpr GLenum kGenCoords[4] = {GL_S, GL_T, GL_R, GL_Q};
+constexpr GLenum kGenEnables[4] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q};
+
+// The lightmap multiplied onto what the first passes drew, for shader surfaces and mirrors.
+void DrawSeparateLightmapPass(TLevel_Polygon& P, GLenum Mode, const TVertexRange& Range) {
+  if (P.LightmapPool == nullptr) {
+    P.CachedLightmap = nullptr;
+    P.CachedLightmapName.clear();
+    return;
+  }
+  if (P.LinkedShaderObject != nullptr) P.LinkedShaderObject->Unbind();
+  TglBitmap2D* Lightmap = BindCachedLightmap(P);
+  if (!P.DoBlending) glEnable(GL_BLEND);
+  glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+  if (P.DoLightmapOffset) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(P.LightmapOffsetFactor, P.LightmapOffsetUnits);
+  }
+  if (Range.First <= Range.Last) {
+    glBegin(Mode);
+    for (int i = Range.First; i <= Range.Last; ++i) {
+      const TVec3d& V = P.Vertices[static_cast<size_t>(i)];
+      const TVec3f T = EntryOr(P.LightmapCoords, i, kZero3f);
+      glTexCoord2f(T.x, T.y);
+      glVertex3d(V.x, V.y, V.z);
+      ++RenderedVertexCount;
+    }
+    glEnd();
+  }
+  if (Lightmap != nullptr) Lightmap->SetWrapOfBound(GL_REPEAT, GL_REPEAT, GL_REPEAT);
+}
+
 }  // namespace
+
+void EnableTexGen(uint8_t Flags, const uint8_t (&Modes)[4], bool DisableOthers) {
+  for (int k = 0; k < 4; ++k) {
+    if ((Flags & (1 << k)) != 0) {
+      glEnable(kGenEnables[k]);
+    } else if (DisableOthers) {
+      glDisable(kGenEnables[k]);
+    }
+  }
+  if ((Flags & 0x0F) == 0) return;
+  for (int k = 0; k < 4; ++k)
+    glTexGeni(kGenCoords[k], GL_TEXTURE_GEN_MODE, static_cast<GLint>(TexGenModeToGL(Modes[k])));
+}
+
+void DisableTexGen(uint8_t Flags) {
+  for (int k = 0; k < 4; ++k) {
+    if ((Flags & (1 << k)) != 0) glDisable(kGenEnables[k]);
+  }
+}
 
 void TLevel_Polygon::ResetTextureUnits() {
   for (int Unit = 4; Unit >= 1; --Unit) {
@@ -254,17 +285,21 @@ void TLevel_Polygon::Render(GLenum Mode, bool Textured, int32_t FirstIndex, int3
   ResetTextureUnits();
   TUnitPlan Plan;
   UseTexture1(*this, Plan);
-  if (DoLightmap && LinkedShaderObject == nullptr && ReflectionType != 2 && ReflectionType != 4)
-    UseLightmap(*this, Plan);
+  const bool Mirror = ReflectionType == 2 || ReflectionType == 4;
+  if (Mirror) UseProjectiveReflection(*this, Plan);
+  if (DoLightmap && LinkedShaderObject == nullptr && !Mirror) UseLightmap(*this, Plan);
+  if (LinkedShaderObject != nullptr) SetShaderGeometry(*this, Plan);
 
   const bool VertexNormals =
       !Normals.empty() && Normals.size() == Vertices.size() && !(Normals.front() == kZero3f);
   if (!VertexNormals) glNormal3d(Normal.x, Normal.y, Normal.z);
   DrawFirstPass(*this, Mode, Range, Plan, VertexNormals);
   ResetTextureUnits();
-  DisableTexGen(Tex1GenFlags | ReflectGenFlags);
+  DisableTexGen(Tex1GenFlags);
+  DisableReflectionTexGen(*this, Plan);
 
   DrawTexture2Pass(*this, Mode, Range, VertexNormals);
+  if (DoLightmap && (LinkedShaderObject != nullptr || Mirror)) DrawSeparateLightmapPass(*this, Mode, Range);
 
   ResetTextureUnits();
   if (PerformanceFrequency > 0)

@@ -1,0 +1,1 @@
+set(QORVEX_EXTRA_LIBS qorvex_engine)
