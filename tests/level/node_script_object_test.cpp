@@ -46,6 +46,7 @@ TEST_F(NodeScriptObjectTest, EveryFactoryClassHasItsScriptClass) {
                                                 {2, "TLevel_SimpleObject"},
                                                 {3, "TLevel_Polygon"},
                                                 {4, "TLevel_Polygon"},
+                                                {5, "TLevel_Polygon"},
                                                 {1000, "TLevel_Object"}};
   TLevel_RootObject Root;
   for (const TNodeFactoryRow& Row : NodeFactoryRows()) {
