@@ -1,7 +1,8 @@
 // Arbitrary bytes as the lines of a markup box: the first byte is the box width, the second the
 // flags (bit 0 word wrap, bits 1 and 2 the alignment). Each line is parsed, counted and placed
-// with a fixed width table. The plain text must be the joined segments, and every word of every
-// piece must come from the line's plain text; libFuzzer's time limit catches unbounded work.
+// with a fixed width table. The plain text must be the joined segments, and every non-blank word
+// of every piece must come from the line's plain text (words trimmed to nothing leave spaces
+// that need not); libFuzzer's time limit catches unbounded work.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (Piece.Row < LastRow) std::abort();
       LastRow = Piece.Row;
       for (const std::string& Word : SplitWords(Piece.Text)) {
-        if (Parsed.PlainText.find(Word) == std::string::npos) std::abort();
+        if (!IsBlankText(Word) && Parsed.PlainText.find(Word) == std::string::npos) std::abort();
       }
     }
   }

@@ -71,25 +71,25 @@ std::vector<std::string> SplitWords(std::string_view Text) {
 std::vector<std::string> WrapText(std::string_view Text, const TTextMeasure& Measure, float FirstWidth,
                                   float OtherWidth) {
   if (!Measure) return {std::string(Text)};
+  const int64_t SpaceWidth = Measure(" ");
   std::vector<std::string> Lines;
   std::string Line;
-  for (const std::string& Item : SplitWords(Text)) {
+  int64_t LineWidth = 0;
+  for (std::string& Item : SplitWords(Text)) {
+    const int64_t ItemWidth = Measure(Item);
     for (;;) {
       const float Limit = Lines.empty() ? FirstWidth : OtherWidth;
-      const size_t Kept = Line.size();
-      Line += Item;
-      if (static_cast<float>(Measure(Line)) < Limit) {
+      if (static_cast<float>(LineWidth + ItemWidth) < Limit) {
+        Line += Item;
         Line += ' ';
+        LineWidth += ItemWidth + SpaceWidth;
         break;
       }
-      if (Kept == 0) {
-        Lines.push_back(std::move(Line));
-        Line.clear();
-        break;
-      }
-      Line.resize(Kept);
-      Lines.push_back(std::move(Line));
+      const bool Alone = Line.empty();
+      Lines.push_back(Alone ? std::move(Item) : std::move(Line));
       Line.clear();
+      LineWidth = 0;
+      if (Alone) break;
     }
   }
   if (!Line.empty()) Lines.push_back(std::move(Line));

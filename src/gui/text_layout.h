@@ -1,7 +1,8 @@
 #pragma once
 // Word splitting, word wrapping and the colour markup of the scroll box, kept pure: text widths
 // come from a measure callable (a font's GetTextWidth in the controls, a fixed table in tests);
-// an empty callable means no font.
+// an empty callable means no font. Widths add up (a text is as wide as its bytes together, as
+// with the window fonts), so a line is measured as it grows, not anew per word.
 //
 // Markup. A tag is "[/" word "\]"; a line holds at most one "[/ALIGN=" value "\]" (LEFT, MIDDLE,
 // RIGHT), text segments "[/TEXT\]" text "[/TEXT\]", each optionally preceded by "[/COLOR=" value
