@@ -13,16 +13,17 @@ namespace qorvex {
 
 namespace {
 
-// Switches notification off and back on when leaving the scope.
+// Switches notification off and back to its former state when leaving the scope.
 class TNotifyOff {
  public:
-  explicit TNotifyOff(TGuiLines& Lines) : Lines_(Lines) { Lines_.SetNotify(false); }
-  ~TNotifyOff() { Lines_.SetNotify(true); }
+  explicit TNotifyOff(TGuiLines& Lines) : Lines_(Lines), WasOn_(Lines.Notify()) { Lines_.SetNotify(false); }
+  ~TNotifyOff() { Lines_.SetNotify(WasOn_); }
   TNotifyOff(const TNotifyOff&) = delete;
   TNotifyOff& operator=(const TNotifyOff&) = delete;
 
  private:
   TGuiLines& Lines_;
+  bool WasOn_;
 };
 
 // Equal bit patterns: a NaN width matches itself, so it is not rebuilt every frame.

@@ -28,7 +28,7 @@ class TDGL_Framework_ScrollBox : public TDGL_Framework_GUIObject {
   // as one change.
   virtual void AddLine(const std::string& Text);
   // Without UseMarkup and with notification off: re-adds every entry, blank ones directly, the
-  // others through AddLine. Notification is back on afterwards, also on failure.
+  // others through AddLine. Notification is back as it was afterwards, also on failure.
   virtual void Rewrap();
   // LineCount := with UseMarkup and WordWrap the sum of the wrap counts of the entries' plain
   // texts at Width; otherwise the number of entries.
