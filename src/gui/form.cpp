@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include "gui/gui_blend_scope.h"
+
 namespace qorvex {
 
 TDGL_Framework_Form::TDGL_Framework_Form(TDGL_Framework_GUIObject* Parent)
@@ -12,8 +14,7 @@ TDGL_Framework_Form::TDGL_Framework_Form(TDGL_Framework_GUIObject* Parent)
 void TDGL_Framework_Form::DoRender(double DeltaTime, double TotalTime) {
   TDGL_Framework_GUIObject::DoRender(DeltaTime, TotalTime);
   if (!Visible || Enabled) return;
-  const bool WasBlending = glIsEnabled(GL_BLEND) == GL_TRUE;
-  glEnable(GL_BLEND);
+  const TGuiBlendScope Blending;
   glDisable(GL_TEXTURE_2D);
   const TGuiRect R = GetAbsoluteRect();
   glColor4f(DisabledColor.x, DisabledColor.y, DisabledColor.z, DisabledColor.w);
@@ -23,7 +24,6 @@ void TDGL_Framework_Form::DoRender(double DeltaTime, double TotalTime) {
   glVertex3f(R.Right, R.Bottom, 0);
   glVertex3f(R.Right, R.Top, 0);
   glEnd();
-  if (!WasBlending) glDisable(GL_BLEND);
 }
 
 }  // namespace qorvex

@@ -26,16 +26,11 @@
 namespace qorvex {
 namespace {
 
+using test::PixelBox;
 using test::Rgba;
 
 constexpr Rgba kBlack{0, 0, 0, 255};
 constexpr Rgba kWhite{255, 255, 255, 255};
-
-// The box of the pixels of one colour, in GUI coordinates (y down); empty when none.
-struct PixelBox {
-  int left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
-  bool Empty() const { return right < 0; }
-};
 
 // A label-derived control that records the caption and FirstChar DrawCaption receives, and can
 // throw from a chosen call.
@@ -66,14 +61,6 @@ class GuiControlsGl : public test::GuiGlTest {
     sansSerif.reset();
     GuiGlTest::TearDown();
   }
-  // Built as the menu manager builds its fonts.
-  static std::unique_ptr<TGLWindowFont> BuiltFont(const char* Name) {
-    auto Font = std::make_unique<TGLWindowFont>(CurrentGLContext());
-    Font->Canvas().Font.Name = Name;
-    Font->Canvas().Font.Size = 8;
-    EXPECT_TRUE(Font->BuildFont());
-    return Font;
-  }
   template <class T>
   T* Make(float Left, float Top, float Width, float Height) {
     return test::PlaceControl<T>(*root, Left, Top, Width, Height);
@@ -82,23 +69,6 @@ class GuiControlsGl : public test::GuiGlTest {
     glClear(GL_COLOR_BUFFER_BIT);
     root->Render(0.01, TotalTime);
   }
-  static PixelBox BoxOf(const Rgba& Colour) {
-    std::vector<Rgba> Frame(kWidth * kHeight);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, Frame.data());
-    PixelBox Box;
-    for (int Y = 0; Y < kHeight; ++Y) {
-      for (int X = 0; X < kWidth; ++X) {
-        if (Frame[static_cast<size_t>((kHeight - 1 - Y) * kWidth + X)] != Colour) continue;
-        Box.left = std::min(Box.left, X);
-        Box.right = std::max(Box.right, X);
-        Box.top = std::min(Box.top, Y);
-        Box.bottom = std::max(Box.bottom, Y);
-      }
-    }
-    return Box;
-  }
-
   std::unique_ptr<TGLWindowFont> verdana, sansSerif;
 };
 
