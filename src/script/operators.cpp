@@ -163,7 +163,7 @@ bool CompareValues(const TQorScript_Value& Left, const TQorScript_Value* Right, 
   const uint8_t RightCode = EffectiveTypeCode(Other);
   if (IsNumericType(LeftCode) && IsNumericType(RightCode)) {
     if (IsIntegerType(LeftCode) && IsIntegerType(RightCode)) {
-      return Relate(IntegerOf(Left, LeftCode), IntegerOf(Other, RightCode), Relation);
+      return RelateIntegers(IntegerOf(Left, LeftCode), IntegerOf(Other, RightCode), Relation);
     }
     return Relate(FloatOf(Left), FloatOf(Other), Relation);
   }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/text_encoding.h"
+#include "script/fused_steps.h"
 #include "script/operators.h"
 #include "script/script_error.h"
 #include "script/system_unit_binding.h"
@@ -63,6 +64,7 @@ void TQorScript_RunTime::Reset(bool DropProgram) {
   if (DropProgram) {
     Instructions_.clear();
     Strings_.clear();
+    Steps_.clear();
     ExternalMethods_.Clear();
     ExternalVars_.Clear();
     PublicVars_.Clear();
@@ -88,6 +90,7 @@ void TQorScript_RunTime::AssignProgram(const std::vector<TQorScript_Instruction>
                                        const std::vector<std::string>& Strings) {
   Instructions_ = Instructions;
   Strings_ = Strings;
+  Steps_ = BuildRunSteps(Instructions_, Strings_.size());
   Stack_.EnsureRoom(kInitialRoom);
   InstructionPointer = 0;
   Stack_.Top = -1;
@@ -129,21 +132,14 @@ void TQorScript_RunTime::Run() {
   try {
     while (!Suspended) {
       std::string Text;  // the stack before the instruction, when traced
-      if (!OnTrace && StepLimit <= 0) {
+      if (!OnTrace && StepLimit <= 0 && Stack_.SlotCount() >= kVerifiedSlots) {
         // Nothing watches between instructions, and only code run by a calex (a host routine
-        // and what it runs) can set Suspended, OnTrace or StepLimit: run straight to the next
-        // calex, which then takes the full path below.
-        const TQorScript_Instruction* const Program = Instructions_.data();
-        const size_t Size = Instructions_.size();
-        for (;;) {
-          if (Execute(Fetch(Program, Size))) {
-            Finished = true;
-            break;
-          }
-          if (Current == Opcode::Calex) break;
-          Advance();
+        // and what it runs) can set Suspended, OnTrace or StepLimit or change the program: run
+        // the verified steps straight to the next calex, which then takes the full path below.
+        if (RunSteps(Current)) {
+          Finished = true;
+          break;
         }
-        if (Finished) break;
       } else {
         const TQorScript_Instruction Instruction =
             Fetch(Instructions_.data(), Instructions_.size());
@@ -191,7 +187,7 @@ void TQorScript_RunTime::KeepPublicValues() {
 }
 
 int64_t TQorScript_RunTime::AddressOf(uint8_t Mode, int32_t A) const {
-  return Mode == 1 ? int64_t{A} : int64_t{Stack_.Top} + A;
+  return SlotAddress(Mode, A, Stack_.Top);
 }
 
 void TQorScript_RunTime::ContinueAt(int32_t Target) {
@@ -344,7 +340,113 @@ void TQorScript_RunTime::LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B) {
   return false;
 }
 
+bool TQorScript_RunTime::RunSteps(uint8_t& Current) {
+  const TQorScript_Instruction* const Program = Instructions_.data();
+  const TQorScript_RunStep* const Steps = Steps_.data();
+  const size_t Size = Instructions_.size();
+  TQorScript_Stack& Stack = Stack_;
+  int32_t Index = InstructionPointer;
+  for (;;) {
+    if (Index < 0 || static_cast<size_t>(Index) >= Size) {
+      InstructionPointer = Index;
+      Current = 255;
+      throw EQorScriptError(kOutsideProgramText);
+    }
+    const TQorScript_Instruction* const At = Program + Index;
+    int32_t Next = Index + 1;
+    switch (Steps[Index].Kind) {
+      case RunStep::Nothing: break;
+      case RunStep::Halt:
+        InstructionPointer = Index;
+        Current = Opcode::Jump;
+        return true;
+      case RunStep::Jump: Next = At->A; break;
+      case RunStep::Jumpc: {
+        const TQorScript_Value* Condition = Stack.Find(Stack.Top);
+        if (Condition == nullptr) goto Checked;
+        const bool IsZero = Condition->TypeCode == ScriptType::Byte
+                                ? Condition->Get<uint8_t>() == 0
+                                : EqualsOperand(*Condition, 0, 0);
+        Stack.EmptyKnownSlot(Stack.Top);
+        --Stack.Top;
+        if (IsZero) Next = At->A;
+        break;
+      }
+      case RunStep::Global: {
+        // The slot number is below kVerifiedSlots, which the stack holds while this runs.
+        const TQorScript_Value* Source = Stack.Find(At->A);
+        if (Source == nullptr || !Stack.HasRoomFor(1)) goto Checked;
+        TQorScript_ValueRef Copy(NewValue(Source->TypeCode));
+        CopyValue(*Source, *Copy);
+        ++Stack.Top;
+        Stack.Slot(Stack.Top) = std::move(Copy);
+        break;
+      }
+      case RunStep::Literal: {
+        const int64_t Target = int64_t{Stack.Top} - At->B;
+        if (Target < 0 || Target >= Stack.SlotCount()) goto Checked;
+        RenewValue(Stack.Slot(Target), At->Mode).StringVar =
+            std::make_shared<std::string>(Strings_[static_cast<size_t>(At->A)]);
+        break;
+      }
+      case RunStep::Pops: {
+        const int64_t Top = Stack.Top;
+        const int64_t Count = Steps[Index].Length;
+        if (Top - Count + 1 < 0 || Top >= Stack.SlotCount()) goto Checked;
+        for (int64_t Slot = Top; Slot > Top - Count; --Slot) Stack.EmptyKnownSlot(Slot);
+        Stack.Top = static_cast<int32_t>(Top - Count);
+        Next = Index + static_cast<int32_t>(Count);
+        break;
+      }
+      case RunStep::Calex:
+        InstructionPointer = Index;
+        Current = Opcode::Calex;
+        CallHost(FindScriptHostProc(At->A), At->Mode, At->B);
+        return false;
+      case RunStep::CompareJump:
+        if (!fused::CompareJump(Stack, At, Index, Next)) goto Checked;
+        break;
+      case RunStep::TopCompareJump:
+        if (!fused::TopCompareJump(Stack, At, Index, Next)) goto Checked;
+        break;
+      case RunStep::ConstantCompareJump:
+        if (!fused::ConstantCompareJump(Stack, At, Index, Next)) goto Checked;
+        break;
+      case RunStep::ConstantCompare:
+        if (!fused::ConstantCompare(Stack, At, Index, Next)) goto Checked;
+        break;
+      case RunStep::ConstantOperator:
+        if (!fused::ConstantOperator(Stack, At, Index, Next)) goto Checked;
+        break;
+      case RunStep::OperatorStore:
+        if (!fused::OperatorStore(Stack, At, Index, Next)) goto Checked;
+        break;
+      case RunStep::CountStep:
+        if (!fused::CountStep(Stack, At, Index, Next)) goto Checked;
+        break;
+      default:
+      Checked: {
+        InstructionPointer = Index;
+        Current = At->Opcode;
+        // Copied: a host routine may replace the program while its calex runs.
+        const TQorScript_Instruction Instruction = *At;
+        if (Execute(Instruction)) return true;
+        if (Instruction.Opcode == Opcode::Calex) return false;
+        // A pointer already at the largest int32 is outside every program; the fetch says so.
+        Next = InstructionPointer == std::numeric_limits<int32_t>::max() ? InstructionPointer
+                                                                          : InstructionPointer + 1;
+        break;
+      }
+    }
+    Index = Next;
+  }
+}
+
 void TQorScript_RunTime::CallExternal(int32_t Proc, uint8_t Mode, int32_t Count) {
+  CallHost(FindScriptHostProc(Proc), Mode, Count);
+}
+
+void TQorScript_RunTime::CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t Count) {
   const bool HasResult = Mode == 1 || Mode == 3;
   const bool IsMethod = Mode == 2 || Mode == 3;
   const int64_t Shift = IsMethod ? 1 : 0;
@@ -376,7 +478,6 @@ void TQorScript_RunTime::CallExternal(int32_t Proc, uint8_t Mode, int32_t Count)
     const TQorScript_Value& Self = Stack_.ValueAt(Top);
     if (IsAddressType(Self.TypeCode)) MethodObject = Self.Get<uint32_t>();
   }
-  const TScriptHostProc Routine = FindScriptHostProc(Proc);
   if (Routine == nullptr) throw EQorScriptError(kNotAssignedText);
   TScriptHostCall Call(*this, std::move(Args), std::move(Result), IsMethod, MethodObject);
   Routine(Call);
@@ -392,6 +493,9 @@ int32_t TQorScript_RunTime::SetExternalProc(TScriptHostProc Proc, const std::str
   TQorScript_Instruction& Stub = Instructions_[static_cast<size_t>(Entry->Index)];
   if (Stub.Opcode != Opcode::Calex) return 0;
   Stub.A = ScriptHostProcHandle(Proc);
+  if (Steps_.size() == Instructions_.size()) {
+    Steps_[static_cast<size_t>(Entry->Index)] = CalexStep(Stub);
+  }
   return 1;
 }
 

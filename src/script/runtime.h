@@ -10,7 +10,9 @@
 // same runtime returns at once. A failure while suspended still completes the run and leaves
 // Suspended set for the owner to see.
 //
-// Host routines are bound by writing their handle (ScriptHostProcHandle) into the A operand of
+// The program is verified once, when it is assigned or loaded, into its runnable form
+// (run_steps.h); without a trace or a step limit the machine runs that form, with the same
+// results, errors and instruction indices as the general path. Host routines are bound by writing their handle (ScriptHostProcHandle) into the A operand of
 // the calex instruction that an external-method entry names.
 #pragma once
 
@@ -24,6 +26,7 @@
 #include "script/host_routine.h"
 #include "script/instruction.h"
 #include "script/instructions_list.h"
+#include "script/run_steps.h"
 #include "script/stack.h"
 #include "script/value.h"
 
@@ -119,6 +122,11 @@ class TQorScript_RunTime {
  private:
   // Executes one instruction; true when it was the halt.
   bool Execute(const TQorScript_Instruction& Instruction);
+  // Runs the verified steps from InstructionPointer; true at the halt, false after a calex
+  // (InstructionPointer then names it). Current is the opcode for an error text.
+  bool RunSteps(uint8_t& Current);
+  // CallExternal with the routine already looked up (nil: not assigned).
+  void CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t Count);
   int64_t AddressOf(uint8_t Mode, int32_t A) const;
   void ContinueAt(int32_t Target);
   void LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B);
@@ -127,6 +135,8 @@ class TQorScript_RunTime {
 
   std::vector<TQorScript_Instruction> Instructions_;
   std::vector<std::string> Strings_;
+  // The runnable form of Instructions_, one step each, kept in step by every change.
+  std::vector<TQorScript_RunStep> Steps_;
   TQorScript_Stack Stack_;
   TQorScript_ExternalMethodList ExternalMethods_;
   TQorScript_ExternalVarList ExternalVars_;

@@ -1,0 +1,129 @@
+#include "script/run_steps.h"
+
+#include "script/host_routine.h"
+#include "script/operators.h"
+#include "script/value.h"
+
+namespace qorvex {
+
+namespace {
+
+using TProgram = std::span<const TQorScript_Instruction>;
+
+bool IsTarget(TProgram Program, int32_t Target) {
+  return Target >= 0 && static_cast<size_t>(Target) < Program.size();
+}
+
+// The opcodes of a fused sequence with the operand rules that make its plain path possible.
+bool IsPush(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Gvar && I.B == 0; }
+bool IsStore(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Svar && I.B == 0; }
+bool IsConstant(const TQorScript_Instruction& I) {
+  return I.Opcode == Opcode::Pushs && I.B == 0 && I.Mode == ScriptType::Integer;
+}
+bool IsAddOrSubtract(const TQorScript_Instruction& I) {
+  return I.Opcode == Opcode::Opr &&
+         (I.Mode == ScriptOperator::Add || I.Mode == ScriptOperator::Subtract);
+}
+bool IsCompare(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Comp; }
+
+using TShape = bool (*)(const TQorScript_Instruction&);
+
+// Whether the instructions from Index on have the given shapes, followed, when JumpsLast, by a
+// jumpc to a target inside the program.
+template <size_t N>
+bool Matches(TProgram Program, size_t Index, const TShape (&Shapes)[N], bool JumpsLast) {
+  if (Program.size() - Index < N + (JumpsLast ? 1 : 0)) return false;
+  for (size_t I = 0; I < N; ++I) {
+    if (!Shapes[I](Program[Index + I])) return false;
+  }
+  if (!JumpsLast) return true;
+  const TQorScript_Instruction& Last = Program[Index + N];
+  return Last.Opcode == Opcode::Jumpc && IsTarget(Program, Last.A);
+}
+
+constexpr TShape kCountStep[] = {IsPush,  IsPush, IsConstant, IsAddOrSubtract,
+                                 IsStore, IsPush, IsCompare};
+constexpr TShape kCompareJump[] = {IsPush, IsPush, IsCompare};
+constexpr TShape kOperatorStore[] = {IsPush, IsPush, IsAddOrSubtract, IsStore};
+constexpr TShape kTopCompareJump[] = {IsPush, IsCompare};
+constexpr TShape kConstantCompare[] = {IsConstant, IsCompare};
+constexpr TShape kConstantOperator[] = {IsConstant, IsAddOrSubtract};
+
+TQorScript_RunStep Fused(uint8_t Kind, size_t Length) {
+  return {Kind, static_cast<uint8_t>(Length)};
+}
+
+// The fused step at Index, longest sequence first; Checked when none starts there.
+TQorScript_RunStep FusedStep(TProgram Program, size_t Index) {
+  if (Matches(Program, Index, kCountStep, true)) return Fused(RunStep::CountStep, 8);
+  if (Matches(Program, Index, kCompareJump, true)) return Fused(RunStep::CompareJump, 4);
+  if (Matches(Program, Index, kOperatorStore, false)) return Fused(RunStep::OperatorStore, 4);
+  if (Matches(Program, Index, kTopCompareJump, true)) return Fused(RunStep::TopCompareJump, 3);
+  if (Matches(Program, Index, kConstantCompare, true)) {
+    return Fused(RunStep::ConstantCompareJump, 3);
+  }
+  if (Matches(Program, Index, kConstantCompare, false)) return Fused(RunStep::ConstantCompare, 2);
+  if (Matches(Program, Index, kConstantOperator, false)) {
+    return Fused(RunStep::ConstantOperator, 2);
+  }
+  return {};
+}
+
+size_t PopsFrom(TProgram Program, size_t Index) {
+  size_t Count = 0;
+  while (Index + Count < Program.size() && Count < 255 &&
+         Program[Index + Count].Opcode == Opcode::Pops) {
+    ++Count;
+  }
+  return Count;
+}
+
+TQorScript_RunStep SingleStep(TProgram Program, size_t Index, size_t StringCount) {
+  const TQorScript_Instruction& I = Program[Index];
+  switch (I.Opcode) {
+    case Opcode::Goto:
+    case Opcode::Call:
+      return IsTarget(Program, I.A) ? TQorScript_RunStep{RunStep::Jump} : TQorScript_RunStep{};
+    case Opcode::Jump:
+      if (I.Mode == 0 && I.A == 0 && I.B == 0) return {RunStep::Halt};
+      return IsTarget(Program, I.A) ? TQorScript_RunStep{RunStep::Jump} : TQorScript_RunStep{};
+    case Opcode::Jumpc:
+      return IsTarget(Program, I.A) ? TQorScript_RunStep{RunStep::Jumpc} : TQorScript_RunStep{};
+    case Opcode::Gvar:
+      return I.Mode == 1 && I.B == 0 && I.A >= 0 && I.A < kVerifiedSlots
+                 ? TQorScript_RunStep{RunStep::Global}
+                 : TQorScript_RunStep{};
+    case Opcode::Calex: return CalexStep(I);
+    case Opcode::Lst:
+      return I.A >= 0 && static_cast<size_t>(I.A) < StringCount
+                 ? TQorScript_RunStep{RunStep::Literal}
+                 : TQorScript_RunStep{};
+    case Opcode::Pops: {
+      const size_t Count = PopsFrom(Program, Index);
+      return Count >= 2 ? Fused(RunStep::Pops, Count) : TQorScript_RunStep{};
+    }
+    case Opcode::Cvar:
+    case Opcode::Noop: return {RunStep::Nothing};
+    default: return I.Opcode >= Opcode::Count ? TQorScript_RunStep{RunStep::Nothing}
+                                              : TQorScript_RunStep{};
+  }
+}
+
+}  // namespace
+
+std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCount) {
+  std::vector<TQorScript_RunStep> Steps(Program.size());
+  for (size_t Index = 0; Index < Program.size(); ++Index) {
+    const TQorScript_RunStep Step = FusedStep(Program, Index);
+    Steps[Index] = Step.Kind != RunStep::Checked ? Step : SingleStep(Program, Index, StringCount);
+  }
+  return Steps;
+}
+
+TQorScript_RunStep CalexStep(const TQorScript_Instruction& Instruction) {
+  return FindScriptHostProc(Instruction.A) != nullptr && Instruction.B >= 0
+             ? TQorScript_RunStep{RunStep::Calex}
+             : TQorScript_RunStep{};
+}
+
+}  // namespace qorvex
