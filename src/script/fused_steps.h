@@ -26,6 +26,11 @@ inline bool ReadInteger(const TQorScript_Stack& Stack, int64_t Index, int64_t Hi
   if (Index > Highest) return false;
   const TQorScript_Value* Value = Stack.Find(Index);
   if (Value == nullptr) return false;
+  if (Value->TypeRef == nullptr && Value->TypeCode == ScriptType::Integer) {
+    Code = ScriptType::Integer;
+    Number = Value->Get<int32_t>();
+    return true;
+  }
   Code = EffectiveTypeCode(*Value);
   if (!IsIntegerType(Code)) return false;
   Number = IntegerOf(*Value, Code);
@@ -55,6 +60,21 @@ inline uint32_t AddOrSubtract(int64_t Left, int64_t Right, uint8_t Operator) {
 // Where a jumpc whose condition is Answer continues: its target when Answer is false.
 inline int32_t AfterCondition(bool Answer, const TQorScript_Instruction& Jumpc, int32_t Next) {
   return Answer ? Next : Jumpc.A;
+}
+
+// incm 1; copys mode 1 A, B = 0: pushes a fresh copy of a slot below the new top.
+inline bool PushCopy(TQorScript_Stack& Stack, const TQorScript_Instruction* At, int32_t Index,
+                     int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  const int64_t Source = Top + 1 + At[1].A;
+  const TQorScript_Value* Value = Source <= Top ? Stack.Find(Source) : nullptr;
+  if (Value == nullptr || !Stack.HasRoomFor(1)) return false;
+  TQorScript_ValueRef Copy(NewValue(Value->TypeCode));
+  CopyValue(*Value, *Copy);
+  Stack.KnownSlot(Top + 1) = std::move(Copy);
+  Stack.Top = static_cast<int32_t>(Top + 1);
+  Next = Index + 2;
+  return true;
 }
 
 // gvar X; gvar Y; comp R; jumpc T.

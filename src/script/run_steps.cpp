@@ -25,6 +25,10 @@ bool IsAddOrSubtract(const TQorScript_Instruction& I) {
          (I.Mode == ScriptOperator::Add || I.Mode == ScriptOperator::Subtract);
 }
 bool IsCompare(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Comp; }
+bool IsIncrementByOne(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Incm && I.A == 1; }
+bool IsFreshCopy(const TQorScript_Instruction& I) {
+  return I.Opcode == Opcode::Copys && I.Mode == 1 && I.B == 0;
+}
 
 using TShape = bool (*)(const TQorScript_Instruction&);
 
@@ -48,6 +52,7 @@ constexpr TShape kOperatorStore[] = {IsPush, IsPush, IsAddOrSubtract, IsStore};
 constexpr TShape kTopCompareJump[] = {IsPush, IsCompare};
 constexpr TShape kConstantCompare[] = {IsConstant, IsCompare};
 constexpr TShape kConstantOperator[] = {IsConstant, IsAddOrSubtract};
+constexpr TShape kPushCopy[] = {IsIncrementByOne, IsFreshCopy};
 
 TQorScript_RunStep Fused(uint8_t Kind, size_t Length) {
   return {Kind, static_cast<uint8_t>(Length)};
@@ -66,6 +71,7 @@ TQorScript_RunStep FusedStep(TProgram Program, size_t Index) {
   if (Matches(Program, Index, kConstantOperator, false)) {
     return Fused(RunStep::ConstantOperator, 2);
   }
+  if (Matches(Program, Index, kPushCopy, false)) return Fused(RunStep::PushCopy, 2);
   return {};
 }
 
@@ -78,34 +84,39 @@ size_t PopsFrom(TProgram Program, size_t Index) {
   return Count;
 }
 
+TQorScript_RunStep Step(uint8_t Kind) { return {Kind}; }
+TQorScript_RunStep StepIf(bool Verified, uint8_t Kind) { return Verified ? Step(Kind) : Step(RunStep::Checked); }
+
 TQorScript_RunStep SingleStep(TProgram Program, size_t Index, size_t StringCount) {
   const TQorScript_Instruction& I = Program[Index];
   switch (I.Opcode) {
+    case Opcode::Incm: return StepIf(I.A >= 0, RunStep::Incm);
+    case Opcode::Decm: return StepIf(I.A >= 0, RunStep::Decm);
     case Opcode::Goto:
-    case Opcode::Call:
-      return IsTarget(Program, I.A) ? TQorScript_RunStep{RunStep::Jump} : TQorScript_RunStep{};
-    case Opcode::Jump:
-      if (I.Mode == 0 && I.A == 0 && I.B == 0) return {RunStep::Halt};
-      return IsTarget(Program, I.A) ? TQorScript_RunStep{RunStep::Jump} : TQorScript_RunStep{};
-    case Opcode::Jumpc:
-      return IsTarget(Program, I.A) ? TQorScript_RunStep{RunStep::Jumpc} : TQorScript_RunStep{};
+    case Opcode::Call: return StepIf(IsTarget(Program, I.A), RunStep::Jump);
     case Opcode::Gvar:
-      return I.Mode == 1 && I.B == 0 && I.A >= 0 && I.A < kVerifiedSlots
-                 ? TQorScript_RunStep{RunStep::Global}
-                 : TQorScript_RunStep{};
-    case Opcode::Calex: return CalexStep(I);
-    case Opcode::Lst:
-      return I.A >= 0 && static_cast<size_t>(I.A) < StringCount
-                 ? TQorScript_RunStep{RunStep::Literal}
-                 : TQorScript_RunStep{};
+      if (I.B != 0) return Step(RunStep::Checked);
+      return Step(I.Mode == 1 && I.A >= 0 && I.A < kVerifiedSlots ? RunStep::Global : RunStep::Gvar);
+    case Opcode::Svar: return Step(RunStep::Svar);
+    case Opcode::Pushs: return StepIf(I.B == 0, RunStep::Push);
     case Opcode::Pops: {
       const size_t Count = PopsFrom(Program, Index);
-      return Count >= 2 ? Fused(RunStep::Pops, Count) : TQorScript_RunStep{};
+      return Fused(RunStep::Pops, Count);
     }
-    case Opcode::Cvar:
-    case Opcode::Noop: return {RunStep::Nothing};
-    default: return I.Opcode >= Opcode::Count ? TQorScript_RunStep{RunStep::Nothing}
-                                              : TQorScript_RunStep{};
+    case Opcode::Copys: return Step(RunStep::Copys);
+    case Opcode::Moves: return Step(RunStep::Moves);
+    case Opcode::Calex: return CalexStep(I);
+    case Opcode::Jump:
+      if (I.Mode == 0 && I.A == 0 && I.B == 0) return Step(RunStep::Halt);
+      return StepIf(IsTarget(Program, I.A), RunStep::Jump);
+    case Opcode::Jumpc: return StepIf(IsTarget(Program, I.A), RunStep::Jumpc);
+    case Opcode::Disc: return Step(RunStep::Disc);
+    case Opcode::Opr: return StepIf(IsAddOrSubtract(I), RunStep::Opr);
+    case Opcode::Comp: return Step(RunStep::Comp);
+    case Opcode::Lst:
+      return StepIf(I.A >= 0 && static_cast<size_t>(I.A) < StringCount, RunStep::Literal);
+    case Opcode::Ils: return Step(RunStep::Checked);
+    default: return Step(RunStep::Nothing);  // cvar, noop and opcodes above 19
   }
 }
 
@@ -121,9 +132,8 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
 }
 
 TQorScript_RunStep CalexStep(const TQorScript_Instruction& Instruction) {
-  return FindScriptHostProc(Instruction.A) != nullptr && Instruction.B >= 0
-             ? TQorScript_RunStep{RunStep::Calex}
-             : TQorScript_RunStep{};
+  return StepIf(FindScriptHostProc(Instruction.A) != nullptr && Instruction.B >= 0,
+                RunStep::Calex);
 }
 
 }  // namespace qorvex

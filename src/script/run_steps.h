@@ -33,23 +33,35 @@ inline constexpr uint8_t Jump = 3;     // goto, call, jump to a target inside th
 inline constexpr uint8_t Jumpc = 4;    // jumpc to a target inside the program
 inline constexpr uint8_t Global = 5;   // gvar (B = 0) of an absolute slot every runtime has
 inline constexpr uint8_t Calex = 6;    // calex of a bound routine with a count of 0 or more
-inline constexpr uint8_t Literal = 7;  // lst, ils of an index inside the string table
-inline constexpr uint8_t Pops = 8;     // Count (2 and more) consecutive pops
+inline constexpr uint8_t Literal = 7;  // lst of an index inside the string table
+inline constexpr uint8_t Pops = 8;     // Length consecutive pops
+inline constexpr uint8_t Gvar = 9;     // gvar, B = 0
+inline constexpr uint8_t Push = 10;    // pushs, B = 0
+inline constexpr uint8_t Incm = 11;    // incm, A >= 0
+inline constexpr uint8_t Decm = 12;    // decm, A >= 0
+inline constexpr uint8_t Copys = 13;
+inline constexpr uint8_t Svar = 14;
+inline constexpr uint8_t Moves = 15;
+inline constexpr uint8_t Disc = 16;
+inline constexpr uint8_t Opr = 17;     // opr + or -
+inline constexpr uint8_t Comp = 18;
+// incm 1; copys mode 1, B = 0: pushes a fresh copy.
+inline constexpr uint8_t PushCopy = 19;
 // gvar X; gvar Y; comp R; jumpc T: both integers, continue at T unless X R Y.
-inline constexpr uint8_t CompareJump = 9;
+inline constexpr uint8_t CompareJump = 20;
 // gvar Y; comp R; jumpc T: the top and Y integers, pops the top.
-inline constexpr uint8_t TopCompareJump = 10;
+inline constexpr uint8_t TopCompareJump = 21;
 // pushs integer K; comp R; jumpc T: the top an integer, pops the top.
-inline constexpr uint8_t ConstantCompareJump = 11;
+inline constexpr uint8_t ConstantCompareJump = 22;
 // pushs integer K; comp R: the top becomes the byte of top R K.
-inline constexpr uint8_t ConstantCompare = 12;
+inline constexpr uint8_t ConstantCompare = 23;
 // pushs integer K; opr +/-: the top, a 32-bit integer, changes in place.
-inline constexpr uint8_t ConstantOperator = 13;
+inline constexpr uint8_t ConstantOperator = 24;
 // gvar X; gvar Y; opr +/-; svar Z: Z := X +/- Y on 32-bit integers.
-inline constexpr uint8_t OperatorStore = 14;
+inline constexpr uint8_t OperatorStore = 25;
 // gvar X; gvar Y; pushs integer K; opr +/-; svar Z; gvar W; comp R; jumpc T: the step of a for
 // loop: Z := Y +/- K, then continue at T unless the old X R W.
-inline constexpr uint8_t CountStep = 15;
+inline constexpr uint8_t CountStep = 26;
 }  // namespace RunStep
 
 struct TQorScript_RunStep {

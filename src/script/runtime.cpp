@@ -345,6 +345,18 @@ bool TQorScript_RunTime::RunSteps(uint8_t& Current) {
   const TQorScript_RunStep* const Steps = Steps_.data();
   const size_t Size = Instructions_.size();
   TQorScript_Stack& Stack = Stack_;
+  // Pushes a fresh copy of Source; the caller made sure that the stack has room without growing.
+  const auto PushCopyOf = [&Stack](const TQorScript_Value& Source) {
+    TQorScript_ValueRef Copy(NewValue(Source.TypeCode));
+    CopyValue(Source, *Copy);
+    ++Stack.Top;
+    Stack.KnownSlot(Stack.Top) = std::move(Copy);
+  };
+  // After the general path: the instruction pointer plus one, as Run advances it.
+  const auto Following = [this] {
+    return InstructionPointer == std::numeric_limits<int32_t>::max() ? InstructionPointer
+                                                                      : InstructionPointer + 1;
+  };
   int32_t Index = InstructionPointer;
   for (;;) {
     if (Index < 0 || static_cast<size_t>(Index) >= Size) {
@@ -353,7 +365,10 @@ bool TQorScript_RunTime::RunSteps(uint8_t& Current) {
       throw EQorScriptError(kOutsideProgramText);
     }
     const TQorScript_Instruction* const At = Program + Index;
+    const int64_t Top = Stack.Top;
     int32_t Next = Index + 1;
+    // Each case either finishes its instruction (or sequence) without a failure, or leaves
+    // everything as it was and goes to Checked.
     switch (Steps[Index].Kind) {
       case RunStep::Nothing: break;
       case RunStep::Halt:
@@ -362,47 +377,144 @@ bool TQorScript_RunTime::RunSteps(uint8_t& Current) {
         return true;
       case RunStep::Jump: Next = At->A; break;
       case RunStep::Jumpc: {
-        const TQorScript_Value* Condition = Stack.Find(Stack.Top);
+        const TQorScript_Value* Condition = Stack.Find(Top);
         if (Condition == nullptr) goto Checked;
         const bool IsZero = Condition->TypeCode == ScriptType::Byte
                                 ? Condition->Get<uint8_t>() == 0
                                 : EqualsOperand(*Condition, 0, 0);
-        Stack.EmptyKnownSlot(Stack.Top);
+        Stack.EmptyKnownSlot(Top);
         --Stack.Top;
         if (IsZero) Next = At->A;
         break;
       }
       case RunStep::Global: {
-        // The slot number is below kVerifiedSlots, which the stack holds while this runs.
-        const TQorScript_Value* Source = Stack.Find(At->A);
+        // Below kVerifiedSlots, which the stack holds while the steps run: no bounds check.
+        const TQorScript_Value* Source = Stack.KnownSlot(At->A).Get();
         if (Source == nullptr || !Stack.HasRoomFor(1)) goto Checked;
-        TQorScript_ValueRef Copy(NewValue(Source->TypeCode));
-        CopyValue(*Source, *Copy);
+        PushCopyOf(*Source);
+        break;
+      }
+      case RunStep::Gvar: {
+        const TQorScript_Value* Source = Stack.Find(SlotAddress(*At, Top));
+        if (Source == nullptr || !Stack.HasRoomFor(1)) goto Checked;
+        PushCopyOf(*Source);
+        break;
+      }
+      case RunStep::Push: {
+        if (!Stack.HasRoomFor(1)) goto Checked;
+        TQorScript_ValueRef Constant(NewValue(At->Mode));
+        StoreOperand(*Constant, At->A, 0, At->Mode);
         ++Stack.Top;
-        Stack.Slot(Stack.Top) = std::move(Copy);
+        Stack.KnownSlot(Stack.Top) = std::move(Constant);
         break;
       }
-      case RunStep::Literal: {
-        const int64_t Target = int64_t{Stack.Top} - At->B;
-        if (Target < 0 || Target >= Stack.SlotCount()) goto Checked;
-        RenewValue(Stack.Slot(Target), At->Mode).StringVar =
-            std::make_shared<std::string>(Strings_[static_cast<size_t>(At->A)]);
+      case RunStep::Incm:
+        if (!Stack.HasRoomFor(At->A)) goto Checked;
+        Stack.Top = static_cast<int32_t>(Top + At->A);
         break;
-      }
+      case RunStep::Decm:
+        if (At->A > 0) {
+          if (Top - At->A + 1 < 0 || !Stack.Holds(Top)) goto Checked;
+          for (int64_t Slot = Top; Slot > Top - At->A; --Slot) Stack.EmptyKnownSlot(Slot);
+          Stack.Top = static_cast<int32_t>(Top - At->A);
+        }
+        break;
       case RunStep::Pops: {
-        const int64_t Top = Stack.Top;
         const int64_t Count = Steps[Index].Length;
-        if (Top - Count + 1 < 0 || Top >= Stack.SlotCount()) goto Checked;
+        if (Top - Count + 1 < 0 || !Stack.Holds(Top)) goto Checked;
         for (int64_t Slot = Top; Slot > Top - Count; --Slot) Stack.EmptyKnownSlot(Slot);
         Stack.Top = static_cast<int32_t>(Top - Count);
         Next = Index + static_cast<int32_t>(Count);
+        break;
+      }
+      case RunStep::Copys: {
+        const TQorScript_Value* Source = Stack.Find(Top + At->A);
+        if (Source == nullptr) goto Checked;
+        if (At->Mode == 1) {
+          if (!Stack.Holds(Top + At->B)) goto Checked;
+          TQorScript_ValueRef Copy(NewValue(Source->TypeCode));
+          CopyValue(*Source, *Copy);
+          Stack.KnownSlot(Top + At->B) = std::move(Copy);
+        } else {
+          TQorScript_Value* Dest = Stack.Find(Top + At->B);
+          if (Dest == nullptr) goto Checked;
+          CopyValue(*Source, *Dest);
+        }
+        break;
+      }
+      case RunStep::Svar: {
+        const TQorScript_Value* Source = Stack.Find(Top + At->B);
+        TQorScript_Value* Dest = Stack.Find(SlotAddress(*At, Top));
+        if (Source == nullptr || Dest == nullptr) goto Checked;
+        CopyValue(*Source, *Dest);
+        if (At->B == 0) {
+          Stack.EmptyKnownSlot(Top);
+          --Stack.Top;
+        }
+        break;
+      }
+      case RunStep::Moves: {
+        const int64_t Source = SlotAddress(*At, Top);
+        const int64_t Target = Top + At->B;
+        if (!Stack.Holds(Source) || !Stack.Holds(Target)) goto Checked;
+        TQorScript_ValueRef Shared = Stack.KnownSlot(Source);
+        Stack.KnownSlot(Target) = std::move(Shared);
+        break;
+      }
+      case RunStep::Disc: {
+        const TQorScript_Value* Address = Stack.Find(Top + At->A);
+        if (Address == nullptr || Address->TypeCode != ScriptType::Cardinal) goto Checked;
+        const int32_t Target = Address->Get<int32_t>();
+        Next = Target == std::numeric_limits<int32_t>::max() ? Target : Target + 1;
+        break;
+      }
+      case RunStep::Opr: {
+        TQorScript_Value* Left = Stack.Find(Top - 1);
+        const TQorScript_Value* Right = Stack.Find(Top);
+        if (Left == nullptr || Right == nullptr || !TryIntegerOperator(*Left, *Right, At->Mode)) {
+          goto Checked;
+        }
+        Stack.EmptyKnownSlot(Top);
+        --Stack.Top;
+        break;
+      }
+      case RunStep::Comp: {
+        const TQorScript_Value* Left = Stack.Find(Top - 1);
+        const TQorScript_Value* Right = Stack.Find(Top);
+        if (Left == nullptr || Right == nullptr) goto Checked;
+        bool Answer;
+        if (!TryCompareIntegers(*Left, *Right, At->Mode, Answer)) {
+          Answer = CompareValues(*Left, Right, At->Mode);
+        }
+        Stack.EmptyKnownSlot(Top);
+        RenewValue(Stack.KnownSlot(Top - 1), ScriptType::Byte)
+            .Set(static_cast<uint8_t>(Answer ? 1 : 0));
+        --Stack.Top;
+        break;
+      }
+      case RunStep::Literal: {
+        const int64_t Target = Top - At->B;
+        if (!Stack.Holds(Target)) goto Checked;
+        RenewValue(Stack.KnownSlot(Target), At->Mode).StringVar =
+            std::make_shared<std::string>(Strings_[static_cast<size_t>(At->A)]);
         break;
       }
       case RunStep::Calex:
         InstructionPointer = Index;
         Current = Opcode::Calex;
         CallHost(FindScriptHostProc(At->A), At->Mode, At->B);
-        return false;
+        // Run would only advance past the calex and come back, unless the routine suspended the
+        // run, asked for a trace or a step limit, replaced the program or shrank the stack.
+        if (Suspended || OnTrace || StepLimit > 0 || Instructions_.data() != Program ||
+            Instructions_.size() != Size || Steps_.data() != Steps ||
+            Stack.SlotCount() < kVerifiedSlots) {
+          return false;
+        }
+        Next = Following();
+        break;
+      case RunStep::PushCopy:
+        if (!fused::PushCopy(Stack, At, Index, Next)) goto Checked;
+        break;
       case RunStep::CompareJump:
         if (!fused::CompareJump(Stack, At, Index, Next)) goto Checked;
         break;
@@ -432,9 +544,7 @@ bool TQorScript_RunTime::RunSteps(uint8_t& Current) {
         const TQorScript_Instruction Instruction = *At;
         if (Execute(Instruction)) return true;
         if (Instruction.Opcode == Opcode::Calex) return false;
-        // A pointer already at the largest int32 is outside every program; the fetch says so.
-        Next = InstructionPointer == std::numeric_limits<int32_t>::max() ? InstructionPointer
-                                                                          : InstructionPointer + 1;
+        Next = Following();
         break;
       }
     }

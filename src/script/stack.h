@@ -61,6 +61,10 @@ class TQorScript_Stack {
   bool HasRoomFor(int64_t Count) const {
     return Top >= -1 && static_cast<int64_t>(Count_) >= int64_t{Top} + Count + 10;
   }
+  // Whether slot Index is inside the list.
+  bool Holds(int64_t Index) const { return static_cast<uint64_t>(Index) < Count_; }
+  // Slot Index, which the caller knows to be inside the list.
+  TQorScript_ValueRef& KnownSlot(int64_t Index) { return Data_[Index]; }
   // Empties slot Index, which the caller knows to be inside the list.
   void EmptyKnownSlot(int64_t Index) {
     if (Data_[Index]) Data_[Index].Reset();
