@@ -21,7 +21,7 @@ namespace qorvex::fused {
 
 // The integer in slot Index, a slot at most Highest (one the sequence did not push), with its
 // effective type code; false for an empty slot, one outside the list or another kind of value.
-inline bool ReadInteger(const TQorScript_Stack& Stack, int64_t Index, int64_t Highest,
+[[gnu::always_inline]] inline bool ReadInteger(const TQorScript_Stack& Stack, int64_t Index, int64_t Highest,
                         int64_t& Number, uint8_t& Code) {
   if (Index > Highest) return false;
   const TQorScript_Value* Value = Stack.Find(Index);
@@ -36,21 +36,21 @@ inline bool ReadInteger(const TQorScript_Stack& Stack, int64_t Index, int64_t Hi
   Number = IntegerOf(*Value, Code);
   return true;
 }
-inline bool ReadInteger(const TQorScript_Stack& Stack, int64_t Index, int64_t Highest,
+[[gnu::always_inline]] inline bool ReadInteger(const TQorScript_Stack& Stack, int64_t Index, int64_t Highest,
                         int64_t& Number) {
   uint8_t Code;
   return ReadInteger(Stack, Index, Highest, Number, Code);
 }
 // As ReadInteger, for the left operand of + and -, which the plain path takes only as a 32-bit
 // integer (the result keeps the left operand's type).
-inline bool ReadInteger32(const TQorScript_Stack& Stack, int64_t Index, int64_t Highest,
+[[gnu::always_inline]] inline bool ReadInteger32(const TQorScript_Stack& Stack, int64_t Index, int64_t Highest,
                           int64_t& Number) {
   uint8_t Code;
   return ReadInteger(Stack, Index, Highest, Number, Code) && Code == ScriptType::Integer;
 }
 
 // Left + or - Right wrapped to 32 bits, as opr gives it for a 32-bit left operand.
-inline uint32_t AddOrSubtract(int64_t Left, int64_t Right, uint8_t Operator) {
+[[gnu::always_inline]] inline uint32_t AddOrSubtract(int64_t Left, int64_t Right, uint8_t Operator) {
   const uint64_t Bits = Operator == ScriptOperator::Add
                             ? static_cast<uint64_t>(Left) + static_cast<uint64_t>(Right)
                             : static_cast<uint64_t>(Left) - static_cast<uint64_t>(Right);
@@ -58,12 +58,12 @@ inline uint32_t AddOrSubtract(int64_t Left, int64_t Right, uint8_t Operator) {
 }
 
 // Where a jumpc whose condition is Answer continues: its target when Answer is false.
-inline int32_t AfterCondition(bool Answer, const TQorScript_Instruction& Jumpc, int32_t Next) {
+[[gnu::always_inline]] inline int32_t AfterCondition(bool Answer, const TQorScript_Instruction& Jumpc, int32_t Next) {
   return Answer ? Next : Jumpc.A;
 }
 
 // incm 1; copys mode 1 A, B = 0: pushes a fresh copy of a slot below the new top.
-inline bool PushCopy(TQorScript_Stack& Stack, const TQorScript_Instruction* At, int32_t Index,
+[[gnu::always_inline]] inline bool PushCopy(TQorScript_Stack& Stack, const TQorScript_Instruction* At, int32_t Index,
                      int32_t& Next) {
   const int64_t Top = Stack.Top;
   const int64_t Source = Top + 1 + At[1].A;
@@ -78,7 +78,7 @@ inline bool PushCopy(TQorScript_Stack& Stack, const TQorScript_Instruction* At, 
 }
 
 // gvar X; gvar Y; comp R; jumpc T.
-inline bool CompareJump(TQorScript_Stack& Stack, const TQorScript_Instruction* At, int32_t Index,
+[[gnu::always_inline]] inline bool CompareJump(TQorScript_Stack& Stack, const TQorScript_Instruction* At, int32_t Index,
                         int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
@@ -94,7 +94,7 @@ inline bool CompareJump(TQorScript_Stack& Stack, const TQorScript_Instruction* A
 }
 
 // gvar Y; comp R; jumpc T: compares the top with Y and pops it.
-inline bool TopCompareJump(TQorScript_Stack& Stack, const TQorScript_Instruction* At,
+[[gnu::always_inline]] inline bool TopCompareJump(TQorScript_Stack& Stack, const TQorScript_Instruction* At,
                            int32_t Index, int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
@@ -110,21 +110,24 @@ inline bool TopCompareJump(TQorScript_Stack& Stack, const TQorScript_Instruction
   return true;
 }
 
-// pushs integer K; comp R; jumpc T: compares the top with K and pops it.
-inline bool ConstantCompareJump(TQorScript_Stack& Stack, const TQorScript_Instruction* At,
-                                int32_t Index, int32_t& Next) {
+// pushs integer K; comp R; jumpc T (Length 3), or with pushs integer 0; comp <> before the
+// jumpc (Length 5, which tests the same byte): compares the top with K and pops it.
+template <int32_t Length>
+[[gnu::always_inline]] inline bool ConstantCompareJump(TQorScript_Stack& Stack,
+                                                       const TQorScript_Instruction* At,
+                                                       int32_t Index, int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
   if (!Stack.HasRoomFor(1) || !ReadInteger(Stack, Top, Top, Left)) return false;
   Stack.EmptyKnownSlot(Top + 1);
   Stack.EmptyKnownSlot(Top);
   Stack.Top = static_cast<int32_t>(Top - 1);
-  Next = AfterCondition(RelateIntegers(Left, At[0].A, At[1].Mode), At[2], Index + 3);
+  Next = AfterCondition(RelateIntegers(Left, At[0].A, At[1].Mode), At[Length - 1], Index + Length);
   return true;
 }
 
 // pushs integer K; comp R: the top becomes the byte of top R K.
-inline bool ConstantCompare(TQorScript_Stack& Stack, const TQorScript_Instruction* At,
+[[gnu::always_inline]] inline bool ConstantCompare(TQorScript_Stack& Stack, const TQorScript_Instruction* At,
                             int32_t Index, int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
@@ -137,7 +140,7 @@ inline bool ConstantCompare(TQorScript_Stack& Stack, const TQorScript_Instructio
 }
 
 // pushs integer K; opr +/-: the 32-bit integer on top changes in place (every alias sees it).
-inline bool ConstantOperator(TQorScript_Stack& Stack, const TQorScript_Instruction* At,
+[[gnu::always_inline]] inline bool ConstantOperator(TQorScript_Stack& Stack, const TQorScript_Instruction* At,
                              int32_t Index, int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
@@ -149,7 +152,7 @@ inline bool ConstantOperator(TQorScript_Stack& Stack, const TQorScript_Instructi
 }
 
 // gvar X; gvar Y; opr +/-; svar Z: Z := X +/- Y.
-inline bool OperatorStore(TQorScript_Stack& Stack, const TQorScript_Instruction* At,
+[[gnu::always_inline]] inline bool OperatorStore(TQorScript_Stack& Stack, const TQorScript_Instruction* At,
                           int32_t Index, int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
@@ -170,7 +173,7 @@ inline bool OperatorStore(TQorScript_Stack& Stack, const TQorScript_Instruction*
 
 // gvar X; gvar Y; pushs integer K; opr +/-; svar Z; gvar W; comp R; jumpc T: the step of a for
 // loop, Z := Y +/- K, then the old X against the new W.
-inline bool CountStep(TQorScript_Stack& Stack, const TQorScript_Instruction* At, int32_t Index,
+[[gnu::always_inline]] inline bool CountStep(TQorScript_Stack& Stack, const TQorScript_Instruction* At, int32_t Index,
                       int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Old;

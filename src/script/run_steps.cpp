@@ -25,6 +25,10 @@ bool IsAddOrSubtract(const TQorScript_Instruction& I) {
          (I.Mode == ScriptOperator::Add || I.Mode == ScriptOperator::Subtract);
 }
 bool IsCompare(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Comp; }
+bool IsZero(const TQorScript_Instruction& I) { return IsConstant(I) && I.A == 0; }
+bool IsNotEqual(const TQorScript_Instruction& I) {
+  return I.Opcode == Opcode::Comp && I.Mode == ScriptRelation::NotEqual;
+}
 bool IsIncrementByOne(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Incm && I.A == 1; }
 bool IsFreshCopy(const TQorScript_Instruction& I) {
   return I.Opcode == Opcode::Copys && I.Mode == 1 && I.B == 0;
@@ -47,6 +51,7 @@ bool Matches(TProgram Program, size_t Index, const TShape (&Shapes)[N], bool Jum
 
 constexpr TShape kCountStep[] = {IsPush,  IsPush, IsConstant, IsAddOrSubtract,
                                  IsStore, IsPush, IsCompare};
+constexpr TShape kConstantTest[] = {IsConstant, IsCompare, IsZero, IsNotEqual};
 constexpr TShape kCompareJump[] = {IsPush, IsPush, IsCompare};
 constexpr TShape kOperatorStore[] = {IsPush, IsPush, IsAddOrSubtract, IsStore};
 constexpr TShape kTopCompareJump[] = {IsPush, IsCompare};
@@ -61,6 +66,7 @@ TQorScript_RunStep Fused(uint8_t Kind, size_t Length) {
 // The fused step at Index, longest sequence first; Checked when none starts there.
 TQorScript_RunStep FusedStep(TProgram Program, size_t Index) {
   if (Matches(Program, Index, kCountStep, true)) return Fused(RunStep::CountStep, 8);
+  if (Matches(Program, Index, kConstantTest, true)) return Fused(RunStep::ConstantTestJump, 5);
   if (Matches(Program, Index, kCompareJump, true)) return Fused(RunStep::CompareJump, 4);
   if (Matches(Program, Index, kOperatorStore, false)) return Fused(RunStep::OperatorStore, 4);
   if (Matches(Program, Index, kTopCompareJump, true)) return Fused(RunStep::TopCompareJump, 3);
@@ -75,14 +81,14 @@ TQorScript_RunStep FusedStep(TProgram Program, size_t Index) {
   return {};
 }
 
-size_t PopsFrom(TProgram Program, size_t Index) {
+// How many instructions of the shape follow one another from Index, at most 255.
+size_t RunFrom(TProgram Program, size_t Index, TShape Shape) {
   size_t Count = 0;
-  while (Index + Count < Program.size() && Count < 255 &&
-         Program[Index + Count].Opcode == Opcode::Pops) {
-    ++Count;
-  }
+  while (Index + Count < Program.size() && Count < 255 && Shape(Program[Index + Count])) ++Count;
   return Count;
 }
+bool IsPop(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Pops; }
+bool IsPlainPush(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Pushs && I.B == 0; }
 
 TQorScript_RunStep Step(uint8_t Kind) { return {Kind}; }
 TQorScript_RunStep StepIf(bool Verified, uint8_t Kind) { return Verified ? Step(Kind) : Step(RunStep::Checked); }
@@ -98,11 +104,10 @@ TQorScript_RunStep SingleStep(TProgram Program, size_t Index, size_t StringCount
       if (I.B != 0) return Step(RunStep::Checked);
       return Step(I.Mode == 1 && I.A >= 0 && I.A < kVerifiedSlots ? RunStep::Global : RunStep::Gvar);
     case Opcode::Svar: return Step(RunStep::Svar);
-    case Opcode::Pushs: return StepIf(I.B == 0, RunStep::Push);
-    case Opcode::Pops: {
-      const size_t Count = PopsFrom(Program, Index);
-      return Fused(RunStep::Pops, Count);
-    }
+    case Opcode::Pushs:
+      return I.B == 0 ? Fused(RunStep::Pushes, RunFrom(Program, Index, IsPlainPush))
+                      : Step(RunStep::Checked);
+    case Opcode::Pops: return Fused(RunStep::Pops, RunFrom(Program, Index, IsPop));
     case Opcode::Copys: return Step(RunStep::Copys);
     case Opcode::Moves: return Step(RunStep::Moves);
     case Opcode::Calex: return CalexStep(I);

@@ -36,7 +36,6 @@ inline constexpr uint8_t Calex = 6;    // calex of a bound routine with a count 
 inline constexpr uint8_t Literal = 7;  // lst of an index inside the string table
 inline constexpr uint8_t Pops = 8;     // Length consecutive pops
 inline constexpr uint8_t Gvar = 9;     // gvar, B = 0
-inline constexpr uint8_t Push = 10;    // pushs, B = 0
 inline constexpr uint8_t Incm = 11;    // incm, A >= 0
 inline constexpr uint8_t Decm = 12;    // decm, A >= 0
 inline constexpr uint8_t Copys = 13;
@@ -62,6 +61,11 @@ inline constexpr uint8_t OperatorStore = 25;
 // gvar X; gvar Y; pushs integer K; opr +/-; svar Z; gvar W; comp R; jumpc T: the step of a for
 // loop: Z := Y +/- K, then continue at T unless the old X R W.
 inline constexpr uint8_t CountStep = 26;
+// pushs integer K; comp R; pushs integer 0; comp <>; jumpc T: a condition on the top, as the
+// compiler tests a Boolean; pops the top.
+inline constexpr uint8_t ConstantTestJump = 27;
+// Length consecutive pushs, B = 0.
+inline constexpr uint8_t Pushes = 28;
 }  // namespace RunStep
 
 struct TQorScript_RunStep {

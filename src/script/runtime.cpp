@@ -359,7 +359,7 @@ bool TQorScript_RunTime::RunSteps(uint8_t& Current) {
   };
   int32_t Index = InstructionPointer;
   for (;;) {
-    if (Index < 0 || static_cast<size_t>(Index) >= Size) {
+    if (static_cast<uint32_t>(Index) >= Size) {  // also every negative index
       InstructionPointer = Index;
       Current = 255;
       throw EQorScriptError(kOutsideProgramText);
@@ -400,12 +400,16 @@ bool TQorScript_RunTime::RunSteps(uint8_t& Current) {
         PushCopyOf(*Source);
         break;
       }
-      case RunStep::Push: {
-        if (!Stack.HasRoomFor(1)) goto Checked;
-        TQorScript_ValueRef Constant(NewValue(At->Mode));
-        StoreOperand(*Constant, At->A, 0, At->Mode);
-        ++Stack.Top;
-        Stack.KnownSlot(Stack.Top) = std::move(Constant);
+      case RunStep::Pushes: {
+        const int32_t Count = Steps[Index].Length;
+        if (!Stack.HasRoomFor(Count)) goto Checked;
+        for (const TQorScript_Instruction* Push = At; Push != At + Count; ++Push) {
+          TQorScript_ValueRef Constant(NewValue(Push->Mode));
+          StoreOperand(*Constant, Push->A, 0, Push->Mode);
+          ++Stack.Top;
+          Stack.KnownSlot(Stack.Top) = std::move(Constant);
+        }
+        Next = Index + Count;
         break;
       }
       case RunStep::Incm:
@@ -522,7 +526,10 @@ bool TQorScript_RunTime::RunSteps(uint8_t& Current) {
         if (!fused::TopCompareJump(Stack, At, Index, Next)) goto Checked;
         break;
       case RunStep::ConstantCompareJump:
-        if (!fused::ConstantCompareJump(Stack, At, Index, Next)) goto Checked;
+        if (!fused::ConstantCompareJump<3>(Stack, At, Index, Next)) goto Checked;
+        break;
+      case RunStep::ConstantTestJump:
+        if (!fused::ConstantCompareJump<5>(Stack, At, Index, Next)) goto Checked;
         break;
       case RunStep::ConstantCompare:
         if (!fused::ConstantCompare(Stack, At, Index, Next)) goto Checked;

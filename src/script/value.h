@@ -140,9 +140,10 @@ inline void RetainValue(TQorScript_Value* Value) {
 }
 // Fills Value from an instruction's operands. Object codes always store nil.
 void StoreAnyOperand(TQorScript_Value& Value, int32_t A, int32_t B, uint8_t Code);
-// StoreAnyOperand, with the 32-bit integer constants of loops and counters stored inline.
+// StoreAnyOperand, with the 32-bit constants of loops, counters, return addresses and singles
+// (whose bits A is) stored inline.
 inline void StoreOperand(TQorScript_Value& Value, int32_t A, int32_t B, uint8_t Code) {
-  if (Code == ScriptType::Integer) {
+  if (Code == ScriptType::Integer || Code == ScriptType::Cardinal || Code == ScriptType::Single) {
     Value.TypeCode = Code;
     Value.Set(A);
     return;
