@@ -21,8 +21,8 @@ namespace qorvex::fused {
 
 // The integer in slot Index, a slot at most Highest (one the sequence did not push), with its
 // effective type code; false for an empty slot, one outside the list or another kind of value.
-[[gnu::always_inline]] inline bool ReadInteger(const TQorScript_Stack& Stack, int64_t Index, int64_t Highest,
-                        int64_t& Number, uint8_t& Code) {
+[[gnu::always_inline]] inline bool ReadInteger(const TQorScript_Stack& Stack, int64_t Index,
+                                               int64_t Highest, int64_t& Number, uint8_t& Code) {
   if (Index > Highest) return false;
   const TQorScript_Value* Value = Stack.Find(Index);
   if (Value == nullptr) return false;
@@ -36,21 +36,22 @@ namespace qorvex::fused {
   Number = IntegerOf(*Value, Code);
   return true;
 }
-[[gnu::always_inline]] inline bool ReadInteger(const TQorScript_Stack& Stack, int64_t Index, int64_t Highest,
-                        int64_t& Number) {
+[[gnu::always_inline]] inline bool ReadInteger(const TQorScript_Stack& Stack, int64_t Index,
+                                               int64_t Highest, int64_t& Number) {
   uint8_t Code;
   return ReadInteger(Stack, Index, Highest, Number, Code);
 }
 // As ReadInteger, for the left operand of + and -, which the plain path takes only as a 32-bit
 // integer (the result keeps the left operand's type).
-[[gnu::always_inline]] inline bool ReadInteger32(const TQorScript_Stack& Stack, int64_t Index, int64_t Highest,
-                          int64_t& Number) {
+[[gnu::always_inline]] inline bool ReadInteger32(const TQorScript_Stack& Stack, int64_t Index,
+                                                 int64_t Highest, int64_t& Number) {
   uint8_t Code;
   return ReadInteger(Stack, Index, Highest, Number, Code) && Code == ScriptType::Integer;
 }
 
 // Left + or - Right wrapped to 32 bits, as opr gives it for a 32-bit left operand.
-[[gnu::always_inline]] inline uint32_t AddOrSubtract(int64_t Left, int64_t Right, uint8_t Operator) {
+[[gnu::always_inline]] inline uint32_t AddOrSubtract(int64_t Left, int64_t Right,
+                                                     uint8_t Operator) {
   const uint64_t Bits = Operator == ScriptOperator::Add
                             ? static_cast<uint64_t>(Left) + static_cast<uint64_t>(Right)
                             : static_cast<uint64_t>(Left) - static_cast<uint64_t>(Right);
@@ -58,13 +59,16 @@ namespace qorvex::fused {
 }
 
 // Where a jumpc whose condition is Answer continues: its target when Answer is false.
-[[gnu::always_inline]] inline int32_t AfterCondition(bool Answer, const TQorScript_Instruction& Jumpc, int32_t Next) {
+[[gnu::always_inline]] inline int32_t AfterCondition(bool Answer,
+                                                     const TQorScript_Instruction& Jumpc,
+                                                     int32_t Next) {
   return Answer ? Next : Jumpc.A;
 }
 
 // incm 1; copys mode 1 A, B = 0: pushes a fresh copy of a slot below the new top.
-[[gnu::always_inline]] inline bool PushCopy(TQorScript_Stack& Stack, const TQorScript_Instruction* At, int32_t Index,
-                     int32_t& Next) {
+[[gnu::always_inline]] inline bool PushCopy(TQorScript_Stack& Stack,
+                                            const TQorScript_Instruction* At, int32_t Index,
+                                            int32_t& Next) {
   const int64_t Top = Stack.Top;
   const int64_t Source = Top + 1 + At[1].A;
   const TQorScript_Value* Value = Source <= Top ? Stack.Find(Source) : nullptr;
@@ -78,8 +82,9 @@ namespace qorvex::fused {
 }
 
 // gvar X; gvar Y; comp R; jumpc T.
-[[gnu::always_inline]] inline bool CompareJump(TQorScript_Stack& Stack, const TQorScript_Instruction* At, int32_t Index,
-                        int32_t& Next) {
+[[gnu::always_inline]] inline bool CompareJump(TQorScript_Stack& Stack,
+                                               const TQorScript_Instruction* At, int32_t Index,
+                                               int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
   int64_t Right;
@@ -94,8 +99,9 @@ namespace qorvex::fused {
 }
 
 // gvar Y; comp R; jumpc T: compares the top with Y and pops it.
-[[gnu::always_inline]] inline bool TopCompareJump(TQorScript_Stack& Stack, const TQorScript_Instruction* At,
-                           int32_t Index, int32_t& Next) {
+[[gnu::always_inline]] inline bool TopCompareJump(TQorScript_Stack& Stack,
+                                                  const TQorScript_Instruction* At, int32_t Index,
+                                                  int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
   int64_t Right;
@@ -127,8 +133,9 @@ template <int32_t Length>
 }
 
 // pushs integer K; comp R: the top becomes the byte of top R K.
-[[gnu::always_inline]] inline bool ConstantCompare(TQorScript_Stack& Stack, const TQorScript_Instruction* At,
-                            int32_t Index, int32_t& Next) {
+[[gnu::always_inline]] inline bool ConstantCompare(TQorScript_Stack& Stack,
+                                                   const TQorScript_Instruction* At, int32_t Index,
+                                                   int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
   if (!Stack.HasRoomFor(1) || !ReadInteger(Stack, Top, Top, Left)) return false;
@@ -140,8 +147,9 @@ template <int32_t Length>
 }
 
 // pushs integer K; opr +/-: the 32-bit integer on top changes in place (every alias sees it).
-[[gnu::always_inline]] inline bool ConstantOperator(TQorScript_Stack& Stack, const TQorScript_Instruction* At,
-                             int32_t Index, int32_t& Next) {
+[[gnu::always_inline]] inline bool ConstantOperator(TQorScript_Stack& Stack,
+                                                    const TQorScript_Instruction* At, int32_t Index,
+                                                    int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
   if (!Stack.HasRoomFor(1) || !ReadInteger32(Stack, Top, Top, Left)) return false;
@@ -152,8 +160,9 @@ template <int32_t Length>
 }
 
 // gvar X; gvar Y; opr +/-; svar Z: Z := X +/- Y.
-[[gnu::always_inline]] inline bool OperatorStore(TQorScript_Stack& Stack, const TQorScript_Instruction* At,
-                          int32_t Index, int32_t& Next) {
+[[gnu::always_inline]] inline bool OperatorStore(TQorScript_Stack& Stack,
+                                                 const TQorScript_Instruction* At, int32_t Index,
+                                                 int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
   int64_t Right;
@@ -173,8 +182,9 @@ template <int32_t Length>
 
 // gvar X; gvar Y; pushs integer K; opr +/-; svar Z; gvar W; comp R; jumpc T: the step of a for
 // loop, Z := Y +/- K, then the old X against the new W.
-[[gnu::always_inline]] inline bool CountStep(TQorScript_Stack& Stack, const TQorScript_Instruction* At, int32_t Index,
-                      int32_t& Next) {
+[[gnu::always_inline]] inline bool CountStep(TQorScript_Stack& Stack,
+                                             const TQorScript_Instruction* At, int32_t Index,
+                                             int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Old;
   int64_t Counter;

@@ -29,7 +29,9 @@ bool IsZero(const TQorScript_Instruction& I) { return IsConstant(I) && I.A == 0;
 bool IsNotEqual(const TQorScript_Instruction& I) {
   return I.Opcode == Opcode::Comp && I.Mode == ScriptRelation::NotEqual;
 }
-bool IsIncrementByOne(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Incm && I.A == 1; }
+bool IsIncrementByOne(const TQorScript_Instruction& I) {
+  return I.Opcode == Opcode::Incm && I.A == 1;
+}
 bool IsFreshCopy(const TQorScript_Instruction& I) {
   return I.Opcode == Opcode::Copys && I.Mode == 1 && I.B == 0;
 }
@@ -91,7 +93,9 @@ bool IsPop(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Pops; }
 bool IsPlainPush(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Pushs && I.B == 0; }
 
 TQorScript_RunStep Step(uint8_t Kind) { return {Kind}; }
-TQorScript_RunStep StepIf(bool Verified, uint8_t Kind) { return Verified ? Step(Kind) : Step(RunStep::Checked); }
+TQorScript_RunStep StepIf(bool Verified, uint8_t Kind) {
+  return Verified ? Step(Kind) : Step(RunStep::Checked);
+}
 
 TQorScript_RunStep SingleStep(TProgram Program, size_t Index, size_t StringCount) {
   const TQorScript_Instruction& I = Program[Index];
@@ -102,7 +106,8 @@ TQorScript_RunStep SingleStep(TProgram Program, size_t Index, size_t StringCount
     case Opcode::Call: return StepIf(IsTarget(Program, I.A), RunStep::Jump);
     case Opcode::Gvar:
       if (I.B != 0) return Step(RunStep::Checked);
-      return Step(I.Mode == 1 && I.A >= 0 && I.A < kVerifiedSlots ? RunStep::Global : RunStep::Gvar);
+      return Step(I.Mode == 1 && I.A >= 0 && I.A < kVerifiedSlots ? RunStep::Global
+                                                                  : RunStep::Gvar);
     case Opcode::Svar: return Step(RunStep::Svar);
     case Opcode::Pushs:
       return I.B == 0 ? Fused(RunStep::Pushes, RunFrom(Program, Index, IsPlainPush))
@@ -137,8 +142,7 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
 }
 
 TQorScript_RunStep CalexStep(const TQorScript_Instruction& Instruction) {
-  return StepIf(FindScriptHostProc(Instruction.A) != nullptr && Instruction.B >= 0,
-                RunStep::Calex);
+  return StepIf(FindScriptHostProc(Instruction.A) != nullptr && Instruction.B >= 0, RunStep::Calex);
 }
 
 }  // namespace qorvex

@@ -132,14 +132,22 @@ void TQorScript_RunTime::Run() {
   try {
     while (!Suspended) {
       std::string Text;  // the stack before the instruction, when traced
-      if (!OnTrace && StepLimit <= 0 && Stack_.SlotCount() >= kVerifiedSlots) {
+      if (!OnTrace && Stack_.SlotCount() >= kVerifiedSlots &&
+          (StepLimit <= 0 || StepLimit - Steps > 1)) {
         // Nothing watches between instructions, and only code run by a calex (a host routine
         // and what it runs) can set Suspended, OnTrace or StepLimit or change the program: run
-        // the verified steps straight to the next calex, which then takes the full path below.
-        if (RunSteps(Current)) {
+        // the verified steps up to the next calex, which then takes the full path below. Under
+        // a step limit they stop one instruction short of it, so the limit suspends the run here.
+        int64_t Budget =
+            StepLimit > 0 ? StepLimit - Steps - 1 : std::numeric_limits<int64_t>::max();
+        const int64_t Given = Budget;
+        const TStepsEnd End = RunSteps(Current, Budget);
+        Steps += Given - Budget;
+        if (End == TStepsEnd::Halted) {
           Finished = true;
           break;
         }
+        if (End == TStepsEnd::OutOfBudget) continue;
       } else {
         const TQorScript_Instruction Instruction =
             Fetch(Instructions_.data(), Instructions_.size());
@@ -340,7 +348,7 @@ void TQorScript_RunTime::LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B) {
   return false;
 }
 
-bool TQorScript_RunTime::RunSteps(uint8_t& Current) {
+TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int64_t& Budget) {
   const TQorScript_Instruction* const Program = Instructions_.data();
   const TQorScript_RunStep* const Steps = Steps_.data();
   const size_t Size = Instructions_.size();
@@ -364,17 +372,25 @@ bool TQorScript_RunTime::RunSteps(uint8_t& Current) {
       Current = 255;
       throw EQorScriptError(kOutsideProgramText);
     }
+    if (Budget == 0) {
+      InstructionPointer = Index;
+      return TStepsEnd::OutOfBudget;
+    }
     const TQorScript_Instruction* const At = Program + Index;
     const int64_t Top = Stack.Top;
     int32_t Next = Index + 1;
+    // Instructions run: the length of a step that finishes its sequence, else 1.
+    int64_t Ran = 1;
+    // A sequence longer than the budget runs one instruction at a time.
+    const uint8_t Kind = Steps[Index].Length <= Budget ? Steps[Index].Kind : RunStep::Checked;
     // Each case either finishes its instruction (or sequence) without a failure, or leaves
     // everything as it was and goes to Checked.
-    switch (Steps[Index].Kind) {
+    switch (Kind) {
       case RunStep::Nothing: break;
       case RunStep::Halt:
         InstructionPointer = Index;
         Current = Opcode::Jump;
-        return true;
+        return TStepsEnd::Halted;
       case RunStep::Jump: Next = At->A; break;
       case RunStep::Jumpc: {
         const TQorScript_Value* Condition = Stack.Find(Top);
@@ -410,6 +426,7 @@ bool TQorScript_RunTime::RunSteps(uint8_t& Current) {
           Stack.KnownSlot(Stack.Top) = std::move(Constant);
         }
         Next = Index + Count;
+        Ran = Count;
         break;
       }
       case RunStep::Incm:
@@ -429,6 +446,7 @@ bool TQorScript_RunTime::RunSteps(uint8_t& Current) {
         for (int64_t Slot = Top; Slot > Top - Count; --Slot) Stack.EmptyKnownSlot(Slot);
         Stack.Top = static_cast<int32_t>(Top - Count);
         Next = Index + static_cast<int32_t>(Count);
+        Ran = Count;
         break;
       }
       case RunStep::Copys: {
@@ -512,36 +530,45 @@ bool TQorScript_RunTime::RunSteps(uint8_t& Current) {
         if (Suspended || OnTrace || StepLimit > 0 || Instructions_.data() != Program ||
             Instructions_.size() != Size || Steps_.data() != Steps ||
             Stack.SlotCount() < kVerifiedSlots) {
-          return false;
+          return TStepsEnd::AfterCalex;
         }
         Next = Following();
         break;
       case RunStep::PushCopy:
         if (!fused::PushCopy(Stack, At, Index, Next)) goto Checked;
+        Ran = Steps[Index].Length;
         break;
       case RunStep::CompareJump:
         if (!fused::CompareJump(Stack, At, Index, Next)) goto Checked;
+        Ran = Steps[Index].Length;
         break;
       case RunStep::TopCompareJump:
         if (!fused::TopCompareJump(Stack, At, Index, Next)) goto Checked;
+        Ran = Steps[Index].Length;
         break;
       case RunStep::ConstantCompareJump:
         if (!fused::ConstantCompareJump<3>(Stack, At, Index, Next)) goto Checked;
+        Ran = Steps[Index].Length;
         break;
       case RunStep::ConstantTestJump:
         if (!fused::ConstantCompareJump<5>(Stack, At, Index, Next)) goto Checked;
+        Ran = Steps[Index].Length;
         break;
       case RunStep::ConstantCompare:
         if (!fused::ConstantCompare(Stack, At, Index, Next)) goto Checked;
+        Ran = Steps[Index].Length;
         break;
       case RunStep::ConstantOperator:
         if (!fused::ConstantOperator(Stack, At, Index, Next)) goto Checked;
+        Ran = Steps[Index].Length;
         break;
       case RunStep::OperatorStore:
         if (!fused::OperatorStore(Stack, At, Index, Next)) goto Checked;
+        Ran = Steps[Index].Length;
         break;
       case RunStep::CountStep:
         if (!fused::CountStep(Stack, At, Index, Next)) goto Checked;
+        Ran = Steps[Index].Length;
         break;
       default:
       Checked: {
@@ -549,12 +576,14 @@ bool TQorScript_RunTime::RunSteps(uint8_t& Current) {
         Current = At->Opcode;
         // Copied: a host routine may replace the program while its calex runs.
         const TQorScript_Instruction Instruction = *At;
-        if (Execute(Instruction)) return true;
-        if (Instruction.Opcode == Opcode::Calex) return false;
+        if (Execute(Instruction)) return TStepsEnd::Halted;
+        if (Instruction.Opcode == Opcode::Calex) return TStepsEnd::AfterCalex;
         Next = Following();
+        Ran = 1;
         break;
       }
     }
+    Budget -= Ran;
     Index = Next;
   }
 }

@@ -11,8 +11,10 @@
 // Suspended set for the owner to see.
 //
 // The program is verified once, when it is assigned or loaded, into its runnable form
-// (run_steps.h); without a trace or a step limit the machine runs that form, with the same
-// results, errors and instruction indices as the general path. Host routines are bound by writing their handle (ScriptHostProcHandle) into the A operand of
+// (run_steps.h); without a trace the machine runs that form, with the same results, errors,
+// instruction indices and step counts as the general path.
+//
+// Host routines are bound by writing their handle (ScriptHostProcHandle) into the A operand of
 // the calex instruction that an external-method entry names.
 #pragma once
 
@@ -122,9 +124,12 @@ class TQorScript_RunTime {
  private:
   // Executes one instruction; true when it was the halt.
   bool Execute(const TQorScript_Instruction& Instruction);
-  // Runs the verified steps from InstructionPointer; true at the halt, false after a calex
-  // (InstructionPointer then names it). Current is the opcode for an error text.
-  bool RunSteps(uint8_t& Current);
+  enum class TStepsEnd { Halted, AfterCalex, OutOfBudget };
+  // Runs the verified steps from InstructionPointer until the halt, until a calex that Run has
+  // to follow up (InstructionPointer names it) or until Budget, the instructions it may run, is
+  // spent (InstructionPointer names the next one); takes what it ran off Budget, the calex
+  // excepted. Current is the opcode for an error text.
+  TStepsEnd RunSteps(uint8_t& Current, int64_t& Budget);
   // CallExternal with the routine already looked up (nil: not assigned).
   void CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t Count);
   int64_t AddressOf(uint8_t Mode, int32_t A) const;

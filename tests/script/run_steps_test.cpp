@@ -1,7 +1,7 @@
 // The verified run steps against the general path: every program runs twice, once as the
-// machine runs it (verified and fused steps) and once with a step limit too large to matter,
-// which takes the general path at every instruction; both runs must leave the same snapshots,
-// errors, instruction indices and stack.
+// machine runs it (verified and fused steps) and once traced, which takes the general path at
+// every instruction; both runs must leave the same snapshots, errors, instruction indices and
+// stack, and pause at the same points under a step limit.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -24,6 +24,11 @@ struct TRunResult {
   int32_t SlotCount = 0;
 };
 
+// A trace that records nothing: it only makes the machine take the general path.
+void ForceGeneralPath(TQorScript_RunTime& RunTime) {
+  RunTime.OnTrace = [](TQorScript_RunTime&, int32_t, int32_t, const std::string&) {};
+}
+
 // Runs Program on a fresh runtime; Careful forces the general path.
 TRunResult RunProgram(const std::vector<TQorScript_Instruction>& Program,
                       const std::vector<std::string>& Strings, bool Careful) {
@@ -35,7 +40,7 @@ TRunResult RunProgram(const std::vector<TQorScript_Instruction>& Program,
   };
   RunTime.Reset(true);
   AssignTo(RunTime, Program, Strings);
-  if (Careful) RunTime.StepLimit = std::numeric_limits<int64_t>::max();
+  if (Careful) ForceGeneralPath(RunTime);
   RunTime.Run();
   EXPECT_TRUE(RunTime.Completed());
   return {Log.Snapshots, Log.Errors, RunTime.Stack().SlotCount()};
@@ -74,23 +79,47 @@ std::vector<THostileCase> HostileCases() {
       {"GotoOutside", Op(O::Goto, 0, 999), {}, Outside, 999},
       {"CallBeforeStart", Op(O::Call, 0, -5), {}, Outside, -5},
       {"JumpOutside", Op(O::Jump, 0, 77), {}, Outside, 77},
-      {"GvarAbsoluteOutside", Op(O::Gvar, 1, 99999, 0), {},
-       "Error in opr: gvar  List index out of bounds (99999)", 2},
-      {"GvarRelativeBelowStack", Op(O::Gvar, 0, -50, 0), {},
-       "Error in opr: gvar  List index out of bounds (-51)", 2},
+      {"GvarAbsoluteOutside",
+       Op(O::Gvar, 1, 99999, 0),
+       {},
+       "Error in opr: gvar  List index out of bounds (99999)",
+       2},
+      {"GvarRelativeBelowStack",
+       Op(O::Gvar, 0, -50, 0),
+       {},
+       "Error in opr: gvar  List index out of bounds (-51)",
+       2},
       {"GvarEmptySlot", Op(O::Gvar, 1, 40, 0), {}, "Error in opr: gvar  Stack slot 40 is empty", 2},
-      {"MovesOutside", Op(O::Moves, 1, 5000, 0), {},
-       "Error in opr: moves List index out of bounds (5000)", 2},
-      {"LstOutsideTable", Op(O::Lst, T::String, 5, 0), {"x"},
-       "Error in opr: lst   String index out of bounds (5)", 2},
-      {"LstNegative", Op(O::Lst, T::String, -1, 0), {"x"},
-       "Error in opr: lst   String index out of bounds (-1)", 2},
-      {"IlsOutsideTable", Op(O::Ils, T::String, 3, 0), {},
-       "Error in opr: ils   String index out of bounds (3)", 2},
-      {"CalexUnbound", Op(O::Calex, 0, 0, 0), {},
-       "Error in opr: calex External method is not assigned", 2},
-      {"CalexUnknownHandle", Op(O::Calex, 0, kInt32Max, 0), {},
-       "Error in opr: calex External method is not assigned", 2},
+      {"MovesOutside",
+       Op(O::Moves, 1, 5000, 0),
+       {},
+       "Error in opr: moves List index out of bounds (5000)",
+       2},
+      {"LstOutsideTable",
+       Op(O::Lst, T::String, 5, 0),
+       {"x"},
+       "Error in opr: lst   String index out of bounds (5)",
+       2},
+      {"LstNegative",
+       Op(O::Lst, T::String, -1, 0),
+       {"x"},
+       "Error in opr: lst   String index out of bounds (-1)",
+       2},
+      {"IlsOutsideTable",
+       Op(O::Ils, T::String, 3, 0),
+       {},
+       "Error in opr: ils   String index out of bounds (3)",
+       2},
+      {"CalexUnbound",
+       Op(O::Calex, 0, 0, 0),
+       {},
+       "Error in opr: calex External method is not assigned",
+       2},
+      {"CalexUnknownHandle",
+       Op(O::Calex, 0, kInt32Max, 0),
+       {},
+       "Error in opr: calex External method is not assigned",
+       2},
   };
 }
 
@@ -116,21 +145,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileProgramTest, ::testing::ValuesIn(HostileC
 // SumCode, i at slot 1 of code CounterCode and the limit at slot 2; snapshots once at the end.
 std::vector<TQorScript_Instruction> CountingLoop(uint8_t SumCode, uint8_t CounterCode,
                                                  int32_t First, int32_t Last) {
-  return {Op(O::Pushs, SumCode, 0),    Op(O::Pushs, CounterCode, 0), Op(O::Pushs, SumCode, 0),
-          Op(O::Svar, 1, 0, 0),        Op(O::Pushs, CounterCode, First), Op(O::Svar, 1, 1, 0),
+  return {Op(O::Pushs, SumCode, 0), Op(O::Pushs, CounterCode, 0), Op(O::Pushs, SumCode, 0),
+          Op(O::Svar, 1, 0, 0), Op(O::Pushs, CounterCode, First), Op(O::Svar, 1, 1, 0),
           Op(O::Pushs, T::Integer, Last),
           // 7: the head
-          Op(O::Gvar, 1, 1, 0),        Op(O::Gvar, 0, -1, 0),        Op(O::Comp, 5),
-          Op(O::Jumpc, 0, 23),
+          Op(O::Gvar, 1, 1, 0), Op(O::Gvar, 0, -1, 0), Op(O::Comp, 5), Op(O::Jumpc, 0, 23),
           // 11: the body
-          Op(O::Gvar, 1, 0, 0),        Op(O::Gvar, 1, 1, 0),         Op(O::Opr, 2),
-          Op(O::Svar, 1, 0, 0),
+          Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Opr, 2), Op(O::Svar, 1, 0, 0),
           // 15: the step, ending the loop on a wrap
-          Op(O::Gvar, 1, 1, 0),        Op(O::Gvar, 1, 1, 0),         Op(O::Pushs, T::Integer, 1),
-          Op(O::Opr, 2),               Op(O::Svar, 1, 1, 0),         Op(O::Gvar, 1, 1, 0),
-          Op(O::Comp, 3),              Op(O::Jumpc, 0, 7),
+          Op(O::Gvar, 1, 1, 0), Op(O::Gvar, 1, 1, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2),
+          Op(O::Svar, 1, 1, 0), Op(O::Gvar, 1, 1, 0), Op(O::Comp, 3), Op(O::Jumpc, 0, 7),
           // 23
-          Op(O::Pops),                 SnapshotOp(),                 kHalt};
+          Op(O::Pops), SnapshotOp(), kHalt};
 }
 
 struct TLoopCase {
@@ -148,8 +174,8 @@ class CountingLoopTest : public ::testing::TestWithParam<TLoopCase> {};
 
 TEST_P(CountingLoopTest, FusedStepsGiveTheInstructionsResult) {
   const TLoopCase& Case = GetParam();
-  const TRunResult Result = RunBothWays(CountingLoop(Case.SumCode, Case.CounterCode, Case.First,
-                                                     Case.Last));
+  const TRunResult Result =
+      RunBothWays(CountingLoop(Case.SumCode, Case.CounterCode, Case.First, Case.Last));
   EXPECT_TRUE(Result.Errors.empty());
   EXPECT_EQ(Result.Snapshots, std::vector<std::string>{Case.Snapshot});
 }
@@ -171,6 +197,41 @@ INSTANTIATE_TEST_SUITE_P(
                   "[0:10] \"\" - [1:6] 4 - "}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
+// Where a run paused: instruction, stack, and whether it completed.
+struct TPause {
+  int32_t InstructionPointer;
+  std::string Stack;
+  bool Completed;
+  bool operator==(const TPause&) const = default;
+};
+
+std::vector<TPause> PausesUnderLimit(const std::vector<TQorScript_Instruction>& Program,
+                                     int64_t Limit, bool Careful) {
+  CurrentRunLog() = TRunLog();
+  TQorScript_RunTime RunTime;
+  RunTime.Reset(true);
+  AssignTo(RunTime, Program, {});
+  if (Careful) ForceGeneralPath(RunTime);
+  RunTime.StepLimit = Limit;
+  std::vector<TPause> Pauses;
+  while (!RunTime.Completed() && Pauses.size() < 1000) {
+    RunTime.Suspended = false;
+    RunTime.Run();
+    Pauses.push_back({RunTime.InstructionPointer, RunTime.StackText(), RunTime.Completed()});
+  }
+  return Pauses;
+}
+
+TEST(RunStepsTest, StepLimitPausesWhereTheGeneralPathPauses) {
+  const std::vector<TQorScript_Instruction> Program = CountingLoop(T::Integer, T::Integer, 1, 4);
+  for (int64_t Limit = 1; Limit <= 40; ++Limit) {
+    SCOPED_TRACE(Limit);
+    const std::vector<TPause> Careful = PausesUnderLimit(Program, Limit, true);
+    EXPECT_EQ(PausesUnderLimit(Program, Limit, false), Careful);
+    EXPECT_TRUE(Careful.back().Completed);
+  }
+}
+
 // Programs whose fused sequences meet what their plain paths leave to the general path.
 struct TEdgeCase {
   const char* Name;
@@ -186,8 +247,8 @@ std::vector<TEdgeCase> EdgeCases() {
   const int32_t End = 1 + 6 * 5;
   for (int32_t I = 0; I < 6; ++I) {
     for (const TQorScript_Instruction& Each :
-         {Op(O::Pushs, T::Integer, I), Op(O::Gvar, 0, 0, 0), Op(O::Gvar, 0, -1, 0),
-          Op(O::Comp, 1), Op(O::Jumpc, 0, End)}) {
+         {Op(O::Pushs, T::Integer, I), Op(O::Gvar, 0, 0, 0), Op(O::Gvar, 0, -1, 0), Op(O::Comp, 1),
+          Op(O::Jumpc, 0, End)}) {
       NearGrowth.push_back(Each);
     }
   }
@@ -195,21 +256,20 @@ std::vector<TEdgeCase> EdgeCases() {
   return {
       {"JumpIntoAFusedSequence",
        {Op(O::Pushs, T::Integer, 5), Op(O::Pushs, T::Integer, 7), Op(O::Goto, 0, 4),
-        Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Opr, 2), Op(O::Svar, 1, 0, 0), S,
-        kHalt}},
+        Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Opr, 2), Op(O::Svar, 1, 0, 0), S, kHalt}},
       {"EmptyFirstSlotOfACompare",
        {Op(O::Incm, 0, 1), Op(O::Gvar, 0, 0, 0), Op(O::Gvar, 1, 0, 0), Op(O::Comp, 2),
         Op(O::Jumpc, 0, 5), S, kHalt}},
       {"EmptySecondSlotOfACompare",
-       {Op(O::Pushs, T::Integer, 1), Op(O::Incm, 0, 1), Op(O::Gvar, 1, 0, 0),
-        Op(O::Gvar, 1, 1, 0), Op(O::Comp, 2), Op(O::Jumpc, 0, 6), S, kHalt}},
+       {Op(O::Pushs, T::Integer, 1), Op(O::Incm, 0, 1), Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0),
+        Op(O::Comp, 2), Op(O::Jumpc, 0, 6), S, kHalt}},
       {"StoreIntoAnEmptySlot",
-       {Op(O::Pushs, T::Integer, 1), Op(O::Incm, 0, 1), Op(O::Gvar, 1, 0, 0),
-        Op(O::Gvar, 1, 0, 0), Op(O::Opr, 2), Op(O::Svar, 1, 1, 0), S, kHalt}},
+       {Op(O::Pushs, T::Integer, 1), Op(O::Incm, 0, 1), Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 0, 0),
+        Op(O::Opr, 2), Op(O::Svar, 1, 1, 0), S, kHalt}},
       {"StoreThroughAnAlias",
-       {Op(O::Pushs, T::Integer, 3), Op(O::Incm, 0, 1), Op(O::Moves, 1, 0, 0),
-        Op(O::Gvar, 1, 1, 0), Op(O::Gvar, 1, 0, 0), Op(O::Opr, 3), Op(O::Svar, 1, 1, 0), S,
-        Op(O::Pushs, T::Integer, 4), Op(O::Opr, 2), S, kHalt}},
+       {Op(O::Pushs, T::Integer, 3), Op(O::Incm, 0, 1), Op(O::Moves, 1, 0, 0), Op(O::Gvar, 1, 1, 0),
+        Op(O::Gvar, 1, 0, 0), Op(O::Opr, 3), Op(O::Svar, 1, 1, 0), S, Op(O::Pushs, T::Integer, 4),
+        Op(O::Opr, 2), S, kHalt}},
       {"ConstantOnByteAndString",
        {Op(O::Pushs, T::Byte, 250), Op(O::Pushs, T::Integer, 10), Op(O::Opr, 2),
         Op(O::Pushs, T::String, 0), Op(O::Pushs, T::Integer, 0), Op(O::Comp, 1), S, kHalt}},
@@ -225,10 +285,8 @@ std::vector<TEdgeCase> EdgeCases() {
       {"GrownSlotBeyondTheVerifiedOnes",
        {Op(O::Pushs, T::Integer, 0), Op(O::Incm, 0, 1999), Op(O::Pushs, T::Integer, 7),
         Op(O::Gvar, 1, 2000, 0), Op(O::Svar, 1, 0, 0), Op(O::Decm, 0, 2000), S, kHalt}},
-      {"ReturnAddressOfTheWrongKind",
-       {Op(O::Pushs, T::Integer, 3), Op(O::Disc, 0, 0)}},
-      {"ReturnToTheLargestIndex",
-       {Op(O::Pushs, T::Cardinal, kInt32Max), Op(O::Disc, 0, 0)}},
+      {"ReturnAddressOfTheWrongKind", {Op(O::Pushs, T::Integer, 3), Op(O::Disc, 0, 0)}},
+      {"ReturnToTheLargestIndex", {Op(O::Pushs, T::Cardinal, kInt32Max), Op(O::Disc, 0, 0)}},
   };
 }
 
