@@ -207,4 +207,51 @@ template <int32_t Length>
   return true;
 }
 
+// The plain 32-bit integer in absolute slot Slot, verified below kVerifiedSlots; nullptr for
+// anything else.
+[[gnu::always_inline]] inline TQorScript_Value* GlobalInteger(TQorScript_Stack& Stack,
+                                                              int32_t Slot) {
+  TQorScript_Value* Value = Stack.KnownSlot(Slot).Get();
+  return Value != nullptr && Value->TypeRef == nullptr && Value->TypeCode == ScriptType::Integer
+             ? Value
+             : nullptr;
+}
+
+// CountStep on one global G: G := G +/- K, then the old G against the new one.
+[[gnu::always_inline]] inline bool GlobalCountStep(TQorScript_Stack& Stack,
+                                                   const TQorScript_Instruction* At,
+                                                   int32_t Index, int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  TQorScript_Value* Counter = GlobalInteger(Stack, At[0].A);
+  // The slot must also be one the sequence did not push, as every read of CountStep demands.
+  if (Counter == nullptr || At[0].A > Top || !Stack.HasRoomFor(3)) return false;
+  const int32_t Old = Counter->Get<int32_t>();
+  const uint32_t New = AddOrSubtract(Old, At[2].A, At[3].Mode);
+  Counter->Set(New);
+  Stack.EmptyKnownSlot(Top + 1);
+  Stack.EmptyKnownSlot(Top + 2);
+  Stack.EmptyKnownSlot(Top + 3);
+  Next = AfterCondition(RelateIntegers(Old, static_cast<int32_t>(New), At[6].Mode), At[7],
+                        Index + 8);
+  return true;
+}
+
+// OperatorStore on globals: G := G +/- H.
+[[gnu::always_inline]] inline bool GlobalOperatorStore(TQorScript_Stack& Stack,
+                                                       const TQorScript_Instruction* At,
+                                                       int32_t Index, int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  TQorScript_Value* Target = GlobalInteger(Stack, At[0].A);
+  int64_t Right;
+  if (Target == nullptr || At[0].A > Top || !Stack.HasRoomFor(2) ||
+      !ReadInteger(Stack, At[1].A, Top, Right)) {
+    return false;
+  }
+  Target->Set(AddOrSubtract(Target->Get<int32_t>(), Right, At[2].Mode));
+  Stack.EmptyKnownSlot(Top + 1);
+  Stack.EmptyKnownSlot(Top + 2);
+  Next = Index + 4;
+  return true;
+}
+
 }  // namespace qorvex::fused

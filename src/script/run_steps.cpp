@@ -36,6 +36,14 @@ bool IsFreshCopy(const TQorScript_Instruction& I) {
   return I.Opcode == Opcode::Copys && I.Mode == 1 && I.B == 0;
 }
 
+// An address operand naming absolute slot Slot; a verified one is below kVerifiedSlots.
+bool IsGlobalSlot(const TQorScript_Instruction& I, int32_t Slot) {
+  return I.Mode == 1 && I.A == Slot;
+}
+bool IsVerifiedGlobal(const TQorScript_Instruction& I) {
+  return I.Mode == 1 && I.A >= 0 && I.A < kVerifiedSlots;
+}
+
 using TShape = bool (*)(const TQorScript_Instruction&);
 
 // Whether the instructions from Index on have the given shapes, followed, when JumpsLast, by a
@@ -67,10 +75,20 @@ TQorScript_RunStep Fused(uint8_t Kind, size_t Length) {
 
 // The fused step at Index, longest sequence first; Checked when none starts there.
 TQorScript_RunStep FusedStep(TProgram Program, size_t Index) {
-  if (Matches(Program, Index, kCountStep, true)) return Fused(RunStep::CountStep, 8);
+  if (Matches(Program, Index, kCountStep, true)) {
+    const TQorScript_Instruction* At = &Program[Index];
+    const bool OneGlobal = IsVerifiedGlobal(At[0]) && At[1] == At[0] &&
+                           IsGlobalSlot(At[4], At[0].A) && At[5] == At[0];
+    return Fused(OneGlobal ? RunStep::GlobalCountStep : RunStep::CountStep, 8);
+  }
   if (Matches(Program, Index, kConstantTest, true)) return Fused(RunStep::ConstantTestJump, 5);
   if (Matches(Program, Index, kCompareJump, true)) return Fused(RunStep::CompareJump, 4);
-  if (Matches(Program, Index, kOperatorStore, false)) return Fused(RunStep::OperatorStore, 4);
+  if (Matches(Program, Index, kOperatorStore, false)) {
+    const TQorScript_Instruction* At = &Program[Index];
+    const bool Globals =
+        IsVerifiedGlobal(At[0]) && IsVerifiedGlobal(At[1]) && IsGlobalSlot(At[3], At[0].A);
+    return Fused(Globals ? RunStep::GlobalOperatorStore : RunStep::OperatorStore, 4);
+  }
   if (Matches(Program, Index, kTopCompareJump, true)) return Fused(RunStep::TopCompareJump, 3);
   if (Matches(Program, Index, kConstantCompare, true)) {
     return Fused(RunStep::ConstantCompareJump, 3);

@@ -141,7 +141,8 @@ void TQorScript_RunTime::Run() {
         int64_t Budget =
             StepLimit > 0 ? StepLimit - Steps - 1 : std::numeric_limits<int64_t>::max();
         const int64_t Given = Budget;
-        const TStepsEnd End = RunSteps(Current, Budget);
+        const TStepsEnd End =
+            StepLimit > 0 ? RunSteps<true>(Current, Budget) : RunSteps<false>(Current, Budget);
         Steps += Given - Budget;
         if (End == TStepsEnd::Halted) {
           Finished = true;
@@ -348,7 +349,15 @@ void TQorScript_RunTime::LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B) {
   return false;
 }
 
+template <bool Counted>
 TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int64_t& Budget) {
+  // Kept in a register and handed back at every return (a failure ends the run, and with it the
+  // count).
+  int64_t Remaining = Budget;
+  const auto Stop = [&Budget, &Remaining](TStepsEnd End) {
+    Budget = Remaining;
+    return End;
+  };
   const TQorScript_Instruction* const Program = Instructions_.data();
   const TQorScript_RunStep* const Steps = Steps_.data();
   const size_t Size = Instructions_.size();
@@ -372,9 +381,9 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       Current = 255;
       throw EQorScriptError(kOutsideProgramText);
     }
-    if (Budget == 0) {
+    if (Counted && Remaining == 0) {
       InstructionPointer = Index;
-      return TStepsEnd::OutOfBudget;
+      return Stop(TStepsEnd::OutOfBudget);
     }
     const TQorScript_Instruction* const At = Program + Index;
     const int64_t Top = Stack.Top;
@@ -382,7 +391,8 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
     // Instructions run: the length of a step that finishes its sequence, else 1.
     int64_t Ran = 1;
     // A sequence longer than the budget runs one instruction at a time.
-    const uint8_t Kind = Steps[Index].Length <= Budget ? Steps[Index].Kind : RunStep::Checked;
+    const uint8_t Kind =
+        !Counted || Steps[Index].Length <= Remaining ? Steps[Index].Kind : RunStep::Checked;
     // Each case either finishes its instruction (or sequence) without a failure, or leaves
     // everything as it was and goes to Checked.
     switch (Kind) {
@@ -390,7 +400,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       case RunStep::Halt:
         InstructionPointer = Index;
         Current = Opcode::Jump;
-        return TStepsEnd::Halted;
+        return Stop(TStepsEnd::Halted);
       case RunStep::Jump: Next = At->A; break;
       case RunStep::Jumpc: {
         const TQorScript_Value* Condition = Stack.Find(Top);
@@ -530,7 +540,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         if (Suspended || OnTrace || StepLimit > 0 || Instructions_.data() != Program ||
             Instructions_.size() != Size || Steps_.data() != Steps ||
             Stack.SlotCount() < kVerifiedSlots) {
-          return TStepsEnd::AfterCalex;
+          return Stop(TStepsEnd::AfterCalex);
         }
         Next = Following();
         break;
@@ -570,20 +580,28 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         if (!fused::CountStep(Stack, At, Index, Next)) goto Checked;
         Ran = Steps[Index].Length;
         break;
+      case RunStep::GlobalCountStep:
+        if (!fused::GlobalCountStep(Stack, At, Index, Next)) goto Checked;
+        Ran = Steps[Index].Length;
+        break;
+      case RunStep::GlobalOperatorStore:
+        if (!fused::GlobalOperatorStore(Stack, At, Index, Next)) goto Checked;
+        Ran = Steps[Index].Length;
+        break;
       default:
       Checked: {
         InstructionPointer = Index;
         Current = At->Opcode;
         // Copied: a host routine may replace the program while its calex runs.
         const TQorScript_Instruction Instruction = *At;
-        if (Execute(Instruction)) return TStepsEnd::Halted;
-        if (Instruction.Opcode == Opcode::Calex) return TStepsEnd::AfterCalex;
+        if (Execute(Instruction)) return Stop(TStepsEnd::Halted);
+        if (Instruction.Opcode == Opcode::Calex) return Stop(TStepsEnd::AfterCalex);
         Next = Following();
         Ran = 1;
         break;
       }
     }
-    Budget -= Ran;
+    if (Counted) Remaining -= Ran;
     Index = Next;
   }
 }

@@ -128,7 +128,9 @@ class TQorScript_RunTime {
   // Runs the verified steps from InstructionPointer until the halt, until a calex that Run has
   // to follow up (InstructionPointer names it) or until Budget, the instructions it may run, is
   // spent (InstructionPointer names the next one); takes what it ran off Budget, the calex
-  // excepted. Current is the opcode for an error text.
+  // excepted. Current is the opcode for an error text. Uncounted, it ignores Budget (no step
+  // limit), which saves the counting on every step.
+  template <bool Counted>
   TStepsEnd RunSteps(uint8_t& Current, int64_t& Budget);
   // CallExternal with the routine already looked up (nil: not assigned).
   void CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t Count);
