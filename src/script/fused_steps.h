@@ -49,6 +49,19 @@ namespace qorvex::fused {
   return ReadInteger(Stack, Index, Highest, Number, Code) && Code == ScriptType::Integer;
 }
 
+// The value in slot Index when it is at most Highest (a slot the sequence did not push).
+[[gnu::always_inline]] inline TQorScript_Value* ExistingValue(TQorScript_Stack& Stack,
+                                                              int64_t Index, int64_t Highest) {
+  return Index <= Highest ? Stack.Find(Index) : nullptr;
+}
+
+// Empties the Count slots above Top that the sequence pushed and popped again.
+template <int Count>
+[[gnu::always_inline]] inline void EmptyPushed(TQorScript_Stack& Stack, int64_t Top) {
+  Stack.EmptyKnownSlot(Top + Count);
+  if constexpr (Count > 1) EmptyPushed<Count - 1>(Stack, Top);
+}
+
 // Left + or - Right wrapped to 32 bits, as opr gives it for a 32-bit left operand.
 [[gnu::always_inline]] inline uint32_t AddOrSubtract(int64_t Left, int64_t Right,
                                                      uint8_t Operator) {
@@ -70,8 +83,7 @@ namespace qorvex::fused {
                                             const TQorScript_Instruction* At, int32_t Index,
                                             int32_t& Next) {
   const int64_t Top = Stack.Top;
-  const int64_t Source = Top + 1 + At[1].A;
-  const TQorScript_Value* Value = Source <= Top ? Stack.Find(Source) : nullptr;
+  const TQorScript_Value* Value = ExistingValue(Stack, Top + 1 + At[1].A, Top);
   if (Value == nullptr || !Stack.HasRoomFor(1)) return false;
   TQorScript_ValueRef Copy(NewValue(Value->TypeCode));
   CopyValue(*Value, *Copy);
@@ -92,8 +104,7 @@ namespace qorvex::fused {
       !ReadInteger(Stack, SlotAddress(At[1], Top + 1), Top, Right)) {
     return false;
   }
-  Stack.EmptyKnownSlot(Top + 1);
-  Stack.EmptyKnownSlot(Top + 2);
+  EmptyPushed<2>(Stack, Top);
   Next = AfterCondition(RelateIntegers(Left, Right, At[2].Mode), At[3], Index + 4);
   return true;
 }
@@ -170,12 +181,10 @@ template <int32_t Length>
       !ReadInteger(Stack, SlotAddress(At[1], Top + 1), Top, Right)) {
     return false;
   }
-  const int64_t Target = SlotAddress(At[3], Top + 1);
-  TQorScript_Value* Dest = Target <= Top ? Stack.Find(Target) : nullptr;
+  TQorScript_Value* Dest = ExistingValue(Stack, SlotAddress(At[3], Top + 1), Top);
   if (Dest == nullptr) return false;
   CopyInteger(AddOrSubtract(Left, Right, At[2].Mode), *Dest);
-  Stack.EmptyKnownSlot(Top + 1);
-  Stack.EmptyKnownSlot(Top + 2);
+  EmptyPushed<2>(Stack, Top);
   Next = Index + 4;
   return true;
 }
@@ -193,16 +202,13 @@ template <int32_t Length>
       !ReadInteger32(Stack, SlotAddress(At[1], Top + 1), Top, Counter)) {
     return false;
   }
-  const int64_t Target = SlotAddress(At[4], Top + 2);
   const int64_t Compared = SlotAddress(At[5], Top + 1);
-  TQorScript_Value* Dest = Target <= Top ? Stack.Find(Target) : nullptr;
+  TQorScript_Value* Dest = ExistingValue(Stack, SlotAddress(At[4], Top + 2), Top);
   // W is checked before the store and read after it, as the instructions read it.
   if (Dest == nullptr || !ReadInteger(Stack, Compared, Top, Bound)) return false;
   CopyInteger(AddOrSubtract(Counter, At[2].A, At[3].Mode), *Dest);
   ReadInteger(Stack, Compared, Top, Bound);
-  Stack.EmptyKnownSlot(Top + 1);
-  Stack.EmptyKnownSlot(Top + 2);
-  Stack.EmptyKnownSlot(Top + 3);
+  EmptyPushed<3>(Stack, Top);
   Next = AfterCondition(RelateIntegers(Old, Bound, At[6].Mode), At[7], Index + 8);
   return true;
 }
@@ -228,9 +234,7 @@ template <int32_t Length>
   const int32_t Old = Counter->Get<int32_t>();
   const uint32_t New = AddOrSubtract(Old, At[2].A, At[3].Mode);
   Counter->Set(New);
-  Stack.EmptyKnownSlot(Top + 1);
-  Stack.EmptyKnownSlot(Top + 2);
-  Stack.EmptyKnownSlot(Top + 3);
+  EmptyPushed<3>(Stack, Top);
   Next = AfterCondition(RelateIntegers(Old, static_cast<int32_t>(New), At[6].Mode), At[7],
                         Index + 8);
   return true;
@@ -248,8 +252,7 @@ template <int32_t Length>
     return false;
   }
   Target->Set(AddOrSubtract(Target->Get<int32_t>(), Right, At[2].Mode));
-  Stack.EmptyKnownSlot(Top + 1);
-  Stack.EmptyKnownSlot(Top + 2);
+  EmptyPushed<2>(Stack, Top);
   Next = Index + 4;
   return true;
 }

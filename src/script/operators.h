@@ -68,8 +68,9 @@ inline bool TryIntegerOperator(TQorScript_Value& Left, const TQorScript_Value& R
     default: return false;
   }
 }
-// Left <Relation> Right for integers of any kind, as CompareValues answers them.
-inline bool RelateIntegers(int64_t Left, int64_t Right, uint8_t Relation) {
+// Left <Relation> Right; other relation numbers give false.
+template <class T>
+bool Relate(const T& Left, const T& Right, uint8_t Relation) {
   switch (Relation) {
     case ScriptRelation::Equal: return Left == Right;
     case ScriptRelation::Less: return Left < Right;
@@ -79,6 +80,10 @@ inline bool RelateIntegers(int64_t Left, int64_t Right, uint8_t Relation) {
     case ScriptRelation::NotEqual: return Left != Right;
     default: return false;
   }
+}
+// Integers of any kind, as CompareValues compares them.
+inline bool RelateIntegers(int64_t Left, int64_t Right, uint8_t Relation) {
+  return Relate(Left, Right, Relation);
 }
 inline bool TryCompareIntegers(const TQorScript_Value& Left, const TQorScript_Value& Right,
                                uint8_t Relation, bool& Answer) {
