@@ -59,7 +59,7 @@ bool Setup() {
 
 // Loads and runs the bytes, resuming a few times after pauses and the step bound as the
 // waiting-script list would, and returns what the run showed: errors, pauses and stacks.
-// Careful forces the machine's general path (a trace does).
+// Careful forces the machine's general path.
 std::string RunTranscript(const uint8_t* Data, size_t Size, bool Careful) {
   TMemoryStream Stream(Data, static_cast<int64_t>(Size));
   TQorScript_RunTime RunTime;
@@ -69,7 +69,7 @@ std::string RunTranscript(const uint8_t* Data, size_t Size, bool Careful) {
     Transcript += "error " + std::to_string(Index) + " " + Text + " | " + Sender.StackText() + "\n";
   };
   if (!RunTime.LoadFromStream(Stream)) return Transcript;
-  if (Careful) RunTime.OnTrace = [](TQorScript_RunTime&, int32_t, int32_t, const std::string&) {};
+  RunTime.GeneralPathOnly = Careful;
   RunTime.StepLimit = 4096;
   for (int Resume = 0; Resume < 4 && !RunTime.Completed(); ++Resume) {
     RunTime.Suspended = false;

@@ -132,7 +132,7 @@ void TQorScript_RunTime::Run() {
   try {
     while (!Suspended) {
       std::string Text;  // the stack before the instruction, when traced
-      if (!OnTrace && Stack_.SlotCount() >= kVerifiedSlots &&
+      if (!OnTrace && !GeneralPathOnly && Stack_.SlotCount() >= kVerifiedSlots &&
           (StepLimit <= 0 || StepLimit - Steps > 1)) {
         // Nothing watches between instructions, and only code run by a calex (a host routine
         // and what it runs) can set Suspended, OnTrace or StepLimit or change the program: run
@@ -537,7 +537,8 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         CallHost(FindScriptHostProc(At->A), At->Mode, At->B);
         // Run would only advance past the calex and come back, unless the routine suspended the
         // run, asked for a trace or a step limit, replaced the program or shrank the stack.
-        if (Suspended || OnTrace || StepLimit > 0 || Instructions_.data() != Program ||
+        if (Suspended || OnTrace || GeneralPathOnly || StepLimit > 0 ||
+            Instructions_.data() != Program ||
             Instructions_.size() != Size || Steps_.data() != Steps ||
             Stack.SlotCount() < kVerifiedSlots) {
           return Stop(TStepsEnd::AfterCalex);

@@ -115,6 +115,9 @@ class TQorScript_RunTime {
   // A watchdog for tools and fuzzing: when above 0, a run suspends itself after this many
   // instructions (Suspended set). 0, the default, runs without limit.
   int64_t StepLimit = 0;
+  // Runs every instruction through the general path, as a trace does; fuzzing and tests compare
+  // the two paths with it.
+  bool GeneralPathOnly = false;
 
   TNotifyEvent OnBeforeRun;
   TNotifyEvent OnAfterRun;

@@ -1,6 +1,5 @@
 // The verified run steps against the general path: every program runs twice, once as the
-// machine runs it (verified and fused steps) and once traced, which takes the general path at
-// every instruction; both runs must leave the same snapshots, errors, instruction indices and
+// machine runs it (verified and fused steps) and once through the general path only; both runs must leave the same snapshots, errors, instruction indices and
 // stack, and pause at the same points under a step limit.
 #include <gtest/gtest.h>
 
@@ -24,11 +23,6 @@ struct TRunResult {
   int32_t SlotCount = 0;
 };
 
-// A trace that records nothing: it only makes the machine take the general path.
-void ForceGeneralPath(TQorScript_RunTime& RunTime) {
-  RunTime.OnTrace = [](TQorScript_RunTime&, int32_t, int32_t, const std::string&) {};
-}
-
 // Runs Program on a fresh runtime; Careful forces the general path.
 TRunResult RunProgram(const std::vector<TQorScript_Instruction>& Program,
                       const std::vector<std::string>& Strings, bool Careful) {
@@ -40,7 +34,7 @@ TRunResult RunProgram(const std::vector<TQorScript_Instruction>& Program,
   };
   RunTime.Reset(true);
   AssignTo(RunTime, Program, Strings);
-  if (Careful) ForceGeneralPath(RunTime);
+  RunTime.GeneralPathOnly = Careful;
   RunTime.Run();
   EXPECT_TRUE(RunTime.Completed());
   return {Log.Snapshots, Log.Errors, RunTime.Stack().SlotCount()};
@@ -211,7 +205,7 @@ std::vector<TPause> PausesUnderLimit(const std::vector<TQorScript_Instruction>& 
   TQorScript_RunTime RunTime;
   RunTime.Reset(true);
   AssignTo(RunTime, Program, {});
-  if (Careful) ForceGeneralPath(RunTime);
+  RunTime.GeneralPathOnly = Careful;
   RunTime.StepLimit = Limit;
   std::vector<TPause> Pauses;
   while (!RunTime.Completed() && Pauses.size() < 1000) {
