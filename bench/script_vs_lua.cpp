@@ -36,7 +36,10 @@ void ReportRoutine(TScriptHostCall& Call) {
     Reported = Call.Arg(0).Float();
   }
 }
-void SinRoutine(TScriptHostCall& Call) { Call.Result().SetFloat(std::sin(Call.Arg(0).Float())); }
+// In double, as Lua's math.sin computes: the workload measures the call, not the sine.
+void SinRoutine(TScriptHostCall& Call) {
+  Call.Result().SetFloat(std::sin(static_cast<double>(Call.Arg(0).Float())));
+}
 
 constexpr const char* kBenchUnit = "Bench";
 constexpr const char* kBenchSource =

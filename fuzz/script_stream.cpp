@@ -1,7 +1,9 @@
 // Loads arbitrary bytes as a compiled-code stream and runs what loads, with a step bound, a small
-// string limit and a few host routines that exercise the checked argument object.
+// string limit and a few host routines that exercise the checked argument object, twice: as the
+// machine runs it and through its general path; the two runs must show the same.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/script_object.h"
 #include "core/stream.h"
@@ -58,22 +60,35 @@ bool Setup() {
   return true;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  static const bool Ready = Setup();
-  (void)Ready;
+// Loads and runs the bytes, resuming a few times after pauses and the step bound as the
+// waiting-script list would, and returns what the run showed: errors, pauses and stacks.
+// Careful forces the machine's general path.
+std::string RunTranscript(const uint8_t* Data, size_t Size, bool Careful) {
   TMemoryStream Stream(Data, static_cast<int64_t>(Size));
   TQorScript_RunTime RunTime;
-  RunTime.OnRuntimeError = [](TQorScript_RunTime& Sender, int32_t, const std::string&) {
-    (void)Sender.StackText();
+  std::string Transcript;
+  RunTime.OnRuntimeError = [&Transcript](TQorScript_RunTime& Sender, int32_t Index,
+                                         const std::string& Text) {
+    Transcript += "error " + std::to_string(Index) + " " + Text + " | " + Sender.StackText() + "\n";
   };
-  if (!RunTime.LoadFromStream(Stream)) return 0;
+  if (!RunTime.LoadFromStream(Stream)) return Transcript;
+  RunTime.GeneralPathOnly = Careful;
   RunTime.StepLimit = 4096;
-  // Resume a few times after pauses and the step bound, as the waiting-script list would.
   for (int Resume = 0; Resume < 4 && !RunTime.Completed(); ++Resume) {
     RunTime.Suspended = false;
     RunTime.Run();
+    Transcript += "pause " + std::to_string(RunTime.InstructionPointer) + " " +
+                  std::to_string(RunTime.Completed()) + " | " + RunTime.StackText() + "\n";
   }
+  return Transcript;
+}
+
+}  // namespace
+
+// The verified steps must behave exactly as the general path on every program.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  static const bool Ready = Setup();
+  (void)Ready;
+  if (RunTranscript(Data, Size, false) != RunTranscript(Data, Size, true)) __builtin_trap();
   return 0;
 }

@@ -1,5 +1,6 @@
 // Writes seed streams for fuzz_script_stream: one program per version, using arithmetic, strings,
-// the calling convention, host routines of the "Fuzz" unit and public variables.
+// the calling convention, host routines of the "Fuzz" unit and public variables, and a counting
+// loop in the compiler's sequences.
 #include <bit>
 #include <cstdio>
 #include <string>
@@ -51,6 +52,51 @@ TCodeStreamProgram Sample(uint16_t Version) {
   return Program;
 }
 
+// The sequences the compiler emits for counting loops, conditions and calls, which the machine
+// runs as fused steps: for i := 1 to 20 do s := s + f(i), where f(n) is "if n < 10 then n else
+// n - 10".
+TCodeStreamProgram CountingSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      // 0: s, i, s := 0, i := 1, the limit
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 0),
+      Op(O::Svar, 1, 0), Op(O::Pushs, T::Integer, 1), Op(O::Svar, 1, 1),
+      Op(O::Pushs, T::Integer, 20),
+      // 7: the head
+      Op(O::Gvar, 1, 1), Op(O::Gvar, 0, -1), Op(O::Comp, 5), Op(O::Jumpc, 0, 32),
+      // 11: s := s + f(i); the return address names 16, so the run goes on at 17
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 16),
+      Op(O::Gvar, 1, 1), Op(O::Call, 0, 35), Op(O::Noop),
+      // 17: drop the argument and the return address, add, store
+      Op(O::Pops), Op(O::Pops), Op(O::Opr, 2), Op(O::Svar, 1, 0), Op(O::Noop), Op(O::Noop),
+      Op(O::Noop),
+      // 24: the step, ending on a wrap
+      Op(O::Gvar, 1, 1), Op(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2),
+      Op(O::Svar, 1, 1), Op(O::Gvar, 1, 1), Op(O::Comp, 3), Op(O::Jumpc, 0, 7),
+      // 32: drop the limit, halt
+      Op(O::Pops), Op(O::Jump), Op(O::Noop),
+      // 35: f: result at -2 from the argument on top; test n < 10 as a Boolean
+      Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Pushs, T::Integer, 10), Op(O::Comp, 2),
+      Op(O::Pushs, T::Integer, 0), Op(O::Comp, 6), Op(O::Jumpc, 0, 46),
+      // 42: result := n
+      Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Svar, 0, -3), Op(O::Goto, 0, 51),
+      // 46: result := n - 10
+      Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Pushs, T::Integer, 10), Op(O::Opr, 3),
+      Op(O::Svar, 0, -3),
+      // 51: return
+      Op(O::Disc, 0, -1)};
+  return Program;
+}
+
+bool WriteSeed(const std::string& Path, const TCodeStreamProgram& Program) {
+  const std::string Bytes = CodeStreamBytes(Program);
+  std::FILE* File = std::fopen(Path.c_str(), "wb");
+  if (File == nullptr) return false;
+  std::fwrite(Bytes.data(), 1, Bytes.size(), File);
+  return std::fclose(File) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,12 +105,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (uint16_t Version : {1, 2, 3}) {
-    const std::string Bytes = CodeStreamBytes(Sample(Version));
     const std::string Path = std::string(argv[1]) + "/v" + std::to_string(Version) + ".bin";
-    std::FILE* File = std::fopen(Path.c_str(), "wb");
-    if (File == nullptr) return 1;
-    std::fwrite(Bytes.data(), 1, Bytes.size(), File);
-    std::fclose(File);
+    if (!WriteSeed(Path, Sample(Version))) return 1;
   }
-  return 0;
+  return WriteSeed(std::string(argv[1]) + "/counting.bin", CountingSample()) ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "core/package_folder.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 #include "core/atomic_file.h"
@@ -20,6 +21,40 @@ constexpr int64_t kCopyChunk = 32768;
 // (a typical ratio), so that a record claiming a huge content reserves nothing huge.
 constexpr int64_t kReserveRatio = 4;
 constexpr int64_t kReserveSlack = 65536;
+
+// Stored bytes are read from the package in blocks of up to this size while inflating.
+constexpr size_t kExtractInputBlock = 262144;
+
+// Reads expected bytes from input straight into memory at its position, with no buffer between:
+// the stream grows no further ahead than vouched bytes, then doubles as the content arrives.
+// Ends as writing the bytes read would: position after them, size covering them, whether or not
+// all came (a damaged zlib stream still raises after the bytes before the damage).
+bool ReadIntoMemory(TStream& input, TMemoryStream& memory, int64_t expected, int64_t vouched) {
+  const int64_t start = memory.Position();
+  const int64_t oldSize = memory.Size();
+  int64_t done = 0;
+  const auto settle = [&] {
+    const int64_t end = std::max(oldSize, start + done);
+    if (memory.Size() > end) memory.SetSize(end);
+    memory.SetPosition(start + done);
+  };
+  try {
+    int64_t room = std::min(expected, vouched);
+    while (done < expected) {
+      if (done == room) room = std::min(expected, room + std::max(room, kExtractChunk));
+      if (memory.Size() < start + room) memory.SetSize(start + room);
+      const int64_t want = room - done;
+      const int64_t got = input.Read(memory.Memory() + start + done, want);
+      if (got > 0) done += got;
+      if (got < want) break;
+    }
+  } catch (...) {
+    settle();
+    throw;
+  }
+  settle();
+  return done == expected;
+}
 
 int CompressionLevel(uint8_t code) {
   switch (code) {
@@ -292,18 +327,25 @@ bool TFolderListEntry::ExtractFile(const TFileListEntry* entry, TStream* dest) c
   const bool compressed = entry->IsCompressed();
   const int64_t expected = compressed ? entry->ContentSize : entry->StoredSize;
   auto* memory = dynamic_cast<TMemoryStream*>(dest);
+  const int64_t vouched = entry->StoredSize <= (INT64_MAX - kReserveSlack) / kReserveRatio
+                              ? entry->StoredSize * kReserveRatio + kReserveSlack
+                              : INT64_MAX;
   if (memory) {
     if (expected > engine.MemoryExtractLimit) return false;
-    const int64_t vouched = entry->StoredSize <= (INT64_MAX - kReserveSlack) / kReserveRatio
-                                ? entry->StoredSize * kReserveRatio + kReserveSlack
-                                : INT64_MAX;
     memory->Reserve(memory->Position() + std::min(expected, vouched));
   }
 
   package.SetPosition(entry->DataOffset);
   std::unique_ptr<TZDecompressionStream> inflater;
-  if (compressed) inflater = std::make_unique<TZDecompressionStream>(package, entry->StoredSize);
+  if (compressed) {
+    inflater = std::make_unique<TZDecompressionStream>(package, entry->StoredSize, kExtractInputBlock);
+  }
   TStream& input = compressed ? static_cast<TStream&>(*inflater) : package;
+  // A plain memory stream takes the bytes straight into its memory; any other stream (a derived
+  // one may watch its writes) gets them written in chunks.
+  if (memory && typeid(*dest) == typeid(TMemoryStream)) {
+    return ReadIntoMemory(input, *memory, expected, vouched);
+  }
   std::vector<uint8_t> buffer(static_cast<size_t>(std::min(expected, kExtractChunk)));
   int64_t done = 0;
   while (done < expected) {

@@ -78,10 +78,12 @@ int64_t TZCompressionStream::Seek(int64_t offset, TSeekOrigin origin) {
 
 void TZCompressionStream::SetSize(int64_t) { Unsupported("a zlib compression stream cannot be resized"); }
 
-TZDecompressionStream::TZDecompressionStream(TStream& source, int64_t inputLimit)
+TZDecompressionStream::TZDecompressionStream(TStream& source, int64_t inputLimit, size_t inputBlock)
     : source_(source),
       zlib_(new z_stream{}),
-      input_(kBufferSize),
+      input_(inputLimit < 0 ? inputBlock
+                            : static_cast<size_t>(std::clamp<int64_t>(
+                                  inputLimit, 1, static_cast<int64_t>(inputBlock)))),
       inputLeft_(inputLimit < 0 ? std::numeric_limits<int64_t>::max() : inputLimit) {
   if (inflateInit2(zlib_, kWindowBits) != Z_OK) {
     delete zlib_;

@@ -51,8 +51,9 @@ class TZCompressionStream : public TStream {
 class TZDecompressionStream : public TStream {
  public:
   // Reads at most inputLimit bytes from source's current position (a negative limit: up to its
-  // end).
-  explicit TZDecompressionStream(TStream& source, int64_t inputLimit = -1);
+  // end), in blocks of up to inputBlock bytes (fewer when the limit is smaller).
+  explicit TZDecompressionStream(TStream& source, int64_t inputLimit = -1,
+                                 size_t inputBlock = 65536);
   ~TZDecompressionStream() override;
 
   // Fills buffer unless the zlib stream or its input ends first.

@@ -87,6 +87,7 @@ bool TQorScript_RunTime::ReadProgram(TStream& Stream) {
   }
   if (Reader.Overrun()) return false;
   LoadError_.clear();
+  Steps_ = BuildRunSteps(Instructions_, Strings_.size());
 
   const bool CaseSensitive = !IgnoreCase;
   BuildUsedUnits(CaseSensitive);

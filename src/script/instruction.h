@@ -79,6 +79,14 @@ constexpr std::string_view OpcodeName(uint8_t Code) {
   return Code < Opcode::Count ? kOpcodeNames[Code] : std::string_view("?????");
 }
 
+// The slot an address operand (Mode, A) names while the top is Top: absolute for Mode 1.
+inline int64_t SlotAddress(uint8_t Mode, int32_t A, int64_t Top) {
+  return Mode == 1 ? int64_t{A} : Top + A;
+}
+inline int64_t SlotAddress(const TQorScript_Instruction& Instruction, int64_t Top) {
+  return SlotAddress(Instruction.Mode, Instruction.A, Top);
+}
+
 // Size of one instruction in a compiled-code stream.
 inline constexpr int kStoredInstructionSize = 10;
 

@@ -104,19 +104,6 @@ void Negate(TQorScript_Value& Value, uint8_t Code) {
   }
 }
 
-template <class T>
-bool Relate(const T& Left, const T& Right, uint8_t Relation) {
-  switch (Relation) {
-    case ScriptRelation::Equal: return Left == Right;
-    case ScriptRelation::Less: return Left < Right;
-    case ScriptRelation::Greater: return Left > Right;
-    case ScriptRelation::GreaterOrEqual: return Left >= Right;
-    case ScriptRelation::LessOrEqual: return Left <= Right;
-    case ScriptRelation::NotEqual: return Left != Right;
-    default: return false;
-  }
-}
-
 bool IsTextType(uint8_t Code) { return Code == ScriptType::String || Code == ScriptType::Char; }
 
 // A char compares against a string as a one-character string, viewed in Buffer; the view of a
@@ -163,7 +150,7 @@ bool CompareValues(const TQorScript_Value& Left, const TQorScript_Value* Right, 
   const uint8_t RightCode = EffectiveTypeCode(Other);
   if (IsNumericType(LeftCode) && IsNumericType(RightCode)) {
     if (IsIntegerType(LeftCode) && IsIntegerType(RightCode)) {
-      return Relate(IntegerOf(Left, LeftCode), IntegerOf(Other, RightCode), Relation);
+      return RelateIntegers(IntegerOf(Left, LeftCode), IntegerOf(Other, RightCode), Relation);
     }
     return Relate(FloatOf(Left), FloatOf(Other), Relation);
   }

@@ -68,20 +68,28 @@ inline bool TryIntegerOperator(TQorScript_Value& Left, const TQorScript_Value& R
     default: return false;
   }
 }
+// Left <Relation> Right; other relation numbers give false.
+template <class T>
+bool Relate(const T& Left, const T& Right, uint8_t Relation) {
+  switch (Relation) {
+    case ScriptRelation::Equal: return Left == Right;
+    case ScriptRelation::Less: return Left < Right;
+    case ScriptRelation::Greater: return Left > Right;
+    case ScriptRelation::GreaterOrEqual: return Left >= Right;
+    case ScriptRelation::LessOrEqual: return Left <= Right;
+    case ScriptRelation::NotEqual: return Left != Right;
+    default: return false;
+  }
+}
+// Integers of any kind, as CompareValues compares them.
+inline bool RelateIntegers(int64_t Left, int64_t Right, uint8_t Relation) {
+  return Relate(Left, Right, Relation);
+}
 inline bool TryCompareIntegers(const TQorScript_Value& Left, const TQorScript_Value& Right,
                                uint8_t Relation, bool& Answer) {
   if (!PlainIntegers(Left, Right)) return false;
-  const int32_t LeftNumber = Left.Get<int32_t>();
-  const int32_t RightNumber = Right.Get<int32_t>();
-  switch (Relation) {
-    case ScriptRelation::Equal: Answer = LeftNumber == RightNumber; return true;
-    case ScriptRelation::Less: Answer = LeftNumber < RightNumber; return true;
-    case ScriptRelation::Greater: Answer = LeftNumber > RightNumber; return true;
-    case ScriptRelation::GreaterOrEqual: Answer = LeftNumber >= RightNumber; return true;
-    case ScriptRelation::LessOrEqual: Answer = LeftNumber <= RightNumber; return true;
-    case ScriptRelation::NotEqual: Answer = LeftNumber != RightNumber; return true;
-    default: return false;
-  }
+  Answer = RelateIntegers(Left.Get<int32_t>(), Right.Get<int32_t>(), Relation);
+  return true;
 }
 
 }  // namespace qorvex

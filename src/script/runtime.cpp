@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/text_encoding.h"
+#include "script/fused_steps.h"
 #include "script/operators.h"
 #include "script/script_error.h"
 #include "script/system_unit_binding.h"
@@ -63,6 +64,7 @@ void TQorScript_RunTime::Reset(bool DropProgram) {
   if (DropProgram) {
     Instructions_.clear();
     Strings_.clear();
+    Steps_.clear();
     ExternalMethods_.Clear();
     ExternalVars_.Clear();
     PublicVars_.Clear();
@@ -88,6 +90,7 @@ void TQorScript_RunTime::AssignProgram(const std::vector<TQorScript_Instruction>
                                        const std::vector<std::string>& Strings) {
   Instructions_ = Instructions;
   Strings_ = Strings;
+  Steps_ = BuildRunSteps(Instructions_, Strings_.size());
   Stack_.EnsureRoom(kInitialRoom);
   InstructionPointer = 0;
   Stack_.Top = -1;
@@ -129,21 +132,23 @@ void TQorScript_RunTime::Run() {
   try {
     while (!Suspended) {
       std::string Text;  // the stack before the instruction, when traced
-      if (!OnTrace && StepLimit <= 0) {
+      if (!OnTrace && !GeneralPathOnly && Stack_.SlotCount() >= kVerifiedSlots &&
+          (StepLimit <= 0 || StepLimit - Steps > 1)) {
         // Nothing watches between instructions, and only code run by a calex (a host routine
-        // and what it runs) can set Suspended, OnTrace or StepLimit: run straight to the next
-        // calex, which then takes the full path below.
-        const TQorScript_Instruction* const Program = Instructions_.data();
-        const size_t Size = Instructions_.size();
-        for (;;) {
-          if (Execute(Fetch(Program, Size))) {
-            Finished = true;
-            break;
-          }
-          if (Current == Opcode::Calex) break;
-          Advance();
+        // and what it runs) can set Suspended, OnTrace or StepLimit or change the program: run
+        // the verified steps up to the next calex, which then takes the full path below. Under
+        // a step limit they stop one instruction short of it, so the limit suspends the run here.
+        int64_t Budget =
+            StepLimit > 0 ? StepLimit - Steps - 1 : std::numeric_limits<int64_t>::max();
+        const int64_t Given = Budget;
+        const TStepsEnd End =
+            StepLimit > 0 ? RunSteps<true>(Current, Budget) : RunSteps<false>(Current, Budget);
+        Steps += Given - Budget;
+        if (End == TStepsEnd::Halted) {
+          Finished = true;
+          break;
         }
-        if (Finished) break;
+        if (End == TStepsEnd::OutOfBudget) continue;
       } else {
         const TQorScript_Instruction Instruction =
             Fetch(Instructions_.data(), Instructions_.size());
@@ -191,7 +196,7 @@ void TQorScript_RunTime::KeepPublicValues() {
 }
 
 int64_t TQorScript_RunTime::AddressOf(uint8_t Mode, int32_t A) const {
-  return Mode == 1 ? int64_t{A} : int64_t{Stack_.Top} + A;
+  return SlotAddress(Mode, A, Stack_.Top);
 }
 
 void TQorScript_RunTime::ContinueAt(int32_t Target) {
@@ -344,7 +349,269 @@ void TQorScript_RunTime::LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B) {
   return false;
 }
 
+template <bool Counted>
+TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int64_t& Budget) {
+  // Kept in a register and handed back at every return (a failure ends the run, and with it the
+  // count).
+  int64_t Remaining = Budget;
+  const auto Stop = [&Budget, &Remaining](TStepsEnd End) {
+    Budget = Remaining;
+    return End;
+  };
+  const TQorScript_Instruction* const Program = Instructions_.data();
+  const TQorScript_RunStep* const Steps = Steps_.data();
+  const size_t Size = Instructions_.size();
+  TQorScript_Stack& Stack = Stack_;
+  // Pushes a fresh copy of Source; the caller made sure that the stack has room without growing.
+  const auto PushCopyOf = [&Stack](const TQorScript_Value& Source) {
+    TQorScript_ValueRef Copy(NewValue(Source.TypeCode));
+    CopyValue(Source, *Copy);
+    ++Stack.Top;
+    Stack.KnownSlot(Stack.Top) = std::move(Copy);
+  };
+  // After the general path: the instruction pointer plus one, as Run advances it.
+  const auto Following = [this] {
+    return InstructionPointer == std::numeric_limits<int32_t>::max() ? InstructionPointer
+                                                                      : InstructionPointer + 1;
+  };
+  int32_t Index = InstructionPointer;
+  for (;;) {
+    if (static_cast<uint32_t>(Index) >= Size) {  // also every negative index
+      InstructionPointer = Index;
+      Current = 255;
+      throw EQorScriptError(kOutsideProgramText);
+    }
+    if (Counted && Remaining == 0) {
+      InstructionPointer = Index;
+      return Stop(TStepsEnd::OutOfBudget);
+    }
+    const TQorScript_Instruction* const At = Program + Index;
+    const int64_t Top = Stack.Top;
+    int32_t Next = Index + 1;
+    // Instructions run: the length of a step that finishes its sequence, else 1.
+    int64_t Ran = 1;
+    // A sequence longer than the budget runs one instruction at a time.
+    const uint8_t Kind =
+        !Counted || Steps[Index].Length <= Remaining ? Steps[Index].Kind : RunStep::Checked;
+    // Each case either finishes its instruction (or sequence) without a failure, or leaves
+    // everything as it was and goes to Checked.
+    switch (Kind) {
+      case RunStep::Nothing: break;
+      case RunStep::Halt:
+        InstructionPointer = Index;
+        Current = Opcode::Jump;
+        return Stop(TStepsEnd::Halted);
+      case RunStep::Jump: Next = At->A; break;
+      case RunStep::Jumpc: {
+        const TQorScript_Value* Condition = Stack.Find(Top);
+        if (Condition == nullptr) goto Checked;
+        const bool IsZero = Condition->TypeCode == ScriptType::Byte
+                                ? Condition->Get<uint8_t>() == 0
+                                : EqualsOperand(*Condition, 0, 0);
+        Stack.EmptyKnownSlot(Top);
+        --Stack.Top;
+        if (IsZero) Next = At->A;
+        break;
+      }
+      case RunStep::Global: {
+        // Below kVerifiedSlots, which the stack holds while the steps run: no bounds check.
+        const TQorScript_Value* Source = Stack.KnownSlot(At->A).Get();
+        if (Source == nullptr || !Stack.HasRoomFor(1)) goto Checked;
+        PushCopyOf(*Source);
+        break;
+      }
+      case RunStep::Gvar: {
+        const TQorScript_Value* Source = Stack.Find(SlotAddress(*At, Top));
+        if (Source == nullptr || !Stack.HasRoomFor(1)) goto Checked;
+        PushCopyOf(*Source);
+        break;
+      }
+      case RunStep::Pushes: {
+        const int32_t Count = Steps[Index].Length;
+        if (!Stack.HasRoomFor(Count)) goto Checked;
+        for (const TQorScript_Instruction* Push = At; Push != At + Count; ++Push) {
+          TQorScript_ValueRef Constant(NewValue(Push->Mode));
+          StoreOperand(*Constant, Push->A, 0, Push->Mode);
+          ++Stack.Top;
+          Stack.KnownSlot(Stack.Top) = std::move(Constant);
+        }
+        Next = Index + Count;
+        Ran = Count;
+        break;
+      }
+      case RunStep::Incm:
+        if (!Stack.HasRoomFor(At->A)) goto Checked;
+        Stack.Top = static_cast<int32_t>(Top + At->A);
+        break;
+      case RunStep::Decm:
+        if (At->A > 0) {
+          if (Top - At->A + 1 < 0 || !Stack.Holds(Top)) goto Checked;
+          for (int64_t Slot = Top; Slot > Top - At->A; --Slot) Stack.EmptyKnownSlot(Slot);
+          Stack.Top = static_cast<int32_t>(Top - At->A);
+        }
+        break;
+      case RunStep::Pops: {
+        const int64_t Count = Steps[Index].Length;
+        if (Top - Count + 1 < 0 || !Stack.Holds(Top)) goto Checked;
+        for (int64_t Slot = Top; Slot > Top - Count; --Slot) Stack.EmptyKnownSlot(Slot);
+        Stack.Top = static_cast<int32_t>(Top - Count);
+        Next = Index + static_cast<int32_t>(Count);
+        Ran = Count;
+        break;
+      }
+      case RunStep::Copys: {
+        const TQorScript_Value* Source = Stack.Find(Top + At->A);
+        if (Source == nullptr) goto Checked;
+        if (At->Mode == 1) {
+          if (!Stack.Holds(Top + At->B)) goto Checked;
+          TQorScript_ValueRef Copy(NewValue(Source->TypeCode));
+          CopyValue(*Source, *Copy);
+          Stack.KnownSlot(Top + At->B) = std::move(Copy);
+        } else {
+          TQorScript_Value* Dest = Stack.Find(Top + At->B);
+          if (Dest == nullptr) goto Checked;
+          CopyValue(*Source, *Dest);
+        }
+        break;
+      }
+      case RunStep::Svar: {
+        const TQorScript_Value* Source = Stack.Find(Top + At->B);
+        TQorScript_Value* Dest = Stack.Find(SlotAddress(*At, Top));
+        if (Source == nullptr || Dest == nullptr) goto Checked;
+        CopyValue(*Source, *Dest);
+        if (At->B == 0) {
+          Stack.EmptyKnownSlot(Top);
+          --Stack.Top;
+        }
+        break;
+      }
+      case RunStep::Moves: {
+        const int64_t Source = SlotAddress(*At, Top);
+        const int64_t Target = Top + At->B;
+        if (!Stack.Holds(Source) || !Stack.Holds(Target)) goto Checked;
+        TQorScript_ValueRef Shared = Stack.KnownSlot(Source);
+        Stack.KnownSlot(Target) = std::move(Shared);
+        break;
+      }
+      case RunStep::Disc: {
+        const TQorScript_Value* Address = Stack.Find(Top + At->A);
+        if (Address == nullptr || Address->TypeCode != ScriptType::Cardinal) goto Checked;
+        const int32_t Target = Address->Get<int32_t>();
+        Next = Target == std::numeric_limits<int32_t>::max() ? Target : Target + 1;
+        break;
+      }
+      case RunStep::Opr: {
+        TQorScript_Value* Left = Stack.Find(Top - 1);
+        const TQorScript_Value* Right = Stack.Find(Top);
+        if (Left == nullptr || Right == nullptr || !TryIntegerOperator(*Left, *Right, At->Mode)) {
+          goto Checked;
+        }
+        Stack.EmptyKnownSlot(Top);
+        --Stack.Top;
+        break;
+      }
+      case RunStep::Comp: {
+        const TQorScript_Value* Left = Stack.Find(Top - 1);
+        const TQorScript_Value* Right = Stack.Find(Top);
+        if (Left == nullptr || Right == nullptr) goto Checked;
+        bool Answer;
+        if (!TryCompareIntegers(*Left, *Right, At->Mode, Answer)) {
+          Answer = CompareValues(*Left, Right, At->Mode);
+        }
+        Stack.EmptyKnownSlot(Top);
+        RenewValue(Stack.KnownSlot(Top - 1), ScriptType::Byte)
+            .Set(static_cast<uint8_t>(Answer ? 1 : 0));
+        --Stack.Top;
+        break;
+      }
+      case RunStep::Literal: {
+        const int64_t Target = Top - At->B;
+        if (!Stack.Holds(Target)) goto Checked;
+        RenewValue(Stack.KnownSlot(Target), At->Mode).StringVar =
+            std::make_shared<std::string>(Strings_[static_cast<size_t>(At->A)]);
+        break;
+      }
+      case RunStep::Calex:
+        InstructionPointer = Index;
+        Current = Opcode::Calex;
+        CallHost(FindScriptHostProc(At->A), At->Mode, At->B);
+        // Run would only advance past the calex and come back, unless the routine suspended the
+        // run, asked for a trace or a step limit, replaced the program or shrank the stack.
+        if (Suspended || OnTrace || GeneralPathOnly || StepLimit > 0 ||
+            Instructions_.data() != Program ||
+            Instructions_.size() != Size || Steps_.data() != Steps ||
+            Stack.SlotCount() < kVerifiedSlots) {
+          return Stop(TStepsEnd::AfterCalex);
+        }
+        Next = Following();
+        break;
+      case RunStep::PushCopy:
+        if (!fused::PushCopy(Stack, At, Index, Next)) goto Checked;
+        Ran = Steps[Index].Length;
+        break;
+      case RunStep::CompareJump:
+        if (!fused::CompareJump(Stack, At, Index, Next)) goto Checked;
+        Ran = Steps[Index].Length;
+        break;
+      case RunStep::TopCompareJump:
+        if (!fused::TopCompareJump(Stack, At, Index, Next)) goto Checked;
+        Ran = Steps[Index].Length;
+        break;
+      case RunStep::ConstantCompareJump:
+        if (!fused::ConstantCompareJump<3>(Stack, At, Index, Next)) goto Checked;
+        Ran = Steps[Index].Length;
+        break;
+      case RunStep::ConstantTestJump:
+        if (!fused::ConstantCompareJump<5>(Stack, At, Index, Next)) goto Checked;
+        Ran = Steps[Index].Length;
+        break;
+      case RunStep::ConstantCompare:
+        if (!fused::ConstantCompare(Stack, At, Index, Next)) goto Checked;
+        Ran = Steps[Index].Length;
+        break;
+      case RunStep::ConstantOperator:
+        if (!fused::ConstantOperator(Stack, At, Index, Next)) goto Checked;
+        Ran = Steps[Index].Length;
+        break;
+      case RunStep::OperatorStore:
+        if (!fused::OperatorStore(Stack, At, Index, Next)) goto Checked;
+        Ran = Steps[Index].Length;
+        break;
+      case RunStep::CountStep:
+        if (!fused::CountStep(Stack, At, Index, Next)) goto Checked;
+        Ran = Steps[Index].Length;
+        break;
+      case RunStep::GlobalCountStep:
+        if (!fused::GlobalCountStep(Stack, At, Index, Next)) goto Checked;
+        Ran = Steps[Index].Length;
+        break;
+      case RunStep::GlobalOperatorStore:
+        if (!fused::GlobalOperatorStore(Stack, At, Index, Next)) goto Checked;
+        Ran = Steps[Index].Length;
+        break;
+      default:
+      Checked: {
+        InstructionPointer = Index;
+        Current = At->Opcode;
+        // Copied: a host routine may replace the program while its calex runs.
+        const TQorScript_Instruction Instruction = *At;
+        if (Execute(Instruction)) return Stop(TStepsEnd::Halted);
+        if (Instruction.Opcode == Opcode::Calex) return Stop(TStepsEnd::AfterCalex);
+        Next = Following();
+        Ran = 1;
+        break;
+      }
+    }
+    if (Counted) Remaining -= Ran;
+    Index = Next;
+  }
+}
+
 void TQorScript_RunTime::CallExternal(int32_t Proc, uint8_t Mode, int32_t Count) {
+  CallHost(FindScriptHostProc(Proc), Mode, Count);
+}
+
+void TQorScript_RunTime::CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t Count) {
   const bool HasResult = Mode == 1 || Mode == 3;
   const bool IsMethod = Mode == 2 || Mode == 3;
   const int64_t Shift = IsMethod ? 1 : 0;
@@ -376,7 +643,6 @@ void TQorScript_RunTime::CallExternal(int32_t Proc, uint8_t Mode, int32_t Count)
     const TQorScript_Value& Self = Stack_.ValueAt(Top);
     if (IsAddressType(Self.TypeCode)) MethodObject = Self.Get<uint32_t>();
   }
-  const TScriptHostProc Routine = FindScriptHostProc(Proc);
   if (Routine == nullptr) throw EQorScriptError(kNotAssignedText);
   TScriptHostCall Call(*this, std::move(Args), std::move(Result), IsMethod, MethodObject);
   Routine(Call);
@@ -392,6 +658,9 @@ int32_t TQorScript_RunTime::SetExternalProc(TScriptHostProc Proc, const std::str
   TQorScript_Instruction& Stub = Instructions_[static_cast<size_t>(Entry->Index)];
   if (Stub.Opcode != Opcode::Calex) return 0;
   Stub.A = ScriptHostProcHandle(Proc);
+  if (Steps_.size() == Instructions_.size()) {
+    Steps_[static_cast<size_t>(Entry->Index)] = CalexStep(Stub);
+  }
   return 1;
 }
 

@@ -10,6 +10,10 @@
 // same runtime returns at once. A failure while suspended still completes the run and leaves
 // Suspended set for the owner to see.
 //
+// The program is verified once, when it is assigned or loaded, into its runnable form
+// (run_steps.h); without a trace the machine runs that form, with the same results, errors,
+// instruction indices and step counts as the general path.
+//
 // Host routines are bound by writing their handle (ScriptHostProcHandle) into the A operand of
 // the calex instruction that an external-method entry names.
 #pragma once
@@ -24,6 +28,7 @@
 #include "script/host_routine.h"
 #include "script/instruction.h"
 #include "script/instructions_list.h"
+#include "script/run_steps.h"
 #include "script/stack.h"
 #include "script/value.h"
 
@@ -110,6 +115,9 @@ class TQorScript_RunTime {
   // A watchdog for tools and fuzzing: when above 0, a run suspends itself after this many
   // instructions (Suspended set). 0, the default, runs without limit.
   int64_t StepLimit = 0;
+  // Runs every instruction through the general path, as a trace does; fuzzing and tests compare
+  // the two paths with it.
+  bool GeneralPathOnly = false;
 
   TNotifyEvent OnBeforeRun;
   TNotifyEvent OnAfterRun;
@@ -119,6 +127,16 @@ class TQorScript_RunTime {
  private:
   // Executes one instruction; true when it was the halt.
   bool Execute(const TQorScript_Instruction& Instruction);
+  enum class TStepsEnd { Halted, AfterCalex, OutOfBudget };
+  // Runs the verified steps from InstructionPointer until the halt, until a calex that Run has
+  // to follow up (InstructionPointer names it) or until Budget, the instructions it may run, is
+  // spent (InstructionPointer names the next one); takes what it ran off Budget, the calex
+  // excepted. Current is the opcode for an error text. Uncounted, it ignores Budget (no step
+  // limit), which saves the counting on every step.
+  template <bool Counted>
+  TStepsEnd RunSteps(uint8_t& Current, int64_t& Budget);
+  // CallExternal with the routine already looked up (nil: not assigned).
+  void CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t Count);
   int64_t AddressOf(uint8_t Mode, int32_t A) const;
   void ContinueAt(int32_t Target);
   void LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B);
@@ -127,6 +145,8 @@ class TQorScript_RunTime {
 
   std::vector<TQorScript_Instruction> Instructions_;
   std::vector<std::string> Strings_;
+  // The runnable form of Instructions_, one step each, kept in step by every change.
+  std::vector<TQorScript_RunStep> Steps_;
   TQorScript_Stack Stack_;
   TQorScript_ExternalMethodList ExternalMethods_;
   TQorScript_ExternalVarList ExternalVars_;

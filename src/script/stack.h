@@ -52,6 +52,23 @@ class TQorScript_Stack {
     if (Value == nullptr) FailEmptySlot(Index);
     return *Value;
   }
+  // The value in slot Index; nullptr for an empty slot or one outside the list. The machine's
+  // plain paths ask this and leave the failures to the general path.
+  TQorScript_Value* Find(int64_t Index) const {
+    return static_cast<uint64_t>(Index) < Count_ ? Data_[Index].Get() : nullptr;
+  }
+  // Whether Count values can be pushed onto a Top of -1 or more without growing the list.
+  bool HasRoomFor(int64_t Count) const {
+    return Top >= -1 && static_cast<int64_t>(Count_) >= int64_t{Top} + Count + 10;
+  }
+  // Whether slot Index is inside the list.
+  bool Holds(int64_t Index) const { return static_cast<uint64_t>(Index) < Count_; }
+  // Slot Index, which the caller knows to be inside the list.
+  TQorScript_ValueRef& KnownSlot(int64_t Index) { return Data_[Index]; }
+  // Empties slot Index, which the caller knows to be inside the list.
+  void EmptyKnownSlot(int64_t Index) {
+    if (Data_[Index]) Data_[Index].Reset();
+  }
   // Moves Top by Delta; a Top beyond the slot limit in either direction is "Stack overflow".
   void MoveTop(int64_t Delta) {
     const int64_t NewTop = Top + Delta;

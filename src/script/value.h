@@ -114,11 +114,15 @@ TQorScript_Value& RenewValue(TQorScript_ValueRef& Slot, uint8_t Code);
 // Copies Source's effective type and content into Dest in place (every alias sees it); Dest
 // takes Source's type code unless it has a TypeRef.
 void CopyAnyValue(const TQorScript_Value& Source, TQorScript_Value& Dest);
+// What CopyValue does with a plain 32-bit integer source holding Bits.
+inline void CopyInteger(uint32_t Bits, TQorScript_Value& Dest) {
+  Dest.Set(Bits);
+  if (Dest.TypeRef == nullptr) Dest.TypeCode = ScriptType::Integer;
+}
 // CopyAnyValue, with a plain 32-bit integer (most copies a loop makes) copied inline.
 inline void CopyValue(const TQorScript_Value& Source, TQorScript_Value& Dest) {
   if (Source.TypeRef == nullptr && Source.TypeCode == ScriptType::Integer) {
-    Dest.Set(Source.Get<uint32_t>());
-    if (Dest.TypeRef == nullptr) Dest.TypeCode = ScriptType::Integer;
+    CopyInteger(Source.Get<uint32_t>(), Dest);
     return;
   }
   CopyAnyValue(Source, Dest);
@@ -136,9 +140,10 @@ inline void RetainValue(TQorScript_Value* Value) {
 }
 // Fills Value from an instruction's operands. Object codes always store nil.
 void StoreAnyOperand(TQorScript_Value& Value, int32_t A, int32_t B, uint8_t Code);
-// StoreAnyOperand, with the 32-bit integer constants of loops and counters stored inline.
+// StoreAnyOperand, with the 32-bit constants of loops, counters, return addresses and singles
+// (whose bits A is) stored inline.
 inline void StoreOperand(TQorScript_Value& Value, int32_t A, int32_t B, uint8_t Code) {
-  if (Code == ScriptType::Integer) {
+  if (Code == ScriptType::Integer || Code == ScriptType::Cardinal || Code == ScriptType::Single) {
     Value.TypeCode = Code;
     Value.Set(A);
     return;

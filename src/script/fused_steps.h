@@ -1,0 +1,260 @@
+// The plain paths of the fused run steps (run_steps.h), run by the machine's fast loop.
+//
+// Each handler takes the instructions from At on. When every value it needs is where the plain
+// path expects it (slots that existed before the sequence, holding integers) and the stack has
+// room for what the sequence pushes, it does exactly what running the instructions one by one
+// would leave behind: the same variables changed, the same Top, the slots the sequence pushed
+// and popped emptied again, and Next set to the instruction that runs after. Otherwise it
+// returns false having changed nothing, and the machine runs the first instruction through the
+// general path, which fails or goes on as it always did. The values the sequence would push are
+// never made: no record is taken or freed.
+#pragma once
+
+#include <cstdint>
+
+#include "script/instruction.h"
+#include "script/operators.h"
+#include "script/stack.h"
+#include "script/value.h"
+
+namespace qorvex::fused {
+
+// The integer in slot Index, a slot at most Highest (one the sequence did not push), with its
+// effective type code; false for an empty slot, one outside the list or another kind of value.
+[[gnu::always_inline]] inline bool ReadInteger(const TQorScript_Stack& Stack, int64_t Index,
+                                               int64_t Highest, int64_t& Number, uint8_t& Code) {
+  if (Index > Highest) return false;
+  const TQorScript_Value* Value = Stack.Find(Index);
+  if (Value == nullptr) return false;
+  if (Value->TypeRef == nullptr && Value->TypeCode == ScriptType::Integer) {
+    Code = ScriptType::Integer;
+    Number = Value->Get<int32_t>();
+    return true;
+  }
+  Code = EffectiveTypeCode(*Value);
+  if (!IsIntegerType(Code)) return false;
+  Number = IntegerOf(*Value, Code);
+  return true;
+}
+[[gnu::always_inline]] inline bool ReadInteger(const TQorScript_Stack& Stack, int64_t Index,
+                                               int64_t Highest, int64_t& Number) {
+  uint8_t Code;
+  return ReadInteger(Stack, Index, Highest, Number, Code);
+}
+// As ReadInteger, for the left operand of + and -, which the plain path takes only as a 32-bit
+// integer (the result keeps the left operand's type).
+[[gnu::always_inline]] inline bool ReadInteger32(const TQorScript_Stack& Stack, int64_t Index,
+                                                 int64_t Highest, int64_t& Number) {
+  uint8_t Code;
+  return ReadInteger(Stack, Index, Highest, Number, Code) && Code == ScriptType::Integer;
+}
+
+// The value in slot Index when it is at most Highest (a slot the sequence did not push).
+[[gnu::always_inline]] inline TQorScript_Value* ExistingValue(TQorScript_Stack& Stack,
+                                                              int64_t Index, int64_t Highest) {
+  return Index <= Highest ? Stack.Find(Index) : nullptr;
+}
+
+// Empties the Count slots above Top that the sequence pushed and popped again.
+template <int Count>
+[[gnu::always_inline]] inline void EmptyPushed(TQorScript_Stack& Stack, int64_t Top) {
+  Stack.EmptyKnownSlot(Top + Count);
+  if constexpr (Count > 1) EmptyPushed<Count - 1>(Stack, Top);
+}
+
+// Left + or - Right wrapped to 32 bits, as opr gives it for a 32-bit left operand.
+[[gnu::always_inline]] inline uint32_t AddOrSubtract(int64_t Left, int64_t Right,
+                                                     uint8_t Operator) {
+  const uint64_t Bits = Operator == ScriptOperator::Add
+                            ? static_cast<uint64_t>(Left) + static_cast<uint64_t>(Right)
+                            : static_cast<uint64_t>(Left) - static_cast<uint64_t>(Right);
+  return static_cast<uint32_t>(Bits);
+}
+
+// Where a jumpc whose condition is Answer continues: its target when Answer is false.
+[[gnu::always_inline]] inline int32_t AfterCondition(bool Answer,
+                                                     const TQorScript_Instruction& Jumpc,
+                                                     int32_t Next) {
+  return Answer ? Next : Jumpc.A;
+}
+
+// incm 1; copys mode 1 A, B = 0: pushes a fresh copy of a slot below the new top.
+[[gnu::always_inline]] inline bool PushCopy(TQorScript_Stack& Stack,
+                                            const TQorScript_Instruction* At, int32_t Index,
+                                            int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  const TQorScript_Value* Value = ExistingValue(Stack, Top + 1 + At[1].A, Top);
+  if (Value == nullptr || !Stack.HasRoomFor(1)) return false;
+  TQorScript_ValueRef Copy(NewValue(Value->TypeCode));
+  CopyValue(*Value, *Copy);
+  Stack.KnownSlot(Top + 1) = std::move(Copy);
+  Stack.Top = static_cast<int32_t>(Top + 1);
+  Next = Index + 2;
+  return true;
+}
+
+// gvar X; gvar Y; comp R; jumpc T.
+[[gnu::always_inline]] inline bool CompareJump(TQorScript_Stack& Stack,
+                                               const TQorScript_Instruction* At, int32_t Index,
+                                               int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  int64_t Left;
+  int64_t Right;
+  if (!Stack.HasRoomFor(2) || !ReadInteger(Stack, SlotAddress(At[0], Top), Top, Left) ||
+      !ReadInteger(Stack, SlotAddress(At[1], Top + 1), Top, Right)) {
+    return false;
+  }
+  EmptyPushed<2>(Stack, Top);
+  Next = AfterCondition(RelateIntegers(Left, Right, At[2].Mode), At[3], Index + 4);
+  return true;
+}
+
+// gvar Y; comp R; jumpc T: compares the top with Y and pops it.
+[[gnu::always_inline]] inline bool TopCompareJump(TQorScript_Stack& Stack,
+                                                  const TQorScript_Instruction* At, int32_t Index,
+                                                  int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  int64_t Left;
+  int64_t Right;
+  if (!Stack.HasRoomFor(1) || !ReadInteger(Stack, Top, Top, Left) ||
+      !ReadInteger(Stack, SlotAddress(At[0], Top), Top, Right)) {
+    return false;
+  }
+  Stack.EmptyKnownSlot(Top + 1);
+  Stack.EmptyKnownSlot(Top);
+  Stack.Top = static_cast<int32_t>(Top - 1);
+  Next = AfterCondition(RelateIntegers(Left, Right, At[1].Mode), At[2], Index + 3);
+  return true;
+}
+
+// pushs integer K; comp R; jumpc T (Length 3), or with pushs integer 0; comp <> before the
+// jumpc (Length 5, which tests the same byte): compares the top with K and pops it.
+template <int32_t Length>
+[[gnu::always_inline]] inline bool ConstantCompareJump(TQorScript_Stack& Stack,
+                                                       const TQorScript_Instruction* At,
+                                                       int32_t Index, int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  int64_t Left;
+  if (!Stack.HasRoomFor(1) || !ReadInteger(Stack, Top, Top, Left)) return false;
+  Stack.EmptyKnownSlot(Top + 1);
+  Stack.EmptyKnownSlot(Top);
+  Stack.Top = static_cast<int32_t>(Top - 1);
+  Next = AfterCondition(RelateIntegers(Left, At[0].A, At[1].Mode), At[Length - 1], Index + Length);
+  return true;
+}
+
+// pushs integer K; comp R: the top becomes the byte of top R K.
+[[gnu::always_inline]] inline bool ConstantCompare(TQorScript_Stack& Stack,
+                                                   const TQorScript_Instruction* At, int32_t Index,
+                                                   int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  int64_t Left;
+  if (!Stack.HasRoomFor(1) || !ReadInteger(Stack, Top, Top, Left)) return false;
+  Stack.EmptyKnownSlot(Top + 1);
+  const bool Answer = RelateIntegers(Left, At[0].A, At[1].Mode);
+  RenewValue(Stack.Slot(Top), ScriptType::Byte).Set(static_cast<uint8_t>(Answer ? 1 : 0));
+  Next = Index + 2;
+  return true;
+}
+
+// pushs integer K; opr +/-: the 32-bit integer on top changes in place (every alias sees it).
+[[gnu::always_inline]] inline bool ConstantOperator(TQorScript_Stack& Stack,
+                                                    const TQorScript_Instruction* At, int32_t Index,
+                                                    int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  int64_t Left;
+  if (!Stack.HasRoomFor(1) || !ReadInteger32(Stack, Top, Top, Left)) return false;
+  Stack.EmptyKnownSlot(Top + 1);
+  Stack.Find(Top)->Set(AddOrSubtract(Left, At[0].A, At[1].Mode));
+  Next = Index + 2;
+  return true;
+}
+
+// gvar X; gvar Y; opr +/-; svar Z: Z := X +/- Y.
+[[gnu::always_inline]] inline bool OperatorStore(TQorScript_Stack& Stack,
+                                                 const TQorScript_Instruction* At, int32_t Index,
+                                                 int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  int64_t Left;
+  int64_t Right;
+  if (!Stack.HasRoomFor(2) || !ReadInteger32(Stack, SlotAddress(At[0], Top), Top, Left) ||
+      !ReadInteger(Stack, SlotAddress(At[1], Top + 1), Top, Right)) {
+    return false;
+  }
+  TQorScript_Value* Dest = ExistingValue(Stack, SlotAddress(At[3], Top + 1), Top);
+  if (Dest == nullptr) return false;
+  CopyInteger(AddOrSubtract(Left, Right, At[2].Mode), *Dest);
+  EmptyPushed<2>(Stack, Top);
+  Next = Index + 4;
+  return true;
+}
+
+// gvar X; gvar Y; pushs integer K; opr +/-; svar Z; gvar W; comp R; jumpc T: the step of a for
+// loop, Z := Y +/- K, then the old X against the new W.
+[[gnu::always_inline]] inline bool CountStep(TQorScript_Stack& Stack,
+                                             const TQorScript_Instruction* At, int32_t Index,
+                                             int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  int64_t Old;
+  int64_t Counter;
+  int64_t Bound;
+  if (!Stack.HasRoomFor(3) || !ReadInteger(Stack, SlotAddress(At[0], Top), Top, Old) ||
+      !ReadInteger32(Stack, SlotAddress(At[1], Top + 1), Top, Counter)) {
+    return false;
+  }
+  const int64_t Compared = SlotAddress(At[5], Top + 1);
+  TQorScript_Value* Dest = ExistingValue(Stack, SlotAddress(At[4], Top + 2), Top);
+  // W is checked before the store and read after it, as the instructions read it.
+  if (Dest == nullptr || !ReadInteger(Stack, Compared, Top, Bound)) return false;
+  CopyInteger(AddOrSubtract(Counter, At[2].A, At[3].Mode), *Dest);
+  ReadInteger(Stack, Compared, Top, Bound);
+  EmptyPushed<3>(Stack, Top);
+  Next = AfterCondition(RelateIntegers(Old, Bound, At[6].Mode), At[7], Index + 8);
+  return true;
+}
+
+// The plain 32-bit integer in absolute slot Slot, verified below kVerifiedSlots; nullptr for
+// anything else.
+[[gnu::always_inline]] inline TQorScript_Value* GlobalInteger(TQorScript_Stack& Stack,
+                                                              int32_t Slot) {
+  TQorScript_Value* Value = Stack.KnownSlot(Slot).Get();
+  return Value != nullptr && Value->TypeRef == nullptr && Value->TypeCode == ScriptType::Integer
+             ? Value
+             : nullptr;
+}
+
+// CountStep on one global G: G := G +/- K, then the old G against the new one.
+[[gnu::always_inline]] inline bool GlobalCountStep(TQorScript_Stack& Stack,
+                                                   const TQorScript_Instruction* At,
+                                                   int32_t Index, int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  TQorScript_Value* Counter = GlobalInteger(Stack, At[0].A);
+  // The slot must also be one the sequence did not push, as every read of CountStep demands.
+  if (Counter == nullptr || At[0].A > Top || !Stack.HasRoomFor(3)) return false;
+  const int32_t Old = Counter->Get<int32_t>();
+  const uint32_t New = AddOrSubtract(Old, At[2].A, At[3].Mode);
+  Counter->Set(New);
+  EmptyPushed<3>(Stack, Top);
+  Next = AfterCondition(RelateIntegers(Old, static_cast<int32_t>(New), At[6].Mode), At[7],
+                        Index + 8);
+  return true;
+}
+
+// OperatorStore on globals: G := G +/- H.
+[[gnu::always_inline]] inline bool GlobalOperatorStore(TQorScript_Stack& Stack,
+                                                       const TQorScript_Instruction* At,
+                                                       int32_t Index, int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  TQorScript_Value* Target = GlobalInteger(Stack, At[0].A);
+  int64_t Right;
+  if (Target == nullptr || At[0].A > Top || !Stack.HasRoomFor(2) ||
+      !ReadInteger(Stack, At[1].A, Top, Right)) {
+    return false;
+  }
+  Target->Set(AddOrSubtract(Target->Get<int32_t>(), Right, At[2].Mode));
+  EmptyPushed<2>(Stack, Top);
+  Next = Index + 4;
+  return true;
+}
+
+}  // namespace qorvex::fused

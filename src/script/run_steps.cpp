@@ -1,0 +1,166 @@
+#include "script/run_steps.h"
+
+#include "script/host_routine.h"
+#include "script/operators.h"
+#include "script/value.h"
+
+namespace qorvex {
+
+namespace {
+
+using TProgram = std::span<const TQorScript_Instruction>;
+
+bool IsTarget(TProgram Program, int32_t Target) {
+  return Target >= 0 && static_cast<size_t>(Target) < Program.size();
+}
+
+// The opcodes of a fused sequence with the operand rules that make its plain path possible.
+bool IsPush(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Gvar && I.B == 0; }
+bool IsStore(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Svar && I.B == 0; }
+bool IsConstant(const TQorScript_Instruction& I) {
+  return I.Opcode == Opcode::Pushs && I.B == 0 && I.Mode == ScriptType::Integer;
+}
+bool IsAddOrSubtract(const TQorScript_Instruction& I) {
+  return I.Opcode == Opcode::Opr &&
+         (I.Mode == ScriptOperator::Add || I.Mode == ScriptOperator::Subtract);
+}
+bool IsCompare(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Comp; }
+bool IsZero(const TQorScript_Instruction& I) { return IsConstant(I) && I.A == 0; }
+bool IsNotEqual(const TQorScript_Instruction& I) {
+  return I.Opcode == Opcode::Comp && I.Mode == ScriptRelation::NotEqual;
+}
+bool IsIncrementByOne(const TQorScript_Instruction& I) {
+  return I.Opcode == Opcode::Incm && I.A == 1;
+}
+bool IsFreshCopy(const TQorScript_Instruction& I) {
+  return I.Opcode == Opcode::Copys && I.Mode == 1 && I.B == 0;
+}
+
+// An address operand naming absolute slot Slot; a verified one is below kVerifiedSlots.
+bool IsGlobalSlot(const TQorScript_Instruction& I, int32_t Slot) {
+  return I.Mode == 1 && I.A == Slot;
+}
+bool IsVerifiedGlobal(const TQorScript_Instruction& I) {
+  return I.Mode == 1 && I.A >= 0 && I.A < kVerifiedSlots;
+}
+
+using TShape = bool (*)(const TQorScript_Instruction&);
+
+// Whether the instructions from Index on have the given shapes, followed, when JumpsLast, by a
+// jumpc to a target inside the program.
+template <size_t N>
+bool Matches(TProgram Program, size_t Index, const TShape (&Shapes)[N], bool JumpsLast) {
+  if (Program.size() - Index < N + (JumpsLast ? 1 : 0)) return false;
+  for (size_t I = 0; I < N; ++I) {
+    if (!Shapes[I](Program[Index + I])) return false;
+  }
+  if (!JumpsLast) return true;
+  const TQorScript_Instruction& Last = Program[Index + N];
+  return Last.Opcode == Opcode::Jumpc && IsTarget(Program, Last.A);
+}
+
+constexpr TShape kCountStep[] = {IsPush,  IsPush, IsConstant, IsAddOrSubtract,
+                                 IsStore, IsPush, IsCompare};
+constexpr TShape kConstantTest[] = {IsConstant, IsCompare, IsZero, IsNotEqual};
+constexpr TShape kCompareJump[] = {IsPush, IsPush, IsCompare};
+constexpr TShape kOperatorStore[] = {IsPush, IsPush, IsAddOrSubtract, IsStore};
+constexpr TShape kTopCompareJump[] = {IsPush, IsCompare};
+constexpr TShape kConstantCompare[] = {IsConstant, IsCompare};
+constexpr TShape kConstantOperator[] = {IsConstant, IsAddOrSubtract};
+constexpr TShape kPushCopy[] = {IsIncrementByOne, IsFreshCopy};
+
+TQorScript_RunStep Fused(uint8_t Kind, size_t Length) {
+  return {Kind, static_cast<uint8_t>(Length)};
+}
+
+// The fused step at Index, longest sequence first; Checked when none starts there.
+TQorScript_RunStep FusedStep(TProgram Program, size_t Index) {
+  if (Matches(Program, Index, kCountStep, true)) {
+    const TQorScript_Instruction* At = &Program[Index];
+    const bool OneGlobal = IsVerifiedGlobal(At[0]) && At[1] == At[0] &&
+                           IsGlobalSlot(At[4], At[0].A) && At[5] == At[0];
+    return Fused(OneGlobal ? RunStep::GlobalCountStep : RunStep::CountStep, 8);
+  }
+  if (Matches(Program, Index, kConstantTest, true)) return Fused(RunStep::ConstantTestJump, 5);
+  if (Matches(Program, Index, kCompareJump, true)) return Fused(RunStep::CompareJump, 4);
+  if (Matches(Program, Index, kOperatorStore, false)) {
+    const TQorScript_Instruction* At = &Program[Index];
+    const bool Globals =
+        IsVerifiedGlobal(At[0]) && IsVerifiedGlobal(At[1]) && IsGlobalSlot(At[3], At[0].A);
+    return Fused(Globals ? RunStep::GlobalOperatorStore : RunStep::OperatorStore, 4);
+  }
+  if (Matches(Program, Index, kTopCompareJump, true)) return Fused(RunStep::TopCompareJump, 3);
+  if (Matches(Program, Index, kConstantCompare, true)) {
+    return Fused(RunStep::ConstantCompareJump, 3);
+  }
+  if (Matches(Program, Index, kConstantCompare, false)) return Fused(RunStep::ConstantCompare, 2);
+  if (Matches(Program, Index, kConstantOperator, false)) {
+    return Fused(RunStep::ConstantOperator, 2);
+  }
+  if (Matches(Program, Index, kPushCopy, false)) return Fused(RunStep::PushCopy, 2);
+  return {};
+}
+
+// How many instructions of the shape follow one another from Index, at most 255.
+size_t RunFrom(TProgram Program, size_t Index, TShape Shape) {
+  size_t Count = 0;
+  while (Index + Count < Program.size() && Count < 255 && Shape(Program[Index + Count])) ++Count;
+  return Count;
+}
+bool IsPop(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Pops; }
+bool IsPlainPush(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Pushs && I.B == 0; }
+
+TQorScript_RunStep Step(uint8_t Kind) { return {Kind}; }
+TQorScript_RunStep StepIf(bool Verified, uint8_t Kind) {
+  return Verified ? Step(Kind) : Step(RunStep::Checked);
+}
+
+TQorScript_RunStep SingleStep(TProgram Program, size_t Index, size_t StringCount) {
+  const TQorScript_Instruction& I = Program[Index];
+  switch (I.Opcode) {
+    case Opcode::Incm: return StepIf(I.A >= 0, RunStep::Incm);
+    case Opcode::Decm: return StepIf(I.A >= 0, RunStep::Decm);
+    case Opcode::Goto:
+    case Opcode::Call: return StepIf(IsTarget(Program, I.A), RunStep::Jump);
+    case Opcode::Gvar:
+      if (I.B != 0) return Step(RunStep::Checked);
+      return Step(I.Mode == 1 && I.A >= 0 && I.A < kVerifiedSlots ? RunStep::Global
+                                                                  : RunStep::Gvar);
+    case Opcode::Svar: return Step(RunStep::Svar);
+    case Opcode::Pushs:
+      return I.B == 0 ? Fused(RunStep::Pushes, RunFrom(Program, Index, IsPlainPush))
+                      : Step(RunStep::Checked);
+    case Opcode::Pops: return Fused(RunStep::Pops, RunFrom(Program, Index, IsPop));
+    case Opcode::Copys: return Step(RunStep::Copys);
+    case Opcode::Moves: return Step(RunStep::Moves);
+    case Opcode::Calex: return CalexStep(I);
+    case Opcode::Jump:
+      if (I.Mode == 0 && I.A == 0 && I.B == 0) return Step(RunStep::Halt);
+      return StepIf(IsTarget(Program, I.A), RunStep::Jump);
+    case Opcode::Jumpc: return StepIf(IsTarget(Program, I.A), RunStep::Jumpc);
+    case Opcode::Disc: return Step(RunStep::Disc);
+    case Opcode::Opr: return StepIf(IsAddOrSubtract(I), RunStep::Opr);
+    case Opcode::Comp: return Step(RunStep::Comp);
+    case Opcode::Lst:
+      return StepIf(I.A >= 0 && static_cast<size_t>(I.A) < StringCount, RunStep::Literal);
+    case Opcode::Ils: return Step(RunStep::Checked);
+    default: return Step(RunStep::Nothing);  // cvar, noop and opcodes above 19
+  }
+}
+
+}  // namespace
+
+std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCount) {
+  std::vector<TQorScript_RunStep> Steps(Program.size());
+  for (size_t Index = 0; Index < Program.size(); ++Index) {
+    const TQorScript_RunStep Step = FusedStep(Program, Index);
+    Steps[Index] = Step.Kind != RunStep::Checked ? Step : SingleStep(Program, Index, StringCount);
+  }
+  return Steps;
+}
+
+TQorScript_RunStep CalexStep(const TQorScript_Instruction& Instruction) {
+  return StepIf(FindScriptHostProc(Instruction.A) != nullptr && Instruction.B >= 0, RunStep::Calex);
+}
+
+}  // namespace qorvex

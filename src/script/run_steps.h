@@ -1,0 +1,92 @@
+// The runnable form of a script program: one step per instruction, chosen once when the program
+// is assigned or loaded, so the machine's fast loop does not re-check operands at every step.
+//
+// A step names the handler that runs its instruction. Checked runs the instruction through the
+// machine's general path with every check; it is the step of every instruction whose operands
+// are not verified (a jump target outside the program, a string index outside the table, an
+// unbound calex), so such an instruction fails with the usual text when, and only when, it is
+// reached. The other steps run on operands verified here; what depends on the running state
+// (stack depth, the values' types, empty slots, aliasing) stays checked by their handlers, which
+// take the general path whenever the plain case does not hold.
+//
+// The fused steps stand for a sequence of instructions starting at their own index: the hot
+// sequences the compiler emits for counting loops, conditions, constants and calls. A fused
+// step replaces nothing else: the instructions it covers keep their own steps, so a jump into
+// the middle of a sequence runs them one by one, and so does the fused step whenever its
+// sequence would not take the plain path (an empty slot, a non-integer value, a stack that has
+// to grow).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "script/instruction.h"
+
+namespace qorvex {
+
+namespace RunStep {
+inline constexpr uint8_t Checked = 0;  // the general path
+inline constexpr uint8_t Nothing = 1;  // cvar, noop, opcodes above 19
+inline constexpr uint8_t Halt = 2;     // jump 0, 0, 0
+inline constexpr uint8_t Jump = 3;     // goto, call, jump to a target inside the program
+inline constexpr uint8_t Jumpc = 4;    // jumpc to a target inside the program
+inline constexpr uint8_t Global = 5;   // gvar (B = 0) of an absolute slot every runtime has
+inline constexpr uint8_t Calex = 6;    // calex of a bound routine with a count of 0 or more
+inline constexpr uint8_t Literal = 7;  // lst of an index inside the string table
+inline constexpr uint8_t Pops = 8;     // Length consecutive pops
+inline constexpr uint8_t Gvar = 9;     // gvar, B = 0
+inline constexpr uint8_t Incm = 11;    // incm, A >= 0
+inline constexpr uint8_t Decm = 12;    // decm, A >= 0
+inline constexpr uint8_t Copys = 13;
+inline constexpr uint8_t Svar = 14;
+inline constexpr uint8_t Moves = 15;
+inline constexpr uint8_t Disc = 16;
+inline constexpr uint8_t Opr = 17;  // opr + or -
+inline constexpr uint8_t Comp = 18;
+// incm 1; copys mode 1, B = 0: pushes a fresh copy.
+inline constexpr uint8_t PushCopy = 19;
+// gvar X; gvar Y; comp R; jumpc T: both integers, continue at T unless X R Y.
+inline constexpr uint8_t CompareJump = 20;
+// gvar Y; comp R; jumpc T: the top and Y integers, pops the top.
+inline constexpr uint8_t TopCompareJump = 21;
+// pushs integer K; comp R; jumpc T: the top an integer, pops the top.
+inline constexpr uint8_t ConstantCompareJump = 22;
+// pushs integer K; comp R: the top becomes the byte of top R K.
+inline constexpr uint8_t ConstantCompare = 23;
+// pushs integer K; opr +/-: the top, a 32-bit integer, changes in place.
+inline constexpr uint8_t ConstantOperator = 24;
+// gvar X; gvar Y; opr +/-; svar Z: Z := X +/- Y on 32-bit integers.
+inline constexpr uint8_t OperatorStore = 25;
+// gvar X; gvar Y; pushs integer K; opr +/-; svar Z; gvar W; comp R; jumpc T: the step of a for
+// loop: Z := Y +/- K, then continue at T unless the old X R W.
+inline constexpr uint8_t CountStep = 26;
+// pushs integer K; comp R; pushs integer 0; comp <>; jumpc T: a condition on the top, as the
+// compiler tests a Boolean; pops the top.
+inline constexpr uint8_t ConstantTestJump = 27;
+// Length consecutive pushs, B = 0.
+inline constexpr uint8_t Pushes = 28;
+// CountStep whose X, Y, Z and W are one verified absolute slot: the for loop on a global.
+inline constexpr uint8_t GlobalCountStep = 29;
+// OperatorStore whose X and Z are one verified absolute slot and Y another: G := G +/- H.
+inline constexpr uint8_t GlobalOperatorStore = 30;
+}  // namespace RunStep
+
+struct TQorScript_RunStep {
+  uint8_t Kind = RunStep::Checked;
+  // Instructions the step stands for (1 for a single one).
+  uint8_t Length = 1;
+};
+
+// Absolute slots below this number exist in every runtime after its reset (the stack grows in
+// steps and never shrinks), so their numbers are verified once; the machine runs the verified
+// steps only while its stack holds at least this many slots.
+inline constexpr int32_t kVerifiedSlots = 1035;
+
+// The steps of Program, whose string table holds StringCount entries.
+std::vector<TQorScript_RunStep> BuildRunSteps(std::span<const TQorScript_Instruction> Program,
+                                              size_t StringCount);
+// The step of the single calex at Index after its handle changed (fused steps hold no calex).
+TQorScript_RunStep CalexStep(const TQorScript_Instruction& Instruction);
+
+}  // namespace qorvex

@@ -1,0 +1,328 @@
+// The verified run steps against the general path: every program runs twice, once as the
+// machine runs it (verified and fused steps) and once through the general path only; both runs must leave the same snapshots, errors, instruction indices and
+// stack, and pause at the same points under a step limit.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <ostream>
+
+#include "runtime_fixture.h"
+
+namespace qorvex {
+namespace {
+
+using namespace test;
+namespace T = ScriptType;
+namespace O = Opcode;
+
+constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
+
+struct TRunResult {
+  std::vector<std::string> Snapshots;
+  std::vector<std::pair<int32_t, std::string>> Errors;
+  int32_t SlotCount = 0;
+};
+
+// Runs Program on a fresh runtime; Careful forces the general path.
+TRunResult RunProgram(const std::vector<TQorScript_Instruction>& Program,
+                      const std::vector<std::string>& Strings, bool Careful) {
+  TRunLog& Log = CurrentRunLog();
+  Log = TRunLog();
+  TQorScript_RunTime RunTime;
+  RunTime.OnRuntimeError = [&Log](TQorScript_RunTime&, int32_t Index, const std::string& Text) {
+    Log.Errors.emplace_back(Index, Text);
+  };
+  RunTime.Reset(true);
+  AssignTo(RunTime, Program, Strings);
+  RunTime.GeneralPathOnly = Careful;
+  RunTime.Run();
+  EXPECT_TRUE(RunTime.Completed());
+  return {Log.Snapshots, Log.Errors, RunTime.Stack().SlotCount()};
+}
+
+// Runs Program both ways, expects them to agree, and returns the verified run.
+TRunResult RunBothWays(const std::vector<TQorScript_Instruction>& Program,
+                       const std::vector<std::string>& Strings = {}) {
+  const TRunResult Careful = RunProgram(Program, Strings, true);
+  const TRunResult Verified = RunProgram(Program, Strings, false);
+  EXPECT_EQ(Verified.Snapshots, Careful.Snapshots);
+  EXPECT_EQ(Verified.Errors, Careful.Errors);
+  EXPECT_EQ(Verified.SlotCount, Careful.SlotCount);
+  return Verified;
+}
+
+// A program whose instruction 2 is Bad: reached when Reach, else jumped over.
+std::vector<TQorScript_Instruction> Guarded(TQorScript_Instruction Bad, bool Reach) {
+  return {Op(O::Pushs, T::Byte, Reach ? 1 : 0), Op(O::Jumpc, 0, 3), Bad, SnapshotOp(), kHalt};
+}
+
+struct THostileCase {
+  const char* Name;
+  TQorScript_Instruction Bad;
+  std::vector<std::string> Strings;
+  std::string Error;
+  int32_t ErrorIndex;
+};
+
+void PrintTo(const THostileCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+std::vector<THostileCase> HostileCases() {
+  const std::string Outside =
+      "Error in opr: ????? Runtime error: instruction pointer outside the program";
+  return {
+      {"GotoOutside", Op(O::Goto, 0, 999), {}, Outside, 999},
+      {"CallBeforeStart", Op(O::Call, 0, -5), {}, Outside, -5},
+      {"JumpOutside", Op(O::Jump, 0, 77), {}, Outside, 77},
+      {"GvarAbsoluteOutside",
+       Op(O::Gvar, 1, 99999, 0),
+       {},
+       "Error in opr: gvar  List index out of bounds (99999)",
+       2},
+      {"GvarRelativeBelowStack",
+       Op(O::Gvar, 0, -50, 0),
+       {},
+       "Error in opr: gvar  List index out of bounds (-51)",
+       2},
+      {"GvarEmptySlot", Op(O::Gvar, 1, 40, 0), {}, "Error in opr: gvar  Stack slot 40 is empty", 2},
+      {"MovesOutside",
+       Op(O::Moves, 1, 5000, 0),
+       {},
+       "Error in opr: moves List index out of bounds (5000)",
+       2},
+      {"LstOutsideTable",
+       Op(O::Lst, T::String, 5, 0),
+       {"x"},
+       "Error in opr: lst   String index out of bounds (5)",
+       2},
+      {"LstNegative",
+       Op(O::Lst, T::String, -1, 0),
+       {"x"},
+       "Error in opr: lst   String index out of bounds (-1)",
+       2},
+      {"IlsOutsideTable",
+       Op(O::Ils, T::String, 3, 0),
+       {},
+       "Error in opr: ils   String index out of bounds (3)",
+       2},
+      {"CalexUnbound",
+       Op(O::Calex, 0, 0, 0),
+       {},
+       "Error in opr: calex External method is not assigned",
+       2},
+      {"CalexUnknownHandle",
+       Op(O::Calex, 0, kInt32Max, 0),
+       {},
+       "Error in opr: calex External method is not assigned",
+       2},
+  };
+}
+
+class HostileProgramTest : public ::testing::TestWithParam<THostileCase> {};
+
+TEST_P(HostileProgramTest, FailsOnlyWhenItsBadInstructionIsReached) {
+  const THostileCase& Case = GetParam();
+  const TRunResult Skipped = RunBothWays(Guarded(Case.Bad, false), Case.Strings);
+  EXPECT_TRUE(Skipped.Errors.empty());
+  EXPECT_EQ(Skipped.Snapshots, std::vector<std::string>{""});
+
+  const TRunResult Reached = RunBothWays(Guarded(Case.Bad, true), Case.Strings);
+  EXPECT_TRUE(Reached.Snapshots.empty());
+  ASSERT_EQ(Reached.Errors.size(), 1u);
+  EXPECT_EQ(Reached.Errors[0].second, Case.Error);
+  EXPECT_EQ(Reached.Errors[0].first, Case.ErrorIndex);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileProgramTest, ::testing::ValuesIn(HostileCases()),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The compiler's counting loop "s := s + i for i := First to Last", with s at slot 0 of code
+// SumCode, i at slot 1 of code CounterCode and the limit at slot 2; snapshots once at the end.
+std::vector<TQorScript_Instruction> CountingLoop(uint8_t SumCode, uint8_t CounterCode,
+                                                 int32_t First, int32_t Last) {
+  return {Op(O::Pushs, SumCode, 0), Op(O::Pushs, CounterCode, 0), Op(O::Pushs, SumCode, 0),
+          Op(O::Svar, 1, 0, 0), Op(O::Pushs, CounterCode, First), Op(O::Svar, 1, 1, 0),
+          Op(O::Pushs, T::Integer, Last),
+          // 7: the head
+          Op(O::Gvar, 1, 1, 0), Op(O::Gvar, 0, -1, 0), Op(O::Comp, 5), Op(O::Jumpc, 0, 23),
+          // 11: the body
+          Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Opr, 2), Op(O::Svar, 1, 0, 0),
+          // 15: the step, ending the loop on a wrap
+          Op(O::Gvar, 1, 1, 0), Op(O::Gvar, 1, 1, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2),
+          Op(O::Svar, 1, 1, 0), Op(O::Gvar, 1, 1, 0), Op(O::Comp, 3), Op(O::Jumpc, 0, 7),
+          // 23
+          Op(O::Pops), SnapshotOp(), kHalt};
+}
+
+struct TLoopCase {
+  const char* Name;
+  uint8_t SumCode;
+  uint8_t CounterCode;
+  int32_t First;
+  int32_t Last;
+  std::string Snapshot;
+};
+
+void PrintTo(const TLoopCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class CountingLoopTest : public ::testing::TestWithParam<TLoopCase> {};
+
+TEST_P(CountingLoopTest, FusedStepsGiveTheInstructionsResult) {
+  const TLoopCase& Case = GetParam();
+  const TRunResult Result =
+      RunBothWays(CountingLoop(Case.SumCode, Case.CounterCode, Case.First, Case.Last));
+  EXPECT_TRUE(Result.Errors.empty());
+  EXPECT_EQ(Result.Snapshots, std::vector<std::string>{Case.Snapshot});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CountingLoopTest,
+    ::testing::Values(
+        TLoopCase{"Integers", T::Integer, T::Integer, 1, 100, "[0:6] 5050 - [1:6] 101 - "},
+        TLoopCase{"SumWrapsAt32Bits", T::Integer, T::Integer, 2147483640, 2147483641,
+                  "[0:6] -15 - [1:6] 2147483642 - "},
+        TLoopCase{"EndsOnTheCountersWrap", T::Integer, T::Integer, 2147483646, 2147483647,
+                  "[0:6] -3 - [1:6] -2147483648 - "},
+        TLoopCase{"NoPass", T::Integer, T::Integer, 5, 4, "[0:6] 0 - [1:6] 5 - "},
+        TLoopCase{"ByteSum", T::Byte, T::Integer, 1, 30, "[0:1] 209 - [1:6] 31 - "},
+        TLoopCase{"Int64Sum", T::Int64, T::Integer, 1, 10, "[0:17] 55 - [1:6] 11 - "},
+        TLoopCase{"ByteCounter", T::Integer, T::Byte, 250, 300, "[0:6] 1515 - [1:1] 0 - "},
+        TLoopCase{"SingleSum", T::Single, T::Integer, 1, 4, "[0:7] 10.00 - [1:6] 5 - "},
+        TLoopCase{"StringSumIgnoresNumbers", T::String, T::Integer, 1, 3,
+                  "[0:10] \"\" - [1:6] 4 - "}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Where a run paused: instruction, stack, and whether it completed.
+struct TPause {
+  int32_t InstructionPointer;
+  std::string Stack;
+  bool Completed;
+  bool operator==(const TPause&) const = default;
+};
+
+std::vector<TPause> PausesUnderLimit(const std::vector<TQorScript_Instruction>& Program,
+                                     int64_t Limit, bool Careful) {
+  CurrentRunLog() = TRunLog();
+  TQorScript_RunTime RunTime;
+  RunTime.Reset(true);
+  AssignTo(RunTime, Program, {});
+  RunTime.GeneralPathOnly = Careful;
+  RunTime.StepLimit = Limit;
+  std::vector<TPause> Pauses;
+  while (!RunTime.Completed() && Pauses.size() < 1000) {
+    RunTime.Suspended = false;
+    RunTime.Run();
+    Pauses.push_back({RunTime.InstructionPointer, RunTime.StackText(), RunTime.Completed()});
+  }
+  return Pauses;
+}
+
+TEST(RunStepsTest, StepLimitPausesWhereTheGeneralPathPauses) {
+  const std::vector<TQorScript_Instruction> Program = CountingLoop(T::Integer, T::Integer, 1, 4);
+  for (int64_t Limit = 1; Limit <= 40; ++Limit) {
+    SCOPED_TRACE(Limit);
+    const std::vector<TPause> Careful = PausesUnderLimit(Program, Limit, true);
+    EXPECT_EQ(PausesUnderLimit(Program, Limit, false), Careful);
+    EXPECT_TRUE(Careful.back().Completed);
+  }
+}
+
+// Programs whose fused sequences meet what their plain paths leave to the general path.
+struct TEdgeCase {
+  const char* Name;
+  std::vector<TQorScript_Instruction> Program;
+};
+
+void PrintTo(const TEdgeCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+std::vector<TEdgeCase> EdgeCases() {
+  const TQorScript_Instruction S = SnapshotOp();
+  // Compare-and-jump sequences on a stack that reaches the point where it has to grow.
+  std::vector<TQorScript_Instruction> NearGrowth = {Op(O::Incm, 0, 1023)};
+  const int32_t End = 1 + 6 * 5;
+  for (int32_t I = 0; I < 6; ++I) {
+    for (const TQorScript_Instruction& Each :
+         {Op(O::Pushs, T::Integer, I), Op(O::Gvar, 0, 0, 0), Op(O::Gvar, 0, -1, 0), Op(O::Comp, 1),
+          Op(O::Jumpc, 0, End)}) {
+      NearGrowth.push_back(Each);
+    }
+  }
+  NearGrowth.push_back(kHalt);
+  return {
+      {"JumpIntoAFusedSequence",
+       {Op(O::Pushs, T::Integer, 5), Op(O::Pushs, T::Integer, 7), Op(O::Goto, 0, 4),
+        Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Opr, 2), Op(O::Svar, 1, 0, 0), S, kHalt}},
+      {"EmptyFirstSlotOfACompare",
+       {Op(O::Incm, 0, 1), Op(O::Gvar, 0, 0, 0), Op(O::Gvar, 1, 0, 0), Op(O::Comp, 2),
+        Op(O::Jumpc, 0, 5), S, kHalt}},
+      {"EmptySecondSlotOfACompare",
+       {Op(O::Pushs, T::Integer, 1), Op(O::Incm, 0, 1), Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0),
+        Op(O::Comp, 2), Op(O::Jumpc, 0, 6), S, kHalt}},
+      {"StoreIntoAnEmptySlot",
+       {Op(O::Pushs, T::Integer, 1), Op(O::Incm, 0, 1), Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 0, 0),
+        Op(O::Opr, 2), Op(O::Svar, 1, 1, 0), S, kHalt}},
+      {"StoreThroughAnAlias",
+       {Op(O::Pushs, T::Integer, 3), Op(O::Incm, 0, 1), Op(O::Moves, 1, 0, 0), Op(O::Gvar, 1, 1, 0),
+        Op(O::Gvar, 1, 0, 0), Op(O::Opr, 3), Op(O::Svar, 1, 1, 0), S, Op(O::Pushs, T::Integer, 4),
+        Op(O::Opr, 2), S, kHalt}},
+      {"ConstantOnByteAndString",
+       {Op(O::Pushs, T::Byte, 250), Op(O::Pushs, T::Integer, 10), Op(O::Opr, 2),
+        Op(O::Pushs, T::String, 0), Op(O::Pushs, T::Integer, 0), Op(O::Comp, 1), S, kHalt}},
+      {"ConstantTestOnAString",
+       {Op(O::Pushs, T::String, 0), Op(O::Pushs, T::Integer, 2), Op(O::Comp, 2),
+        Op(O::Pushs, T::Integer, 0), Op(O::Comp, 6), Op(O::Jumpc, 0, 7), S, S, kHalt}},
+      {"ConstantTestTakesTheBranch",
+       {Op(O::Pushs, T::Integer, 1), Op(O::Pushs, T::Integer, 2), Op(O::Comp, 3),
+        Op(O::Pushs, T::Integer, 0), Op(O::Comp, 6), Op(O::Jumpc, 0, 7), S, S, kHalt}},
+      {"PopsRunPastTheBottom",
+       {Op(O::Pushs, T::Integer, 1), Op(O::Pops), Op(O::Pops), Op(O::Pops)}},
+      {"PushesAcrossAGrowth", NearGrowth},
+      {"GrownSlotBeyondTheVerifiedOnes",
+       {Op(O::Pushs, T::Integer, 0), Op(O::Incm, 0, 1999), Op(O::Pushs, T::Integer, 7),
+        Op(O::Gvar, 1, 2000, 0), Op(O::Svar, 1, 0, 0), Op(O::Decm, 0, 2000), S, kHalt}},
+      {"ReturnAddressOfTheWrongKind", {Op(O::Pushs, T::Integer, 3), Op(O::Disc, 0, 0)}},
+      {"ReturnToTheLargestIndex", {Op(O::Pushs, T::Cardinal, kInt32Max), Op(O::Disc, 0, 0)}},
+  };
+}
+
+class FusedEdgeTest : public ::testing::TestWithParam<TEdgeCase> {};
+
+TEST_P(FusedEdgeTest, AgreesWithTheGeneralPath) { RunBothWays(GetParam().Program); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FusedEdgeTest, ::testing::ValuesIn(EdgeCases()),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(RunStepsTest, FailureInsideAFusedSequenceNamesItsOwnInstruction) {
+  const TRunResult Result = RunBothWays(EdgeCases()[2].Program);
+  ASSERT_EQ(Result.Errors.size(), 1u);
+  EXPECT_EQ(Result.Errors[0],
+            std::make_pair(3, std::string("Error in opr: gvar  Stack slot 1 is empty")));
+}
+
+TEST(RunStepsTest, GrownStackHoldsAnAbsoluteSlotBeyondTheVerifiedOnes) {
+  const TRunResult Result = RunBothWays(EdgeCases()[10].Program);
+  EXPECT_TRUE(Result.Errors.empty());
+  EXPECT_EQ(Result.Snapshots, std::vector<std::string>{"[0:6] 7 - "});
+}
+
+// A host routine that asks for a trace: the run goes on traced from the next instruction.
+void StartTrace(TScriptHostCall& Call) {
+  Call.RunTime().OnTrace = [](TQorScript_RunTime&, int32_t Index, int32_t, const std::string&) {
+    CurrentRunLog().Traces.emplace_back(Index, "");
+  };
+}
+
+TEST(RunStepsTest, HostRoutineThatStartsATraceIsHonouredAtOnce) {
+  const TQorScript_Instruction Start = Op(O::Calex, 0, ScriptHostProcHandle(&StartTrace), 0);
+  TRunLog& Log = CurrentRunLog();
+  Log = TRunLog();
+  TQorScript_RunTime RunTime;
+  RunTime.Reset(true);
+  AssignTo(RunTime, {Op(O::Noop), Start, Op(O::Noop), Op(O::Noop), kHalt});
+  RunTime.Run();
+  std::vector<int32_t> Indices;
+  for (const auto& [Index, Text] : Log.Traces) Indices.push_back(Index);
+  EXPECT_EQ(Indices, (std::vector<int32_t>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace qorvex
