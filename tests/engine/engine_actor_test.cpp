@@ -165,7 +165,7 @@ std::vector<TVec3d> Wall(double X, double Y0, double Y1, double Z0, double Z1) {
 
 const std::vector<TVec3d> kTriangleAtX02{{0.2, -5, -5}, {0.2, 5, -5}, {0.2, 0, 5}};
 
-class CollidePolygonTest : public ::testing::TestWithParam<PolygonCase> {
+class TallBodyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Actor.SetWidth(0.5);
@@ -177,19 +177,26 @@ class CollidePolygonTest : public ::testing::TestWithParam<PolygonCase> {
   TEngine_Actor Actor;
 };
 
-TEST_P(CollidePolygonTest, Contact) {
-  const PolygonCase& Case = GetParam();
+class CollidePolygonTest : public TallBodyTest,
+                           public ::testing::WithParamInterface<PolygonCase> {};
+
+// A plane (four corners) or another polygon with its plane computed.
+std::unique_ptr<TLevel_Polygon> MakePolygon(const std::vector<TVec3d>& Corners, bool AsPlane) {
   std::unique_ptr<TLevel_Polygon> Object;
-  if (Case.Kind == Shape::Plane) {
-    auto Plane = std::make_unique<TLevel_Plane>();
-    for (size_t Corner = 0; Corner < 4; ++Corner) Plane->Vertices[Corner] = Case.Corners[Corner];
-    Object = std::move(Plane);
-  } else {
+  if (AsPlane)
+    Object = std::make_unique<TLevel_Plane>();
+  else
     Object = std::make_unique<TLevel_Polygon>();
-    Object->Vertices = Case.Corners;
-  }
+  Object->Vertices = Corners;
   Object->UpdateBoundingBox();
   Object->CalcHesseNormal();
+  return Object;
+}
+
+TEST_P(CollidePolygonTest, Contact) {
+  const PolygonCase& Case = GetParam();
+  const std::unique_ptr<TLevel_Polygon> Object =
+      MakePolygon(Case.Corners, Case.Kind == Shape::Plane);
   if (Case.Kind == Shape::DiscThroughBackDiagonal) {
     // The plane through the Back face's first diagonal and the Z axis. The normal is left
     // unnormalized so that both ends of the diagonal lie exactly in the plane.
@@ -227,20 +234,11 @@ INSTANTIATE_TEST_SUITE_P(
                     kTriangleAtX02, {-0.25, -0.525, -0.5}, 0.2, false}),
     [](const ::testing::TestParamInfo<PolygonCase>& Info) { return Info.param.Name; });
 
-TEST(EngineActorTest, TopFaceCollidesOnlyWhenFlagged) {
-  TEngine_Actor Actor;
-  Actor.SetWidth(0.5);
-  Actor.SetHeight(2.5);
-  Actor.SetDepth(0.5);
-  Actor.Position = {0, 1, 0};
-  Actor.CalculateBoundsCube();
-  TLevel_Plane Strip;
-  const std::vector<TVec3d> Corners = Wall(0, 1.0, 1.1, -1, 1);
-  for (size_t Corner = 0; Corner < 4; ++Corner) Strip.Vertices[Corner] = Corners[Corner];
-  Strip.CalcHesseNormal();
-  EXPECT_FALSE(Actor.CollidePolygon(Strip, false, {}, 0));
+TEST_F(TallBodyTest, TopFaceCollidesOnlyWhenFlagged) {
+  const std::unique_ptr<TLevel_Polygon> Strip = MakePolygon(Wall(0, 1.0, 1.1, -1, 1), true);
+  EXPECT_FALSE(Actor.CollidePolygon(*Strip, false, {}, 0));
   Actor.BoundsCube->GetTop()->DoCollision = true;
-  EXPECT_TRUE(Actor.CollidePolygon(Strip, false, {}, 0));
+  EXPECT_TRUE(Actor.CollidePolygon(*Strip, false, {}, 0));
 }
 
 TEST(EngineActorTest, PlaneFartherThanLimitNeverCollides) {
@@ -252,11 +250,10 @@ TEST(EngineActorTest, PlaneFartherThanLimitNeverCollides) {
   Actor.Position = {0, 1.75, 0};
   Actor.CalculateBoundsCube();
   for (const auto& [Depth, Contact] : {std::pair{1.1, true}, std::pair{1.3, false}}) {
-    TLevel_Plane Floor;  // 2000 x 2000, normal up
-    Floor.Vertices = {{-1000, -Depth, -1000}, {-1000, -Depth, 1000}, {1000, -Depth, 1000},
-                      {1000, -Depth, -1000}};
-    Floor.CalcHesseNormal();
-    EXPECT_EQ(Actor.CollidePolygon(Floor, false, {}, 0), Contact) << Depth;
+    const std::unique_ptr<TLevel_Polygon> Floor = MakePolygon(  // 2000 x 2000
+        {{-1000, -Depth, -1000}, {-1000, -Depth, 1000}, {1000, -Depth, 1000}, {1000, -Depth, -1000}},
+        true);
+    EXPECT_EQ(Actor.CollidePolygon(*Floor, false, {}, 0), Contact) << Depth;
   }
 }
 
