@@ -47,7 +47,7 @@ class TDGL_Framework_ScrollBar : public TDGL_Framework_GUIObject {
   // not finite), colours the thumb, then the base drawing.
   void DoRender(double DeltaTime, double TotalTime) override;
 
-  // Children of the bar.
+  // Children of the bar, made with it and never freed or moved apart from it.
   TDGL_Framework_Button* UpButton;
   TDGL_Framework_Button* DownButton;
   TDGL_Framework_Button* Thumb;

@@ -42,7 +42,7 @@ class TDGL_Framework_Textbox : public TDGL_Framework_GUIObject {
   // Arrange, then the base drawing.
   void DoRender(double DeltaTime, double TotalTime) override;
 
-  // Children of the text box.
+  // Children of the text box, made with it and never freed or moved apart from it.
   TDGL_Framework_ScrollBox* Box;
   TDGL_Framework_ScrollBar* ScrollBar;
   bool AutoHideScrollBar = false;

@@ -19,21 +19,7 @@ const std::string kParagraph =
     "The gallery opens at nine and closes when the last visitor has seen every picture on every "
     "wall of every room.";
 
-class TextBoxGl : public test::GuiGlTest {
- protected:
-  void SetUp() override {
-    GuiGlTest::SetUp();
-    font = BuiltFont("Verdana");
-  }
-  void TearDown() override {
-    root.reset();
-    FlushFreedGuiObjects();
-    font.reset();
-    GuiGlTest::TearDown();
-  }
-
-  std::unique_ptr<TGLWindowFont> font;
-};
+using TextBoxGl = test::GuiFontGlTest;
 
 TEST_F(TextBoxGl, EveryFrameArrangesBoxAndBar) {
   auto* Text = test::PlaceControl<TDGL_Framework_Textbox>(*root, 4, 4, 50, 40);
@@ -75,11 +61,12 @@ TEST_F(TextBoxGl, AddLineWrapsThroughTheBoxAndAppendsBlankTextDirectly) {
 
 // The log window: a 300 x 150 text box at (10, 30) with word wrap, fading edges and markup, fed
 // as the log adds its lines. Drawn on a frame large enough to hold it.
-class LogWindowGl : public TextBoxGl {
+class LogWindowGl : public test::GuiFontGlTest {
  protected:
   static constexpr int kFrameWidth = 320, kFrameHeight = 200;
   void SetUp() override {
-    TextBoxGl::SetUp();
+    GuiFontGlTest::SetUp();
+    font.reset();  // in the context it was built in
     frame = std::make_unique<test::GlTestContext>(kFrameWidth, kFrameHeight);
     font = BuiltFont("Verdana");
     glClearColor(0, 0, 0, 1);
@@ -92,17 +79,15 @@ class LogWindowGl : public TextBoxGl {
     font.reset();
     frame.reset();
     context().MakeCurrent();
-    TextBoxGl::TearDown();
+    GuiFontGlTest::TearDown();
   }
   // The rows (from the top) that hold a pixel of Colour's red, green and blue within 2.
   static std::vector<int> RowsOf(const Rgba& Colour) {
-    std::vector<Rgba> Frame(kFrameWidth * kFrameHeight);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_RGBA, GL_UNSIGNED_BYTE, Frame.data());
+    const std::vector<Rgba> Frame = ReadFrame(kFrameWidth, kFrameHeight);
     std::vector<int> Rows;
     for (int Y = 0; Y < kFrameHeight; ++Y) {
       for (int X = 0; X < kFrameWidth; ++X) {
-        const Rgba& Pixel = Frame[static_cast<size_t>((kFrameHeight - 1 - Y) * kFrameWidth + X)];
+        const Rgba& Pixel = Frame[static_cast<size_t>(Y * kFrameWidth + X)];
         if (test::NearRgba(Pixel, Rgba{Colour.r, Colour.g, Colour.b, Pixel.a}, 2)) {
           Rows.push_back(Y);
           break;
