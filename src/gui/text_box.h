@@ -28,7 +28,8 @@ class TDGL_Framework_Textbox : public TDGL_Framework_GUIObject {
   // The bar is enabled (and with AutoHideScrollBar visible) when the lines and two more fill the
   // height; Max is the lines' height less Height plus three lines (1 with the bar disabled when
   // that is not positive); the thumb's length is max(15, L - Max / 2), at most L, L being the
-  // bar's length between its arrows less 5.
+  // bar's length between its arrows less 5. Position stays, also above a lower Max: pages that
+  // replace the text reset it themselves.
   virtual void UpdateScrollBar();
   // The box fills the text box left of the bar, less one pixel; the bar lies at the right edge,
   // as high as the text box.
