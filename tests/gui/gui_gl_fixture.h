@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "gui/gui_fixture.h"
@@ -47,15 +48,24 @@ class GuiGlTest : public GlTest {
     EXPECT_TRUE(Font->BuildFont());
     return Font;
   }
+  // The frame's Width x Height pixels, rows from the top.
+  static std::vector<Rgba> ReadFrame(int Width = kWidth, int Height = kHeight) {
+    std::vector<Rgba> Rows(static_cast<size_t>(Width) * Height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, Rows.data());
+    for (int Y = 0; Y < Height / 2; ++Y) {
+      std::swap_ranges(Rows.begin() + Y * Width, Rows.begin() + (Y + 1) * Width,
+                       Rows.begin() + (Height - 1 - Y) * Width);
+    }
+    return Rows;
+  }
   // The box of the frame's pixels that Match accepts.
   static PixelBox BoxWhere(const std::function<bool(const Rgba&)>& Match) {
-    std::vector<Rgba> Frame(kWidth * kHeight);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, Frame.data());
+    const std::vector<Rgba> Frame = ReadFrame();
     PixelBox Box;
     for (int Y = 0; Y < kHeight; ++Y) {
       for (int X = 0; X < kWidth; ++X) {
-        if (!Match(Frame[static_cast<size_t>((kHeight - 1 - Y) * kWidth + X)])) continue;
+        if (!Match(Frame[static_cast<size_t>(Y * kWidth + X)])) continue;
         Box.left = std::min(Box.left, X);
         Box.right = std::max(Box.right, X);
         Box.top = std::min(Box.top, Y);
@@ -71,6 +81,23 @@ class GuiGlTest : public GlTest {
 
   GuiScriptScope scope;
   TGuiObjectPtr<TDGL_Framework_GUIRootComponent> root = NewGuiObject<TDGL_Framework_GUIRootComponent>();
+};
+
+// GuiGlTest with the menus' Verdana, freed after the root and before the context.
+class GuiFontGlTest : public GuiGlTest {
+ protected:
+  void SetUp() override {
+    GuiGlTest::SetUp();
+    font = BuiltFont("Verdana");
+  }
+  void TearDown() override {
+    root.reset();
+    FlushFreedGuiObjects();
+    font.reset();
+    GuiGlTest::TearDown();
+  }
+
+  std::unique_ptr<TGLWindowFont> font;
 };
 
 }  // namespace qorvex::test

@@ -32,18 +32,8 @@ const std::string kParagraph =
     "The gallery opens at nine and closes when the last visitor has seen every picture on every "
     "wall of every room, which may take a while on a rainy day.";
 
-class ScrollBoxGl : public test::GuiGlTest {
+class ScrollBoxGl : public test::GuiFontGlTest {
  protected:
-  void SetUp() override {
-    GuiGlTest::SetUp();
-    font = BuiltFont("Verdana");
-  }
-  void TearDown() override {
-    root.reset();
-    FlushFreedGuiObjects();
-    font.reset();
-    GuiGlTest::TearDown();
-  }
   // A still box without fading over the whole frame, its Lines set to Lines.
   TDGL_Framework_ScrollBox* Box(const std::vector<std::string>& Lines = {}) {
     auto* Made = test::PlaceControl<TDGL_Framework_ScrollBox>(*root, 0, 0, kWidth, kHeight);
@@ -66,8 +56,6 @@ class ScrollBoxGl : public test::GuiGlTest {
     const TGLWindowFont* Measuring = font.get();
     return [Measuring](std::string_view Text) { return Measuring->GetTextWidth(Text); };
   }
-
-  std::unique_ptr<TGLWindowFont> font;
 };
 
 TEST_F(ScrollBoxGl, BaselinesLieLineHeightApartFromScrollPos) {
