@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -118,8 +118,7 @@ bool ReferenceMatch(std::string_view Pattern, std::string_view Name) {
 }
 
 constexpr TScriptFileAccess kAccesses[] = {TScriptFileAccess::Read, TScriptFileAccess::Write,
-                                           TScriptFileAccess::ReadWrite,
-                                           TScriptFileAccess::Create};
+                                           TScriptFileAccess::ReadWrite, TScriptFileAccess::Create};
 
 }  // namespace
 

@@ -8,13 +8,40 @@
 namespace {
 
 std::vector<std::string> Seeds() {
-  const std::vector<std::string> Names = {
-      "a.txt", "A.TXT", "sub\\b.txt", "sub/b.txt", ".\\sub\\.\\b.txt", "sub\\\\b.txt",
-      "in\\b.txt", "sub\\up\\a.txt", "..\\x", "sub\\..\\a.txt", "./../x", "\\etc\\passwd",
-      "/etc/passwd", "\\\\server\\share\\x", "C:\\Windows\\win.ini", "C:x", "a.txt:s",
-      "out\\secret.txt", "abs", "sub\\up2\\x", std::string("a\0b", 3), "x\ty",
-      "d\\d\\d\\d\\d\\d\\d\\d\\d", "*.txt", "pipe", "sub", "%2e%2e\\x", "~\\x", "$HOME\\x",
-      "CON", "NUL", "*.*", "in\\*", "sub\\up\\*.*"};
+  const std::vector<std::string> Names = {"a.txt",
+                                          "A.TXT",
+                                          "sub\\b.txt",
+                                          "sub/b.txt",
+                                          ".\\sub\\.\\b.txt",
+                                          "sub\\\\b.txt",
+                                          "in\\b.txt",
+                                          "sub\\up\\a.txt",
+                                          "..\\x",
+                                          "sub\\..\\a.txt",
+                                          "./../x",
+                                          "\\etc\\passwd",
+                                          "/etc/passwd",
+                                          "\\\\server\\share\\x",
+                                          "C:\\Windows\\win.ini",
+                                          "C:x",
+                                          "a.txt:s",
+                                          "out\\secret.txt",
+                                          "abs",
+                                          "sub\\up2\\x",
+                                          std::string("a\0b", 3),
+                                          "x\ty",
+                                          "d\\d\\d\\d\\d\\d\\d\\d\\d",
+                                          "*.txt",
+                                          "pipe",
+                                          "sub",
+                                          "%2e%2e\\x",
+                                          "~\\x",
+                                          "$HOME\\x",
+                                          "CON",
+                                          "NUL",
+                                          "*.*",
+                                          "in\\*",
+                                          "sub\\up\\*.*"};
   const std::vector<std::string> Patterns = {"*.*", "A*.TXT", "*a*a*a*b", "?.t?t", ""};
   std::vector<std::string> Result;
   size_t Next = 0;

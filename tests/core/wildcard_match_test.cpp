@@ -13,14 +13,26 @@ TEST(WildcardMatchTest, Table) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.*", "noextension", true}, {"*.*", "", true},         {"*", "", true},
-      {"*", "abc", true},           {"?", "", false},          {"?", "a", true},
-      {"a?c", "abc", true},         {"a?c", "ac", false},      {"A*.TXT", "a.txt", true},
-      {"*.txt", "a.txt.bak", false}, {"*b*", "abc", true},     {"\xC9*", "\xE9t\xE9", true},
-      {"a*b*c", "aXbYbZc", true},   {"a*b*c", "aXbYbZ", false}, {"", "", true},
-      {"", "a", false},             {"**", "x", true},
+      {"*.*", "noextension", true},
+      {"*.*", "", true},
+      {"*", "", true},
+      {"*", "abc", true},
+      {"?", "", false},
+      {"?", "a", true},
+      {"a?c", "abc", true},
+      {"a?c", "ac", false},
+      {"A*.TXT", "a.txt", true},
+      {"*.txt", "a.txt.bak", false},
+      {"*b*", "abc", true},
+      {"\xC9*", "\xE9t\xE9", true},
+      {"a*b*c", "aXbYbZc", true},
+      {"a*b*c", "aXbYbZ", false},
+      {"", "", true},
+      {"", "a", false},
+      {"**", "x", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(MatchWildcard(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(MatchWildcard(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
 }  // namespace

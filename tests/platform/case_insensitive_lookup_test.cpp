@@ -21,8 +21,8 @@ TEST(CaseInsensitiveLookupTest, ExactFirstThenSmallestMatchInByteOrder) {
     const char* name;
     std::optional<std::string> found;
   } cases[] = {
-      {"Readme.TXT", "Readme.TXT"},            // exact
-      {"README.TXT", "README.txt"},            // byte order: "REA" < "Rea" < "rea"
+      {"Readme.TXT", "Readme.TXT"},                        // exact
+      {"README.TXT", "README.txt"},                        // byte order: "REA" < "Rea" < "rea"
       {"\xC3\xA9t\xC3\xA9.INI", "\xC3\x89t\xC3\xA9.ini"},  // Windows-1252 letters fold
       {"missing.txt", std::nullopt},
       {"", std::nullopt},

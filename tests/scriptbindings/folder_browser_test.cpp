@@ -34,9 +34,10 @@ class FolderBrowserScript : public ClassesScript {
   ~FolderBrowserScript() override { ScriptFileSandbox().ForceFallback(false); }
 
   std::string List(const std::string& search, int attr) {
-    const std::string vars = "  B: TFolderBrowser; S, Search: string; Attr: integer; Found: boolean;";
-    const std::string body = " Search := '" + search + "';\r\n Attr := " + std::to_string(attr) +
-                             ";\r\n" + kListBody;
+    const std::string vars =
+        "  B: TFolderBrowser; S, Search: string; Attr: integer; Found: boolean;";
+    const std::string body =
+        " Search := '" + search + "';\r\n Attr := " + std::to_string(attr) + ";\r\n" + kListBody;
     EXPECT_TRUE(RunMain(vars, body)) << testing::PrintToString(Harness.CompileMessages());
     EXPECT_EQ(Harness.RunTimeError(), "");
     return ProbeText();
@@ -68,7 +69,8 @@ TEST_F(FolderBrowserScript, ListsOnlyWhatTheAttributesAndTheFolderAllow) {
       {"*\\*.*", 0x3F, false, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.search << " attr " << c.attr << " fallback " << c.fallback);
+    SCOPED_TRACE(testing::Message()
+                 << c.search << " attr " << c.attr << " fallback " << c.fallback);
     ScriptFileSandbox().ForceFallback(c.fallback);
     EXPECT_EQ(List(c.search, c.attr), c.names);
   }
@@ -87,9 +89,11 @@ TEST_F(FolderBrowserScript, RestartFreeAndInformationWithoutEntry) {
                       " S := IntToStr(B.FileTime) + IntToStr(B.FileSize) + IntToStr(B.FileAttr) +"
                       " B.FileName + FloatToStr(B.FileDate);\r\n"
                       " if B.FindNext then S := S + 'next';\r\n"
-                      " if B.FindFirst('*.*', faHidden) and B.FindFirst('*.*', 0) then S := S + '|' + B.FileName;\r\n"
+                      " if B.FindFirst('*.*', faHidden) and B.FindFirst('*.*', 0) then S := S + "
+                      "'|' + B.FileName;\r\n"
                       " if B.FindNext then S := S + '|more' else S := S + '|end';\r\n"
-                      " if B.FindFirst('none', 0) then S := S + '|found' else S := S + '|' + IntToStr(B.FileSize) + B.FileName;\r\n"
+                      " if B.FindFirst('none', 0) then S := S + '|found' else S := S + '|' + "
+                      "IntToStr(B.FileSize) + B.FileName;\r\n"
                       " B.FindClose;\r\n B.FindClose;\r\n"
                       " if B.FindFirst('*.*', 0) then B.Free;\r\n P.SetText(S);"));
   EXPECT_EQ(Harness.RunTimeError(), "");
@@ -138,7 +142,8 @@ class FolderBrowserTimes : public testing::Test {
 
 TEST_F(FolderBrowserTimes, PackedTimeDateAndSize) {
   SetLocalTime("a.txt", 2008, 3, 2, 14, 5, 10);
-  EXPECT_EQ(Find("a.txt").FileTime(), (28 << 25) | (3 << 21) | (2 << 16) | (14 << 11) | (5 << 5) | 5);
+  EXPECT_EQ(Find("a.txt").FileTime(),
+            (28 << 25) | (3 << 21) | (2 << 16) | (14 << 11) | (5 << 5) | 5);
   EXPECT_EQ(Find("a.txt").FileAttr(), script_classes::faArchive);
   SetLocalTime("a.txt", 1979, 6, 1, 10, 0, 0);
   EXPECT_EQ(Find("a.txt").FileTime(), (1 << 21) | (1 << 16));

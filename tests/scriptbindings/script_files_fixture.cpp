@@ -8,7 +8,8 @@ namespace qorvex::test {
 
 namespace fs = std::filesystem;
 
-ScriptFolderFixture::ScriptFolderFixture() : r_(dir_.path() / "R"), map_(dir_.path() / "maps" / "Gallery 1.qMp") {
+ScriptFolderFixture::ScriptFolderFixture()
+    : r_(dir_.path() / "R"), map_(dir_.path() / "maps" / "Gallery 1.qMp") {
   fs::create_directories(r_ / "sub");
   fs::create_directories(dir_.path() / "outside");
   fs::create_directories(map_.parent_path());

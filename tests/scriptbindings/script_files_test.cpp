@@ -98,6 +98,7 @@ TEST_P(ScriptFileEscapeTest, NamesStayInsideTheScriptFolder) {
       ASSERT_EQ(open.File != nullptr, opens);
       if (opens) {
         EXPECT_EQ(RealPathOf(*open.File), fixture.R() / row.inside);
+        EXPECT_EQ(open.File->ReadOnly(), access == TScriptFileAccess::Read);
       }
       EXPECT_EQ(fixture.OutsideSnapshot(), outside);
     }
@@ -213,7 +214,8 @@ TEST(ScriptMapKeyTest, StemWithUnsafeBytesReplaced) {
   stem.resize(200);
   const std::string key = ScriptMapKey("\\maps\\" + stem + ".qMp");
   ASSERT_EQ(key.size(), 200u);
-  for (const char c : key) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-');
+  for (const char c : key)
+    EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-');
 }
 
 TEST(ScriptFileBoundsTest, BytesEntriesAndOpenFiles) {

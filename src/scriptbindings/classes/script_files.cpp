@@ -104,8 +104,9 @@ bool WalkFolders(TWalk& Walk, const std::string& Root, const std::vector<std::st
     if (!Found) return Walk.Fail(ENOENT);
     const std::string Path = Walk.PathOf(*Found);
     const int Next =
-        Fallback ? openat(Walk.DirFd, Found->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                 : OpenBeneath(Walk.RootFd, Path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+        Fallback
+            ? openat(Walk.DirFd, Found->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+            : OpenBeneath(Walk.RootFd, Path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (Next < 0) return Walk.Fail(RefusalOf(errno));
     if (Walk.DirFd != Walk.RootFd) close(Walk.DirFd);
     Walk.DirFd = Next;
@@ -203,7 +204,8 @@ TScriptFileResolution TScriptFileSandbox::Resolve(std::string_view Name,
       Target.MapFile = true;
       return {std::move(Target), 0};
     }
-    const std::string MapFolder = system_unit::Copy(MapName, 1, system_unit::LastDelimiter("\\", MapName));
+    const std::string MapFolder =
+        system_unit::Copy(MapName, 1, system_unit::LastDelimiter("\\", MapName));
     if (!MapFolder.empty() && Name.substr(0, MapFolder.size()) == MapFolder) {
       Relative = Name.substr(MapFolder.size());
     }
@@ -278,8 +280,7 @@ TScriptFileOpen TScriptFileSandbox::OpenFile(std::string_view Name, TScriptFileA
 
   const bool Fallback = UsesFallback();
   const bool Create = Access == TScriptFileAccess::Create;
-  const std::vector<std::string> Folders(Target.Components.begin(),
-                                         Target.Components.end() - 1);
+  const std::vector<std::string> Folders(Target.Components.begin(), Target.Components.end() - 1);
   TWalk Walk;
   if (!WalkFolders(Walk, Target.Root, Folders, Create, Fallback)) {
     Result.Error = Walk.Error;
@@ -310,7 +311,7 @@ TScriptFileOpen TScriptFileSandbox::OpenFile(std::string_view Name, TScriptFileA
     Refund(Target.Root, static_cast<uint64_t>(Info.st_size), 0);
   }
   ++OpenFiles_;
-  Result.File.reset(new TScriptFile(*this, Fd, Target.Root, false));
+  Result.File.reset(new TScriptFile(*this, Fd, Target.Root, Access == TScriptFileAccess::Read));
   return Result;
 }
 
@@ -321,9 +322,9 @@ TScriptFolderListing TScriptFileSandbox::ListFolder(const TScriptFileTarget& Tar
     struct stat Info {};
     if (stat(DiskPath(MapName).c_str(), &Info) != 0 || !S_ISREG(Info.st_mode)) return Listing;
     Listing.Found = true;
-    Listing.Entries.push_back({system_unit::Copy(MapName, system_unit::LastDelimiter("\\", MapName) + 1, MapName.size()),
-                               false, (Info.st_mode & S_IWUSR) != 0, Info.st_size,
-                               Info.st_mtim.tv_sec});
+    Listing.Entries.push_back(
+        {system_unit::Copy(MapName, system_unit::LastDelimiter("\\", MapName) + 1, MapName.size()),
+         false, (Info.st_mode & S_IWUSR) != 0, Info.st_size, Info.st_mtim.tv_sec});
     return Listing;
   }
   const bool Fallback = UsesFallback();
@@ -406,9 +407,7 @@ void TScriptFileSandbox::Refund(const std::string& Root, uint64_t Bytes, uint32_
 }
 
 uint64_t TScriptFileSandbox::UsedBytes(const std::string& Root) { return UsageOf(Root).Bytes; }
-uint32_t TScriptFileSandbox::UsedEntries(const std::string& Root) {
-  return UsageOf(Root).Entries;
-}
+uint32_t TScriptFileSandbox::UsedEntries(const std::string& Root) { return UsageOf(Root).Entries; }
 
 TScriptFileSandbox& ScriptFileSandbox() {
   static TScriptFileSandbox Sandbox;

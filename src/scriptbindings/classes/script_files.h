@@ -54,6 +54,7 @@ class TScriptFile {
   int Fd() const { return Fd_; }
   // The script folder the file lies in; empty for the map file.
   const std::string& Root() const { return Root_; }
+  // Opened for reading only (always so for the map file).
   bool ReadOnly() const { return ReadOnly_; }
 
  private:
