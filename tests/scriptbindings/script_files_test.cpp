@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -143,6 +144,31 @@ TEST_P(ScriptFileEscapeTest, TheMapFileIsReadOnlyAndItsFolderMeansTheScriptFolde
     SCOPED_TRACE(name);
     EXPECT_EQ(sandbox.OpenFile(name, TScriptFileAccess::Read).File, nullptr);
   }
+  EXPECT_EQ(fixture.OutsideSnapshot(), outside);
+}
+
+TEST_P(ScriptFileEscapeTest, FolderOfANameForRenamesInsideIt) {
+  test::ScriptFolderFixture fixture;
+  const auto outside = fixture.OutsideSnapshot();
+  {
+    const TScriptFolder folder = sandbox.OpenFolder("SUB\\B.TXT", false);
+    ASSERT_GE(folder.Fd, 0);
+    EXPECT_TRUE(folder.Exists);
+    EXPECT_EQ(folder.Leaf, "b.txt");
+    EXPECT_EQ(fs::read_symlink("/proc/self/fd/" + std::to_string(folder.Fd)), fixture.R() / "sub");
+    ASSERT_EQ(renameat(folder.Fd, "b.txt", folder.Fd, "c.txt"), 0);
+  }
+  EXPECT_TRUE(fs::exists(fixture.R() / "sub" / "c.txt"));
+  const TScriptFolder fresh = sandbox.OpenFolder("New.txt", true);
+  EXPECT_FALSE(fresh.Exists);
+  EXPECT_EQ(fresh.Leaf, "New.txt");
+  for (const char* name : {"..\\x", "out\\secret.txt", "sub\\up2\\x"}) {
+    const TScriptFolder refused = sandbox.OpenFolder(name, true);
+    EXPECT_EQ(refused.Fd, -1) << name;
+    EXPECT_NE(refused.Error, 0) << name;
+  }
+  EXPECT_EQ(sandbox.OpenFolder(fixture.MapName(), false).Fd, -1);
+  EXPECT_EQ(sandbox.OpenFolder("in\\b.txt", false).Fd >= 0, !GetParam());
   EXPECT_EQ(fixture.OutsideSnapshot(), outside);
 }
 

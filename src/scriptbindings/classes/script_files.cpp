@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "core/folders.h"
 #include "platform/case_insensitive_lookup.h"
@@ -82,6 +83,13 @@ struct TWalk {
     Error = Code;
     return false;
   }
+  // Hands DirFd over to the caller.
+  int Release() {
+    const int Fd = DirFd;
+    if (DirFd == RootFd) RootFd = -1;
+    DirFd = -1;
+    return Fd;
+  }
 };
 
 std::string DiskName(const std::string& Component) { return DiskPath(Component).string(); }
@@ -112,6 +120,19 @@ bool WalkFolders(TWalk& Walk, const std::string& Root, const std::vector<std::st
     Walk.DirFd = Next;
     Walk.RelPath = Path;
   }
+  return true;
+}
+
+// Walks to the folder holding Target's last component. Leaf becomes the entry's disk name: the
+// existing one (Exists), else the script's spelling.
+bool ReachLeafFolder(TWalk& Walk, const TScriptFileTarget& Target, bool Create, bool Fallback,
+                     std::string& Leaf, bool& Exists) {
+  const std::vector<std::string> Folders(Target.Components.begin(), Target.Components.end() - 1);
+  if (!WalkFolders(Walk, Target.Root, Folders, Create, Fallback)) return false;
+  const std::string Wanted = DiskName(Target.Components.back());
+  const std::optional<std::string> Found = FindEntryIgnoringCase(Walk.DirFd, Wanted);
+  Exists = Found.has_value();
+  Leaf = Found.value_or(Wanted);
   return true;
 }
 
@@ -280,22 +301,21 @@ TScriptFileOpen TScriptFileSandbox::OpenFile(std::string_view Name, TScriptFileA
 
   const bool Fallback = UsesFallback();
   const bool Create = Access == TScriptFileAccess::Create;
-  const std::vector<std::string> Folders(Target.Components.begin(), Target.Components.end() - 1);
   TWalk Walk;
-  if (!WalkFolders(Walk, Target.Root, Folders, Create, Fallback)) {
+  std::string Leaf;
+  bool Existing = false;
+  if (!ReachLeafFolder(Walk, Target, Create, Fallback, Leaf, Existing)) {
     Result.Error = Walk.Error;
     return Result;
   }
-  const std::string Wanted = DiskName(Target.Components.back());
-  const std::optional<std::string> Existing = FindEntryIgnoringCase(Walk.DirFd, Wanted);
   if (Existing) {
-    Fd = OpenLeaf(Walk, *Existing, AccessFlags(Access), Fallback, Result.Error);
+    Fd = OpenLeaf(Walk, Leaf, AccessFlags(Access), Fallback, Result.Error);
   } else if (!Create) {
     Result.Error = ENOENT;
   } else if (!Charge(Target.Root, 0, 1)) {
     Result.Error = EDQUOT;
   } else {
-    Fd = OpenLeaf(Walk, Wanted, O_RDWR | O_CREAT | O_EXCL, Fallback, Result.Error);
+    Fd = OpenLeaf(Walk, Leaf, O_RDWR | O_CREAT | O_EXCL, Fallback, Result.Error);
     Result.Created = Fd >= 0;
     if (Fd < 0) Refund(Target.Root, 0, 1);
   }
@@ -313,6 +333,36 @@ TScriptFileOpen TScriptFileSandbox::OpenFile(std::string_view Name, TScriptFileA
   ++OpenFiles_;
   Result.File.reset(new TScriptFile(*this, Fd, Target.Root, Access == TScriptFileAccess::Read));
   return Result;
+}
+
+TScriptFolder::~TScriptFolder() {
+  if (Fd >= 0) close(Fd);
+}
+
+TScriptFolder::TScriptFolder(TScriptFolder&& Other) noexcept
+    : Fd(std::exchange(Other.Fd, -1)),
+      Root(std::move(Other.Root)),
+      Leaf(std::move(Other.Leaf)),
+      Exists(Other.Exists),
+      Error(Other.Error) {}
+
+TScriptFolder TScriptFileSandbox::OpenFolder(std::string_view Name, bool Create) {
+  TScriptFolder Folder;
+  const TScriptFileResolution Resolved =
+      Resolve(Name, Create ? TScriptFileAccess::Create : TScriptFileAccess::ReadWrite);
+  if (!Resolved.Target || Resolved.Target->MapFile) {
+    Folder.Error = Resolved.Target ? EACCES : Resolved.Error;
+    return Folder;
+  }
+  TWalk Walk;
+  if (!ReachLeafFolder(Walk, *Resolved.Target, Create, UsesFallback(), Folder.Leaf,
+                       Folder.Exists)) {
+    Folder.Error = Walk.Error;
+    return Folder;
+  }
+  Folder.Root = Resolved.Target->Root;
+  Folder.Fd = Walk.Release();
+  return Folder;
 }
 
 TScriptFolderListing TScriptFileSandbox::ListFolder(const TScriptFileTarget& Target) {

@@ -73,6 +73,20 @@ struct TScriptFileOpen {
   bool Created = false;  // a new entry was made (and charged)
 };
 
+// The folder that holds a name, open for the *at calls on its entry (temporary files and
+// renames of a save stay in it); the descriptor closes with the object.
+struct TScriptFolder {
+  TScriptFolder() = default;
+  TScriptFolder(TScriptFolder&& Other) noexcept;
+  TScriptFolder& operator=(TScriptFolder&&) = delete;
+  ~TScriptFolder();
+  int Fd = -1;
+  std::string Root;
+  std::string Leaf;     // the entry's disk name: the existing one, else the script's spelling
+  bool Exists = false;  // an entry of that name (any letter case) is there
+  int Error = 0;
+};
+
 // One entry of a folder listing, as lstat-like facts.
 struct TScriptFolderEntry {
   std::string Name;  // system form
@@ -108,6 +122,8 @@ class TScriptFileSandbox {
   // Opens a regular file. Read, Write and ReadWrite open an existing file; Create makes one
   // (charging the entry) or empties an existing one (refunding its bytes).
   TScriptFileOpen OpenFile(std::string_view Name, TScriptFileAccess Access);
+  // The folder holding Name (not the map file); Create makes the script folder when missing.
+  TScriptFolder OpenFolder(std::string_view Name, bool Create);
   // Lists the folder part of a List target (at most kScriptFolderCountWalk entries examined);
   // entries that are neither regular files nor folders, and links that lead out, are left out.
   TScriptFolderListing ListFolder(const TScriptFileTarget& Target);
