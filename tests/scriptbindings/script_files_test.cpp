@@ -223,9 +223,13 @@ TEST_F(ScriptFileRootsTest, EachTreeHasItsFolderAndOthersNone) {
   EXPECT_NE(sandbox.OpenFile("a.txt", TScriptFileAccess::Create).File, nullptr);
   EXPECT_TRUE(fs::is_regular_file(DiskPath(ScriptDataFolder + "Global\\a.txt")));
 
-  // A tree that is no longer the level's (unloaded while it runs) has no folder.
-  TQorScript_Tree_Root unloaded;
-  ScriptManager->CurrentScript = &unloaded.RootEntry();
+  // A level tree unloaded while its script runs, or any other tree, has no folder.
+  ScriptManager->CurrentScript = &levelTree.RootEntry();
+  ScriptManager->UnloadLevelScripts();
+  EXPECT_EQ(sandbox.RootFor(), std::nullopt);
+  EXPECT_EQ(sandbox.OpenFile("a.txt", TScriptFileAccess::Read).File, nullptr);
+  TQorScript_Tree_Root other;
+  ScriptManager->CurrentScript = &other.RootEntry();
   EXPECT_EQ(sandbox.RootFor(), std::nullopt);
   EXPECT_EQ(sandbox.OpenFile("a.txt", TScriptFileAccess::Create).File, nullptr);
 }
