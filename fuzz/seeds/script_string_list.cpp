@@ -1,10 +1,10 @@
 // Writes seed inputs for fuzz_script_string_list: the sequences of the string list tests (sorted
 // adds with duplicates, the comma text and line text cases, values, moves and exchanges).
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "../string_list_ops.h"
+#include "seed_files.h"
 
 namespace {
 
@@ -51,18 +51,4 @@ std::vector<std::string> Seeds() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
-    return 2;
-  }
-  int Number = 0;
-  for (const std::string& Seed : Seeds()) {
-    const std::string Path = std::string(argv[1]) + "/seed" + std::to_string(Number++) + ".bin";
-    std::FILE* File = std::fopen(Path.c_str(), "wb");
-    if (File == nullptr) return 1;
-    std::fwrite(Seed.data(), 1, Seed.size(), File);
-    std::fclose(File);
-  }
-  return 0;
-}
+int main(int argc, char** argv) { return qorvex::fuzz::WriteSeedFiles(argc, argv, Seeds()); }

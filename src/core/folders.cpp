@@ -35,6 +35,7 @@ std::string UserGalleriesFolder;
 std::string SoundsFolder;
 std::string UserSoundsFolder;
 std::string ScreenShotsFolder;
+std::string ScriptDataFolder;
 
 namespace {
 
@@ -150,6 +151,7 @@ void InitFolders(std::string_view programFolder) {
   SoundsFolder = p + "Data\\Sounds\\";
   UserSoundsFolder = u + "Sounds\\";
   ScreenShotsFolder = UseApplicationFolder ? p + "ScreenShots\\" : m + "ScreenShots\\";
+  ScriptDataFolder = UseApplicationFolder ? p + "Data\\ScriptData\\" : u + "ScriptData\\";
 }
 
 void ReleaseFolders() {
@@ -157,7 +159,8 @@ void ReleaseFolders() {
        {&ProgramFolder, &ShadersFolder, &WeaponsFolder, &FontsFolder, &LanguagesFolder,
         &BotsFolder, &TexturesFolder, &UserTexturesFolder, &MapsFolder, &UserMapsFolder,
         &ModelsFolder, &UserModelsFolder, &DataConfigFolder, &ConfigFolder, &GalleriesFolder,
-        &UserGalleriesFolder, &SoundsFolder, &UserSoundsFolder, &ScreenShotsFolder}) {
+        &UserGalleriesFolder, &SoundsFolder, &UserSoundsFolder, &ScreenShotsFolder,
+        &ScriptDataFolder}) {
     folder->clear();
   }
 }

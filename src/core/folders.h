@@ -36,6 +36,8 @@ extern std::string UserGalleriesFolder;
 extern std::string SoundsFolder;
 extern std::string UserSoundsFolder;
 extern std::string ScreenShotsFolder;
+// Where scripts keep their files; made by the first script that writes one.
+extern std::string ScriptDataFolder;
 
 inline constexpr std::string_view kFolderConfigFileName = "FolderConfig.ini";
 inline constexpr std::string_view kFolderConfigSection = "PathConfig";

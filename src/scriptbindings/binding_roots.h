@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace qorvex {
 
@@ -19,6 +20,8 @@ class TScriptBindingRoots {
   virtual void RenderOneFrame() {}
   // Handles the window messages that wait.
   virtual void ProcessMessages() {}
+  // The loaded map's file name as the level gives it (system path form); empty without one.
+  virtual std::string LevelFileName() const { return {}; }
 };
 
 // The installed roots, else the default ones.

@@ -165,6 +165,7 @@ TEST_F(FoldersTest, ApplicationFolderModeFolders) {
       {&SoundsFolder, p + "Data\\Sounds\\"},
       {&UserSoundsFolder, u + "Sounds\\"},
       {&ScreenShotsFolder, p + "ScreenShots\\"},
+      {&ScriptDataFolder, p + "Data\\ScriptData\\"},
   };
   for (const auto& [variable, value] : expected) EXPECT_EQ(*variable, value);
 }
@@ -178,6 +179,8 @@ TEST_F(FoldersTest, UserFolderModeFolders) {
   EXPECT_EQ(ScreenShotsFolder,
             System(root.path() / "home/Pictures/My Picture Sets/ScreenShots") + "\\");
   EXPECT_EQ(GalleriesFolder, p + "Galleries\\");
+  EXPECT_EQ(ScriptDataFolder,
+            System(root.path() / "home/.local/share/Qorvex Image Viewer/ScriptData") + "\\");
   UseApplicationFolder = true;
   InitFolders(p);
   EXPECT_EQ(UserGalleriesFolder, userGalleries);
@@ -197,6 +200,7 @@ TEST_F(FoldersTest, UnknownSpecialFoldersGiveRelativeFolders) {
   InitFolders("\\opt\\qorvex\\");
   EXPECT_EQ(UserMapsFolder, "Qorvex Image Viewer\\Maps\\");
   EXPECT_EQ(UserGalleriesFolder, "My Picture Sets\\");
+  EXPECT_EQ(ScriptDataFolder, "Qorvex Image Viewer\\ScriptData\\");
   EXPECT_EQ(GetUserConfigFolder(), "Qorvex Image Viewer\\Config");
 }
 

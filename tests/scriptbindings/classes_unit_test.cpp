@@ -93,14 +93,14 @@ TEST(ClassesUnit, TextDeclaresTheNamedRoutinesAndEveryRowFitsItsDeclaration) {
   EXPECT_EQ(Declared.at("TFolderBrowser.FileDate"), "():f");
 
   const TScriptBindingUnit& Unit = ClassesBindingUnit();
-  EXPECT_EQ(Unit.Rows.size(), 34u + 16u + 12u + 12u);
+  EXPECT_EQ(Unit.Rows.size(), 34u + 16u + 10u + 12u + 12u);
   for (const TScriptBindingRow& Row : Unit.Rows) {
     SCOPED_TRACE(Row.Name);
     ASSERT_TRUE(Declared.contains(Row.Name));
     EXPECT_EQ(RowShape(Row), Declared.at(Row.Name));
   }
   for (const char* Later : {"TStringList.LoadFromFile", "TStringList.SaveToStream",
-                            "TStream.ReadString", "TFolderBrowser.FindFirst"}) {
+                            "TStream.ReadString"}) {
     EXPECT_EQ(Unit.FindRow(Later), nullptr) << Later;
   }
 }

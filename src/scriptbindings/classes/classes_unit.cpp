@@ -7,6 +7,7 @@
 
 #include "scriptbindings/classes/classes_descriptors.h"
 #include "scriptbindings/classes/classes_unit_source.h"
+#include "scriptbindings/classes/folder_browser.h"
 #include "scriptbindings/classes/number_lists.h"
 #include "scriptbindings/classes/pointer_list.h"
 #include "scriptbindings/classes/script_owned_objects.h"
@@ -18,6 +19,7 @@ namespace qorvex {
 namespace {
 
 using script_classes::TFloatList;
+using script_classes::TFolderBrowser;
 using script_classes::TIntegerList;
 using script_classes::TList;
 using script_classes::TScriptPointerValue;
@@ -130,6 +132,18 @@ void ListSetItem(TList& Self, int32_t Index, TScriptPointerValue Item) {
   Self.Set(Index, Item.Value);
 }
 
+// TFolderBrowser.
+bool BrowserFindFirst(TFolderBrowser& Self, const std::string& Search, int32_t Attr) {
+  return Self.FindFirst(Search, Attr);
+}
+bool BrowserFindNext(TFolderBrowser& Self) { return Self.FindNext(); }
+void BrowserFindClose(TFolderBrowser& Self) { Self.FindClose(); }
+int32_t BrowserFileTime(TFolderBrowser& Self) { return Self.FileTime(); }
+int32_t BrowserFileSize(TFolderBrowser& Self) { return Self.FileSize(); }
+int32_t BrowserFileAttr(TFolderBrowser& Self) { return Self.FileAttr(); }
+std::string BrowserFileName(TFolderBrowser& Self) { return Self.FileName(); }
+float BrowserFileDate(TFolderBrowser& Self) { return Self.FileDate(); }
+
 // TIntegerList and TFloatList: V is how a value travels.
 template <class L, class V>
 struct TNumberRoutines {
@@ -232,8 +246,18 @@ std::vector<TScriptBindingRow> ClassesRows() {
       Method<&ListSetCount>("TList.SetCount", "c"),
       Method<&ListItems>("TList.Items", "index"),
       Method<&ListSetItem>("TList.SetItem", "index, Item"),
-      // The rows of TStream, TFileStream, TMemoryStream and TFolderBrowser come with the
-      // streams and the file sandbox.
+      // The rows of TStream, TFileStream and TMemoryStream come with the streams.
+
+      SelfUnused<TFolderBrowser, &Create<TFolderBrowser>>("TFolderBrowser.Create"),
+      NilSelfMethod<&FreeObject<TFolderBrowser>>("TFolderBrowser.Free"),
+      Method<&BrowserFindFirst>("TFolderBrowser.FindFirst", "Search, Attr"),
+      Method<&BrowserFindNext>("TFolderBrowser.FindNext"),
+      Method<&BrowserFindClose>("TFolderBrowser.FindClose"),
+      Method<&BrowserFileTime>("TFolderBrowser.FileTime"),
+      Method<&BrowserFileSize>("TFolderBrowser.FileSize"),
+      Method<&BrowserFileAttr>("TFolderBrowser.FileAttr"),
+      Method<&BrowserFileName>("TFolderBrowser.FileName"),
+      Method<&BrowserFileDate>("TFolderBrowser.FileDate"),
   };
   AddNumberListRows<TIntegerList, int32_t>(
       Rows, {"TIntegerList.Create", "TIntegerList.Free", "TIntegerList.Clear", "TIntegerList.Add",
@@ -254,7 +278,7 @@ const TScriptBindingUnit& ClassesBindingUnit() {
       "Qor_Script_inc_Classes", "Classes", ClassesRows(),
       {&script_classes::StreamScriptClass, &TStringList::StaticScriptClass,
        &TList::StaticScriptClass, &script_classes::FileStreamScriptClass,
-       &script_classes::MemoryStreamScriptClass, &script_classes::FolderBrowserScriptClass,
+       &script_classes::MemoryStreamScriptClass, &TFolderBrowser::StaticScriptClass,
        &TIntegerList::StaticScriptClass, &TFloatList::StaticScriptClass},
       &RegisterBindingUnit<&ClassesBindingUnit>, std::string(ClassesUnitSource()));
   return Unit;
