@@ -401,7 +401,9 @@ TEST(Cube, FactoryMakesCubesWithSixNamedFaces) {
     EXPECT_EQ(Faces[Index]->Name, Names[Index]);
     EXPECT_EQ(typeid(*Faces[Index]), typeid(TLevel_SplitPlane));
   }
-  EXPECT_EQ(typeid(*Cube->CreateLike()), typeid(TLevel_Cube));
+  const std::unique_ptr<TLevel_RootObject> Like = Cube->CreateLike();
+  const TLevel_RootObject& LikeNode = *Like;
+  EXPECT_EQ(typeid(LikeNode), typeid(TLevel_Cube));
   EXPECT_STREQ(Cube->ScriptClass().Name, "TLevel_Cube");
   EXPECT_EQ(Cube->ScriptClass().Parent, &TLevel_Object::StaticScriptClass());
   FlushFreedNodes();
@@ -566,8 +568,10 @@ std::unique_ptr<TLevel_Cube> ForeignFaceCube() {
   for (TLevel_RootObject* Face : Faces) Written.Children.Add(Face);
   auto Cube = std::make_unique<TLevel_Cube>();
   EXPECT_TRUE(LoadNode(*Cube, SaveNode(Written)));
-  EXPECT_EQ(typeid(*Cube->GetFront()), typeid(TLevel_RootObject));
-  EXPECT_EQ(typeid(*Cube->GetTop()), typeid(TLevel_Cube));
+  const TLevel_RootObject* Front = Cube->GetFront();
+  const TLevel_RootObject* Top = Cube->GetTop();
+  EXPECT_EQ(typeid(*Front), typeid(TLevel_RootObject));
+  EXPECT_EQ(typeid(*Top), typeid(TLevel_Cube));
   return Cube;
 }
 
