@@ -47,15 +47,30 @@ TVec3d FaceCentre(const TLevel_Plane& Face) {
   return {Sum.x / 4, Sum.y / 4, Sum.z / 4};
 }
 
-// A cube at (1, 2, 3) with half extents 2, 3, 4.
-void Place(TLevel_Cube& Cube, bool Outward) {
+// Position, half extents, angles and facing, set inside one update bracket.
+void Shape(TLevel_Cube& Cube, const TVec3d& Position, const TVec3d& Half, const TVec3d& Angles,
+           bool Outward) {
   Cube.BeginUpdate();
-  Cube.SetPosition({1, 2, 3});
-  Cube.SetWidth(2);
-  Cube.SetHeight(3);
-  Cube.SetDepth(4);
+  Cube.SetPosition(Position);
+  Cube.SetWidth(Half.x);
+  Cube.SetHeight(Half.y);
+  Cube.SetDepth(Half.z);
+  Cube.SetXRot(Angles.x);
+  Cube.SetYRot(Angles.y);
+  Cube.SetZRot(Angles.z);
   Cube.SetFacesOutward(Outward);
   Cube.EndUpdate();
+}
+
+// A cube at (1, 2, 3) with half extents 2, 3, 4, unturned.
+void Place(TLevel_Cube& Cube, bool Outward) { Shape(Cube, {1, 2, 3}, {2, 3, 4}, {0, 0, 0}, Outward); }
+
+// Sizes, angles, wireframe and facing equal.
+void ExpectSameShape(const TLevel_Cube& Actual, const TLevel_Cube& Expected) {
+  ExpectNear({Actual.Width, Actual.Height, Actual.Depth}, {Expected.Width, Expected.Height, Expected.Depth}, "sizes");
+  ExpectNear({Actual.XRot, Actual.YRot, Actual.ZRot}, {Expected.XRot, Expected.YRot, Expected.ZRot}, "angles");
+  EXPECT_EQ(Actual.WireframeFaces, Expected.WireframeFaces);
+  EXPECT_EQ(Actual.FacesOutward, Expected.FacesOutward);
 }
 
 // The corner signs along X, Y, Z of the face table, written out apart from the program's table.
@@ -137,14 +152,7 @@ TEST(Cube, NegativeSizeIsStoredAbsolute) {
 
 TEST(Cube, RotatesAboutXThenYThenZ) {
   TLevel_Cube Cube;
-  Cube.SetPosition({1, 1, 1});
-  Cube.BeginUpdate();
-  Cube.SetWidth(1);
-  Cube.SetHeight(2);
-  Cube.SetDepth(3);
-  Cube.SetXRot(90);
-  Cube.SetYRot(90);
-  Cube.EndUpdate();
+  Shape(Cube, {1, 1, 1}, {1, 2, 3}, {90, 90, 0}, false);
   const TVec3d Centre{1, 1, 1};
   const TVec3d Unturned{0, 3, -2};  // Back, corner 1, inward
   const TVec3d XThenY = Vec3dRotateDeg(Vec3dRotateDeg(Unturned, Centre, 90, true, false, false),
@@ -209,16 +217,7 @@ class CubeCollision : public ::testing::TestWithParam<TCollisionCase> {};
 TEST_P(CubeCollision, ModeFollowsFacesAndFacing) {
   const TCollisionCase& Case = GetParam();
   TLevel_Cube Cube;
-  Cube.SetPosition({1, 2, 3});
-  Cube.BeginUpdate();
-  Cube.SetWidth(2);
-  Cube.SetHeight(3);
-  Cube.SetDepth(4);
-  Cube.SetXRot(10);
-  Cube.SetYRot(20);
-  Cube.SetZRot(30);
-  Cube.SetFacesOutward(Case.Change != TChange::Inward);
-  Cube.EndUpdate();
+  Shape(Cube, {1, 2, 3}, {2, 3, 4}, {10, 20, 30}, Case.Change != TChange::Inward);
   if (Case.Change == TChange::OneFaceOff) FaceOf(Cube, 3).DoCollision = false;
   if (Case.Change == TChange::OneOpening) FaceOf(Cube, 4).AddOpening();
   if (Case.Change == TChange::AllOff) {
@@ -250,15 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Cube, FaceCollisionBoxesFollowTheRotatedFaces) {
   TLevel_Cube Cube;
-  Cube.SetPosition({1, 2, 3});
-  Cube.BeginUpdate();
-  Cube.SetWidth(2);
-  Cube.SetHeight(3);
-  Cube.SetDepth(4);
-  Cube.SetXRot(30);
-  Cube.SetYRot(45);
-  Cube.SetZRot(60);
-  Cube.EndUpdate();
+  Shape(Cube, {1, 2, 3}, {2, 3, 4}, {30, 45, 60}, false);
   TLevel_SplitPlane& Left = FaceOf(Cube, 3);
   Left.DoCollision = false;
   const TQorvex_Collision_Base* LeftShape = Left.Collision.get();
@@ -347,18 +338,9 @@ TEST(Cube, PoolsAreHandedDownByCode) {
 
 TEST(Cube, AssignCopiesShapeButNotTexts) {
   TLevel_Cube Source;
-  Source.BeginUpdate();
-  Source.SetPosition({4, 5, 6});
-  Source.SetWidth(1);
-  Source.SetHeight(2);
-  Source.SetDepth(3);
-  Source.SetXRot(10);
-  Source.SetYRot(20);
-  Source.SetZRot(30);
+  Shape(Source, {4, 5, 6}, {1, 2, 3}, {10, 20, 30}, true);
   Source.SetWireframeFaces(true);
-  Source.SetFacesOutward(true);
   Source.SetFaceGridSize(9);
-  Source.EndUpdate();
   Source.ReservedText1 = "r1";
   Source.ReservedText2 = "r2";
   Source.BeforeRenderScript = "Before";
@@ -366,15 +348,8 @@ TEST(Cube, AssignCopiesShapeButNotTexts) {
 
   TLevel_Cube Copy;
   Copy.Assign(&Source, false);
-  EXPECT_EQ(Copy.Width, 1);
-  EXPECT_EQ(Copy.Height, 2);
-  EXPECT_EQ(Copy.Depth, 3);
-  EXPECT_EQ(Copy.XRot, 10);
-  EXPECT_EQ(Copy.YRot, 20);
-  EXPECT_EQ(Copy.ZRot, 30);
+  ExpectSameShape(Copy, Source);
   EXPECT_EQ(Copy.FaceGridSize, 9);
-  EXPECT_TRUE(Copy.WireframeFaces);
-  EXPECT_TRUE(Copy.FacesOutward);
   EXPECT_TRUE(Copy.ReservedText1.empty());
   EXPECT_TRUE(Copy.ReservedText2.empty());
   EXPECT_TRUE(Copy.BeforeRenderScript.empty());
@@ -428,17 +403,8 @@ RecordBytes& CubeFields(RecordBytes& B, int32_t Version) {
 
 TEST(CubeRecord, Version2RoundTripKeepsEveryField) {
   TLevel_Cube Cube;
-  Cube.SetPosition({1, 2, 3});
-  Cube.BeginUpdate();
-  Cube.SetWidth(2);
-  Cube.SetHeight(3);
-  Cube.SetDepth(4);
-  Cube.SetXRot(10);
-  Cube.SetYRot(20);
-  Cube.SetZRot(30);
+  Shape(Cube, {1, 2, 3}, {2, 3, 4}, {10, 20, 30}, true);
   Cube.SetWireframeFaces(true);
-  Cube.SetFacesOutward(true);
-  Cube.EndUpdate();
   Cube.ReservedText1 = "one";
   Cube.ReservedText2 = "";
   Cube.BeforeRenderScript = std::string(65535, 'b');
@@ -449,14 +415,7 @@ TEST(CubeRecord, Version2RoundTripKeepsEveryField) {
 
   TLevel_Cube Read;
   ASSERT_TRUE(LoadNode(Read, Bytes));
-  EXPECT_EQ(Read.Width, 2);
-  EXPECT_EQ(Read.Height, 3);
-  EXPECT_EQ(Read.Depth, 4);
-  EXPECT_EQ(Read.XRot, 10);
-  EXPECT_EQ(Read.YRot, 20);
-  EXPECT_EQ(Read.ZRot, 30);
-  EXPECT_TRUE(Read.WireframeFaces);
-  EXPECT_TRUE(Read.FacesOutward);
+  ExpectSameShape(Read, Cube);
   EXPECT_EQ(Read.ReservedText1, "one");
   EXPECT_EQ(Read.ReservedText2, "");
   EXPECT_EQ(Read.BeforeRenderScript, Cube.BeforeRenderScript);
@@ -483,16 +442,15 @@ TEST(CubeRecord, Version1HasNoTextsAndSizesReadAbsolute) {
   RecordBytes B = CubeRecordStart();
   CubeFields(B, 1).Int32(2).Int32(0);
   TLevel_Cube Cube;
-  Cube.BeforeRenderScript = "kept?";
   ASSERT_TRUE(LoadNode(Cube, B.Bytes()));
   EXPECT_EQ(Cube.Width, 2);
   EXPECT_EQ(Cube.ZRot, 30);
   EXPECT_TRUE(Cube.FacesOutward);
   EXPECT_EQ(Cube.Children.Count(), 0);
-  TLevel_Cube Fresh;
-  ASSERT_TRUE(LoadNode(Fresh, B.Bytes()));
-  EXPECT_TRUE(Fresh.ReservedText1.empty());
-  EXPECT_TRUE(Fresh.AfterRenderScript.empty());
+  EXPECT_TRUE(Cube.ReservedText1.empty());
+  EXPECT_TRUE(Cube.ReservedText2.empty());
+  EXPECT_TRUE(Cube.BeforeRenderScript.empty());
+  EXPECT_TRUE(Cube.AfterRenderScript.empty());
   FlushFreedNodes();
 }
 
@@ -579,14 +537,8 @@ std::unique_ptr<TLevel_Cube> ForeignFaceCube() {
 void RunEveryOperation(TLevel_Cube& Cube) {
   TLevel_TexturePoolEntry Pool;
   Cube.BeginUpdate();
-  Cube.SetPosition({1, 1, 1});
-  Cube.SetWidth(1);
-  Cube.SetHeight(2);
-  Cube.SetDepth(3);
-  Cube.SetXRot(10);
-  Cube.SetYRot(20);
-  Cube.SetZRot(30);
   Cube.SetTexture1Pool(&Pool);
+  Shape(Cube, {1, 1, 1}, {1, 2, 3}, {10, 20, 30}, false);
   Cube.EndUpdate();
   Cube.SetWireframeFaces(true);
   Cube.SetFacesOutward(true);
