@@ -177,6 +177,19 @@ TEST(Cube, AddRotationTurnsEachAxis) {
   EXPECT_EQ(FaceOf(Cube, 4).RotationZ, 30);
 }
 
+TEST(Cube, RotateChildrenTurnsPositionAndFaces) {
+  TLevel_RootObject Root;
+  auto* Cube = TLevel_RootObject::Create<TLevel_Cube>(Root);
+  Shape(*Cube, {2, 0, 0}, {1, 1, 1}, {0, 0, 0}, true);
+  Root.RotateChildren({0, 0, 0}, 0, 90, 0);
+  const TVec3d Expected = Vec3dRotateDeg({2, 0, 0}, {0, 0, 0}, 90, false, true, false);
+  ExpectNear(Cube->Position, Expected, "position");
+  EXPECT_EQ(Cube->YRot, 90);
+  ExpectNear(FaceOf(*Cube, 0).RotationCentre, Expected, "faces follow");
+  EXPECT_EQ(FaceOf(*Cube, 0).RotationY, 90);
+  FlushFreedNodes();
+}
+
 TEST(Cube, UpdateBracketsNestAndRebuildAtTheEnd) {
   TLevel_Cube Cube;
   Place(Cube, false);
