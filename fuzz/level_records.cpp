@@ -1,12 +1,52 @@
 // Reads arbitrary bytes as a node record into a fresh root, writes the tree, and checks that the
-// written record reads back whole and writes the same bytes again.
+// written record reads back whole and writes the same bytes again. Then every placed object of
+// the tree read runs the operations that need no GL.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
+#include "core/memory_stream.h"
+#include "core/stream_reader.h"
+#include "level/cube.h"
+#include "level/level_object.h"
 #include "level/root_object.h"
 #include "node_records.h"
 
+namespace {
+
+// The object's operations; subclasses add their own below the common ones.
+void RunObjectOperations(qorvex::TLevel_Object& Object) {
+  Object.ApplyPosition();
+  Object.UpdateCollision();
+  Object.UpdateTextures(-1);
+  Object.VectorCollide({-1, -2, -3}, {4, 5, 6});
+  std::unique_ptr<qorvex::TLevel_RootObject> Fresh = Object.CreateLike();
+  Fresh->Assign(&Object, false);
+  qorvex::TMemoryStream Stream;
+  qorvex::TStreamWriter Writer(Stream);
+  Object.WriteData(Writer);
+  if (auto* Cube = dynamic_cast<qorvex::TLevel_Cube*>(&Object)) {
+    Cube->BuildFaceCollision();
+    Cube->IsPointInCube(Cube->Position);
+  }
+}
+
+void WalkObjects(qorvex::TLevel_RootObject& Node) {
+  if (auto* Object = dynamic_cast<qorvex::TLevel_Object*>(&Node)) RunObjectOperations(*Object);
+  for (int Index = 0; Index < Node.Children.Count(); ++Index) {
+    WalkObjects(*Node.Children.ItemI(Index));
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   qorvex::fuzz::CheckNodeRoundTrip<qorvex::TLevel_RootObject>(Data, Size);
+  qorvex::TMemoryStream Input(Data, static_cast<int64_t>(Size));
+  auto Root = std::make_unique<qorvex::TLevel_RootObject>();
+  Root->LoadFromStream(Input);
+  WalkObjects(*Root);
+  Root.reset();
+  qorvex::FlushFreedNodes();
   return 0;
 }

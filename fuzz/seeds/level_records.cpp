@@ -1,6 +1,7 @@
 // Writes node-record seeds: a small named tree, a version-1 record, a version-1 placed object,
 // one tree holding a node of every class in the type-id factory (newest versions), a polygon
-// record of every polygon version, a wall plane, and a wall with a door and a window.
+// record of every polygon version, a wall plane, a wall with a door and a window, a turned solid
+// cube with texts and a face opening, a version-1 cube and a cube with three faces.
 #include <cstdio>
 #include <cstdint>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "core/stream.h"
 #include "core/stream_reader.h"
+#include "level/cube.h"
 #include "level/node_factory.h"
 #include "level/plane.h"
 #include "level/polygon.h"
@@ -138,6 +140,40 @@ int main(int argc, char** argv) {
     Split->AddOpening() = {2.5, 1, 1, 0.8};  // a window beside it
     Split->Rebuild();
     qorvex::fuzz::SaveNodeSeed(Wall, Folder + "/split_plane");
+  }
+  {
+    qorvex::TLevel_Cube Cube;
+    Cube.Name = "crate";
+    Cube.BeginUpdate();
+    Cube.SetPosition({1, 2, 3});
+    Cube.SetWidth(1);
+    Cube.SetHeight(0.5);
+    Cube.SetDepth(2);
+    Cube.SetXRot(15);
+    Cube.SetYRot(30);
+    Cube.SetZRot(45);
+    Cube.SetFacesOutward(true);
+    static_cast<qorvex::TLevel_SplitPlane*>(Cube.GetFront())->AddOpening() = {0.5, 0.2, 0.5, 0.5};
+    Cube.EndUpdate();
+    Cube.ReservedText1 = "reserved";
+    Cube.BeforeRenderScript = "Crate.Before";
+    Cube.AfterRenderScript = "Crate.After";
+    qorvex::fuzz::SaveNodeSeed(Cube, Folder + "/cube");
+
+    // Class data of version 1: no texts.
+    qorvex::TMemoryStream Stream;
+    qorvex::TStreamWriter Writer(Stream);
+    Cube.WriteHeader(Writer);
+    static_cast<const qorvex::TLevel_Object&>(Cube).TLevel_Object::WriteData(Writer);
+    Writer.WriteInt32(1);
+    for (double Value : {1.0, 0.5, 2.0, 15.0, 30.0, 45.0}) Writer.WriteDouble(Value);
+    Writer.WriteUInt8(0);
+    Writer.WriteUInt8(1);
+    Cube.WriteChildren(Writer);
+    Stream.SaveToFile(Folder + "/cube_v1");
+
+    for (int Index = 5; Index >= 3; --Index) Cube.Children.DeleteI(Index, true);
+    qorvex::fuzz::SaveNodeSeed(Cube, Folder + "/cube_three_faces");
   }
   qorvex::FlushFreedNodes();
   return 0;

@@ -1,31 +1,14 @@
 #include "level/bounds_cube.h"
 
-#include <array>
 #include <cmath>
 
+#include "level/composite_object.h"
 #include "level/plane.h"
 
 namespace qorvex {
 
-namespace {
-
-constexpr int kFaces = 6;
-constexpr const char* kFaceNames[kFaces] = {"Back", "Right", "Front", "Left", "Top", "Bottom"};
-
-// Corner signs of each face along X, Y, Z (half extents W, H, D), corners 1 to 4, wound outward.
-constexpr std::array<std::array<std::array<int, 3>, 4>, kFaces> kFaceCorners = {{
-    {{{-1, -1, -1}, {-1, +1, -1}, {+1, +1, -1}, {+1, -1, -1}}},  // Back
-    {{{+1, +1, +1}, {+1, -1, +1}, {+1, -1, -1}, {+1, +1, -1}}},  // Right
-    {{{-1, +1, +1}, {-1, -1, +1}, {+1, -1, +1}, {+1, +1, +1}}},  // Front
-    {{{-1, +1, -1}, {-1, -1, -1}, {-1, -1, +1}, {-1, +1, +1}}},  // Left
-    {{{-1, +1, -1}, {-1, +1, +1}, {+1, +1, +1}, {+1, +1, -1}}},  // Top
-    {{{-1, -1, +1}, {-1, -1, -1}, {+1, -1, -1}, {+1, -1, +1}}},  // Bottom
-}};
-
-}  // namespace
-
 TLevel_BoundsCube::TLevel_BoundsCube() {
-  for (const char* FaceName : kFaceNames) TLevel_RootObject::Create<TLevel_Plane>(*this)->Name = FaceName;
+  for (const char* FaceName : kBoxFaceNames) TLevel_RootObject::Create<TLevel_Plane>(*this)->Name = FaceName;
 }
 
 std::unique_ptr<TLevel_RootObject> TLevel_BoundsCube::CreateLike() const {
@@ -38,13 +21,12 @@ TLevel_Plane* TLevel_BoundsCube::Face(int Index) const {
 
 void TLevel_BoundsCube::ApplyPosition() {
   const TVec3d Half{Width, Height, Depth};
-  for (int Index = 0; Index < kFaces; ++Index) {
+  for (int Index = 0; Index < kBoxFaceCount; ++Index) {
     TLevel_Plane* Plane = Face(Index);
     if (Plane == nullptr) continue;
-    for (size_t Corner = 0; Corner < 4; ++Corner) {
-      const std::array<int, 3>& Sign = kFaceCorners[static_cast<size_t>(Index)][Corner];
-      const TVec3d P{Position.x + Sign[0] * Half.x, Position.y + Sign[1] * Half.y, Position.z + Sign[2] * Half.z};
-      Plane->Vertices[Corner] = RotateXYZ(P, Position, XRot, YRot, ZRot);
+    for (int Corner = 0; Corner < 4; ++Corner) {
+      const TVec3d P = BoxFaceCorner(Position, Half, Index, Corner, true);
+      Plane->Vertices[static_cast<size_t>(Corner)] = RotateXYZ(P, Position, XRot, YRot, ZRot);
     }
     Plane->RotationX = XRot;
     Plane->RotationY = YRot;
@@ -55,7 +37,7 @@ void TLevel_BoundsCube::ApplyPosition() {
 }
 
 bool TLevel_BoundsCube::VectorCollide(const TVec3d& From, const TVec3d& To) {
-  for (int Index = 0; Index < kFaces; ++Index) {
+  for (int Index = 0; Index < kBoxFaceCount; ++Index) {
     const TLevel_Plane* Plane = Face(Index);
     if (Plane != nullptr && Plane->SegmentHitsPolygon(From, To)) return true;
   }

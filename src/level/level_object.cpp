@@ -1,5 +1,6 @@
 #include "level/level_object.h"
 
+#include "level/composite_object.h"
 #include "level/polygon.h"
 #include "level/simple_object.h"
 
@@ -8,15 +9,6 @@ namespace qorvex {
 namespace {
 constexpr int32_t kObjectVersion = 2;
 }  // namespace
-
-TVec3d RotateXYZ(const TVec3d& P, const TVec3d& Center, double AngleX, double AngleY,
-                 double AngleZ) {
-  TVec3d Turned = P;
-  if (AngleX != 0) Turned = Vec3dRotateDeg(Turned, Center, AngleX, true, false, false);
-  if (AngleY != 0) Turned = Vec3dRotateDeg(Turned, Center, AngleY, false, true, false);
-  if (AngleZ != 0) Turned = Vec3dRotateDeg(Turned, Center, AngleZ, false, false, true);
-  return Turned;
-}
 
 TLevel_Object::TLevel_Object() { TypeID = 1000; }
 

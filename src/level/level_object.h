@@ -77,9 +77,4 @@ class TLevel_Object : public TLevel_RootObject {
                     const std::string& TextureName);
 };
 
-// P turned about Center by AngleX about X, then AngleY about Y, then AngleZ about Z (degrees);
-// an angle of exactly 0 leaves P untouched for that axis.
-TVec3d RotateXYZ(const TVec3d& P, const TVec3d& Center, double AngleX, double AngleY,
-                 double AngleZ);
-
 }  // namespace qorvex

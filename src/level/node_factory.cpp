@@ -1,5 +1,6 @@
 #include "level/node_factory.h"
 
+#include "level/cube.h"
 #include "level/level_object.h"
 #include "level/plane.h"
 #include "level/polygon.h"
@@ -23,6 +24,7 @@ constexpr TNodeFactoryRow kNodeFactory[] = {
     {4, &CreateUnder<TLevel_Plane>},
     {5, &CreateUnder<TLevel_SplitPlane>},
     {1000, &CreateUnder<TLevel_Object>},
+    {1001, &CreateUnder<TLevel_Cube>},
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "level/level_object.h"
+#include "level/composite_object.h"
 #include "level/record_fields.h"
 
 namespace qorvex {

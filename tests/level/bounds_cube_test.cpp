@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <typeinfo>
 
@@ -43,7 +44,9 @@ TEST_F(BoundsCubeTest, SixPlainPlanesInOrder) {
     EXPECT_EQ(Face.Name, Names[Index]);
     EXPECT_EQ(Getters[Index], &Face);
   }
-  EXPECT_EQ(typeid(*Cube.CreateLike()), typeid(TLevel_BoundsCube));
+  const std::unique_ptr<TLevel_RootObject> Like = Cube.CreateLike();
+  const TLevel_RootObject& LikeNode = *Like;
+  EXPECT_EQ(typeid(LikeNode), typeid(TLevel_BoundsCube));
 }
 
 TEST_F(BoundsCubeTest, NegativeWidthIsStoredAbsolute) {

@@ -47,7 +47,8 @@ TEST_F(NodeScriptObjectTest, EveryFactoryClassHasItsScriptClass) {
                                                 {3, "TLevel_Polygon"},
                                                 {4, "TLevel_Polygon"},
                                                 {5, "TLevel_Polygon"},
-                                                {1000, "TLevel_Object"}};
+                                                {1000, "TLevel_Object"},
+                                                {1001, "TLevel_Cube"}};
   TLevel_RootObject Root;
   for (const TNodeFactoryRow& Row : NodeFactoryRows()) {
     SCOPED_TRACE(Row.TypeID);
