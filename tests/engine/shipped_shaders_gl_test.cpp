@@ -4,26 +4,36 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "core/engine_options.h"
 #include "engine/shader_list.h"
-#include "level/simple_object.h"
+#include "level/plane.h"
 #include "level/surface_shader.h"
 #include "platform/disk_path.h"
 #include "support/gl_pixels.h"
-#include "support/gl_test_context.h"
+#include "support/polygon_render_fixture.h"
 
 namespace qorvex {
 namespace {
 
-class ShippedShadersGl : public test::GlTest {
+using test::Integer;
+using test::Rgba;
+
+// The built package as the surfaces' shader source, on the polygon drawing fixture.
+class ShippedShadersGl : public test::PolygonRender {
  protected:
   void SetUp() override {
-    test::GlTest::SetUp();
+    test::PolygonRender::SetUp();
     const char* dir = std::getenv("QORVEX_BIN_DIR");
     if (dir == nullptr) GTEST_SKIP() << "QORVEX_BIN_DIR is not set (run through ctest)";
     shaders_.LoadFromFile(SystemPath(std::filesystem::path(dir) / "Data" / "Shaders" / "Shaders.qSh"));
     ASSERT_GT(shaders_.Count(), 0);
+    SetSurfaceShaderSource(&shaders_);
+  }
+  void TearDown() override {
+    SetSurfaceShaderSource(nullptr);
+    test::PolygonRender::TearDown();
   }
   TEngine_ShaderList shaders_;
 };
@@ -35,58 +45,39 @@ TEST_F(ShippedShadersGl, EveryShaderBuilds) {
   }
 }
 
-// What a surface's drawing does with the shader it links (the calling order of surfaces), with
-// a one-texel texture 1 on unit 0 and the surface colour as the current colour.
+// A plane over the frame linking "Surface_Basic", with the yellow texture 1 of the pool, drawn as
+// level drawing draws it: the shipped program is current while the plane draws and none after,
+// and the pixel is texture 1 times the colour, or the colour alone without texture 1.
 TEST_F(ShippedShadersGl, SurfaceBasicModulatesTextureOneByTheSurfaceColour) {
-  SetSurfaceShaderSource(&shaders_);
-  const int8_t useShaders = EngineOptions.iUseShaders;
   EngineOptions.iUseShaders = 1;
-  TLevel_SimpleObject surface;
-  surface.LinkedShader = "Surface_Basic";
-  surface.ShaderActive = true;
-  surface.Color = {1, 0.5, 1, 1};
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  const uint8_t texel[4] = {128, 255, 64, 255};
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  TLevel_Plane plane;
+  plane.SetCorner1({0, 0, 0});
+  plane.SetCorner2({0, kHeight, 0});
+  plane.SetCorner3({kWidth, kHeight, 0});
+  plane.SetCorner4({kWidth, 0, 0});
+  plane.CalcHesseNormal();
+  plane.DoCullFace = false;
+  plane.LinkedShader = "Surface_Basic";
+  plane.ShaderActive = true;
+  plane.Color = {0.5, 1, 0.25, 1};
+  WithTexture1(plane, "yellow");
+  GLint drawingProgram = -1;
+  plane.OnRender = [&](TLevel_Polygon&, double, double) { drawingProgram = Integer(GL_CURRENT_PROGRAM); };
+  const TEngine_Shader* shipped = shaders_.FindShader("Surface_Basic");
+  ASSERT_NE(shipped, nullptr);
 
-  const auto draw = [&] {
-    ASSERT_TRUE(surface.ShaderActive && EngineOptions.iUseShaders == 1);
-    TSurfaceShader* shader = SurfaceShaderSource()->FindShader(surface.LinkedShader);
-    ASSERT_NE(shader, nullptr);
-    shader->Bind();
-    shader->SetLightRoot(EngineLightRoot);
-    shader->SetLights();
-    shader->SetRenderValues(vCameraPosition, vCameraView, 0.01, 1.0);
-    shader->SetObjectFlags(surface.DoLightIntersect, surface.DoTexture1, surface.DoTexture2, surface.DoLightmap);
-    shader->SetUserValues(surface.ShVarInt1, surface.ShVarInt2, surface.ShVarFloat1, surface.ShVarFloat2,
-                          surface.ShVarFloat3, surface.ShVarFloat4, surface.ShVarInt3, surface.ShVarInt4,
-                          surface.ShVarVec1, surface.ShVarVec2, surface.ShVarVec3, surface.ShVarVec4);
-    shader->SetTextureUnits(0, 0, 0, 0, 0, 0, 0, 0, 0);
-    glColor4d(surface.Color.x, surface.Color.y, surface.Color.z, surface.Color.w);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0), glVertex2f(-1, -1);
-    glTexCoord2f(1, 0), glVertex2f(1, -1);
-    glTexCoord2f(1, 1), glVertex2f(1, 1);
-    glTexCoord2f(0, 1), glVertex2f(-1, 1);
-    glEnd();
-    shader->Unbind();
+  for (const auto& [doTexture1, expected] : {std::pair{true, Rgba{128, 255, 0, 255}}, {false, Rgba{128, 255, 64, 255}}}) {
+    SCOPED_TRACE(doTexture1 ? "with texture 1" : "without texture 1");
+    plane.DoTexture1 = doTexture1;
+    glClear(GL_COLOR_BUFFER_BIT);
+    plane.DoRender(0.25, 4);
+    plane.AfterRender();
+    ASSERT_NE(shipped->Program, 0u) << shipped->BuildLog;
+    EXPECT_EQ(drawingProgram, static_cast<GLint>(shipped->Program));
+    EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), 0);
+    EXPECT_TRUE(test::NearRgba(Centre(), expected, 2)) << Centre();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-  };
-  draw();
-  EXPECT_TRUE(test::NearRgba(test::ReadFramePixel(kWidth / 2, kHeight / 2), {128, 128, 64, 255}, 2))
-      << test::ReadFramePixel(kWidth / 2, kHeight / 2);
-  surface.DoTexture1 = false;
-  draw();
-  EXPECT_TRUE(test::NearRgba(test::ReadFramePixel(kWidth / 2, kHeight / 2), {255, 128, 255, 255}, 2))
-      << test::ReadFramePixel(kWidth / 2, kHeight / 2);
-
-  glDeleteTextures(1, &texture);
-  EngineOptions.iUseShaders = useShaders;
-  SetSurfaceShaderSource(nullptr);
+  }
 }
 
 }  // namespace

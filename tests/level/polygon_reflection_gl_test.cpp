@@ -12,7 +12,7 @@
 #include "engine/shader.h"
 #include "level/surface_shader.h"
 #include "platform/gl_texture_support.h"
-#include "polygon_render_fixture.h"
+#include "support/polygon_render_fixture.h"
 #include "support/scoped_capabilities.h"
 
 namespace qorvex {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "level/surface_textures.h"
-#include "polygon_render_fixture.h"
+#include "support/polygon_render_fixture.h"
 
 namespace qorvex {
 namespace {
