@@ -1,7 +1,8 @@
 // Writes node-record seeds: a small named tree, a version-1 record, a version-1 placed object,
 // one tree holding a node of every class in the type-id factory (newest versions), a polygon
 // record of every polygon version, a wall plane, a wall with a door and a window, a turned solid
-// cube with texts and a face opening, a version-1 cube and a cube with three faces.
+// cube with texts and a face opening, a version-1 cube, a cube with three faces, and a group of a
+// start marker and a light, and a light of every light record version (each under a group).
 #include <cstdio>
 #include <cstdint>
 #include <memory>
@@ -10,9 +11,11 @@
 #include "core/stream.h"
 #include "core/stream_reader.h"
 #include "level/cube.h"
+#include "level/light.h"
 #include "level/node_factory.h"
 #include "level/plane.h"
 #include "level/polygon.h"
+#include "level/position_marker.h"
 #include "level/root_object.h"
 #include "level/split_plane.h"
 #include "../node_records.h"
@@ -174,6 +177,34 @@ int main(int argc, char** argv) {
 
     for (int Index = 5; Index >= 3; --Index) Cube.Children.DeleteI(Index, true);
     qorvex::fuzz::SaveNodeSeed(Cube, Folder + "/cube_three_faces");
+  }
+  {
+    qorvex::TLevel_RootObject Group;
+    Group.Name = "Positions";
+    auto* Start = qorvex::TLevel_RootObject::Create<qorvex::TLevel_PositionMarker>(Group);
+    Start->SetPosition({1, 2, 3});
+    Start->SetDirection({0, 0, -1});
+    Start->SetMarkerID(1);
+    auto* Lamp = qorvex::TLevel_RootObject::Create<qorvex::TLevel_Light>(Group);
+    Lamp->SetPosition({0, 4, 0});
+    Lamp->SetDiffuseColor({1, 0.5, 0.25, 1});
+    qorvex::fuzz::SaveNodeSeed(Group, Folder + "/markers");
+
+    // Light parts of versions 1 to 6 as zero bytes of each version's length, under a group.
+    constexpr size_t kLightPartBytes[] = {72, 96, 97, 114, 146, 154};
+    for (int32_t Version = 1; Version <= 6; ++Version) {
+      qorvex::TMemoryStream Stream;
+      qorvex::TStreamWriter Writer(Stream);
+      Group.WriteHeader(Writer);
+      Writer.WriteInt32(2);
+      Writer.WriteInt32(1);
+      Lamp->WriteHeader(Writer);
+      Lamp->qorvex::TLevel_PositionMarker::WriteData(Writer);
+      Writer.WriteInt32(Version);
+      for (size_t Byte = 0; Byte < kLightPartBytes[Version - 1]; ++Byte) Writer.WriteUInt8(0);
+      Lamp->WriteChildren(Writer);
+      Stream.SaveToFile(Folder + "/light_v" + std::to_string(Version));
+    }
   }
   qorvex::FlushFreedNodes();
   return 0;

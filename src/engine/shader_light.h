@@ -3,8 +3,7 @@
 //
 // A light's uniforms are named "qor_Light_" + the light node's name + one ending per value
 // (TEngine_ShaderVariables::SetLight). ShaderLightOf is the one place that knows the light
-// class: it reads a TLevel_Light's fields into a TShaderLight. Until the level has its light
-// class, no node is a light and SetLights writes nothing.
+// class: it reads a TLevel_Light's fields into a TShaderLight.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,7 +28,7 @@ struct TShaderLight {
   double AnglePower = 0;
 };
 
-// The light values of Node when it is a light; none for every other node.
+// The light values of Node when it is a TLevel_Light; none for every other node (markers too).
 std::optional<TShaderLight> ShaderLightOf(const TLevel_RootObject& Node);
 
 }  // namespace qorvex

@@ -2,8 +2,10 @@
 
 #include "level/cube.h"
 #include "level/level_object.h"
+#include "level/light.h"
 #include "level/plane.h"
 #include "level/polygon.h"
+#include "level/position_marker.h"
 #include "level/root_object.h"
 #include "level/simple_object.h"
 #include "level/split_plane.h"
@@ -25,6 +27,8 @@ constexpr TNodeFactoryRow kNodeFactory[] = {
     {5, &CreateUnder<TLevel_SplitPlane>},
     {1000, &CreateUnder<TLevel_Object>},
     {1001, &CreateUnder<TLevel_Cube>},
+    {5000, &CreateUnder<TLevel_PositionMarker>},
+    {5001, &CreateUnder<TLevel_Light>},
 };
 
 }  // namespace

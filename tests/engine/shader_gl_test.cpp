@@ -8,6 +8,8 @@
 
 #include "engine/shader_light.h"
 #include "engine/shader_list.h"
+#include "level/light.h"
+#include "level/position_marker.h"
 #include "level/root_object.h"
 #include "support/gl_test_context.h"
 #include "support/scoped_capabilities.h"
@@ -247,6 +249,39 @@ TEST_F(EveryUniform, SetLightsWritesNothingWithoutLights) {
   shader_.SetLights();
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   EXPECT_EQ(Floats("qor_Light_Lamp_Geo_Position", 3), (std::vector<float>{1, 2, 3}));
+}
+
+// Each light child writes the uniforms named after it; a marker is passed over. The program
+// declares only the uniforms of "Lamp": the light "Other" writes to absent locations.
+TEST_F(EveryUniform, SetLightsWritesEachLightOfTheRoot) {
+  shader_.Variables->SetLight(Lamp());
+  TLevel_RootObject root;
+  TLevel_Light* other = TLevel_RootObject::Create<TLevel_Light>(root);
+  other->Name = "Other";
+  TLevel_RootObject::Create<TLevel_PositionMarker>(root)->Name = "Lamp";
+  TLevel_Light* lamp = TLevel_RootObject::Create<TLevel_Light>(root);
+  lamp->Name = "Lamp";
+  lamp->SetPosition({4, 5, 6});
+  lamp->SetDirection({0, 1, 0});
+  lamp->SetDiffuseColor({0.25, 0.5, 0.75, 1});
+  lamp->ConstantAttitution = 2;
+  lamp->LinearAttitution = 0.25;
+  lamp->ExponentAttitution = 0.125;
+  lamp->LightType = 1;
+  lamp->SpotLightCutOff = 30;
+  lamp->AnglePowerFactor = 0.75;
+  shader_.SetLightRoot(&root);
+  shader_.SetLights();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_EQ(Floats("qor_Light_Lamp_Geo_Position", 3), (std::vector<float>{4, 5, 6}));
+  EXPECT_EQ(Floats("qor_Light_Lamp_Geo_Direction", 3), (std::vector<float>{0, 1, 0}));
+  EXPECT_EQ(Floats("qor_Light_Lamp_Lg_Attitution", 3), (std::vector<float>{2, 0.25f, 0.125f}));
+  EXPECT_EQ(Floats("qor_Light_Lamp_Lg_DiffuseColor", 4), (std::vector<float>{0.25f, 0.5f, 0.75f, 1}));
+  EXPECT_EQ(Floats("qor_Light_Lamp_Lg_AmbientColor", 4), (std::vector<float>{0, 0, 0, 0}));
+  EXPECT_EQ(Int("qor_Light_Lamp_Lg_LightType"), 1);
+  EXPECT_EQ(Floats("qor_Light_Lamp_Lg_SpotCutOff", 1), (std::vector<float>{30}));
+  EXPECT_EQ(Floats("qor_Light_Lamp_Lg_AnglePower", 1), (std::vector<float>{0.75f}));
+  shader_.SetLightRoot(nullptr);
 }
 
 TEST_F(ShaderGl, AProgramWithoutTheTableUniformsAcceptsEverySetter) {

@@ -48,7 +48,9 @@ TEST_F(NodeScriptObjectTest, EveryFactoryClassHasItsScriptClass) {
                                                 {4, "TLevel_Polygon"},
                                                 {5, "TLevel_Polygon"},
                                                 {1000, "TLevel_Object"},
-                                                {1001, "TLevel_Cube"}};
+                                                {1001, "TLevel_Cube"},
+                                                {5000, "TLevel_RootObject"},
+                                                {5001, "TLevel_Light"}};
   TLevel_RootObject Root;
   for (const TNodeFactoryRow& Row : NodeFactoryRows()) {
     SCOPED_TRACE(Row.TypeID);
