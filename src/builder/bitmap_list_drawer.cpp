@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
 #include <QUrl>
 #include <QWheelEvent>
 #include <cmath>
@@ -219,8 +221,6 @@ TBitmapListEntry* TBitmapListDrawer::AddPictureFile(const std::filesystem::path&
   WaitUntil([this] { return job_ == nullptr; });
   PictureJob job{std::move(*picture), nullptr, false, nullptr};
   job.worker = std::make_unique<TAddPictureThread>(job.source, Filter, Mode, true, width, height);
-  QObject::connect(job.worker.get(), &QThread::finished, this, [this, &job] { PictureThreadDone(job); },
-                   Qt::QueuedConnection);
   job_ = &job;
   job.worker->start();
   WaitUntil([&job] { return job.done; });
@@ -248,8 +248,19 @@ void TBitmapListDrawer::PictureThreadDone(PictureJob& job) {
 }
 
 void TBitmapListDrawer::WaitUntil(const std::function<bool()>& done) {
-  QEventLoop loop;
-  while (!done()) loop.processEvents(QEventLoop::WaitForMoreEvents);
+  // The worker's end is noticed here, not through a posted event: a wait nested inside the
+  // dispatch of posted events (a drop handled while a batch waits) is not given the events
+  // posted meanwhile, and would wait for ever.
+  constexpr int kWorkerPollMs = 10;
+  while (!done()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (done()) break;
+    if (job_ == nullptr) {
+      QThread::msleep(kWorkerPollMs);
+    } else if (job_->worker->wait(QDeadlineTimer(kWorkerPollMs))) {
+      PictureThreadDone(*job_);
+    }
+  }
 }
 
 void TBitmapListDrawer::BeginBusy(int Count) {

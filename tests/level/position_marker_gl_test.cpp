@@ -6,7 +6,7 @@
 
 #include "level/light.h"
 #include "level/position_marker.h"
-#include "polygon_render_fixture.h"
+#include "support/polygon_render_fixture.h"
 
 namespace qorvex {
 namespace {
