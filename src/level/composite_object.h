@@ -7,12 +7,17 @@
 // ApplyPosition, which recomputes the corners of the child surfaces, turns them about the
 // position (X, then Y, then Z) and ends with UpdateFacePlanes(); UpdateTextures hands the pools
 // down with BindSurfacePools.
+#include <cstdint>
+
 #include "core/vector_math.h"
 
 namespace qorvex {
 
 class TLevel_Object;
 class TLevel_SimpleObject;
+
+// The largest segment or step count of a circle, cylinder or stairs: it sizes their arrays.
+inline constexpr int32_t kMaxSegmentCount = 1024;
 
 // P turned about Center by AngleX about X, then AngleY about Y, then AngleZ about Z (degrees),
 // each result fed to the next; an angle of exactly 0 leaves P untouched for that axis.

@@ -1,10 +1,12 @@
 #include "level/node_factory.h"
 
+#include "level/circle.h"
 #include "level/cube.h"
 #include "level/level_object.h"
 #include "level/plane.h"
 #include "level/polygon.h"
 #include "level/root_object.h"
+#include "level/sheet.h"
 #include "level/simple_object.h"
 #include "level/split_plane.h"
 
@@ -25,6 +27,8 @@ constexpr TNodeFactoryRow kNodeFactory[] = {
     {5, &CreateUnder<TLevel_SplitPlane>},
     {1000, &CreateUnder<TLevel_Object>},
     {1001, &CreateUnder<TLevel_Cube>},
+    {1002, &CreateUnder<TLevel_Sheet>},
+    {1004, &CreateUnder<TLevel_Circle>},
 };
 
 }  // namespace

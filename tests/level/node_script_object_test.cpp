@@ -48,7 +48,9 @@ TEST_F(NodeScriptObjectTest, EveryFactoryClassHasItsScriptClass) {
                                                 {4, "TLevel_Polygon"},
                                                 {5, "TLevel_Polygon"},
                                                 {1000, "TLevel_Object"},
-                                                {1001, "TLevel_Cube"}};
+                                                {1001, "TLevel_Cube"},
+                                                {1002, "TLevel_Object"},
+                                                {1004, "TLevel_Object"}};
   TLevel_RootObject Root;
   for (const TNodeFactoryRow& Row : NodeFactoryRows()) {
     SCOPED_TRACE(Row.TypeID);
