@@ -17,21 +17,15 @@
 #include "level/polygon.h"
 #include "polygon_records.h"
 #include "support/record_bytes.h"
+#include "vector_expect.h"
 
 namespace qorvex {
 namespace {
 
+using test::ExpectNear;
 using test::LoadNode;
 using test::RecordBytes;
 using test::SaveNode;
-
-constexpr double kTolerance = 1e-9;
-
-void ExpectNear(const TVec3d& Actual, const TVec3d& Expected, const std::string& What) {
-  EXPECT_NEAR(Actual.x, Expected.x, kTolerance) << What;
-  EXPECT_NEAR(Actual.y, Expected.y, kTolerance) << What;
-  EXPECT_NEAR(Actual.z, Expected.z, kTolerance) << What;
-}
 
 void ExpectCoord(const TVec3f& Actual, float U, float V, float W, const std::string& What) {
   EXPECT_FLOAT_EQ(Actual.x, U) << What;
@@ -217,7 +211,9 @@ TEST(Circle, FactoryMakesCircles) {
   TLevel_RootObject* Made = CreateNodeOfType(1004, Root);
   ASSERT_NE(Made, nullptr);
   EXPECT_EQ(typeid(*Made), typeid(TLevel_Circle));
-  EXPECT_EQ(typeid(*Made->CreateLike()), typeid(TLevel_Circle));
+  const std::unique_ptr<TLevel_RootObject> Like = Made->CreateLike();
+  const TLevel_RootObject& LikeNode = *Like;
+  EXPECT_EQ(typeid(LikeNode), typeid(TLevel_Circle));
   FlushFreedNodes();
 }
 

@@ -16,21 +16,15 @@
 #include "level/split_plane.h"
 #include "polygon_records.h"
 #include "support/record_bytes.h"
+#include "vector_expect.h"
 
 namespace qorvex {
 namespace {
 
+using test::ExpectNear;
 using test::LoadNode;
 using test::RecordBytes;
 using test::SaveNode;
-
-constexpr double kTolerance = 1e-9;
-
-void ExpectNear(const TVec3d& Actual, const TVec3d& Expected, const std::string& What) {
-  EXPECT_NEAR(Actual.x, Expected.x, kTolerance) << What;
-  EXPECT_NEAR(Actual.y, Expected.y, kTolerance) << What;
-  EXPECT_NEAR(Actual.z, Expected.z, kTolerance) << What;
-}
 
 TLevel_SplitPlane& PlaneOf(TLevel_Sheet& Sheet) {
   auto* Plane = dynamic_cast<TLevel_SplitPlane*>(Sheet.GetPlane());
@@ -109,7 +103,7 @@ TEST(Sheet, OpeningPiecesFollowTheMovedPlane) {
   const TLevel_SplitPlane& Plane = PlaneOf(Sheet);
   ASSERT_EQ(Plane.Pieces.size(), 4u);
   for (const auto& Piece : Plane.Pieces) {
-    for (const TVec3d& Vertex : Piece->Vertices) EXPECT_NEAR(Vertex.z, 5, kTolerance);
+    for (const TVec3d& Vertex : Piece->Vertices) EXPECT_NEAR(Vertex.z, 5, test::kVectorTolerance);
   }
   // Through the opening nothing is hit; through a piece the plane is.
   EXPECT_FALSE(Plane.SegmentHitsPolygon({-0.5, 0.5, 0}, {-0.5, 0.5, 10}));
@@ -170,7 +164,9 @@ TEST(Sheet, AssignCopiesShapeAndFactoryMakesSheets) {
   TLevel_RootObject* Made = CreateNodeOfType(1002, Root);
   ASSERT_NE(Made, nullptr);
   EXPECT_EQ(typeid(*Made), typeid(TLevel_Sheet));
-  EXPECT_EQ(typeid(*Made->CreateLike()), typeid(TLevel_Sheet));
+  const std::unique_ptr<TLevel_RootObject> Like = Made->CreateLike();
+  const TLevel_RootObject& LikeNode = *Like;
+  EXPECT_EQ(typeid(LikeNode), typeid(TLevel_Sheet));
   FlushFreedNodes();
 }
 
