@@ -50,12 +50,7 @@ void TLevel_Circle::Assign(const TLevel_RootObject* Source, bool WithParent) {
 void TLevel_Circle::ReadData(TLevelRecordReader& Reader) {
   TLevel_Object::ReadData(Reader);
   if (Reader.Failed()) return;
-  int32_t Version = 0;
-  if (!Reader.Read(Version)) return;
-  if (Version != kRecordVersion) {
-    Reader.Fail();
-    return;
-  }
+  if (!Reader.ReadVersion(kRecordVersion)) return;
   Reader.Read(Radius);
   if (Reader.Read(Segments)) Segments = ClampedSegments(Segments);
   for (double* Value : {&Angle, &XRot, &YRot, &ZRot}) Reader.Read(*Value);
@@ -126,10 +121,7 @@ void TLevel_Circle::ApplyPosition() {
     Polygon->TexCoords2[Index] = ScaledCoord(U, V, Texture2Scale);
     Polygon->LightmapCoords[Index] = ScaledCoord(U, V, LightmapScale);
   }
-  Polygon->RotationX = XRot;
-  Polygon->RotationY = YRot;
-  Polygon->RotationZ = ZRot;
-  Polygon->RotationCentre = P;
+  SetSurfaceRotation(*Polygon, XRot, YRot, ZRot, P);
   UpdateFacePlanes();
 }
 

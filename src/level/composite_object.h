@@ -24,6 +24,11 @@ inline constexpr int32_t kMaxSegmentCount = 1024;
 TVec3d RotateXYZ(const TVec3d& P, const TVec3d& Center, double AngleX, double AngleY,
                  double AngleZ);
 
+// Stores the angles and the centre a surface was turned by (its RotationX, Y, Z and
+// RotationCentre).
+void SetSurfaceRotation(TLevel_SimpleObject& Surface, double AngleX, double AngleY, double AngleZ,
+                        const TVec3d& Centre);
+
 // Binds Owner's pool of Code into Surface: 1 texture 1, 2 texture 2, 3 lightmap, 4 texture 3,
 // -1 all four in that order; any other code binds nothing.
 void BindSurfacePools(TLevel_SimpleObject& Surface, const TLevel_Object& Owner, int Code);

@@ -34,12 +34,7 @@ void TLevel_Sheet::Assign(const TLevel_RootObject* Source, bool WithParent) {
 void TLevel_Sheet::ReadData(TLevelRecordReader& Reader) {
   TLevel_Object::ReadData(Reader);
   if (Reader.Failed()) return;
-  int32_t Version = 0;
-  if (!Reader.Read(Version)) return;
-  if (Version != kRecordVersion) {
-    Reader.Fail();
-    return;
-  }
+  if (!Reader.ReadVersion(kRecordVersion)) return;
   for (double* Value : {&XRot, &YRot, &ZRot, &Width, &Height}) Reader.Read(*Value);
 }
 
@@ -82,10 +77,7 @@ void TLevel_Sheet::ApplyPosition() {
   for (size_t Corner = 0; Corner < 4; ++Corner) {
     Plane->Vertices[Corner] = RotateXYZ(Corners[Corner], P, XRot, YRot, ZRot);
   }
-  Plane->RotationX = XRot;
-  Plane->RotationY = YRot;
-  Plane->RotationZ = ZRot;
-  Plane->RotationCentre = P;
+  SetSurfaceRotation(*Plane, XRot, YRot, ZRot, P);
   if (auto* Split = dynamic_cast<TLevel_SplitPlane*>(Plane)) Split->Rebuild();
   UpdateFacePlanes();
 }
