@@ -8,12 +8,11 @@
 #include <limits>
 #include <memory>
 #include <string>
-#include <typeinfo>
 
+#include "composite_fixtures.h"
 #include "core/collision_shapes.h"
 #include "core/memory_stream.h"
 #include "level/composite_object.h"
-#include "level/node_factory.h"
 #include "level/polygon.h"
 #include "polygon_records.h"
 #include "support/record_bytes.h"
@@ -207,23 +206,11 @@ TEST(CircleRecord, OtherVersionReadsNothingMoreAndFails) {
 }
 
 TEST(Circle, FactoryMakesCircles) {
-  TLevel_RootObject Root;
-  TLevel_RootObject* Made = CreateNodeOfType(1004, Root);
-  ASSERT_NE(Made, nullptr);
-  EXPECT_EQ(typeid(*Made), typeid(TLevel_Circle));
-  const std::unique_ptr<TLevel_RootObject> Like = Made->CreateLike();
-  const TLevel_RootObject& LikeNode = *Like;
-  EXPECT_EQ(typeid(LikeNode), typeid(TLevel_Circle));
-  FlushFreedNodes();
+  test::ExpectFactoryMakes<TLevel_Circle>(1004);
 }
 
 TEST(CircleBroken, ForeignChildSurvivesEveryOperation) {
-  TLevel_Circle Written;
-  Written.Children.DeleteI(0, true);
-  TLevel_RootObject::Create(Written);
-  auto Circle = std::make_unique<TLevel_Circle>();
-  ASSERT_TRUE(LoadNode(*Circle, SaveNode(Written)));
-  ASSERT_EQ(Circle->Children.Count(), 1);
+  auto Circle = test::LoadWithPlainChild<TLevel_Circle>();
   EXPECT_EQ(Circle->GetPolygon(), nullptr);
   TLevel_TexturePoolEntry Pool;
   Circle->Texture1Pool = &Pool;

@@ -9,10 +9,10 @@
 #include <string>
 #include <typeinfo>
 
+#include "composite_fixtures.h"
 #include "core/collision_shapes.h"
 #include "core/memory_stream.h"
 #include "level/composite_object.h"
-#include "level/node_factory.h"
 #include "level/split_plane.h"
 #include "polygon_records.h"
 #include "support/record_bytes.h"
@@ -160,14 +160,7 @@ TEST(Sheet, AssignCopiesShapeAndFactoryMakesSheets) {
   EXPECT_EQ(Copy.ZRot, 30);
   ExpectNear(PlaneOf(Copy).Vertices[2], PlaneOf(Source).Vertices[2], "copied corner");
 
-  TLevel_RootObject Root;
-  TLevel_RootObject* Made = CreateNodeOfType(1002, Root);
-  ASSERT_NE(Made, nullptr);
-  EXPECT_EQ(typeid(*Made), typeid(TLevel_Sheet));
-  const std::unique_ptr<TLevel_RootObject> Like = Made->CreateLike();
-  const TLevel_RootObject& LikeNode = *Like;
-  EXPECT_EQ(typeid(LikeNode), typeid(TLevel_Sheet));
-  FlushFreedNodes();
+  test::ExpectFactoryMakes<TLevel_Sheet>(1002);
 }
 
 // A sheet record without children: header, object part, sheet part, empty child list.
@@ -238,12 +231,7 @@ TEST(SheetBroken, RemovedChildComesBackAsAPlainPlane) {
 }
 
 TEST(SheetBroken, ForeignChildSurvivesEveryOperation) {
-  TLevel_Sheet Written;
-  Written.Children.DeleteI(0, true);
-  TLevel_RootObject::Create(Written);
-  auto Sheet = std::make_unique<TLevel_Sheet>();
-  ASSERT_TRUE(LoadNode(*Sheet, SaveNode(Written)));
-  ASSERT_EQ(Sheet->Children.Count(), 1);
+  auto Sheet = test::LoadWithPlainChild<TLevel_Sheet>();
   EXPECT_EQ(Sheet->GetPlane(), nullptr);
   RunEveryOperation(*Sheet);
   EXPECT_FALSE(Sheet->Collision->Active);
