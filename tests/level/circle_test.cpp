@@ -190,6 +190,10 @@ TEST(CircleRecord, RoundTripKeepsFieldsAndStoredVertices) {
   EXPECT_EQ(Read.LightmapScale.x, 8);
   ExpectNear(PolygonOf(Read).Vertices[3], {7, 7, 7}, "stored vertex");
   EXPECT_EQ(SaveNode(Read), Bytes);
+  // The polygon read from its own record gets the circle's bounds at first use.
+  Read.SetRadius(3);
+  ExpectNear(PolygonOf(Read).BoundingCorners[0], RotateXYZ({-2, 2, 0}, {1, 2, 3}, 10, 20, 30),
+             "bounds corner 1");
 }
 
 TEST(CircleRecord, OtherVersionReadsNothingMoreAndFails) {
