@@ -10,6 +10,7 @@
 #include "level/cube.h"
 #include "level/level_object.h"
 #include "level/root_object.h"
+#include "level/sheet.h"
 #include "node_records.h"
 
 namespace {
@@ -20,6 +21,7 @@ void RunObjectOperations(qorvex::TLevel_Object& Object) {
   Object.UpdateCollision();
   Object.UpdateTextures(-1);
   Object.VectorCollide({-1, -2, -3}, {4, 5, 6});
+  Object.AddRotation(10, 20, 30);
   std::unique_ptr<qorvex::TLevel_RootObject> Fresh = Object.CreateLike();
   Fresh->Assign(&Object, false);
   qorvex::TMemoryStream Stream;
@@ -29,6 +31,7 @@ void RunObjectOperations(qorvex::TLevel_Object& Object) {
     Cube->BuildFaceCollision();
     Cube->IsPointInCube(Cube->Position);
   }
+  if (auto* Sheet = dynamic_cast<qorvex::TLevel_Sheet*>(&Object)) Sheet->SetSheetColor({1, 0, 0, 1});
 }
 
 void WalkObjects(qorvex::TLevel_RootObject& Node) {

@@ -10,6 +10,7 @@
 
 #include "core/stream.h"
 #include "core/stream_reader.h"
+#include "level/circle.h"
 #include "level/cube.h"
 #include "level/light.h"
 #include "level/node_factory.h"
@@ -17,6 +18,7 @@
 #include "level/polygon.h"
 #include "level/position_marker.h"
 #include "level/root_object.h"
+#include "level/sheet.h"
 #include "level/split_plane.h"
 #include "../node_records.h"
 
@@ -205,6 +207,38 @@ int main(int argc, char** argv) {
       Lamp->WriteChildren(Writer);
       Stream.SaveToFile(Folder + "/light_v" + std::to_string(Version));
     }
+  }
+  {
+    qorvex::TLevel_Sheet Sheet;
+    Sheet.Name = "panel";
+    Sheet.SetPosition({1, 2, 3});
+    Sheet.SetSheetWidth(2);
+    Sheet.SetSheetHeight(1);
+    Sheet.SetSheetXRot(10);
+    Sheet.SetSheetYRot(20);
+    Sheet.SetSheetZRot(30);
+    static_cast<qorvex::TLevel_SplitPlane*>(Sheet.GetPlane())->AddOpening() = {0.5, 0.5, 1, 0.5};
+    Sheet.ApplyPosition();
+    qorvex::fuzz::SaveNodeSeed(Sheet, Folder + "/sheet");
+    Sheet.Children.DeleteI(0, true);
+    qorvex::TLevel_RootObject::Create(Sheet);
+    qorvex::fuzz::SaveNodeSeed(Sheet, Folder + "/sheet_foreign_child");
+  }
+  {
+    qorvex::TLevel_Circle Circle;
+    Circle.Name = "table";
+    Circle.SetPosition({1, 2, 3});
+    Circle.SetRadius(2);
+    Circle.SetSegments(6);
+    Circle.SetAngle(270);
+    Circle.SetXRot(10);
+    Circle.SetYRot(20);
+    Circle.SetZRot(30);
+    Circle.SetTexture1Scale({2, 2, 0});
+    qorvex::fuzz::SaveNodeSeed(Circle, Folder + "/circle");
+    Circle.Children.DeleteI(0, true);
+    qorvex::TLevel_RootObject::Create(Circle);
+    qorvex::fuzz::SaveNodeSeed(Circle, Folder + "/circle_foreign_child");
   }
   qorvex::FlushFreedNodes();
   return 0;

@@ -42,6 +42,14 @@ TVec3d RotateXYZ(const TVec3d& P, const TVec3d& Center, double AngleX, double An
   return Turned;
 }
 
+void SetSurfaceRotation(TLevel_SimpleObject& Surface, double AngleX, double AngleY, double AngleZ,
+                        const TVec3d& Centre) {
+  Surface.RotationX = AngleX;
+  Surface.RotationY = AngleY;
+  Surface.RotationZ = AngleZ;
+  Surface.RotationCentre = Centre;
+}
+
 void BindSurfacePools(TLevel_SimpleObject& Surface, const TLevel_Object& Owner, int Code) {
   const bool All = Code == -1;
   if (All || Code == 1) Surface.BindTexture1(Owner.Texture1Pool);

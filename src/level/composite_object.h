@@ -7,6 +7,8 @@
 // ApplyPosition, which recomputes the corners of the child surfaces, turns them about the
 // position (X, then Y, then Z) and ends with UpdateFacePlanes(); UpdateTextures hands the pools
 // down with BindSurfacePools.
+#include <cstdint>
+
 #include "core/vector_math.h"
 
 namespace qorvex {
@@ -14,10 +16,18 @@ namespace qorvex {
 class TLevel_Object;
 class TLevel_SimpleObject;
 
+// The largest segment or step count of a circle, cylinder or stairs: it sizes their arrays.
+inline constexpr int32_t kMaxSegmentCount = 1024;
+
 // P turned about Center by AngleX about X, then AngleY about Y, then AngleZ about Z (degrees),
 // each result fed to the next; an angle of exactly 0 leaves P untouched for that axis.
 TVec3d RotateXYZ(const TVec3d& P, const TVec3d& Center, double AngleX, double AngleY,
                  double AngleZ);
+
+// Stores the angles and the centre a surface was turned by (its RotationX, Y, Z and
+// RotationCentre).
+void SetSurfaceRotation(TLevel_SimpleObject& Surface, double AngleX, double AngleY, double AngleZ,
+                        const TVec3d& Centre);
 
 // Binds Owner's pool of Code into Surface: 1 texture 1, 2 texture 2, 3 lightmap, 4 texture 3,
 // -1 all four in that order; any other code binds nothing.

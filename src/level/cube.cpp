@@ -178,10 +178,7 @@ void TLevel_Cube::ApplyPosition() {
       TVec3d& Vertex = Plane->Vertices[static_cast<size_t>(Corner)];
       Vertex = RotateXYZ(Vertex, Position, XRot, YRot, ZRot);
     }
-    Plane->RotationX = XRot;
-    Plane->RotationY = YRot;
-    Plane->RotationZ = ZRot;
-    Plane->RotationCentre = Position;
+    SetSurfaceRotation(*Plane, XRot, YRot, ZRot, Position);
     if (auto* Split = dynamic_cast<TLevel_SplitPlane*>(Plane)) Split->Rebuild();
   }
   UpdateFacePlanes();

@@ -1,5 +1,6 @@
 #include "level/node_factory.h"
 
+#include "level/circle.h"
 #include "level/cube.h"
 #include "level/level_object.h"
 #include "level/light.h"
@@ -7,6 +8,7 @@
 #include "level/polygon.h"
 #include "level/position_marker.h"
 #include "level/root_object.h"
+#include "level/sheet.h"
 #include "level/simple_object.h"
 #include "level/split_plane.h"
 
@@ -27,6 +29,8 @@ constexpr TNodeFactoryRow kNodeFactory[] = {
     {5, &CreateUnder<TLevel_SplitPlane>},
     {1000, &CreateUnder<TLevel_Object>},
     {1001, &CreateUnder<TLevel_Cube>},
+    {1002, &CreateUnder<TLevel_Sheet>},
+    {1004, &CreateUnder<TLevel_Circle>},
     {5000, &CreateUnder<TLevel_PositionMarker>},
     {5001, &CreateUnder<TLevel_Light>},
 };

@@ -33,6 +33,14 @@ class TLevelRecordReader {
   // True once a read came up short or a class called Fail().
   bool Failed() const { return Failed_ || Data_.Overrun(); }
   void Fail() { Failed_ = true; }
+  // Reads a class's version: true when it is Accepted; another version fails the reader.
+  bool ReadVersion(int32_t Accepted) {
+    int32_t Version = 0;
+    if (!Read(Version)) return false;
+    if (Version == Accepted) return true;
+    Fail();
+    return false;
+  }
 
   // Each reads one stored field into Field when not failed and the bytes are there; false
   // (Field untouched) otherwise.

@@ -19,21 +19,17 @@
 #include "polygon_records.h"
 #include "support/allocation_tracker.h"
 #include "support/record_bytes.h"
+#include "vector_expect.h"
 
 namespace qorvex {
 namespace {
 
+using test::ExpectNear;
 using test::LoadNode;
 using test::RecordBytes;
 using test::SaveNode;
 
-constexpr double kTolerance = 1e-9;
-
-void ExpectNear(const TVec3d& Actual, const TVec3d& Expected, const std::string& What) {
-  EXPECT_NEAR(Actual.x, Expected.x, kTolerance) << What;
-  EXPECT_NEAR(Actual.y, Expected.y, kTolerance) << What;
-  EXPECT_NEAR(Actual.z, Expected.z, kTolerance) << What;
-}
+constexpr double kTolerance = test::kVectorTolerance;
 
 TLevel_SplitPlane& FaceOf(const TLevel_Cube& Cube, int Index) {
   auto* Face = dynamic_cast<TLevel_SplitPlane*>(Cube.Children.ItemI(Index));

@@ -49,6 +49,8 @@ TEST_F(NodeScriptObjectTest, EveryFactoryClassHasItsScriptClass) {
                                                 {5, "TLevel_Polygon"},
                                                 {1000, "TLevel_Object"},
                                                 {1001, "TLevel_Cube"},
+                                                {1002, "TLevel_Object"},
+                                                {1004, "TLevel_Object"},
                                                 {5000, "TLevel_RootObject"},
                                                 {5001, "TLevel_Light"}};
   TLevel_RootObject Root;
