@@ -67,7 +67,7 @@ enum class TScriptKind : uint8_t { None, Integer, Single, Boolean, String, Point
 
 using TScriptClassRef = const THandleClass& (*)();
 
-struct TScriptParamSpec {
+struct TScriptParamShape {
   TScriptKind Kind = TScriptKind::None;
   bool IsVar = false;
   TScriptClassRef Class = nullptr;  // Object only
@@ -76,8 +76,8 @@ struct TScriptParamSpec {
 struct TScriptRowSignature {
   bool IsMethod = false;
   TScriptClassRef SelfClass = nullptr;  // methods: the class whose method the row is
-  std::span<const TScriptParamSpec> Params;  // declared parameters after Self
-  TScriptParamSpec Result;  // Kind None for a procedure
+  std::span<const TScriptParamShape> Params;  // declared parameters after Self
+  TScriptParamShape Result;  // Kind None for a procedure
 };
 
 struct TScriptBindingRow {
@@ -115,62 +115,62 @@ struct TObjectClass {
       std::is_same_v<T, TScriptObject> ? TScriptKind::Pointer : TScriptKind::Object;
 };
 
-// How one C++ parameter type travels: its spec, and Read, giving what the call is passed.
+// How one C++ parameter type travels: its shape, and Read, giving what the call is passed.
 template <class A>
 struct TArg;
 template <>
 struct TArg<int32_t> {
-  static constexpr TScriptParamSpec Spec{TScriptKind::Integer};
+  static constexpr TScriptParamShape Shape{TScriptKind::Integer};
   static int32_t Read(const TScriptHostCell& Cell) { return ReadInteger(Cell); }
 };
 template <>
 struct TArg<TScriptByte> {
-  static constexpr TScriptParamSpec Spec{TScriptKind::Integer};
+  static constexpr TScriptParamShape Shape{TScriptKind::Integer};
   static TScriptByte Read(const TScriptHostCell& Cell) {
     return {static_cast<uint8_t>(ReadInteger(Cell))};
   }
 };
 template <>
 struct TArg<TScriptWord> {
-  static constexpr TScriptParamSpec Spec{TScriptKind::Integer};
+  static constexpr TScriptParamShape Shape{TScriptKind::Integer};
   static TScriptWord Read(const TScriptHostCell& Cell) {
     return {static_cast<uint16_t>(ReadInteger(Cell))};
   }
 };
 template <>
 struct TArg<float> {
-  static constexpr TScriptParamSpec Spec{TScriptKind::Single};
+  static constexpr TScriptParamShape Shape{TScriptKind::Single};
   static float Read(const TScriptHostCell& Cell) { return ReadSingle(Cell); }
 };
 template <>
 struct TArg<bool> {
-  static constexpr TScriptParamSpec Spec{TScriptKind::Boolean};
+  static constexpr TScriptParamShape Shape{TScriptKind::Boolean};
   static bool Read(const TScriptHostCell& Cell) { return ReadBoolean(Cell); }
 };
 template <>
 struct TArg<const std::string&> {
-  static constexpr TScriptParamSpec Spec{TScriptKind::String};
+  static constexpr TScriptParamShape Shape{TScriptKind::String};
   static const std::string& Read(const TScriptHostCell& Cell) { return Cell.String(); }
 };
 template <>
 struct TArg<TStoredText> {
-  static constexpr TScriptParamSpec Spec{TScriptKind::String};
+  static constexpr TScriptParamShape Shape{TScriptKind::String};
   static TStoredText Read(const TScriptHostCell& Cell) { return {ReadStoredText(Cell)}; }
 };
 template <class T>
 struct TArg<T&> {
-  static constexpr TScriptParamSpec Spec{TObjectClass<T>::Kind, false, TObjectClass<T>::Ref()};
+  static constexpr TScriptParamShape Shape{TObjectClass<T>::Kind, false, TObjectClass<T>::Ref()};
   static T& Read(const TScriptHostCell& Cell) { return *Cell.ObjectAs<T>(); }
 };
 template <class T>
 struct TArg<T*> {
-  static constexpr TScriptParamSpec Spec{TObjectClass<T>::Kind, false, TObjectClass<T>::Ref()};
+  static constexpr TScriptParamShape Shape{TObjectClass<T>::Kind, false, TObjectClass<T>::Ref()};
   static T* Read(const TScriptHostCell& Cell) { return Cell.ObjectOrNilAs<T>(); }
 };
 template <class T>
 struct TArg<TVar<T>&> {
-  static constexpr TScriptParamSpec Spec{TArg<std::conditional_t<std::is_same_v<T, std::string>,
-                                                                 const std::string&, T>>::Spec.Kind,
+  static constexpr TScriptParamShape Shape{TArg<std::conditional_t<std::is_same_v<T, std::string>,
+                                                                 const std::string&, T>>::Shape.Kind,
                                          true};
   static TVar<T> Read(const TScriptHostCell& Cell) { return TVar<T>(Cell); }
 };
@@ -178,15 +178,15 @@ struct TArg<TVar<T>&> {
 // How one C++ result type travels.
 template <class R>
 struct TResult {
-  static constexpr TScriptParamSpec Spec = TArg<R>::Spec;
+  static constexpr TScriptParamShape Shape = TArg<R>::Shape;
 };
 template <>
 struct TResult<void> {
-  static constexpr TScriptParamSpec Spec{};
+  static constexpr TScriptParamShape Shape{};
 };
 template <>
 struct TResult<std::string> {
-  static constexpr TScriptParamSpec Spec{TScriptKind::String};
+  static constexpr TScriptParamShape Shape{TScriptKind::String};
 };
 
 inline void Write(const TScriptHostCell& Cell, int32_t Value) { Cell.SetInteger(Value); }
@@ -198,11 +198,11 @@ inline void Write(const TScriptHostCell& Cell, const std::string& Value) { Cell.
 inline void Write(const TScriptHostCell& Cell, TScriptObject* Value) { Cell.SetObject(Value); }
 
 template <class... A>
-inline constexpr std::array<TScriptParamSpec, sizeof...(A)> kParamSpecs{TArg<A>::Spec...};
+inline constexpr std::array<TScriptParamShape, sizeof...(A)> kParamSpecs{TArg<A>::Shape...};
 
 template <bool IsMethod, TScriptClassRef SelfClass, class R, class... A>
 inline constexpr TScriptRowSignature kSignature{IsMethod, SelfClass, std::span(kParamSpecs<A...>),
-                                                TResult<R>::Spec};
+                                                TResult<R>::Shape};
 
 // The host routine of Fn, whose parameters follow SelfCells unread cells (the object cell of a
 // method that does not read it).
@@ -213,7 +213,7 @@ struct TRoutine<Fn, SelfCells> {
   static void Run(TScriptHostCall& Call) {
     try {
       CheckShape(Call, SelfCells + static_cast<int32_t>(sizeof...(A)), !std::is_void_v<R>);
-      if constexpr (!std::is_void_v<R>) CheckKind(Call.Result(), TResult<R>::Spec.Kind);
+      if constexpr (!std::is_void_v<R>) CheckKind(Call.Result(), TResult<R>::Shape.Kind);
       Invoke(Call, std::index_sequence_for<A...>{});
     } catch (const std::exception& Error) {
       FailRow(&Run, Error);
@@ -510,8 +510,8 @@ struct TEmpty<R(A...)> {
  private:
   template <class Self, class... P>
   static constexpr const TScriptRowSignature* MethodSignatureOf() {
-    if constexpr (TArg<Self>::Spec.Kind == TScriptKind::Object) {
-      return &kSignature<true, TArg<Self>::Spec.Class, R, P...>;
+    if constexpr (TArg<Self>::Shape.Kind == TScriptKind::Object) {
+      return &kSignature<true, TArg<Self>::Shape.Class, R, P...>;
     } else {
       return nullptr;
     }

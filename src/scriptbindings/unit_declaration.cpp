@@ -25,14 +25,14 @@ const TScriptBindingUnit& DeclaringUnit(const THandleClass& Class, const TScript
   throw std::logic_error(Unit.ScriptUnitName + ": no unit declares the class " + Class.Name);
 }
 
-std::string TypeName(const TScriptParamSpec& Spec) {
-  switch (Spec.Kind) {
+std::string TypeName(const TScriptParamShape& Shape) {
+  switch (Shape.Kind) {
     case TScriptKind::Integer: return "integer";
     case TScriptKind::Single: return "single";
     case TScriptKind::Boolean: return "boolean";
     case TScriptKind::String: return "string";
     case TScriptKind::Pointer: return "pointer";
-    case TScriptKind::Object: return Spec.Class().Name;
+    case TScriptKind::Object: return Shape.Class().Name;
     case TScriptKind::None: break;
   }
   return "";
@@ -123,7 +123,7 @@ std::string UnitDeclarationSource(const TScriptBindingUnit& Unit,
       throw std::logic_error(Unit.ScriptUnitName + ": free routine " + Row.Name +
                              " is named like a method");
     }
-    for (const TScriptParamSpec& Param : Signature.Params) {
+    for (const TScriptParamShape& Param : Signature.Params) {
       if (Param.Kind == TScriptKind::Object) Named.push_back(&Param.Class());
     }
     if (Signature.Result.Kind == TScriptKind::Object) Named.push_back(&Signature.Result.Class());

@@ -67,7 +67,7 @@ std::map<std::string, std::string> DeclaredMethods(const std::string& Text) {
 std::string RowShape(const TScriptBindingRow& Row) {
   static constexpr char kLetters[] = {'-', 'i', 'f', 'b', 's', 'p', 'o'};
   std::string Shape = "(";
-  for (const TScriptParamSpec& Param : Row.Signature->Params) {
+  for (const TScriptParamShape& Param : Row.Signature->Params) {
     if (Param.IsVar) Shape += 'v';
     Shape += kLetters[static_cast<size_t>(Param.Kind)];
   }

@@ -35,7 +35,7 @@ namespace qorvex::binding_detail {
 
 template <>
 struct TArg<script_classes::TScriptPointerValue> {
-  static constexpr TScriptParamSpec Spec{TScriptKind::Pointer};
+  static constexpr TScriptParamShape Shape{TScriptKind::Pointer};
   static script_classes::TScriptPointerValue Read(const TScriptHostCell& Cell) {
     CheckKind(Cell, TScriptKind::Pointer);
     return {Cell.Handle()};
@@ -43,7 +43,7 @@ struct TArg<script_classes::TScriptPointerValue> {
 };
 template <>
 struct TArg<script_classes::TScriptSingleValue> {
-  static constexpr TScriptParamSpec Spec{TScriptKind::Single};
+  static constexpr TScriptParamShape Shape{TScriptKind::Single};
   static script_classes::TScriptSingleValue Read(const TScriptHostCell& Cell) {
     CheckKind(Cell, TScriptKind::Single);
     return {static_cast<float>(Cell.Float())};
@@ -51,7 +51,7 @@ struct TArg<script_classes::TScriptSingleValue> {
 };
 template <class T>
 struct TArg<script_classes::TUnusedArgument<T>> {
-  static constexpr TScriptParamSpec Spec{TScriptKind::Object, false, &T::StaticScriptClass};
+  static constexpr TScriptParamShape Shape{TScriptKind::Object, false, &T::StaticScriptClass};
   static script_classes::TUnusedArgument<T> Read(const TScriptHostCell&) { return {}; }
 };
 
