@@ -58,6 +58,14 @@ void BindSurfacePools(TLevel_SimpleObject& Surface, const TLevel_Object& Owner, 
   if (All || Code == 4) Surface.BindTexture3(Owner.Texture3Pool);
 }
 
+void HandPoolsOn(TLevel_Object& Child, const TLevel_Object& Owner, int Code) {
+  const bool All = Code == -1;
+  if (All || Code == 1) Child.SetTexture1Pool(Owner.Texture1Pool);
+  if (All || Code == 2) Child.SetTexture2Pool(Owner.Texture2Pool);
+  if (All || Code == 3) Child.SetLightmapPool(Owner.LightmapPool);
+  if (All || Code == 4) Child.SetTexture3Pool(Owner.Texture3Pool);
+}
+
 TVec3d BoxFaceCorner(const TVec3d& Centre, const TVec3d& Half, int Face, int Corner,
                      bool Outward) {
   const TFaceSigns& Table = Outward ? kOutwardCorners : kInwardCorners;
