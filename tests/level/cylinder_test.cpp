@@ -365,9 +365,7 @@ TEST_F(CylinderTest, RecordRoundTripKeepsFieldsAndStoredChildren) {
 }
 
 TEST_F(CylinderTest, RecordHasTheFieldsInStoredOrder) {
-  RecordBytes B;
-  B.Int32(2).String("column").Int32(1005).Int8(1);
-  B.Int32(2).Double(0).Double(0).Double(0).Double(1);
+  RecordBytes B = test::PlacedObjectRecordStart("column", 1005);
   B.Int32(1).Int8(0).Int8(1).Double(2).Double(3).Double(90).Int32(4).Int8(0);
   B.Double(5).Double(6).Double(7).Double(8);
   for (int Value = 9; Value < 18; ++Value) B.Double(Value);
@@ -392,9 +390,7 @@ TEST_F(CylinderTest, RecordHasTheFieldsInStoredOrder) {
 }
 
 TEST_F(CylinderTest, OtherVersionReadsNothingMoreAndFails) {
-  RecordBytes B;
-  B.Int32(2).String("column").Int32(1005).Int8(1);
-  B.Int32(2).Double(0).Double(0).Double(0).Double(1);
+  RecordBytes B = test::PlacedObjectRecordStart("column", 1005);
   B.Int32(2).Int8(0).Int8(0).Double(2);
   B.Int32(2).Int32(0);
   TLevel_Cylinder Cylinder;

@@ -179,9 +179,7 @@ TEST_F(StairsTest, RecordRoundTripKeepsFieldsAndStoredSteps) {
 }
 
 TEST_F(StairsTest, RecordHasTheFieldsInStoredOrder) {
-  RecordBytes B;
-  B.Int32(2).String("flight").Int32(1003).Int8(1);
-  B.Int32(2).Double(1).Double(2).Double(3).Double(1);
+  RecordBytes B = test::PlacedObjectRecordStart("flight", 1003);
   B.Int32(1).Int32(3).Double(0.1).Double(0.6).Double(0.2).Double(5).Double(6).Double(7);
   B.Int32(2).Int32(0);
   TLevel_Stairs Stairs;
@@ -195,9 +193,7 @@ TEST_F(StairsTest, RecordHasTheFieldsInStoredOrder) {
 }
 
 TEST_F(StairsTest, OtherVersionReadsNothingMoreAndFails) {
-  RecordBytes B;
-  B.Int32(2).String("flight").Int32(1003).Int8(1);
-  B.Int32(2).Double(1).Double(2).Double(3).Double(1);
+  RecordBytes B = test::PlacedObjectRecordStart("flight", 1003);
   B.Int32(2).Int32(3).Double(0.1);
   B.Int32(2).Int32(0);
   TLevel_Stairs Stairs;
