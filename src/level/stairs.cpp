@@ -30,13 +30,15 @@ void TLevel_Stairs::Assign(const TLevel_RootObject* Source, bool WithParent) {
   TLevel_Object::Assign(Source, WithParent);
   const auto* Stairs = dynamic_cast<const TLevel_Stairs*>(Source);
   if (Stairs == nullptr) return;
-  SetStepCount(Stairs->StepCount);
-  SetStepHeight(Stairs->StepHeight);
-  SetStepWidth(Stairs->StepWidth);
-  SetStepDepth(Stairs->StepDepth);
-  SetXRot(Stairs->XRot);
-  SetYRot(Stairs->YRot);
-  SetZRot(Stairs->ZRot);
+  // What the seven setters leave, with one placing instead of seven.
+  StepCount = ClampedStepCount(Stairs->StepCount);
+  StepHeight = Stairs->StepHeight;
+  StepWidth = Stairs->StepWidth;
+  StepDepth = Stairs->StepDepth;
+  XRot = Stairs->XRot;
+  YRot = Stairs->YRot;
+  ZRot = Stairs->ZRot;
+  ApplyPosition();
 }
 
 void TLevel_Stairs::ReadData(TLevelRecordReader& Reader) {

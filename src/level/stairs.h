@@ -27,7 +27,8 @@ class TLevel_Stairs : public TLevel_Object {
   TLevel_Stairs();
   std::unique_ptr<TLevel_RootObject> CreateLike() const override;
   using TLevel_RootObject::CreateLike;
-  // The inherited Assign; from another flight its count, sizes and rotations through the setters.
+  // The inherited Assign; from another flight its count (kept in range), sizes and rotations,
+  // then ApplyPosition.
   void Assign(const TLevel_RootObject* Source, bool WithParent) override;
   void ReadData(TLevelRecordReader& Reader) override;
   void WriteData(TStreamWriter& Writer) const override;
