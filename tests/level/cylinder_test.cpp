@@ -102,7 +102,9 @@ TEST_F(CylinderTest, FewerSegmentsFreeOnlyTheLastElements) {
   Cylinder.Segments = 10;
   Cylinder.ApplyPosition();
   ASSERT_EQ(Cylinder.Children.Count(), 12);
-  for (int Index = 0; Index < 12; ++Index) EXPECT_EQ(Before[static_cast<size_t>(Index)].Get(), Cylinder.Children.ItemI(Index));
+  for (int Index = 0; Index < 12; ++Index) {
+    EXPECT_EQ(Before[static_cast<size_t>(Index)].Get(), Cylinder.Children.ItemI(Index));
+  }
   for (int Index = 12; Index < 18; ++Index) EXPECT_FALSE(Before[static_cast<size_t>(Index)]);
   EXPECT_EQ(FlushFreedNodes(), 6u);
   Cylinder.Segments = 12;

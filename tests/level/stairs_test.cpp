@@ -203,7 +203,8 @@ TEST_F(StairsTest, OtherVersionReadsNothingMoreAndFails) {
 }
 
 TEST_F(StairsTest, CountsFromRecordsAndAssignAreKeptInRange) {
-  for (const auto& [Stored, Kept] : {std::pair<int32_t, int32_t>{0, 2}, {-7, 2}, {kLargestCount, kMaxSegmentCount}, {5, 5}}) {
+  for (const auto& [Stored, Kept] :
+       {std::pair<int32_t, int32_t>{0, 2}, {-7, 2}, {kLargestCount, kMaxSegmentCount}, {5, 5}}) {
     SCOPED_TRACE(Stored);
     TLevel_Stairs Source;
     Source.StepCount = Stored;  // as a record holds it
