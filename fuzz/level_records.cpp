@@ -8,9 +8,11 @@
 #include "core/memory_stream.h"
 #include "core/stream_reader.h"
 #include "level/cube.h"
+#include "level/cylinder.h"
 #include "level/level_object.h"
 #include "level/root_object.h"
 #include "level/sheet.h"
+#include "level/stairs.h"
 #include "node_records.h"
 
 namespace {
@@ -32,6 +34,11 @@ void RunObjectOperations(qorvex::TLevel_Object& Object) {
     Cube->IsPointInCube(Cube->Position);
   }
   if (auto* Sheet = dynamic_cast<qorvex::TLevel_Sheet*>(&Object)) Sheet->SetSheetColor({1, 0, 0, 1});
+  if (auto* Stairs = dynamic_cast<qorvex::TLevel_Stairs*>(&Object)) Stairs->SetStepCount(Stairs->StepCount - 1);
+  if (auto* Cylinder = dynamic_cast<qorvex::TLevel_Cylinder*>(&Object)) {
+    Cylinder->Segments /= 2;  // the next placing frees the surplus elements
+    Cylinder->ApplyPosition();
+  }
 }
 
 void WalkObjects(qorvex::TLevel_RootObject& Node) {

@@ -12,6 +12,7 @@
 #include "core/stream_reader.h"
 #include "level/circle.h"
 #include "level/cube.h"
+#include "level/cylinder.h"
 #include "level/light.h"
 #include "level/node_factory.h"
 #include "level/plane.h"
@@ -20,6 +21,7 @@
 #include "level/root_object.h"
 #include "level/sheet.h"
 #include "level/split_plane.h"
+#include "level/stairs.h"
 #include "../node_records.h"
 
 int main(int argc, char** argv) {
@@ -239,6 +241,28 @@ int main(int argc, char** argv) {
     Circle.Children.DeleteI(0, true);
     qorvex::TLevel_RootObject::Create(Circle);
     qorvex::fuzz::SaveNodeSeed(Circle, Folder + "/circle_foreign_child");
+  }
+  {
+    // A turned flight, one with a plain node among its steps, a sector of a cylinder, and
+    // cylinders whose children do not match their count.
+    qorvex::TLevel_Stairs Stairs;
+    Stairs.SetPosition({1, 2, 3});
+    Stairs.SetStepCount(4);
+    Stairs.SetYRot(90);
+    qorvex::fuzz::SaveNodeSeed(Stairs, Folder + "/stairs");
+    qorvex::TLevel_RootObject::Create(Stairs);
+    qorvex::fuzz::SaveNodeSeed(Stairs, Folder + "/stairs_foreign_child");
+    qorvex::TLevel_Cylinder Cylinder;
+    Cylinder.Segments = 6;
+    Cylinder.Angle = 180;
+    Cylinder.FacesOutward = false;
+    Cylinder.ApplyPosition();
+    qorvex::fuzz::SaveNodeSeed(Cylinder, Folder + "/cylinder");
+    for (int Extra = 0; Extra < 4; ++Extra) qorvex::TLevel_RootObject::Create<qorvex::TLevel_SplitPlane>(Cylinder);
+    qorvex::fuzz::SaveNodeSeed(Cylinder, Folder + "/cylinder_surplus");
+    while (Cylinder.Children.Count() > 1) Cylinder.Children.DeleteI(1, true);
+    qorvex::TLevel_RootObject::Create<qorvex::TLevel_Cube>(Cylinder);
+    qorvex::fuzz::SaveNodeSeed(Cylinder, Folder + "/cylinder_cube_cap");
   }
   qorvex::FlushFreedNodes();
   return 0;

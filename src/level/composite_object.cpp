@@ -31,6 +31,20 @@ constexpr TFaceSigns kOutwardCorners = {{
     {{{-1, -1, +1}, {-1, -1, -1}, {+1, -1, -1}, {+1, -1, +1}}},  // Bottom
 }};
 
+// Owner's pools in the order of their codes 1 to 4: texture 1, texture 2, lightmap, texture 3.
+constexpr TLevel_TexturePoolEntry* TLevel_Object::*kCodePools[4] = {
+    &TLevel_Object::Texture1Pool, &TLevel_Object::Texture2Pool, &TLevel_Object::LightmapPool,
+    &TLevel_Object::Texture3Pool};
+
+// Hands Owner's pool of Code (-1: all four in code order) to Target's setter of that code.
+template <class T>
+void ForPoolsOfCode(int Code, T& Target, const TLevel_Object& Owner,
+                    const std::array<void (T::*)(TLevel_TexturePoolEntry*), 4>& Setters) {
+  for (size_t Slot = 0; Slot < 4; ++Slot) {
+    if (Code == -1 || Code == static_cast<int>(Slot) + 1) (Target.*Setters[Slot])(Owner.*kCodePools[Slot]);
+  }
+}
+
 }  // namespace
 
 TVec3d RotateXYZ(const TVec3d& P, const TVec3d& Center, double AngleX, double AngleY,
@@ -51,11 +65,13 @@ void SetSurfaceRotation(TLevel_SimpleObject& Surface, double AngleX, double Angl
 }
 
 void BindSurfacePools(TLevel_SimpleObject& Surface, const TLevel_Object& Owner, int Code) {
-  const bool All = Code == -1;
-  if (All || Code == 1) Surface.BindTexture1(Owner.Texture1Pool);
-  if (All || Code == 2) Surface.BindTexture2(Owner.Texture2Pool);
-  if (All || Code == 3) Surface.BindLightmap(Owner.LightmapPool);
-  if (All || Code == 4) Surface.BindTexture3(Owner.Texture3Pool);
+  ForPoolsOfCode(Code, Surface, Owner, {&TLevel_SimpleObject::BindTexture1, &TLevel_SimpleObject::BindTexture2,
+                                        &TLevel_SimpleObject::BindLightmap, &TLevel_SimpleObject::BindTexture3});
+}
+
+void HandPoolsOn(TLevel_Object& Child, const TLevel_Object& Owner, int Code) {
+  ForPoolsOfCode(Code, Child, Owner, {&TLevel_Object::SetTexture1Pool, &TLevel_Object::SetTexture2Pool,
+                                      &TLevel_Object::SetLightmapPool, &TLevel_Object::SetTexture3Pool});
 }
 
 TVec3d BoxFaceCorner(const TVec3d& Centre, const TVec3d& Half, int Face, int Corner,

@@ -16,7 +16,8 @@ namespace qorvex {
 class TLevel_Object;
 class TLevel_SimpleObject;
 
-// The largest segment or step count of a circle, cylinder or stairs: it sizes their arrays.
+// The largest segment or step count of a circle, cylinder or stairs: it sizes their arrays
+// and child lists.
 inline constexpr int32_t kMaxSegmentCount = 1024;
 
 // P turned about Center by AngleX about X, then AngleY about Y, then AngleZ about Z (degrees),
@@ -32,6 +33,10 @@ void SetSurfaceRotation(TLevel_SimpleObject& Surface, double AngleX, double Angl
 // Binds Owner's pool of Code into Surface: 1 texture 1, 2 texture 2, 3 lightmap, 4 texture 3,
 // -1 all four in that order; any other code binds nothing.
 void BindSurfacePools(TLevel_SimpleObject& Surface, const TLevel_Object& Owner, int Code);
+
+// Hands Owner's pool of Code to an object child through its pool setters, which push it into
+// the child's surfaces; the same codes.
+void HandPoolsOn(TLevel_Object& Child, const TLevel_Object& Owner, int Code);
 
 // The faces of a box, children 0 to 5 in this order.
 inline constexpr int kBoxFaceCount = 6;

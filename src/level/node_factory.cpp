@@ -2,6 +2,7 @@
 
 #include "level/circle.h"
 #include "level/cube.h"
+#include "level/cylinder.h"
 #include "level/level_object.h"
 #include "level/light.h"
 #include "level/plane.h"
@@ -11,6 +12,7 @@
 #include "level/sheet.h"
 #include "level/simple_object.h"
 #include "level/split_plane.h"
+#include "level/stairs.h"
 
 namespace qorvex {
 
@@ -30,7 +32,9 @@ constexpr TNodeFactoryRow kNodeFactory[] = {
     {1000, &CreateUnder<TLevel_Object>},
     {1001, &CreateUnder<TLevel_Cube>},
     {1002, &CreateUnder<TLevel_Sheet>},
+    {1003, &CreateUnder<TLevel_Stairs>},
     {1004, &CreateUnder<TLevel_Circle>},
+    {1005, &CreateUnder<TLevel_Cylinder>},
     {5000, &CreateUnder<TLevel_PositionMarker>},
     {5001, &CreateUnder<TLevel_Light>},
 };

@@ -197,9 +197,7 @@ TEST(CircleRecord, RoundTripKeepsFieldsAndStoredVertices) {
 }
 
 TEST(CircleRecord, OtherVersionReadsNothingMoreAndFails) {
-  RecordBytes B;
-  B.Int32(2).String("circle").Int32(1004).Int8(1);
-  B.Int32(2).Double(1).Double(2).Double(3).Double(1);
+  RecordBytes B = test::PlacedObjectRecordStart("circle", 1004);
   B.Int32(2).Double(5).Int32(3);
   B.Int32(2).Int32(0);
   TLevel_Circle Circle;

@@ -1,17 +1,29 @@
-// Shared checks for the single-child composite objects (sheets, circles).
+// Shared checks and record heads for the composite objects (cubes, sheets, circles, stairs,
+// cylinders).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <typeinfo>
 
 #include "level/node_factory.h"
 #include "level/root_object.h"
 #include "polygon_records.h"
+#include "support/record_bytes.h"
 
 namespace qorvex::test {
+
+// The start of a placed object's node record: the node header (version 2, Name, TypeID,
+// visible) and the object part (version 2, position (1, 2, 3), distance factor 1).
+inline RecordBytes PlacedObjectRecordStart(const std::string& Name, int32_t TypeID) {
+  RecordBytes B;
+  B.Int32(2).String(Name).Int32(TypeID).Int8(1);
+  B.Int32(2).Double(1).Double(2).Double(3).Double(1);
+  return B;
+}
 
 // A T read from a record whose only child is a plain TLevel_RootObject, as a map may hold it.
 template <class T>

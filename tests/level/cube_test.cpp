@@ -12,6 +12,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "composite_fixtures.h"
 #include "core/stream.h"
 #include "level/composite_object.h"
 #include "level/node_factory.h"
@@ -395,10 +396,7 @@ TEST(Cube, FactoryMakesCubesWithSixNamedFaces) {
 
 // Records. A cube record without children: header, object part, cube part, empty child list.
 RecordBytes CubeRecordStart() {
-  RecordBytes B;
-  B.Int32(2).String("cube").Int32(1001).Int8(1);
-  B.Int32(2).Double(1).Double(2).Double(3).Double(1);
-  return B;
+  return test::PlacedObjectRecordStart("cube", 1001);
 }
 
 RecordBytes& String16(RecordBytes& B, const std::string& Text) {

@@ -50,7 +50,9 @@ TEST_F(NodeScriptObjectTest, EveryFactoryClassHasItsScriptClass) {
                                                 {1000, "TLevel_Object"},
                                                 {1001, "TLevel_Cube"},
                                                 {1002, "TLevel_Object"},
+                                                {1003, "TLevel_Object"},
                                                 {1004, "TLevel_Object"},
+                                                {1005, "TLevel_Object"},
                                                 {5000, "TLevel_RootObject"},
                                                 {5001, "TLevel_Light"}};
   TLevel_RootObject Root;

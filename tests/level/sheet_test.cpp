@@ -165,9 +165,7 @@ TEST(Sheet, AssignCopiesShapeAndFactoryMakesSheets) {
 
 // A sheet record without children: header, object part, sheet part, empty child list.
 RecordBytes SheetRecord(int32_t Version) {
-  RecordBytes B;
-  B.Int32(2).String("sheet").Int32(1002).Int8(1);
-  B.Int32(2).Double(1).Double(2).Double(3).Double(1);
+  RecordBytes B = test::PlacedObjectRecordStart("sheet", 1002);
   B.Int32(Version).Double(10).Double(20).Double(30).Double(-2).Double(1);
   B.Int32(2).Int32(0);
   return B;
