@@ -220,7 +220,7 @@ TEST_F(ImageBoxGl, ScrollTextureShiftsBySpeedTimesTime) {
   auto Striped = Texture(std::move(Pixels));
   Striped->SetWrap(GL_REPEAT, GL_REPEAT, GL_REPEAT);
   box->Images.Add(std::move(Striped), -1, -1);
-  const auto Stripes = [this] {
+  const auto Stripes = [] {
     std::vector<bool> RedColumns;
     for (int X = 0; X < 64; ++X) RedColumns.push_back(At(X, 32) == kRed);
     return RedColumns;

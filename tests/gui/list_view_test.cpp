@@ -501,7 +501,9 @@ TEST_F(ListViewTest, IndexBeyondTheItemsIsNeverLookedUp) {
     Key(kUp);
     Key(kDown);
     list->ItemIndex = 5;
-    if (!Multi) EXPECT_EQ(list->SelectedCount(), 1);
+    if (!Multi) {
+      EXPECT_EQ(list->SelectedCount(), 1);
+    }
     list->Sort(1, 0, 0, ByCaption);
     EXPECT_EQ(list->ItemIndex, Multi ? 5 : -1);
   }
