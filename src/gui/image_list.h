@@ -17,6 +17,8 @@ struct TDGL_Framework_ImageListEntry {
   int32_t Width = 0;
   int32_t Height = 0;
   bool Owned = false;
+  // Owned: held by the list until Clear. Borrowed: a skin texture, which the menus' texture list
+  // keeps for longer than any image box shows it.
   TglBitmap2D* Texture = nullptr;
 };
 

@@ -76,6 +76,9 @@ void TDGL_Framework_ListView::DoRender(double DeltaTime, double TotalTime) {
   }
   TDGL_Framework_GUIObject::DoRender(DeltaTime, TotalTime);
   if (Freed()) return;
+  // The list's own quad may have left its texture on, and glyph bitmaps are textured like any
+  // fragment.
+  glDisable(GL_TEXTURE_2D);
   if (HeaderFont != nullptr) DrawHeader();
   if (ItemFont != nullptr) DrawRows();
 }
@@ -88,7 +91,6 @@ void TDGL_Framework_ListView::DrawCell(float X, float Y, float CellWidth, float 
   CellQuad->Height = CellHeight;
   CellQuad->Color = Colour;
   CellQuad->DoRender(0, 0);
-  // Glyph bitmaps are textured like any fragment.
   glDisable(GL_TEXTURE_2D);
 }
 

@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "core/texture_engine.h"
 #include "gui/gui_gl_fixture.h"
 #include "gui/list_view.h"
+#include "support/picture_patterns.h"
 
 namespace qorvex {
 namespace {
@@ -245,6 +247,26 @@ TEST_F(ListViewGl, WideTextsEndInDots) {
     for (int Y = 20; Y < 29; ++Y) TallColumns += At(X, Y) == kGreen;
   }
   EXPECT_EQ(TallColumns, 0);
+}
+
+TEST_F(ListViewGl, TextIsNotTexturedByTheListsSkin) {
+  TDGL_Framework_TextureEngine Skin;
+  TglBitmap2D* Texture = Skin.AddTexture("skin");
+  Texture->SetFilter(GL_NEAREST, GL_NEAREST);
+  Texture->SetPicture(test::SolidPicture(4, 4, PixelFormat::Rgba8, 0, 0, 255));
+  Texture->Upload();
+  list->TextureEngine = &Skin;
+  list->TextureName = "skin";
+  list->Color = {1, 1, 1, 1};
+  list->HeaderFont = nullptr;  // the list's quad is the last thing drawn before the rows
+  Column(40);
+  Item("W");
+  list->ItemFontColor = kGreenColour;
+  Draw();
+  EXPECT_EQ(At(50, 10), kBlue);
+  EXPECT_FALSE(BoxOf(kGreen).Empty());
+  root.reset();
+  FlushFreedGuiObjects();
 }
 
 TEST_F(ListViewGl, WithoutFontsOnlyTheQuads) {
