@@ -2,6 +2,7 @@
 
 #include "level/circle.h"
 #include "level/cube.h"
+#include "level/lens_flare.h"
 #include "level/level_object.h"
 #include "level/light.h"
 #include "level/plane.h"
@@ -33,6 +34,7 @@ constexpr TNodeFactoryRow kNodeFactory[] = {
     {1004, &CreateUnder<TLevel_Circle>},
     {5000, &CreateUnder<TLevel_PositionMarker>},
     {5001, &CreateUnder<TLevel_Light>},
+    {5002, &CreateUnder<TLevel_LensFlare>},
 };
 
 }  // namespace
