@@ -41,7 +41,7 @@ class TFlareDrawing {
         Radius_(Radius),
         Random_(Random) {}
 
-  // Parts 1 to 8, in the frame turned toward the flare's window point.
+  // The glow, ring, rays and streaks, in the frame turned toward the flare's window point.
   void TurnedParts() {
     if ((Flare_.FlareParts & TLevel_LensFlare::kGlow) != 0) Glow();
     if ((Flare_.FlareParts & TLevel_LensFlare::kRing) != 0) Ring();
@@ -49,8 +49,8 @@ class TFlareDrawing {
     if ((Flare_.FlareParts & TLevel_LensFlare::kStreaks) != 0) Streaks();
   }
 
-  // Part 16 in the unturned frame: the halo 1.5 times as far from the centre as the light,
-  // then the ghosts along the line through the centre.
+  // The halo, 1.5 times as far from the centre as the light, then the ghosts along the line
+  // through the centre; both in the unturned frame.
   void HaloAndGhosts(double SX, double SY) {
     if ((Flare_.FlareParts & TLevel_LensFlare::kHaloAndGhosts) == 0) return;
     Halo(SX, SY);

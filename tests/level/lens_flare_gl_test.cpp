@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "polygon_records.h"
 #include "support/gl_pixels.h"
 #include "support/gl_test_context.h"
+#include "support/scoped_values.h"
 
 namespace qorvex {
 namespace {
@@ -40,16 +42,9 @@ class LensFlareGl : public test::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
-    SavedOptions_ = EngineOptions;
-    SavedCameraPosition_ = vCameraPosition;
-    SavedCameraMatrix_ = CameraMatrix;
-    SavedWidth_ = iViewPortWidth;
-    SavedHeight_ = iViewPortHeight;
-    SavedNear_ = dMinZBuffer;
-    SavedFar_ = dMaxZBuffer;
-    SavedVertexCount_ = RenderedVertexCount;
-    SavedOverlay_ = DrawingPathNodeOverlay;
-    SavedMirror_ = RenderingMirror;
+    Saved_.Save(EngineOptions, vCameraPosition, CameraMatrix, iViewPortWidth, iViewPortHeight,
+                dMinZBuffer, dMaxZBuffer, RenderedVertexCount, DrawingPathNodeOverlay,
+                RenderingMirror);
     EngineOptions.dFieldOfView = 90;
     iViewPortWidth = kWidth;
     iViewPortHeight = kHeight;
@@ -62,20 +57,6 @@ class LensFlareGl : public test::GlTest {
     LoadCamera();
     Flare.Visibility = 1;
   }
-  void TearDown() override {
-    EngineOptions = SavedOptions_;
-    vCameraPosition = SavedCameraPosition_;
-    CameraMatrix = SavedCameraMatrix_;
-    iViewPortWidth = SavedWidth_;
-    iViewPortHeight = SavedHeight_;
-    dMinZBuffer = SavedNear_;
-    dMaxZBuffer = SavedFar_;
-    RenderedVertexCount = SavedVertexCount_;
-    DrawingPathNodeOverlay = SavedOverlay_;
-    RenderingMirror = SavedMirror_;
-    GlTest::TearDown();
-  }
-
   // The projection the render window sets every frame, and the camera's view matrix.
   static void LoadCamera() {
     glMatrixMode(GL_PROJECTION);
@@ -119,16 +100,7 @@ class LensFlareGl : public test::GlTest {
   TLevel_LensFlare Flare;
 
  private:
-  TEngineOptions SavedOptions_;
-  TVec3d SavedCameraPosition_;
-  TMatrix4f SavedCameraMatrix_{};
-  int32_t SavedWidth_ = 0;
-  int32_t SavedHeight_ = 0;
-  double SavedNear_ = 0;
-  double SavedFar_ = 0;
-  int32_t SavedVertexCount_ = 0;
-  bool SavedOverlay_ = false;
-  bool SavedMirror_ = false;
+  test::ScopedValues Saved_;
 };
 
 // A recording stand-in for the engine's visibility test.
@@ -184,6 +156,7 @@ struct TDepthCase {
   double OccluderX0, OccluderX1;  // window columns covered; equal for none
   bool Visible;
 };
+void PrintTo(const TDepthCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class LensFlareDepthTest : public LensFlareGl, public ::testing::WithParamInterface<TDepthCase> {};
 
@@ -305,6 +278,9 @@ struct TPartsCase {
   uint8_t Parts;
   int32_t Vertices;
 };
+void PrintTo(const TPartsCase& Case, std::ostream* Out) {
+  *Out << "parts " << int{Case.Parts} << ", " << Case.Vertices << " vertices";
+}
 
 constexpr int32_t N = 8;  // segments
 constexpr int32_t kRays = 5;
@@ -393,6 +369,7 @@ struct TSkipCase {
   bool Overlay;
   bool Mirror;
 };
+void PrintTo(const TSkipCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class LensFlareSkipped : public LensFlareGl, public ::testing::WithParamInterface<TSkipCase> {};
 
