@@ -13,6 +13,7 @@
 #include "level/circle.h"
 #include "level/cube.h"
 #include "level/light.h"
+#include "lens_flare_seeds.h"
 #include "level/node_factory.h"
 #include "level/plane.h"
 #include "level/polygon.h"
@@ -21,7 +22,6 @@
 #include "level/sheet.h"
 #include "level/split_plane.h"
 #include "../node_records.h"
-#include "lens_flare_seeds.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -209,6 +209,7 @@ int main(int argc, char** argv) {
       Stream.SaveToFile(Folder + "/light_v" + std::to_string(Version));
     }
   }
+  qorvex::fuzz::SaveLensFlareSeeds(Folder);
   {
     qorvex::TLevel_Sheet Sheet;
     Sheet.Name = "panel";
@@ -241,7 +242,6 @@ int main(int argc, char** argv) {
     qorvex::TLevel_RootObject::Create(Circle);
     qorvex::fuzz::SaveNodeSeed(Circle, Folder + "/circle_foreign_child");
   }
-  qorvex::fuzz::SaveLensFlareSeeds(Folder);
   qorvex::FlushFreedNodes();
   return 0;
 }
