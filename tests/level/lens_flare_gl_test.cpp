@@ -321,6 +321,16 @@ TEST_F(LensFlareGl, HugeStoredCountsDrawWithinTheLimits) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(LensFlareGl, RayWidthGlCannotTakeRaisesNoError) {
+  Flare.FlareParts = TLevel_LensFlare::kRays;
+  Flare.SetPosition(AtWindow(32, 32, 5));
+  for (float Width : {0.0f, -2.0f}) {
+    Flare.RayWidth = Width;
+    EXPECT_EQ(Frame(), 2 * Flare.RayCount);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << Width;
+  }
+}
+
 TEST_F(LensFlareGl, NoSegmentsDrawOneSegment) {
   Flare.Segments = 0;
   Flare.FlareParts = TLevel_LensFlare::kGlow;
