@@ -2,8 +2,8 @@
 // TLevel_LensFlare (type id 5002): a marker that draws a screen-space flare at the window point
 // of its position on top of the finished frame: a glow disc, a ring, rays, streaks, a halo and
 // ghost discs, built from coloured fans, quads and lines. Visibility fades toward the result of
-// the visibility test by FadeSpeed per second; the flare shrinks beyond FadeStartDistance and
-// vanishes beyond MaxDistance (each off at -1).
+// the visibility test by FadeSpeed per second; the flare vanishes beyond MaxDistance and, when
+// that is set, shrinks linearly to nothing from FadeStartDistance to it (each off at -1).
 //
 // Record part (after the marker's), version 1 only: int32 version, FlareSize, FlareYScale
 // (singles), FlareSeed, RayCount (int32), RayWidth (single), GhostCount, Segments (int32),
