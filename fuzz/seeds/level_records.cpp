@@ -14,6 +14,7 @@
 #include "level/cube.h"
 #include "level/cylinder.h"
 #include "level/light.h"
+#include "lens_flare_seeds.h"
 #include "level/node_factory.h"
 #include "level/plane.h"
 #include "level/polygon.h"
@@ -210,6 +211,7 @@ int main(int argc, char** argv) {
       Stream.SaveToFile(Folder + "/light_v" + std::to_string(Version));
     }
   }
+  qorvex::fuzz::SaveLensFlareSeeds(Folder);
   {
     qorvex::TLevel_Sheet Sheet;
     Sheet.Name = "panel";

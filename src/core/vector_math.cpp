@@ -284,4 +284,29 @@ TMatrix4d Matrix4dReflection(const TVec4d& Plane) {
           -2 * d * a,    -2 * d * b,    -2 * d * c,    1};
 }
 
+namespace {
+
+// M * (V, W) for a matrix in OpenGL order.
+TVec4d Transform(const TMatrix4d& M, const TVec4d& V) {
+  TVec4d r;
+  r.x = M[0] * V.x + M[4] * V.y + M[8] * V.z + M[12] * V.w;
+  r.y = M[1] * V.x + M[5] * V.y + M[9] * V.z + M[13] * V.w;
+  r.z = M[2] * V.x + M[6] * V.y + M[10] * V.z + M[14] * V.w;
+  r.w = M[3] * V.x + M[7] * V.y + M[11] * V.z + M[15] * V.w;
+  return r;
+}
+
+}  // namespace
+
+bool ProjectToWindow(const TVec3d& Point, const TMatrix4d& ModelView, const TMatrix4d& Projection,
+                     const std::array<int32_t, 4>& Viewport, TVec3d& Window) {
+  const TVec4d Clip = Transform(Projection, Transform(ModelView, Vec3dToVec4d(Point, 1)));
+  if (Clip.w == 0) return false;
+  // Normalised device coordinates -1..1, then 0..1, then pixels.
+  const double X = Clip.x / Clip.w * 0.5 + 0.5;
+  const double Y = Clip.y / Clip.w * 0.5 + 0.5;
+  Window = {Viewport[0] + X * Viewport[2], Viewport[1] + Y * Viewport[3], Clip.z / Clip.w * 0.5 + 0.5};
+  return true;
+}
+
 }  // namespace qorvex

@@ -150,5 +150,11 @@ TMatrix4f Matrix4fRotationY(float Angle);
 TMatrix4f Matrix4fRotationZ(float Angle);
 // Mirror about Plane, whose normal must have length 1.
 TMatrix4d Matrix4dReflection(const TVec4d& Plane);
+// Where OpenGL puts Point on the window, as gluProject computes it: Point through ModelView,
+// then Projection (both in OpenGL order), divided by the clip w, and mapped into Viewport (x, y,
+// width, height); Window.z is the depth in the default range 0..1. False (Window untouched)
+// when the clip w is 0: the point lies in the camera's plane and has no window position.
+bool ProjectToWindow(const TVec3d& Point, const TMatrix4d& ModelView, const TMatrix4d& Projection,
+                     const std::array<int32_t, 4>& Viewport, TVec3d& Window);
 
 }  // namespace qorvex

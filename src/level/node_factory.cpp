@@ -3,6 +3,7 @@
 #include "level/circle.h"
 #include "level/cube.h"
 #include "level/cylinder.h"
+#include "level/lens_flare.h"
 #include "level/level_object.h"
 #include "level/light.h"
 #include "level/plane.h"
@@ -37,6 +38,7 @@ constexpr TNodeFactoryRow kNodeFactory[] = {
     {1005, &CreateUnder<TLevel_Cylinder>},
     {5000, &CreateUnder<TLevel_PositionMarker>},
     {5001, &CreateUnder<TLevel_Light>},
+    {5002, &CreateUnder<TLevel_LensFlare>},
 };
 
 }  // namespace

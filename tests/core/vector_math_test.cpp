@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -285,6 +286,39 @@ TEST(VectorMathTest, ConversionsKeepComponentOrder) {
   EXPECT_EQ(Vec4fToVec3f({1, 2, 3, 4}), (TVec3f{1, 2, 3}));
   EXPECT_EQ(Vec3dToVec4f({1, 2, 3}, 4), (TVec4f{1, 2, 3, 4}));
   EXPECT_EQ(Vec4dToVec4f({0.1, 2, 3, 4}).x, 0.1f);
+}
+
+TEST(VectorMathTest, ProjectToWindowMapsClipSpaceIntoTheViewport) {
+  const TMatrix4d identity = ToDouble(Matrix4fIdentity());
+  const std::array<int32_t, 4> viewport{10, 20, 64, 32};
+  TVec3d window;
+  ASSERT_TRUE(ProjectToWindow({0, 0, 0}, identity, identity, viewport, window));
+  EXPECT_EQ(window, (TVec3d{42, 36, 0.5}));
+  ASSERT_TRUE(ProjectToWindow({-1, 1, 1}, identity, identity, viewport, window));
+  EXPECT_EQ(window, (TVec3d{10, 52, 1}));
+  // The model-view applies first: a translation the projection then scales.
+  TMatrix4d moved = identity;
+  moved[12] = 0.5;
+  TMatrix4d halved = identity;
+  halved[0] = 0.5;
+  ASSERT_TRUE(ProjectToWindow({0, 0, 0}, moved, halved, viewport, window));
+  EXPECT_EQ(window.x, 10 + (0.25 * 0.5 + 0.5) * 64);
+  // The perspective divide: clip w = -z.
+  TMatrix4d perspective = identity;
+  perspective[11] = -1;
+  perspective[15] = 0;
+  ASSERT_TRUE(ProjectToWindow({1, 0, -4}, identity, perspective, viewport, window));
+  EXPECT_EQ(window.x, 10 + (0.25 * 0.5 + 0.5) * 64);
+}
+
+TEST(VectorMathTest, ProjectToWindowRefusesAPointInTheCameraPlane) {
+  const TMatrix4d identity = ToDouble(Matrix4fIdentity());
+  TMatrix4d perspective = identity;
+  perspective[11] = -1;
+  perspective[15] = 0;
+  TVec3d window{7, 8, 9};
+  EXPECT_FALSE(ProjectToWindow({3, 2, 0}, identity, perspective, {0, 0, 64, 64}, window));
+  EXPECT_EQ(window, (TVec3d{7, 8, 9}));
 }
 
 }  // namespace

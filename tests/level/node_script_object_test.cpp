@@ -54,7 +54,8 @@ TEST_F(NodeScriptObjectTest, EveryFactoryClassHasItsScriptClass) {
                                                 {1004, "TLevel_Object"},
                                                 {1005, "TLevel_Object"},
                                                 {5000, "TLevel_RootObject"},
-                                                {5001, "TLevel_Light"}};
+                                                {5001, "TLevel_Light"},
+                                                {5002, "TLevel_RootObject"}};
   TLevel_RootObject Root;
   for (const TNodeFactoryRow& Row : NodeFactoryRows()) {
     SCOPED_TRACE(Row.TypeID);
