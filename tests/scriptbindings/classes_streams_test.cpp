@@ -246,7 +246,7 @@ TEST(ScriptStreamReads, ShortAndHostileReads) {
 
 // ---- bounds ----
 
-// A stream whose bound leaves Room bytes beyond its 4 bytes of content.
+// A stream whose bound leaves kRoom bytes beyond its end, the position there.
 class StreamBounds : public testing::TestWithParam<int> {
  protected:
   enum { kMemory, kFile, kMapFile };
@@ -260,11 +260,11 @@ class StreamBounds : public testing::TestWithParam<int> {
         break;
       }
       case kFile: {
+        // Grown until the folder holds 16 MiB but kRoom bytes.
         stream = TFileStream::Create("full.bin", script_classes::fmCreate);
         stream->WriteAll("abcd");
-        const std::string root = folder.Root();
-        charged = kScriptFolderBytes - ScriptFileSandbox().UsedBytes(root) - kRoom;
-        EXPECT_TRUE(ScriptFileSandbox().Charge(root, charged, 0));
+        EXPECT_TRUE(stream->SetSize(stream->Size() + stream->Room() - kRoom));
+        EXPECT_EQ(ScriptFileSandbox().UsedBytes(folder.Root()), kScriptFolderBytes - kRoom);
         break;
       }
       default:
@@ -272,14 +272,10 @@ class StreamBounds : public testing::TestWithParam<int> {
     }
     stream->SetPosition(stream->Size());
   }
-  ~StreamBounds() override {
-    ScriptFileSandbox().Refund(folder.Root(), charged, 0);
-    ScriptOwnedObjects().Free(*stream);
-  }
+  ~StreamBounds() override { ScriptOwnedObjects().Free(*stream); }
   static constexpr int64_t kRoom = 8;
   ScriptFolderFixture folder;
   TScriptBudgetHold filler;
-  uint64_t charged = 0;
   TScriptStream* stream = nullptr;
 };
 
@@ -474,8 +470,9 @@ TEST_F(StreamScript, LoadAndSaveRoundTrip) {
                 " S := S.Create;\r\n S.WritePureString(" + Literal(binary) +
                     ");\r\n S.SaveToFile('bin.dat');\r\n S.SaveToFile('bin.dat');\r\n"
                     " T := T.Create;\r\n T.WriteByte(9);\r\n T.LoadFromFile('bin.dat');\r\n"
-                    " P.SetText(IntToStr(T.Position) + T.ReadPureString(T.Size));"),
-            "0" + binary);
+                    " P.SetText(IntToStr(T.Position) + ',' + IntToStr(T.Size) + ',');\r\n"
+                    " T.Seek(0, soFromBeginning);\r\n P.SetText(P.GetText + T.ReadPureString(T.Size));"),
+            "1,7," + binary);
   EXPECT_EQ(Error(), "");
   EXPECT_EQ(FileBytes("bin.dat"), binary);
 

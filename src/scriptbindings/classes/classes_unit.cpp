@@ -219,7 +219,6 @@ void AddStreamRows(std::vector<TScriptBindingRow>& Rows, const std::array<const 
 void MemoryLoadFromStream(TMemoryStream& Self, TScriptStream& Source) { Self.LoadFromStream(Source); }
 void MemoryLoadFromFile(TMemoryStream& Self, const std::string& FileName) {
   Self.Assign(script_classes::LoadScriptFile(FileName));
-  Self.SetPosition(0);
 }
 void MemorySaveToStream(TMemoryStream& Self, TScriptStream& Target) { Self.SaveToStream(Target); }
 void MemorySaveToFile(TMemoryStream& Self, const std::string& FileName) {
