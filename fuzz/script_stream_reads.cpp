@@ -12,6 +12,7 @@
 #include "script/script_error.h"
 #include "scriptbindings/classes/script_streams.h"
 #include "scriptbindings/classes/string_list.h"
+#include "fuzz_input.h"
 #include "stream_read_ops.h"
 
 namespace {
@@ -20,29 +21,6 @@ using namespace qorvex;
 using namespace qorvex::fuzz;
 
 constexpr size_t kLimit = 4096;
-
-class TInput {
- public:
-  TInput(const uint8_t* Data, size_t Size) : Data_(Data), Size_(Size) {}
-  bool AtEnd() const { return At_ >= Size_; }
-  uint8_t Byte() { return At_ < Size_ ? Data_[At_++] : 0; }
-  uint32_t Number(int Width) {
-    uint32_t Value = 0;
-    for (int Index = 0; Index < Width; ++Index) Value |= static_cast<uint32_t>(Byte()) << (8 * Index);
-    return Value;
-  }
-  std::string Bytes(size_t Count) {
-    Count = std::min(Count, Size_ - std::min(At_, Size_));
-    std::string Result(reinterpret_cast<const char*>(Data_ + At_), Count);
-    At_ += Count;
-    return Result;
-  }
-
- private:
-  const uint8_t* Data_;
-  size_t Size_;
-  size_t At_ = 0;
-};
 
 void Require(bool Holds) {
   if (!Holds) std::abort();
@@ -58,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     return true;
   }();
   (void)Ready;
-  TInput Input(Data, Size);
+  TFuzzInput Input(Data, Size);
   script_classes::TMemoryStream Stream;
   Stream.Assign(Input.Bytes(Input.Number(2)));
   int64_t Reach = Stream.Size();  // the furthest a read may leave the position
