@@ -453,6 +453,18 @@ TEST_F(StreamScript, OpenModes) {
   EXPECT_EQ(OpenDescriptors(), before);
 }
 
+TEST_F(StreamScript, PositionsAndSizesBeyondTheIntegerRangeReadAsItsLargest) {
+  WriteFileBytes(folder.R() / "big.bin", "");
+  fs::resize_file(folder.R() / "big.bin", uint64_t{3} << 30);  // sparse
+  EXPECT_EQ(Run("  F: TFileStream;",
+                " F := F.Create('big.bin', fmOpenRead);\r\n"
+                " P.SetText(IntToStr(F.Size) + ',' + IntToStr(F.Seek(-1, soFromEnd)) + ',' +"
+                " IntToStr(F.Position) + ',' + IntToStr(F.ReadByte) + ',' + IntToStr(F.ReadByte) +"
+                " ',' + IntToStr(F.Seek(-5, soFromBeginning)));\r\n F.Free;"),
+            "2147483647,2147483647,2147483647,0,0,-1");
+  EXPECT_EQ(Error(), "");
+}
+
 // ---- load and save ----
 
 TEST_F(StreamScript, LoadAndSaveRoundTrip) {
