@@ -103,9 +103,11 @@ TEST_F(StreamScript, SeekToTheEndGivesTheSizeAndStringsReadBack) {
                        " P.SetText(IntToStr(S.Seek(0, soFromEnd)) + ',' + IntToStr(S.Size));\r\n"
                        " S.Seek(0, soFromBeginning);\r\n P.SetText(P.GetText + ',' + S.ReadString);\r\n"
                        " P.SetText(P.GetText + ',[' + S.ReadString + '],' + IntToStr(S.Position));\r\n"
+                       " S.Seek(2, soFromEnd);\r\n S.WriteByte(65);\r\n S.Seek(-4, soFromCurrent);\r\n"
+                       " P.SetText(P.GetText + ',' + S.ReadPureString(4) + ',' + IntToStr(S.Size));\r\n"
                        " S.Free;");
     EXPECT_EQ(Error(), "");
-    EXPECT_EQ(text, "12,12,hello,[],12");
+    EXPECT_EQ(text, std::string("12,12,hello,[],12,\3\0\0A,15", 25));
   }
   EXPECT_EQ(Run("  F: TFileStream;",
                 " F := F.Create('nosuch\\x.bin', fmCreate);\r\n"
@@ -197,7 +199,7 @@ TEST(ScriptStreamReads, ShortAndHostileReads) {
     int64_t position;  // afterwards
     bool tooLong;
   } strings[] = {
-      {"negative length", std::string("\xFF\xFF\xFF\xFFxyz", 7), "", 4, false},
+      {"negative length", std::string("\xFF\xFF\xFF\xFFxyz", 7), "", 0, false},
       {"10 over 3 bytes", std::string("\x0A\0\0\0abc", 7), std::string("abc\0\0\0\0\0\0\0", 10), 7,
        false},
       {"2^31 - 1", std::string("\xFF\xFF\xFF\x7F" "abc", 7), "", 0, true},

@@ -112,6 +112,10 @@ std::string TScriptStream::ReadString() {
     return {};
   }
   const auto Length = static_cast<int32_t>(ReadNumber(4));
+  if (Length < 0) {
+    Position_ = Start;
+    return {};
+  }
   try {
     int32_t Got = 0;
     return ReadBytes(Length, Got);

@@ -57,7 +57,8 @@ class TScriptStream : public TObject, public TScriptObject {
   // too long" beyond ScriptStringLimit(); a negative Count gives "" and reads nothing.
   std::string ReadBytes(int32_t Count, int32_t& Got);
   // A 32-bit length and its bytes, as ReadBytes; fewer than four bytes left give "" (consumed).
-  // A stored length beyond the limit fails, leaving the position before it.
+  // A negative stored length gives "", one beyond the limit fails; both leave the position
+  // before the length.
   std::string ReadString();
   // Width (1, 2 or 4) bytes as an unsigned little-endian number, missing high bytes 0.
   uint32_t ReadNumber(int Width);
