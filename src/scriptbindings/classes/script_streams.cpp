@@ -28,10 +28,6 @@ int32_t ToScript(int64_t Value) {
 [[noreturn]] void FailRead() { throw EQorScriptError(kStreamReadErrorText); }
 [[noreturn]] void FailWrite() { throw EQorScriptError(kStreamWriteErrorText); }
 
-void RequireStringRoom(int64_t Length) {
-  if (static_cast<uint64_t>(Length) > ScriptStringLimit()) throw EQorScriptError(kStringTooLongText);
-}
-
 // Raises the budget's error unless Bytes could be held besides what the objects hold.
 void RequireBudgetRoom(int64_t Bytes) {
   if (static_cast<uint64_t>(Bytes) > ScriptOwnedObjects().FreeBytes()) {
@@ -99,7 +95,7 @@ std::string TScriptStream::ReadRest() {
 std::string TScriptStream::ReadBytes(int32_t Count, int32_t& Got) {
   Got = 0;
   if (Count <= 0) return {};
-  RequireStringRoom(Count);
+  RequireScriptStringLength(static_cast<uint64_t>(Count));
   std::string Bytes(static_cast<size_t>(Count), '\0');
   Got = static_cast<int32_t>(Read(Bytes.data(), Count));
   return Bytes;
