@@ -13,6 +13,7 @@
 #include "script/script_error.h"
 #include "scriptbindings/classes/script_owned_objects.h"
 #include "scriptbindings/classes/string_list.h"
+#include "fuzz_input.h"
 #include "string_list_ops.h"
 
 namespace {
@@ -21,23 +22,12 @@ using namespace qorvex;
 using namespace qorvex::fuzz;
 using script_classes::TStringList;
 
-class TInput {
+// An index is one byte (from -2), a string a length byte and its bytes.
+class TInput : public TFuzzInput {
  public:
-  TInput(const uint8_t* Data, size_t Size) : Data_(Data), Size_(Size) {}
-  bool AtEnd() const { return At_ >= Size_; }
-  uint8_t Byte() { return At_ < Size_ ? Data_[At_++] : 0; }
+  using TFuzzInput::TFuzzInput;
   int32_t Index() { return static_cast<int32_t>(Byte()) - 2; }
-  std::string Text() {
-    const size_t Length = std::min<size_t>(Byte(), Size_ - std::min(At_, Size_));
-    std::string Result(reinterpret_cast<const char*>(Data_ + At_), Length);
-    At_ += Length;
-    return Result;
-  }
-
- private:
-  const uint8_t* Data_;
-  size_t Size_;
-  size_t At_ = 0;
+  std::string Text() { return Bytes(Byte()); }
 };
 
 void Require(bool Holds) {

@@ -143,6 +143,9 @@ void ExecuteOperator(TQorScript_Value& Left, const TQorScript_Value* Right, uint
 
 size_t ScriptStringLimit() { return StringLimit; }
 void SetScriptStringLimit(size_t Limit) { StringLimit = Limit; }
+void RequireScriptStringLength(uint64_t Length) {
+  if (Length > StringLimit) throw EQorScriptError(kStringTooLongText);
+}
 
 bool CompareValues(const TQorScript_Value& Left, const TQorScript_Value* Right, uint8_t Relation) {
   const TQorScript_Value& Other = Right != nullptr ? *Right : Left;

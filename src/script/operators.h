@@ -45,6 +45,8 @@ void ExecuteOperator(TQorScript_Value& Left, const TQorScript_Value* Right, uint
 // exhaust memory within a few dozen steps. Process-wide; tools and fuzzing set it lower.
 size_t ScriptStringLimit();
 void SetScriptStringLimit(size_t Limit);
+// Raises "String too long" when a string of Length bytes would pass the limit.
+void RequireScriptStringLength(uint64_t Length);
 
 // Left <Relation> Right; other relation numbers and incomparable pairs give false.
 bool CompareValues(const TQorScript_Value& Left, const TQorScript_Value* Right, uint8_t Relation);

@@ -12,7 +12,7 @@ namespace {
 int64_t Length(std::string_view s) { return static_cast<int64_t>(s.size()); }
 
 void CheckResultLength(int64_t length) {
-  if (length > static_cast<int64_t>(ScriptStringLimit())) throw EQorScriptError(kStringTooLongText);
+  if (length > 0) RequireScriptStringLength(static_cast<uint64_t>(length));
 }
 
 }  // namespace

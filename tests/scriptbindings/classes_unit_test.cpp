@@ -4,6 +4,7 @@
 
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "script/unit_registry.h"
@@ -93,16 +94,15 @@ TEST(ClassesUnit, TextDeclaresTheNamedRoutinesAndEveryRowFitsItsDeclaration) {
   EXPECT_EQ(Declared.at("TFolderBrowser.FileDate"), "():f");
 
   const TScriptBindingUnit& Unit = ClassesBindingUnit();
-  EXPECT_EQ(Unit.Rows.size(), 34u + 16u + 10u + 12u + 12u);
+  // One row per declared name: every routine is bound.
+  std::set<std::string> Bound;
   for (const TScriptBindingRow& Row : Unit.Rows) {
     SCOPED_TRACE(Row.Name);
     ASSERT_TRUE(Declared.contains(Row.Name));
     EXPECT_EQ(RowShape(Row), Declared.at(Row.Name));
+    EXPECT_TRUE(Bound.insert(Row.Name).second);
   }
-  for (const char* Later : {"TStringList.LoadFromFile", "TStringList.SaveToStream",
-                            "TStream.ReadString"}) {
-    EXPECT_EQ(Unit.FindRow(Later), nullptr) << Later;
-  }
+  EXPECT_EQ(Bound.size(), Declared.size());
 }
 
 TEST(ClassesUnit, IsRegisteredOnceWithItsText) {
@@ -128,15 +128,6 @@ TEST_F(ClassesUnitScript, CompilesWithoutAnyTreeHoldingTheUnit) {
                       " P.SetNumber(L.Count + D + fmShareDenyNone + faAnyFile);\r\n L.Free;"));
   EXPECT_EQ(Harness.RunTimeError(), "");
   EXPECT_EQ(ProbeNumber(), 1 + 2 + 0x40 + 0x3F);
-}
-
-TEST_F(ClassesUnitScript, NameWithoutARowFailsOnlyWhenCalled) {
-  ASSERT_TRUE(RunMain("  L: TStringList;",
-                      " L := L.Create;\r\n P.SetNumber(1);\r\n L.SaveToFile('x.txt');\r\n"
-                      " P.SetNumber(2);"));
-  EXPECT_EQ(ProbeNumber(), 1);
-  EXPECT_NE(Harness.RunTimeError().find("External method is not assigned"), std::string::npos)
-      << Harness.RunTimeError();
 }
 
 }  // namespace

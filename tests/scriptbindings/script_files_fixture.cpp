@@ -55,4 +55,43 @@ std::map<std::string, std::string> ScriptFolderFixture::OutsideSnapshot() const 
   return Snapshot;
 }
 
+std::vector<EscapeRow> EscapeRows() {
+  using enum EscapeOutcome;
+  std::string nine;
+  for (int i = 0; i < 9; ++i) nine += i == 0 ? "d" : "\\d";
+  return {
+      {"a.txt", Opens, "a.txt"},
+      {"A.TXT", Opens, "a.txt"},
+      {"sub\\b.txt", Opens, "sub/b.txt"},
+      {"sub/b.txt", Opens, "sub/b.txt"},
+      {".\\sub\\.\\b.txt", Opens, "sub/b.txt"},
+      {"sub\\\\b.txt", Opens, "sub/b.txt"},
+      {"in\\b.txt", Opens, "sub/b.txt", true},
+      {"sub\\up\\a.txt", Opens, "a.txt", true},
+      {"..\\x", RefusedName},
+      {"sub\\..\\a.txt", RefusedName},
+      {"./../x", RefusedName},
+      {"\\etc\\passwd", RefusedName},
+      {"/etc/passwd", RefusedName},
+      {"\\\\server\\share\\x", RefusedName},
+      {"C:\\Windows\\win.ini", RefusedName},
+      {"C:x", RefusedName},
+      {"a.txt:s", RefusedName},
+      {std::string("a\0b", 3), RefusedName},
+      {"x\ty", RefusedName},
+      {std::string(260, 'n'), RefusedName},
+      {nine, RefusedName},
+      {"*.txt", RefusedName},
+      {"", RefusedName},
+      {"out\\secret.txt", Refused},
+      {"abs", Refused},
+      {"sub\\up2\\x", Refused},
+      {"pipe", Refused},
+      {"sub", Refused},
+      {"%2e%2e\\x", Absent},
+      {"~\\x", Absent},
+      {"$HOME\\x", Absent},
+  };
+}
+
 }  // namespace qorvex::test

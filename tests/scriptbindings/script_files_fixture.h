@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "scriptbindings/binding_roots.h"
 #include "scriptbindings/classes/script_files.h"
@@ -42,5 +43,22 @@ class ScriptFolderFixture {
   std::filesystem::path map_;
   TMapRoots roots_;
 };
+
+// The escaping-path table: how each name fares against a fresh ScriptFolderFixture.
+enum class EscapeOutcome {
+  Opens,        // a file inside R
+  RefusedName,  // refused by the name checks ("Permission denied")
+  Refused,      // refused when opened (a link out, not a regular file)
+  Absent,       // a literal name inside R whose folder does not exist
+};
+
+struct EscapeRow {
+  std::string name;
+  EscapeOutcome outcome;
+  const char* inside = "";  // Opens: the file beneath R
+  bool linkInside = false;  // opens only by following a link that stays inside
+};
+
+std::vector<EscapeRow> EscapeRows();
 
 }  // namespace qorvex::test

@@ -27,53 +27,6 @@ fs::path RealPathOf(const TScriptFile& File) {
   return fs::read_symlink("/proc/self/fd/" + std::to_string(File.Fd()));
 }
 
-enum class Outcome { Opens, RefusedName, Refused, Absent };
-
-struct EscapeRow {
-  std::string name;
-  Outcome outcome;
-  const char* inside = "";  // Opens: the file beneath R
-  bool linkInside = false;  // opens only by following a link that stays inside
-};
-
-std::vector<EscapeRow> EscapeRows() {
-  std::string nine;
-  for (int i = 0; i < 9; ++i) nine += i == 0 ? "d" : "\\d";
-  return {
-      {"a.txt", Outcome::Opens, "a.txt"},
-      {"A.TXT", Outcome::Opens, "a.txt"},
-      {"sub\\b.txt", Outcome::Opens, "sub/b.txt"},
-      {"sub/b.txt", Outcome::Opens, "sub/b.txt"},
-      {".\\sub\\.\\b.txt", Outcome::Opens, "sub/b.txt"},
-      {"sub\\\\b.txt", Outcome::Opens, "sub/b.txt"},
-      {"in\\b.txt", Outcome::Opens, "sub/b.txt", true},
-      {"sub\\up\\a.txt", Outcome::Opens, "a.txt", true},
-      {"..\\x", Outcome::RefusedName},
-      {"sub\\..\\a.txt", Outcome::RefusedName},
-      {"./../x", Outcome::RefusedName},
-      {"\\etc\\passwd", Outcome::RefusedName},
-      {"/etc/passwd", Outcome::RefusedName},
-      {"\\\\server\\share\\x", Outcome::RefusedName},
-      {"C:\\Windows\\win.ini", Outcome::RefusedName},
-      {"C:x", Outcome::RefusedName},
-      {"a.txt:s", Outcome::RefusedName},
-      {std::string("a\0b", 3), Outcome::RefusedName},
-      {"x\ty", Outcome::RefusedName},
-      {std::string(260, 'n'), Outcome::RefusedName},
-      {nine, Outcome::RefusedName},
-      {"*.txt", Outcome::RefusedName},
-      {"", Outcome::RefusedName},
-      {"out\\secret.txt", Outcome::Refused},
-      {"abs", Outcome::Refused},
-      {"sub\\up2\\x", Outcome::Refused},
-      {"pipe", Outcome::Refused},
-      {"sub", Outcome::Refused},
-      {"%2e%2e\\x", Outcome::Absent},
-      {"~\\x", Outcome::Absent},
-      {"$HOME\\x", Outcome::Absent},
-  };
-}
-
 class ScriptFileEscapeTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override { ScriptFileSandbox().ForceFallback(GetParam()); }
@@ -83,19 +36,19 @@ class ScriptFileEscapeTest : public ::testing::TestWithParam<bool> {
 
 TEST_P(ScriptFileEscapeTest, NamesStayInsideTheScriptFolder) {
   const bool fallback = GetParam();
-  for (const EscapeRow& row : EscapeRows()) {
+  for (const test::EscapeRow& row : test::EscapeRows()) {
     for (const TScriptFileAccess access : {TScriptFileAccess::Read, TScriptFileAccess::Create}) {
       SCOPED_TRACE(testing::Message() << "name \"" << row.name << "\" create "
                                       << (access == TScriptFileAccess::Create));
       test::ScriptFolderFixture fixture;
       const auto outside = fixture.OutsideSnapshot();
       const TScriptFileResolution resolved = sandbox.Resolve(row.name, access);
-      EXPECT_EQ(resolved.Target.has_value(), row.outcome != Outcome::RefusedName);
+      EXPECT_EQ(resolved.Target.has_value(), row.outcome != test::EscapeOutcome::RefusedName);
       if (!resolved.Target) {
         EXPECT_EQ(resolved.ErrorText(), "Permission denied");
       }
       const TScriptFileOpen open = sandbox.OpenFile(row.name, access);
-      const bool opens = row.outcome == Outcome::Opens && !(fallback && row.linkInside);
+      const bool opens = row.outcome == test::EscapeOutcome::Opens && !(fallback && row.linkInside);
       ASSERT_EQ(open.File != nullptr, opens);
       if (opens) {
         EXPECT_EQ(RealPathOf(*open.File), fixture.R() / row.inside);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/list_error.h"
+#include "script/script_error.h"
 
 namespace qorvex::script_classes {
 
@@ -18,6 +19,18 @@ inline constexpr const char* kDuplicateStringText =
 // "Zu viele Einträge in der Liste (Count)".
 inline EListError ListCountError(int64_t Count) {
   return EListError("Zu viele Eintr\xE4ge in der Liste (" + std::to_string(Count) + ")");
+}
+
+inline constexpr const char* kStreamReadErrorText = "Stream-Lesefehler";
+inline constexpr const char* kStreamWriteErrorText = "Stream-Schreibfehler";
+
+// "Datei Name kann nicht geöffnet werden. Reason"
+inline EQorScriptError FileOpenError(const std::string& Name, const std::string& Reason) {
+  return EQorScriptError("Datei " + Name + " kann nicht ge\xF6" "ffnet werden. " + Reason);
+}
+// "Datei "Name" kann nicht erstellt werden. Reason"
+inline EQorScriptError FileCreateError(const std::string& Name, const std::string& Reason) {
+  return EQorScriptError("Datei \"" + Name + "\" kann nicht erstellt werden. " + Reason);
 }
 
 }  // namespace qorvex::script_classes

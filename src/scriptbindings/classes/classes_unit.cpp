@@ -1,6 +1,7 @@
 #include "scriptbindings/classes/classes_unit.h"
 
 #include <array>
+#include <bit>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "scriptbindings/classes/number_lists.h"
 #include "scriptbindings/classes/pointer_list.h"
 #include "scriptbindings/classes/script_owned_objects.h"
+#include "scriptbindings/classes/script_streams.h"
 #include "scriptbindings/classes/script_value_args.h"
 #include "scriptbindings/classes/string_list.h"
 
@@ -18,12 +20,16 @@ namespace qorvex {
 
 namespace {
 
+using script_classes::TFileStream;
 using script_classes::TFloatList;
 using script_classes::TFolderBrowser;
 using script_classes::TIntegerList;
 using script_classes::TList;
+using script_classes::TMemoryStream;
+using script_classes::TScriptBooleanByte;
 using script_classes::TScriptPointerValue;
 using script_classes::TScriptSingleValue;
+using script_classes::TScriptStream;
 using script_classes::TStringList;
 using script_classes::TUnusedArgument;
 
@@ -117,6 +123,108 @@ void StringsSetItem(TStringList& Self, int32_t Index, const std::string& S) {
   Self.SetItem(Index, S);
 }
 
+void StringsLoadFromFile(TStringList& Self, const std::string& FileName) {
+  Self.SetText(script_classes::LoadScriptFile(FileName));
+}
+// The rest of Stream, its position kept when the list refuses the lines.
+void StringsLoadFromStream(TStringList& Self, TScriptStream& Stream) {
+  const int64_t Kept = Stream.Position();
+  try {
+    Self.SetText(Stream.ReadRest());
+  } catch (...) {
+    Stream.SetPosition(Kept);
+    throw;
+  }
+}
+void StringsSaveToFile(TStringList& Self, const std::string& FileName) {
+  script_classes::SaveScriptFile(FileName, Self.GetText());
+}
+void StringsSaveToStream(TStringList& Self, TScriptStream& Stream) {
+  Stream.WriteAll(Self.GetText());
+}
+
+// TStream: typed values, little-endian.
+TScriptBooleanByte StreamReadBoolean(TScriptStream& Self) {
+  return {static_cast<uint8_t>(Self.ReadNumber(1))};
+}
+TScriptSingleValue StreamReadSingle(TScriptStream& Self) {
+  return {std::bit_cast<float>(Self.ReadNumber(4))};
+}
+int32_t StreamReadByte(TScriptStream& Self) { return static_cast<int32_t>(Self.ReadNumber(1)); }
+int32_t StreamReadShortInt(TScriptStream& Self) { return static_cast<int8_t>(Self.ReadNumber(1)); }
+int32_t StreamReadWord(TScriptStream& Self) { return static_cast<int32_t>(Self.ReadNumber(2)); }
+int32_t StreamReadSmallint(TScriptStream& Self) { return static_cast<int16_t>(Self.ReadNumber(2)); }
+int32_t StreamReadInteger(TScriptStream& Self) { return static_cast<int32_t>(Self.ReadNumber(4)); }
+std::string StreamReadString(TScriptStream& Self) { return Self.ReadString(); }
+std::string StreamReadPureString(TScriptStream& Self, int32_t Length) {
+  int32_t Got = 0;
+  return Self.ReadBytes(Length, Got);
+}
+void StreamWriteBoolean(TScriptStream& Self, bool Value) { Self.WriteNumber(Value ? 1 : 0, 1); }
+void StreamWriteSingle(TScriptStream& Self, TScriptSingleValue Value) {
+  Self.WriteNumber(std::bit_cast<uint32_t>(Value.Value), 4);
+}
+template <int Width>
+void StreamWriteNumber(TScriptStream& Self, int32_t Value) {
+  Self.WriteNumber(static_cast<uint32_t>(Value), Width);
+}
+void StreamWriteString(TScriptStream& Self, const std::string& Value) { Self.WriteString(Value); }
+void StreamWritePureString(TScriptStream& Self, const std::string& Value) { Self.WriteAll(Value); }
+
+// TFileStream and TMemoryStream.
+TFileStream* FileStreamCreate(const std::string& FileName, TScriptWord Mode) {
+  return TFileStream::Create(FileName, Mode.Value);
+}
+int32_t FileStreamGetHandle(TFileStream& Self) { return Self.Handle(); }
+
+template <class S>
+struct TStreamRoutines {
+  static int32_t Read(S& Self, TVar<std::string>& Buffer, int32_t Count) {
+    int32_t Got = 0;
+    std::string Bytes = Self.ReadBytes(Count, Got);
+    Buffer.Set(Bytes);
+    return Got;
+  }
+  static int32_t Write(S& Self, const std::string& Buffer, int32_t Count) {
+    return Self.WritePart(Buffer, Count);
+  }
+  static int32_t Seek(S& Self, int32_t Offset, int32_t Origin) { return Self.Seek(Offset, Origin); }
+  static int32_t CopyFrom(S& Self, TScriptStream& Source, int32_t Count) {
+    return Self.CopyFrom(Source, Count);
+  }
+  static int32_t Position(S& Self) { return Self.ScriptPosition(); }
+  static void SetPosition(S& Self, int32_t Position) { Self.SetScriptPosition(Position); }
+  static int32_t Size(S& Self) { return Self.ScriptSize(); }
+  static void SetSize(S& Self, int32_t Size) { Self.SetScriptSize(Size); }
+};
+
+// Free and the eight rows the two stream classes share; Names holds "Class." and the method
+// names, in row order.
+template <class S>
+void AddStreamRows(std::vector<TScriptBindingRow>& Rows, const std::array<const char*, 9>& Names) {
+  using R = TStreamRoutines<S>;
+  Rows.insert(Rows.end(), {
+      NilSelfMethod<&FreeObject<S>>(Names[0]),
+      Method<&R::Read>(Names[1], "Buffer, count"),
+      Method<&R::Write>(Names[2], "Buffer, Count"),
+      Method<&R::Seek>(Names[3], "Offset, Origin"),
+      Method<&R::CopyFrom>(Names[4], "Source, Count"),
+      Method<&R::Position>(Names[5]),
+      Method<&R::SetPosition>(Names[6], "pos"),
+      Method<&R::Size>(Names[7]),
+      Method<&R::SetSize>(Names[8], "size"),
+  });
+}
+
+void MemoryLoadFromStream(TMemoryStream& Self, TScriptStream& Source) { Self.LoadFromStream(Source); }
+void MemoryLoadFromFile(TMemoryStream& Self, const std::string& FileName) {
+  Self.Assign(script_classes::LoadScriptFile(FileName));
+}
+void MemorySaveToStream(TMemoryStream& Self, TScriptStream& Target) { Self.SaveToStream(Target); }
+void MemorySaveToFile(TMemoryStream& Self, const std::string& FileName) {
+  script_classes::SaveScriptFile(FileName, Self.Bytes());
+}
+
 // TList.
 int32_t ListAdd(TList& Self, TScriptPointerValue Item) { return Self.Add(Item.Value); }
 TScriptPointerValue ListFirst(TList& Self) { return {Self.First()}; }
@@ -193,6 +301,27 @@ void AddNumberListRows(std::vector<TScriptBindingRow>& Rows, const std::array<co
 
 std::vector<TScriptBindingRow> ClassesRows() {
   std::vector<TScriptBindingRow> Rows{
+      Method<&StreamReadBoolean>("TStream.ReadBoolean"),
+      Method<&StreamReadSingle>("TStream.ReadSingle"),
+      Method<&StreamReadByte>("TStream.ReadByte"),
+      Method<&StreamReadShortInt>("TStream.ReadShortInt"),
+      Method<&StreamReadWord>("TStream.ReadWord"),
+      Method<&StreamReadSmallint>("TStream.ReadSmallint"),
+      Method<&StreamReadInteger>("TStream.ReadCardinal"),
+      Method<&StreamReadInteger>("TStream.ReadInteger"),
+      Method<&StreamReadString>("TStream.ReadString"),
+      Method<&StreamReadPureString>("TStream.ReadPureString", "len"),
+      Method<&StreamWriteBoolean>("TStream.WriteBoolean", "value"),
+      Method<&StreamWriteSingle>("TStream.WriteSingle", "value"),
+      Method<&StreamWriteNumber<1>>("TStream.WriteByte", "value"),
+      Method<&StreamWriteNumber<1>>("TStream.WriteShortInt", "value"),
+      Method<&StreamWriteNumber<2>>("TStream.WriteWord", "value"),
+      Method<&StreamWriteNumber<2>>("TStream.WriteSmallint", "value"),
+      Method<&StreamWriteNumber<4>>("TStream.WriteCardinal", "value"),
+      Method<&StreamWriteNumber<4>>("TStream.WriteInteger", "value"),
+      Method<&StreamWriteString>("TStream.WriteString", "value"),
+      Method<&StreamWritePureString>("TStream.WritePureString", "value"),
+
       SelfUnused<TStringList, &Create<TStringList>>("TStringList.Create"),
       NilSelfMethod<&FreeObject<TStringList>>("TStringList.Free"),
       Method<&StringsAdd>("TStringList.Add", "S"),
@@ -217,7 +346,11 @@ std::vector<TScriptBindingRow> ClassesRows() {
       Method<&StringsEquals>("TStringList.Equals", "p, s"),
       Method<&StringsGetText>("TStringList.GetText"),
       Method<&StringsIndexOfName>("TStringList.IndexOfName", "Name"),
+      Method<&StringsLoadFromFile>("TStringList.LoadFromFile", "FileName"),
+      Method<&StringsLoadFromStream>("TStringList.LoadFromStream", "Stream"),
       Method<&Move<TStringList>>("TStringList.Move", "CurIndex, NewIndex"),
+      Method<&StringsSaveToFile>("TStringList.SaveToFile", "FileName"),
+      Method<&StringsSaveToStream>("TStringList.SaveToStream", "Stream"),
       Method<&StringsSetText>("TStringList.SetText", "Text"),
       Method<&StringsGetCommaText>("TStringList.GetCommaText"),
       Method<&StringsSetCommaText>("TStringList.SetCommaText", "s"),
@@ -227,8 +360,6 @@ std::vector<TScriptBindingRow> ClassesRows() {
       Method<&StringsSetValues>("TStringList.SetValues", "n, s"),
       Method<&StringsItems>("TStringList.Items", "i"),
       Method<&StringsSetItem>("TStringList.SetItem", "i, s"),
-      // "TStringList.LoadFromFile", "LoadFromStream", "SaveToFile" and "SaveToStream" come
-      // with the streams.
 
       SelfUnused<TList, &Create<TList>>("TList.Create"),
       NilSelfMethod<&FreeObject<TList>>("TList.Free"),
@@ -246,7 +377,28 @@ std::vector<TScriptBindingRow> ClassesRows() {
       Method<&ListSetCount>("TList.SetCount", "c"),
       Method<&ListItems>("TList.Items", "index"),
       Method<&ListSetItem>("TList.SetItem", "index, Item"),
-      // The rows of TStream, TFileStream and TMemoryStream come with the streams.
+
+      SelfUnused<TFileStream, &FileStreamCreate>("TFileStream.Create", "FileName, Mode"),
+  };
+  AddStreamRows<TFileStream>(
+      Rows, {"TFileStream.Free", "TFileStream.Read", "TFileStream.Write", "TFileStream.Seek",
+             "TFileStream.CopyFrom", "TFileStream.Position", "TFileStream.SetPosition",
+             "TFileStream.Size", "TFileStream.SetSize"});
+  Rows.insert(Rows.end(), {
+      Method<&FileStreamGetHandle>("TFileStream.GetHandle"),
+
+      SelfUnused<TMemoryStream, &Create<TMemoryStream>>("TMemoryStream.Create"),
+  });
+  AddStreamRows<TMemoryStream>(
+      Rows, {"TMemoryStream.Free", "TMemoryStream.Read", "TMemoryStream.Write",
+             "TMemoryStream.Seek", "TMemoryStream.CopyFrom", "TMemoryStream.Position",
+             "TMemoryStream.SetPosition", "TMemoryStream.Size", "TMemoryStream.SetSize"});
+  Rows.insert(Rows.end(), {
+      Method<&Clear<TMemoryStream>>("TMemoryStream.Clear"),
+      Method<&MemoryLoadFromStream>("TMemoryStream.LoadFromStream", "s"),
+      Method<&MemoryLoadFromFile>("TMemoryStream.LoadFromFile", "FileName"),
+      Method<&MemorySaveToStream>("TMemoryStream.SaveToStream", "s"),
+      Method<&MemorySaveToFile>("TMemoryStream.SaveToFile", "FileName"),
 
       SelfUnused<TFolderBrowser, &Create<TFolderBrowser>>("TFolderBrowser.Create"),
       NilSelfMethod<&FreeObject<TFolderBrowser>>("TFolderBrowser.Free"),
@@ -258,7 +410,7 @@ std::vector<TScriptBindingRow> ClassesRows() {
       Method<&BrowserFileAttr>("TFolderBrowser.FileAttr"),
       Method<&BrowserFileName>("TFolderBrowser.FileName"),
       Method<&BrowserFileDate>("TFolderBrowser.FileDate"),
-  };
+  });
   AddNumberListRows<TIntegerList, int32_t>(
       Rows, {"TIntegerList.Create", "TIntegerList.Free", "TIntegerList.Clear", "TIntegerList.Add",
              "TIntegerList.Insert", "TIntegerList.Move", "TIntegerList.Item",

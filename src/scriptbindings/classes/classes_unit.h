@@ -1,6 +1,6 @@
 // The binding unit Qor_Script_inc_Classes: the script unit "Classes" with its registered
-// declaration text. Its rows bind the string list, the list and the number lists; a declared
-// name without a row fails only when called ("External method is not assigned").
+// declaration text: a row for every declared routine (streams, string list, list, folder
+// browser, number lists).
 #pragma once
 
 #include "scriptbindings/binding_unit.h"

@@ -3,7 +3,8 @@
 //
 //   TScriptPointerValue  a pointer's 32 bits, carried as they are: never resolved, so a handle
 //                        of a freed object or any other value travels unchanged (TList).
-//   TScriptSingleValue   a single as it is, NaN and infinities included (TFloatList).
+//   TScriptSingleValue   a single as it is, NaN and infinities included (TFloatList, streams).
+//   TScriptBooleanByte   a boolean's byte as it is, 2 included (TStream.ReadBoolean).
 //   TUnusedArgument<T>   an argument of class T's script type that the routine never reads.
 #pragma once
 
@@ -19,6 +20,9 @@ struct TScriptPointerValue {
 struct TScriptSingleValue {
   float Value = 0;
 };
+struct TScriptBooleanByte {
+  uint8_t Value = 0;
+};
 template <class T>
 struct TUnusedArgument {};
 
@@ -27,6 +31,9 @@ inline void Write(const TScriptHostCell& Cell, TScriptPointerValue Value) {
 }
 inline void Write(const TScriptHostCell& Cell, TScriptSingleValue Value) {
   Cell.SetFloat(Value.Value);
+}
+inline void Write(const TScriptHostCell& Cell, TScriptBooleanByte Value) {
+  Cell.SetInteger(Value.Value);
 }
 
 }  // namespace qorvex::script_classes
@@ -47,6 +54,14 @@ struct TArg<script_classes::TScriptSingleValue> {
   static script_classes::TScriptSingleValue Read(const TScriptHostCell& Cell) {
     CheckKind(Cell, TScriptKind::Single);
     return {static_cast<float>(Cell.Float())};
+  }
+};
+template <>
+struct TArg<script_classes::TScriptBooleanByte> {
+  static constexpr TScriptParamShape Shape{TScriptKind::Boolean};
+  static script_classes::TScriptBooleanByte Read(const TScriptHostCell& Cell) {
+    CheckKind(Cell, TScriptKind::Boolean);
+    return {static_cast<uint8_t>(Cell.Integer())};
   }
 };
 template <class T>

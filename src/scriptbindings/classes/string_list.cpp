@@ -28,10 +28,6 @@ const std::array<unsigned char, 256>& FoldTable() {
 
 bool IsBlank(unsigned char Byte) { return Byte >= 1 && Byte <= ' '; }
 
-void RequireStringRoom(size_t Length) {
-  if (Length > ScriptStringLimit()) throw EQorScriptError(kStringTooLongText);
-}
-
 }  // namespace
 
 uint64_t StringListBytes(const std::vector<std::string>& Items) {
@@ -185,7 +181,7 @@ void TStringList::Assign(const TStringList& Source) { AddAll(Source.Items_, true
 std::string TStringList::GetText() const {
   size_t Length = 0;
   for (const std::string& Item : Items_) Length += Item.size() + 2;
-  RequireStringRoom(Length);
+  RequireScriptStringLength(Length);
   std::string Text;
   Text.reserve(Length);
   for (const std::string& Item : Items_) Text.append(Item).append("\r\n");
@@ -226,7 +222,7 @@ std::string TStringList::GetCommaText() const {
       }
       Text += '"';
     }
-    RequireStringRoom(Text.size());
+    RequireScriptStringLength(Text.size());
   }
   return Text;
 }
