@@ -9,6 +9,7 @@
 #include "level/position_marker.h"
 #include "level/root_object.h"
 #include "level/sheet.h"
+#include "level/smoke_generator.h"
 #include "level/simple_object.h"
 #include "level/split_plane.h"
 
@@ -33,6 +34,7 @@ constexpr TNodeFactoryRow kNodeFactory[] = {
     {1004, &CreateUnder<TLevel_Circle>},
     {5000, &CreateUnder<TLevel_PositionMarker>},
     {5001, &CreateUnder<TLevel_Light>},
+    {5050, &CreateUnder<TSmokeGenerator>},
 };
 
 }  // namespace
