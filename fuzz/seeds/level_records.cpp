@@ -21,6 +21,7 @@
 #include "level/sheet.h"
 #include "level/split_plane.h"
 #include "../node_records.h"
+#include "smoke_generator_seeds.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -240,6 +241,7 @@ int main(int argc, char** argv) {
     qorvex::TLevel_RootObject::Create(Circle);
     qorvex::fuzz::SaveNodeSeed(Circle, Folder + "/circle_foreign_child");
   }
+  qorvex::fuzz::WriteSmokeGeneratorSeeds(Folder);
   qorvex::FlushFreedNodes();
   return 0;
 }

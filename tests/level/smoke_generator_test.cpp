@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -35,6 +34,35 @@ bool AllSlotsDead(const TSmokeGenerator& Smoke) {
     if (P.Alive || P.LifeLeft != -1) return false;
   }
   return true;
+}
+
+// Every stored field differs from its default.
+void FillStoredFields(TSmokeGenerator& Smoke) {
+  Smoke.Name = "smoke";
+  Smoke.SetPosition({1, 2, 3});
+  Smoke.ParticleColor = {0.5, 0.25, 0.75};
+  Smoke.StartAccModif = {0.1, 0.2, 0.3};
+  Smoke.TexturePackage = "Effects";
+  Smoke.TextureName = "puff";
+  Smoke.SpreadModifiction = 1.5;
+  Smoke.AccModifiction = 2.5;
+  Smoke.MaxStartAlpha = 0.75;
+  Smoke.MaxLifeTime = 7;
+  Smoke.MaxRiseRate = 0.5;
+  Smoke.StartSize = 0.125;
+  Smoke.SetMaxParticles(9);
+  Smoke.CreateDTime = 0.25;
+  Smoke.ActiveState = false;
+  Smoke.TagFloat = 1.25;
+  Smoke.BeforeRenderScript = "Smoke.Before";
+  Smoke.AfterRenderScript = "Smoke.After";
+  Smoke.TagFloat2 = 2.25;
+  Smoke.TagInt = -4;
+  Smoke.TagInt2 = 8;
+  Smoke.TagVec = {4, 5, 6};
+  Smoke.TagVec2 = {-1, -2, -3};
+  Smoke.TagBool = true;
+  Smoke.TagBool2 = true;
 }
 
 // A generator drawing from its own seeded sequence, emitting every kInterval seconds, its
@@ -100,32 +128,25 @@ TEST_F(SmokeSimulation, LiveParticlesKeepFlyingWhenSwitchedOff) {
 }
 
 TEST_F(SmokeSimulation, EmissionDrawsItsRandomNumbersInOrder) {
-  Smoke.SetPosition({1, 2, 3});
-  Smoke.SetDirection({0, 0.5, 0});
-  Smoke.StartAccModif = {0.25, -0.5, 0};
-  Smoke.MaxStartAlpha = 0.5;
-  Smoke.AccModifiction = 2;
-  Smoke.SpreadModifiction = 4;
-  Smoke.StartSize = 0.3;
-  Smoke.MaxRiseRate = 0.75;
-  Smoke.MaxLifeTime = 6;
+  FillStoredFields(Smoke);
   Smoke.EmitParticle(2);
   TRandomGenerator Expected{kSeed};
   const auto Next = [&] { return Expected.NextFraction(); };
-  const double Alpha = Next() * 0.5;
+  const double Alpha = Next() * 0.75;
   const double VX = Next(), VY = Next(), VZ = Next();
   const double PX = Next(), PY = Next(), PZ = Next();
-  const double Growth = Next() * 0.75;
+  const double Growth = Next() * 0.5;
   const TSmokeParticle& P = Smoke.Particles[2];
   EXPECT_TRUE(P.Alive);
-  EXPECT_EQ(P.LifeLeft, 6);
-  EXPECT_EQ(P.LifeTime, 6);
+  EXPECT_EQ(P.LifeLeft, 7);
+  EXPECT_EQ(P.LifeTime, 7);
   EXPECT_EQ(P.Alpha, Alpha);
   EXPECT_EQ(P.StartAlpha, Alpha);
-  ExpectNear(P.Velocity, {(VX - 0.5) * 2, 0.5 + (VY - 0.5) * 2, (VZ - 0.5) * 2}, "velocity");
-  ExpectNear(P.Acceleration, {0.25, -0.5, 0}, "acceleration");
-  ExpectNear(P.Position, {1 + (PX - 0.5) * 4, 2 + (PY - 0.5) * 4, 3 + (PZ - 0.5) * 4}, "position");
-  EXPECT_EQ(P.Size, 0.3);
+  ExpectNear(P.Velocity, {(VX - 0.5) * 2.5, 0.4 + (VY - 0.5) * 2.5, (VZ - 0.5) * 2.5}, "velocity");
+  ExpectNear(P.Acceleration, {0.1, 0.2, 0.3}, "acceleration");
+  ExpectNear(P.Position, {1 + (PX - 0.5) * 1.5, 2 + (PY - 0.5) * 1.5, 3 + (PZ - 0.5) * 1.5},
+             "position");
+  EXPECT_EQ(P.Size, 0.125);
   EXPECT_EQ(P.GrowthRate, Growth);
   EXPECT_EQ(Smoke.LiveCount, 1);
   EXPECT_EQ(Random.Seed(), Expected.Seed());
@@ -272,35 +293,6 @@ TEST(SmokeGenerator, NewGeneratorHasItsIdsAndDefaults) {
   const TLevel_RootObject& LikeNode = *Like;
   EXPECT_EQ(typeid(LikeNode), typeid(TSmokeGenerator));
   FlushFreedNodes();
-}
-
-// Every stored field differs from its default.
-void FillStoredFields(TSmokeGenerator& Smoke) {
-  Smoke.Name = "smoke";
-  Smoke.SetPosition({1, 2, 3});
-  Smoke.ParticleColor = {0.5, 0.25, 0.75};
-  Smoke.StartAccModif = {0.1, 0.2, 0.3};
-  Smoke.TexturePackage = "Effects";
-  Smoke.TextureName = "puff";
-  Smoke.SpreadModifiction = 1.5;
-  Smoke.AccModifiction = 2.5;
-  Smoke.MaxStartAlpha = 0.75;
-  Smoke.MaxLifeTime = 7;
-  Smoke.MaxRiseRate = 0.5;
-  Smoke.StartSize = 0.125;
-  Smoke.SetMaxParticles(9);
-  Smoke.CreateDTime = 0.25;
-  Smoke.ActiveState = false;
-  Smoke.TagFloat = 1.25;
-  Smoke.BeforeRenderScript = "Smoke.Before";
-  Smoke.AfterRenderScript = "Smoke.After";
-  Smoke.TagFloat2 = 2.25;
-  Smoke.TagInt = -4;
-  Smoke.TagInt2 = 8;
-  Smoke.TagVec = {4, 5, 6};
-  Smoke.TagVec2 = {-1, -2, -3};
-  Smoke.TagBool = true;
-  Smoke.TagBool2 = true;
 }
 
 void AppendVec(RecordBytes& B, const TVec3d& V) { B.Double(V.x).Double(V.y).Double(V.z); }
