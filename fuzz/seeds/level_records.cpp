@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
     qorvex::TLevel_RootObject::Create(Circle);
     qorvex::fuzz::SaveNodeSeed(Circle, Folder + "/circle_foreign_child");
   }
-  qorvex::fuzz::WriteSmokeGeneratorSeeds(Folder);
+  qorvex::fuzz::SaveSmokeGeneratorSeeds(Folder);
   qorvex::FlushFreedNodes();
   return 0;
 }

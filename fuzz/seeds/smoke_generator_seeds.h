@@ -1,5 +1,5 @@
-// Node-record seeds of smoke generators, each under a group: record version 2 as written, and a
-// version-1 part (no scripts, no later tags).
+// Smoke generator seeds of the node-record fuzzer, each under a group: record version 2 as
+// written, and a version-1 part (no scripts, no later tags).
 #pragma once
 
 #include <string>
@@ -12,7 +12,7 @@
 
 namespace qorvex::fuzz {
 
-inline void WriteSmokeGeneratorSeeds(const std::string& Folder) {
+inline void SaveSmokeGeneratorSeeds(const std::string& Folder) {
   TLevel_RootObject Group;
   Group.Name = "Positions";
   auto* Smoke = TLevel_RootObject::Create<TSmokeGenerator>(Group);
