@@ -154,10 +154,10 @@ TEST_F(SmokeRender, EveryLiveParticleAddsFourVertices) {
 }
 
 TEST_F(SmokeRender, WithoutItsTextureNothingIsDrawnButParticlesLive) {
-  for (const bool WithPool : {true, false}) {
-    SCOPED_TRACE(WithPool);
+  for (TLevel_TexturePoolEntry* CasePool : {&Effects, static_cast<TLevel_TexturePoolEntry*>(nullptr)}) {
+    SCOPED_TRACE(CasePool != nullptr);
     TSmokeGenerator Missing;
-    Missing.SetTexturePool(WithPool ? &Effects : nullptr);
+    Missing.SetTexturePool(CasePool);
     Missing.TextureName = "missing";
     Missing.SetDirection({0, 0, 0});
     Missing.SpreadModifiction = 0;
@@ -170,6 +170,16 @@ TEST_F(SmokeRender, WithoutItsTextureNothingIsDrawnButParticlesLive) {
     EXPECT_EQ(RenderedVertexCount, Before);
     for (int X : {20, 32, 44}) EXPECT_EQ(ReadFramePixel(X, 32), test::kCleared) << X;
   }
+}
+
+// A damaged texture in a map does not end the frame: the particles go on as with any other.
+TEST_F(SmokeRender, AnUndecodableTextureThrowsNothing) {
+  Smoke.SetTexturePool(&Pool);
+  Smoke.TextureName = "broken";
+  Smoke.SetMaxParticles(3);
+  EXPECT_NO_THROW(Smoke.DoRender(0, 0));
+  EXPECT_NO_THROW(Smoke.DoRender(1, 1));
+  EXPECT_EQ(Smoke.LiveCount, 3);
 }
 
 TEST_F(SmokeRender, HiddenGeneratorFiresOnlyItsBeforeScriptAndStandsStill) {
