@@ -24,6 +24,7 @@
 #include "level/split_plane.h"
 #include "level/stairs.h"
 #include "../node_records.h"
+#include "smoke_generator_seeds.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -266,6 +267,7 @@ int main(int argc, char** argv) {
     qorvex::TLevel_RootObject::Create<qorvex::TLevel_Cube>(Cylinder);
     qorvex::fuzz::SaveNodeSeed(Cylinder, Folder + "/cylinder_cube_cap");
   }
+  qorvex::fuzz::SaveSmokeGeneratorSeeds(Folder);
   qorvex::FlushFreedNodes();
   return 0;
 }

@@ -191,7 +191,8 @@ bool TLevel_TexturePoolEntry::BindTexture(const std::string& Name, TglBitmap2D*&
   Texture = nullptr;
   BindTextureName = Name;
   RunScriptEvent(this, BeforeBindScript);
-  const std::string name = BindTextureName;
+  // Read in place: a copy would allocate on every bind of a long name, frame after frame.
+  const std::string& name = BindTextureName;
 
   Texture = TextureBindCache.Find(this, name);
   if (!Texture) {

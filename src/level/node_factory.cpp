@@ -11,6 +11,7 @@
 #include "level/position_marker.h"
 #include "level/root_object.h"
 #include "level/sheet.h"
+#include "level/smoke_generator.h"
 #include "level/simple_object.h"
 #include "level/split_plane.h"
 #include "level/stairs.h"
@@ -39,6 +40,7 @@ constexpr TNodeFactoryRow kNodeFactory[] = {
     {5000, &CreateUnder<TLevel_PositionMarker>},
     {5001, &CreateUnder<TLevel_Light>},
     {5002, &CreateUnder<TLevel_LensFlare>},
+    {5050, &CreateUnder<TSmokeGenerator>},
 };
 
 }  // namespace

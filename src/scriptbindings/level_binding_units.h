@@ -17,6 +17,8 @@ namespace qorvex {
 const TScriptBindingUnit& LevelRootBindingUnit();
 // "Qor_Level_Object": TLevel_Object.
 const TScriptBindingUnit& LevelObjectBindingUnit();
+// "Qor_Level_Smoke": TLevel_Smoke (TSmokeGenerator).
+const TScriptBindingUnit& LevelSmokeBindingUnit();
 // "Qor_Level_SimpleObject": TLevel_SimpleObject.
 const TScriptBindingUnit& LevelSimpleObjectBindingUnit();
 // "Qor_Level_Polygon": TLevel_Polygon.

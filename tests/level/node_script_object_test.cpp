@@ -55,7 +55,8 @@ TEST_F(NodeScriptObjectTest, EveryFactoryClassHasItsScriptClass) {
                                                 {1005, "TLevel_Object"},
                                                 {5000, "TLevel_RootObject"},
                                                 {5001, "TLevel_Light"},
-                                                {5002, "TLevel_RootObject"}};
+                                                {5002, "TLevel_RootObject"},
+                                                {5050, "TLevel_Smoke"}};
   TLevel_RootObject Root;
   for (const TNodeFactoryRow& Row : NodeFactoryRows()) {
     SCOPED_TRACE(Row.TypeID);
