@@ -3,10 +3,10 @@
 // their classes and no rows, so that scripts can name the types and other units can use them as
 // bases and parameter types.
 //
-// Left for the units' own rows: "Qor_Level_Cube" (class TLevel_Cube) and "Qor_Level_Smoke"
-// (TLevel_Smoke, engine class TSmokeGenerator) come with their engine classes; "Qor_Level"
-// gains TQor_Level (TLevel) and TQor_Level_Room (TLevelRoom) with theirs. Those engine classes
-// declare their script class as the ones here do, with QORVEX_SCRIPT_CLASS.
+// Left for the units' own rows: "Qor_Level_Cube" (class TLevel_Cube) and the routines of
+// "Qor_Level_Smoke"; "Qor_Level" gains TQor_Level (TLevel) and TQor_Level_Room (TLevelRoom) with
+// their engine classes, which declare their script class as the ones here do, with
+// QORVEX_SCRIPT_CLASS.
 #pragma once
 
 #include "scriptbindings/binding_unit.h"
