@@ -12,6 +12,7 @@
 
 #include "core/atomic_file.h"
 #include "core/folders.h"
+#include "core/local_clock.h"
 #include "platform/disk_path.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
@@ -317,6 +318,7 @@ std::string TErrorDialog::SaveErrorLog() {
   try {
     now = facts_.Now();
   } catch (...) {
+    now = LocalNow();
   }
   // An installed program's folder is read-only: the log then goes where the user's files are.
   std::string folder = ProgramFolderForLog();

@@ -272,6 +272,17 @@ INSTANTIATE_TEST_SUITE_P(Steps, GuardedStepTest,
                          ::testing::Values(FailingFact::ProgramVersion, FailingFact::EngineParts,
                                            FailingFact::GLStrings));
 
+TEST_F(ErrorDialogTest, FactFailingOutsideTheGuardedStepsEndsTheReportButTheLogIsSaved) {
+  class NoMemory : public FixedReportFacts {
+    TMemoryStatus Memory() override { throw std::runtime_error("no memory figures"); }
+  } noMemory;
+  TErrorDialog dialog(noMemory);
+  dialog.BuildReport(AccessViolation());
+  ASSERT_FALSE(dialog.Lines().empty());
+  EXPECT_EQ(dialog.Lines().back(), "  Performance counter: 1000000000");
+  EXPECT_EQ(test::ReadFileBytes(programDir() / "ErrorLog 08-03-02.txt"), FileText(dialog.Lines()));
+}
+
 TEST_F(ErrorDialogTest, ThreeCrashesOnOneDayGiveThreeNumberedLogs) {
   for (int crash = 0; crash < 3; ++crash) {
     TErrorDialog dialog(facts);
