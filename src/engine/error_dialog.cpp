@@ -143,8 +143,9 @@ void AddProcessors(TErrorReportFacts& facts, ReportLines& lines) {
     const std::string indent(prefix.size(), ' ');
     lines.push_back(prefix + "Name: " + processor.Name.value_or(std::string(kUnknown)));
     lines.push_back(indent + "Identifier: " + processor.Identifier.value_or(std::string(kUnknown)));
-    lines.push_back(indent + "Speed: " +
-                    (processor.MHz ? fmt::format("{} MHz", *processor.MHz) : std::string(kUnknown)));
+    lines.push_back(
+        indent + "Speed: " +
+        (processor.MHz ? fmt::format("{} MHz", *processor.MHz) : std::string(kUnknown)));
     lines.push_back(indent + "Vendor: " + processor.Vendor.value_or(std::string(kUnknown)));
   }
   std::string mask = "    Process Mask: ";
@@ -156,12 +157,14 @@ void AddTimes(TErrorReportFacts& facts, ReportLines& lines) {
   const double now = facts.Now();
   const uint64_t sinceBoot = facts.MillisecondsSinceBoot();
   const double start = facts.ApplicationStart();
-  lines.insert(lines.end(),
-               {"    Current Time: " + ReportDateTime(now),
-                "    Boot Time: " + ReportDateTime(now - static_cast<double>(sinceBoot) / kMillisecondsPerDay),
-                "    Running Time: " + FormatReportDuration(sinceBoot),
-                "    Application start: " + ReportDateTime(start),
-                "    Application running: " + FormatReportDuration(DaysToMilliseconds(now - start))});
+  lines.insert(
+      lines.end(),
+      {"    Current Time: " + ReportDateTime(now),
+       "    Boot Time: " +
+           ReportDateTime(now - static_cast<double>(sinceBoot) / kMillisecondsPerDay),
+       "    Running Time: " + FormatReportDuration(sinceBoot),
+       "    Application start: " + ReportDateTime(start),
+       "    Application running: " + FormatReportDuration(DaysToMilliseconds(now - start))});
 }
 
 void AddMonitors(TErrorReportFacts& facts, ReportLines& lines) {
@@ -176,8 +179,9 @@ void AddMonitors(TErrorReportFacts& facts, ReportLines& lines) {
 }
 
 void AddSystem(TErrorReportFacts& facts, ReportLines& lines) {
-  lines.insert(lines.end(), {"", "System variables", "  " + facts.OperatingSystem(),
-                             fmt::format("  Performance counter: {}", facts.PerformanceFrequency())});
+  lines.insert(lines.end(),
+               {"", "System variables", "  " + facts.OperatingSystem(),
+                fmt::format("  Performance counter: {}", facts.PerformanceFrequency())});
   AddMemory(facts, lines);
   AddProcessors(facts, lines);
   AddTimes(facts, lines);
@@ -252,7 +256,9 @@ std::string SaveLines(const ReportLines& lines, const std::string& folder, std::
 }
 
 // The folder variables once the start-up set them; before that the folders they will name.
-std::string ProgramFolderForLog() { return ProgramFolder.empty() ? GetProgramFolder() : ProgramFolder; }
+std::string ProgramFolderForLog() {
+  return ProgramFolder.empty() ? GetProgramFolder() : ProgramFolder;
+}
 std::string ConfigFolderForLog() {
   return ConfigFolder.empty() ? AppendBackslash(GetUserConfigFolder()) : ConfigFolder;
 }
@@ -278,7 +284,8 @@ std::string FormatReportDuration(uint64_t milliseconds) {
   std::string text;
   if (days / 30 != 0) text += fmt::format("{} months, ", days / 30);
   if (days % 30 != 0) text += fmt::format("{} days, ", days % 30);
-  return text + fmt::format("{:02}:{:02}:{:02}", seconds / 3600 % 24, seconds / 60 % 60, seconds % 60);
+  return text +
+         fmt::format("{:02}:{:02}:{:02}", seconds / 3600 % 24, seconds / 60 % 60, seconds % 60);
 }
 
 TErrorDialog::TErrorDialog()
@@ -293,12 +300,12 @@ void TErrorDialog::BuildReport(std::exception_ptr E) {
   errorLogName_.clear();
   lines_.push_back(std::string(kReportTitle) + (E ? " - Error Report" : " - Report"));
   try {
-    lines_.push_back(system_unit::FormatDateTime("ddddd tt", facts_.Now(),
-                                                 system_unit::RegionalSettings()));
+    lines_.push_back(
+        system_unit::FormatDateTime("ddddd tt", facts_.Now(), system_unit::RegionalSettings()));
     if (E) {
       const TExceptionText error = DescribeException(E);
-      lines_.insert(lines_.end(), {"", "Occured error:", "  Type: " + error.Type,
-                                   "  Message: " + error.Message});
+      lines_.insert(lines_.end(),
+                    {"", "Occured error:", "  Type: " + error.Type, "  Message: " + error.Message});
     }
     AddGuarded(lines_, [this](ReportLines& lines) { AddVersions(facts_, lines); });
     AddParameters(facts_, lines_);
@@ -347,9 +354,8 @@ std::string TErrorDialog::DialogText() const {
   while (end != lines_.end() && *end != kOpenGLBlockTitle) ++end;
   // The empty line before the block's title goes with it.
   if (end != lines_.end() && end != lines_.begin()) --end;
-  return "An error log with the whole report was written to\n" +
-         Utf8ToWindows1252(errorLogName_) + "\nThe program ends now.\n\nError details:\n" +
-         JoinLines(lines_.begin(), end);
+  return "An error log with the whole report was written to\n" + Utf8ToWindows1252(errorLogName_) +
+         "\nThe program ends now.\n\nError details:\n" + JoinLines(lines_.begin(), end);
 }
 
 void TErrorDialog::ShowModal() {

@@ -40,7 +40,8 @@ double TSystemReportFacts::Now() { return LocalNow(); }
 double TSystemReportFacts::ApplicationStart() {
   const uint64_t sinceBoot = qorvex::MillisecondsSinceBoot();
   const std::optional<uint64_t> startAfterBoot = ProcessStartAfterBoot();
-  const uint64_t running = startAfterBoot && *startAfterBoot <= sinceBoot ? sinceBoot - *startAfterBoot : 0;
+  const uint64_t running =
+      startAfterBoot && *startAfterBoot <= sinceBoot ? sinceBoot - *startAfterBoot : 0;
   return LocalNow() - static_cast<double>(running) / kMillisecondsPerDay;
 }
 
@@ -85,7 +86,8 @@ std::array<bool, kReportedGLVersions.size()> TSystemReportFacts::GLVersions() {
   std::array<bool, kReportedGLVersions.size()> offered{};
   if (!IsGLContextCurrent()) return offered;
   const int version = epoxy_gl_version();  // major * 10 + minor
-  constexpr std::array<int, kReportedGLVersions.size()> kVersions = {10, 11, 12, 13, 14, 15, 20, 21};
+  constexpr std::array<int, kReportedGLVersions.size()> kVersions = {10, 11, 12, 13,
+                                                                     14, 15, 20, 21};
   for (std::size_t i = 0; i < kVersions.size(); ++i) offered[i] = version >= kVersions[i];
   return offered;
 }

@@ -66,10 +66,9 @@ std::optional<int> ShowButtonBox(std::string_view Caption, std::string_view Text
     if (button.EscapeDefault) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     buttons.push_back({flags, button.Id, texts.back().c_str()});
   }
-  const SDL_MessageBoxData data = {IconFlag(Icon),      nullptr,
-                                   caption.c_str(),     text.c_str(),
-                                   static_cast<int>(buttons.size()), buttons.data(),
-                                   nullptr};
+  const SDL_MessageBoxData data = {
+      IconFlag(Icon), nullptr, caption.c_str(), text.c_str(), static_cast<int>(buttons.size()),
+      buttons.data(), nullptr};
   int pressed = -1;
   if (SDL_ShowMessageBox(&data, &pressed) < 0) return std::nullopt;
   // Closing the box without a button answers the Escape button, as Escape does.
@@ -92,9 +91,9 @@ TMessageBoxAnswer ShowMessageBox(std::string_view Caption, std::string_view Text
   constexpr int kOk = static_cast<int>(TMessageBoxAnswer::Ok);
   const TMessageBoxButton yesNo[] = {{kYes, "Yes", true, false}, {kNo, "No", false, true}};
   const TMessageBoxButton ok[] = {{kOk, "OK", true, true}};
-  const std::optional<int> pressed =
-      Buttons == TMessageBoxButtons::YesNo ? ShowButtonBox(Caption, Text, Icon, yesNo)
-                                           : ShowButtonBox(Caption, Text, Icon, ok);
+  const std::optional<int> pressed = Buttons == TMessageBoxButtons::YesNo
+                                         ? ShowButtonBox(Caption, Text, Icon, yesNo)
+                                         : ShowButtonBox(Caption, Text, Icon, ok);
   if (!pressed || (*pressed != kYes && *pressed != kNo && *pressed != kOk)) {
     return TMessageBoxAnswer::NotShown;
   }

@@ -165,8 +165,8 @@ std::vector<TProcessorDescription> ParseCpuInfo(std::string_view cpuInfo) {
     }
     if (block.mhz) {
       // from_chars for doubles ignores the locale, so "2400.000" reads the same everywhere.
-      if (const auto mhz = LeadingNumber<double>(*block.mhz); mhz && std::isfinite(*mhz) &&
-                                                              *mhz >= 0 && *mhz < 1e9) {
+      if (const auto mhz = LeadingNumber<double>(*block.mhz);
+          mhz && std::isfinite(*mhz) && *mhz >= 0 && *mhz < 1e9) {
         processor.MHz = std::llround(*mhz);
       }
     }

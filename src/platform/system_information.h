@@ -52,7 +52,8 @@ std::vector<int32_t> ProcessProcessorMask();
 // Milliseconds since the machine started.
 uint64_t MillisecondsSinceBoot();
 // Milliseconds from the machine's start to the process's start; nothing when unreadable.
-std::optional<uint64_t> ProcessStartAfterBoot(std::string_view procSelfStat, int64_t ticksPerSecond);
+std::optional<uint64_t> ProcessStartAfterBoot(std::string_view procSelfStat,
+                                              int64_t ticksPerSecond);
 std::optional<uint64_t> ProcessStartAfterBoot();
 
 struct TMonitorInfo {

@@ -39,7 +39,8 @@ class FixedReportFacts : public TErrorReportFacts {
   std::string OperatingSystem() override { return "Debian GNU/Linux 12 (bookworm) 6.1"; }
   int64_t PerformanceFrequency() override { return 1'000'000'000; }
   TMemoryStatus Memory() override {
-    return {16ull << 30, 1536ull << 20, 2ull << 30, 1536ull << 10, 1ull << 47, (1ull << 47) - (1ull << 30)};
+    return {16ull << 30,   1536ull << 20, 2ull << 30,
+            1536ull << 10, 1ull << 47,    (1ull << 47) - (1ull << 30)};
   }
   int32_t ProcessorCount() override { return 2; }
   std::vector<TProcessorDescription> Processors() override {
@@ -58,7 +59,7 @@ class FixedReportFacts : public TErrorReportFacts {
   }
   TEngineParts EngineParts() override {
     RaiseIf(FailingFact::EngineParts);
-    return {FakeAddress(0x12345678), FakeAddress(0xABCDEF), nullptr, FakeAddress(0x1000), nullptr,
+    return {FakeAddress(0x12345678),  FakeAddress(0xABCDEF), nullptr, FakeAddress(0x1000), nullptr,
             FakeAddress(0x123456789A)};
   }
   std::array<bool, kReportedGLVersions.size()> GLVersions() override {
@@ -66,7 +67,8 @@ class FixedReportFacts : public TErrorReportFacts {
   }
   std::optional<TGLStrings> GLStrings() override {
     RaiseIf(FailingFact::GLStrings);
-    return TGLStrings{"Qorvex Test", "Software", "1.5 Test", "GL_ARB_multitexture GL_EXT_texture3D "};
+    return TGLStrings{"Qorvex Test", "Software", "1.5 Test",
+                      "GL_ARB_multitexture GL_EXT_texture3D "};
   }
   bool SoundAvailable() override { return true; }
   std::string SoundLibraryVersion() override { return "OpenAL 1.1 ALSOFT 1.23.0 (OpenAL Soft)"; }
@@ -88,7 +90,8 @@ const Lines kVersions = {"",
                          "  Script version: 0.96",
                          "  Protocol version: 10",
                          "  App version: 1.3.0.0"};
-const Lines kParameters = {"", "Parameters:", "  (0): /opt/qorvex/QorvexViewer", "  (1): -skipintro"};
+const Lines kParameters = {"", "Parameters:", "  (0): /opt/qorvex/QorvexViewer",
+                           "  (1): -skipintro"};
 const Lines kEngineVariables = {"",
                                 "Engine Variables:",
                                 "  Main Engine: 0x12345678",
@@ -142,9 +145,9 @@ const Lines kOpenGLFeatures = {"",
                                "  GLU 1.3: No"};
 const Lines kSound = {"", "Sound Engine", "  Available: Yes",
                       "  Sound library: OpenAL 1.1 ALSOFT 1.23.0 (OpenAL Soft)"};
-const Lines kGraphicCard = {"",           "Graphic card", "  Vendor: Qorvex Test",
-                            "  Renderer: Software", "  Version: 1.5 Test", "",
-                            "Extensions", "GL_ARB_multitexture", "GL_EXT_texture3D"};
+const Lines kGraphicCard = {
+    "", "Graphic card", "  Vendor: Qorvex Test", "  Renderer: Software", "  Version: 1.5 Test",
+    "", "Extensions",   "GL_ARB_multitexture",   "GL_EXT_texture3D"};
 
 Lines Joined(std::initializer_list<const Lines*> blocks) {
   Lines lines;
@@ -189,9 +192,9 @@ class ErrorDialogTest : public ::testing::Test {
 TEST_F(ErrorDialogTest, ReportWithAnExceptionEqualsTheGoldenText) {
   TErrorDialog dialog(facts);
   dialog.BuildReport(AccessViolation());
-  EXPECT_EQ(dialog.Lines(), Joined({&kTitleError, &kErrorSection, &kVersions, &kParameters,
-                                    &kEngineVariables, &kSystem, &kOpenGLFeatures, &kSound,
-                                    &kGraphicCard}));
+  EXPECT_EQ(dialog.Lines(),
+            Joined({&kTitleError, &kErrorSection, &kVersions, &kParameters, &kEngineVariables,
+                    &kSystem, &kOpenGLFeatures, &kSound, &kGraphicCard}));
 }
 
 TEST_F(ErrorDialogTest, ReportOnRequestHasNoErrorSectionAndWritesNoLog) {
@@ -258,8 +261,8 @@ TEST_P(GuardedStepTest, StepThatRaisesIsLeftOutAndTheLogIsStillSaved) {
   const Lines* engine = GetParam() == FailingFact::EngineParts ? nullptr : &kEngineVariables;
   const Lines* graphicCard = GetParam() == FailingFact::GLStrings ? nullptr : &kGraphicCard;
   Lines expected;
-  for (const Lines* block : {&kTitleError, &kErrorSection, versions, &kParameters, engine,
-                             &kSystem, &kOpenGLFeatures, &kSound, graphicCard}) {
+  for (const Lines* block : {&kTitleError, &kErrorSection, versions, &kParameters, engine, &kSystem,
+                             &kOpenGLFeatures, &kSound, graphicCard}) {
     if (block) expected.insert(expected.end(), block->begin(), block->end());
   }
   TErrorDialog dialog(facts);
@@ -293,9 +296,9 @@ TEST_F(ErrorDialogTest, ThreeCrashesOnOneDayGiveThreeNumberedLogs) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"ErrorLog 08-03-02 (1).txt",
-                                             "ErrorLog 08-03-02 (2).txt",
-                                             "ErrorLog 08-03-02.txt"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"ErrorLog 08-03-02 (1).txt", "ErrorLog 08-03-02 (2).txt",
+                                      "ErrorLog 08-03-02.txt"}));
   EXPECT_FALSE(std::filesystem::exists(configDir()));
 }
 
@@ -338,8 +341,8 @@ TEST_F(ErrorDialogTest, SaveReportGivesAnEmptyNameWhenNothingCanBeWritten) {
 
 TEST_F(ErrorDialogTest, ReadOnlyProgramFolderSendsTheLogToTheConfigurationFolder) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  std::filesystem::permissions(programDir(), std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      programDir(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   TErrorDialog dialog(facts);
   dialog.BuildReport(AccessViolation());
   std::filesystem::permissions(programDir(), std::filesystem::perms::owner_all);

@@ -1,11 +1,10 @@
-#include "engine/error_report_facts.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "engine/error_dialog.h"
+#include "engine/error_report_facts.h"
 #include "support/gl_test_context.h"
 #include "support/scoped_environment.h"
 
@@ -28,14 +27,33 @@ TEST_F(ErrorReportFactsGlTest, SystemFactsProduceEveryBlock) {
   dialog.BuildReport(nullptr);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   const std::vector<std::string>& lines = dialog.Lines();
-  for (const char* prefix :
-       {"Qorvex Image Viewer - Report", "Versions:", "  App version: 1.3.0.0", "Parameters:",
-        "  (0): ", "Engine Variables:", "  Main Engine: nil", "System variables",
-        "  Performance counter: ", "  Memory:", "    Virutal Free:   ", "  System:",
-        "    Processor(s): ", "      [1]: Name: ", "    Process Mask: CPU", "    Boot Time: ",
-        "    Application running: ", "    Monitors: ", "      [0]: ", "OpenGL Features",
-        "  OpenGL 2.1: Yes", "  GLU 1.3: No", "Sound Engine", "  Available: ", "Graphic card",
-        "  Renderer: ", "Extensions"}) {
+  for (const char* prefix : {"Qorvex Image Viewer - Report",
+                             "Versions:",
+                             "  App version: 1.3.0.0",
+                             "Parameters:",
+                             "  (0): ",
+                             "Engine Variables:",
+                             "  Main Engine: nil",
+                             "System variables",
+                             "  Performance counter: ",
+                             "  Memory:",
+                             "    Virutal Free:   ",
+                             "  System:",
+                             "    Processor(s): ",
+                             "      [1]: Name: ",
+                             "    Process Mask: CPU",
+                             "    Boot Time: ",
+                             "    Application running: ",
+                             "    Monitors: ",
+                             "      [0]: ",
+                             "OpenGL Features",
+                             "  OpenGL 2.1: Yes",
+                             "  GLU 1.3: No",
+                             "Sound Engine",
+                             "  Available: ",
+                             "Graphic card",
+                             "  Renderer: ",
+                             "Extensions"}) {
     EXPECT_TRUE(HasLine(lines, prefix)) << prefix;
   }
   EXPECT_FALSE(HasLine(lines, "Occured error:"));

@@ -35,7 +35,8 @@ TEST_F(MessageBoxTest, VariableAnswersWithoutShowingAndWritesTheText) {
                              c.buttons),
               c.answer)
         << c.value;
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Fatal Error\nFatal Error:\r\nM\xC3\xBCller\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Fatal Error\nFatal Error:\r\nM\xC3\xBCller\n");
   }
 }
 
