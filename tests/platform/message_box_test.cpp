@@ -57,6 +57,9 @@ TEST_F(MessageBoxTest, BeforeSdlVideoStartsNothingIsShown) {
 
 // Drivers without boxes of their own: SDL would fall back to an X11 box.
 TEST_F(MessageBoxTest, OffscreenAndDummyDriversShowNothing) {
+  // With a display set, SDL's D-Bus start would have libdbus launch a session bus through X11
+  // and keep memory that the leak checker reports.
+  env.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
   for (const char* driver : {"offscreen", "dummy"}) {
     env.Set("SDL_VIDEODRIVER", driver);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << driver << ": " << SDL_GetError();
