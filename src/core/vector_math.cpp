@@ -20,16 +20,8 @@ TVec3d Rotate(const TVec3d& P, const TVec3d& Centre, double Angle, bool AboutX, 
   TVec3d r = P;
   const double c = std::cos(Angle);
   const double s = std::sin(Angle);
-  if (AboutX) {
-    const double dy = r.y - Centre.y, dz = r.z - Centre.z;
-    r.y = Centre.y + dy * c - dz * s;
-    r.z = Centre.z + dy * s + dz * c;
-  }
-  if (AboutY) {
-    const double dx = r.x - Centre.x, dz = r.z - Centre.z;
-    r.x = Centre.x + dx * c + dz * s;
-    r.z = Centre.z + dz * c - dx * s;
-  }
+  if (AboutX) r = Vec3dRotateXCosSin(r, Centre, c, s);
+  if (AboutY) r = Vec3dRotateYCosSin(r, Centre, c, s);
   if (AboutZ) {
     const double dx = r.x - Centre.x, dy = r.y - Centre.y;
     r.x = Centre.x + dx * c - dy * s;
@@ -191,6 +183,16 @@ TVec3f Vec3fRotate(const TVec3f& P, const TVec3f& Centre, double Angle, bool Abo
 TVec3d Vec3dRotateDeg(const TVec3d& P, const TVec3d& Centre, double Angle, bool AboutX,
                       bool AboutY, bool AboutZ) {
   return Rotate(P, Centre, Angle * (kPi / 180), AboutX, AboutY, AboutZ);
+}
+
+TVec3d Vec3dRotateXCosSin(const TVec3d& P, const TVec3d& Centre, double Cos, double Sin) {
+  const double dy = P.y - Centre.y, dz = P.z - Centre.z;
+  return {P.x, Centre.y + dy * Cos - dz * Sin, Centre.z + dy * Sin + dz * Cos};
+}
+
+TVec3d Vec3dRotateYCosSin(const TVec3d& P, const TVec3d& Centre, double Cos, double Sin) {
+  const double dx = P.x - Centre.x, dz = P.z - Centre.z;
+  return {Centre.x + dx * Cos + dz * Sin, P.y, Centre.z + dz * Cos - dx * Sin};
 }
 
 bool SegmentIntersectsPolygon(std::span<const TVec3d> Points, const std::array<TVec3d, 2>& Segment,

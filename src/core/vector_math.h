@@ -118,6 +118,10 @@ TVec3f Vec3fRotate(const TVec3f& P, const TVec3f& Centre, double Angle, bool Abo
                    bool AboutZ);
 TVec3d Vec3dRotateDeg(const TVec3d& P, const TVec3d& Centre, double Angle, bool AboutX,
                       bool AboutY, bool AboutZ);
+// One step of those rotations, about X or about Y, by the angle of the given cosine and sine:
+// for callers that turn many points by the same angle.
+TVec3d Vec3dRotateXCosSin(const TVec3d& P, const TVec3d& Centre, double Cos, double Sin);
+TVec3d Vec3dRotateYCosSin(const TVec3d& P, const TVec3d& Centre, double Cos, double Sin);
 
 // Whether Segment[0]..Segment[1] crosses the polygon of the first Count points (first three not
 // collinear). An end lying in the plane never counts. Crossing, when given, receives the

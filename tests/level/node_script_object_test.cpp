@@ -47,10 +47,12 @@ TEST_F(NodeScriptObjectTest, EveryFactoryClassHasItsScriptClass) {
                                                 {3, "TLevel_Polygon"},
                                                 {4, "TLevel_Polygon"},
                                                 {5, "TLevel_Polygon"},
+                                                {6, "TLevel_SimpleObject"},
                                                 {1000, "TLevel_Object"},
                                                 {1001, "TLevel_Cube"},
                                                 {1002, "TLevel_Object"},
                                                 {1004, "TLevel_Object"},
+                                                {1006, "TLevel_Object"},
                                                 {5000, "TLevel_RootObject"},
                                                 {5001, "TLevel_Light"}};
   TLevel_RootObject Root;
