@@ -129,7 +129,10 @@ class TLevel_Gras : public TLevel_SimpleObject {
   // Whether the candidate grid and its outline tests stay within the generation bounds.
   bool GenerationBounded() const;
 
-  std::vector<TGrasQuad> FrameQuads_;  // DoRender's quads, kept to reuse their memory
+  // Kept between frames to reuse their memory: DoRender's quads, SortBlades' keys and blades.
+  std::vector<TGrasQuad> FrameQuads_;
+  std::vector<uint64_t> SortKeys_;
+  std::vector<TGrasBlade> SortedBlades_;
 };
 
 // The ground plane named by Path: the text before the first Separator names a room's root

@@ -1,9 +1,11 @@
 // TLevel_Gras's per-frame blade pass: ordering the blades and turning each into a quad that faces
 // the camera. No OpenGL here; DoRender sends what this produces.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <functional>
 #include <cmath>
 #include <numbers>
-#include <utility>
 
 #include "core/engine_options.h"
 #include "level/gras.h"
@@ -30,18 +32,23 @@ struct TTurn {
 void TLevel_Gras::SortBlades(const TVec3d& Camera) {
   if (!EngineOptions.bRenderGras) return;
   const TVec3d Eye{Camera.x, BaseHeight, Camera.z};
-  // One key per blade; NaN keys become +infinity so that the comparison stays a strict weak
-  // order (a NaN reaching std::sort may make it read outside the range).
-  std::vector<std::pair<double, TGrasBlade>> Keyed;
-  Keyed.reserve(Blades.size());
-  for (const TGrasBlade& Blade : Blades) {
+  // One key per blade: the distance as a single in the high word (a distance is never negative,
+  // so its bits order as the values do) and the blade's index in the low word. NaN becomes
+  // +infinity, the farthest: a NaN reaching std::sort's comparison would break its ordering rule.
+  SortKeys_.resize(Blades.size());
+  for (size_t Index = 0; Index < Blades.size(); ++Index) {
+    const TGrasBlade& Blade = Blades[Index];
     const double Distance =
         Vec3dDistance(Eye, {Origin.x + Blade.X, Origin.y + Blade.Y, Origin.z + Blade.Z});
-    Keyed.emplace_back(std::isnan(Distance) ? HUGE_VAL : Distance, Blade);
+    const float Key = std::isnan(Distance) ? HUGE_VALF : static_cast<float>(Distance);
+    SortKeys_[Index] = uint64_t{std::bit_cast<uint32_t>(Key)} << 32 | Index;
   }
-  std::sort(Keyed.begin(), Keyed.end(),
-            [](const auto& A, const auto& B) { return A.first > B.first; });
-  for (size_t Index = 0; Index < Keyed.size(); ++Index) Blades[Index] = Keyed[Index].second;
+  std::sort(SortKeys_.begin(), SortKeys_.end(), std::greater<uint64_t>());
+  SortedBlades_.resize(Blades.size());
+  for (size_t Index = 0; Index < SortKeys_.size(); ++Index) {
+    SortedBlades_[Index] = Blades[SortKeys_[Index] & 0xFFFFFFFFu];
+  }
+  Blades.swap(SortedBlades_);
 }
 
 void TLevel_Gras::BuildBladeQuads(const TVec3d& Camera, const TVec3d& View, double TotalTime,
