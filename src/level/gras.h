@@ -23,7 +23,6 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -147,7 +146,8 @@ TLevel_Polygon* ResolvePath(const TLevel_RootObject& Node, std::string_view Rest
 // pool lacks the texture or its picture cannot be read or decoded.
 Picture LoadGroundLightmap(const TLevel_Plane* Plane);
 // The lightmap colour (0 to 1) under the field point (X, Z) of a field at Origin; white without
-// a plane or lightmap, for a ground edge of length 0 or a texel coordinate that is not finite.
+// a plane or lightmap, for a ground edge of length 0, a texel coordinate that is not finite or a
+// picture still block-compressed.
 TVec3f SampleGroundColor(const TLevel_Plane* Ground, const Picture& Lightmap, const TVec3d& Origin,
                          float X, float Z);
 

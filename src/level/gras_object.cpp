@@ -37,12 +37,7 @@ void TLevel_GrasObject::Assign(const TLevel_RootObject* Source, bool WithParent)
 void TLevel_GrasObject::ReadData(TLevelRecordReader& Reader) {
   TLevel_Object::ReadData(Reader);
   if (Reader.Failed()) return;
-  int16_t Version = 0;
-  if (!Reader.Read(Version)) return;
-  if (Version != kRecordVersion) {
-    Reader.Fail();
-    return;
-  }
+  if (!Reader.ReadVersion(kRecordVersion)) return;
   Reader.Read(HalfWidth);
   Reader.Read(HalfDepth);
   if (!Reader.Read(GroundPath)) GroundPath.clear();
