@@ -215,18 +215,22 @@ bool SegmentIntersectsPolygonPlane(std::span<const TVec3d> Points,
                               Count, Crossing);
 }
 
+bool PolygonEdgeCrossesRow(const TVec2f& A, const TVec2f& B, double Y, double& X) {
+  const double xi = A.x, yi = A.y, xj = B.x, yj = B.y;
+  if (!((yi <= Y && Y < yj) || (yj <= Y && Y < yi))) return false;
+  X = xi + (xj - xi) * (Y - yi) / (yj - yi);
+  return true;
+}
+
 bool PointInPolygon2f(std::span<const TVec2f> Polygon, const TVec2f& P) {
   bool inside = false;
   if (Polygon.empty()) return inside;
-  const double px = P.x, py = P.y;
+  const double px = P.x;
   size_t j = Polygon.size() - 1;
   for (size_t i = 0; i < Polygon.size(); ++i) {
-    const double xi = Polygon[i].x, yi = Polygon[i].y;
-    const double xj = Polygon[j].x, yj = Polygon[j].y;
-    // Half-open in y, strict in x: left and bottom edges count as inside, right and top not.
-    if (((yi <= py && py < yj) || (yj <= py && py < yi)) &&
-        px < xi + (xj - xi) * (py - yi) / (yj - yi))
-      inside = !inside;
+    double x = 0;
+    // Strict in x: a point on a crossing is outside that edge.
+    if (PolygonEdgeCrossesRow(Polygon[i], Polygon[j], P.y, x) && px < x) inside = !inside;
     j = i;
   }
   return inside;

@@ -136,6 +136,10 @@ bool SegmentIntersectsPolygonPlane(std::span<const TVec3d> Points,
 
 // Even-odd crossing rule: left and bottom edges are inside, right and top edges outside.
 bool PointInPolygon2f(std::span<const TVec2f> Polygon, const TVec2f& P);
+// The rule's step for one edge A-B and the line y = Y: whether the edge counts (half-open in y)
+// and, when it does, the x at which it crosses the line. A point (x, Y) lies inside exactly when
+// an odd number of the crossings of the polygon's edges (B the point before A) are greater than x.
+bool PolygonEdgeCrossesRow(const TVec2f& A, const TVec2f& B, double Y, double& X);
 
 // Byte packing: rounding ties to even, low 8 bits kept.
 TVec3b Vec3dToColorBytes(const TVec3d& V);

@@ -47,6 +47,17 @@ double CandidatesAlong(float Min, float Max, float Spacing) {
   return std::fmax(1.0, (double(Max) - Min) / Spacing + 1);
 }
 
+// Crossings := where the edges of Area cross the row z = Z, by PointInPolygon2f's rule: the
+// candidate (x, Z) lies inside when an odd number of them exceed x. One pass over the outline
+// serves a whole row.
+void RowCrossings(const std::vector<TVec2f>& Area, double Z, std::vector<double>& Crossings) {
+  Crossings.clear();
+  for (size_t I = 0, J = Area.size() - 1; I < Area.size(); J = I++) {
+    double X = 0;
+    if (PolygonEdgeCrossesRow(Area[I], Area[J], Z, X)) Crossings.push_back(X);
+  }
+}
+
 // A random real in -1 <= r < 1.
 double SignedFraction() { return 2 * RandomGenerator.NextFraction() - 1; }
 
@@ -149,12 +160,16 @@ void TLevel_Gras::Generate(TRoomRoots Rooms, std::string_view GroundPath,
   const auto Variants = static_cast<uint32_t>(UsedTextureVariants());
 
   // Both loops test after the step, so MinX >= MaxX still visits x = MinX. The coordinates are
-  // singles like the bounds: a step too small to change one ends its loop.
+  // singles like the bounds: a step too small to change one ends its loop, so X only grows.
+  std::vector<double> Crossings;
   float Z = MinZ;
   do {
+    RowCrossings(Area, Z, Crossings);
     float X = MinX;
     do {
-      if (PointInPolygon2f(Area, {X, Z})) {
+      size_t Beyond = 0;  // PointInPolygon2f(Area, {X, Z}) holds when this is odd
+      for (const double Crossing : Crossings) Beyond += X < Crossing ? 1 : 0;
+      if (Beyond % 2 == 1) {
         TGrasBlade Blade;
         Blade.X = ClampSingle(static_cast<float>(X + SignedFraction() * SpacingX * kScatter), MinX, MaxX);
         Blade.Z = ClampSingle(static_cast<float>(Z + SignedFraction() * SpacingZ * kScatter), MinZ, MaxZ);

@@ -6,8 +6,8 @@
 // (five draws a blade); the same settings, area and ground always give the same blades. Blade
 // positions are relative to Origin, so moving the field keeps them. Generation is bounded: it
 // grows nothing for a spacing that is not positive, for more than kMaxGrasCandidates grid points
-// or for more than kMaxGrasAreaTests point-in-outline edge tests, and a loop step that no longer
-// moves a single-precision coordinate ends that loop.
+// or for more than kMaxGrasAreaTests grid points times outline points, and a loop step that no
+// longer moves a single-precision coordinate ends that loop. Each row tests the outline once.
 //
 // Each frame BuildBladeQuads sorts the blades farthest first and turns every blade into one
 // textured, coloured quad (none for a blade faded out or with a value that is not finite);

@@ -142,6 +142,29 @@ INSTANTIATE_TEST_SUITE_P(
                    0}),
     [](const ::testing::TestParamInfo<TBoundCase>& Info) { return std::string(Info.param.Name); });
 
+// Candidates on vertices, on horizontal and vertical edges and in the notch of a concave outline
+// grow exactly where PointInPolygon2f says they are inside.
+TEST_F(GrasTest, CandidatesGrowWherePointInPolygonHoldsThem) {
+  Gras.MinX = Gras.MinZ = 0;
+  Gras.MaxX = Gras.MaxZ = 10.5f;
+  Gras.SpacingX = Gras.SpacingZ = 1;
+  const std::vector<std::vector<TVec2f>> Outlines = {
+      {{1, 1}, {9, 1}, {9, 9}, {6, 9}, {6, 4}, {4, 4}, {4, 9}, {1, 9}},
+      {{5, 0}, {10, 5}, {5, 10}, {0, 5}},
+      {{2, 2}, {8, 3}, {3, 8}, {2, 2}, {7, 7}},
+      {{0, 0}, {kNaN, 5}, {10, 10}, {0, 10}}};
+  for (const std::vector<TVec2f>& Outline : Outlines) {
+    SCOPED_TRACE(Outline.size());
+    size_t Inside = 0;
+    for (int Z = 0; Z <= 10; ++Z) {
+      for (int X = 0; X <= 10; ++X) Inside += PointInPolygon2f(Outline, {float(X), float(Z)}) ? 1 : 0;
+    }
+    Gras.Area = Outline;
+    Gras.Generate({}, "", "->");
+    EXPECT_EQ(Gras.Blades.size(), Inside);
+  }
+}
+
 TEST_F(GrasTest, MinXAtOrAboveMaxXVisitsOneColumnAtMinX) {
   MakeGoldenPatch(Gras);
   Gras.MinX = Gras.MaxX = 1;
