@@ -160,7 +160,7 @@ void TLevel_Gras::Generate(TRoomRoots Rooms, std::string_view GroundPath,
   const auto Variants = static_cast<uint32_t>(UsedTextureVariants());
 
   // Both loops test after the step, so MinX >= MaxX still visits x = MinX. The coordinates are
-  // singles like the bounds: a step too small to change one ends its loop, so X only grows.
+  // singles like the bounds: a step too small to change one ends its loop.
   std::vector<double> Crossings;
   float Z = MinZ;
   do {
