@@ -4,6 +4,7 @@
 #include "level/cube.h"
 #include "level/level_object.h"
 #include "level/light.h"
+#include "level/path_node.h"
 #include "level/plane.h"
 #include "level/polygon.h"
 #include "level/position_marker.h"
@@ -33,6 +34,7 @@ constexpr TNodeFactoryRow kNodeFactory[] = {
     {1004, &CreateUnder<TLevel_Circle>},
     {5000, &CreateUnder<TLevel_PositionMarker>},
     {5001, &CreateUnder<TLevel_Light>},
+    {5005, &CreateUnder<TLevel_PathNode>},
 };
 
 }  // namespace
