@@ -3,7 +3,6 @@
 #include <epoxy/gl.h>
 
 #include <atomic>
-#include <unordered_map>
 #include <vector>
 
 #include "core/engine_options.h"
@@ -165,9 +164,14 @@ void TLevel_PathNode::DoRender(double DeltaTime, double TotalTime) {
   glLineWidth(1.0f);
 }
 
-void ResolvePathNodeLinks(TLevel_RootObject& Root) {
+std::unordered_map<int32_t, TLevel_PathNode*> PathNodesByID(const TLevel_RootObject& Root) {
   std::unordered_map<int32_t, TLevel_PathNode*> ByID;
   ForEachPathNode(Root, [&](TLevel_PathNode& Node) { ByID.try_emplace(Node.UniqueID, &Node); });
+  return ByID;
+}
+
+void ResolvePathNodeLinks(TLevel_RootObject& Root) {
+  const std::unordered_map<int32_t, TLevel_PathNode*> ByID = PathNodesByID(Root);
   ForEachPathNode(Root, [&](TLevel_PathNode& Node) {
     for (int32_t ID : Node.LinkIDs.Items()) {
       const auto Found = ByID.find(ID);

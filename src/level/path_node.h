@@ -15,6 +15,7 @@
 // every node's Links. PathNodeFreeCount() lets holders of node references notice frees.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "core/vector_math.h"
 #include "level/integer_list.h"
@@ -72,6 +73,9 @@ class TLevel_PathNode : public TLevel_PositionMarker {
  private:
   bool UniqueIDPending_ = true;
 };
+
+// The first path-node child of Root for each UniqueID.
+std::unordered_map<int32_t, TLevel_PathNode*> PathNodesByID(const TLevel_RootObject& Root);
 
 // Resolves the links of every path-node child of Root in one pass over a map from id to the
 // first node with that id: the same result as ResolveLinks called on each child in order.
