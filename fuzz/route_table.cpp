@@ -10,17 +10,9 @@
 #include <vector>
 
 #include "core/memory_stream.h"
-#include "level/path_node_table.h"
 #include "route_table_graph.h"
 
 namespace {
-
-std::string Saved(qorvex::TLevel_PathNodeTable& Table) {
-  qorvex::TMemoryStream Stream;
-  qorvex::TStreamWriter Writer(Stream);
-  Table.SaveToStream(Writer);
-  return std::string(Stream.Bytes());
-}
 
 void Load(qorvex::TLevel_PathNodeTable& Table, qorvex::TStream& Stream, qorvex::TLevel_RootObject& Root) {
   qorvex::TStreamReader Reader(Stream);
@@ -54,11 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
   }
 
-  const std::string Written = Saved(Table);
+  const std::string Written = qorvex::fuzz::SavedTable(Table);
   qorvex::TMemoryStream Again(Written);
   qorvex::TLevel_PathNodeTable Reread;
   Load(Reread, Again, Root);
-  if (Saved(Reread) != Written) std::abort();
+  if (qorvex::fuzz::SavedTable(Reread) != Written) std::abort();
   Root.Children.Clear(true);
   qorvex::FlushFreedNodes();
   return 0;

@@ -1,10 +1,13 @@
 #pragma once
-// The fixed graph that the route-table fuzz target reads tables over and its seed writer builds
-// them on: a ring of five nodes joined both ways, a one-way spur to a sixth, node 3 costing
+// What the route-table fuzz target and its seed writer share: a table's written bytes, and the
+// fixed graph that the target reads tables over and the seed writer builds them on: a ring of five nodes joined both ways, a one-way spur to a sixth, node 3 costing
 // twice to enter, and the last two nodes sharing id 4 (the first of them answers to it).
+#include <string>
 #include <vector>
 
+#include "core/memory_stream.h"
 #include "level/path_node.h"
+#include "level/path_node_table.h"
 
 namespace qorvex::fuzz {
 
@@ -25,6 +28,13 @@ inline std::vector<TLevel_PathNode*> BuildRouteTableGraph(TLevel_RootObject& Roo
   Nodes[5]->Links.Add(Nodes[6]);
   Nodes[6]->Links.Add(Nodes[0]);
   return Nodes;
+}
+
+inline std::string SavedTable(TLevel_PathNodeTable& Table) {
+  TMemoryStream Stream;
+  TStreamWriter Writer(Stream);
+  Table.SaveToStream(Writer);
+  return std::string(Stream.Bytes());
 }
 
 }  // namespace qorvex::fuzz

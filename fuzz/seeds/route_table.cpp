@@ -3,32 +3,19 @@
 #include <string>
 #include <vector>
 
-#include "core/memory_stream.h"
-#include "level/path_node_table.h"
 #include "seed_files.h"
 #include "../route_table_graph.h"
-
-namespace {
-
-std::string Saved(qorvex::TLevel_PathNodeTable& Table) {
-  qorvex::TMemoryStream Stream;
-  qorvex::TStreamWriter Writer(Stream);
-  Table.SaveToStream(Writer);
-  return std::string(Stream.Bytes());
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   qorvex::TLevel_RootObject Root;
   const std::vector<qorvex::TLevel_PathNode*> Nodes = qorvex::fuzz::BuildRouteTableGraph(Root);
   std::vector<std::string> Seeds;
   qorvex::TLevel_PathNodeTable Table;
-  Seeds.push_back(Saved(Table));
+  Seeds.push_back(qorvex::fuzz::SavedTable(Table));
   Table.BuildRoutesFrom(Nodes[0], &Root);
-  Seeds.push_back(Saved(Table));
+  Seeds.push_back(qorvex::fuzz::SavedTable(Table));
   for (size_t Index = 1; Index < Nodes.size(); ++Index) Table.BuildRoutesFrom(Nodes[Index], &Root);
-  Seeds.push_back(Saved(Table));
+  Seeds.push_back(qorvex::fuzz::SavedTable(Table));
   const int Result = qorvex::fuzz::WriteSeedFiles(argc, argv, Seeds);
   Root.Children.Clear(true);
   qorvex::FlushFreedNodes();

@@ -84,10 +84,18 @@ void FreeNode(TLevel_RootObject& Root, TLevel_PathNode* Node) {
   FlushFreedNodes();
 }
 
+class PathSearchThreads : public ::testing::Test {
+ protected:
+  ~PathSearchThreads() override {
+    Root.Children.Clear(true);
+    FlushFreedNodes();
+  }
+  TLevel_RootObject Root;
+};
+
 bool SameRoute(const TPathNodeRoute& A, const TPathNodeRoute& B) { return A.Nodes == B.Nodes && A.Cost == B.Cost; }
 
-TEST(PathSearchThreads, SearchesOverASnapshotIgnoreEditsAndFreesOfTheLiveGraph) {
-  TLevel_RootObject Root;
+TEST_F(PathSearchThreads, SearchesOverASnapshotIgnoreEditsAndFreesOfTheLiveGraph) {
   std::vector<TLevel_PathNode*> Nodes = Grid(Root, 7);
   const TPathNodeGraph Graph(Root);
   const int Goal = Graph.Count() - 1;
@@ -132,12 +140,9 @@ TEST(PathSearchThreads, SearchesOverASnapshotIgnoreEditsAndFreesOfTheLiveGraph) 
   Mapped.Add(Nodes.front());
   EXPECT_FALSE(Graph.MapToNodes(Expected.Nodes, Expected.Cost, Root, Mapped));
   EXPECT_EQ(Mapped.Items, std::vector<TLevel_PathNode*>{Nodes.front()});
-  Root.Children.Clear(true);
-  FlushFreedNodes();
 }
 
-TEST(PathSearchThreads, MappingBackChecksTheRootOnlyAfterFrees) {
-  TLevel_RootObject Root;
+TEST_F(PathSearchThreads, MappingBackChecksTheRootOnlyAfterFrees) {
   std::vector<TLevel_PathNode*> Nodes = Grid(Root, 3);
   const TPathNodeGraph Graph(Root);
   TPathNodeRoute Found;
@@ -160,12 +165,9 @@ TEST(PathSearchThreads, MappingBackChecksTheRootOnlyAfterFrees) {
   Route.Clear();
   EXPECT_FALSE(Graph.MapToNodes(Found.Nodes, Found.Cost, Root, Route));
   EXPECT_EQ(Route.Count(), 0);
-  Root.Children.Clear(true);
-  FlushFreedNodes();
 }
 
-TEST(PathSearchThreads, AWatcherReadsTheCountersAndRequestsRestarts) {
-  TLevel_RootObject Root;
+TEST_F(PathSearchThreads, AWatcherReadsTheCountersAndRequestsRestarts) {
   std::vector<TLevel_PathNode*> Nodes = Grid(Root, 10);
   const TPathNodeGraph Graph(Root);
   const int Goal = Graph.Count() - 1;
@@ -206,11 +208,9 @@ TEST(PathSearchThreads, AWatcherReadsTheCountersAndRequestsRestarts) {
   EXPECT_GE(Counters, 0);
   EXPECT_GE(BestCosts, 0.0);
   EXPECT_EQ(Progress.CurrentPath.load(), nullptr);
-  Root.Children.Clear(true);
-  FlushFreedNodes();
 }
 
-TEST(PathSearchThreads, AChainOf200000NodesOnASmallStack) {
+TEST(PathSearchChain, AChainOf200000NodesOnASmallStack) {
   const TPathNodeGraph Graph = Chain(kChainLength);
   TPathNodeRoute Route;
   bool Found = false;
@@ -223,7 +223,7 @@ TEST(PathSearchThreads, AChainOf200000NodesOnASmallStack) {
   EXPECT_EQ(Route.Cost, kChainLength - 1.0);
 }
 
-TEST(PathSearchThreads, ACancelEndsTheSearchWithTheRouteUntouched) {
+TEST(PathSearchChain, ACancelEndsTheSearchWithTheRouteUntouched) {
   const TPathNodeGraph Graph = Chain(kChainLength);
   const TPathNodeRoute Untouched{{7}, 1.5};
   {
