@@ -168,15 +168,14 @@ void TRouteSearch::Visit(int Node) {
 }
 
 void TRouteSearch::Record() {
-  TPathNodeRoute Route;
-  Route.Nodes.reserve(Path_.Nodes.size() + 1);
-  Route.Nodes = Path_.Nodes;
-  Route.Nodes.push_back(Goal_);
   const double Segment = Graph_.SegmentCost(Path_.Nodes.back(), Goal_);
   const double Reached = Prefix_.back() + Segment;
-  Route.Cost = Path_.Nodes.size() == 1 ? Reached : Path_.Cost + Segment;
-  if (Route.Cost < Bound_) {
-    Bound_ = Route.Cost;
+  // The path's copy with the goal added: a second node makes the list sum from scratch.
+  const double Cost = Path_.Nodes.size() == 1 ? Reached : Path_.Cost + Segment;
+  if (Cost < Bound_) {
+    TPathNodeRoute Route{Path_.Nodes, Cost};
+    Route.Nodes.push_back(Goal_);
+    Bound_ = Cost;
     BestPrefix_.Items.assign(Prefix_.begin() + 1, Prefix_.end());
     BestPrefix_.Add(Reached);
     HasBestPrefix_ = true;
@@ -291,10 +290,10 @@ bool FindPathNodeRoute(TLevel_PathNode* Start, TLevel_PathNode* Goal, TLevel_Pat
   if (Start == nullptr || Goal == nullptr || Start == Goal || Start->Parent() == nullptr) return false;
   const TLevel_RootObject& Root = *Start->Parent();
   const TPathNodeGraph Graph(Root);
-  const int Goal_ = Graph.IndexOf(Goal);
-  if (Goal_ < 0) return false;
+  const int GoalIndex = Graph.IndexOf(Goal);
+  if (GoalIndex < 0) return false;
   TPathNodeRoute Found;
-  if (!FindPathNodeRoute(Graph, Graph.IndexOf(Start), Goal_, Found, Progress, std::move(Cancel))) {
+  if (!FindPathNodeRoute(Graph, Graph.IndexOf(Start), GoalIndex, Found, Progress, std::move(Cancel))) {
     return false;
   }
   return Graph.MapToNodes(Found.Nodes, Found.Cost, Root, Route);
