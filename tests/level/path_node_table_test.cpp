@@ -228,23 +228,13 @@ TEST_F(PathNodeTableTest, DamagedFilesKeepWhatWasReadWhole) {
       {"repeated ids", TableBytes(1, {TargetsRecord(1, {{1, 2, 1, 2, 3}})}).Bytes(),
        [](TLevel_PathNodeTable& T, const TNodes& Nodes) { ExpectRoutes(T, Nodes[0], {{Nodes[0], Nodes[1], Nodes[2]}}); }},
   };
-  size_t MapSize = 0;
-  {
-    test::AllocationTracker Tracker;
-    PathNodesByID(Root);
-    MapSize = Tracker.largest();
-  }
+  const size_t MapSize = test::LargestAllocation([&] { PathNodesByID(Root); });
   for (const TDamagedTable& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     TLevel_PathNodeTable Table;
-    size_t Largest = 0;
-    {
-      TMemoryStream Stream(Case.Bytes);
-      TStreamReader Reader(Stream);
-      test::AllocationTracker Tracker;
-      Table.LoadFromStream(Reader, Root);
-      Largest = Tracker.largest();
-    }
+    TMemoryStream Stream(Case.Bytes);
+    TStreamReader Reader(Stream);
+    const size_t Largest = test::LargestAllocation([&] { Table.LoadFromStream(Reader, Root); });
     EXPECT_LE(Largest, std::max(Case.Bytes.size(), MapSize));  // the id map depends on the graph only
     Case.Check(Table, N);
   }

@@ -252,12 +252,7 @@ TEST_F(PathNodeTest, DamagedRecordsKeepThePartsValuesAndFail) {
     const std::string Bytes = NodeRecord(Case.Part).Bytes();
     TLevel_PathNode Node;
     bool Read = true;
-    size_t Largest = 0;
-    {
-      test::AllocationTracker Tracker;
-      Read = LoadNode(Node, Bytes);
-      Largest = Tracker.largest();
-    }
+    const size_t Largest = test::LargestAllocation([&] { Read = LoadNode(Node, Bytes); });
     EXPECT_FALSE(Read);
     EXPECT_LE(Largest, Bytes.size());
     Case.Check(Node);
