@@ -8,6 +8,7 @@
 #include "level/gras_object.h"
 #include "level/level_object.h"
 #include "level/light.h"
+#include "level/path_node.h"
 #include "level/plane.h"
 #include "level/polygon.h"
 #include "level/position_marker.h"
@@ -44,6 +45,7 @@ constexpr TNodeFactoryRow kNodeFactory[] = {
     {5000, &CreateUnder<TLevel_PositionMarker>},
     {5001, &CreateUnder<TLevel_Light>},
     {5002, &CreateUnder<TLevel_LensFlare>},
+    {5005, &CreateUnder<TLevel_PathNode>},
     {5050, &CreateUnder<TSmokeGenerator>},
 };
 
