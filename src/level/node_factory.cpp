@@ -10,6 +10,7 @@
 #include "level/root_object.h"
 #include "level/sheet.h"
 #include "level/simple_object.h"
+#include "level/sound_ermitter.h"
 #include "level/split_plane.h"
 
 namespace qorvex {
@@ -33,6 +34,7 @@ constexpr TNodeFactoryRow kNodeFactory[] = {
     {1004, &CreateUnder<TLevel_Circle>},
     {5000, &CreateUnder<TLevel_PositionMarker>},
     {5001, &CreateUnder<TLevel_Light>},
+    {5004, &CreateUnder<TLevel_SoundErmitter>},
 };
 
 }  // namespace

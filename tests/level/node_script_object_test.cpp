@@ -52,7 +52,8 @@ TEST_F(NodeScriptObjectTest, EveryFactoryClassHasItsScriptClass) {
                                                 {1002, "TLevel_Object"},
                                                 {1004, "TLevel_Object"},
                                                 {5000, "TLevel_RootObject"},
-                                                {5001, "TLevel_Light"}};
+                                                {5001, "TLevel_Light"},
+                                                {5004, "TLevel_SoundErmitter"}};
   TLevel_RootObject Root;
   for (const TNodeFactoryRow& Row : NodeFactoryRows()) {
     SCOPED_TRACE(Row.TypeID);
