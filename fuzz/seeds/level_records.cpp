@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     auto* Lamp = qorvex::TLevel_RootObject::Create<qorvex::TLevel_Light>(Group);
     Lamp->SetPosition({0, 4, 0});
     Lamp->SetDiffuseColor({1, 0.5, 0.25, 1});
-    auto* Birds = qorvex::TLevel_RootObject::Create<qorvex::TLevel_SoundErmitter>(Group);  // and sounds
+    auto* Birds = qorvex::TLevel_RootObject::Create<qorvex::TLevel_SoundErmitter>(Group);
     Birds->MainEntry.ManagerName = "Ambience";
     Birds->MainEntry.PlayListName = "Birds";
     Birds->MainEntry.EntryName = "Morning";
