@@ -79,9 +79,13 @@ bool TQorSound_StreamEntry::OpenEntry(int32_t Index) {
   TQorSound_SoundEngine* engine = PlayingEngine();
   if (!engine || Gone()) return false;
   const TKeepAlive keep(*this);
-  if (Index == CurrentEntry && Voice()) {
-    // The current entry restarts from Start, without decoding the file again.
-    Voice()->Stop();
+  TSoundVoice* current = Voice();
+  if (Index == CurrentEntry && current && current->IsStream() == (Playlist->Kind != 1) &&
+      current->IsPositional() == (Playlist->Mode3D != 0)) {
+    // The current entry restarts from Start, without decoding the file again, unless it is to
+    // play another way now; the loop flag is the one set now.
+    current->Stop();
+    current->SetLoop(Loop);
     Playing = false;
     paused_ = false;
     Channel = -1;

@@ -13,6 +13,7 @@
 #include "level/sound_ermitter.h"
 #include "platform/disk_path.h"
 #include "sound/playlist_manager_pool.h"
+#include "sound/stream_entry.h"
 #include "sound/volume_groups.h"
 #include "support/recording_script_target.h"
 #include "support/sound_loopback.h"
@@ -176,6 +177,29 @@ TEST_F(SoundErmitterLoopbackTest, VolumeScalesFromTheNextPlayOrAtOnceWithApplySe
   GameSoundVolume = 102;
   ermitter_->Play();
   EXPECT_NEAR(Level(Run(0.3, true)) / full, 26.0 / 255, 0.01);
+}
+
+TEST_F(SoundErmitterLoopbackTest, PlayAgainTakesChangedLoopAndKindSettings) {
+  Use(ermitter_->MainEntry, "main");
+  ermitter_->SetPosition({0, 0, -1});
+  Connect();
+  auto* stream = dynamic_cast<TQorSound_StreamEntry*>(ermitter_->Stream);
+  ASSERT_NE(stream, nullptr);
+  ermitter_->Play();
+  ASSERT_NE(stream->SampleHandle, nullptr);
+  ermitter_->DoLoop = 1;
+  ermitter_->Play();
+  const size_t runs = scripts_.calls.size();
+  // Past the entry's length it loops in the voice: no end, no script.
+  const std::vector<float> frames = Run(0.8, true);
+  EXPECT_GT(test::ChannelRms(frames, 0, static_cast<size_t>(0.6 * kRate)), 0.05);
+  EXPECT_EQ(ermitter_->PlaybackState, 2);
+  EXPECT_EQ(scripts_.calls.size(), runs);
+  ermitter_->Use3D = 0;
+  ermitter_->IsStream = 1;
+  ermitter_->Play();
+  EXPECT_NE(stream->StreamHandle, nullptr);
+  EXPECT_GT(Level(Run(0.2, true)), 0.05);
 }
 
 TEST_F(SoundErmitterLoopbackTest, FreeingAPlayingEmitterFromItsScriptRemovesItsStream) {
