@@ -1,7 +1,6 @@
 #include "level/sound_ermitter.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 
 #include "core/folders.h"
@@ -33,15 +32,10 @@ void CopyEntryReference(TLevel_SoundErmitter_Entry& To, const TLevel_SoundErmitt
   To.Loaded = From.Loaded;
 }
 
-bool IsFile(const std::string& SystemPathName) {
-  std::error_code Error;
-  return std::filesystem::is_regular_file(DiskPath(SystemPathName), Error);
-}
-
 // A sound file named by a playlist: below the program's sounds, then the user's.
 bool SoundFileExists(const std::string& Path) {
   for (const std::string* Folder : {&SoundsFolder, &UserSoundsFolder}) {
-    if (!Folder->empty() && IsFile(*Folder + Path)) return true;
+    if (!Folder->empty() && IsDiskFile(*Folder + Path)) return true;
   }
   return false;
 }
