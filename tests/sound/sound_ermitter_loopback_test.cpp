@@ -202,6 +202,27 @@ TEST_F(SoundErmitterLoopbackTest, PlayAgainTakesChangedLoopAndKindSettings) {
   EXPECT_GT(Level(Run(0.2, true)), 0.05);
 }
 
+TEST_F(SoundErmitterLoopbackTest, AScriptRestartingTheEmitterAtAnEndStartsTheIntroAgain) {
+  Use(ermitter_->IntroEntry, "intro");
+  Use(ermitter_->MainEntry, "main");
+  ermitter_->Use3D = 0;
+  ermitter_->IsStream = 1;
+  Connect();
+  ermitter_->Play();
+  bool restarted = false;
+  scripts_.onRun = [&](std::string_view) {
+    if (restarted) return;  // the script manager runs no script that still runs
+    restarted = true;
+    ermitter_->Play();
+  };
+  Run(0.55, true);  // the intro's end restarts it
+  ASSERT_TRUE(restarted);
+  EXPECT_EQ(ermitter_->PlaybackState, 1);
+  EXPECT_NEAR(test::DominantFrequency(Run(0.3, true), 0, kRate), 440, 6);
+  Run(0.3, true);
+  EXPECT_EQ(ermitter_->PlaybackState, 2);
+}
+
 TEST_F(SoundErmitterLoopbackTest, FreeingAPlayingEmitterFromItsScriptRemovesItsStream) {
   Use(ermitter_->IntroEntry, "intro");
   Use(ermitter_->MainEntry, "main");
