@@ -197,6 +197,17 @@ class SoundErmitterTest : public ::testing::Test {
     Ermitter->CreateStream();
     return Link.Find("SoundErmitter_birds");
   }
+  // All three entries packed and streamed (their ends are reported), connected and playing.
+  TRecordingSoundStream* PlayStreamedSequence() {
+    Packed(Ermitter->IntroEntry, "intro");
+    Packed(Ermitter->MainEntry, "main");
+    Packed(Ermitter->OutroEntry, "outro");
+    Ermitter->Use3D = 0;
+    Ermitter->IsStream = 1;
+    TRecordingSoundStream* Stream = Connect();
+    Ermitter->Play();
+    return Stream;
+  }
   size_t AfterRuns() const { return Scripts.calls.size(); }
 
   TLevel_RootObject Room;
@@ -268,13 +279,7 @@ TEST_F(SoundErmitterTest, StopWithOutroPlaysItAndStopDuringTheOutroStopsAtOnce) 
 }
 
 TEST_F(SoundErmitterTest, TheWholeSequenceRunsIntroMainOutroAndStops) {
-  Packed(Ermitter->IntroEntry, "intro");
-  Packed(Ermitter->MainEntry, "main");
-  Packed(Ermitter->OutroEntry, "outro");
-  Ermitter->Use3D = 0;
-  Ermitter->IsStream = 1;
-  TRecordingSoundStream* Stream = Connect();
-  Ermitter->Play();
+  TRecordingSoundStream* Stream = PlayStreamedSequence();
   std::vector<int> States{Ermitter->PlaybackState};
   for (int End = 0; End < 3; ++End) {
     Stream->End();
@@ -533,13 +538,7 @@ class SoundErmitterReentryTest : public SoundErmitterTest,
 
 TEST_P(SoundErmitterReentryTest, TheStateTheScriptMadeStands) {
   const TReentryCase& Case = GetParam();
-  Packed(Ermitter->IntroEntry, "intro");
-  Packed(Ermitter->MainEntry, "main");
-  Packed(Ermitter->OutroEntry, "outro");
-  Ermitter->Use3D = 0;
-  Ermitter->IsStream = 1;
-  TRecordingSoundStream* Stream = Connect();
-  Ermitter->Play();
+  TRecordingSoundStream* Stream = PlayStreamedSequence();
   Stream->End();
   ASSERT_EQ(Ermitter->PlaybackState, 2);
   bool Running = false;

@@ -71,6 +71,15 @@ class SoundErmitterLoopbackTest : public ::testing::Test {
     ermitter_->CreateStream();
     ASSERT_NE(ermitter_->Stream, nullptr);
   }
+  // Intro and main as a stream, connected and playing.
+  void PlayStreamedIntroAndMain() {
+    Use(ermitter_->IntroEntry, "intro");
+    Use(ermitter_->MainEntry, "main");
+    ermitter_->Use3D = 0;
+    ermitter_->IsStream = 1;
+    Connect();
+    ermitter_->Play();
+  }
   // Renders seconds of output frame by frame, each frame followed by the emitter's Update and,
   // with drain, the main-thread queue before it, until a script frees the emitter.
   std::vector<float> Run(double seconds, bool drain) {
@@ -203,12 +212,7 @@ TEST_F(SoundErmitterLoopbackTest, PlayAgainTakesChangedLoopAndKindSettings) {
 }
 
 TEST_F(SoundErmitterLoopbackTest, AScriptRestartingTheEmitterAtAnEndStartsTheIntroAgain) {
-  Use(ermitter_->IntroEntry, "intro");
-  Use(ermitter_->MainEntry, "main");
-  ermitter_->Use3D = 0;
-  ermitter_->IsStream = 1;
-  Connect();
-  ermitter_->Play();
+  PlayStreamedIntroAndMain();
   bool restarted = false;
   scripts_.onRun = [&](std::string_view) {
     if (restarted) return;  // the script manager runs no script that still runs
@@ -224,12 +228,7 @@ TEST_F(SoundErmitterLoopbackTest, AScriptRestartingTheEmitterAtAnEndStartsTheInt
 }
 
 TEST_F(SoundErmitterLoopbackTest, FreeingAPlayingEmitterFromItsScriptRemovesItsStream) {
-  Use(ermitter_->IntroEntry, "intro");
-  Use(ermitter_->MainEntry, "main");
-  ermitter_->Use3D = 0;
-  ermitter_->IsStream = 1;
-  Connect();
-  ermitter_->Play();
+  PlayStreamedIntroAndMain();
   scripts_.onRun = [this](std::string_view) {
     room_.Children.Clear(true);
     FlushFreedNodes();
