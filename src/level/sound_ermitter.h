@@ -100,7 +100,8 @@ class TLevel_SoundErmitter : public TLevel_PositionMarker {
   TLevel_SoundErmitter_Entry MainEntry;
   TLevel_SoundErmitter_Entry IntroEntry;
   TLevel_SoundErmitter_Entry OutroEntry;
-  // Factor on the game-sound volume; NaN or negative plays silent.
+  // Factor on the game-sound volume, handed to the stream as its volume factor (so the master
+  // volume scales it too); NaN or negative plays silent, at most 255 counts.
   float Volume = 1.0f;
   float MinDistance = 1.0f;
   float MaxDistance = 1000.0f;
