@@ -23,6 +23,7 @@
 #include "level/position_marker.h"
 #include "level/root_object.h"
 #include "level/sheet.h"
+#include "level/sound_ermitter.h"
 #include "level/split_plane.h"
 #include "level/stairs.h"
 #include "../node_records.h"
@@ -196,6 +197,11 @@ int main(int argc, char** argv) {
     auto* Lamp = qorvex::TLevel_RootObject::Create<qorvex::TLevel_Light>(Group);
     Lamp->SetPosition({0, 4, 0});
     Lamp->SetDiffuseColor({1, 0.5, 0.25, 1});
+    auto* Birds = qorvex::TLevel_RootObject::Create<qorvex::TLevel_SoundErmitter>(Group);
+    Birds->MainEntry.ManagerName = "Ambience";
+    Birds->MainEntry.PlayListName = "Birds";
+    Birds->MainEntry.EntryName = "Morning";
+    Birds->AfterExecScript = "Birds.Ended";
     qorvex::fuzz::SaveNodeSeed(Group, Folder + "/markers");
 
     // Light parts of versions 1 to 6 as zero bytes of each version's length, under a group.

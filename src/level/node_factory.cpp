@@ -16,6 +16,7 @@
 #include "level/sheet.h"
 #include "level/smoke_generator.h"
 #include "level/simple_object.h"
+#include "level/sound_ermitter.h"
 #include "level/split_plane.h"
 #include "level/stairs.h"
 
@@ -45,6 +46,7 @@ constexpr TNodeFactoryRow kNodeFactory[] = {
     {5000, &CreateUnder<TLevel_PositionMarker>},
     {5001, &CreateUnder<TLevel_Light>},
     {5002, &CreateUnder<TLevel_LensFlare>},
+    {5004, &CreateUnder<TLevel_SoundErmitter>},
     {5005, &CreateUnder<TLevel_PathNode>},
     {5050, &CreateUnder<TSmokeGenerator>},
 };

@@ -58,6 +58,7 @@ TEST_F(NodeScriptObjectTest, EveryFactoryClassHasItsScriptClass) {
                                                 {5000, "TLevel_RootObject"},
                                                 {5001, "TLevel_Light"},
                                                 {5002, "TLevel_RootObject"},
+                                                {5004, "TLevel_SoundErmitter"},
                                                 {5005, "TLevel_PathNode"},
                                                 {5050, "TLevel_Smoke"}};
   TLevel_RootObject Root;
