@@ -1,0 +1,2 @@
+# The menu pages' sound test writes and plays a playlist package with the sound tests' fixture.
+target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/sound/playlist_package_fixture.cpp)
