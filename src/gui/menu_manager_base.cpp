@@ -48,6 +48,18 @@ T* PlacedChild(TDGL_Framework_GUIObject& Parent, float Left, float Top, float Wi
   return Control;
 }
 
+// A new T under Parent at the given place, set up by Setup, then given its caption (after the
+// place: an edit field scrolls its caption to fit its width) and language text.
+template <class T, class SetupRoutine>
+T* CaptionedChild(TDGL_Framework_GUIObject& Parent, float Left, float Top, float Width, float Height,
+                  const SetupRoutine& Setup, const std::string& Caption, const std::string* LangRef) {
+  T* Control = PlacedChild<T>(Parent, Left, Top, Width, Height);
+  Setup(*Control);
+  Control->SetCaption(Caption);
+  Control->LanguageText = LangRef;
+  return Control;
+}
+
 }  // namespace
 
 TMenuManager_Base::TMenuManager_Base(const TMenuManager_Base* Owner) {
@@ -166,10 +178,8 @@ void TMenuManager_Base::FillTextbox(TDGL_Framework_Textbox& Textbox, std::string
 TDGL_Framework_Button* TMenuManager_Base::CreateButton(const std::string& Caption, TDGL_Framework_GUIObject& Parent,
                                                        float Left, float Top, float Width, float Height,
                                                        const std::string* LangRef) {
-  auto* Button = PlacedChild<TDGL_Framework_Button>(Parent, Left, Top, Width, Height);
-  SetupButton(*Button);
-  Button->SetCaption(Caption);
-  Button->LanguageText = LangRef;
+  auto* Button = CaptionedChild<TDGL_Framework_Button>(
+      Parent, Left, Top, Width, Height, [this](TDGL_Framework_Button& Made) { SetupButton(Made); }, Caption, LangRef);
   Button->OnMouseEnter = [this](TObject* Sender) { ButtonMouseEnter(Sender); };
   return Button;
 }
@@ -177,32 +187,24 @@ TDGL_Framework_Button* TMenuManager_Base::CreateButton(const std::string& Captio
 TDGL_Framework_Edit* TMenuManager_Base::CreateEdit(const std::string& Text, TDGL_Framework_GUIObject& Parent,
                                                    float Left, float Top, float Width, float Height,
                                                    const std::string* LangRef) {
-  // Placed before the text is set: an edit field scrolls its caption to fit its width.
-  auto* Edit = PlacedChild<TDGL_Framework_Edit>(Parent, Left, Top, Width, Height);
-  SetupEdit(*Edit);
-  Edit->SetCaption(Text);
-  Edit->LanguageText = LangRef;
-  return Edit;
+  return CaptionedChild<TDGL_Framework_Edit>(
+      Parent, Left, Top, Width, Height, [this](TDGL_Framework_Edit& Made) { SetupEdit(Made); }, Text, LangRef);
 }
 
 TDGL_Framework_Label* TMenuManager_Base::CreateLabel(const std::string& Caption, TDGL_Framework_GUIObject& Parent,
                                                      float Left, float Top, float Width, float Height,
                                                      const std::string* LangRef, bool Skinned) {
-  auto* Label = PlacedChild<TDGL_Framework_Label>(Parent, Left, Top, Width, Height);
-  SetupLabel(*Label, Skinned);
-  Label->SetCaption(Caption);
-  Label->LanguageText = LangRef;
-  return Label;
+  return CaptionedChild<TDGL_Framework_Label>(
+      Parent, Left, Top, Width, Height, [this, Skinned](TDGL_Framework_Label& Made) { SetupLabel(Made, Skinned); },
+      Caption, LangRef);
 }
 
 TDGL_Framework_CheckBox* TMenuManager_Base::CreateCheckBox(const std::string& Caption,
                                                            TDGL_Framework_GUIObject& Parent, float Left, float Top,
                                                            float Width, float Height, const std::string* LangRef) {
-  auto* CheckBox = PlacedChild<TDGL_Framework_CheckBox>(Parent, Left, Top, Width, Height);
-  SetupCheckBox(*CheckBox);
-  CheckBox->SetCaption(Caption);
-  CheckBox->LanguageText = LangRef;
-  return CheckBox;
+  return CaptionedChild<TDGL_Framework_CheckBox>(
+      Parent, Left, Top, Width, Height, [this](TDGL_Framework_CheckBox& Made) { SetupCheckBox(Made); }, Caption,
+      LangRef);
 }
 
 TDGL_Framework_ListView* TMenuManager_Base::CreateListView(TDGL_Framework_GUIObject& Parent, float Left, float Top,
