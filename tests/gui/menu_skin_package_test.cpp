@@ -3,7 +3,9 @@
 // part painted, repeatable output and the tool's exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -103,6 +105,73 @@ TEST_F(MenuSkinPackageTest, EveryPartOfSkin1AndTheUncheckedBoxIsPainted) {
     }
     EXPECT_EQ(Transparent, 0);
   }
+}
+
+// The largest difference of one channel between neighbouring pixels: across the picture's wrap
+// edge (the last column against the first, or the last row against the first), or inside it.
+struct Steps {
+  int AcrossWrap = 0, Inside = 0;
+};
+Steps NeighbourSteps(const Picture& Decoded, bool Horizontal) {
+  const size_t Channels = Decoded.format == PixelFormat::Rgba8 ? 4 : 3;
+  const auto Value = [&](int X, int Y, size_t Channel) {
+    return static_cast<int>(Decoded.pixels[(static_cast<size_t>(Y) * Decoded.width + X) * Channels + Channel]);
+  };
+  Steps Found;
+  const int Along = Horizontal ? Decoded.width : Decoded.height;
+  const int Across = Horizontal ? Decoded.height : Decoded.width;
+  for (int Line = 0; Line < Across; ++Line) {
+    for (int At = 0; At < Along; ++At) {
+      const int Next = (At + 1) % Along;
+      for (size_t Channel = 0; Channel < Channels; ++Channel) {
+        const int Step = Horizontal ? std::abs(Value(At, Line, Channel) - Value(Next, Line, Channel))
+                                    : std::abs(Value(Line, At, Channel) - Value(Line, Next, Channel));
+        int& Largest = Next == 0 ? Found.AcrossWrap : Found.Inside;
+        Largest = std::max(Largest, Step);
+      }
+    }
+  }
+  return Found;
+}
+
+TEST_F(MenuSkinPackageTest, SkinEdgesAgreeWithWhatWrapsOntoThem) {
+  // Frame pieces at the texture's edges are filtered with wrapping: the outermost rows and
+  // columns must equal the ones across the wrap.
+  for (const std::string_view Name : kSkinTextureNames) {
+    SCOPED_TRACE(Name);
+    const Picture Skin = Load(std::string(Name));
+    const int Last = Skin.width - 1;
+    for (int At = 0; At < Skin.width; ++At) {
+      for (size_t Channel = 0; Channel < 4; ++Channel) {
+        const auto Texel = [&Skin, Channel](int X, int Y) {
+          return Skin.pixels[(static_cast<size_t>(Y) * Skin.width + X) * 4 + Channel];
+        };
+        ASSERT_EQ(Texel(At, 0), Texel(At, Last)) << At;
+        ASSERT_EQ(Texel(0, At), Texel(Last, At)) << At;
+      }
+    }
+  }
+}
+
+TEST_F(MenuSkinPackageTest, CloudsTileBothWaysAndTheSoundBannerSideways) {
+  for (const bool Horizontal : {true, false}) {
+    const Steps Clouds = NeighbourSteps(Load("animBack"), Horizontal);
+    EXPECT_LE(Clouds.AcrossWrap, Clouds.Inside) << Horizontal;
+  }
+  const Steps Banner = NeighbourSteps(Load("FMod-Logo"), true);
+  EXPECT_LE(Banner.AcrossWrap, Banner.Inside);
+}
+
+TEST_F(MenuSkinPackageTest, CursorTipIsAtTheTopLeftOnBlack) {
+  const Picture Cursor = Load("cursor");
+  const auto Red = [&Cursor](int X, int Y) {
+    const size_t Channels = Cursor.format == PixelFormat::Rgba8 ? 4 : 3;
+    return Cursor.pixels[(static_cast<size_t>(Y) * Cursor.width + X) * Channels];
+  };
+  EXPECT_GT(Red(1, 2), 200);
+  EXPECT_EQ(Red(31, 0), 0);
+  EXPECT_EQ(Red(0, 31), 0);
+  EXPECT_EQ(Red(31, 31), 0);
 }
 
 TEST(MenuSkinToolTest, TwoRunsWriteTheSameBytes) {
