@@ -48,6 +48,8 @@ class TMenuManager_Base : public TObject {
   // Copies the shared objects and Manager from Owner; with nil they stay empty (the menu manager
   // fills them in for the main-menu page).
   explicit TMenuManager_Base(const TMenuManager_Base* Owner);
+  // Virtual: pages derive from the base and are freed through it.
+  ~TMenuManager_Base() override = default;
   TMenuManager_Base(const TMenuManager_Base&) = delete;
   TMenuManager_Base& operator=(const TMenuManager_Base&) = delete;
 

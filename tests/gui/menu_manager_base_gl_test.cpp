@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,8 @@ void ExpectPlace(const TDGL_Framework_GUIObject& Control, float Left, float Top,
   EXPECT_EQ(Control.Width, Width);
   EXPECT_EQ(Control.Height, Height);
 }
+
+void PrintTo(const FactoryCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 constexpr TVec4f kTransparent{0, 0, 0, 0};
 
@@ -329,6 +332,8 @@ struct FormSize {
   float Width, Height;
 };
 
+void PrintTo(const FormSize& Size, std::ostream* Out) { *Out << Size.Width << " x " << Size.Height; }
+
 class FormTest : public MenuPageGlTest, public testing::WithParamInterface<FormSize> {};
 
 TEST_P(FormTest, FrameAndCaptionLieInTheirOrder) {
@@ -372,7 +377,11 @@ TEST_P(FormTest, FrameAndCaptionLieInTheirOrder) {
   EXPECT_EQ(Caption->LanguageText, &Qor_Text_Menu_Options);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, FormTest, testing::Values(FormSize{400, 145}, FormSize{205, 200}));
+INSTANTIATE_TEST_SUITE_P(Sizes, FormTest, testing::Values(FormSize{400, 145}, FormSize{205, 200}),
+                         [](const testing::TestParamInfo<FormSize>& Info) {
+                           return std::to_string(static_cast<int>(Info.param.Width)) + "x" +
+                                  std::to_string(static_cast<int>(Info.param.Height));
+                         });
 
 TEST_F(MenuPageGlTest, RightEdgeOfA400By145FormLiesAt392And24) {
   TDGL_Framework_Form* Form = page.CreateForm("", nullptr, 400, 145);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,8 @@ struct DragCase {
   float FormLeft, FormTop;
   bool DraggingAfterMove;
 };
+
+void PrintTo(const DragCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 const DragCase kDragCases[] = {
     {"LeftMovable", true, TMouseButton::mbLeft, ssLeft, false, 160, 105, true},
