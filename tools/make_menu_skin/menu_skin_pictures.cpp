@@ -23,7 +23,8 @@ constexpr char kLetteringFont[] = "Arial";
 // source-colour blending, black is see-through).
 Picture Cursor() {
   Picture Made = NewPicture(32, 32, PixelFormat::Rgb8, {0, 0, 0, 1});
-  static constexpr float kOutline[][2] = {{0, 0}, {0, 23}, {6, 18}, {10.5f, 27}, {14, 25.5f}, {9.5f, 16.5f}, {17, 16.5f}};
+  static constexpr float kOutline[][2] = {{0, 0},     {0, 23},       {6, 18},      {10.5f, 27},
+                                         {14, 25.5f}, {9.5f, 16.5f}, {17, 16.5f}};
   FillShape(Made, 0, 0, 32, 32, {1, 1, 1, 1}, [](float X, float Y) {
     // Even-odd rule over the outline's edges.
     bool Inside = false;

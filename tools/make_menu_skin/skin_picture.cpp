@@ -96,7 +96,9 @@ void PaintArrow(Picture& Skin, const TexelRect& Box, const Colour& Tint, float D
     return (X2 - X1) * (Y - Y1) - (Y2 - Y1) * (X - X1);
   };
   FillShape(Skin, Box.Left, Box.Top, Box.Right, Box.Bottom, Tinted(Tint, 1.5f, 1.0f), [&](float X, float Y) {
-    const float S1 = Side(X, Y, TipX, TipY, AX, AY), S2 = Side(X, Y, AX, AY, BX, BY), S3 = Side(X, Y, BX, BY, TipX, TipY);
+    const float S1 = Side(X, Y, TipX, TipY, AX, AY);
+    const float S2 = Side(X, Y, AX, AY, BX, BY);
+    const float S3 = Side(X, Y, BX, BY, TipX, TipY);
     return (S1 >= 0 && S2 >= 0 && S3 >= 0) || (S1 <= 0 && S2 <= 0 && S3 <= 0);
   });
 }
