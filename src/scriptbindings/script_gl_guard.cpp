@@ -232,7 +232,8 @@ void TScriptGLGuard::Restore() {
     glBlendFuncSeparate(static_cast<GLenum>(Blend_[0]), static_cast<GLenum>(Blend_[1]),
                         static_cast<GLenum>(Blend_[2]), static_cast<GLenum>(Blend_[3]));
   }
-  if (MaterialTouched_) {
+  // While colour tracking is on, by a script's switch or the engine's, a colour sets materials.
+  if (MaterialTouched_ || ColorTouched_) {
     size_t Index = 0;
     for (GLenum Face : kFaces) {
       for (GLenum Param : kMaterialParams) glMaterialfv(Face, Param, Material_[Index++].data());

@@ -154,6 +154,8 @@ TEST_F(OpenGLUnit, EveryRoutineWhileAListIsCompiledDoesNothing) {
 struct TRefusalCase {
   const char* Name;
   std::string Script;
+  // A capability that GL would accept but the state record does not hold; 0 none.
+  GLenum StaysOff = 0;
 };
 
 class OpenGLUnitRefusals : public OpenGLScriptTest,
@@ -166,14 +168,17 @@ TEST_P(OpenGLUnitRefusals, LeaveNoErrorAndNoChange) {
   EXPECT_EQ(Harness->RunTimeError(), "");
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   ExpectSameState(Before, ReadGLState());
+  if (GetParam().StaysOff != 0) {
+    EXPECT_FALSE(glIsEnabled(GetParam().StaysOff));
+  }
   Frame.End();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OpenGLUnitRefusals,
     testing::Values(
-        TRefusalCase{"VertexArray", "glEnable(" + Num(GL_VERTEX_ARRAY) + ");"},
-        TRefusalCase{"Map2Vertex3", "glEnable(" + Num(GL_MAP2_VERTEX_3) + ");"},
+        TRefusalCase{"VertexArray", "glEnable(" + Num(GL_VERTEX_ARRAY) + ");", GL_VERTEX_ARRAY},
+        TRefusalCase{"Map2Vertex3", "glEnable(" + Num(GL_MAP2_VERTEX_3) + ");", GL_MAP2_VERTEX_3},
         TRefusalCase{"LightPastMax", "glEnable(" + Num(GL_LIGHT0) + " + Test_GL_MaxLights);"},
         TRefusalCase{"UnknownCap", "glEnable(12345); glDisable(12345);"},
         TRefusalCase{"ColorMatrix", "glMatrixMode(" + Num(GL_COLOR) + ");"},
