@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "gl_frames.h"
 #include "time_reporter.h"
 #include "platform/gl_frame_hooks.h"
 #include "scriptbindings/script_gl_guard.h"
@@ -65,22 +66,14 @@ TScene& Scene() {
   return Instance;
 }
 
-template <class TDraw>
-void Frames(benchmark::State& State, TDraw Draw) {
-  for (auto _ : State) {
-    glClear(GL_COLOR_BUFFER_BIT);
-    Draw();
-    glFinish();
-  }
-  State.SetItemsProcessed(static_cast<int64_t>(State.iterations()) * kTriangles);
-}
-
 void BM_ScriptTriangles(benchmark::State& State) {
   if (!Scene().Compiled) State.SkipWithError("the script did not compile");
-  Frames(State, [] { Scene().DrawScript(); });
+  bench::GLFrames(State, [] { Scene().DrawScript(); }, kTriangles);
   if (!Scene().Harness.RunTimeError().empty()) State.SkipWithError("the script failed");
 }
-void BM_BareTriangles(benchmark::State& State) { Frames(State, [] { TScene::DrawBare(); }); }
+void BM_BareTriangles(benchmark::State& State) {
+  bench::GLFrames(State, [] { TScene::DrawBare(); }, kTriangles);
+}
 
 void BM_GuardBracket(benchmark::State& State) {
   for (auto _ : State) TGLFrameScope Frame;
