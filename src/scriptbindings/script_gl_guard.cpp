@@ -86,6 +86,13 @@ void TScriptGLGuard::QueryLimits() {
   if (Context == nullptr || !IsCompatibilityContext()) return;
   Limits_.Usable = true;
   Limits_.Lights = GetInteger(GL_MAX_LIGHTS);
+  Limits_.Capabilities.assign(std::begin(kCapabilities), std::end(kCapabilities));
+  for (int32_t Light = 0; Light < Limits_.Lights; ++Light) {
+    Limits_.Capabilities.push_back(static_cast<GLenum>(GL_LIGHT0 + Light));
+  }
+  for (int Plane = 0; Plane < kScriptGLClipPlanes; ++Plane) {
+    Limits_.Capabilities.push_back(static_cast<GLenum>(GL_CLIP_PLANE0 + Plane));
+  }
   Limits_.TextureUnits = GetInteger(GL_MAX_TEXTURE_UNITS);
   Limits_.TextureCoords = GetInteger(GL_MAX_TEXTURE_COORDS);
   Limits_.ModelViewDepth = GetInteger(GL_MAX_MODELVIEW_STACK_DEPTH);
@@ -142,24 +149,16 @@ void TScriptGLGuard::Snapshot() {
   Stacks_[kProjection].Depth = GetInteger(GL_PROJECTION_STACK_DEPTH);
   glGetFloatv(GL_PROJECTION_MATRIX, Stacks_[kProjection].Top.data());
 
-  Global_.resize(std::size(kCapabilities) + static_cast<size_t>(Limits_.Lights) +
-                 kScriptGLClipPlanes);
+  Global_.clear();
+  for (GLenum Cap : Limits_.Capabilities) Global_.push_back(glIsEnabled(Cap));
   GlobalTouched_.assign(Global_.size(), false);
-  size_t Index = 0;
-  for (GLenum Cap : kCapabilities) Global_[Index++] = glIsEnabled(Cap);
-  for (int32_t Light = 0; Light < Limits_.Lights; ++Light) {
-    Global_[Index++] = glIsEnabled(static_cast<GLenum>(GL_LIGHT0 + Light));
-  }
-  for (int Plane = 0; Plane < kScriptGLClipPlanes; ++Plane) {
-    Global_[Index++] = glIsEnabled(static_cast<GLenum>(GL_CLIP_PLANE0 + Plane));
-  }
 
   glGetIntegerv(GL_BLEND_SRC_RGB, &Blend_[0]);
   glGetIntegerv(GL_BLEND_DST_RGB, &Blend_[1]);
   glGetIntegerv(GL_BLEND_SRC_ALPHA, &Blend_[2]);
   glGetIntegerv(GL_BLEND_DST_ALPHA, &Blend_[3]);
   glGetFloatv(GL_CURRENT_COLOR, Color_.data());
-  Index = 0;
+  size_t Index = 0;
   for (GLenum Face : kFaces) {
     for (GLenum Param : kMaterialParams) glGetMaterialfv(Face, Param, Material_[Index++].data());
   }
@@ -208,13 +207,7 @@ void TScriptGLGuard::Restore() {
     }
   };
   for (size_t Index = 0; Index < Global_.size(); ++Index) {
-    if (!GlobalTouched_[Index]) continue;
-    const size_t Lights = std::size(kCapabilities) + static_cast<size_t>(Limits_.Lights);
-    const GLenum Cap =
-        Index < std::size(kCapabilities) ? kCapabilities[Index]
-        : Index < Lights ? static_cast<GLenum>(GL_LIGHT0 + (Index - std::size(kCapabilities)))
-                         : static_cast<GLenum>(GL_CLIP_PLANE0 + (Index - Lights));
-    SetCapability(Cap, Global_[Index]);
+    if (GlobalTouched_[Index]) SetCapability(Limits_.Capabilities[Index], Global_[Index]);
   }
   for (size_t Unit = 0; Unit < Units_.size(); ++Unit) {
     const TUnitState& State = Units_[Unit];
@@ -362,24 +355,12 @@ bool TScriptGLGuard::AllowColor() {
   return true;
 }
 
-int TScriptGLGuard::GlobalIndex(GLenum Cap) const {
-  const auto* Found = std::find(std::begin(kCapabilities), std::end(kCapabilities), Cap);
-  if (Found != std::end(kCapabilities)) return static_cast<int>(Found - std::begin(kCapabilities));
-  const int Lights = static_cast<int>(std::size(kCapabilities));
-  if (Cap >= GL_LIGHT0 && Cap < GL_LIGHT0 + static_cast<GLenum>(Limits_.Lights)) {
-    return Lights + static_cast<int>(Cap - GL_LIGHT0);
-  }
-  if (Cap >= GL_CLIP_PLANE0 && Cap < GL_CLIP_PLANE0 + kScriptGLClipPlanes) {
-    return Lights + Limits_.Lights + static_cast<int>(Cap - GL_CLIP_PLANE0);
-  }
-  return -1;
-}
-
 bool TScriptGLGuard::AllowCapability(int32_t Cap, bool Enable) {
   if (!MayCallOutsideBegin()) return false;
   const GLenum Name = static_cast<GLenum>(Cap);
-  if (const int Index = GlobalIndex(Name); Index >= 0) {
-    GlobalTouched_[static_cast<size_t>(Index)] = true;
+  const std::vector<GLenum>& Global = Limits_.Capabilities;
+  if (const auto Found = std::find(Global.begin(), Global.end(), Name); Found != Global.end()) {
+    GlobalTouched_[static_cast<size_t>(Found - Global.begin())] = true;
     if (Enable && Name == GL_COLOR_MATERIAL) MaterialTouched_ = true;
     return true;
   }

@@ -60,6 +60,8 @@ class TScriptGLGuard {
   struct TLimits {
     const void* Context = nullptr;
     bool Usable = false;  // a compatibility context of GL 2.0 or later
+    // ScriptGLCapabilities, then GL_LIGHT0 up, then the clip planes.
+    std::vector<GLenum> Capabilities;
     int32_t Lights = 0;
     int32_t TextureUnits = 0;   // fixed-function units
     int32_t TextureCoords = 0;  // coordinate sets and texture matrix stacks
@@ -93,8 +95,6 @@ class TScriptGLGuard {
   GLint StackDepth(int Stack) const;
   int32_t MaxStackDepth(int Stack) const;
   void SelectStack(int Stack) const;
-  // Index of Cap in Global_ (capabilities, lights, clip planes); -1 when none.
-  int GlobalIndex(GLenum Cap) const;
   int ActiveUnit() const;
 
   bool Armed_ = false;
@@ -106,7 +106,7 @@ class TScriptGLGuard {
   GLint MatrixMode_ = GL_MODELVIEW;
   bool MatrixModeTouched_ = false;
   std::vector<TStack> Stacks_;
-  std::vector<GLboolean> Global_;
+  std::vector<GLboolean> Global_;  // by Limits_.Capabilities
   std::vector<bool> GlobalTouched_;
   std::vector<TUnitState> Units_;
   std::array<GLint, 4> Blend_{};  // source and destination RGB, source and destination alpha
