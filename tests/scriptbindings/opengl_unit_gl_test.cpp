@@ -37,8 +37,9 @@ class OpenGLUnit : public OpenGLScriptTest {};
 TEST_F(OpenGLUnit, AQuadWithItsColourAppearsAndScriptConstantsMeetNoDuplicate) {
   TGLFrameScope Frame;
   // The generated unit declares no GL constants, so a script may declare its own.
-  ASSERT_TRUE(RunScript("glBegin(GL_QUADS); glColor4f(0.0, 1.0, 0.0, 1.0); glVertex2f(-1.0, -1.0);"
-                        " glVertex2f(1.0, -1.0); glVertex2f(1.0, 1.0); glVertex2f(-1.0, 1.0); glEnd;",
+  ASSERT_TRUE(RunScript("glBegin(GL_QUADS); glColor4f(0.0, 1.0, 0.0, 1.0);"
+                        " glVertex2f(-1.0, -1.0); glVertex2f(1.0, -1.0); glVertex2f(1.0, 1.0);"
+                        " glVertex2f(-1.0, 1.0); glEnd;",
                         "const GL_QUADS: Integer = " + Num(GL_QUADS) + ";"));
   EXPECT_EQ(Harness->RunTimeError(), "");
   EXPECT_EQ(ReadFramePixel(32, 32), (Rgba{0, 255, 0, 255}));
@@ -77,13 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
         TMatrixCase{"Scale", "glScaleF(2.0, 3.0, 4.0);", GL_MODELVIEW_MATRIX,
                     {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1}},
-        TMatrixCase{"LoadIdentity", "glTranslateF(5.0, 5.0, 5.0); glScaleF(2.0, 2.0, 2.0); glLoadIdentity;",
+        TMatrixCase{"LoadIdentity",
+                    "glTranslateF(5.0, 5.0, 5.0); glScaleF(2.0, 2.0, 2.0); glLoadIdentity;",
                     GL_MODELVIEW_MATRIX, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
         TMatrixCase{"Ortho",
-                    "glMatrixMode(" + Num(GL_PROJECTION) + "); glOrtho(0.0, 2.0, 0.0, 4.0, -1.0, 1.0);",
+                    "glMatrixMode(" + Num(GL_PROJECTION) +
+                        "); glOrtho(0.0, 2.0, 0.0, 4.0, -1.0, 1.0);",
                     GL_PROJECTION_MATRIX, {1, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1}},
         TMatrixCase{"PushTranslatePop",
-                    "glPushMatrix; glTranslateF(1.0, 2.0, 3.0); glPopMatrix; glScaleF(2.0, 2.0, 2.0);",
+                    "glPushMatrix; glTranslateF(1.0, 2.0, 3.0); glPopMatrix;"
+                    " glScaleF(2.0, 2.0, 2.0);",
                     GL_MODELVIEW_MATRIX, {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
@@ -121,8 +125,8 @@ std::string EveryRoutine() {
          Num(GL_DITHER) + "); glBlendFunc(" + Num(GL_SRC_ALPHA) + ", " + Num(GL_ONE) + ");"
          " glTexCoord2f(0.5, 0.5); glMultiTexCoord2f(" + Num(GL_TEXTURE1) + ", 0.5, 0.5);"
          " glColor3f(1.0, 0.0, 0.0);" + ScriptQuad("1.0, 1.0, 1.0, 1.0") +
-         " glBegin(" + Num(GL_TRIANGLES) + "); glVertex3f(-1.0, -1.0, 0.0); glVertex3f(1.0, -1.0, 0.0);"
-         " glVertex3f(0.0, 1.0, 0.0); glEnd; glPopMatrix;";
+         " glBegin(" + Num(GL_TRIANGLES) + "); glVertex3f(-1.0, -1.0, 0.0);"
+         " glVertex3f(1.0, -1.0, 0.0); glVertex3f(0.0, 1.0, 0.0); glEnd; glPopMatrix;";
 }
 
 TEST_F(OpenGLUnit, EveryRoutineOutsideAFrameDoesNothing) {
@@ -257,7 +261,8 @@ TEST_F(OpenGLUnit, TheFrameEndRestoresWhatScriptsChanged) {
   TGLFrameScope Frame;
   ASSERT_TRUE(RunScript(
       "glPushMatrix; glPushMatrix; glPushMatrix; glPopMatrix; glTranslateF(4.0, 5.0, 6.0);"
-      " glMatrixMode(" + Num(GL_PROJECTION) + "); glScaleF(2.0, 2.0, 2.0); glPushMatrix; glLoadIdentity;"
+      " glMatrixMode(" + Num(GL_PROJECTION) + "); glScaleF(2.0, 2.0, 2.0); glPushMatrix;"
+      " glLoadIdentity;"
       " glEnable(" + Num(GL_FOG) + "); glEnable(" + Num(GL_LIGHTING) + "); glDisable(" +
       Num(GL_DEPTH_TEST) + "); glBlendFunc(" + Num(GL_DST_COLOR) + ", " + Num(GL_ZERO) + ");"
       " glColor4f(0.5, 0.25, 1.0, 0.5); glEnable(" + Num(GL_COLOR_MATERIAL) + ");"

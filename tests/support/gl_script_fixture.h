@@ -28,7 +28,8 @@ struct TGLStateRecord {
   std::array<GLint, 4> Blend{};
   std::array<GLfloat, 4> Color{};
   std::vector<std::array<GLfloat, 4>> TexCoords;
-  std::vector<std::array<GLfloat, 4>> Material;  // front then back: ambient, diffuse, specular, emission
+  // Front then back: ambient, diffuse, specular, emission.
+  std::vector<std::array<GLfloat, 4>> Material;
 };
 TGLStateRecord ReadGLState();
 GLint GLInteger(GLenum Name);
