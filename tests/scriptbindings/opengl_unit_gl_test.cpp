@@ -318,5 +318,24 @@ TEST_F(OpenGLUnit, TheFrameHooksBracketTheGuard) {
   EXPECT_FALSE(glIsEnabled(GL_FOG));
 }
 
+TEST_F(OpenGLUnit, AFrameWhoseContextWasReleasedEndsWithoutGLCalls) {
+  {
+    TGLFrameScope Frame;
+    ASSERT_TRUE(RunScript("glEnable(" + Num(GL_FOG) + "); glBegin(" + Num(GL_LINES) + ");"
+                          " glVertex2f(0.0, 0.0); Test_GL_WaitNextFrame;"));
+    context().Release();
+  }
+  context().MakeCurrent();
+  EXPECT_TRUE(glIsEnabled(GL_FOG));
+  // The next frame starts afresh.
+  {
+    TGLFrameScope Frame;
+    ASSERT_TRUE(RunScript("glDisable(" + Num(GL_FOG) + ");"));
+    EXPECT_FALSE(glIsEnabled(GL_FOG));
+  }
+  EXPECT_TRUE(glIsEnabled(GL_FOG));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 }  // namespace
 }  // namespace qorvex::test
