@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "gl_frames.h"
 #include "time_reporter.h"
 #include "core/engine_options.h"
 #include "level/polygon.h"
@@ -91,12 +92,7 @@ TScene& Scene() {
 
 template <class TDraw>
 void Frames(benchmark::State& State, TDraw Draw) {
-  for (auto _ : State) {
-    glClear(GL_COLOR_BUFFER_BIT);
-    Draw();
-    glFinish();
-  }
-  State.SetItemsProcessed(int64_t(State.iterations()) * kQuads);
+  bench::GLFrames(State, Draw, kQuads);
 }
 
 template <class TDraw>

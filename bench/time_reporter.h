@@ -20,6 +20,13 @@ class TimeReporter : public benchmark::ConsoleReporter {
         times_[run.benchmark_name()] = run.GetAdjustedRealTime();
   }
 
+  // Real time per iteration of name, in its benchmark's time unit; none when it did not run.
+  std::optional<double> Time(const std::string& name) const {
+    const auto found = times_.find(name);
+    if (found == times_.end()) return std::nullopt;
+    return found->second;
+  }
+
   // Time of name over time of reference; none when either did not run or the reference took 0.
   std::optional<double> Ratio(const std::string& name, const std::string& reference) const {
     const auto a = times_.find(name);

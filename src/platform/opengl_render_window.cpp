@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/gl_frame_hooks.h"
 #include "platform/gl_projection.h"
 #include "platform/processor_info.h"
 #include "platform/text_encoding.h"
@@ -127,6 +128,7 @@ void TOpenGLRenderWindow::MakeCurrent() {
 
 void TOpenGLRenderWindow::Render() {
   if (!context_) return;
+  TGLFrameScope Frame;
   if (OnBeforeRender) OnBeforeRender(*this);
 
   // The start counter is 0 before the first frame, which therefore reports 0.
@@ -145,6 +147,7 @@ void TOpenGLRenderWindow::Render() {
   if (OnRender) OnRender(*this, totalTime_, deltaTime_);
   if (!context_) return;  // released by the render handler
   ServePictureRequests();
+  Frame.End();
   SDL_GL_SwapWindow(window_);
   ++frameCount_;
   if (OnAfterRender) OnAfterRender(*this);

@@ -16,10 +16,12 @@ std::unique_ptr<TQorScript_ScriptManager> ScriptManager;
 namespace {
 
 TScriptOwnerRelease OwnerRelease = nullptr;
+TScriptRunEnd RunEndHook = nullptr;
 
 }  // namespace
 
 void SetScriptOwnerRelease(TScriptOwnerRelease Release) { OwnerRelease = Release; }
+void SetScriptRunEndHook(TScriptRunEnd RunEnd) { RunEndHook = RunEnd; }
 
 void InstallScriptManagerFactory(TProcessStartup& Startup) {
   Startup.SetFactory(TProcessSingleton::ScriptManager, OwnedSingleton(ScriptManager));
@@ -84,6 +86,7 @@ void TQorScript_ScriptManager::RunEntry(TQorScript_Tree_Entry& Entry) {
   ++NestedRuns_;
   const auto Start = std::chrono::steady_clock::now();
   Entry.RunTime.Run();
+  if (RunEndHook != nullptr) RunEndHook(Entry);
   ScriptTimeMs +=
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
   if (!Entry.RunTime.Suspended) Entry.Running = false;

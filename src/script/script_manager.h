@@ -41,6 +41,10 @@ class TQorScript_Parser;
 using TScriptOwnerRelease = void (*)(const TQorScript_Tree_Entry& Top);
 // Installs the hook of every manager (nil: none).
 void SetScriptOwnerRelease(TScriptOwnerRelease Release);
+// Called after every run segment of an entry: ended, failed or suspended.
+using TScriptRunEnd = void (*)(TQorScript_Tree_Entry& Entry);
+// Installs the run-end hook of every manager (nil: none).
+void SetScriptRunEndHook(TScriptRunEnd RunEnd);
 
 class TQorScript_ScriptManager : public TObject, public TScriptEventTarget {
  public:

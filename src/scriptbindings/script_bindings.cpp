@@ -2,7 +2,11 @@
 
 #include <vector>
 
+#include "platform/gl_frame_hooks.h"
+#include "script/script_manager.h"
 #include "scriptbindings/level_binding_units.h"
+#include "scriptbindings/opengl_unit.h"
+#include "scriptbindings/script_gl_guard.h"
 #include "scriptbindings/classes/classes_unit.h"
 #include "scriptbindings/classes/script_owned_objects.h"
 
@@ -18,6 +22,7 @@ std::span<const TScriptBindingUnit* const> ScriptBindingUnits() {
       &LevelPolygonBindingUnit(),
       &LevelBindingUnit(),
       &LevelPortalBindingUnit(),
+      &OpenGLBindingUnit(),
       &ClassesBindingUnit(),
   };
   return Units;
@@ -26,6 +31,9 @@ std::span<const TScriptBindingUnit* const> ScriptBindingUnits() {
 void RegisterScriptBindings() {
   CreateScriptUnitManager();
   InstallScriptOwnerRelease();
+  // Map scripts' GL calls stay inside the frame they were made in.
+  GLFrameHooks() = {[] { ScriptGLGuard().BeginFrame(); }, [] { ScriptGLGuard().EndFrame(); }};
+  SetScriptRunEndHook([](TQorScript_Tree_Entry&) { ScriptGLGuard().RunEnded(); });
   for (const TScriptBindingUnit* Unit : ScriptBindingUnits()) {
     RegisterScriptUnit(Unit->ScriptUnitName, Unit->RegisterProc, Unit->RegisteredSource);
   }

@@ -9,6 +9,7 @@
 
 #include "glu_perspective_reference.h"
 #include "offscreen_window.h"
+#include "platform/gl_frame_hooks.h"
 #include "platform/gl_texture_support.h"
 #include "support/gl_pixels.h"
 
@@ -128,6 +129,23 @@ TEST_F(RenderWindowTest, AFrameRaisesItsEventsInOrderAndCountsAfterTheSwap) {
   EXPECT_EQ(steps, (std::vector<std::string>{"before 0", "render 0", "after 1", "before 1",
                                              "render 1", "after 2"}));
   EXPECT_EQ(window.FrameCount(), 2);
+}
+
+std::vector<std::string> HookSteps;
+
+TEST_F(RenderWindowTest, TheFrameHooksBracketTheFrameBeforeTheSwap) {
+  const TGLFrameHooks Installed = GLFrameHooks();
+  GLFrameHooks() = {[] { HookSteps.push_back("begin"); }, [] { HookSteps.push_back("end"); }};
+  TOpenGLRenderWindow window(32, 32);
+  window.CreateContext("", "");
+  ASSERT_TRUE(window.HasContext());
+  window.OnBeforeRender = [](TOpenGLRenderWindow&) { HookSteps.push_back("before"); };
+  window.OnRender = [](TOpenGLRenderWindow&, double, double) { HookSteps.push_back("render"); };
+  window.OnAfterRender = [](TOpenGLRenderWindow&) { HookSteps.push_back("after"); };
+  window.Render();
+  GLFrameHooks() = Installed;
+  EXPECT_EQ(HookSteps,
+            (std::vector<std::string>{"begin", "before", "render", "end", "after"}));
 }
 
 TEST_F(RenderWindowTest, ClearsAndLoadsTheIdentityOnlyWhenAsked) {
