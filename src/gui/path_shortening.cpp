@@ -34,7 +34,11 @@ std::string ShortenPath(std::string_view Path, char Separator, const TTextWidthM
   }
   const std::string LastMarker = Separator + Marker(Separator);
   std::string Result(Path);
+  // Enough for every folder of the path, the drive and the final marker. Only a separator that
+  // is the marker's own "." can make the steps go round; the bound then ends at the last part.
+  size_t StepsLeft = Path.size() + 3;
   while ((!Dir.empty() || !Drive.empty()) && Measure(Result) > MaxWidth) {
+    if (StepsLeft-- == 0) return std::string(Name);
     if (Dir == LastMarker) {
       Drive.clear();
       Dir = Marker(Separator);

@@ -5,8 +5,9 @@
 // dialog shows them); the width comes from a measure the caller supplies (a label's font), so
 // nothing here needs GL.
 //
-// Every step removes one folder (or the drive), so a path of N bytes takes at most N + 3
-// measurements.
+// Every step removes one folder (or the drive), so a path of N bytes takes at most N + 3 steps
+// and N + 4 measurements. A separator of "." would let the "..." marker pass for folders and
+// the steps go round; after N + 3 steps the result is the last part.
 #include <functional>
 #include <string>
 #include <string_view>

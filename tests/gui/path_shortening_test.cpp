@@ -71,6 +71,8 @@ TEST(ShortenPathTest, StopsAtTheFirstStepThatFits) {
       {"/aa/bb/cc/x", '/', 36, "/.../x"},
       {"/aa/bb/cc/x", '/', 35, ".../x"},
       {"/", '/', 0, ""},
+      // A "." separator lets the marker pass for folders; the step bound ends at the last part.
+      {"....a....b", '.', 0, "b"},
   };
   for (const WidthCase& Case : Cases) {
     SCOPED_TRACE(std::string(Case.Path) + " in " + std::to_string(Case.MaxWidth));
