@@ -12,9 +12,9 @@
 #include "gui/gui_fixture.h"
 #include "gui/gui_root_component.h"
 #include "gui/menu_manager_base.h"
+#include "gui/menu_page_fonts.h"
 #include "gui/menu_skin_fixture.h"
 #include "platform/disk_path.h"
-#include "platform/gl_window_font.h"
 #include "sound/default_playlists.h"
 #include "sound/playlist_manager.h"
 #include "sound/playlist_package_fixture.h"
@@ -30,12 +30,7 @@ class MenuDialogTest : public testing::Test {
 
   void SetUp() override {
     OpenFixtureSkinPool(pool);
-    owner.CaptionFont = captionFont.get();
-    owner.TextFont = textFont.get();
-    owner.EditFont = editFont.get();
-    owner.SkinPool = &pool;
-    owner.DeviceContext = CurrentGLContext();
-    owner.Root = menusRoot.get();
+    fonts.Share(owner, pool, *menusRoot);
   }
   void TearDown() override {
     menusRoot.reset();
@@ -79,22 +74,11 @@ class MenuDialogTest : public testing::Test {
     EXPECT_TRUE(Root.DispatchMouseUp(TMouseButton::mbLeft, TShiftState(), X, Y));
   }
 
-  static std::unique_ptr<TGLWindowFont> MenuFont(const char* Name, bool Bold) {
-    auto Font = std::make_unique<TGLWindowFont>(CurrentGLContext());
-    Font->Canvas().Font.Name = Name;
-    Font->Canvas().Font.Size = 8;
-    Font->Canvas().Font.Bold = Bold;
-    EXPECT_TRUE(Font->BuildFont());
-    return Font;
-  }
-
   GlTestContext context{64, 64};
   GuiScriptScope scope;
   TempDir soundDir;
   LoopbackSoundEngine sound;
-  std::unique_ptr<TGLWindowFont> captionFont = MenuFont("Arial", true);
-  std::unique_ptr<TGLWindowFont> textFont = MenuFont("Verdana", false);
-  std::unique_ptr<TGLWindowFont> editFont = MenuFont("MS Sans Serif", false);
+  MenuPageFonts fonts;
   TLevel_TexturePoolEntry pool;
   TGuiObjectPtr<TDGL_Framework_GUIRootComponent> menusRoot = NewGuiObject<TDGL_Framework_GUIRootComponent>();
   TGuiObjectPtr<TDGL_Framework_GUIRootComponent> dialogsRoot = NewGuiObject<TDGL_Framework_GUIRootComponent>();

@@ -68,7 +68,7 @@ TEST_F(MenuDialogTest, InputFormLayout) {
   EXPECT_EQ(Dialog->CaptionLabel->Color, kTransparent);
   EXPECT_FALSE(Skinned(*Dialog->CaptionLabel));
   ExpectRect(*Dialog->Edit, 20, 80, 360, 20);
-  EXPECT_EQ(Dialog->Edit->Font, editFont.get());
+  EXPECT_EQ(Dialog->Edit->Font, fonts.edit.get());
   ExpectRect(*Dialog->OkButton, 170, 110, 100, 20);
   EXPECT_EQ(Dialog->OkButton->Caption, Qor_Text_Menu_Dialogs_Input_Ok);
   EXPECT_EQ(Dialog->OkButton->LanguageText, &Qor_Text_Menu_Dialogs_Input_Ok);

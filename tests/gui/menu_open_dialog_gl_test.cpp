@@ -341,8 +341,8 @@ TEST_F(OpenDialogTest, ThePathLabelShowsSlashesAndShortensLongPathsToItsWidth) {
   const std::string& Shown = dialog->PathLabel->Caption;
   EXPECT_TRUE(Shown.starts_with("/.../")) << Shown;
   EXPECT_TRUE(Shown.ends_with("/a rather long folder name 11")) << Shown;
-  EXPECT_LE(textFont->GetTextWidth(Shown), 470);
-  EXPECT_EQ(dialog->PathLabel->Font, textFont.get());
+  EXPECT_LE(fonts.text->GetTextWidth(Shown), 470);
+  EXPECT_EQ(dialog->PathLabel->Font, fonts.text.get());
 }
 
 }  // namespace
