@@ -93,6 +93,7 @@ void TMenuManager_OpenDialog::Show(const std::string& Caption, TNotifyEvent NewO
 
 void TMenuManager_OpenDialog::SetFilter(const std::string& Text) {
   Filters.clear();
+  if (Text.empty()) return;
   size_t Start = 0;
   while (true) {
     const size_t End = Text.find(';', Start);

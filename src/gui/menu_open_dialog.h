@@ -36,7 +36,7 @@ class TMenuManager_OpenDialog : public TMenuManager_Base {
   // With an empty CurrentFolder, Navigate to the program folder; Results emptied; the callbacks
   // stored; Caption on the form's caption label; the form shown and enabled.
   void Show(const std::string& Caption, TNotifyEvent OnOk, TNotifyEvent OnCancel);
-  // Filters := Text split at ";".
+  // Filters := Text split at ";"; none for an empty Text (every file passes).
   void SetFilter(const std::string& Text);
   // Each stores a changed value and lists CurrentFolder again; an unchanged value does nothing.
   void SetShowFiles(bool Value);

@@ -96,13 +96,16 @@ TEST_F(OpenDialogTest, NavigateListsHeadersFoldersAndMatchingFiles) {
   for (const ListingCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     dialog->SetFilter(Case.Filter);
-    if (std::string(Case.Filter).empty()) dialog->Filters.clear();
     dialog->ShowFiles = Case.ShowFiles;
     dialog->Navigate(folder.substr(0, folder.size() - 1));
     EXPECT_EQ(dialog->CurrentFolder, folder);
     EXPECT_EQ(RowTexts(*dialog->EntryList), Case.Rows);
   }
   EXPECT_EQ(dialog->StatusLabel->Caption, "nothing selected");
+  dialog->SetFilter("*.a;;*.b");
+  EXPECT_EQ(dialog->Filters, (std::vector<std::string>{"*.a", "", "*.b"}));
+  dialog->SetFilter("");
+  EXPECT_TRUE(dialog->Filters.empty());
 }
 
 TEST_F(OpenDialogTest, HeaderRowsAreGreenCentredAndHighlightedTheBlankRowNever) {
