@@ -136,6 +136,8 @@ TEST_F(OpenDialogTest, TheRootListsNoParentRowAndUnreadableFoldersOnlyTheHeaders
   dialog->Navigate(folder + "missing");
   EXPECT_EQ(dialog->CurrentFolder, folder + "missing\\");
   EXPECT_EQ(RowTexts(*dialog->EntryList), HeadersOnly);
+  dialog->Navigate(folder + "x.MP3");  // a file is no folder
+  EXPECT_EQ(RowTexts(*dialog->EntryList), HeadersOnly);
 
   if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
   fs::create_directory(tree.path() / "locked");
