@@ -233,9 +233,8 @@ TEST_F(MenuDialogTest, ACallbackThatShowsItsDialogAgainRunsToItsEnd) {
     Open->Show("Again", Record("open ok 2"), Record("open cancel 2"));
     Calls.push_back("open ok " + Long);
   }, Record("open cancel"));
-  Open->EntryList->ItemIndex = 1;  // a folder row
   Open->SetMultiSelect(false);
-  Open->EntryList->ItemIndex = 1;
+  Open->EntryList->ItemIndex = 1;  // the first folder of the root
   Open->OpenClick(nullptr);
   Open->CancelClick(nullptr);
 
