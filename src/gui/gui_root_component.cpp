@@ -52,6 +52,15 @@ bool TDGL_Framework_GUIRootComponent::SetFocusedControl(TDGL_Framework_GUIObject
   return true;
 }
 
+void TDGL_Framework_GUIRootComponent::ClearFocus() {
+  TDGL_Framework_GUIObject* Focused = FocusedControl_;
+  FocusedControl_ = nullptr;
+  if (Focused != nullptr) {
+    const TGuiRunScope Running;
+    Focused->SetFocused(false);
+  }
+}
+
 TDGL_Framework_GUIObject* TDGL_Framework_GUIRootComponent::TargetAt(float X, float Y) {
   TDGL_Framework_GUIObject* Target = ControlAt(X, Y);
   return Target == this ? nullptr : Target;

@@ -25,6 +25,9 @@ class TDGL_Framework_GUIRootComponent : public TDGL_Framework_GUIObject {
   // False for nil, the root or a freed control; true when Control is focused afterwards (the old
   // focused control loses the focus first).
   bool SetFocusedControl(TDGL_Framework_GUIObject* Control);
+  // The focused control (when any) loses the focus and none is focused afterwards
+  // (SetFocusedControl takes no nil).
+  void ClearFocus();
   // The results say whether the root took the event. Buttons need a visible and enabled root
   // and a control under the point; that control takes the focus and the hover, then the button.
   bool DispatchMouseDown(TMouseButton Button, TShiftState Shift, float X, float Y);

@@ -1,10 +1,9 @@
 #include "gui/menu_manager_base.h"
 
 #include "core/texture_pool_entry.h"
+#include "gui/menu_dialog_support.h"
 #include "gui/menu_skin_parts.h"
 #include "sound/default_playlists.h"
-#include "sound/playlist_manager.h"
-#include "sound/sound_engine.h"
 
 namespace qorvex {
 namespace {
@@ -73,10 +72,7 @@ TMenuManager_Base::TMenuManager_Base(const TMenuManager_Base* Owner) {
   Manager = Owner->Manager;
 }
 
-void TMenuManager_Base::ButtonMouseEnter(TObject*) {
-  if (MenuSoundsPlaylists == nullptr) return;
-  MenuSoundsPlaylists->Play(ProcessSoundEngine(), default_playlists::kMenuSound, default_playlists::kBtnMouseEnter);
-}
+void TMenuManager_Base::ButtonMouseEnter(TObject*) { PlayMenuSound(default_playlists::kBtnMouseEnter); }
 
 TDGL_Framework_TextureEngine* TMenuManager_Base::SkinTextures() const {
   return SkinPool != nullptr ? &SkinPool->Textures : nullptr;

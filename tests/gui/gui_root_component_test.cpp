@@ -152,6 +152,21 @@ TEST_F(RootDispatchTest, SetFocusedControl) {
   EXPECT_EQ(b->focusCalls, (std::vector<std::string>{"FocusIn"}));
 }
 
+TEST_F(RootDispatchTest, ClearFocusUnfocusesTheFocusedControlAndLeavesNone) {
+  root->ClearFocus();
+  EXPECT_EQ(root->FocusedControl(), nullptr);
+  ASSERT_TRUE(root->SetFocusedControl(a));
+  root->ClearFocus();
+  EXPECT_EQ(root->FocusedControl(), nullptr);
+  EXPECT_FALSE(a->Focused());
+  EXPECT_EQ(a->focusCalls, (std::vector<std::string>{"FocusIn", "FocusOut"}));
+  root->DispatchKeyDown(65, {});
+  EXPECT_FALSE(a->KeyStates.any()) << "keys reach no control";
+  // The control can be focused again afterwards.
+  EXPECT_TRUE(root->SetFocusedControl(a));
+  EXPECT_EQ(a->focusCalls, (std::vector<std::string>{"FocusIn", "FocusOut", "FocusIn"}));
+}
+
 TEST_F(RootDispatchTest, TheWheelAnswersWithTheHandlersFlag) {
   EXPECT_FALSE(root->DispatchMouseWheel({}, 120, 15, 15)) << "nothing hovered";
   root->DispatchMouseMove({}, 15, 15);

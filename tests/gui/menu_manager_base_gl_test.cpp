@@ -15,6 +15,7 @@
 #include "gui/gui_fixture.h"
 #include "gui/gui_root_component.h"
 #include "gui/menu_manager_base.h"
+#include "gui/menu_page_fonts.h"
 #include "gui/menu_skin_fixture.h"
 #include "gui/menu_skin_parts.h"
 #include "platform/gl_texture_support.h"
@@ -29,15 +30,6 @@ using test::Rgba;
 
 constexpr int kSide = 128;
 
-std::unique_ptr<TGLWindowFont> MenuFont(const char* Name, bool Bold) {
-  auto Font = std::make_unique<TGLWindowFont>(CurrentGLContext());
-  Font->Canvas().Font.Name = Name;
-  Font->Canvas().Font.Size = 8;
-  Font->Canvas().Font.Bold = Bold;
-  EXPECT_TRUE(Font->BuildFont());
-  return Font;
-}
-
 // A 128 x 128 context under the root's projection, the menu manager's fonts and blending, and a
 // page whose shared objects are set as the menu manager sets them.
 class MenuPageGlTest : public testing::Test {
@@ -51,12 +43,7 @@ class MenuPageGlTest : public testing::Test {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     test::OpenFixtureSkinPool(pool);
     pool.ReloadTextures();
-    page.CaptionFont = captionFont.get();
-    page.TextFont = textFont.get();
-    page.EditFont = editFont.get();
-    page.SkinPool = &pool;
-    page.DeviceContext = CurrentGLContext();
-    page.Root = root.get();
+    fonts.Share(page, pool, *root);
   }
   void TearDown() override {
     root.reset();
@@ -78,9 +65,7 @@ class MenuPageGlTest : public testing::Test {
 
   test::GlTestContext context{kSide, kSide};
   test::GuiScriptScope scope;
-  std::unique_ptr<TGLWindowFont> captionFont = MenuFont("Arial", true);
-  std::unique_ptr<TGLWindowFont> textFont = MenuFont("Verdana", false);
-  std::unique_ptr<TGLWindowFont> editFont = MenuFont("MS Sans Serif", false);
+  test::MenuPageFonts fonts;
   TLevel_TexturePoolEntry pool;
   TMenuManager_Base page{nullptr};
   TGuiObjectPtr<TDGL_Framework_GUIRootComponent> root = NewGuiObject<TDGL_Framework_GUIRootComponent>();
@@ -121,7 +106,7 @@ const FactoryCase kFactoryCases[] = {
        EXPECT_EQ(B->FadeFrom, B->NormalColor);
        EXPECT_EQ(B->FadeTo, B->NormalColor);
        EXPECT_EQ(B->TextTop, 13);
-       EXPECT_EQ(B->Font, T.textFont.get());
+       EXPECT_EQ(B->Font, T.fonts.text.get());
        EXPECT_EQ(B->Caption, "Go");
        EXPECT_GT(B->CaptionWidth, 0);
        EXPECT_EQ(B->LanguageText, LangRef);
@@ -132,7 +117,7 @@ const FactoryCase kFactoryCases[] = {
      [](MenuPageGlTest& T, TDGL_Framework_GUIObject& Parent, const std::string* LangRef) {
        TDGL_Framework_Edit* E = T.page.CreateEdit("text", Parent, 1, 2, 80, 20, LangRef);
        ExpectPlace(*E, 1, 2, 80, 20);
-       EXPECT_EQ(E->Font, T.editFont.get());
+       EXPECT_EQ(E->Font, T.fonts.edit.get());
        EXPECT_EQ(E->TextTop, 13);
        EXPECT_TRUE(E->ClickPlacesCaret);
        EXPECT_EQ(E->Caption, "text");
@@ -145,7 +130,7 @@ const FactoryCase kFactoryCases[] = {
      [](MenuPageGlTest& T, TDGL_Framework_GUIObject& Parent, const std::string* LangRef) {
        TDGL_Framework_Label* L = T.page.CreateLabel("Name", Parent, 3, 4, 60, 15, LangRef, true);
        ExpectPlace(*L, 3, 4, 60, 15);
-       EXPECT_EQ(L->Font, T.textFont.get());
+       EXPECT_EQ(L->Font, T.fonts.text.get());
        EXPECT_EQ(L->TextAlign, 0);
        EXPECT_EQ(L->TextTop, 13);
        EXPECT_EQ(L->Color, (TVec4f{0.5f, 0.5f, 0.5f, 1}));
@@ -157,7 +142,7 @@ const FactoryCase kFactoryCases[] = {
     {"PlainLabel",
      [](MenuPageGlTest& T, TDGL_Framework_GUIObject& Parent, const std::string* LangRef) {
        TDGL_Framework_Label* L = T.page.CreateLabel("Name", Parent, 3, 4, 60, 15, LangRef, false);
-       EXPECT_EQ(L->Font, T.textFont.get());
+       EXPECT_EQ(L->Font, T.fonts.text.get());
        EXPECT_EQ(L->TextTop, 13);
        EXPECT_EQ(L->Color, kTransparent);
        EXPECT_EQ(L->TextColor, (TVec4f{1, 0.5f, 0.5f, 1}));
@@ -168,7 +153,7 @@ const FactoryCase kFactoryCases[] = {
      [](MenuPageGlTest& T, TDGL_Framework_GUIObject& Parent, const std::string* LangRef) {
        TDGL_Framework_CheckBox* C = T.page.CreateCheckBox("Fog", Parent, 7, 8, 90, 20, LangRef);
        ExpectPlace(*C, 7, 8, 90, 20);
-       EXPECT_EQ(C->Font, T.textFont.get());
+       EXPECT_EQ(C->Font, T.fonts.text.get());
        EXPECT_EQ(C->TextAlign, 0);
        EXPECT_EQ(C->TextTop, 13);
        EXPECT_EQ(C->Color, kTransparent);
@@ -185,8 +170,8 @@ const FactoryCase kFactoryCases[] = {
      [](MenuPageGlTest& T, TDGL_Framework_GUIObject& Parent, const std::string*) {
        TDGL_Framework_ListView* V = T.page.CreateListView(Parent, 2, 3, 100, 80);
        ExpectPlace(*V, 2, 3, 100, 80);
-       EXPECT_EQ(V->HeaderFont, T.captionFont.get());
-       EXPECT_EQ(V->ItemFont, T.editFont.get());
+       EXPECT_EQ(V->HeaderFont, T.fonts.caption.get());
+       EXPECT_EQ(V->ItemFont, T.fonts.edit.get());
        EXPECT_EQ(V->ColumnFontColor, (TVec4f{0.8f, 0.8f, 0.8f, 1}));
        EXPECT_EQ(V->ColumnColor, (TVec4f{0.5f, 0.5f, 0.5f, 1}));
        EXPECT_EQ(V->ItemFontColor, (TVec4f{0.6f, 0.6f, 1, 1}));
@@ -206,7 +191,7 @@ const FactoryCase kFactoryCases[] = {
            T.page.CreateTextbox("one\r\ntwo\rthree\nfour", Parent, 4, 5, 110, 90, LangRef);
        ExpectPlace(*X, 4, 5, 110, 90);
        EXPECT_FALSE(X->AutoHideScrollBar);
-       EXPECT_EQ(X->Box->Font, T.textFont.get());
+       EXPECT_EQ(X->Box->Font, T.fonts.text.get());
        EXPECT_EQ(X->Box->Color, (TVec4f{0.3f, 0.3f, 0.3f, 0.8f}));
        EXPECT_TRUE(X->Box->FadeEdges);
        EXPECT_EQ(X->Box->TextAlign, 0);
@@ -232,7 +217,7 @@ const FactoryCase kFactoryCases[] = {
        EXPECT_EQ(P->ProgressMax, 50);
        EXPECT_EQ(P->Digits, 1);
        EXPECT_TRUE(P->AutoText);
-       EXPECT_EQ(P->Font, T.textFont.get());
+       EXPECT_EQ(P->Font, T.fonts.text.get());
        EXPECT_EQ(P->TextAlign, 2);
        EXPECT_EQ(P->TextTop, 13);
        EXPECT_EQ(P->BackColor, (TVec4f{0.4f, 0.4f, 0.4f, 1}));
@@ -248,7 +233,7 @@ const FactoryCase kFactoryCases[] = {
        EXPECT_EQ(S->Step, 2);
        EXPECT_FALSE(S->Vertical);
        EXPECT_EQ(S->Color, (TVec4f{0.2f, 0.2f, 0.2f, 0.2f}));
-       EXPECT_EQ(S->Thumb->Font, T.textFont.get());
+       EXPECT_EQ(S->Thumb->Font, T.fonts.text.get());
        EXPECT_EQ(S->Thumb->Caption, "50");
        EXPECT_EQ(S->Thumb->Width, 40);
        EXPECT_FALSE(S->Thumb->Rotated);
@@ -371,7 +356,7 @@ TEST_P(FormTest, FrameAndCaptionLieInTheirOrder) {
   EXPECT_EQ(Caption->TextureEngine, &pool.Textures);
   EXPECT_EQ(Caption->TextTop, 10);
   EXPECT_EQ(Caption->TextAlign, 2);
-  EXPECT_EQ(Caption->Font, captionFont.get());
+  EXPECT_EQ(Caption->Font, fonts.caption.get());
   EXPECT_EQ(Caption->Name, "Form Caption");
   EXPECT_EQ(Caption->Caption, "Options");
   EXPECT_EQ(Caption->LanguageText, &Qor_Text_Menu_Options);
