@@ -121,21 +121,14 @@ TEST(Header, EngineVersion1053IsTheLastAccepted) {
 TEST(Header, FailedSkyBoxRecordLeavesTheFogUnread) {
   MapMessageRecorder Messages;
   // A skybox whose cube part has an unknown version: the record fails inside the cube's part.
+  // Its header (version, name "Stars", type id, visible) and the placed object's part (version,
+  // position, distance factor) come before the cube's version.
   std::string SkyBox = test::SkyBoxRecord();
-  test::RecordBytes Record;
-  HeaderFields Fields;
-  Record.Int16(4).Raw("QORVEX-LV").String(Fields.Name).String(Fields.Author);
-  Record.String(Fields.Description).Int32(Fields.LevelType).Double(Fields.Date);
-  Record.Int32(Fields.HeaderValue).Int32(Fields.Version).Int32(Fields.EngineVersion);
-  for (const int32_t Param : Fields.LevelParams) Record.Int32(Param);
-  // Header (version, name "Stars", type id, visible), then the placed object's part
-  // (version 2, position, distance factor): the cube's version follows.
   const size_t CubeVersionAt = 4 + 4 + 5 + 4 + 1 + 4 + 3 * 8 + 8;
+  ASSERT_EQ(SkyBox.substr(CubeVersionAt, 4), std::string("\x02\0\0\0", 4));
   SkyBox.replace(CubeVersionAt, 4, std::string("\x09\0\0\0", 4));
-  Record.Raw(SkyBox).Raw(test::FogRecord());
-
   TLevel Level;
-  TMemoryStream Stream(Record.Bytes());
+  TMemoryStream Stream(HeaderRecord(4, {}, "QORVEX-LV", SkyBox));
   EXPECT_TRUE(Level.ReadHeader(Stream));
   EXPECT_TRUE(Messages.Take().empty());
   EXPECT_EQ(Level.Fog->Name, "Fog");

@@ -29,14 +29,15 @@ std::string FogRecord() {
   return std::string(Stream.Bytes());
 }
 
-std::string HeaderRecord(int16_t Version, const HeaderFields& Fields, std::string_view Magic) {
+std::string HeaderRecord(int16_t Version, const HeaderFields& Fields, std::string_view Magic,
+                         const std::string& SkyBox) {
   RecordBytes Record;
   Record.Int16(Version).Raw(Magic).String(Fields.Name).String(Fields.Author);
   if (Version >= 2) Record.String(Fields.Description);
   Record.Int32(Fields.LevelType).Double(Fields.Date);
   Record.Int32(Fields.HeaderValue).Int32(Fields.Version).Int32(Fields.EngineVersion);
   for (const int32_t Param : Fields.LevelParams) Record.Int32(Param);
-  if (Version >= 3) Record.Raw(SkyBoxRecord());
+  if (Version >= 3) Record.Raw(SkyBox);
   if (Version >= 4) Record.Raw(FogRecord());
   return Record.Bytes();
 }

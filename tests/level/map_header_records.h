@@ -28,9 +28,10 @@ struct HeaderFields {
 std::string SkyBoxRecord();
 std::string FogRecord();
 // A header record of Version (the fields its version stores; the skybox from version 3, the fog
-// in version 4) with Magic in place of "QORVEX-LV".
+// in version 4) with Magic in place of "QORVEX-LV" and SkyBox in place of SkyBoxRecord().
 std::string HeaderRecord(int16_t Version, const HeaderFields& Fields = {},
-                         std::string_view Magic = "QORVEX-LV");
+                         std::string_view Magic = "QORVEX-LV",
+                         const std::string& SkyBox = SkyBoxRecord());
 // Expects Level to hold every field of Fields that a header of Version stores.
 void ExpectHeaderFields(const TLevel& Level, const HeaderFields& Fields, int16_t Version);
 // Expects the skybox and fog of SkyBoxRecord and FogRecord in Level.
