@@ -2,6 +2,10 @@
 #   src/<subsystem>/*.cpp          -> static library qorvex_<subsystem>
 #   tests/<subsystem>/*_test.cpp   -> <subsystem>_tests     (ctest label <subsystem>)
 #   tests/<subsystem>/*_gl_test.cpp-> <subsystem>_gl_tests  (labels <subsystem>, gl; needs EGL)
+#   tests/<subsystem>/*_thread_test.cpp -> <subsystem>_thread_tests (labels <subsystem>, threads;
+#                                     only the subsystem's libraries and GoogleTest, no helpers, so
+#                                     the ThreadSanitizer build compiles little: target
+#                                     qorvex_thread_tests builds every such program)
 #   tests/<subsystem>/*.cpp (other)-> helpers linked into both test programs
 #   apps/<Program>/*.cpp           -> executable <Program>
 #   tools/<tool>/*.cpp             -> executable <tool>
@@ -16,6 +20,10 @@ set(QORVEX_ALL_LIBS "" CACHE INTERNAL "")
 if(QORVEX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+if(QORVEX_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 find_program(CCACHE_PROGRAM ccache)
@@ -68,8 +76,21 @@ function(qorvex_test_headers target)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 endfunction()
 
+# gtest_discover_tests flattens list values of PROPERTIES, so the labels and the environment of
+# a test program's discovered tests are set by a file that ctest reads after them.
+function(qorvex_test_properties target labels environment)
+  set(properties_file ${CMAKE_BINARY_DIR}/${target}_properties.cmake)
+  file(WRITE ${properties_file}
+    "if(${target}_TESTS)\n"
+    "  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${labels}\"\n"
+    "    ENVIRONMENT \"${environment}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
+endfunction()
+
 function(qorvex_tests)
   include(GoogleTest)
+  add_custom_target(qorvex_thread_tests)
   file(GLOB dirs LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tests/*)
   foreach(dir ${dirs})
     get_filename_component(sub ${dir} NAME)
@@ -79,6 +100,7 @@ function(qorvex_tests)
     file(GLOB all CONFIGURE_DEPENDS ${dir}/*.cpp)
     file(GLOB gl CONFIGURE_DEPENDS ${dir}/*_gl_test.cpp)
     file(GLOB plain CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+    file(GLOB threaded CONFIGURE_DEPENDS ${dir}/*_thread_test.cpp)
     set(helpers ${all})
     if(plain)
       list(REMOVE_ITEM helpers ${plain})
@@ -86,6 +108,9 @@ function(qorvex_tests)
     if(gl)
       list(REMOVE_ITEM plain ${gl})
       list(REMOVE_ITEM helpers ${gl})
+    endif()
+    if(threaded)
+      list(REMOVE_ITEM plain ${threaded})
     endif()
     set(libs qorvex_${sub})
     if(NOT TARGET qorvex_${sub})
@@ -111,16 +136,20 @@ function(qorvex_tests)
       qorvex_folder_deps(${sub}_gl_tests ${dir})
       gtest_discover_tests(${sub}_gl_tests DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR} TEST_LIST ${sub}_gl_tests_TESTS)
-      # gtest_discover_tests flattens list values of PROPERTIES, so the two labels and the two
-      # variables are set by a file that ctest reads after the discovered tests. Mesa leaks a
-      # little inside its EGL driver and unloads it, so LSan cannot be told by name.
-      set(properties_file ${CMAKE_BINARY_DIR}/${sub}_gl_tests_properties.cmake)
-      file(WRITE ${properties_file}
-        "if(${sub}_gl_tests_TESTS)\n"
-        "  set_tests_properties(\${${sub}_gl_tests_TESTS} PROPERTIES LABELS \"${sub};gl\"\n"
-        "    ENVIRONMENT \"ASAN_OPTIONS=detect_leaks=0;QORVEX_BIN_DIR=${QORVEX_BIN_DIR}\")\n"
-        "endif()\n")
-      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
+      # Mesa leaks a little inside its EGL driver and unloads it, so LSan cannot be told by name.
+      qorvex_test_properties(${sub}_gl_tests "${sub};gl"
+        "ASAN_OPTIONS=detect_leaks=0;QORVEX_BIN_DIR=${QORVEX_BIN_DIR}")
+    endif()
+    if(threaded)
+      add_executable(${sub}_thread_tests ${threaded})
+      set_target_properties(${sub}_thread_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+      target_link_libraries(${sub}_thread_tests PRIVATE ${libs} GTest::gtest_main GTest::gmock)
+      qorvex_apply_warnings(${sub}_thread_tests)
+      qorvex_test_headers(${sub}_thread_tests)
+      gtest_discover_tests(${sub}_thread_tests DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR} TEST_LIST ${sub}_thread_tests_TESTS)
+      qorvex_test_properties(${sub}_thread_tests "${sub};threads" "QORVEX_BIN_DIR=${QORVEX_BIN_DIR}")
+      add_dependencies(qorvex_thread_tests ${sub}_thread_tests)
     endif()
   endforeach()
 endfunction()

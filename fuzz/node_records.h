@@ -12,32 +12,47 @@
 
 namespace qorvex::fuzz {
 
-// Arbitrary bytes are read into a fresh node of class T and the node written; that record must
-// read back whole into a second fresh node and write the same bytes again. Aborts otherwise.
-template <class T>
-void CheckNodeRoundTrip(const uint8_t* Data, size_t Size) {
+// The node's record.
+inline std::string SavedNode(const TLevel_RootObject& Node) {
+  TMemoryStream Stream;
+  Node.SaveToStream(Stream);
+  return std::string(Stream.Bytes());
+}
+
+// Arbitrary bytes are read into a fresh node of class T, Prepare runs on it, and the node is
+// written. The record must settle: from the second round on, reading it whole into a fresh node
+// (then Prepare) and writing it gives the same bytes. The first round may still change a value
+// that reads back differently (a path node of the old version reads a zero direction, which a
+// marker record then reads as (0, 0, 1)). Aborts otherwise.
+template <class T, class TPrepare>
+void CheckNodeRoundTrip(const uint8_t* Data, size_t Size, TPrepare Prepare) {
   TMemoryStream Input(Data, static_cast<int64_t>(Size));
   auto First = std::make_unique<T>();
   First->LoadFromStream(Input);
-  TMemoryStream Written;
-  First->SaveToStream(Written);
-
-  Written.SetPosition(0);
-  auto Second = std::make_unique<T>();
-  if (!Second->LoadFromStream(Written)) std::abort();
-  TMemoryStream Rewritten;
-  Second->SaveToStream(Rewritten);
-  if (Rewritten.Bytes() != Written.Bytes()) std::abort();
-
+  Prepare(*First);
+  std::string Written = SavedNode(*First);
   First.reset();
-  Second.reset();
+  std::string Previous;
+  for (int Round = 0; Round < 2; ++Round) {
+    Previous = std::move(Written);
+    TMemoryStream Stream(Previous);
+    auto Next = std::make_unique<T>();
+    if (!Next->LoadFromStream(Stream)) std::abort();
+    Prepare(*Next);
+    Written = SavedNode(*Next);
+  }
+  if (Written != Previous) std::abort();
   FlushFreedNodes();
+}
+
+template <class T>
+void CheckNodeRoundTrip(const uint8_t* Data, size_t Size) {
+  CheckNodeRoundTrip<T>(Data, Size, [](T&) {});
 }
 
 // The node's record as the file Path.
 inline void SaveNodeSeed(const TLevel_RootObject& Node, const std::string& Path) {
-  TMemoryStream Stream;
-  Node.SaveToStream(Stream);
+  TMemoryStream Stream(SavedNode(Node));
   Stream.SaveToFile(Path);
 }
 

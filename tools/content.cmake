@@ -88,3 +88,15 @@ add_custom_command(
   COMMENT "Generating the post-effect textures"
   VERBATIM)
 add_custom_target(content_post_effect_textures ALL DEPENDS ${QORVEX_POST_EFFECT_TEXTURES})
+
+# The menu skin "GUIMenu.qtp": the skin textures, cursor, backgrounds, logos and placeholders,
+# generated in code, in the program's textures folder, where the menu manager looks for it.
+set(QORVEX_MENU_SKIN ${QORVEX_BIN_DIR}/Data/Textures/GUIMenu.qtp)
+add_custom_command(
+  OUTPUT ${QORVEX_MENU_SKIN}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QORVEX_BIN_DIR}/Data/Textures
+  COMMAND make_menu_skin ${QORVEX_MENU_SKIN}
+  DEPENDS make_menu_skin
+  COMMENT "Generating the menu skin"
+  VERBATIM)
+add_custom_target(content_menu_skin ALL DEPENDS ${QORVEX_MENU_SKIN})

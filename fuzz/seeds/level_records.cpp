@@ -2,7 +2,8 @@
 // one tree holding a node of every class in the type-id factory (newest versions), a polygon
 // record of every polygon version, a wall plane, a wall with a door and a window, a turned solid
 // cube with texts and a face opening, a version-1 cube, a cube with three faces, and a group of a
-// start marker and a light, and a light of every light record version (each under a group).
+// start marker and a light, and a light of every light record version (each under a group), and
+// a room with a grass object on its floor.
 #include <cstdio>
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "level/circle.h"
 #include "level/cube.h"
 #include "level/cylinder.h"
+#include "level/gras_object.h"
 #include "level/light.h"
 #include "lens_flare_seeds.h"
 #include "level/node_factory.h"
@@ -21,6 +23,7 @@
 #include "level/position_marker.h"
 #include "level/root_object.h"
 #include "level/sheet.h"
+#include "level/sound_ermitter.h"
 #include "level/split_plane.h"
 #include "level/stairs.h"
 #include "../node_records.h"
@@ -194,6 +197,11 @@ int main(int argc, char** argv) {
     auto* Lamp = qorvex::TLevel_RootObject::Create<qorvex::TLevel_Light>(Group);
     Lamp->SetPosition({0, 4, 0});
     Lamp->SetDiffuseColor({1, 0.5, 0.25, 1});
+    auto* Birds = qorvex::TLevel_RootObject::Create<qorvex::TLevel_SoundErmitter>(Group);
+    Birds->MainEntry.ManagerName = "Ambience";
+    Birds->MainEntry.PlayListName = "Birds";
+    Birds->MainEntry.EntryName = "Morning";
+    Birds->AfterExecScript = "Birds.Ended";
     qorvex::fuzz::SaveNodeSeed(Group, Folder + "/markers");
 
     // Light parts of versions 1 to 6 as zero bytes of each version's length, under a group.
@@ -268,6 +276,18 @@ int main(int argc, char** argv) {
     qorvex::fuzz::SaveNodeSeed(Cylinder, Folder + "/cylinder_cube_cap");
   }
   qorvex::fuzz::SaveSmokeGeneratorSeeds(Folder);
+  {
+    // A room with a floor and a grass object growing on it.
+    qorvex::TLevel_RootObject Room;
+    Room.Name = "Room1";
+    qorvex::TLevel_RootObject::Create<qorvex::TLevel_Plane>(Room)->Name = "Floor";
+    auto* Grass = qorvex::TLevel_RootObject::Create<qorvex::TLevel_GrasObject>(Room);
+    Grass->SetPosition({1, 0, 1});
+    Grass->SetHalfWidth(3);
+    Grass->GroundPath = "Room1->Floor";
+    Grass->GetGras()->Area = {{-3, -3}, {3, -3}, {3, 3}, {-3, 3}};
+    qorvex::fuzz::SaveNodeSeed(Room, Folder + "/grass");
+  }
   qorvex::FlushFreedNodes();
   return 0;
 }

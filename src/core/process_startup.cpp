@@ -27,12 +27,12 @@ std::string_view SingletonName(TProcessSingleton singleton) {
 bool ProgramUsesSingleton(TProgramKind program, TProcessSingleton singleton) {
   if (program != TProgramKind::GalleryBuilder) return true;
   return singleton == TProcessSingleton::ParamStrings ||
-         singleton == TProcessSingleton::GlobalTextures;
+         singleton == TProcessSingleton::GlobalTextureEngine;
 }
 
 TProcessStartup::TProcessStartup() {
   SetFactory(TProcessSingleton::ParamStrings, OwnedSingleton(ParamStrings));
-  SetFactory(TProcessSingleton::GlobalTextures, OwnedSingleton(GlobalTextures));
+  SetFactory(TProcessSingleton::GlobalTextureEngine, OwnedSingleton(GlobalTextures));
 }
 
 void TProcessStartup::SetFactory(TProcessSingleton singleton, TSingletonFactory factory) {

@@ -26,7 +26,7 @@ enum class TProcessSingleton : std::size_t {
   ParamStrings,
   ShaderList,
   ScriptManager,
-  GlobalTextures,
+  GlobalTextureEngine,
   PlaylistPool,
   MenuSoundsPlaylists,
   GameMusicPlaylists,
@@ -34,7 +34,7 @@ enum class TProcessSingleton : std::size_t {
 inline constexpr std::size_t kProcessSingletonCount = 7;
 
 inline constexpr std::array<TProcessSingleton, kProcessSingletonCount> kSingletonReleaseOrder = {
-    TProcessSingleton::ScriptManager,       TProcessSingleton::GlobalTextures,
+    TProcessSingleton::ScriptManager,       TProcessSingleton::GlobalTextureEngine,
     TProcessSingleton::ShaderList,          TProcessSingleton::PlaylistPool,
     TProcessSingleton::MenuSoundsPlaylists, TProcessSingleton::GameMusicPlaylists,
     TProcessSingleton::ParamStrings};

@@ -20,16 +20,8 @@ TVec3d Rotate(const TVec3d& P, const TVec3d& Centre, double Angle, bool AboutX, 
   TVec3d r = P;
   const double c = std::cos(Angle);
   const double s = std::sin(Angle);
-  if (AboutX) {
-    const double dy = r.y - Centre.y, dz = r.z - Centre.z;
-    r.y = Centre.y + dy * c - dz * s;
-    r.z = Centre.z + dy * s + dz * c;
-  }
-  if (AboutY) {
-    const double dx = r.x - Centre.x, dz = r.z - Centre.z;
-    r.x = Centre.x + dx * c + dz * s;
-    r.z = Centre.z + dz * c - dx * s;
-  }
+  if (AboutX) r = Vec3dRotateXCosSin(r, Centre, c, s);
+  if (AboutY) r = Vec3dRotateYCosSin(r, Centre, c, s);
   if (AboutZ) {
     const double dx = r.x - Centre.x, dy = r.y - Centre.y;
     r.x = Centre.x + dx * c - dy * s;
@@ -193,6 +185,16 @@ TVec3d Vec3dRotateDeg(const TVec3d& P, const TVec3d& Centre, double Angle, bool 
   return Rotate(P, Centre, Angle * (kPi / 180), AboutX, AboutY, AboutZ);
 }
 
+TVec3d Vec3dRotateXCosSin(const TVec3d& P, const TVec3d& Centre, double Cos, double Sin) {
+  const double dy = P.y - Centre.y, dz = P.z - Centre.z;
+  return {P.x, Centre.y + dy * Cos - dz * Sin, Centre.z + dy * Sin + dz * Cos};
+}
+
+TVec3d Vec3dRotateYCosSin(const TVec3d& P, const TVec3d& Centre, double Cos, double Sin) {
+  const double dx = P.x - Centre.x, dz = P.z - Centre.z;
+  return {Centre.x + dx * Cos + dz * Sin, P.y, Centre.z + dz * Cos - dx * Sin};
+}
+
 bool SegmentIntersectsPolygon(std::span<const TVec3d> Points, const std::array<TVec3d, 2>& Segment,
                               int32_t Count, TVec3d* Crossing) {
   if (!ValidPolygonCount(Points, Count)) return false;
@@ -213,18 +215,22 @@ bool SegmentIntersectsPolygonPlane(std::span<const TVec3d> Points,
                               Count, Crossing);
 }
 
+bool PolygonEdgeCrossesRow(const TVec2f& A, const TVec2f& B, double Y, double& X) {
+  const double xi = A.x, yi = A.y, xj = B.x, yj = B.y;
+  if (!((yi <= Y && Y < yj) || (yj <= Y && Y < yi))) return false;
+  X = xi + (xj - xi) * (Y - yi) / (yj - yi);
+  return true;
+}
+
 bool PointInPolygon2f(std::span<const TVec2f> Polygon, const TVec2f& P) {
   bool inside = false;
   if (Polygon.empty()) return inside;
-  const double px = P.x, py = P.y;
+  const double px = P.x;
   size_t j = Polygon.size() - 1;
   for (size_t i = 0; i < Polygon.size(); ++i) {
-    const double xi = Polygon[i].x, yi = Polygon[i].y;
-    const double xj = Polygon[j].x, yj = Polygon[j].y;
-    // Half-open in y, strict in x: left and bottom edges count as inside, right and top not.
-    if (((yi <= py && py < yj) || (yj <= py && py < yi)) &&
-        px < xi + (xj - xi) * (py - yi) / (yj - yi))
-      inside = !inside;
+    double x = 0;
+    // Strict in x: a point on a crossing is outside that edge.
+    if (PolygonEdgeCrossesRow(Polygon[i], Polygon[j], P.y, x) && px < x) inside = !inside;
     j = i;
   }
   return inside;

@@ -118,6 +118,10 @@ TVec3f Vec3fRotate(const TVec3f& P, const TVec3f& Centre, double Angle, bool Abo
                    bool AboutZ);
 TVec3d Vec3dRotateDeg(const TVec3d& P, const TVec3d& Centre, double Angle, bool AboutX,
                       bool AboutY, bool AboutZ);
+// One step of those rotations, about X or about Y, by the angle of the given cosine and sine:
+// for callers that turn many points by the same angle.
+TVec3d Vec3dRotateXCosSin(const TVec3d& P, const TVec3d& Centre, double Cos, double Sin);
+TVec3d Vec3dRotateYCosSin(const TVec3d& P, const TVec3d& Centre, double Cos, double Sin);
 
 // Whether Segment[0]..Segment[1] crosses the polygon of the first Count points (first three not
 // collinear). An end lying in the plane never counts. Crossing, when given, receives the
@@ -132,6 +136,10 @@ bool SegmentIntersectsPolygonPlane(std::span<const TVec3d> Points,
 
 // Even-odd crossing rule: left and bottom edges are inside, right and top edges outside.
 bool PointInPolygon2f(std::span<const TVec2f> Polygon, const TVec2f& P);
+// The rule's step for one edge A-B and the line y = Y: whether the edge counts (half-open in y)
+// and, when it does, the x at which it crosses the line. A point (x, Y) lies inside exactly when
+// an odd number of the crossings of the polygon's edges (B the point before A) are greater than x.
+bool PolygonEdgeCrossesRow(const TVec2f& A, const TVec2f& B, double Y, double& X);
 
 // Byte packing: rounding ties to even, low 8 bits kept.
 TVec3b Vec3dToColorBytes(const TVec3d& V);

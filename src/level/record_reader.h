@@ -33,9 +33,11 @@ class TLevelRecordReader {
   // True once a read came up short or a class called Fail().
   bool Failed() const { return Failed_ || Data_.Overrun(); }
   void Fail() { Failed_ = true; }
-  // Reads a class's version: true when it is Accepted; another version fails the reader.
-  bool ReadVersion(int32_t Accepted) {
-    int32_t Version = 0;
+  // Reads a class's version, stored at the width of Accepted (int16 or int32): true when it is
+  // Accepted; another version fails the reader.
+  template <class TVersion>
+  bool ReadVersion(TVersion Accepted) {
+    TVersion Version = 0;
     if (!Read(Version)) return false;
     if (Version == Accepted) return true;
     Fail();

@@ -83,7 +83,7 @@ class TLevel_RootObject : public TObject, public TScriptObject {
   // A new default node of this node's class, without parent.
   virtual std::unique_ptr<TLevel_RootObject> CreateLike() const;
   // The same, owned by and listed under Parent.
-  TLevel_RootObject* CreateLike(TLevel_RootObject& Parent) const;
+  virtual TLevel_RootObject* CreateLike(TLevel_RootObject& Parent) const;
 
   // Copies Name, TypeID and Visible; with WithParent moves the node under Source's parent as
   // the plain-pointer SetParent does (never detaching it). Nothing for nil.

@@ -1,23 +1,10 @@
 #include "level/surface_textures.h"
 
-#include "core/stream.h"
 #include "level/simple_object.h"
-#include "platform/picture.h"
 
 namespace qorvex {
 
 namespace {
-
-// Runs a pool's loading; false when the texture's data cannot be read or decoded.
-template <class TLoad>
-bool PoolLoads(TLoad Load) {
-  try {
-    return Load();
-  } catch (const EPictureError&) {
-  } catch (const EStreamError&) {  // damaged compressed data in the package
-  }
-  return false;
-}
 
 void UploadPoolTexture(TLevel_TexturePoolEntry* Pool, const std::string& Name) {
   if (Pool == nullptr || Name.empty() || Pool->Textures.FindTexture(Name) != nullptr) return;

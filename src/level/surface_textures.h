@@ -12,10 +12,23 @@
 // thread.
 #include <string>
 
+#include "core/stream.h"
 #include "core/texture_pool_entry.h"
 #include "level/root_object.h"
+#include "platform/picture.h"
 
 namespace qorvex {
+
+// Runs a pool's loading; false when the texture's data cannot be read or decoded.
+template <class TLoad>
+bool PoolLoads(TLoad Load) {
+  try {
+    return Load();
+  } catch (const EPictureError&) {
+  } catch (const EStreamError&) {  // damaged compressed data in the package
+  }
+  return false;
+}
 
 // Pool.BindTexture(Name, load on demand, GL_TEXTURE_2D) on the active unit; the texture, or nil
 // when the pool cannot provide it.

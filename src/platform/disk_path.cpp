@@ -18,4 +18,9 @@ std::string SystemPath(const std::filesystem::path& diskPath) {
   return text;
 }
 
+bool IsDiskFile(std::string_view systemPath) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(DiskPath(systemPath), error);
+}
+
 }  // namespace qorvex

@@ -12,5 +12,7 @@ namespace qorvex {
 std::filesystem::path DiskPath(std::string_view systemPath);
 // The reverse: "/" becomes "\", UTF-8 becomes Windows-1252.
 std::string SystemPath(const std::filesystem::path& diskPath);
+// Whether a regular file (or a link to one) stands at the system path; false on any error.
+bool IsDiskFile(std::string_view systemPath);
 
 }  // namespace qorvex

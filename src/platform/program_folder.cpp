@@ -2,11 +2,13 @@
 
 namespace qorvex {
 
-std::filesystem::path ProgramFolderPath() {
+std::filesystem::path ProgramFilePath() {
   std::error_code error;
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return {};
-  return executable.parent_path();
+  return executable;
 }
+
+std::filesystem::path ProgramFolderPath() { return ProgramFilePath().parent_path(); }
 
 }  // namespace qorvex

@@ -1,12 +1,10 @@
 #include "platform/setup_config_form.h"
 
-#include <SDL.h>
-
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/disk_path.h"
+#include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
 namespace qorvex {
@@ -34,27 +32,21 @@ void TSetupConfigForm::Check(uint8_t choice) {
 std::optional<uint8_t> MessageBoxSetupConfigForm::ShowModal(const std::string& configPath) {
   // A message box has no radio buttons: each choice is a button that checks and confirms.
   const std::string shownPath = DiskPath(configPath).string();
-  const std::string message = Windows1252ToUtf8(
+  const std::string message =
       std::string(kSetupConfigTitle.substr(3)) + "\n\n" + std::string(kSetupConfigWelcome) +
       "\n\n" + std::string(kSetupConfigMyDocuments) + ": " +
       MyDocumentsText(Utf8ToWindows1252(shownPath)) + "\n\n" +
       std::string(kSetupConfigApplicationFolder) + ": " +
-      std::string(kSetupConfigApplicationFolderText));
-  const std::string caption = Windows1252ToUtf8(kSetupConfigCaption);
-  const std::string myDocuments = Windows1252ToUtf8(kSetupConfigMyDocuments);
-  const std::string application = Windows1252ToUtf8(kSetupConfigApplicationFolder);
-  const std::string cancel = Windows1252ToUtf8(kSetupConfigCancel);
-  const std::array<SDL_MessageBoxButtonData, 3> buttons = {{
-      {0, kFolderChoiceMyDocuments, myDocuments.c_str()},
-      {0, kFolderChoiceApplicationFolder, application.c_str()},
-      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kFolderChoiceCancelled, cancel.c_str()},
-  }};
-  const SDL_MessageBoxData data = {SDL_MESSAGEBOX_WARNING, nullptr, caption.c_str(),
-                                   message.c_str(), static_cast<int>(buttons.size()),
-                                   buttons.data(), nullptr};
-  int pressed = -1;
-  if (SDL_ShowMessageBox(&data, &pressed) < 0) return std::nullopt;
-  if (pressed >= 0) Check(static_cast<uint8_t>(pressed));
+      std::string(kSetupConfigApplicationFolderText);
+  const TMessageBoxButton buttons[] = {
+      {kFolderChoiceMyDocuments, std::string(kSetupConfigMyDocuments), false, false},
+      {kFolderChoiceApplicationFolder, std::string(kSetupConfigApplicationFolder), false, false},
+      {kFolderChoiceCancelled, std::string(kSetupConfigCancel), false, true},
+  };
+  const std::optional<int> pressed =
+      ShowButtonBox(kSetupConfigCaption, message, TMessageBoxIcon::Warning, buttons);
+  if (!pressed) return std::nullopt;
+  Check(static_cast<uint8_t>(*pressed));
   const std::optional<uint8_t> choice = Confirm();
   return choice ? *choice : kFolderChoiceCancelled;
 }

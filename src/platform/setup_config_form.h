@@ -3,7 +3,7 @@
 //
 // TSetupConfigForm holds the dialog's texts and its choice state: neither choice is checked at
 // first, "Ok" is enabled exactly when one is (HasChoice), "Ok" confirms only then, "Cancel"
-// (and closing) cancels. Each program supplies the window: the viewer uses SDL message boxes
+// (and closing) cancels. Each program supplies the window: the viewer uses its message boxes
 // (MessageBoxSetupConfigForm), the server and the gallery builder add Qt ones with their
 // windows, tests use a scripted one. ShowSetupConfigForm picks the installed kind.
 //
@@ -64,7 +64,8 @@ class TSetupConfigForm {
   std::optional<uint8_t> checked_;
 };
 
-// The viewer's dialog: an SDL message box with the two choices and "Cancel" as buttons.
+// The viewer's dialog: a message box (ShowButtonBox) with the two choices and "Cancel" as
+// buttons; not shown without a usable display (message_box.h).
 class MessageBoxSetupConfigForm : public TSetupConfigForm {
  public:
   std::optional<uint8_t> ShowModal(const std::string& configPath) override;

@@ -52,4 +52,7 @@ extern const char* const kScriptEngineAuthor;
 extern const char* const kScriptEngineName;
 extern const char* const kScriptEngineCopyright;
 
+// The script language's version text, as the credits page and the error report show it.
+inline const char* ScriptLanguageVersion() { return kScriptEngineVersion; }
+
 }  // namespace qorvex::system_unit

@@ -1,7 +1,6 @@
 #include "sound/playlist_manager.h"
 
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 #include "core/folders.h"
@@ -15,15 +14,6 @@ namespace qorvex {
 
 std::unique_ptr<TQorSound_PlaylistManager> MenuSoundsPlaylists;
 std::unique_ptr<TQorSound_PlaylistManager> GameMusicPlaylists;
-
-namespace {
-
-bool IsDiskFile(const std::string& fileName) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(DiskPath(fileName), error);
-}
-
-}  // namespace
 
 TQorSound_PlaylistManager* TQorSound_PlaylistManagerRef::Get() const {
   const auto manager = manager_.lock();

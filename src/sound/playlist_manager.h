@@ -43,6 +43,7 @@ class TQorSound_PlaylistManagerRef {
 
  private:
   friend class TQorSound_PlaylistManager;
+  friend class TLevelSoundLink;  // hands the reference to the level
   explicit TQorSound_PlaylistManagerRef(std::weak_ptr<TQorSound_PlaylistManager* const> manager)
       : manager_(std::move(manager)) {}
 

@@ -67,8 +67,7 @@ void TQorSound_PlaylistManager_Pool::AddFolder(std::string_view Folder, std::str
 }
 
 bool TQorSound_PlaylistManager_Pool::AddFile(const std::string& FileName) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(DiskPath(FileName), error)) return false;
+  if (!IsDiskFile(FileName)) return false;
   auto manager = UnopenedManager(FileName);
   return Add(manager, true);
 }

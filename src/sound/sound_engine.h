@@ -18,6 +18,9 @@
 // Random, the engine's own generator, seeded once from the clock (tests set its seed); the
 // shared RandomGenerator is neither reseeded nor drawn from.
 //
+// Level: LevelLink() is what the level's sound emitters reach the engine through; the engine
+// owns it.
+//
 // 3D: OpenAL is right-handed like the engine, so positions pass unchanged; the listener faces
 // (0, 0, 1) turned about X by Rotation.x, then about Y by Rotation.y degrees, handed to OpenAL
 // with z negated (its "at" looks down -z), up (0, 1, 0).
@@ -33,6 +36,7 @@
 #include "platform/main_thread_queue.h"
 #include "platform/mix_spectrum.h"
 #include "platform/sound_device.h"
+#include "sound/level_sound_link.h"
 #include "sound/sound_drivers.h"
 #include "sound/streams.h"
 
@@ -77,6 +81,7 @@ class TQorSound_SoundEngine {
   void SetSpectrumActive(bool Active);
   void GetSpectrum(TMixSpectrum::TBins& Bins);
 
+  TLevel_SoundEngineLink& LevelLink() { return levelLink_; }
   TSoundDevice& Device() { return device_; }
   MainThreadQueue& Queue() { return *queue_; }
   // Unique in the process: how end reports name the engine.
@@ -96,6 +101,7 @@ class TQorSound_SoundEngine {
   uint64_t id_;
   TSoundDevice device_;
   TMixSpectrum spectrum_{device_};
+  TLevelSoundLink levelLink_{*this};
 };
 
 // The sound engine that exists now; nil when there is none.

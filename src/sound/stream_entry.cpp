@@ -7,7 +7,6 @@
 #include "core/folders.h"
 #include "core/text_trim.h"
 #include "platform/disk_path.h"
-#include "platform/text_encoding.h"
 #include "sound/sound_engine.h"
 #include "sound/sound_settings.h"
 #include "sound/volume_groups.h"
@@ -16,18 +15,11 @@ namespace qorvex {
 
 namespace {
 
-constexpr std::string_view kPackagePrefix = "VFS:\\\\";
-
 std::atomic<uint64_t> lastStreamId{0};
 
 // The engine whose device plays, while sound is available.
 TQorSound_SoundEngine* PlayingEngine() {
   return SoundLibraryAvailable() ? ProcessSoundEngine() : nullptr;
-}
-
-bool IsPackageName(std::string_view fileName) {
-  return fileName.size() >= kPackagePrefix.size() &&
-         SameTextAscii(fileName.substr(0, kPackagePrefix.size()), kPackagePrefix);
 }
 
 bool IsFile(const std::filesystem::path& path) {
@@ -70,7 +62,7 @@ void TQorSound_StreamEntry::Dispose(std::unique_ptr<TQorSound_StreamEntry> strea
   }
 }
 
-bool TQorSound_StreamEntry::Fire(const TQorSound_StreamEvent& event) {
+bool TQorSound_StreamEntry::Fire(TQorSound_StreamEvent event) {
   if (event) event(*this);
   return !removed_;
 }
@@ -87,9 +79,13 @@ bool TQorSound_StreamEntry::OpenEntry(int32_t Index) {
   TQorSound_SoundEngine* engine = PlayingEngine();
   if (!engine || Gone()) return false;
   const TKeepAlive keep(*this);
-  if (Index == CurrentEntry && Voice()) {
-    // The current entry restarts from Start, without decoding the file again.
-    Voice()->Stop();
+  TSoundVoice* current = Voice();
+  if (Index == CurrentEntry && current && current->IsStream() == (Playlist->Kind != 1) &&
+      current->IsPositional() == (Playlist->Mode3D != 0)) {
+    // The current entry restarts from Start, without decoding the file again, unless it is to
+    // play another way now; the loop flag is the one set now.
+    current->Stop();
+    current->SetLoop(Loop);
     Playing = false;
     paused_ = false;
     Channel = -1;
@@ -98,7 +94,7 @@ bool TQorSound_StreamEntry::OpenEntry(int32_t Index) {
   TQorSound_PlayList_Entry* entry = Playlist->GetEntry(Index);
   if (!entry || Trim(entry->FileName).empty()) return false;
   std::optional<std::filesystem::path> path;
-  if (IsPackageName(entry->FileName)) {
+  if (IsPackedSoundPath(entry->FileName)) {
     CloseVoice();
     Playlist->Buffer.Clear();
     if (!Playlist->OnLoadEntry || !Playlist->OnLoadEntry(*Playlist, *entry) || Gone()) return false;
@@ -270,6 +266,41 @@ void TQorSound_StreamEntry::SetMinMaxDistance(TQorSound_PlayList_Entry* Entry, b
     Entry->MaxDistance = Max;
   }
   if (Apply && PlayingEngine() && Voice()) Voice()->SetMinMaxDistance(Min, Max);
+}
+
+void TQorSound_StreamEntry::AssignPlayList(const TLevel_SoundPlayList& PlayList) {
+  Playlist->Clear();
+  for (const TLevel_SoundPlayListEntry& source : PlayList.Entries) {
+    auto entry = std::make_unique<TQorSound_PlayList_Entry>();
+    entry->FileName = source.Path;
+    entry->Name = source.Name;
+    entry->MinDistance = source.MinDistance;
+    entry->MaxDistance = source.MaxDistance;
+    Playlist->Entries.push_back(std::move(entry));
+  }
+  Playlist->Mode3D = PlayList.Mode3D;
+  Playlist->Kind = PlayList.Kind;
+  Playlist->VolumeGroup = PlayList.VolumeGroup;
+  Playlist->RandomOrder = false;
+}
+
+void TQorSound_StreamEntry::SetLoadEntryHandler(TLevel_LoadEntryHandler Handler) {
+  if (!Handler) {
+    Playlist->OnLoadEntry = nullptr;
+    return;
+  }
+  Playlist->OnLoadEntry = [handler = std::move(Handler)](TQorSound_PlayList& playList,
+                                                         TQorSound_PlayList_Entry& entry) {
+    return handler(entry.Name, playList.Buffer);
+  };
+}
+
+void TQorSound_StreamEntry::SetStopHandler(TLevel_StopHandler Handler) {
+  if (!Handler) {
+    Playlist->OnStop = nullptr;
+    return;
+  }
+  Playlist->OnStop = [handler = std::move(Handler)](TQorSound_StreamEntry&) { handler(); };
 }
 
 bool TQorSound_StreamEntry::IsPlaying() {

@@ -16,18 +16,22 @@
 //
 // Every operation that reaches the device does nothing without sound (SoundLibraryAvailable)
 // or without a sound engine.
+//
+// A stream is also what a level's sound emitter plays through (TLevel_SoundStream): the
+// emitter hands it a plain playlist and two handlers, which land in the playlist copy.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/vector_math.h"
+#include "level/sound_engine_link.h"
 #include "platform/sound_voice.h"
 #include "sound/playlist.h"
 
 namespace qorvex {
 
-class TQorSound_StreamEntry {
+class TQorSound_StreamEntry : public TLevel_SoundStream {
  public:
   // Holds a stream alive across several calls; a stream removed meanwhile is freed when the
   // last holder goes.
@@ -43,7 +47,7 @@ class TQorSound_StreamEntry {
   };
 
   TQorSound_StreamEntry();
-  ~TQorSound_StreamEntry();
+  ~TQorSound_StreamEntry() override;
   TQorSound_StreamEntry(const TQorSound_StreamEntry&) = delete;
   TQorSound_StreamEntry& operator=(const TQorSound_StreamEntry&) = delete;
 
@@ -53,36 +57,44 @@ class TQorSound_StreamEntry {
   bool OpenEntry(int32_t Index);
   // A name opens that entry (an unknown name nothing); no name a random entry with RandomOrder,
   // else the first.
-  bool OpenEntryByName(std::string_view Name);
-  void Start();
-  void Stop();
-  void Pause();
+  bool OpenEntryByName(std::string_view Name) override;
+  void Start() override;
+  void Stop() override;
+  void Pause() override;
   void Close();
   void Next(bool Open, bool StartNow);
   // Volume := round(V x group 0 / 255 x VolumeFactor), then SetVolume.
   void SetGroupVolume(int32_t V);
   void SetVolume(int32_t V);
   // Scales the group volume that Start and SetGroupVolume compute; applied at once while playing.
-  void SetVolumeFactor(float Factor);
-  void SetStreamPosition(int32_t Ms);
+  void SetVolumeFactor(float Factor) override;
+  void SetStreamPosition(int32_t Ms) override;
   int32_t GetTime();
   int32_t GetLength();
-  void Update3DPosition();
+  void Update3DPosition() override;
   // Stores the distances in Entry; with Apply also hands them to the voice.
   void SetMinMaxDistance(TQorSound_PlayList_Entry* Entry, bool Apply, float Max, float Min);
   // The voice plays (also while paused).
-  bool IsPlaying();
+  bool IsPlaying() override;
 
   const std::string& GetName() const { return Playlist->Name; }
   uint8_t GetEndAction() const { return Playlist->EndAction; }
-  void SetEndAction(uint8_t Value) { Playlist->EndAction = Value; }
+  void SetEndAction(uint8_t Value) override { Playlist->EndAction = Value; }
   uint8_t Get3DMode() const { return Playlist->Mode3D; }
   void Set3DMode(uint8_t Value) { Playlist->Mode3D = Value; }
   bool GetRandomOrder() const { return Playlist->RandomOrder; }
   void SetRandomOrder(bool Value) { Playlist->RandomOrder = Value; }
   uint8_t GetKind() const { return Playlist->Kind; }
   void SetKind(uint8_t Value) { Playlist->Kind = Value; }
-  void SetPlaying(bool Value) { Playing = Value; }
+  void SetPlaying(bool Value) override { Playing = Value; }
+  void SetLoop(bool Value) override { Loop = Value; }
+  void SetPosition(const TVec3d& Value) override { Position = Value; }
+  // The playlist copy takes PlayList's entries, 3D mode, kind and volume group, in order
+  // (RandomOrder off); its events and load-entry callback stay.
+  void AssignPlayList(const TLevel_SoundPlayList& PlayList) override;
+  // The load-entry callback and OnStop of the playlist copy (nil clears them).
+  void SetLoadEntryHandler(TLevel_LoadEntryHandler Handler) override;
+  void SetStopHandler(TLevel_StopHandler Handler) override;
 
   // Unique in the process: how end reports name the stream.
   uint64_t Id() const { return id_; }
@@ -107,7 +119,8 @@ class TQorSound_StreamEntry {
   // Frees the voice without events.
   void CloseVoice();
   // Fires an event; false when the stream was removed meanwhile (stop at once).
-  bool Fire(const TQorSound_StreamEvent& event);
+  // A copy runs, so a handler may replace or clear the event it runs from.
+  bool Fire(TQorSound_StreamEvent event);
   bool Gone() const { return removed_; }
   void InstallEndReport(TSoundVoice& voice);
 

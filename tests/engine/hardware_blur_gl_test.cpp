@@ -7,7 +7,7 @@
 #include <set>
 
 #include "core/engine_options.h"
-// Before the texture list's header: g++ 12 takes the enumerator TProcessSingleton::GlobalTextures
+// Before the texture list's header: g++ 12 takes the enumerator TProcessSingleton::GlobalTextureEngine
 // for a shadow of the variable GlobalTextures when the variable comes first.
 #include "core/process_startup.h"
 #include "core/texture_pool_entry.h"

@@ -47,15 +47,19 @@ TEST_F(NodeScriptObjectTest, EveryFactoryClassHasItsScriptClass) {
                                                 {3, "TLevel_Polygon"},
                                                 {4, "TLevel_Polygon"},
                                                 {5, "TLevel_Polygon"},
+                                                {6, "TLevel_SimpleObject"},
                                                 {1000, "TLevel_Object"},
                                                 {1001, "TLevel_Cube"},
                                                 {1002, "TLevel_Object"},
                                                 {1003, "TLevel_Object"},
                                                 {1004, "TLevel_Object"},
                                                 {1005, "TLevel_Object"},
+                                                {1006, "TLevel_Object"},
                                                 {5000, "TLevel_RootObject"},
                                                 {5001, "TLevel_Light"},
                                                 {5002, "TLevel_RootObject"},
+                                                {5004, "TLevel_SoundErmitter"},
+                                                {5005, "TLevel_PathNode"},
                                                 {5050, "TLevel_Smoke"}};
   TLevel_RootObject Root;
   for (const TNodeFactoryRow& Row : NodeFactoryRows()) {

@@ -526,7 +526,7 @@ TEST_F(ScriptManagerTest, ProcessSingletonInstallsTheEventTarget) {
   TProcessStartup Startup;
   InstallScriptManagerFactory(Startup);
   Startup.SetFactory(TProcessSingleton::ShaderList, {[] {}, [] {}});
-  Startup.SetFactory(TProcessSingleton::GlobalTextures, {[] {}, [] {}});
+  Startup.SetFactory(TProcessSingleton::GlobalTextureEngine, {[] {}, [] {}});
   Startup.SetFactory(TProcessSingleton::PlaylistPool, {[] {}, [] {}});
   Startup.SetFactory(TProcessSingleton::MenuSoundsPlaylists, {[] {}, [] {}});
   Startup.SetFactory(TProcessSingleton::GameMusicPlaylists, {[] {}, [] {}});

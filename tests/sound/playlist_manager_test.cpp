@@ -223,7 +223,7 @@ TEST(PlaylistManagerFactories, CreateAndFreeTheThreeSingletons) {
   TProcessStartup startup;
   InstallPlaylistFactories(startup);
   for (TProcessSingleton other : {TProcessSingleton::ShaderList, TProcessSingleton::ScriptManager,
-                                  TProcessSingleton::GlobalTextures}) {
+                                  TProcessSingleton::GlobalTextureEngine}) {
     startup.SetFactory(other, {[] {}, [] {}});
   }
   startup.Start(TProgramKind::Server);

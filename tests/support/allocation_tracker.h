@@ -18,4 +18,12 @@ class AllocationTracker {
   size_t count() const;
 };
 
+// The largest single allocation that Work makes.
+template <class TWork>
+size_t LargestAllocation(TWork&& Work) {
+  AllocationTracker Tracker;
+  Work();
+  return Tracker.largest();
+}
+
 }  // namespace qorvex::test

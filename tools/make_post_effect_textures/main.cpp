@@ -1,17 +1,12 @@
 // make_post_effect_textures: generates the texture package the post filters read.
 //   make_post_effect_textures PostEffectTextures.qtp
 // The package "PostEffectTextures" holds the texture "random": 64 x 64 grey noise as a TGA,
-// drawn from a fixed seed, so every build ships the same bytes. It is written through the
-// gallery writer in a working file beside the target and saved over it only when complete.
+// drawn from a fixed seed, so every build ships the same bytes. It is written in a working file
+// beside the target and saved over it only when complete (builder/texture_package_file.h).
 // Exit code 0 on success; 1 with a one-line message on standard error otherwise.
-#include <unistd.h>
-
-#include <cstdio>
-#include <exception>
 #include <string>
 
-#include "builder/gallery_writer.h"
-#include "core/memory_stream.h"
+#include "builder/texture_package_file.h"
 #include "core/random_generator.h"
 #include "platform/picture.h"
 #include "platform/picture_writer.h"
@@ -34,43 +29,13 @@ Picture GreyNoise() {
   return picture;
 }
 
-// The message of the first failed step; empty when the package was written.
 std::string Generate(const std::string& target) {
-  const std::string working = target + ".work";
-  TGalleryWriter package;
-  if (!package.CreatePool(working)) return "cannot create " + working;
-  std::string error;
-  if (!package.SetPoolName(kPackageName)) {
-    error = "cannot name the package";
-  } else {
-    const std::vector<uint8_t> tga = WriteTga(GreyNoise());
-    TMemoryStream stream(tga.data(), static_cast<int64_t>(tga.size()));
-    if (!package.AddTexture(&stream, kRandomTexture, false, ".tga")) {
-      error = "cannot add the texture";
-    } else if (!package.SaveAs(target)) {
-      error = "cannot write " + target;
-    }
-  }
-  package.Close(false, true);
-  ::unlink(working.c_str());
-  return error;
+  return WriteTexturePackage(target, kPackageName, {{kRandomTexture, WriteTga(GreyNoise()), ".tga"}});
 }
 
 }  // namespace
 }  // namespace qorvex
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_post_effect_textures PostEffectTextures.qtp\n");
-    return 1;
-  }
-  std::string error;
-  try {
-    error = qorvex::Generate(argv[1]);
-  } catch (const std::exception& exception) {
-    error = exception.what();
-  }
-  if (error.empty()) return 0;
-  std::fprintf(stderr, "make_post_effect_textures: %s\n", error.c_str());
-  return 1;
+  return qorvex::RunTexturePackageTool(argc, argv, "make_post_effect_textures", "make_post_effect_textures PostEffectTextures.qtp", 1, qorvex::Generate);
 }

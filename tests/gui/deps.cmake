@@ -1,0 +1,3 @@
+# The menu pages' sound test writes and plays a playlist package with the sound tests' fixture.
+# (This file runs inside qorvex_folder_deps, where `target` names the test program.)
+target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/sound/playlist_package_fixture.cpp)
