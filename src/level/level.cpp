@@ -25,6 +25,7 @@ TLevel::TLevel()
       SkyBox(std::make_unique<TLevel_Cube>()),
       Fog(std::make_unique<TLevel_Fog>()),
       PathNodes(std::make_unique<TLevel_RootObject>()),
+      PathNodeTable(std::make_unique<TLevel_PathNodeTable>()),
       Preview(std::make_unique<TLevel_GalleryTexturePoolEntry>()),
       PackageIndex(std::make_unique<TPackageFileNameList>()),
       Portals(std::make_unique<TLevel_PortalList>(TPortalOwnership::Owning)) {
@@ -70,6 +71,8 @@ void TLevel::Clear() {
   Portals->Clear(true);
   Preview = std::make_unique<TLevel_GalleryTexturePoolEntry>();
   ScriptTree->Clear();
+  // Routes point to path nodes: emptied before the nodes go.
+  PathNodeTable->Clear();
   PathNodes->Children.Clear(true);
   FlushFreedNodes();
 }

@@ -3,8 +3,8 @@
 // script tree, the texture pools its surfaces draw from and a preview gallery.
 //
 // Ownership. The level owns every member below except CurrentRoom. Rooms, the skybox and the
-// path nodes borrow pools of TexturePool (and the rooms' surfaces those of PackageIndex's
-// packages), so destruction frees them before the pools.
+// path nodes borrow pools of TexturePool, so destruction frees them before the pools; the route
+// table is emptied before the path nodes its routes point to are freed.
 //
 // Threads. The engine's level lives on the main thread. Map lists and the server create levels
 // of their own on other threads to read headers (LoadHeader): creating, reading a header into
@@ -29,6 +29,7 @@
 #include "level/cube.h"
 #include "level/fog.h"
 #include "level/level_room.h"
+#include "level/path_node_table.h"
 #include "level/portal_list.h"
 #include "level/root_object.h"
 #include "script/script_tree.h"
@@ -103,6 +104,7 @@ class TLevel : public TObject, public TScriptObject {
   std::unique_ptr<TLevel_Cube> SkyBox;
   std::unique_ptr<TLevel_Fog> Fog;
   const std::unique_ptr<TLevel_RootObject> PathNodes;
+  const std::unique_ptr<TLevel_PathNodeTable> PathNodeTable;
   uint8_t UseRenderLists = 0;
   TLevelRoom* CurrentRoom = nullptr;  // one of Rooms, nil after Clear
   uint8_t MirrorsEnabled = 1;

@@ -16,6 +16,7 @@
 #include "level/position_marker.h"
 #include "level/simple_object.h"
 #include "level/smoke_generator.h"
+#include "level/sound_ermitter.h"
 
 namespace qorvex {
 
@@ -38,6 +39,7 @@ struct TEditorIcon {
 constexpr TEditorIcon kEditorIcons[] = {
     {&IsA<TLevel_Light>, "light"},
     {&IsA<TLevel_LensFlare>, "lensflare"},
+    {&IsA<TLevel_SoundErmitter>, "soundermitter"},
     {&IsA<TSmokeGenerator>, "smokeengine"},
 };
 

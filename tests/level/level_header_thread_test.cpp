@@ -1,17 +1,21 @@
 // Map lists read headers on threads of their own: four threads read valid and broken map
-// packages into levels of their own at once and get what the main thread gets.
+// packages into levels of their own at once and get what the main thread gets. Built without
+// the test helpers (see cmake/Qorvex.cmake), so the fixtures are made here through the
+// program's own writers, whose layout the header tests check.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/file_engine.h"
+#include "core/memory_stream.h"
 #include "level/level.h"
-#include "map_header_records.h"
 #include "map_message_recorder.h"
-#include "support/package_fixture.h"
-#include "support/temp_dir.h"
 
 namespace qorvex {
 namespace {
@@ -36,36 +40,79 @@ HeaderResult ReadHeaderOf(const std::string& FileName) {
   return Result;
 }
 
+// A header record of a level named Name, made by Edit.
+template <class Edit>
+std::string Header(const std::string& Name, Edit&& EditLevel) {
+  TLevel Level;
+  Level.Name = Name;
+  Level.SkyBox->SetWidth(25);
+  Level.Fog->FogEnd = 64;
+  EditLevel(Level);
+  TMemoryStream Stream;
+  Level.WriteHeader(Stream);
+  return std::string(Stream.Bytes());
+}
+
+// Writes a package file holding Record as Folder\"DATA" ("" for the root).
+void WritePackage(const std::string& FileName, const std::string& Folder, const std::string& Record) {
+  TFileEngine Package;
+  ASSERT_TRUE(Package.CreatePackage(FileName));
+  TFolderListEntry* Target = Package.RootFolder.get();
+  if (!Folder.empty()) {
+    ASSERT_TRUE(Target->AddFolder(Folder, 1.0, Target));
+  }
+  TMemoryStream Content(Record);
+  ASSERT_TRUE(Target->AddFileFromStream(&Content, "DATA", 1.0, 3));
+  ASSERT_TRUE(Package.Compact());
+}
+
 size_t CountOf(const std::vector<test::TMapMessage>& Messages, const test::TMapMessage& Message) {
   return static_cast<size_t>(std::count(Messages.begin(), Messages.end(), Message));
 }
 
-TEST(LevelHeaderThreads, ListThreadsReadHeadersAsTheMainThreadDoes) {
-  test::TempDir Folder;
-  test::HeaderFields Newer;
-  Newer.EngineVersion = 2000;
-  const std::vector<std::pair<std::string, std::string>> Files = {
-      {"valid.qMp", test::BuildPackage({{"mapinfo", "DATA", test::HeaderRecord(4), 3}})},
-      {"root.qMp", test::BuildPackage({{"", "DATA", test::HeaderRecord(3), 0}})},
-      {"version5.qMp", test::BuildPackage({{"mapinfo", "DATA", test::HeaderRecord(5), 0}})},
-      {"newer.qMp", test::BuildPackage({{"mapinfo", "DATA", test::HeaderRecord(4, Newer), 1}})},
-      {"magic.qMp",
-       test::BuildPackage({{"mapinfo", "DATA", test::HeaderRecord(4, {}, "QORVEX-XX"), 0}})},
-      {"nopackage.qMp", test::HeaderRecord(4)},
-  };
-  std::vector<std::string> FileNames;
-  for (const auto& [Name, Bytes] : Files) {
-    FileNames.push_back(Folder.file(Name));
-    test::WriteFileBytes(FileNames.back(), Bytes);
+class LevelHeaderThreads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string Pattern = (std::filesystem::temp_directory_path() / "qorvex-headers-XXXXXX").string();
+    ASSERT_NE(mkdtemp(Pattern.data()), nullptr);
+    Folder = Pattern;
   }
+  void TearDown() override { std::filesystem::remove_all(Folder); }
+
+  std::filesystem::path Folder;
+};
+
+TEST_F(LevelHeaderThreads, ListThreadsReadHeadersAsTheMainThreadDoes) {
+  const std::string Valid = Header("Valid", [](TLevel&) {});
+  std::string Version5 = Valid;
+  Version5[0] = 5;
+  std::string BadMagic = Valid;
+  BadMagic[10] = 'X';
+  const std::string Newer = Header("Newer", [](TLevel& Level) { Level.EngineVersion = 2000; });
+
+  std::vector<std::string> FileNames;
+  auto Add = [&](const std::string& Name, const std::string& PackageFolder,
+                 const std::string& Record) {
+    FileNames.push_back((Folder / Name).string());
+    WritePackage(FileNames.back(), PackageFolder, Record);
+  };
+  Add("valid.qMp", "mapinfo", Valid);
+  Add("root.qMp", "", Header("Root", [](TLevel&) {}));
+  Add("version5.qMp", "mapinfo", Version5);
+  Add("newer.qMp", "mapinfo", Newer);
+  Add("magic.qMp", "mapinfo", BadMagic);
+  Add("nothing.qMp", "mapdata", Valid);
+  FileNames.push_back((Folder / "missing.qMp").string());
 
   test::MapMessageRecorder Messages;
   std::vector<HeaderResult> Expected;
   for (const std::string& FileName : FileNames) Expected.push_back(ReadHeaderOf(FileName));
   const std::vector<test::TMapMessage> MainMessages = Messages.Take();
-  ASSERT_EQ(MainMessages.size(), 3u);
+  ASSERT_EQ(MainMessages.size(), 4u);
   ASSERT_TRUE(Expected[0].Accepted);
   ASSERT_EQ(Expected[0].FogEnd, 64.0f);
+  ASSERT_EQ(Expected[1].Name, "Root");
+  ASSERT_EQ(Expected[3].SkyBoxWidth, 25);
 
   constexpr int kThreads = 4;
   constexpr int kRounds = 10;
@@ -95,8 +142,8 @@ TEST(LevelHeaderThreads, ListThreadsReadHeadersAsTheMainThreadDoes) {
   const std::vector<test::TMapMessage> ThreadMessages = Messages.Take();
   constexpr size_t kReads = kThreads * kRounds;
   EXPECT_EQ(ThreadMessages.size(), kReads * MainMessages.size());
-  for (const test::TMapMessage& Message : {test::kInvalidHeaderMessage,
-                                           test::kNewerVersionMessage}) {
+  for (const test::TMapMessage& Message :
+       {test::kInvalidHeaderMessage, test::kNewerVersionMessage}) {
     EXPECT_EQ(CountOf(ThreadMessages, Message), kReads * CountOf(MainMessages, Message));
   }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "level/plane.h"
 #include "level/polygon.h"
 #include "level/smoke_generator.h"
+#include "level/sound_ermitter.h"
 #include "polygon_records.h"
 #include "support/record_bytes.h"
 #include "support/scoped_values.h"
@@ -178,6 +180,7 @@ const IconCase kIconCases[] = {
     {&CreateMarker<TLevel_Light>, "light"},
     {&CreateMarker<TLevel_LensFlare>, "lensflare"},
     {&CreateMarker<TSmokeGenerator>, "smokeengine"},
+    {&CreateMarker<TLevel_SoundErmitter>, "soundermitter"},
 };
 
 std::string IconRoomRecord() {
@@ -197,8 +200,10 @@ TEST(LevelRoomIcons, EditorModeGivesEveryMarkerItsIcon) {
   Icons->PoolName = kEditorTexturePoolName;
   TLevelRoom* Room = Level.AddRoom();
   ASSERT_TRUE(LoadRoom(*Room, IconRoomRecord()));
-  ASSERT_EQ(Room->Positions->Children.Count(), 5);
-  for (int i = 0; i < 5; ++i) {
+  // "Start" of the hall, then one marker of each case.
+  const int Markers = static_cast<int>(std::size(kIconCases)) + 1;
+  ASSERT_EQ(Room->Positions->Children.Count(), Markers);
+  for (int i = 0; i < Markers; ++i) {
     auto& Marker = dynamic_cast<TLevel_PositionMarker&>(*Room->Positions->Children.ItemI(i));
     const std::string Expected = i == 0 ? "positionmarker" : Marker.Name;
     EXPECT_EQ(Marker.EditorTextureName, Expected) << Marker.Name;

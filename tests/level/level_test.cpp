@@ -9,6 +9,7 @@
 #include "core/list_error.h"
 #include "core/local_clock.h"
 #include "level/lens_flare.h"
+#include "level/path_node.h"
 #include "level/simple_object.h"
 
 namespace qorvex {
@@ -81,10 +82,13 @@ TEST_F(LevelTest, ClearKeepsPoolsSkyBoxFogAndHeader) {
   TLevelRoom* Room = Level.AddRoom();
   Level.CurrentRoom = Room;
   Level.Portals->Add();
-  TLevel_RootObject::Create(*Level.PathNodes);
+  auto* Node = TLevel_RootObject::Create<TLevel_PathNode>(*Level.PathNodes);
+  Level.PathNodeTable->Items.push_back(std::make_unique<TLevel_PathNodeTargets>());
+  Level.PathNodeTable->Items.back()->Source = Node;
   const TLevel_GalleryTexturePoolEntry* OldPreview = Level.Preview.get();
 
   Level.Clear();
+  EXPECT_TRUE(Level.PathNodeTable->Items.empty());
   EXPECT_EQ(Level.Room_Count(), 0);
   EXPECT_EQ(Level.CurrentRoom, nullptr);
   EXPECT_EQ(Level.Portals->Count(), 0);
