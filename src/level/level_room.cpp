@@ -23,7 +23,7 @@ namespace qorvex {
 namespace {
 
 constexpr std::array<const char*, 3> kGroupNames = {"Geometry", "Lights", "Positions"};
-// The pool-less marker icon; the classes below replace it with their own.
+// Every marker's icon; the classes of kEditorIcons then name their own.
 constexpr char kMarkerIcon[] = "positionmarker";
 
 template <class T>

@@ -11,9 +11,10 @@
 // no other list frees anything. The lists are built once per load: a second build would find
 // the flares no longer in the tree.
 //
-// Groups found in the tree belong to the tree; a group that SortObjects had to create while
-// others existed is not attached to the tree (that is how the room has always behaved) and the
-// room owns it. Geometry, Lights, Positions and BoundsCube read nil once their node is freed.
+// Groups found in the tree belong to the tree. SortObjects on a room that lacks only some groups
+// makes the missing ones without attaching them to the tree; the room owns those and frees them
+// with itself or its next record. Geometry, Lights, Positions and BoundsCube read nil once their
+// node is freed.
 //
 // Room record (version 1 or 2, written 2): int16 version | the root's node record | version 2:
 // int32 portal-name count, that many int32-counted names. A record of another version gives an
@@ -57,20 +58,28 @@ class TLevelRoom : public TObject, public TScriptObject {
   TLevelRoom(const TLevelRoom&) = delete;
   TLevelRoom& operator=(const TLevelRoom&) = delete;
 
-  // Reads one room record. False when the root's node record failed (the map loader then stops
-  // the room list); a record of an unknown version is not a failure. While EditorMode is set
-  // every marker of the tree then gets its editor icon.
+  // Reads one room record into the room, after freeing its tree, its loose groups and the lens
+  // flares of its render lists (which it empties). False when the root's node record failed or
+  // the version word was cut short (the map loader then stops the room list); a record of an
+  // unknown version is not a failure. While EditorMode is set every marker of the tree then
+  // gets its editor icon.
   bool LoadFromStream(TStream& Stream);
   void SaveToStream(TStream& Stream) const;
   // Root's first three children become the groups when each has TypeID 1; with fewer than
   // three children every group is nil.
   void DetectGroups();
+  // Makes the missing groups, in the order Geometry, Lights, Positions, up to the first one that
+  // exists. When none existed, moves every child of Root into them (objects and surfaces into
+  // Geometry, lights into Lights, the rest into Positions, order kept) and attaches them.
   void SortObjects();
   // Position of the cube that starts Geometry; (0, 0, 0) when there is none.
   void GetRoomCenter(TVec3d& Center) const;
   // Fills the render lists once per load, only on a level with UseRenderLists.
   void BuildRenderLists();
 
+  // Over Node and its subtree (nothing for nil): every surface gets SetIsVisible(Visible); by
+  // blending: visible exactly when its DoBlending equals Blended; the subtree form also sets
+  // every marker's Shown.
   static void SetSurfacesVisible(TLevel_RootObject* Node, bool Visible);
   static void ShowSurfacesByBlending(TLevel_RootObject* Node, bool Blended);
   static void SetSubtreeVisible(TLevel_RootObject* Node, bool Visible);
