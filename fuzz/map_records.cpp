@@ -4,9 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "core/frustum.h"
 #include "core/memory_stream.h"
+#include "level/level.h"
+#include "level/map_message.h"
 #include "level/portal_list.h"
 
 namespace {
@@ -40,10 +43,47 @@ void ReadPortalList(TMemoryStream& Stream) {
     if (again.GetByIndex(i)->Name != list.GetByIndex(i)->Name) std::abort();
 }
 
+// A map header into a new level; an accepted header must write and read back alike.
+void ReadMapHeader(TMemoryStream& Stream) {
+  TLevel level;
+  if (!level.ReadHeader(Stream)) return;
+  TMemoryStream copy;
+  level.WriteHeader(copy);
+  copy.SetPosition(0);
+  TLevel again;
+  if (!again.ReadHeader(copy) || again.Name != level.Name || again.Description != level.Description ||
+      again.LevelParams != level.LevelParams)
+    std::abort();
+}
+
+// A room record into a room of a new level with render lists, then the room's operations.
+void ReadRoomRecord(TMemoryStream& Stream) {
+  TLevel level;
+  level.UseRenderLists = 1;
+  TLevelRoom* room = level.AddRoom();
+  room->LoadFromStream(Stream);
+  room->SortObjects();
+  TVec3d center;
+  room->GetRoomCenter(center);
+  room->BuildRenderLists();
+  TLevelRoom::SetSubtreeVisible(room->Root.get(), false);
+  TMemoryStream copy;
+  room->SaveToStream(copy);
+  copy.SetPosition(0);
+  TLevelRoom* again = level.AddRoom();
+  if (!again->LoadFromStream(copy) || again->PortalNames != room->PortalNames) std::abort();
+}
+
 using Reader = void (*)(TMemoryStream& Stream);
-constexpr std::array<Reader, 1> kReaders = {ReadPortalList};
+constexpr std::array<Reader, 3> kReaders = {ReadPortalList, ReadMapHeader, ReadRoomRecord};
 
 }  // namespace
+
+// Refused headers show their message through an entry that drops it.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  SetMapMessageEntry([](const std::string&, const std::string&) {});
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size == 0 || Data[0] >= kReaders.size()) return 0;

@@ -6,6 +6,9 @@
 
 #include "core/memory_stream.h"
 #include "core/stream_reader.h"
+#include "level/level.h"
+#include "level/lens_flare.h"
+#include "level/polygon.h"
 #include "level/portal_list.h"
 
 namespace {
@@ -14,6 +17,8 @@ using namespace qorvex;
 
 // Reader numbers of fuzz/map_records.cpp.
 constexpr char kPortalListReader = 0;
+constexpr char kMapHeaderReader = 1;
+constexpr char kRoomRecordReader = 2;
 
 void Save(const std::string& Folder, const std::string& Name, char Reader,
           std::string_view Record) {
@@ -47,6 +52,37 @@ std::string PortalList() {
   return std::string(stream.Bytes());
 }
 
+// A header of version 4 with every field set, or of version 3: the same without the fog.
+std::string MapHeader(bool WithFog) {
+  TLevel level;
+  level.Description = "Seed map";
+  level.LevelParams = {1, 2, 3, 4, 5, 6, 7, 8};
+  level.Fog->Enabled = 1;
+  TMemoryStream stream;
+  level.WriteHeader(stream);
+  if (WithFog) return std::string(stream.Bytes());
+  TMemoryStream fog;
+  level.Fog->SaveToStream(fog);
+  stream.SetPosition(0);
+  TStreamWriter(stream).WriteInt16(3);
+  return std::string(stream.Bytes().substr(0, stream.Bytes().size() - fog.Bytes().size()));
+}
+
+// A room of version 2 with its groups, a blended mirror, a lens flare and two portal names.
+std::string RoomRecord() {
+  TLevel level;
+  TLevelRoom* room = level.AddRoom();
+  room->Root->Name = "Hall";
+  auto* mirror = TLevel_RootObject::Create<TLevel_Polygon>(*room->Geometry);
+  mirror->DoBlending = true;
+  mirror->ReflectionType = 2;
+  TLevel_RootObject::Create<TLevel_LensFlare>(*room->Positions);
+  room->PortalNames = {"Door", "Arch"};
+  TMemoryStream stream;
+  room->SaveToStream(stream);
+  return std::string(stream.Bytes());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,5 +91,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   Save(argv[1], "portal_list", kPortalListReader, PortalList());
+  Save(argv[1], "map_header_v4", kMapHeaderReader, MapHeader(true));
+  Save(argv[1], "map_header_v3", kMapHeaderReader, MapHeader(false));
+  Save(argv[1], "room_record", kRoomRecordReader, RoomRecord());
   return 0;
 }

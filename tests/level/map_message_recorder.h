@@ -1,0 +1,54 @@
+// Installs a map message entry that records every message (text and caption) for one test and
+// restores the standard-error line when it goes. Thread-safe: list threads show messages too.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "level/map_message.h"
+
+namespace qorvex::test {
+
+struct TMapMessage {
+  std::string Text;
+  std::string Caption;
+  bool operator==(const TMapMessage&) const = default;
+};
+
+class MapMessageRecorder {
+ public:
+  MapMessageRecorder() {
+    SetMapMessageEntry([this](const std::string& Text, const std::string& Caption) {
+      const std::lock_guard<std::mutex> Guard(Lock_);
+      Messages_.push_back({Text, Caption});
+    });
+  }
+  ~MapMessageRecorder() { SetMapMessageEntry(nullptr); }
+  MapMessageRecorder(const MapMessageRecorder&) = delete;
+  MapMessageRecorder& operator=(const MapMessageRecorder&) = delete;
+
+  // The messages so far, emptying the record.
+  std::vector<TMapMessage> Take() {
+    const std::lock_guard<std::mutex> Guard(Lock_);
+    std::vector<TMapMessage> Taken;
+    Taken.swap(Messages_);
+    return Taken;
+  }
+
+ private:
+  std::mutex Lock_;
+  std::vector<TMapMessage> Messages_;
+};
+
+// The two boxes, spelt out here so that the program's texts are checked, not repeated.
+inline const TMapMessage kInvalidHeaderMessage{
+    "You have tried to load a map, which does not have a valid header. This map can not be "
+    "loaded!",
+    "Error loading map"};
+inline const TMapMessage kNewerVersionMessage{
+    "You have tried to load a map which was created with a newer version.\r\nThe map file is "
+    "not compatible to the current engine.\r\nThe map loading process will terminate now!",
+    "Error loading map"};
+
+}  // namespace qorvex::test
