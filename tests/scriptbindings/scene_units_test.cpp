@@ -5,13 +5,12 @@
 
 #include <cmath>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/script_event.h"
 #include "core/memory_stream.h"
+#include "core/script_event.h"
 #include "level/cube.h"
 #include "level/object_list.h"
 #include "level/plane.h"
@@ -20,40 +19,10 @@
 #include "scriptbindings/level_binding_units.h"
 #include "support/binding_harness.h"
 #include "support/recording_script_target.h"
+#include "scene_script_unit.h"
 
 namespace qorvex::test {
 namespace {
-
-// ---- the test unit that hands the fixture's nodes to scripts ----
-
-std::map<std::string, TScriptObject*>& SceneObjects() {
-  static std::map<std::string, TScriptObject*> Objects;
-  return Objects;
-}
-std::vector<std::string>& SceneLog() {
-  static std::vector<std::string> Log;
-  return Log;
-}
-
-template <class T>
-T* SceneObject(const std::string& Name) {
-  const auto Found = SceneObjects().find(Name);
-  return Found == SceneObjects().end() ? nullptr : dynamic_cast<T*>(Found->second);
-}
-void Log(const std::string& Text) { SceneLog().push_back(Text); }
-
-const TScriptBindingUnit& SceneBindingUnit() {
-  static const TScriptBindingUnit Unit(
-      "Test_Script_inc_Scene", "Test_Scene",
-      {Free<&SceneObject<TLevel_RootObject>>("Test_Scene_Node", "Name"),
-       Free<&SceneObject<TLevel_ObjectList>>("Test_Scene_List", "Name"),
-       Free<&SceneObject<TLevel_Object>>("Test_Scene_Object", "Name"),
-       Free<&SceneObject<TLevel_Cube>>("Test_Scene_Cube", "Name"),
-       Free<&SceneObject<TSmokeGenerator>>("Test_Scene_Smoke", "Name"),
-       Free<&Log>("Test_Scene_Log", "Text")},
-      {}, &RegisterBindingUnit<&SceneBindingUnit>);
-  return Unit;
-}
 
 // An object that counts its rebuilds.
 class TCountingObject : public TLevel_Object {
