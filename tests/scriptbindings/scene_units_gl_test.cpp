@@ -13,19 +13,17 @@
 #include "level/cube.h"
 #include "level/plane.h"
 #include "level/root_object.h"
+#include "level/smoke_generator.h"
 #include "script/script_manager.h"
 #include "support/binding_harness.h"
 #include "support/gl_pixels.h"
 #include "support/gl_test_context.h"
+#include "support/polygon_render_fixture.h"
 #include "support/recording_script_target.h"
 #include "scene_script_unit.h"
 
 namespace qorvex::test {
 namespace {
-
-const Rgba kCleared{0, 0, 0, 0};
-const Rgba kRed{255, 0, 0, 255};
-const Rgba kGreen{0, 255, 0, 255};
 
 // Root: Group: Cube (front and back span 16.5 to 48.5 in x and y, green, untextured).
 class SceneUnitsGl : public GlTest {
@@ -177,6 +175,37 @@ TEST_F(SceneUnitsGl, ScriptRunsNestedThroughCubesStopAtTheLimit) {
   Expected.push_back("done");
   EXPECT_EQ(SceneLog(), Expected);
   EXPECT_EQ(Harness.Manager.NestedRuns(), 0);
+}
+
+// One particle at the frame's centre, 32 pixels across, white texture, shown alpha 0.5: the
+// colour a script sets shows in the next frame.
+class SceneSmokeGl : public PolygonRender {};
+
+TEST_F(SceneSmokeGl, ParticleColourSetByAScriptShowsInTheNextFrame) {
+  TSmokeGenerator Smoke;
+  Smoke.SetTexturePool(&Pool);
+  Smoke.TextureName = "white";
+  Smoke.ActiveState = false;
+  Smoke.SetDirection({0, 0, 0});
+  Smoke.StartAccModif = {0, 0, 0};
+  Smoke.SpreadModifiction = 0;
+  Smoke.AccModifiction = 0;
+  Smoke.MaxRiseRate = 0;
+  Smoke.StartSize = 16;
+  Smoke.EmitParticle(0);
+  TSmokeParticle& Particle = Smoke.Particles[0];
+  Particle.LifeTime = 4;
+  Particle.LifeLeft = 4 * (1 - 1.0 / 32);
+  Particle.StartAlpha = 512.0 / 31;
+  glTranslated(kWidth / 2.0, kHeight / 2.0, 0);
+  Smoke.DoRender(0, 0);
+  EXPECT_TRUE(NearRgba(Centre(), {128, 128, 128, 64}, 3)) << Centre();
+  ASSERT_FALSE(CallRoutine("TLevel_Smoke.SetParticleColor",
+                           {int64_t{Smoke.ScriptHandle()}, 0.5f, 1.0f, 0.25f})
+                   .Error);
+  glClear(GL_COLOR_BUFFER_BIT);
+  Smoke.DoRender(0, 0);
+  EXPECT_TRUE(NearRgba(Centre(), {64, 128, 32, 64}, 3)) << Centre();
 }
 
 }  // namespace
