@@ -16,11 +16,11 @@
 #include "level/root_object.h"
 #include "level/split_plane.h"
 #include "script/parser.h"
-#include "script/runtime.h"
 #include "script/unit_registry.h"
 #include "scriptbindings/level_binding_units.h"
 #include "scriptbindings/script_bindings.h"
 #include "scriptbindings/unit_declaration.h"
+#include "script_loop.h"
 #include "time_reporter.h"
 
 namespace qorvex {
@@ -94,32 +94,13 @@ void RunLoop(benchmark::State& State, const char* Loop, const std::string& Unit)
       {"benchscene", Renamed(UnitDeclarationSource(FixtureUnit(), ScriptBindingUnits()),
                              "Qor_Level_Root", Unit)}};
   TQorScript_Parser Parser;
-  std::string Messages;
-  Parser.OnMessage = [&Messages](TQorScript_Parser&, int, const std::string& Text,
-                                 const std::string&, int32_t, int32_t) { Messages += Text + "; "; };
   Parser.OnGetUnitSource = [&Sources](TQorScript_Parser&, const std::string& Name, std::string& Text) {
     const auto Found = Sources.find(Lower(Name));
     if (Found == Sources.end()) return false;
     Text = Found->second;
     return true;
   };
-  Parser.SetSource(Renamed(Loop, "Qor_Level_Root", Unit));
-  if (!Parser.Compile()) {
-    State.SkipWithError(("the script did not compile: " + Messages).c_str());
-    return;
-  }
-  TQorScript_RunTime RunTime;
-  std::string Failure;
-  RunTime.OnRuntimeError = [&Failure](TQorScript_RunTime&, int32_t, const std::string& Text) {
-    Failure = Text;
-  };
-  RunTime.Reset(true);
-  RunTime.AssignProgram(Parser.Code);
-  for (auto _ : State) {
-    RunTime.Reset(false);
-    RunTime.Run();
-  }
-  if (!Failure.empty()) State.SkipWithError(Failure.c_str());
+  bench::RunScriptLoop(State, Parser, Renamed(Loop, "Qor_Level_Root", Unit));
 }
 
 void BM_ItemIRows(benchmark::State& State) { RunLoop(State, kItemLoop, "Qor_Level_Root"); }

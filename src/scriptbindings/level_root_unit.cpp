@@ -26,7 +26,7 @@ void RotateChildren(TLevel_RootObject& Self, float AX, float AY, float AZ, float
 }
 void UpdateSubtreeCollision(TLevel_RootObject& Self) { CollisionUpdate(Self); }
 
-// TLevel_Children: nil stands for a node no list holds.
+// TLevel_Children: nil is a node no list holds (not found, nothing added or moved).
 int32_t Count(TLevel_ObjectList& Self) { return Self.Count(); }
 TLevel_RootObject* ItemI(TLevel_ObjectList& Self, int32_t Index) { return Self.ItemI(Index); }
 TLevel_RootObject* ItemN(TLevel_ObjectList& Self, const std::string& Name) {
@@ -35,7 +35,7 @@ TLevel_RootObject* ItemN(TLevel_ObjectList& Self, const std::string& Name) {
 int32_t IndexOf(TLevel_ObjectList& Self, TLevel_RootObject* Child) { return Self.IndexOf(Child); }
 bool Add(TLevel_ObjectList& Self, TLevel_RootObject* Child) { return Self.Add(Child); }
 bool DeleteO(TLevel_ObjectList& Self, TLevel_RootObject* Child, bool FreeIt) {
-  return Child != nullptr && Self.DeleteO(Child, FreeIt);
+  return Self.DeleteO(Child, FreeIt);
 }
 bool DeleteI(TLevel_ObjectList& Self, int32_t Index, bool FreeIt) {
   return Self.DeleteI(Index, FreeIt);

@@ -9,42 +9,35 @@
 
 #include "core/engine_options.h"
 #include "core/frustum.h"
-#include "core/script_event.h"
 #include "level/cube.h"
 #include "level/plane.h"
 #include "level/root_object.h"
 #include "level/smoke_generator.h"
 #include "script/script_manager.h"
 #include "support/binding_harness.h"
-#include "support/gl_pixels.h"
-#include "support/gl_test_context.h"
 #include "support/polygon_render_fixture.h"
-#include "support/recording_script_target.h"
+#include "support/still_smoke.h"
 #include "scene_script_unit.h"
 
 namespace qorvex::test {
 namespace {
 
 // Root: Group: Cube (front and back span 16.5 to 48.5 in x and y, green, untextured).
-class SceneUnitsGl : public GlTest {
+class SceneUnitsGl : public PolygonRender {
  protected:
   void SetUp() override {
-    GlTest::SetUp();
-    glMatrixMode(GL_PROJECTION);
-    glOrtho(0, kWidth, 0, kHeight, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
+    PolygonRender::SetUp();
     Group = TLevel_RootObject::Create(*Root);
     Cube = MakeCube(*Group, {32.5, 32.5, 0});
     SceneObjects() = {{"RootList", &Root->Children}, {"Group", Group}, {"Cube", Cube}};
     SceneLog().clear();
   }
   void TearDown() override {
-    SetScriptEventTarget(nullptr);
     CurrentFrustum = nullptr;
     SceneObjects().clear();
     Root.reset();
     FlushFreedNodes();
-    GlTest::TearDown();
+    PolygonRender::TearDown();
   }
 
   static TLevel_Cube* MakeCube(TLevel_RootObject& Parent, const TVec3d& Position) {
@@ -77,8 +70,6 @@ class SceneUnitsGl : public GlTest {
 };
 
 TEST_F(SceneUnitsGl, DoRenderDrawsTheFacesBetweenItsScripts) {
-  RecordingScriptTarget Scripts;
-  SetScriptEventTarget(&Scripts);
   Cube->BeforeRenderScript = "Cube.Before";
   Cube->AfterRenderScript = "Cube.After";
   std::vector<Rgba> Seen;
@@ -179,24 +170,12 @@ TEST_F(SceneUnitsGl, ScriptRunsNestedThroughCubesStopAtTheLimit) {
 
 // One particle at the frame's centre, 32 pixels across, white texture, shown alpha 0.5: the
 // colour a script sets shows in the next frame.
-class SceneSmokeGl : public PolygonRender {};
-
-TEST_F(SceneSmokeGl, ParticleColourSetByAScriptShowsInTheNextFrame) {
+TEST_F(SceneUnitsGl, ParticleColourSetByAScriptShowsInTheNextFrame) {
   TSmokeGenerator Smoke;
   Smoke.SetTexturePool(&Pool);
   Smoke.TextureName = "white";
-  Smoke.ActiveState = false;
-  Smoke.SetDirection({0, 0, 0});
-  Smoke.StartAccModif = {0, 0, 0};
-  Smoke.SpreadModifiction = 0;
-  Smoke.AccModifiction = 0;
-  Smoke.MaxRiseRate = 0;
-  Smoke.StartSize = 16;
-  Smoke.EmitParticle(0);
-  TSmokeParticle& Particle = Smoke.Particles[0];
-  Particle.LifeTime = 4;
-  Particle.LifeLeft = 4 * (1 - 1.0 / 32);
-  Particle.StartAlpha = 512.0 / 31;
+  HoldSmokeStill(Smoke, 16);
+  PlaceSmokeParticle(Smoke, 1.0 / 32, 512.0 / 31);
   glTranslated(kWidth / 2.0, kHeight / 2.0, 0);
   Smoke.DoRender(0, 0);
   EXPECT_TRUE(NearRgba(Centre(), {128, 128, 128, 64}, 3)) << Centre();
