@@ -10,10 +10,10 @@
 
 #include "core/script_object.h"
 #include "script/parser.h"
-#include "script/runtime.h"
 #include "script/unit_registry.h"
 #include "scriptbindings/binding_unit.h"
 #include "scriptbindings/unit_declaration.h"
+#include "script_loop.h"
 #include "time_reporter.h"
 
 namespace qorvex {
@@ -67,32 +67,14 @@ constexpr const char* kLoop =
 
 void RunLoop(benchmark::State& State, const std::string& Unit) {
   TQorScript_Parser Parser;
-  std::string Messages;
-  Parser.OnMessage = [&Messages](TQorScript_Parser&, int, const std::string& Text,
-                                 const std::string&, int32_t, int32_t) { Messages += Text + "; "; };
   Parser.OnGetUnitSource = [&Unit](TQorScript_Parser&, const std::string&, std::string& Text) {
     Text = WithUnit(UnitDeclarationSource(BenchRowsUnit(), {}), Unit);
     return true;
   };
-  Parser.SetSource(WithUnit(kLoop, Unit));
-  if (!Parser.Compile()) {
-    State.SkipWithError(("the script did not compile: " + Messages).c_str());
-    return;
+  if (bench::RunScriptLoop(State, Parser, WithUnit(kLoop, Unit), [] { Probe.Value = 0; }) &&
+      Probe.Value != 1000000.0f) {
+    State.SkipWithError("wrong result");
   }
-  TQorScript_RunTime RunTime;
-  std::string Failure;
-  RunTime.OnRuntimeError = [&Failure](TQorScript_RunTime&, int32_t, const std::string& Text) {
-    Failure = Text;
-  };
-  RunTime.Reset(true);
-  RunTime.AssignProgram(Parser.Code);
-  for (auto _ : State) {
-    Probe.Value = 0;
-    RunTime.Reset(false);
-    RunTime.Run();
-  }
-  if (!Failure.empty()) State.SkipWithError(Failure.c_str());
-  if (Probe.Value != 1000000.0f) State.SkipWithError("wrong result");
 }
 
 void BM_Rows(benchmark::State& State) { RunLoop(State, "BenchRows"); }

@@ -184,6 +184,13 @@ void TLevel_Cube::ApplyPosition() {
   UpdateFacePlanes();
 }
 
+bool TLevel_Cube::IsInFrustum(const TFrustum* Frustum) const {
+  if (Frustum == nullptr) return true;
+  // Turned any way, the box stays inside the cube of its half diagonal.
+  const auto Reach = static_cast<float>(std::sqrt(Width * Width + Height * Height + Depth * Depth));
+  return Frustum->IsBoxVisible(Position, Reach, Reach, Reach);
+}
+
 bool TLevel_Cube::VectorCollide(const TVec3d& From, const TVec3d& To) {
   for (int Index = 0; Index < kBoxFaceCount; ++Index) {
     const auto* Polygon = Face<TLevel_Polygon>(Index);

@@ -60,6 +60,8 @@ class TLevel_Cube : public TLevel_Object {
   // Rebuilds every face from the corner table, turns it about the position and refreshes the
   // face planes; nothing while an update bracket is open.
   void ApplyPosition() override;
+  // Whether the sphere about the position through the corners touches Frustum (nil: true).
+  bool IsInFrustum(const TFrustum* Frustum) const override;
   // True as soon as the segment hits a polygon face, faces in order.
   bool VectorCollide(const TVec3d& From, const TVec3d& To) override;
   // SetXRot(XRot + AngleX), SetYRot(YRot + AngleY), SetZRot(ZRot + AngleZ).

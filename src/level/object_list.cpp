@@ -32,6 +32,7 @@ void TLevel_ObjectList::Release() {
 bool TLevel_ObjectList::Add(TLevel_RootObject* Node) {
   if (Node == nullptr || Node->Freed_) return false;
   if (std::ranges::find(Node->ListedIn_, this) != Node->ListedIn_.end()) return false;
+  if (Node->ListedIn_.size() >= kMaxListsPerNode) return false;
   if (Owner_ != nullptr && !TLevel_RootObject::CanJoin(*Node, *Owner_)) return false;
   Append(Node);
   if (OnChange) OnChange(*this);

@@ -8,6 +8,7 @@
 // Freeing through the list (Clear(true), DeleteI/DeleteO with FreeIt) frees only nodes that have
 // a parent, and frees them deferred (FlushFreedNodes), because the caller may be a script running
 // inside a walk over the very nodes it frees. Walks go by index and read Count() at every step.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -20,6 +21,10 @@
 namespace qorvex {
 
 class TLevel_RootObject;
+
+// Most lists that hold one node at a time, its parent's Children included; far beyond what
+// maps use, and it keeps a script from listing every node in every list.
+inline constexpr size_t kMaxListsPerNode = 64;
 
 class TLevel_ObjectList : public TObject, public TScriptObject {
   QORVEX_SCRIPT_CLASS("TLevel_Children", nullptr)
@@ -38,8 +43,9 @@ class TLevel_ObjectList : public TObject, public TScriptObject {
   std::function<void(TLevel_ObjectList& Sender)> OnChange;
 
   // Appends Node and raises OnChange; false (nothing done) when Node is nil or already listed,
-  // when Node or the owner is freed, or when the owner's subtree would then reach itself or nest
-  // deeper than kMaxNodeDepth. Node's parent is not changed.
+  // when it is listed in kMaxListsPerNode lists already, when Node or the owner is freed, or
+  // when the owner's subtree would then reach itself or nest deeper than kMaxNodeDepth. Node's
+  // parent is not changed.
   bool Add(TLevel_RootObject* Node);
   // Empties the list; with FreeObjects frees every listed node that has a parent (the others
   // are only unlisted). No OnChange.

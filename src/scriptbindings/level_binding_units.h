@@ -3,8 +3,7 @@
 // their classes and no rows, so that scripts can name the types and other units can use them as
 // bases and parameter types.
 //
-// Left for the units' own rows: "Qor_Level_Cube" (class TLevel_Cube) and the routines of
-// "Qor_Level_Smoke"; "Qor_Level" gains TQor_Level (TLevel) and TQor_Level_Room (TLevelRoom) with
+// "Qor_Level" gains TQor_Level (TLevel) and TQor_Level_Room (TLevelRoom) with
 // their engine classes, which declare their script class as the ones here do, with
 // QORVEX_SCRIPT_CLASS.
 #pragma once
@@ -17,6 +16,8 @@ namespace qorvex {
 const TScriptBindingUnit& LevelRootBindingUnit();
 // "Qor_Level_Object": TLevel_Object.
 const TScriptBindingUnit& LevelObjectBindingUnit();
+// "Qor_Level_Cube": TLevel_Cube.
+const TScriptBindingUnit& LevelCubeBindingUnit();
 // "Qor_Level_Smoke": TLevel_Smoke (TSmokeGenerator).
 const TScriptBindingUnit& LevelSmokeBindingUnit();
 // "Qor_Level_SimpleObject": TLevel_SimpleObject.

@@ -17,6 +17,7 @@ std::span<const TScriptBindingUnit* const> ScriptBindingUnits() {
   static const std::vector<const TScriptBindingUnit*> Units{
       &LevelRootBindingUnit(),
       &LevelObjectBindingUnit(),
+      &LevelCubeBindingUnit(),
       &LevelSmokeBindingUnit(),
       &LevelSimpleObjectBindingUnit(),
       &LevelPolygonBindingUnit(),

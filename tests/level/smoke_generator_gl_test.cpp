@@ -12,6 +12,7 @@
 #include "platform/picture_writer.h"
 #include "support/allocation_tracker.h"
 #include "support/polygon_render_fixture.h"
+#include "support/still_smoke.h"
 
 namespace qorvex {
 namespace {
@@ -59,12 +60,7 @@ class SmokeRender : public test::PolygonRender {
     Smoke.SetTexturePool(&Effects);
     Smoke.TextureName = kAtlasName;
     Smoke.CreateDTime = kInterval;
-    Smoke.SetDirection({0, 0, 0});
-    Smoke.StartAccModif = {0, 0, 0};
-    Smoke.SpreadModifiction = 0;
-    Smoke.AccModifiction = 0;
-    Smoke.MaxRiseRate = 0;
-    Smoke.StartSize = 16;
+    test::HoldSmokeStill(Smoke, 16);
     Smoke.ParticleColor = {1, 0.5, 0.25};
   }
   void TearDown() override {
@@ -74,15 +70,8 @@ class SmokeRender : public test::PolygonRender {
     PolygonRender::TearDown();
   }
 
-  // One live particle in slot 0 at AgeShare of a 4-second life, emission off. The next frame
-  // sets its alpha to AgeShare x StartAlpha.
   void PlaceParticle(double AgeShare, double StartAlpha) {
-    Smoke.ActiveState = false;
-    Smoke.EmitParticle(0);
-    TSmokeParticle& P = Smoke.Particles[0];
-    P.LifeTime = 4;
-    P.LifeLeft = 4 * (1 - AgeShare);
-    P.StartAlpha = StartAlpha;
+    test::PlaceSmokeParticle(Smoke, AgeShare, StartAlpha);
   }
   // The colour of atlas cell Cell in ParticleColor with shown alpha Alpha, blended onto black.
   Rgba Shown(int Cell, double Alpha) const {

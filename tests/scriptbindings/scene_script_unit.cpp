@@ -1,0 +1,44 @@
+#include "scene_script_unit.h"
+
+#include "level/cube.h"
+#include "level/object_list.h"
+#include "level/root_object.h"
+#include "level/smoke_generator.h"
+
+namespace qorvex::test {
+
+namespace {
+
+template <class T>
+T* SceneObject(const std::string& Name) {
+  const auto Found = SceneObjects().find(Name);
+  return Found == SceneObjects().end() ? nullptr : dynamic_cast<T*>(Found->second);
+}
+void Log(const std::string& Text) { SceneLog().push_back(Text); }
+
+}  // namespace
+
+std::map<std::string, TScriptObject*>& SceneObjects() {
+  static std::map<std::string, TScriptObject*> Objects;
+  return Objects;
+}
+
+std::vector<std::string>& SceneLog() {
+  static std::vector<std::string> Lines;
+  return Lines;
+}
+
+const TScriptBindingUnit& SceneBindingUnit() {
+  static const TScriptBindingUnit Unit(
+      "Test_Script_inc_Scene", "Test_Scene",
+      {Free<&SceneObject<TLevel_RootObject>>("Test_Scene_Node", "Name"),
+       Free<&SceneObject<TLevel_ObjectList>>("Test_Scene_List", "Name"),
+       Free<&SceneObject<TLevel_Object>>("Test_Scene_Object", "Name"),
+       Free<&SceneObject<TLevel_Cube>>("Test_Scene_Cube", "Name"),
+       Free<&SceneObject<TSmokeGenerator>>("Test_Scene_Smoke", "Name"),
+       Free<&Log>("Test_Scene_Log", "Text")},
+      {}, &RegisterBindingUnit<&SceneBindingUnit>);
+  return Unit;
+}
+
+}  // namespace qorvex::test

@@ -1,0 +1,20 @@
+// The test unit "Test_Scene" of the scene-unit tests: it hands the nodes and lists a test names
+// to scripts and records what scripts log.
+//   Test_Scene_Node, _List, _Object, _Cube, _Smoke (Name): the named object as that class, nil
+//   when it is missing or of another class; Test_Scene_Log(Text).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/script_object.h"
+#include "scriptbindings/binding_unit.h"
+
+namespace qorvex::test {
+
+std::map<std::string, TScriptObject*>& SceneObjects();
+std::vector<std::string>& SceneLog();
+const TScriptBindingUnit& SceneBindingUnit();
+
+}  // namespace qorvex::test
