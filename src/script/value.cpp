@@ -14,9 +14,12 @@ const std::string kEmptyString;
 struct TValuePoolDrain {
   ~TValuePoolDrain() {
     while (TQorScript_Value* Value = TakePooledValue()) delete Value;
-    ScriptValuePool.Count = kValuePoolCapacity;  // records freed later in this thread's exit are deleted
+    ScriptValuePool.Room = 0;  // records freed later in this thread's exit are deleted
   }
 };
+
+// Whether this thread's pool has its drain; the pool takes records only from then on.
+constinit thread_local bool DrainArranged = false;
 
 // Bytes CopyValue moves for the plain (non-string) codes; 0 means nothing is copied.
 size_t CopyWidth(uint8_t Code) {
@@ -97,11 +100,12 @@ void CopyAnyValue(const TQorScript_Value& Source, TQorScript_Value& Dest) {
 void RecycleValueSlowly(TQorScript_Value* Value) {
   DropStringVar(*Value);
   TQorScript_ValuePool& Pool = ScriptValuePool;
-  if (!Pool.DrainArranged) {
+  if (!DrainArranged) {
     static thread_local TValuePoolDrain Drain;
-    Pool.DrainArranged = true;
+    DrainArranged = true;
+    Pool.Room += kValuePoolCapacity;
   }
-  if (Pool.Count >= kValuePoolCapacity) {
+  if (Pool.Room <= 0) {
     delete Value;
   } else {
     PutPooledValue(Value);
@@ -184,24 +188,6 @@ std::string& EnsureStringVar(TQorScript_Value& Value, size_t Capacity) {
 
 const std::string& StringOf(const TQorScript_Value& Value) {
   return Value.StringVar != nullptr ? *Value.StringVar : kEmptyString;
-}
-
-long double FloatOf(const TQorScript_Value& Value) {
-  switch (EffectiveTypeCode(Value)) {
-    case ScriptType::Single: return Value.Get<float>();
-    case ScriptType::Double: return Value.Get<double>();
-    case ScriptType::Extended: return Value.Get<long double>();
-    default: return static_cast<long double>(IntegerOf(Value));  // exact: 64-bit mantissa
-  }
-}
-
-void SetFloat(TQorScript_Value& Value, long double Number) {
-  switch (EffectiveTypeCode(Value)) {
-    case ScriptType::Single: Value.Set(static_cast<float>(Number)); break;
-    case ScriptType::Double: Value.Set(static_cast<double>(Number)); break;
-    case ScriptType::Extended: Value.Set(Number); break;
-    default: break;
-  }
 }
 
 }  // namespace qorvex

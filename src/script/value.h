@@ -117,9 +117,9 @@ inline uint8_t EffectiveTypeCode(const TQorScript_Value& Value) {
 // new records, drops string variables and drains the pool when the thread ends.
 struct TQorScript_ValuePool {
   TQorScript_Value* Head = nullptr;
-  int32_t Count = 0;
-  // Set with the first put of a thread, which sets up the drain.
-  bool DrainArranged = false;
+  // Records the pool may still take. 0 until the first put of a thread sets up the drain, and
+  // again once the drain ran, so both cases take the slow path.
+  int32_t Room = 0;
 };
 inline constexpr int32_t kValuePoolCapacity = 4096;
 // Trivially destructible and constant-initialised: reaching it costs no initialisation check.
@@ -139,7 +139,7 @@ inline TQorScript_Value* TakePooledValue() {
   if (Value == nullptr) return nullptr;
   ASAN_UNPOISON_MEMORY_REGION(Value, sizeof *Value);
   std::memcpy(&Pool.Head, Value->Payload, sizeof Pool.Head);
-  --Pool.Count;
+  ++Pool.Room;
   return Value;
 }
 // Puts a record without a string variable into a pool that has room.
@@ -147,7 +147,7 @@ inline void PutPooledValue(TQorScript_Value* Value) {
   TQorScript_ValuePool& Pool = ScriptValuePool;
   std::memcpy(Value->Payload, &Pool.Head, sizeof Pool.Head);
   Pool.Head = Value;
-  ++Pool.Count;
+  --Pool.Room;
   ASAN_POISON_MEMORY_REGION(Value, sizeof *Value);
 }
 
@@ -171,10 +171,13 @@ inline void CopyInteger(uint32_t Bits, TQorScript_Value& Dest) {
   Dest.Set(Bits);
   if (Dest.TypeRef == nullptr) Dest.TypeCode = ScriptType::Integer;
 }
-// CopyAnyValue, with a plain 32-bit integer (most copies a loop makes) copied inline.
+// CopyAnyValue, with the plain 32-bit kinds (most copies a loop makes) copied inline.
 inline void CopyValue(const TQorScript_Value& Source, TQorScript_Value& Dest) {
-  if (Source.TypeRef == nullptr && Source.TypeCode == ScriptType::Integer) {
-    CopyInteger(Source.Get<uint32_t>(), Dest);
+  const uint8_t Code = Source.TypeCode;
+  if (Source.TypeRef == nullptr &&
+      (Code == ScriptType::Integer || Code == ScriptType::Single || Code == ScriptType::Cardinal)) {
+    Dest.Set(Source.Get<uint32_t>());
+    if (Dest.TypeRef == nullptr) Dest.TypeCode = Code;
     return;
   }
   CopyAnyValue(Source, Dest);
@@ -185,7 +188,7 @@ void RecycleValueSlowly(TQorScript_Value* Value);
 // it.
 inline void RecycleValue(TQorScript_Value* Value) {
   const TQorScript_ValuePool& Pool = ScriptValuePool;
-  if (Value->StringVar != nullptr || !Pool.DrainArranged || Pool.Count >= kValuePoolCapacity) {
+  if (Value->StringVar != nullptr || Pool.Room <= 0) {
     RecycleValueSlowly(Value);
   } else {
     PutPooledValue(Value);
@@ -246,7 +249,18 @@ inline int64_t IntegerOf(const TQorScript_Value& Value, uint8_t Code) {
 inline int64_t IntegerOf(const TQorScript_Value& Value) {
   return IntegerOf(Value, EffectiveTypeCode(Value));
 }
-long double FloatOf(const TQorScript_Value& Value);
+// The two-argument forms take Value's effective code from a caller that already has it.
+inline long double FloatOf(const TQorScript_Value& Value, uint8_t Code) {
+  switch (Code) {
+    case ScriptType::Single: return Value.Get<float>();
+    case ScriptType::Double: return Value.Get<double>();
+    case ScriptType::Extended: return Value.Get<long double>();
+    default: return static_cast<long double>(IntegerOf(Value, Code));  // exact: 64-bit mantissa
+  }
+}
+inline long double FloatOf(const TQorScript_Value& Value) {
+  return FloatOf(Value, EffectiveTypeCode(Value));
+}
 // Stores the low bits of Bits that the integer code of Value holds (little-endian: the low bytes
 // of Bits are the narrower integer).
 inline void SetIntegerBits(TQorScript_Value& Value, uint8_t Code, uint64_t Bits) {
@@ -263,8 +277,18 @@ inline void SetIntegerBits(TQorScript_Value& Value, uint8_t Code, uint64_t Bits)
 inline void SetIntegerBits(TQorScript_Value& Value, uint64_t Bits) {
   SetIntegerBits(Value, EffectiveTypeCode(Value), Bits);
 }
-// Stores Number rounded to the floating format of Value's code.
-void SetFloat(TQorScript_Value& Value, long double Number);
+// Stores Number rounded to the floating format of Value's code; nothing for other codes.
+inline void SetFloat(TQorScript_Value& Value, uint8_t Code, long double Number) {
+  switch (Code) {
+    case ScriptType::Single: Value.Set(static_cast<float>(Number)); break;
+    case ScriptType::Double: Value.Set(static_cast<double>(Number)); break;
+    case ScriptType::Extended: Value.Set(Number); break;
+    default: break;
+  }
+}
+inline void SetFloat(TQorScript_Value& Value, long double Number) {
+  SetFloat(Value, EffectiveTypeCode(Value), Number);
+}
 
 // Shared ownership of a value record: holds one reference; copying retains, destruction frees.
 class TQorScript_ValueRef {
