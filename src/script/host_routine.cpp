@@ -22,8 +22,6 @@ THostProcTable& HostProcTable() {
 
 }  // namespace
 
-uint8_t TScriptHostCell::TypeCode() const { return EffectiveTypeCode(*Value_); }
-
 std::string TScriptHostCell::Description() const {
   return Index_ == kResultIndex ? "result" : "argument " + std::to_string(Index_);
 }
@@ -38,11 +36,6 @@ int64_t TScriptHostCell::Integer() const {
   if (IsIntegerType(Code)) return IntegerOf(*Value_);
   if (IsFloatType(Code)) return RoundToInt64(FloatOf(*Value_));
   FailKind("a number");
-}
-
-long double TScriptHostCell::Float() const {
-  if (!IsNumericType(TypeCode())) FailKind("a number");
-  return FloatOf(*Value_);
 }
 
 bool TScriptHostCell::Boolean() const { return Integer() != 0; }
@@ -104,11 +97,8 @@ void TScriptHostCell::SetInteger(int64_t Number) const {
   }
 }
 
-void TScriptHostCell::SetFloat(long double Number) const {
-  const uint8_t Code = TypeCode();
-  if (IsFloatType(Code)) {
-    qorvex::SetFloat(*Value_, Number);
-  } else if (IsIntegerType(Code)) {
+void TScriptHostCell::SetFloatAsInteger(uint8_t Code, long double Number) const {
+  if (IsIntegerType(Code)) {
     SetIntegerBits(*Value_, static_cast<uint64_t>(RoundToInt64(Number)));
   } else {
     FailKind("a number");
@@ -145,17 +135,9 @@ TScriptHostCall::TScriptHostCall(TQorScript_RunTime& RunTime,
       IsMethod_(IsMethod),
       MethodObject_(MethodObject) {}
 
-TScriptHostCell TScriptHostCall::Arg(int32_t Index) const {
-  if (Index < 0 || Index >= Count()) {
-    Fail("Host call: argument " + std::to_string(Index) + " out of range (" +
-         std::to_string(Count()) + " arguments)");
-  }
-  return TScriptHostCell(Args_[static_cast<size_t>(Index)].Get(), Index);
-}
-
-TScriptHostCell TScriptHostCall::Result() const {
-  if (!Result_) Fail("Host call: the routine has no result");
-  return TScriptHostCell(Result_.Get(), TScriptHostCell::kResultIndex);
+void TScriptHostCall::FailArgIndex(int32_t Index) const {
+  Fail("Host call: argument " + std::to_string(Index) + " out of range (" +
+       std::to_string(Count()) + " arguments)");
 }
 
 void TScriptHostCall::Fail(const std::string& Message) const {

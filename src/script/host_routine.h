@@ -43,10 +43,14 @@ class TScriptHostCell {
   static constexpr int32_t kResultIndex = -1;
   TScriptHostCell(TQorScript_Value* Value, int32_t Index) : Value_(Value), Index_(Index) {}
 
-  uint8_t TypeCode() const;
+  uint8_t TypeCode() const { return EffectiveTypeCode(*Value_); }
   // Numeric values; floats are rounded to even for Integer, integers exact for Float.
   int64_t Integer() const;
-  long double Float() const;
+  long double Float() const {
+    const uint8_t Code = TypeCode();
+    if (!IsNumericType(Code)) FailKind("a number");
+    return FloatOf(*Value_, Code);
+  }
   // A boolean is a byte; any non-zero number reads as true.
   bool Boolean() const;
   const std::string& String() const;
@@ -87,7 +91,14 @@ class TScriptHostCell {
   // Writes keep the value's own type code: integers into an integer value (low bits), numbers
   // into a float value (rounded to its format), floats into an integer value (rounded to even).
   void SetInteger(int64_t Number) const;
-  void SetFloat(long double Number) const;
+  void SetFloat(long double Number) const {
+    const uint8_t Code = TypeCode();
+    if (IsFloatType(Code)) {
+      qorvex::SetFloat(*Value_, Code, Number);
+    } else {
+      SetFloatAsInteger(Code, Number);
+    }
+  }
   void SetBoolean(bool Flag) const { SetInteger(Flag ? 1 : 0); }
   void SetString(const std::string& Text) const;
   void SetChar(char Character) const;
@@ -101,6 +112,8 @@ class TScriptHostCell {
  private:
   TScriptObject* ObjectOrNil(const THandleClass& Class) const;
   TScriptObject* AnyObjectOrNil() const;
+  // SetFloat of a value that is not a float: rounded into an integer, else a failure.
+  void SetFloatAsInteger(uint8_t Code, long double Number) const;
   [[noreturn]] void FailKind(const char* Expected) const;
   [[noreturn]] void FailNil() const;
   [[noreturn]] void FailNotLive(const char* ClassName) const;
@@ -118,10 +131,16 @@ class TScriptHostCall {
   int32_t Count() const { return static_cast<int32_t>(Args_.size()); }
   int32_t High() const { return Count() > 0 ? Count() : -1; }
   // Argument Index; an index outside 0..High() is a run-time error.
-  TScriptHostCell Arg(int32_t Index) const;
+  TScriptHostCell Arg(int32_t Index) const {
+    if (Index < 0 || Index >= Count()) FailArgIndex(Index);
+    return TScriptHostCell(Args_[static_cast<size_t>(Index)].Get(), Index);
+  }
   bool HasResult() const { return static_cast<bool>(Result_); }
   // The function result; calling it in a procedure is a run-time error.
-  TScriptHostCell Result() const;
+  TScriptHostCell Result() const {
+    if (!Result_) Fail("Host call: the routine has no result");
+    return TScriptHostCell(Result_.Get(), TScriptHostCell::kResultIndex);
+  }
   // Method form (calex Mode 2 or 3): the handle held by the top stack slot.
   bool IsMethod() const { return IsMethod_; }
   uint32_t MethodObject() const { return MethodObject_; }
@@ -134,6 +153,8 @@ class TScriptHostCall {
   std::vector<TQorScript_ValueRef> ReleaseArgs();
 
  private:
+  [[noreturn]] void FailArgIndex(int32_t Index) const;
+
   TQorScript_RunTime& RunTime_;
   std::vector<TQorScript_ValueRef> Args_;  // references keep the records alive during the call
   TQorScript_ValueRef Result_;

@@ -83,9 +83,18 @@ bool Relate(const T& Left, const T& Right, uint8_t Relation) {
     default: return false;
   }
 }
-// Integers of any kind, as CompareValues compares them.
+// Integers of any kind, as CompareValues compares them. Without branches: each relation's
+// answers for less, equal and greater are three bits of a nibble at 4 * Relation.
 inline bool RelateIntegers(int64_t Left, int64_t Right, uint8_t Relation) {
-  return Relate(Left, Right, Relation);
+  constexpr uint64_t kAnswers =
+      (uint64_t{0b010} << (4 * ScriptRelation::Equal)) |
+      (uint64_t{0b001} << (4 * ScriptRelation::Less)) |
+      (uint64_t{0b100} << (4 * ScriptRelation::Greater)) |
+      (uint64_t{0b110} << (4 * ScriptRelation::GreaterOrEqual)) |
+      (uint64_t{0b011} << (4 * ScriptRelation::LessOrEqual)) |
+      (uint64_t{0b101} << (4 * ScriptRelation::NotEqual));
+  const unsigned Order = static_cast<unsigned>(Left >= Right) + static_cast<unsigned>(Left > Right);
+  return Relation < 16 && ((kAnswers >> (4 * Relation + Order)) & 1) != 0;
 }
 inline bool TryCompareIntegers(const TQorScript_Value& Left, const TQorScript_Value& Right,
                                uint8_t Relation, bool& Answer) {

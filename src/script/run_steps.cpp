@@ -160,7 +160,11 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
 }
 
 TQorScript_RunStep CalexStep(const TQorScript_Instruction& Instruction) {
-  return StepIf(FindScriptHostProc(Instruction.A) != nullptr && Instruction.B >= 0, RunStep::Calex);
+  const TScriptHostProc Routine = FindScriptHostProc(Instruction.A);
+  if (Routine == nullptr || Instruction.B < 0) return Step(RunStep::Checked);
+  TQorScript_RunStep Bound = Step(RunStep::Calex);
+  Bound.Routine = Routine;
+  return Bound;
 }
 
 }  // namespace qorvex

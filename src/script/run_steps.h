@@ -21,6 +21,7 @@
 #include <span>
 #include <vector>
 
+#include "script/host_routine.h"
 #include "script/instruction.h"
 
 namespace qorvex {
@@ -76,6 +77,8 @@ struct TQorScript_RunStep {
   uint8_t Kind = RunStep::Checked;
   // Instructions the step stands for (1 for a single one).
   uint8_t Length = 1;
+  // The routine a Calex step calls, looked up once (handles never change their routine).
+  TScriptHostProc Routine = nullptr;
 };
 
 // Absolute slots below this number exist in every runtime after its reset (the stack grows in

@@ -534,7 +534,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       case RunStep::Calex:
         InstructionPointer = Index;
         Current = Opcode::Calex;
-        CallHost(FindScriptHostProc(At->A), At->Mode, At->B);
+        CallHost(Steps[Index].Routine, At->Mode, At->B);
         // Run would only advance past the calex and come back, unless the routine suspended the
         // run, asked for a trace or a step limit, replaced the program or shrank the stack.
         if (Suspended || OnTrace || GeneralPathOnly || StepLimit > 0 ||
@@ -628,8 +628,9 @@ void TQorScript_RunTime::CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t
   Args.reserve(static_cast<size_t>(Arguments));
   for (int64_t I = 0; I < Arguments; ++I) {
     const int64_t Index = Top - Shift - (Arguments - 1 - I);
-    Stack_.ValueAt(Index);  // an empty argument slot fails here
-    Args.push_back(Stack_.Slot(Index));
+    const TQorScript_ValueRef& Argument = Stack_.Slot(Index);
+    if (!Argument) Stack_.ValueAt(Index);  // fails: the slot is empty
+    Args.push_back(Argument);
   }
   TQorScript_ValueRef Result;
   if (HasResult) {

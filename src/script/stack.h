@@ -66,7 +66,7 @@ class TQorScript_Stack {
   // Slot Index, which the caller knows to be inside the list.
   TQorScript_ValueRef& KnownSlot(int64_t Index) { return Data_[Index]; }
   // Empties slot Index, which the caller knows to be inside the list.
-  void EmptyKnownSlot(int64_t Index) {
+  [[gnu::always_inline]] void EmptyKnownSlot(int64_t Index) {
     if (Data_[Index]) Data_[Index].Reset();
   }
   // Moves Top by Delta; a Top beyond the slot limit in either direction is "Stack overflow".

@@ -3,80 +3,23 @@
 #include <algorithm>
 #include <bit>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QORVEX_VALUE_POOL_POISON 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QORVEX_VALUE_POOL_POISON 1
-#endif
-#ifdef QORVEX_VALUE_POOL_POISON
-#include <sanitizer/asan_interface.h>
-#endif
-
 namespace qorvex {
 
 namespace {
 
 const std::string kEmptyString;
 
-// Freed records waiting for reuse, linked through their payloads. Values never cross threads
-// (every runtime runs on one), so each thread keeps its own pool without locking. The cap bounds
-// what a burst of values (a deep recursion, a large stack) keeps after it is gone. Under
-// AddressSanitizer pooled records are poisoned, so a use after FreeValue is still caught.
-//
-// The pool itself is trivially destructible, so reaching it costs no initialisation check; a
-// separate object, set up on the first Put of a thread, drains it when the thread ends.
-constexpr int32_t kPoolCapacity = 4096;
-
-struct TValuePool {
-  TQorScript_Value* Head = nullptr;
-  int32_t Count = 0;
-  bool DrainArranged = false;
-};
-
-constinit thread_local TValuePool ValuePool;
-
-#ifdef QORVEX_VALUE_POOL_POISON
-void PoisonRecord(TQorScript_Value* Value) { ASAN_POISON_MEMORY_REGION(Value, sizeof *Value); }
-void UnpoisonRecord(TQorScript_Value* Value) { ASAN_UNPOISON_MEMORY_REGION(Value, sizeof *Value); }
-#else
-void PoisonRecord(TQorScript_Value*) {}
-void UnpoisonRecord(TQorScript_Value*) {}
-#endif
-
-TQorScript_Value* TakePooled() {
-  TQorScript_Value* Value = ValuePool.Head;
-  if (Value == nullptr) return nullptr;
-  UnpoisonRecord(Value);
-  std::memcpy(&ValuePool.Head, Value->Payload, sizeof ValuePool.Head);
-  --ValuePool.Count;
-  return Value;
-}
-
+// The pool is trivially destructible; a separate object, set up on the first put of a thread,
+// drains it when the thread ends.
 struct TValuePoolDrain {
   ~TValuePoolDrain() {
-    while (TQorScript_Value* Value = TakePooled()) delete Value;
-    ValuePool.Count = kPoolCapacity;  // records freed later in this thread's exit are deleted
+    while (TQorScript_Value* Value = TakePooledValue()) delete Value;
+    ScriptValuePool.Room = 0;  // records freed later in this thread's exit are deleted
   }
 };
 
-void ArrangeDrain() {
-  static thread_local TValuePoolDrain Drain;
-  ValuePool.DrainArranged = true;
-}
-
-// False when the pool is full; the caller then deletes the record.
-bool PutPooled(TQorScript_Value* Value) {
-  if (!ValuePool.DrainArranged) ArrangeDrain();
-  if (ValuePool.Count >= kPoolCapacity) return false;
-  std::memcpy(Value->Payload, &ValuePool.Head, sizeof ValuePool.Head);
-  ValuePool.Head = Value;
-  ++ValuePool.Count;
-  PoisonRecord(Value);
-  return true;
-}
+// Whether this thread's pool has its drain; the pool takes records only from then on.
+constinit thread_local bool DrainArranged = false;
 
 // Bytes CopyValue moves for the plain (non-string) codes; 0 means nothing is copied.
 size_t CopyWidth(uint8_t Code) {
@@ -104,24 +47,13 @@ void DropStringVar(TQorScript_Value& Value) {
   if (Value.StringVar != nullptr) Value.StringVar.reset();
 }
 
-// Gives a used record the state of a new one; its string variable is already gone.
-void ClearRecord(TQorScript_Value& Value, uint8_t Code) {
-  Value.TypeRef = nullptr;
-  Value.TypeCode = Code;
-  std::memset(Value.Payload, 0, sizeof Value.Payload);
-  Value.RefCount = 1;
-}
-
 }  // namespace
 
-TQorScript_Value* NewValue(uint8_t Code) {
-  TQorScript_Value* Value = TakePooled();
-  if (Value == nullptr) {
-    Value = new TQorScript_Value;
-    Value->TypeCode = Code;
-  } else {
-    ClearRecord(*Value, Code);  // RecycleValue dropped the string variable
-  }
+constinit thread_local TQorScript_ValuePool ScriptValuePool;
+
+TQorScript_Value* AllocateValue(uint8_t Code) {
+  auto* Value = new TQorScript_Value;
+  Value->TypeCode = Code;
   return Value;
 }
 
@@ -129,7 +61,7 @@ TQorScript_Value& RenewValue(TQorScript_ValueRef& Slot, uint8_t Code) {
   TQorScript_Value* Value = Slot.Get();
   if (Value != nullptr && Value->RefCount == 1) {
     DropStringVar(*Value);
-    ClearRecord(*Value, Code);
+    ClearValueRecord(*Value, Code);
     return *Value;
   }
   Slot = TQorScript_ValueRef(NewValue(Code));
@@ -165,9 +97,19 @@ void CopyAnyValue(const TQorScript_Value& Source, TQorScript_Value& Dest) {
   if (Dest.TypeRef == nullptr) Dest.TypeCode = Type;
 }
 
-void RecycleValue(TQorScript_Value* Value) {
+void RecycleValueSlowly(TQorScript_Value* Value) {
   DropStringVar(*Value);
-  if (!PutPooled(Value)) delete Value;
+  TQorScript_ValuePool& Pool = ScriptValuePool;
+  if (!DrainArranged) {
+    static thread_local TValuePoolDrain Drain;
+    DrainArranged = true;
+    Pool.Room += kValuePoolCapacity;
+  }
+  if (Pool.Room <= 0) {
+    delete Value;
+  } else {
+    PutPooledValue(Value);
+  }
 }
 
 void StoreAnyOperand(TQorScript_Value& Value, int32_t A, int32_t B, uint8_t Code) {
@@ -246,24 +188,6 @@ std::string& EnsureStringVar(TQorScript_Value& Value, size_t Capacity) {
 
 const std::string& StringOf(const TQorScript_Value& Value) {
   return Value.StringVar != nullptr ? *Value.StringVar : kEmptyString;
-}
-
-long double FloatOf(const TQorScript_Value& Value) {
-  switch (EffectiveTypeCode(Value)) {
-    case ScriptType::Single: return Value.Get<float>();
-    case ScriptType::Double: return Value.Get<double>();
-    case ScriptType::Extended: return Value.Get<long double>();
-    default: return static_cast<long double>(IntegerOf(Value));  // exact: 64-bit mantissa
-  }
-}
-
-void SetFloat(TQorScript_Value& Value, long double Number) {
-  switch (EffectiveTypeCode(Value)) {
-    case ScriptType::Single: Value.Set(static_cast<float>(Number)); break;
-    case ScriptType::Double: Value.Set(static_cast<double>(Number)); break;
-    case ScriptType::Extended: Value.Set(Number); break;
-    default: break;
-  }
 }
 
 }  // namespace qorvex

@@ -29,6 +29,9 @@
 #include <string>
 #include <type_traits>
 
+// Its poisoning macros do nothing in a build without AddressSanitizer.
+#include <sanitizer/asan_interface.h>
+
 namespace qorvex {
 
 static_assert(std::numeric_limits<long double>::digits == 64,
@@ -106,7 +109,56 @@ inline uint8_t EffectiveTypeCode(const TQorScript_Value& Value) {
   return Value.TypeRef != nullptr ? Value.TypeRef->DeclaredTypeCode() : Value.TypeCode;
 }
 
-TQorScript_Value* NewValue(uint8_t Code);
+// Freed records waiting for reuse, linked through their payloads. Values never cross threads
+// (every runtime runs on one), so each thread keeps its own pool without locking. The cap bounds
+// what a burst of values (a deep recursion, a large stack) keeps after it is gone. Under
+// AddressSanitizer pooled records are poisoned, so a use after FreeValue is still caught.
+// Taking and putting are inline, as the machine does both at nearly every step; value.cpp makes
+// new records, drops string variables and drains the pool when the thread ends.
+struct TQorScript_ValuePool {
+  TQorScript_Value* Head = nullptr;
+  // Records the pool may still take. 0 until the first put of a thread sets up the drain, and
+  // again once the drain ran, so both cases take the slow path.
+  int32_t Room = 0;
+};
+inline constexpr int32_t kValuePoolCapacity = 4096;
+// Trivially destructible and constant-initialised: reaching it costs no initialisation check.
+extern constinit thread_local TQorScript_ValuePool ScriptValuePool;
+
+// Gives a used record without a string variable the state of a new one.
+inline void ClearValueRecord(TQorScript_Value& Value, uint8_t Code) {
+  Value.TypeRef = nullptr;
+  Value.TypeCode = Code;
+  std::memset(Value.Payload, 0, sizeof Value.Payload);
+  Value.RefCount = 1;
+}
+// Takes the first pooled record; nullptr when the pool is empty.
+inline TQorScript_Value* TakePooledValue() {
+  TQorScript_ValuePool& Pool = ScriptValuePool;
+  TQorScript_Value* Value = Pool.Head;
+  if (Value == nullptr) return nullptr;
+  ASAN_UNPOISON_MEMORY_REGION(Value, sizeof *Value);
+  std::memcpy(&Pool.Head, Value->Payload, sizeof Pool.Head);
+  ++Pool.Room;
+  return Value;
+}
+// Puts a record without a string variable into a pool that has room.
+inline void PutPooledValue(TQorScript_Value* Value) {
+  TQorScript_ValuePool& Pool = ScriptValuePool;
+  std::memcpy(Value->Payload, &Pool.Head, sizeof Pool.Head);
+  Pool.Head = Value;
+  --Pool.Room;
+  ASAN_POISON_MEMORY_REGION(Value, sizeof *Value);
+}
+
+// NewValue when the pool is empty.
+TQorScript_Value* AllocateValue(uint8_t Code);
+inline TQorScript_Value* NewValue(uint8_t Code) {
+  TQorScript_Value* Value = TakePooledValue();
+  if (Value == nullptr) return AllocateValue(Code);
+  ClearValueRecord(*Value, Code);
+  return Value;
+}
 // Makes Slot hold a value as NewValue(Code) makes it, and returns that value. A record that Slot
 // alone refers to is reset in place instead of being freed and replaced: nothing can tell the
 // difference, and the machine saves a trip through the pool.
@@ -119,17 +171,29 @@ inline void CopyInteger(uint32_t Bits, TQorScript_Value& Dest) {
   Dest.Set(Bits);
   if (Dest.TypeRef == nullptr) Dest.TypeCode = ScriptType::Integer;
 }
-// CopyAnyValue, with a plain 32-bit integer (most copies a loop makes) copied inline.
+// CopyAnyValue, with the plain 32-bit kinds (most copies a loop makes) copied inline.
 inline void CopyValue(const TQorScript_Value& Source, TQorScript_Value& Dest) {
-  if (Source.TypeRef == nullptr && Source.TypeCode == ScriptType::Integer) {
-    CopyInteger(Source.Get<uint32_t>(), Dest);
+  const uint8_t Code = Source.TypeCode;
+  if (Source.TypeRef == nullptr &&
+      (Code == ScriptType::Integer || Code == ScriptType::Single || Code == ScriptType::Cardinal)) {
+    Dest.Set(Source.Get<uint32_t>());
+    if (Dest.TypeRef == nullptr) Dest.TypeCode = Code;
     return;
   }
   CopyAnyValue(Source, Dest);
 }
+// RecycleValue for a record with a string variable, a pool that is full or a thread's first put.
+void RecycleValueSlowly(TQorScript_Value* Value);
 // Releases a record whose last reference is gone, with its string variable; only FreeValue calls
 // it.
-void RecycleValue(TQorScript_Value* Value);
+inline void RecycleValue(TQorScript_Value* Value) {
+  const TQorScript_ValuePool& Pool = ScriptValuePool;
+  if (Value->StringVar != nullptr || Pool.Room <= 0) {
+    RecycleValueSlowly(Value);
+  } else {
+    PutPooledValue(Value);
+  }
+}
 // Drops one reference; the last frees the record and its string variable. Nil does nothing.
 inline void FreeValue(TQorScript_Value* Value) {
   if (Value != nullptr && --Value->RefCount == 0) RecycleValue(Value);
@@ -185,7 +249,18 @@ inline int64_t IntegerOf(const TQorScript_Value& Value, uint8_t Code) {
 inline int64_t IntegerOf(const TQorScript_Value& Value) {
   return IntegerOf(Value, EffectiveTypeCode(Value));
 }
-long double FloatOf(const TQorScript_Value& Value);
+// The two-argument forms take Value's effective code from a caller that already has it.
+inline long double FloatOf(const TQorScript_Value& Value, uint8_t Code) {
+  switch (Code) {
+    case ScriptType::Single: return Value.Get<float>();
+    case ScriptType::Double: return Value.Get<double>();
+    case ScriptType::Extended: return Value.Get<long double>();
+    default: return static_cast<long double>(IntegerOf(Value, Code));  // exact: 64-bit mantissa
+  }
+}
+inline long double FloatOf(const TQorScript_Value& Value) {
+  return FloatOf(Value, EffectiveTypeCode(Value));
+}
 // Stores the low bits of Bits that the integer code of Value holds (little-endian: the low bytes
 // of Bits are the narrower integer).
 inline void SetIntegerBits(TQorScript_Value& Value, uint8_t Code, uint64_t Bits) {
@@ -202,8 +277,18 @@ inline void SetIntegerBits(TQorScript_Value& Value, uint8_t Code, uint64_t Bits)
 inline void SetIntegerBits(TQorScript_Value& Value, uint64_t Bits) {
   SetIntegerBits(Value, EffectiveTypeCode(Value), Bits);
 }
-// Stores Number rounded to the floating format of Value's code.
-void SetFloat(TQorScript_Value& Value, long double Number);
+// Stores Number rounded to the floating format of Value's code; nothing for other codes.
+inline void SetFloat(TQorScript_Value& Value, uint8_t Code, long double Number) {
+  switch (Code) {
+    case ScriptType::Single: Value.Set(static_cast<float>(Number)); break;
+    case ScriptType::Double: Value.Set(static_cast<double>(Number)); break;
+    case ScriptType::Extended: Value.Set(Number); break;
+    default: break;
+  }
+}
+inline void SetFloat(TQorScript_Value& Value, long double Number) {
+  SetFloat(Value, EffectiveTypeCode(Value), Number);
+}
 
 // Shared ownership of a value record: holds one reference; copying retains, destruction frees.
 class TQorScript_ValueRef {

@@ -9,6 +9,8 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "value_builders.h"
 
@@ -214,6 +216,25 @@ TEST(NewValueTest, ReusedRecordsLookNew) {
     EXPECT_EQ(Fresh->RefCount, 1);
     for (unsigned char Byte : Fresh->Payload) EXPECT_EQ(Byte, 0);
   }
+}
+
+// A thread that frees more records than its pool keeps, before and after reusing some: under
+// AddressSanitizer a record lost or freed twice by the pool shows as a leak or a double free.
+TEST(NewValueTest, PoolOfAThreadKeepsItsCapacityAndIsDrainedWhenTheThreadEnds) {
+  std::thread Worker([] {
+    for (int Round = 0; Round < 2; ++Round) {
+      std::vector<TQorScript_ValueRef> Burst;
+      for (int32_t I = 0; I < kValuePoolCapacity + 100; ++I) {
+        Burst.emplace_back(NewValue(T::Integer))->Set(I);
+      }
+      Burst.clear();
+      EXPECT_EQ(ScriptValuePool.Room, 0);  // full; the rest were deleted
+      TQorScript_ValueRef Taken(NewValue(T::Byte));
+      EXPECT_EQ(ScriptValuePool.Room, 1);
+      EXPECT_EQ(Taken->Get<int32_t>(), 0);
+    }
+  });
+  Worker.join();
 }
 
 TEST(RenewValueTest, ResetsASolelyHeldRecordAndLeavesAnAliasAlone) {
