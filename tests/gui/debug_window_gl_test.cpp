@@ -1,4 +1,4 @@
-// The debug window on a 128 x 128 context with the menus' fonts and no skin: what BuildPage
+// The debug window on the HUD test context with the menus' fonts and no skin: what BuildPage
 // makes, the rows the overlay adds, and the form shown only while RenderDebugWindow draws it.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include "gui/debug_window.h"
 #include "gui/gui_fixture.h"
 #include "gui/gui_root_component.h"
+#include "gui/hud_gl_fixture.h"
 #include "gui/menu_page_fonts.h"
 #include "support/gl_pixels.h"
 #include "support/gl_test_context.h"
@@ -17,8 +18,6 @@ namespace qorvex {
 namespace {
 
 using test::Rgba;
-
-constexpr int kSide = 128;
 
 // Draws nothing; records whether Watched was visible whenever it is drawn.
 class VisibilityWatch : public TDGL_Framework_GUIObject {
@@ -33,14 +32,10 @@ class VisibilityWatch : public TDGL_Framework_GUIObject {
   bool SawHidden = false;
 };
 
-class DebugWindowGlTest : public testing::Test {
+class DebugWindowGlTest : public test::HudGlTest {
  protected:
   void SetUp() override {
-    glClearColor(0.5f, 0.5f, 0.5f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    TDGL_Framework_GUIRootComponent::SetupOrtho2D(kSide, kSide);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    HudGlTest::SetUp();
     owner.CaptionFont = fonts.caption.get();
     owner.TextFont = fonts.text.get();
     owner.EditFont = fonts.edit.get();
@@ -54,18 +49,8 @@ class DebugWindowGlTest : public testing::Test {
     page.reset();
     menusRoot.reset();
     FlushFreedGuiObjects();
+    HudGlTest::TearDown();
   }
-  // Whether some pixel of the rectangle [X1, X2] x [Y1, Y2] (from the top) is Colour.
-  static bool AnyOf(const Rgba& Colour, int X1, int Y1, int X2, int Y2) {
-    for (int Y = Y1; Y <= Y2; ++Y) {
-      for (int X = X1; X <= X2; ++X) {
-        if (test::NearRgba(test::ReadFramePixel(X, kSide - 1 - Y), Colour, 2)) return true;
-      }
-    }
-    return false;
-  }
-
-  test::GlTestContext context{kSide, kSide};
   test::GuiScriptScope scope;
   test::MenuPageFonts fonts;
   TGuiObjectPtr<TDGL_Framework_GUIRootComponent> menusRoot = NewGuiObject<TDGL_Framework_GUIRootComponent>();

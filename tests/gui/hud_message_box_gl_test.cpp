@@ -9,21 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_options.h"
+#include "gui/hud_gl_fixture.h"
 #include "gui/hud_message_box.h"
 #include "gui/menu_page_fonts.h"
 #include "platform/gl_window_font.h"
 #include "support/gl_pixels.h"
-#include "support/gl_test_context.h"
-#include "support/scoped_values.h"
 
 namespace qorvex {
 namespace {
 
 using test::Rgba;
 
-constexpr int kSide = 128;
-constexpr float kClear = 0.5f;
+constexpr float kClear = test::HudGlTest::kClearLevel;
 constexpr double kShown = 100;
 
 struct Rgb {
@@ -41,14 +38,10 @@ Rgba Blended(const Rgb& Colour, float Alpha) {
   return {Channel(Colour.r, Alpha), Channel(Colour.g, Alpha), Channel(Colour.b, Alpha), 255};
 }
 
-class HudMessageBoxGlTest : public testing::Test {
+class HudMessageBoxGlTest : public test::HudGlTest {
  protected:
   void SetUp() override {
-    values.Save(iViewPortWidth, iViewPortHeight);
-    iViewPortWidth = kSide;
-    iViewPortHeight = kSide;
-    glClearColor(kClear, kClear, kClear, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    HudGlTest::SetUp();
     box.Left = 4;
     box.Top = 4;
     box.Right = 124;
@@ -62,37 +55,12 @@ class HudMessageBoxGlTest : public testing::Test {
     box.Show(0, kShown);
     box.Render(0.016, kShown + Elapsed);
   }
-  static Rgba At(int X, int Y) {
-    Rgba Pixel = test::ReadFramePixel(X, kSide - 1 - Y);
-    Pixel.a = 255;
-    return Pixel;
-  }
-  // Whether some pixel of the rectangle [X1, X2] x [Y1, Y2] is not Colour.
-  static bool AnyOtherThan(const Rgba& Colour, int X1, int Y1, int X2, int Y2) {
-    for (int Y = Y1; Y <= Y2; ++Y) {
-      for (int X = X1; X <= X2; ++X) {
-        if (!test::NearRgba(At(X, Y), Colour, 2)) return true;
-      }
-    }
-    return false;
-  }
-  // Whether some pixel of the rectangle is Colour.
-  static bool AnyOf(const Rgba& Colour, int X1, int Y1, int X2, int Y2) {
-    for (int Y = Y1; Y <= Y2; ++Y) {
-      for (int X = X1; X <= X2; ++X) {
-        if (test::NearRgba(At(X, Y), Colour, 1)) return true;
-      }
-    }
-    return false;
-  }
   // Whether the lines' band of row k (baseline at the row + 13) holds text pixels on the body.
   bool LineDrawn(int Row) const {
     const int Baseline = static_cast<int>(box.Top + box.TitleHeight) + 3 + 14 * Row + 13;
     return AnyOtherThan(At(116, Baseline - 4), 14, Baseline - 11, 100, Baseline + 1);
   }
 
-  test::ScopedValues values;
-  test::GlTestContext context{kSide, kSide};
   std::unique_ptr<TGLWindowFont> font = test::MenuPageFonts::Build("Verdana", false);
   TQorvex_HUDMessageBox box;
 };

@@ -8,36 +8,24 @@
 #include <vector>
 
 #include "core/engine_options.h"
-#include "gui/gui_root_component.h"
+#include "gui/hud_gl_fixture.h"
 #include "gui/menu_page_fonts.h"
 #include "gui/picture_info.h"
 #include "platform/gl_window_font.h"
 #include "support/gl_pixels.h"
-#include "support/gl_test_context.h"
-#include "support/scoped_values.h"
 
 namespace qorvex {
 namespace {
 
 using test::Rgba;
 
-constexpr int kSide = 128;
-constexpr Rgba kClear{128, 128, 128, 255};
 constexpr Rgba kWhite{255, 255, 255, 255};
 constexpr Rgba kBlue{0, 0, 255, 255};
 
-class PictureInfoGlTest : public testing::Test {
+class PictureInfoGlTest : public test::HudGlTest {
  protected:
   void SetUp() override {
-    values.Save(iViewPortWidth, iViewPortHeight);
-    iViewPortWidth = kSide;
-    iViewPortHeight = kSide;
-    glClearColor(0.5f, 0.5f, 0.5f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    TDGL_Framework_GUIRootComponent::SetupOrtho2D(kSide, kSide);
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    HudGlTest::SetUp();
     info.Font = font.get();
   }
   // Lines, their offset and a panel width as Rewrap leaves them, faded in completely.
@@ -49,31 +37,10 @@ class PictureInfoGlTest : public testing::Test {
     glClear(GL_COLOR_BUFFER_BIT);
     info.Render(0.016, 12);
   }
-  static Rgba At(int X, int Y) {
-    Rgba Pixel = test::ReadFramePixel(X, kSide - 1 - Y);
-    Pixel.a = 255;
-    return Pixel;
-  }
-  // Whether some pixel of the rows Y1 to Y2 (x 0 to 127) is Colour.
-  static bool RowsHold(const Rgba& Colour, int Y1, int Y2) {
-    for (int Y = Y1; Y <= Y2; ++Y) {
-      for (int X = 0; X < kSide; ++X) {
-        if (test::NearRgba(At(X, Y), Colour, 2)) return true;
-      }
-    }
-    return false;
-  }
-  static bool FrameIsClear() {
-    for (int Y = 0; Y < kSide; ++Y) {
-      for (int X = 0; X < kSide; ++X) {
-        if (!test::NearRgba(At(X, Y), kClear, 1)) return false;
-      }
-    }
-    return true;
-  }
+  // Whether some pixel of the rows Y1 to Y2 is Colour.
+  static bool RowsHold(const Rgba& Colour, int Y1, int Y2) { return AnyOf(Colour, 0, Y1, kSide - 1, Y2); }
+  static bool FrameIsClear() { return !AnyOtherThan(kClear, 0, 0, kSide - 1, kSide - 1); }
 
-  test::ScopedValues values;
-  test::GlTestContext context{kSide, kSide};
   std::unique_ptr<TGLWindowFont> font = test::MenuPageFonts::Build("Arial", true);
   TQorIngame_PictureInfo info;
 };
