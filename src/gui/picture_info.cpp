@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <utility>
 
 #include "core/engine_options.h"
 #include "core/language_texts.h"
@@ -93,7 +95,8 @@ void WrapWords(std::string_view Text, float Limit, const TTextWidthMeasure& Text
   AddLine();
   const size_t LineCount = Layout.Lines.size();
   Layout.PanelWidth = LineCount > 1 ? Limit : LineCount == 1 ? LineWidth + kSingleLineMargin : 0;
-  Layout.TextOffset = kLastLineOffset - TQorIngame_PictureInfo::kLineStep * static_cast<float>(std::max<size_t>(LineCount, 1) - 1);
+  const auto LinesAbove = static_cast<float>(std::max<size_t>(LineCount, 1) - 1);
+  Layout.TextOffset = kLastLineOffset - TQorIngame_PictureInfo::kLineStep * LinesAbove;
 }
 
 }  // namespace

@@ -153,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FadeCase{"FadesInOverOneSecond", {{"a", 10, 0}, {nullptr, 10.5, 0.5f}, {nullptr, 11, 1}, {nullptr, 30, 1}}},
         // 0.3 s into a fade-in a new text starts at 0.7.
-        FadeCase{"NewTextDuringAFadeInJumps", {{"a", 10, 0}, {nullptr, 10.3, 0.3f}, {"b", 10.3, 0.7f}, {nullptr, 10.5, 0.9f}}},
+        FadeCase{"NewTextDuringAFadeInJumps",
+                 {{"a", 10, 0}, {nullptr, 10.3, 0.3f}, {"b", 10.3, 0.7f}, {nullptr, 10.5, 0.9f}}},
         FadeCase{"EmptyTextFadesOutOverOneSecond",
                  {{"a", 10, 0}, {nullptr, 12, 1}, {"", 20, 1}, {nullptr, 20.25, 0.75f}, {nullptr, 21, 0}}},
         FadeCase{"HidingDuringAFadeInKeepsItsStart", {{"a", 10, 0}, {"", 10.25, 0.75f}, {nullptr, 11, 0}}},
