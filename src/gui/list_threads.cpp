@@ -55,16 +55,12 @@ void TListLoadingThread::Run() {
   done_();
 }
 
-TListFolders TGalleryListLoadingThread::ProgramFolders() { return {GalleriesFolder, UserGalleriesFolder}; }
-
-TGalleryListLoadingThread::TGalleryListLoadingThread(TListFolders Folders, THandOver HandOver, TDone Done)
-    : TListLoadingThread(std::move(Done)), folders_(std::move(Folders)), handOver_(std::move(HandOver)) {}
-
-TGalleryListLoadingThread::~TGalleryListLoadingThread() {
-  Terminate();
-  Join();
+template <>
+TListFolders TGalleryListLoadingThread::ProgramFolders() {
+  return {GalleriesFolder, UserGalleriesFolder};
 }
 
+template <>
 void TGalleryListLoadingThread::Execute() {
   std::vector<std::string> Files = FindInBoth(folders_, kGalleryExtension, true);
   if (Files.empty()) {
@@ -99,16 +95,12 @@ void TGalleryListLoadingThread::Execute() {
   }
 }
 
-TListFolders TLevelListLoadingThread::ProgramFolders() { return {MapsFolder, UserMapsFolder}; }
-
-TLevelListLoadingThread::TLevelListLoadingThread(TListFolders Folders, THandOver HandOver, TDone Done)
-    : TListLoadingThread(std::move(Done)), folders_(std::move(Folders)), handOver_(std::move(HandOver)) {}
-
-TLevelListLoadingThread::~TLevelListLoadingThread() {
-  Terminate();
-  Join();
+template <>
+TListFolders TLevelListLoadingThread::ProgramFolders() {
+  return {MapsFolder, UserMapsFolder};
 }
 
+template <>
 void TLevelListLoadingThread::Execute() {
   for (const std::string& File : FindInBoth(folders_, kMapExtension, false)) {
     if (Terminated()) return;

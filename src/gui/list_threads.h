@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace qorvex {
 
@@ -80,15 +81,22 @@ struct TListFolders {
   std::string User;
 };
 
-class TGalleryListLoadingThread : public TListLoadingThread {
+// The list thread of rows TRowType: the folders it lists and where its rows go are its own.
+template <class TRowType>
+class TListThreadOf final : public TListLoadingThread {
  public:
-  using TRow = TGalleryListRow;
-  using THandOver = std::function<void(TGalleryListRow)>;
-  // GalleriesFolder and UserGalleriesFolder, copied on the calling thread.
+  using TRow = TRowType;
+  using THandOver = std::function<void(TRow)>;
+  // The program's folders of this list, copied on the calling thread.
   static TListFolders ProgramFolders();
 
-  TGalleryListLoadingThread(TListFolders Folders, THandOver HandOver, TDone Done);
-  ~TGalleryListLoadingThread() override;
+  TListThreadOf(TListFolders Folders, THandOver HandOver, TDone Done)
+      : TListLoadingThread(std::move(Done)), folders_(std::move(Folders)), handOver_(std::move(HandOver)) {}
+  // Joined here, before the members Execute reads go.
+  ~TListThreadOf() override {
+    Terminate();
+    Join();
+  }
 
  protected:
   void Execute() override;
@@ -98,22 +106,18 @@ class TGalleryListLoadingThread : public TListLoadingThread {
   const THandOver handOver_;
 };
 
-class TLevelListLoadingThread : public TListLoadingThread {
- public:
-  using TRow = TLevelListRow;
-  using THandOver = std::function<void(TLevelListRow)>;
-  // MapsFolder and UserMapsFolder, copied on the calling thread.
-  static TListFolders ProgramFolders();
+// GalleriesFolder and UserGalleriesFolder, searched with sub-folders for ".qtp".
+using TGalleryListLoadingThread = TListThreadOf<TGalleryListRow>;
+// MapsFolder and UserMapsFolder, searched without sub-folders for ".qMp".
+using TLevelListLoadingThread = TListThreadOf<TLevelListRow>;
 
-  TLevelListLoadingThread(TListFolders Folders, THandOver HandOver, TDone Done);
-  ~TLevelListLoadingThread() override;
-
- protected:
-  void Execute() override;
-
- private:
-  const TListFolders folders_;
-  const THandOver handOver_;
-};
+template <>
+TListFolders TGalleryListLoadingThread::ProgramFolders();
+template <>
+void TGalleryListLoadingThread::Execute();
+template <>
+TListFolders TLevelListLoadingThread::ProgramFolders();
+template <>
+void TLevelListLoadingThread::Execute();
 
 }  // namespace qorvex

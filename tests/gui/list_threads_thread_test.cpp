@@ -163,12 +163,27 @@ class ListThreads : public ::testing::Test {
         });
   }
 
+  // A map scan over four maps whose first thread is held before its second row until it is asked
+  // to stop; returns once it is held.
+  std::unique_ptr<TLevelListScan> HeldMapScan(std::vector<TLevelListRow>& Rows, int& Ends) {
+    WriteFourMaps();
+    auto Maps = Scan<TLevelListLoadingThread>(Folders("maps", "usermaps"), Rows, Ends,
+                                              [this, Calls = 0](const TListLoadingThread& Thread) mutable {
+                                                if (++Calls == 2) HoldUntilStopped(Thread, Held, Seen);
+                                              });
+    Maps->Refresh();
+    WaitFor(Held);
+    return Maps;
+  }
+
   void WriteFourMaps() {
     for (const char* Name : {"m1", "m2", "m3", "m4"}) WriteMap(Root / "maps" / (std::string(Name) + ".qMp"), {Name, "", "", 0, 1});
   }
 
   fs::path Root;
   MainThreadQueue Queue;
+  std::atomic<bool> Held{false};  // HeldMapScan's thread is held
+  std::atomic<bool> Seen{false};  // and saw the stop request
 };
 
 TEST_F(ListThreads, WithoutGalleriesOnlyTheMessageRowComes) {
@@ -228,17 +243,9 @@ TEST_F(ListThreads, MapsOfType0AreListedWithTheirHeaders) {
 }
 
 TEST_F(ListThreads, ARefreshDropsTheDetachedScansRows) {
-  WriteFourMaps();
-  std::atomic<bool> Held{false}, Seen{false};
-  int Calls = 0;
   std::vector<TLevelListRow> Rows;
   int Ends = 0;
-  auto Maps = Scan<TLevelListLoadingThread>(Folders("maps", "usermaps"), Rows, Ends,
-                                            [&](const TListLoadingThread& Thread) {
-                                              if (++Calls == 2) HoldUntilStopped(Thread, Held, Seen);
-                                            });
-  Maps->Refresh();
-  WaitFor(Held);
+  auto Maps = HeldMapScan(Rows, Ends);
   ASSERT_EQ(Queue.Pending(), 1u);  // the first scan's first row, on its way
   Maps->Refresh();
   EXPECT_EQ(Maps->DetachedCount(), 1u);
@@ -251,17 +258,9 @@ TEST_F(ListThreads, ARefreshDropsTheDetachedScansRows) {
 }
 
 TEST_F(ListThreads, DestroyingTheOwnerStopsJoinsAndDropsWhatIsQueued) {
-  WriteFourMaps();
-  std::atomic<bool> Held{false}, Seen{false};
-  int Calls = 0;
   std::vector<TLevelListRow> Rows;
   int Ends = 0;
-  auto Maps = Scan<TLevelListLoadingThread>(Folders("maps", "usermaps"), Rows, Ends,
-                                            [&](const TListLoadingThread& Thread) {
-                                              if (++Calls == 2) HoldUntilStopped(Thread, Held, Seen);
-                                            });
-  Maps->Refresh();
-  WaitFor(Held);
+  auto Maps = HeldMapScan(Rows, Ends);
   Maps.reset();
   EXPECT_TRUE(Seen.load());
   EXPECT_EQ(Queue.Pending(), 2u);  // the first row and the end
