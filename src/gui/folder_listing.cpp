@@ -18,25 +18,11 @@ namespace {
 // Where removable and network media are mounted.
 constexpr std::array<std::string_view, 3> kMediaFolders = {"/media/", "/run/media/", "/mnt/"};
 
-// Case-insensitive order under the Windows-1252 letters, ties in byte order.
-bool NameBefore(const std::string& A, const std::string& B) {
-  const std::string LowerA = LowerCase1252(A);
-  const std::string LowerB = LowerCase1252(B);
-  if (LowerA != LowerB) return LowerA < LowerB;
-  return A < B;
-}
-
 struct TMountTableCloser {
   void operator()(FILE* File) const { endmntent(File); }
 };
 
 }  // namespace
-
-std::optional<std::string> SystemEntryName(std::string_view DiskName) {
-  std::string Name = Utf8ToWindows1252(DiskName);
-  if (Name.find('\\') != std::string::npos || Windows1252ToUtf8(Name) != DiskName) return std::nullopt;
-  return Name;
-}
 
 std::optional<TFolderListing> ListFolder(std::string_view Folder) {
   std::error_code Error;
@@ -59,9 +45,9 @@ std::optional<TFolderListing> ListFolder(std::string_view Folder) {
     if (EntryError) continue;
     Listing.Files.push_back({std::move(*Name), Size});
   }
-  std::sort(Listing.Folders.begin(), Listing.Folders.end(), NameBefore);
+  std::sort(Listing.Folders.begin(), Listing.Folders.end(), TextBefore1252);
   std::sort(Listing.Files.begin(), Listing.Files.end(),
-            [](const TFolderListingFile& A, const TFolderListingFile& B) { return NameBefore(A.Name, B.Name); });
+            [](const TFolderListingFile& A, const TFolderListingFile& B) { return TextBefore1252(A.Name, B.Name); });
   return Listing;
 }
 

@@ -27,9 +27,6 @@ struct TFolderListing {
 // The sorted folders and files of Folder (a system path); nothing when it cannot be read.
 std::optional<TFolderListing> ListFolder(std::string_view Folder);
 
-// The name of a disk entry in the system's form; nothing when that form cannot name it.
-std::optional<std::string> SystemEntryName(std::string_view DiskName);
-
 struct TMountedDrive {
   std::string Caption;  // the mount point's last folder name
   std::string Folder;   // the mount point as a system path ending with "\"

@@ -18,6 +18,12 @@ std::string SystemPath(const std::filesystem::path& diskPath) {
   return text;
 }
 
+std::optional<std::string> SystemEntryName(std::string_view DiskName) {
+  std::string Name = Utf8ToWindows1252(DiskName);
+  if (Name.find('\\') != std::string::npos || Windows1252ToUtf8(Name) != DiskName) return std::nullopt;
+  return Name;
+}
+
 bool IsDiskFile(std::string_view systemPath) {
   std::error_code error;
   return std::filesystem::is_regular_file(DiskPath(systemPath), error);

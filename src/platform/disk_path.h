@@ -3,6 +3,7 @@
 // Windows-1252 bytes with "\" as separator (folder variables, file names in settings). The
 // disk wants UTF-8 with "/". Every routine that touches the disk converts here, once.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ namespace qorvex {
 std::filesystem::path DiskPath(std::string_view systemPath);
 // The reverse: "/" becomes "\", UTF-8 becomes Windows-1252.
 std::string SystemPath(const std::filesystem::path& diskPath);
+// The name of a disk entry in the system's form; nothing when that form cannot name it (a "\"
+// in the name, or bytes that do not survive the trip to Windows-1252 and back).
+std::optional<std::string> SystemEntryName(std::string_view DiskName);
 // Whether a regular file (or a link to one) stands at the system path; false on any error.
 bool IsDiskFile(std::string_view systemPath);
 

@@ -1,5 +1,6 @@
 #include "platform/text_encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -128,6 +129,17 @@ bool SameText1252(std::string_view a, std::string_view b) {
       return false;
   }
   return true;
+}
+
+bool TextBefore1252(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const unsigned char lowerA = LowerByte(static_cast<unsigned char>(a[i]));
+    const unsigned char lowerB = LowerByte(static_cast<unsigned char>(b[i]));
+    if (lowerA != lowerB) return lowerA < lowerB;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
 }
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }

@@ -18,6 +18,8 @@ std::string Utf8ToWindows1252(std::string_view text);
 std::string LowerCase1252(std::string_view text);
 // Equal without regard to letter case, as LowerCase1252 folds it.
 bool SameText1252(std::string_view a, std::string_view b);
+// Order without regard to letter case, as LowerCase1252 folds it; ties in byte order.
+bool TextBefore1252(std::string_view a, std::string_view b);
 
 // The classic ASCII rule, for what folds A..Z only on purpose (the scripts' UpperCase and
 // LowerCase, unit names, date format tokens, file extensions); every other byte is kept.
