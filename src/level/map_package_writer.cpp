@@ -28,7 +28,8 @@ bool AddEntry(TFileEngine& Package, std::string_view Entry, std::string_view Con
                      Content.data());
 }
 
-// A new empty package in a memory copy that Package owns.
+}  // namespace
+
 bool OpenEmptyPackage(TFileEngine& Package) {
   TMemoryStream Empty;
   TStreamWriter Writer(Empty);
@@ -37,8 +38,6 @@ bool OpenEmptyPackage(TFileEngine& Package) {
   Empty.SetPosition(0);
   return Package.OpenPackageStream(&Empty, true);
 }
-
-}  // namespace
 
 bool SaveMapPackage(TLevel& Level, const TMapPackageExtras& Extras, const std::string& FileName) {
   TFileEngine Package;

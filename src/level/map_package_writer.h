@@ -10,6 +10,8 @@
 
 namespace qorvex {
 
+class TFileEngine;
+
 // The entries a level does not keep as objects, as their stored bytes; an empty optional or a
 // room without lightmaps leaves that entry out.
 struct TMapPackageExtras {
@@ -18,6 +20,9 @@ struct TMapPackageExtras {
   std::vector<std::pair<std::string, std::string>> Lightmaps;
   std::optional<std::string> Preview;
 };
+
+// Opens Package on a new empty package in a memory copy it owns (read-write).
+bool OpenEmptyPackage(TFileEngine& Package);
 
 // Header, room list, portals, "pathnodes" ("DATA" and "Table"), the script tree and Extras,
 // written to FileName through a temporary file and a rename. False, FileName untouched, when it
