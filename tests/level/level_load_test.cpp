@@ -9,6 +9,8 @@
 
 #include "core/file_engine.h"
 #include "core/file_stream.h"
+#include "gras_fixtures.h"
+#include "level/gras_object.h"
 #include "level/level.h"
 #include "level/path_node.h"
 #include "level/plane.h"
@@ -292,6 +294,40 @@ TEST_F(LevelLoadTest, WithoutTexturesReadsTheStructureOnly) {
   EXPECT_EQ(Wall(*Level.Room_Item(0))->LightmapPool, nullptr);
   // Slots keep their package names: nothing was bound.
   EXPECT_EQ(Wall(*Level.Room_Item(0))->Texture1Package, test::kWallsPackage);
+}
+
+// A grass field on a floor of the Hall, written with the map; it grows only in the full load.
+class LevelGrassTest : public LevelLoadTest {
+ protected:
+  LevelGrassTest() {
+    TLevel Grassy;
+    test::BuildFixtureLevel(Grassy);
+    TLevelRoom& Hall = *Grassy.Room_Item(0);
+    auto* Floor = TLevel_RootObject::Create<TLevel_Plane>(*Hall.Geometry);
+    Floor->Name = "Floor";
+    test::MakeFloor(*Floor, 4, 0, nullptr, "lm0");
+    auto* Field = TLevel_RootObject::Create<TLevel_GrasObject>(*Hall.Geometry);
+    Field->SetPosition({2, 0, 2});
+    Field->GetGras()->Area = {{-2, -2}, {2, -2}, {2, 2}, {-2, 2}};
+    Field->GroundPath = "Hall->Geometry->Floor";
+    EXPECT_TRUE(SaveMapPackage(Grassy, test::FixtureExtras(), File));
+  }
+  const TLevel_Gras& Grass() {
+    return *dynamic_cast<TLevel_GrasObject&>(*Level.Room_Item(0)->Geometry->Children.ItemI(3))
+                .GetGras();
+  }
+
+  test::GrasEngineState Engine;
+};
+
+TEST_F(LevelGrassTest, FullLoadGrowsTheGrass) {
+  ASSERT_TRUE(Load());
+  EXPECT_FALSE(Grass().Blades.empty());
+}
+
+TEST_F(LevelGrassTest, LoadWithoutTexturesGrowsNone) {
+  ASSERT_TRUE(Level.LoadWithoutTextures(File));
+  EXPECT_TRUE(Grass().Blades.empty());
 }
 
 TEST_F(LevelLoadTest, WithoutTexturesLetsDamageThrough) {
