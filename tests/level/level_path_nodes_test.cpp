@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -34,6 +36,28 @@ TEntries OtherEntries(const std::string& FileName) {
   TEntries All = EntriesOf(FileName);
   std::erase_if(All, [](const auto& Entry) { return Entry.first.starts_with("pathnodes\\"); });
   return All;
+}
+
+// Switches the file's immutable flag (which binds root too); false where the file system or the
+// user's rights do not allow it.
+bool SetImmutable(const std::string& FileName, bool On) {
+  const int Descriptor = ::open(FileName.c_str(), O_RDONLY);
+  if (Descriptor < 0) return false;
+  int Flags = 0;
+  bool Done = ::ioctl(Descriptor, FS_IOC_GETFLAGS, &Flags) == 0;
+  if (Done) {
+    Flags = On ? (Flags | FS_IMMUTABLE_FL) : (Flags & ~FS_IMMUTABLE_FL);
+    Done = ::ioctl(Descriptor, FS_IOC_SETFLAGS, &Flags) == 0;
+  }
+  ::close(Descriptor);
+  return Done;
+}
+
+bool CanWrite(const std::string& FileName) {
+  const int Descriptor = ::open(FileName.c_str(), O_RDWR);
+  if (Descriptor < 0) return false;
+  ::close(Descriptor);
+  return true;
 }
 
 class SavePathNodesTest : public ::testing::Test {
@@ -120,13 +144,13 @@ TEST_F(SavePathNodesTest, MissingFileOrNoPackageGivesFalse) {
 
 TEST_F(SavePathNodesTest, ReadOnlyFileIsLeftUntouched) {
   std::filesystem::permissions(File, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
-  const int Probe = ::open(File.c_str(), O_RDWR);
-  if (Probe >= 0) {
-    ::close(Probe);
-    GTEST_SKIP() << "this user may write read-only files";
-  }
+  // A user who may write read-only files (root) is held off by the immutable flag.
+  const bool Immutable = CanWrite(File) && SetImmutable(File, true);
+  if (CanWrite(File)) GTEST_SKIP() << "the map file cannot be made read-only here";
   const std::string Before = test::ReadFileBytes(File);
-  EXPECT_FALSE(Level.SavePathNodes(File));
+  const bool Saved = Level.SavePathNodes(File);
+  if (Immutable) SetImmutable(File, false);
+  EXPECT_FALSE(Saved);
   EXPECT_EQ(test::ReadFileBytes(File), Before);
 }
 
