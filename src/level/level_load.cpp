@@ -132,7 +132,6 @@ void TLevel::ReadRoomsEntry(const TFileEngine& Package) {
 }
 
 void TLevel::ReadPathNodesEntry(const TFileEngine& Package) {
-  if (Package.FindFolderByPath(std::string(kPathNodesEntry)) == nullptr) return;
   if (const std::unique_ptr<TMemoryStream> Record = ExtractEntry(Package, kPathNodesEntry)) {
     PathNodes->LoadFromStream(*Record);
     PathNodes->Name = "PathNodes";
