@@ -1,13 +1,13 @@
 #include "core/random_generator.h"
 
-#include <chrono>
+#include "platform/processor_info.h"
 
 namespace qorvex {
 
 TRandomGenerator RandomGenerator;
 
 void TRandomGenerator::Randomize() {
-  seed_ = uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
+  seed_ = uint32_t(PerformanceCounter());
 }
 
 double TRandomGenerator::NextFraction() { return Draw() / 4294967296.0; }

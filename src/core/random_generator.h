@@ -16,7 +16,7 @@ class TRandomGenerator {
 
   uint32_t Seed() const { return seed_; }
   void SetSeed(uint32_t seed) { seed_ = seed; }
-  // Seeds from the low 32 bits of the high-resolution clock.
+  // Seeds from the low 32 bits of PerformanceCounter.
   void Randomize();
 
   // New seed / 2^32: 0 <= result < 1.

@@ -12,7 +12,9 @@
 // compiled display lists or reflection textures makes no GL call when freed. A level is never
 // shared between threads.
 //
-// The header record and its reading and writing are in level_header.cpp.
+// The header record and its reading and writing are in level_header.cpp; loading a map in
+// level_load.cpp, binding texture packages in level_textures.cpp, rooms, start places and
+// package lists in level_queries.cpp, the path-node rewrite in level_path_nodes.cpp.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "core/atomic_file.h"
 #include "core/gallery_texture_pool_entry.h"
 #include "core/package_file_name_list.h"
 #include "core/script_object.h"
@@ -35,6 +38,8 @@
 #include "script/script_tree.h"
 
 namespace qorvex {
+
+class TFileEngine;
 
 // The pool that holds the editor icons of markers and path nodes.
 inline constexpr char kEditorTexturePoolName[] = "EditorTextures";
@@ -89,6 +94,60 @@ class TLevel : public TObject, public TScriptObject {
   // A file that cannot be opened or read gives an empty record (the invalid-header message).
   bool LoadHeader(const std::string& FileName);
 
+  // CRC-32 of the file's bytes from the start value 0xFFFFFFFF, not inverted; the start value
+  // when the file cannot be read.
+  static uint32_t GetFileCRC(const std::string& FileName);
+  // FileName and FileCRC of the file, then LoadFromStream of it opened read-only. Raises
+  // EStreamError when the file cannot be opened.
+  bool LoadFromFile(const std::string& FileName);
+  // The full load of a map package; the level owns Stream and closes it on every path. Any
+  // exception while reading ends the load quietly with what was read. False when the header was
+  // refused or could not be read; true otherwise, also when later entries ended the load early.
+  bool LoadFromStream(std::unique_ptr<TStream> Stream);
+  // Header, rooms, path nodes, portals and scripts of the map file, onto a fresh level: no
+  // textures bound, no in-game menus raised, no lightmaps, no grass. Exceptions go through.
+  // False when the header was refused (also for a file that is not a package).
+  bool LoadWithoutTextures(const std::string& FileName);
+  // A new empty Preview, then the map's "levelpreview" gallery when it has one. Nothing when
+  // the file does not exist.
+  void LoadPreview(const std::string& FileName);
+
+  // The pool of that package: the open one of that name, else one opened from the file that
+  // PackageIndex names in TexturesFolder, then UserTexturesFolder. Nil for an empty or unknown
+  // name, or when the file does not open (no pool is left behind then).
+  TLevel_TexturePoolEntry* FindTexturePool(const std::string& PackageName);
+  // Over Root's subtree: every surface's four slots and every smoke generator's pool bound to
+  // FindTexturePool of their package names. Nothing for nil.
+  void ApplyTexturePool(TLevel_RootObject* Root);
+  // The skybox, then the rooms from FirstRoom on.
+  void ApplyTexturePools(int FirstRoom);
+
+  // Bounds cubes cached, each room's portals found by its portal names, each portal's room
+  // indices (-1 when no room has the name) and box planes set. Once per load.
+  void LinkRoomsAndPortals();
+  // With UseRenderLists, every room builds its render lists.
+  void BuildRenderLists();
+  // The first room whose bounds cube holds Point, which becomes CurrentRoom; nil (CurrentRoom
+  // kept) when none.
+  TLevelRoom* GetRoomOfPoint(const TVec3d& Point);
+  TLevelRoom* GetRoomOfPlayer();
+  // The start place numbered MarkerID (-1 any, -2 a random number among the start places):
+  // Position := its position raised by HeightOffset, Rotation := (pitch, yaw, 0) from its
+  // direction. False, outputs untouched, when there is no such start place.
+  bool GetStartPosition(int MarkerID, TVec3d& Position, double HeightOffset, TVec3d& Rotation);
+  // Adds the texture packages of the surfaces (the skybox's when it is shown, then the rooms';
+  // lightmaps excluded) to List, which is kept sorted byte-wise without doubles. MapToFiles puts
+  // each name's file name from PackageIndex in its place, when that is not blank.
+  void CollectTexturePackages(std::vector<std::string>& List, bool MapToFiles) const;
+  // Rewrites the "pathnodes" entry (PathNodes as "DATA", the route table as "Table") of the map
+  // file; every other entry keeps its bytes. The file is replaced only by a complete temporary
+  // file named through TempNamer. False, the file untouched, when it is missing, not a package,
+  // not writable or the write fails.
+  bool SavePathNodes(const std::string& FileName, const TTempNamer& TempNamer = RandomTempName);
+  // Adds or replaces the "pathnodes" folder of Package (open read-write) with "DATA" and
+  // "Table"; false when the package refuses a step.
+  bool WritePathNodesEntry(TFileEngine& Package);
+
   std::string FileName;
   std::string Name;
   std::string Author;
@@ -115,6 +174,17 @@ class TLevel : public TObject, public TScriptObject {
   const std::unique_ptr<TLevel_PortalList> Portals;
   TIngameMenusEvent OnIngameMenus;
   std::vector<std::unique_ptr<TLevelRoom>> Rooms;
+
+ private:
+  // The load steps on an open map package (level_load.cpp).
+  bool ReadHeaderEntry(const TFileEngine& Package);
+  void ReadRoomsEntry(const TFileEngine& Package);
+  void ReadPathNodesEntry(const TFileEngine& Package);
+  void ReadPortalsEntry(const TFileEngine& Package);
+  void ReadScriptTreeEntry(const TFileEngine& Package);
+  void RaiseIngameMenus(const TFileEngine& Package);
+  void ReadLightmaps(const TFileEngine& Package);
+  void GenerateRoomGrass();
 };
 
 }  // namespace qorvex

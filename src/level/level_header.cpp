@@ -73,7 +73,7 @@ bool TLevel::LoadHeader(const std::string& HeaderFileName) {
   if (Package.OpenPackageFile(HeaderFileName)) {
     if (const TFileListEntry* Entry = FindMapEntryFile(Package, kMapInfoEntry)) {
       try {
-        Entry->Folder->ExtractFile(Entry, &Record);
+        ExtractMapEntry(*Entry, Record);
       } catch (const EStreamError&) {
         // Damaged stored bytes: what was extracted is read as it is.
       }

@@ -1,6 +1,7 @@
 #include "level/map_package.h"
 
 #include "core/file_engine.h"
+#include "core/memory_stream.h"
 
 namespace qorvex {
 
@@ -12,6 +13,11 @@ TFileListEntry* FindMapEntryFile(const TFileEngine& Package, std::string_view En
     Folder = Package.RootFolder.get();
   }
   return Folder != nullptr ? Folder->FindFile(std::string(FileName)) : nullptr;
+}
+
+void ExtractMapEntry(const TFileListEntry& File, TMemoryStream& Dest) {
+  File.Folder->ExtractFile(&File, &Dest);
+  Dest.SetPosition(0);
 }
 
 }  // namespace qorvex

@@ -12,6 +12,7 @@ namespace qorvex {
 
 class TFileEngine;
 class TFileListEntry;
+class TMemoryStream;
 
 inline constexpr std::string_view kMapInfoEntry = "mapinfo";
 inline constexpr std::string_view kMapDataEntry = "mapdata";
@@ -29,5 +30,9 @@ inline constexpr std::string_view kPathNodeTableFile = "Table";
 // entry is absent. "mapinfo" and "mapdata" fall back to the root when their folder is missing.
 TFileListEntry* FindMapEntryFile(const TFileEngine& Package, std::string_view Entry,
                                  std::string_view FileName = kEntryDataFile);
+
+// The content of File appended to Dest, which is then rewound. Truncated content gives what
+// could be read; a damaged zlib stream raises EZlibError, an I/O error EStreamError.
+void ExtractMapEntry(const TFileListEntry& File, TMemoryStream& Dest);
 
 }  // namespace qorvex

@@ -6,6 +6,7 @@
 namespace qorvex {
 namespace {
 constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
+TPerformanceCounterSource CounterSource = nullptr;
 }
 
 int32_t GetProcessorCount() {
@@ -20,9 +21,12 @@ int64_t PerformanceCounterFrequency() {
 }
 
 int64_t PerformanceCounter() {
+  if (CounterSource != nullptr) return CounterSource();
   timespec now{};
   if (::clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0;
   return static_cast<int64_t>(now.tv_sec) * kNanosecondsPerSecond + now.tv_nsec;
 }
+
+void SetPerformanceCounterSource(TPerformanceCounterSource Source) { CounterSource = Source; }
 
 }  // namespace qorvex

@@ -11,4 +11,9 @@ int32_t GetProcessorCount();
 int64_t PerformanceCounterFrequency();
 int64_t PerformanceCounter();
 
+// Tests replace the counter with a fixed source; nullptr restores the clock. One process-wide
+// setting, not meant to change while other threads read the counter.
+using TPerformanceCounterSource = int64_t (*)();
+void SetPerformanceCounterSource(TPerformanceCounterSource Source);
+
 }  // namespace qorvex

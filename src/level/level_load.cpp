@@ -1,0 +1,195 @@
+// Loading a map package into a level: the full load, the load without textures and the preview.
+#include <array>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "core/crc32.h"
+#include "core/file_engine.h"
+#include "core/file_stream.h"
+#include "core/memory_stream.h"
+#include "core/stream_reader.h"
+#include "level/gras_object.h"
+#include "level/level.h"
+#include "level/map_package.h"
+#include "level/node_walk.h"
+#include "level/path_node.h"
+#include "level/position_marker.h"
+#include "level/simple_object.h"
+
+namespace qorvex {
+
+namespace {
+
+constexpr size_t kCRCChunkSize = 64 * 1024;
+constexpr int64_t kRoomVersionSize = 2;
+
+// The file's content in a new rewound memory stream; nil when the entry is absent.
+std::unique_ptr<TMemoryStream> ExtractEntry(const TFileEngine& Package, std::string_view Entry,
+                                            std::string_view FileName = kEntryDataFile) {
+  const TFileListEntry* File = FindMapEntryFile(Package, Entry, FileName);
+  if (File == nullptr) return nullptr;
+  auto Content = std::make_unique<TMemoryStream>();
+  ExtractMapEntry(*File, *Content);
+  return Content;
+}
+
+}  // namespace
+
+uint32_t TLevel::GetFileCRC(const std::string& CRCFileName) {
+  uint32_t Accumulator;
+  InitCRC32(Accumulator);
+  const uint32_t Start = Accumulator;
+  try {
+    TFileStream File(CRCFileName, TFileMode::fmOpenRead);
+    std::array<char, kCRCChunkSize> Chunk;
+    for (;;) {
+      const int64_t Count = File.Read(Chunk.data(), static_cast<int64_t>(Chunk.size()));
+      if (Count <= 0) break;
+      UpdateCRC32(Chunk.data(), Count, Accumulator);
+    }
+  } catch (const EStreamError&) {
+    return Start;
+  }
+  return Accumulator;
+}
+
+bool TLevel::LoadFromFile(const std::string& MapFileName) {
+  FileName = MapFileName;
+  FileCRC = GetFileCRC(MapFileName);
+  return LoadFromStream(std::make_unique<TFileStream>(MapFileName, TFileMode::fmOpenRead));
+}
+
+bool TLevel::LoadFromStream(std::unique_ptr<TStream> Stream) {
+  Clear();
+  // Declared after the stream: the package is closed before the stream goes.
+  TFileEngine Package;
+  bool HeaderAccepted = false;
+  try {
+    Package.OpenPackageStream(Stream.get(), false);
+    HeaderAccepted = ReadHeaderEntry(Package);
+    if (!HeaderAccepted) return false;
+    ReadRoomsEntry(Package);
+    ApplyTexturePools(0);
+    ReadPathNodesEntry(Package);
+    ReadPortalsEntry(Package);
+    ReadScriptTreeEntry(Package);
+    RaiseIngameMenus(Package);
+    ReadLightmaps(Package);
+    GenerateRoomGrass();
+  } catch (const std::exception&) {
+    // A damaged entry ends the load; what was read stays.
+  }
+  return HeaderAccepted;
+}
+
+bool TLevel::LoadWithoutTextures(const std::string& MapFileName) {
+  TFileEngine Package;
+  // A file that is no package reads as an empty header, which is refused.
+  Package.OpenPackageFile(MapFileName);
+  if (!ReadHeaderEntry(Package)) return false;
+  ReadRoomsEntry(Package);
+  ReadPathNodesEntry(Package);
+  ReadPortalsEntry(Package);
+  ReadScriptTreeEntry(Package);
+  return true;
+}
+
+void TLevel::LoadPreview(const std::string& MapFileName) {
+  std::error_code Error;
+  if (!std::filesystem::is_regular_file(MapFileName, Error)) return;
+  Preview = std::make_unique<TLevel_GalleryTexturePoolEntry>();
+  TFileEngine Package;
+  if (!Package.OpenPackageFile(MapFileName)) return;
+  const TFolderListEntry* Folder = Package.RootFolder->FindFolder(std::string(kLevelPreviewEntry));
+  const TFileListEntry* File =
+      Folder != nullptr ? Folder->FindFile(std::string(kEntryDataFile)) : nullptr;
+  if (File == nullptr) return;
+  auto Content = std::make_unique<TMemoryStream>();
+  try {
+    ExtractMapEntry(*File, *Content);
+  } catch (const EStreamError&) {
+    return;  // a damaged preview is no preview
+  }
+  Preview->OpenStream(std::move(Content));
+}
+
+bool TLevel::ReadHeaderEntry(const TFileEngine& Package) {
+  std::unique_ptr<TMemoryStream> Record = ExtractEntry(Package, kMapInfoEntry);
+  if (!Record) Record = std::make_unique<TMemoryStream>();
+  return ReadHeader(*Record);
+}
+
+void TLevel::ReadRoomsEntry(const TFileEngine& Package) {
+  const std::unique_ptr<TMemoryStream> List = ExtractEntry(Package, kMapDataEntry);
+  if (!List) return;
+  const int32_t Count = TStreamReader(*List).ReadInt32();
+  // Every record starts with its version word: a count beyond the bytes present reads no more.
+  for (int32_t i = 0; i < Count && List->Size() - List->Position() >= kRoomVersionSize; ++i) {
+    // A room whose tree failed to read leaves the next record's start unknown.
+    if (!AddRoom()->LoadFromStream(*List)) break;
+  }
+}
+
+void TLevel::ReadPathNodesEntry(const TFileEngine& Package) {
+  if (const std::unique_ptr<TMemoryStream> Record = ExtractEntry(Package, kPathNodesEntry)) {
+    PathNodes->LoadFromStream(*Record);
+    PathNodes->Name = "PathNodes";
+    TLevel_TexturePoolEntry* EditorPool = FindTexturePool(kEditorTexturePoolName);
+    ResolvePathNodeLinks(*PathNodes);
+    for (int i = 0; i < PathNodes->Children.Count(); ++i) {
+      if (auto* Marker = dynamic_cast<TLevel_PositionMarker*>(PathNodes->Children.ItemI(i))) {
+        Marker->SetEditorTexturePool(EditorPool);
+      }
+    }
+  }
+  if (const std::unique_ptr<TMemoryStream> Table =
+          ExtractEntry(Package, kPathNodesEntry, kPathNodeTableFile)) {
+    TStreamReader Reader(*Table);
+    PathNodeTable->LoadFromStream(Reader, *PathNodes);
+  }
+}
+
+void TLevel::ReadPortalsEntry(const TFileEngine& Package) {
+  if (const std::unique_ptr<TMemoryStream> List = ExtractEntry(Package, kPortalsEntry)) {
+    Portals->LoadFromStream(*List);
+  }
+}
+
+void TLevel::ReadScriptTreeEntry(const TFileEngine& Package) {
+  if (const std::unique_ptr<TMemoryStream> Tree = ExtractEntry(Package, kScriptTreeEntry)) {
+    ScriptTree->Clear();
+    ScriptTree->LoadFromStream(*Tree);
+  }
+}
+
+void TLevel::RaiseIngameMenus(const TFileEngine& Package) {
+  if (!OnIngameMenus) return;
+  if (const std::unique_ptr<TMemoryStream> Menus = ExtractEntry(Package, kIngameMenusEntry)) {
+    OnIngameMenus(this, *Menus);
+  }
+}
+
+void TLevel::ReadLightmaps(const TFileEngine& Package) {
+  for (const std::unique_ptr<TLevelRoom>& Room : Rooms) {
+    Room->LightmapPool = std::make_unique<TLevel_TexturePoolEntry>();
+    std::unique_ptr<TMemoryStream> Content =
+        ExtractEntry(Package, std::string(kLightmapsEntryPrefix) + Room->Root->Name);
+    if (!Content) continue;
+    TLevel_TexturePoolEntry* Pool = Room->LightmapPool.get();
+    Pool->OpenStream(std::move(Content));
+    if (Pool->TextureCount() == 0) continue;
+    ForEachNode(*Room->Root, [Pool](TLevel_RootObject& Node) {
+      if (auto* Surface = dynamic_cast<TLevel_SimpleObject*>(&Node)) Surface->BindLightmap(Pool);
+    });
+  }
+}
+
+void TLevel::GenerateRoomGrass() {
+  std::vector<TLevel_RootObject*> Roots;
+  Roots.reserve(Rooms.size());
+  for (const std::unique_ptr<TLevelRoom>& Room : Rooms) Roots.push_back(Room->Root.get());
+  GenerateGrass(Roots);
+}
+
+}  // namespace qorvex

@@ -1,0 +1,347 @@
+// Loading map packages: the round trip through SaveMapPackage, absent and damaged entries, the
+// refused header, the in-game menu event, lightmaps, the load without textures and the preview.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/file_engine.h"
+#include "core/file_stream.h"
+#include "gras_fixtures.h"
+#include "level/gras_object.h"
+#include "level/level.h"
+#include "level/path_node.h"
+#include "level/plane.h"
+#include "map_message_recorder.h"
+#include "support/map_fixture.h"
+#include "support/temp_dir.h"
+
+namespace qorvex {
+namespace {
+
+using test::kGalleryRoom;
+using test::kHallRoom;
+
+TLevel_SimpleObject* Wall(const TLevelRoom& Room) {
+  return dynamic_cast<TLevel_SimpleObject*>(Room.Geometry->Children.ItemI(1));
+}
+
+int OpenDescriptorCount() {
+  int Count = 0;
+  for ([[maybe_unused]] const auto& Entry : std::filesystem::directory_iterator("/proc/self/fd")) ++Count;
+  return Count;
+}
+
+// Overwrites the stored bytes of Folder\DATA with bytes no zlib stream starts with.
+void DamageEntry(const std::string& FileName, const std::string& Folder) {
+  int64_t Offset = 0;
+  int64_t Size = 0;
+  {
+    TFileEngine Package;
+    ASSERT_TRUE(Package.OpenPackageFile(FileName));
+    const TFolderListEntry* Found = Package.FindFolderByPath(Folder);
+    ASSERT_NE(Found, nullptr);
+    const TFileListEntry* File = Found->FindFile("DATA");
+    ASSERT_NE(File, nullptr);
+    ASSERT_TRUE(File->IsCompressed());
+    Offset = File->DataOffset;
+    Size = File->StoredSize;
+  }
+  TFileStream Stream(FileName, TFileMode::fmOpenReadWrite);
+  Stream.SetPosition(Offset);
+  const std::string Garbage(static_cast<size_t>(Size), '\xFF');
+  Stream.WriteBuffer(Garbage.data(), Size);
+}
+
+class LevelLoadTest : public ::testing::Test {
+ protected:
+  LevelLoadTest() : File(Dir.file("fixture.qMp")) { test::WriteFixtureMap(File); }
+
+  // Loads File into Level, recording the in-game menu events.
+  bool Load() {
+    Level.OnIngameMenus = [this](TLevel* Sender, TStream& Stream) {
+      EXPECT_EQ(Sender, &Level);
+      EXPECT_EQ(Stream.Position(), 0);
+      std::string Bytes(static_cast<size_t>(Stream.Size()), '\0');
+      Stream.ReadBuffer(Bytes.data(), Stream.Size());
+      Menus.push_back(Bytes);
+    };
+    return Level.LoadFromFile(File);
+  }
+
+  test::TempDir Dir;
+  std::string File;
+  test::MapMessageRecorder Messages;
+  TLevel Level;
+  std::vector<std::string> Menus;
+};
+
+TEST_F(LevelLoadTest, GivesBackEveryPartOfTheMap) {
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(Level.FileName, File);
+  EXPECT_EQ(Level.Name, "Fixture Hall");
+  EXPECT_EQ(Level.Description, "Two rooms and a door");
+  EXPECT_EQ(Level.LevelParams[2], 4);
+
+  ASSERT_EQ(Level.Room_Count(), 2);
+  const TLevelRoom& Hall = *Level.Room_Item(0);
+  const TLevelRoom& Gallery = *Level.Room_Item(1);
+  EXPECT_EQ(Hall.Root->Name, kHallRoom);
+  EXPECT_EQ(Gallery.Root->Name, kGalleryRoom);
+  EXPECT_EQ(Hall.PortalNames, std::vector<std::string>{"Door"});
+  EXPECT_EQ(Gallery.PortalNames, (std::vector<std::string>{"Door", "Window"}));
+  EXPECT_EQ(Hall.Positions->Children.Count(), 2);
+  EXPECT_EQ(Gallery.Positions->Children.Count(), 1);
+
+  ASSERT_EQ(Level.Portals->Count(), 2);
+  EXPECT_EQ(Level.Portals->GetByIndex(0)->Name, "Door");
+  EXPECT_EQ(Level.Portals->GetByIndex(0)->BeforeVisibleCheck, "DoorCheck");
+  EXPECT_EQ(Level.Portals->GetByIndex(1)->RoomBName, "Garden");
+
+  ASSERT_EQ(Level.PathNodes->Children.Count(), test::kFixturePathNodeCount);
+  EXPECT_EQ(Level.PathNodes->Name, "PathNodes");
+  std::vector<TLevel_PathNode*> Nodes;
+  for (int i = 0; i < test::kFixturePathNodeCount; ++i) {
+    Nodes.push_back(dynamic_cast<TLevel_PathNode*>(Level.PathNodes->Children.ItemI(i)));
+    ASSERT_NE(Nodes.back(), nullptr);
+  }
+  EXPECT_EQ(Nodes[5]->Links.Count(), 3);
+  EXPECT_EQ(Nodes[5]->Links.Item(2), Nodes[6]);
+  EXPECT_EQ(Nodes[6]->Links.Count(), 0);
+  EXPECT_EQ(Level.PathNodeTable->Items.size(), static_cast<size_t>(test::kFixturePathNodeCount));
+  TLevel_PathNodeList Route;
+  ASSERT_TRUE(Level.PathNodeTable->FindRoute(Nodes[0], Nodes[6], Route));
+  EXPECT_EQ(Route.Item(Route.Count() - 1), Nodes[6]);
+
+  const TQorScript_Tree_Entry* Script = Level.ScriptTree->FindByPath("Level.Start");
+  ASSERT_NE(Script, nullptr);
+  EXPECT_EQ(Script->Source, "procedure Main; begin end;");
+
+  EXPECT_EQ(Menus, std::vector<std::string>{*test::FixtureExtras().IngameMenus});
+
+  ASSERT_NE(Hall.LightmapPool, nullptr);
+  EXPECT_EQ(Hall.LightmapPool->TextureCount(), 1);
+  EXPECT_EQ(Wall(Hall)->LightmapPool, Hall.LightmapPool.get());
+  EXPECT_EQ(Hall.Geometry->Children.ItemI(0)->Name, "HallBounds");
+  ASSERT_NE(Gallery.LightmapPool, nullptr);
+  EXPECT_EQ(Gallery.LightmapPool->TextureCount(), 0);
+  EXPECT_EQ(Wall(Gallery)->LightmapPool, nullptr);
+
+  EXPECT_EQ(Level.Preview->TextureCount(), 0);  // only LoadPreview reads it
+  Level.LoadPreview(File);
+  EXPECT_EQ(Level.Preview->TextureCount(), 2);
+
+  EXPECT_EQ(Level.FileCRC, TLevel::GetFileCRC(File));
+  EXPECT_NE(Level.FileCRC, 0xFFFFFFFFu);
+}
+
+TEST_F(LevelLoadTest, UnreadableFileHasTheStartCRCAndCannotBeLoaded) {
+  EXPECT_EQ(TLevel::GetFileCRC(Dir.file("missing.qMp")), 0xFFFFFFFFu);
+  EXPECT_EQ(TLevel::GetFileCRC(Dir.path().string()), 0xFFFFFFFFu);
+  EXPECT_THROW(Level.LoadFromFile(Dir.file("missing.qMp")), EStreamError);
+}
+
+struct AbsentCase {
+  const char* Folder;
+  const char* File;  // "" removes the folder
+  std::function<void(const TLevel&, const std::vector<std::string>& Menus)> Expect;
+};
+
+class AbsentEntryTest : public LevelLoadTest, public ::testing::WithParamInterface<AbsentCase> {};
+
+TEST_P(AbsentEntryTest, HasItsEffect) {
+  test::RemoveMapEntry(File, GetParam().Folder, GetParam().File);
+  ASSERT_TRUE(Load());
+  Level.LoadPreview(File);
+  GetParam().Expect(Level, Menus);
+  EXPECT_TRUE(Messages.Take().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, AbsentEntryTest,
+    ::testing::Values(
+        AbsentCase{"mapdata", "",
+                   [](const TLevel& L, auto&) {
+                     EXPECT_EQ(L.Room_Count(), 0);
+                     EXPECT_EQ(L.Portals->Count(), 2);
+                   }},
+        AbsentCase{"pathnodes", "",
+                   [](const TLevel& L, auto&) {
+                     EXPECT_EQ(L.PathNodes->Children.Count(), 0);
+                     EXPECT_TRUE(L.PathNodeTable->Items.empty());
+                     EXPECT_EQ(L.Room_Count(), 2);
+                   }},
+        AbsentCase{"pathnodes", "DATA",
+                   [](const TLevel& L, auto&) {
+                     EXPECT_EQ(L.PathNodes->Children.Count(), 0);
+                     EXPECT_TRUE(L.PathNodeTable->Items.empty());
+                   }},
+        AbsentCase{"pathnodes", "Table",
+                   [](const TLevel& L, auto&) {
+                     EXPECT_EQ(L.PathNodes->Children.Count(), test::kFixturePathNodeCount);
+                     EXPECT_TRUE(L.PathNodeTable->Items.empty());
+                   }},
+        AbsentCase{"portals", "",
+                   [](const TLevel& L, auto&) {
+                     EXPECT_EQ(L.Portals->Count(), 0);
+                     EXPECT_NE(L.ScriptTree->FindByPath("Level.Start"), nullptr);
+                   }},
+        AbsentCase{"scripttree", "",
+                   [](const TLevel& L, auto&) {
+                     EXPECT_EQ(L.ScriptTree->FindByPath("Level.Start"), nullptr);
+                     EXPECT_EQ(L.Portals->Count(), 2);
+                   }},
+        AbsentCase{"ingamemenus", "", [](const TLevel&, auto& M) { EXPECT_TRUE(M.empty()); }},
+        AbsentCase{"LIGHTMAPS\\Hall", "",
+                   [](const TLevel& L, auto&) {
+                     EXPECT_EQ(L.Room_Item(0)->LightmapPool->TextureCount(), 0);
+                     EXPECT_EQ(Wall(*L.Room_Item(0))->LightmapPool, nullptr);
+                   }},
+        AbsentCase{"levelpreview", "",
+                   [](const TLevel& L, auto&) {
+                     EXPECT_EQ(L.Preview->TextureCount(), 0);
+                     EXPECT_EQ(L.Room_Count(), 2);
+                   }}));
+
+TEST_F(LevelLoadTest, RefusedHeaderStopsAndClosesTheFile) {
+  {
+    TLevel Newer;
+    test::BuildFixtureLevel(Newer);
+    Newer.EngineVersion = TLevel::kFirstUnsupportedEngineVersion;
+    ASSERT_TRUE(SaveMapPackage(Newer, test::FixtureExtras(), File));
+  }
+  const int Before = OpenDescriptorCount();
+  EXPECT_FALSE(Load());
+  EXPECT_EQ(OpenDescriptorCount(), Before);
+  EXPECT_EQ(Messages.Take(), std::vector<test::TMapMessage>{test::kNewerVersionMessage});
+  EXPECT_EQ(Level.Room_Count(), 0);
+  EXPECT_EQ(Level.Portals->Count(), 0);
+  EXPECT_EQ(Level.PathNodes->Children.Count(), 0);
+  EXPECT_EQ(Level.ScriptTree->FindByPath("Level.Start"), nullptr);
+  EXPECT_TRUE(Menus.empty());
+}
+
+TEST_F(LevelLoadTest, FileThatIsNoPackageIsRefused) {
+  test::WriteFileBytes(File, "not a package at all");
+  EXPECT_FALSE(Load());
+  EXPECT_EQ(Messages.Take(), std::vector<test::TMapMessage>{test::kInvalidHeaderMessage});
+}
+
+TEST_F(LevelLoadTest, DamagedRoomListEndsTheLoadQuietly) {
+  DamageEntry(File, "mapdata");
+  const int Before = OpenDescriptorCount();
+  EXPECT_TRUE(Load());
+  EXPECT_EQ(OpenDescriptorCount(), Before);
+  EXPECT_EQ(Level.Room_Count(), 0);
+  EXPECT_EQ(Level.Portals->Count(), 0);
+  EXPECT_TRUE(Menus.empty());
+  EXPECT_TRUE(Messages.Take().empty());
+}
+
+TEST_F(LevelLoadTest, DamagedPortalListKeepsRoomsAndPathNodes) {
+  DamageEntry(File, "portals");
+  EXPECT_TRUE(Load());
+  EXPECT_EQ(Level.Room_Count(), 2);
+  EXPECT_EQ(Level.PathNodes->Children.Count(), test::kFixturePathNodeCount);
+  EXPECT_EQ(Level.Portals->Count(), 0);
+  EXPECT_EQ(Level.ScriptTree->FindByPath("Level.Start"), nullptr);
+}
+
+TEST_F(LevelLoadTest, RoomWithAnUnknownNodeEndsTheRoomList) {
+  {
+    TLevel Odd;
+    test::BuildFixtureLevel(Odd);
+    TLevel_RootObject::Create<TLevel_RootObject>(*Odd.Room_Item(0)->Positions)->TypeID = 4242;
+    ASSERT_TRUE(SaveMapPackage(Odd, test::FixtureExtras(), File));
+  }
+  EXPECT_TRUE(Load());
+  ASSERT_EQ(Level.Room_Count(), 1);
+  EXPECT_EQ(Level.Room_Item(0)->Root->Name, kHallRoom);
+  EXPECT_EQ(Level.Portals->Count(), 2);
+  EXPECT_EQ(Level.PathNodes->Children.Count(), test::kFixturePathNodeCount);
+  EXPECT_NE(Level.ScriptTree->FindByPath("Level.Start"), nullptr);
+  EXPECT_EQ(Menus.size(), 1u);
+}
+
+TEST_F(LevelLoadTest, RoomCountBeyondTheBytesReadsOnlyThePresentRooms) {
+  {
+    TFileEngine Package;
+    ASSERT_TRUE(Package.OpenPackageFile(File));
+    std::string List;
+    ASSERT_TRUE(Package.FindFolderByPath("mapdata")->ReadFileAsString("DATA", List));
+    List[3] = '\x7F';  // count 2 becomes 2^31 - 254
+    ASSERT_TRUE(AddDataFile(Package.FindFolderByPath("mapdata"), "DATA", true,
+                            static_cast<int64_t>(List.size()), List.data()));
+    ASSERT_TRUE(Package.Compact());
+  }
+  EXPECT_TRUE(Load());
+  EXPECT_EQ(Level.Room_Count(), 2);
+  EXPECT_EQ(Level.Portals->Count(), 2);
+}
+
+TEST_F(LevelLoadTest, WithoutTexturesReadsTheStructureOnly) {
+  Level.OnIngameMenus = [this](TLevel*, TStream&) { Menus.push_back("raised"); };
+  ASSERT_TRUE(Level.LoadWithoutTextures(File));
+  EXPECT_EQ(Level.Room_Count(), 2);
+  EXPECT_EQ(Level.Portals->Count(), 2);
+  EXPECT_EQ(Level.PathNodes->Children.Count(), test::kFixturePathNodeCount);
+  EXPECT_EQ(Level.PathNodeTable->Items.size(), static_cast<size_t>(test::kFixturePathNodeCount));
+  EXPECT_NE(Level.ScriptTree->FindByPath("Level.Start"), nullptr);
+  EXPECT_TRUE(Menus.empty());
+  EXPECT_EQ(Level.Room_Item(0)->LightmapPool, nullptr);
+  EXPECT_EQ(Wall(*Level.Room_Item(0))->LightmapPool, nullptr);
+  // Slots keep their package names: nothing was bound.
+  EXPECT_EQ(Wall(*Level.Room_Item(0))->Texture1Package, test::kWallsPackage);
+}
+
+// A grass field on a floor of the Hall, written with the map; it grows only in the full load.
+class LevelGrassTest : public LevelLoadTest {
+ protected:
+  LevelGrassTest() {
+    TLevel Grassy;
+    test::BuildFixtureLevel(Grassy);
+    TLevelRoom& Hall = *Grassy.Room_Item(0);
+    auto* Floor = TLevel_RootObject::Create<TLevel_Plane>(*Hall.Geometry);
+    Floor->Name = "Floor";
+    test::MakeFloor(*Floor, 4, 0, nullptr, "lm0");
+    auto* Field = TLevel_RootObject::Create<TLevel_GrasObject>(*Hall.Geometry);
+    Field->SetPosition({2, 0, 2});
+    Field->GetGras()->Area = {{-2, -2}, {2, -2}, {2, 2}, {-2, 2}};
+    Field->GroundPath = "Hall->Geometry->Floor";
+    EXPECT_TRUE(SaveMapPackage(Grassy, test::FixtureExtras(), File));
+  }
+  const TLevel_Gras& Grass() {
+    return *dynamic_cast<TLevel_GrasObject&>(*Level.Room_Item(0)->Geometry->Children.ItemI(3))
+                .GetGras();
+  }
+
+  test::GrasEngineState Engine;
+};
+
+TEST_F(LevelGrassTest, FullLoadGrowsTheGrass) {
+  ASSERT_TRUE(Load());
+  EXPECT_FALSE(Grass().Blades.empty());
+}
+
+TEST_F(LevelGrassTest, LoadWithoutTexturesGrowsNone) {
+  ASSERT_TRUE(Level.LoadWithoutTextures(File));
+  EXPECT_TRUE(Grass().Blades.empty());
+}
+
+TEST_F(LevelLoadTest, WithoutTexturesLetsDamageThrough) {
+  DamageEntry(File, "portals");
+  EXPECT_THROW(Level.LoadWithoutTextures(File), EStreamError);
+}
+
+TEST_F(LevelLoadTest, PreviewOfAMissingFileKeepsThePreview) {
+  Level.LoadPreview(File);
+  TLevel_GalleryTexturePoolEntry* Loaded = Level.Preview.get();
+  Level.LoadPreview(Dir.file("missing.qMp"));
+  EXPECT_EQ(Level.Preview.get(), Loaded);
+  EXPECT_EQ(Level.Preview->TextureCount(), 2);
+}
+
+}  // namespace
+}  // namespace qorvex
