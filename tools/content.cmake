@@ -1,6 +1,20 @@
 # Shipped content generated at build time into the program's Data folder (build/bin/Data).
 # Included by qorvex_tools() after the tool programs are defined.
 
+# A file that one tool program writes in full: `Tool <Output>` into the program folder, its folder
+# made first, built by the target Target.
+function(qorvex_generated_file Target Tool Output Comment)
+  get_filename_component(Folder ${Output} DIRECTORY)
+  add_custom_command(
+    OUTPUT ${Output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${Folder}
+    COMMAND ${Tool} ${Output}
+    DEPENDS ${Tool}
+    COMMENT "${Comment}"
+    VERBATIM)
+  add_custom_target(${Target} ALL DEPENDS ${Output})
+endfunction()
+
 # The global script package: every script unit below data/GlobalScripts and the declaring
 # units generated from the binding units' routine tables (make_binding_units), packed into
 # "GlobalScripts.qSc" in the shaders folder, where the viewer looks for it. A unit in both
@@ -41,27 +55,15 @@ add_custom_target(content_shaders ALL DEPENDS ${QORVEX_SHADER_PACKAGE})
 
 # The demo gallery: generated pictures stored through the gallery writer, in the program's
 # Galleries folder, where the viewer lists galleries in application-folder mode.
-set(QORVEX_DEMO_GALLERY ${QORVEX_BIN_DIR}/Galleries/DemoGallery.qtp)
-add_custom_command(
-  OUTPUT ${QORVEX_DEMO_GALLERY}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${QORVEX_BIN_DIR}/Galleries
-  COMMAND make_demo_gallery ${QORVEX_DEMO_GALLERY}
-  DEPENDS make_demo_gallery
-  COMMENT "Generating the demo gallery"
-  VERBATIM)
-add_custom_target(content_demo_gallery ALL DEPENDS ${QORVEX_DEMO_GALLERY})
+qorvex_generated_file(content_demo_gallery make_demo_gallery
+                      ${QORVEX_BIN_DIR}/Galleries/DemoGallery.qtp
+                      "Generating the demo gallery")
 
 # The default player model "Monkey": three MD3 parts, a skin and an animation list written by
 # the model writer, in the program's models folder.
-set(QORVEX_DEMO_MODEL ${QORVEX_BIN_DIR}/Data/Models/Monkey.qMd)
-add_custom_command(
-  OUTPUT ${QORVEX_DEMO_MODEL}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${QORVEX_BIN_DIR}/Data/Models
-  COMMAND make_demo_model ${QORVEX_DEMO_MODEL}
-  DEPENDS make_demo_model
-  COMMENT "Generating the demo player model"
-  VERBATIM)
-add_custom_target(content_demo_model ALL DEPENDS ${QORVEX_DEMO_MODEL})
+qorvex_generated_file(content_demo_model make_demo_model
+                      ${QORVEX_BIN_DIR}/Data/Models/Monkey.qMd
+                      "Generating the demo player model")
 
 # The playlist packages with their synthesized sounds, in the program's sounds folder.
 set(QORVEX_PLAYLIST_PACKAGES
@@ -79,24 +81,12 @@ add_custom_target(content_sounds ALL DEPENDS ${QORVEX_PLAYLIST_PACKAGES})
 # The post-effect textures: the package "PostEffectTextures" with the grey noise "random" that
 # the noise and night-vision filters read, in the program's textures folder, where the engine
 # opens it with its global files.
-set(QORVEX_POST_EFFECT_TEXTURES ${QORVEX_BIN_DIR}/Data/Textures/PostEffectTextures.qtp)
-add_custom_command(
-  OUTPUT ${QORVEX_POST_EFFECT_TEXTURES}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${QORVEX_BIN_DIR}/Data/Textures
-  COMMAND make_post_effect_textures ${QORVEX_POST_EFFECT_TEXTURES}
-  DEPENDS make_post_effect_textures
-  COMMENT "Generating the post-effect textures"
-  VERBATIM)
-add_custom_target(content_post_effect_textures ALL DEPENDS ${QORVEX_POST_EFFECT_TEXTURES})
+qorvex_generated_file(content_post_effect_textures make_post_effect_textures
+                      ${QORVEX_BIN_DIR}/Data/Textures/PostEffectTextures.qtp
+                      "Generating the post-effect textures")
 
 # The menu skin "GUIMenu.qtp": the skin textures, cursor, backgrounds, logos and placeholders,
 # generated in code, in the program's textures folder, where the menu manager looks for it.
-set(QORVEX_MENU_SKIN ${QORVEX_BIN_DIR}/Data/Textures/GUIMenu.qtp)
-add_custom_command(
-  OUTPUT ${QORVEX_MENU_SKIN}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${QORVEX_BIN_DIR}/Data/Textures
-  COMMAND make_menu_skin ${QORVEX_MENU_SKIN}
-  DEPENDS make_menu_skin
-  COMMENT "Generating the menu skin"
-  VERBATIM)
-add_custom_target(content_menu_skin ALL DEPENDS ${QORVEX_MENU_SKIN})
+qorvex_generated_file(content_menu_skin make_menu_skin
+                      ${QORVEX_BIN_DIR}/Data/Textures/GUIMenu.qtp
+                      "Generating the menu skin")
