@@ -26,6 +26,13 @@ if(QORVEX_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# lld links the large test, tool and fuzz programs about three times faster than ld.bfd.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld QORVEX_HAVE_LLD)
+if(QORVEX_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
@@ -72,8 +79,16 @@ function(qorvex_folder_deps target folder)
 endfunction()
 
 # GoogleTest's headers cost about a second in every test file: each test program compiles them once.
-function(qorvex_test_headers target)
+# In the release build the test code itself compiles for speed of building (g++ -Og, line
+# tables): the libraries under test keep the configuration's optimisation.
+function(qorvex_test_code_flags target)
+  target_compile_options(${target} PRIVATE
+    $<$<AND:$<CONFIG:RelWithDebInfo>,$<CXX_COMPILER_ID:GNU>>:-Og -g1>)
+endfunction()
+
+function(qorvex_test_compile target)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  qorvex_test_code_flags(${target})
 endfunction()
 
 # gtest_discover_tests flattens list values of PROPERTIES, so the labels and the environment of
@@ -121,7 +136,7 @@ function(qorvex_tests)
       set_target_properties(${sub}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
       target_link_libraries(${sub}_tests PRIVATE ${libs} qorvex_test_support GTest::gtest_main GTest::gmock)
       qorvex_apply_warnings(${sub}_tests)
-      qorvex_test_headers(${sub}_tests)
+      qorvex_test_compile(${sub}_tests)
       qorvex_folder_deps(${sub}_tests ${dir})
       gtest_discover_tests(${sub}_tests DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
@@ -132,7 +147,7 @@ function(qorvex_tests)
       set_target_properties(${sub}_gl_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
       target_link_libraries(${sub}_gl_tests PRIVATE ${libs} qorvex_test_support qorvex_test_gl GTest::gtest_main GTest::gmock)
       qorvex_apply_warnings(${sub}_gl_tests)
-      qorvex_test_headers(${sub}_gl_tests)
+      qorvex_test_compile(${sub}_gl_tests)
       qorvex_folder_deps(${sub}_gl_tests ${dir})
       gtest_discover_tests(${sub}_gl_tests DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR} TEST_LIST ${sub}_gl_tests_TESTS)
@@ -145,7 +160,7 @@ function(qorvex_tests)
       set_target_properties(${sub}_thread_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
       target_link_libraries(${sub}_thread_tests PRIVATE ${libs} GTest::gtest_main GTest::gmock)
       qorvex_apply_warnings(${sub}_thread_tests)
-      qorvex_test_headers(${sub}_thread_tests)
+      qorvex_test_compile(${sub}_thread_tests)
       gtest_discover_tests(${sub}_thread_tests DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR} TEST_LIST ${sub}_thread_tests_TESTS)
       qorvex_test_properties(${sub}_thread_tests "${sub};threads" "QORVEX_BIN_DIR=${QORVEX_BIN_DIR}")
