@@ -55,10 +55,7 @@ struct MalformedCase {
   int rootFolders;
 };
 
-class MalformedPackage : public testing::TestWithParam<MalformedCase> {};
-
-TEST_P(MalformedPackage, OpensOrIsRefusedCleanly) {
-  const MalformedCase& param = GetParam();
+void ExpectOpensOrIsRefusedCleanly(const MalformedCase& param) {
   TMemoryStream stream(param.bytes);
   TFileEngine engine;
   EXPECT_EQ(engine.OpenPackageStream(&stream, false), param.opens);
@@ -67,6 +64,10 @@ TEST_P(MalformedPackage, OpensOrIsRefusedCleanly) {
   EXPECT_EQ(engine.RootFolder->Folders.Count(), param.rootFolders);
   ExpectRecordsInside(*engine.RootFolder, stream.Size());
 }
+
+class MalformedPackage : public testing::TestWithParam<MalformedCase> {};
+
+TEST_P(MalformedPackage, OpensOrIsRefusedCleanly) { ExpectOpensOrIsRefusedCleanly(GetParam()); }
 
 const int64_t kMax = std::numeric_limits<int64_t>::max();
 const std::string kData = "0123456789";
@@ -110,10 +111,17 @@ INSTANTIATE_TEST_SUITE_P(
                                                          Int32(0x7FFFFFFF) + FolderRecord("x", {}, {})),
                       true, 0, 1},
         MalformedCase{"hugeNameCount", PackageWithRoot(FolderRecord("", {Int16(1) + Int32(0x7FFFFFF0) + "abc"}, {})),
-                      true, 0, 0},
-        MalformedCase{"nested1000", PackageWithRoot(FolderRecord("", {}, {Nested(1000)})), true, 0, 1},
-        MalformedCase{"nested1001", PackageWithRoot(FolderRecord("", {}, {Nested(1001)})), false, 0, 0}),
+                      true, 0, 0}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// Built in the test, not in the table: the table is built in every run of the test program.
+TEST(MalformedPackage, NestingDepthLimit) {
+  for (const MalformedCase& param : {MalformedCase{"nested1000", PackageWithRoot(FolderRecord("", {}, {Nested(1000)})), true, 0, 1},
+                                     MalformedCase{"nested1001", PackageWithRoot(FolderRecord("", {}, {Nested(1001)})), false, 0, 0}}) {
+    SCOPED_TRACE(param.name);
+    ExpectOpensOrIsRefusedCleanly(param);
+  }
+}
 
 TEST(MalformedPackage, EveryTruncationOpensCleanly) {
   const std::vector<test::PackedFile> files = {
