@@ -17,7 +17,7 @@
 #include "level/node_factory.h"
 #include "platform/disk_path.h"
 #include "polygon_records.h"
-#include "recording_sound_link.h"
+#include "support/recording_sound_link.h"
 #include "support/recording_script_target.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "recording_sound_link.h"
+#include "support/recording_sound_link.h"
 
 #include <algorithm>
 

@@ -1,8 +1,9 @@
 #pragma once
-// A recording stand-in for the sound engine's link, for the sound-emitter tests: packages of
-// playlist entries by (package, playlist, entry), packed sounds by file name, and streams that
-// log what the emitter asks of them. A stream "plays" from Start until the test ends it (End) or
-// the emitter stops it; deleted streams are kept (Deleted) so a test can look at them afterwards.
+// A recording stand-in for the sound engine's link, for the sound-emitter and binding tests:
+// packages of playlist entries by (package, playlist, entry), packed sounds by file name, and
+// streams that log what the emitter asks of them. A stream "plays" from Start until the test
+// ends it (End) or the emitter stops it; deleted streams are kept (Deleted) so a test can look at
+// them afterwards.
 #include <map>
 #include <memory>
 #include <string>
