@@ -426,8 +426,10 @@ TEST_F(MarkerUnits, NewErmittersReadTheirDefaultsAndDoublesComeBackAsSingles) {
 TEST_F(MarkerUnits, AScriptSwitchesALight) {
   ASSERT_TRUE(RunMain("L: TLevel_Light; R1, G1, B1, A1: single;",
                       " L := Qor_Level_Light_GetLightN(R, 'L1');\r\n L.SetShining(False);\r\n"
-                      " L.SetDiffuseColor(1.0, 0.5, 0.25, 1.0);\r\n L.GetDiffuseColor(R1, G1, B1, A1);\r\n"
-                      " if L.GetShining then Test_Scene_Log('on') else Test_Scene_Log(FloatToStr(G1) + ' ' + FloatToStr(B1));"))
+                      " L.SetDiffuseColor(1.0, 0.5, 0.25, 1.0);\r\n"
+                      " L.GetDiffuseColor(R1, G1, B1, A1);\r\n"
+                      " if L.GetShining then Test_Scene_Log('on')\r\n"
+                      " else Test_Scene_Log(FloatToStr(G1) + ' ' + FloatToStr(B1));"))
       << testing::PrintToString(Harness.CompileMessages());
   EXPECT_EQ(Harness.RunTimeError(), "");
   EXPECT_EQ(SceneLog(), std::vector<std::string>{"0.5 0.25"});
