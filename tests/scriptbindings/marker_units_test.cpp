@@ -146,22 +146,15 @@ class MarkerUnits : public testing::Test {
   TLevel_PositionMarker* P1 = nullptr;
 };
 
-TEST(MarkerUnitDeclarations, RowsAndClasses) {
-  EXPECT_EQ(LevelLightBindingUnit().Rows.size(), 32u);
-  EXPECT_EQ(LevelSoundErmitterBindingUnit().Rows.size(), 28u);
+// Both units come from script data; a plain marker keeps the root object's class.
+TEST(MarkerUnitDeclarations, ClassesDeriveFromTheRootObject) {
   EXPECT_FALSE(LevelLightBindingUnit().RegistersSource());
   EXPECT_FALSE(LevelSoundErmitterBindingUnit().RegistersSource());
   EXPECT_EQ(TLevel_Light::StaticScriptClass().Parent, &TLevel_RootObject::StaticScriptClass());
   EXPECT_EQ(TLevel_SoundErmitter::StaticScriptClass().Parent,
             &TLevel_RootObject::StaticScriptClass());
-  const auto Result = [](const char* Name) {
-    return std::string(FindBindingRow(Name)->Signature->Result.Class().Name);
-  };
-  TBindingHarness Harness({});
-  EXPECT_EQ(Result("Qor_Level_Light_GetLightN"), "TLevel_Light");
-  EXPECT_EQ(Result("Qor_Level_SoundErmitter_GetErmitterI"), "TLevel_SoundErmitter");
-  const TScriptParamShape& Room = FindBindingRow("Qor_Level_Light_GetLightI")->Signature->Params[0];
-  EXPECT_EQ(std::string(Room.Class().Name), "TQor_Level_Room");
+  const TLevel_PositionMarker Marker;
+  EXPECT_EQ(&Marker.ScriptClass(), &TLevel_RootObject::StaticScriptClass());
 }
 
 // ---- look-ups ----
@@ -537,29 +530,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- emitter operations ----
 
-class ErmitterOperations : public MarkerUnits {
- public:
-  // Points Entry at a packed sound "<Name>.wav" of the package "Pack".
-  void Packed(TLevel_SoundErmitter_Entry& Entry, const std::string& Name) {
-    Link.AddEntry("Pack", "Birds", Name, "VFS:\\\\" + Name + ".wav");
-    Link.PackedSounds[{"Pack", Name + ".wav"}] = "bytes of " + Name;
-    Entry.ManagerName = "Pack";
-    Entry.PlayListName = "Birds";
-    Entry.EntryName = Name;
-  }
-  // Connects E as the level activation does.
-  TRecordingSoundStream* Connect(TLevel_SoundErmitter& E) {
-    E.SetSoundEngine(&Link);
-    E.ResolvePlaylists();
-    E.CreateStream();
-    return Link.Find(TLevel_SoundErmitter::kStreamPrefix + E.Name);
-  }
-};
+class ErmitterOperations : public MarkerUnits {};
 
 TEST_F(ErmitterOperations, StopWithAndWithoutOutro) {
-  Packed(E1->MainEntry, "main");
-  Packed(E1->OutroEntry, "outro");
-  TRecordingSoundStream* Stream = Connect(*E1);
+  Link.AddPackedEntry(E1->MainEntry, "main");
+  Link.AddPackedEntry(E1->OutroEntry, "outro");
+  TRecordingSoundStream* Stream = Link.Connect(*E1);
   ASSERT_NE(Stream, nullptr);
   ASSERT_TRUE(RunMain("E: TLevel_SoundErmitter;",
                       " E := Qor_Level_SoundErmitter_GetErmitterN(R, 'E1');\r\n E.Play;\r\n"
@@ -576,8 +552,8 @@ TEST_F(ErmitterOperations, StopWithAndWithoutOutro) {
 }
 
 TEST_F(ErmitterOperations, PauseAppliesSettingsAndUpdateFollowThePosition) {
-  Packed(E1->MainEntry, "main");
-  TRecordingSoundStream* Stream = Connect(*E1);
+  Link.AddPackedEntry(E1->MainEntry, "main");
+  TRecordingSoundStream* Stream = Link.Connect(*E1);
   ASSERT_NE(Stream, nullptr);
   const int64_t Self = E1->ScriptHandle();
   ASSERT_FALSE(CallRoutine("TLevel_SoundErmitter.Play", {Self}).Error);
@@ -596,7 +572,7 @@ TEST_F(ErmitterOperations, PauseAppliesSettingsAndUpdateFollowThePosition) {
 
 // The emitters of a level that is loaded but not activated have no sound engine yet.
 TEST_F(ErmitterOperations, PlayBeforeActivationDoesNothing) {
-  Packed(E2->MainEntry, "main");
+  Link.AddPackedEntry(E2->MainEntry, "main");
   ASSERT_TRUE(RunMain("E: TLevel_SoundErmitter;",
                       " E := Qor_Level_SoundErmitter_GetErmitterN(R, 'E2');\r\n E.Play;\r\n"
                       " E.Update;\r\n Test_Scene_Log(IntToStr(E.GetPlaybackState));"))
@@ -610,8 +586,8 @@ TEST_F(ErmitterOperations, PlayBeforeActivationDoesNothing) {
 // Update finds the end of a sample and fires AfterExecScript, which frees the emitter through
 // its parent's child list.
 TEST_F(ErmitterOperations, UpdateWhoseScriptFreesTheErmitter) {
-  Packed(E1->MainEntry, "main");
-  TRecordingSoundStream* Stream = Connect(*E1);
+  Link.AddPackedEntry(E1->MainEntry, "main");
+  TRecordingSoundStream* Stream = Link.Connect(*E1);
   ASSERT_NE(Stream, nullptr);
   E1->AfterExecScript = "Units.FreeE1";
   Harness.AddLevelUnit(

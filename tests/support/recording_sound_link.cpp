@@ -76,6 +76,21 @@ void TRecordingSoundLink::AddEntry(const std::string& Package, const std::string
   Entries[{Package, PlayList, Entry}] = Path;
 }
 
+void TRecordingSoundLink::AddPackedEntry(TLevel_SoundErmitter_Entry& Entry, const std::string& Name) {
+  AddEntry("Pack", "Birds", Name, "VFS:\\\\Level\\\\" + Name + ".wav");
+  PackedSounds[{"Pack", Name + ".wav"}] = "bytes of " + Name;
+  Entry.ManagerName = "Pack";
+  Entry.PlayListName = "Birds";
+  Entry.EntryName = Name;
+}
+
+TRecordingSoundStream* TRecordingSoundLink::Connect(TLevel_SoundErmitter& Ermitter) {
+  Ermitter.SetSoundEngine(this);
+  Ermitter.ResolvePlaylists();
+  Ermitter.CreateStream();
+  return Find(TLevel_SoundErmitter::kStreamPrefix + Ermitter.Name);
+}
+
 TLevel_SoundPackageRef TRecordingSoundLink::FindPackage(const std::string& ManagerName) {
   const auto Found = Packages.find(ManagerName);
   if (Found == Packages.end()) return {};
