@@ -58,6 +58,7 @@ TQorvexEngine_Base::TQorvexEngine_Base()
       level_(std::make_unique<TLevel>()),
       frustum_(std::make_unique<TFrustum>()) {
   EditorMode = false;
+  DrawingPathNodeOverlay = false;
   level_->UseRenderLists = 1;
   CurrentFrustum = frustum_.get();
 }
@@ -204,6 +205,8 @@ bool TQorvexEngine_Base::LoadLevel(const std::string& FileName) {
     level_->Reset();
     return false;
   }
+  // Like every file name the system keeps, in its own path form.
+  level_->FileName = FileName;
   BindLevelScripts();
   RunScriptEvent(nullptr, kLevelAfterLoadedScript);
   try {

@@ -52,8 +52,8 @@ class TQorvexEngine_Base : public TObject {
   static constexpr int kMinimumTextureUnits = 2;
   static constexpr int kShaderTextureUnits = 3;
 
-  // Clears EditorMode; creates the level (render lists on), the frustum (published as
-  // CurrentFrustum) and the sound engine.
+  // Clears EditorMode and DrawingPathNodeOverlay (no editor icons); creates the level (render
+  // lists on), the frustum (published as CurrentFrustum) and the sound engine.
   TQorvexEngine_Base();
   // When a level is loaded, UnloadLevel(true); CurrentFrustum := nil; then frees the level, the
   // frustum, the sound engine and the post-effect pool.

@@ -306,6 +306,7 @@ TEST_F(EngineLevelGl, AGoodMapRunsItsLoadedEventBeforeTheEmittersAreConnected) {
   EXPECT_NE(Engine->SoundEngine().Streams->FindByName(std::string("SoundErmitter_") + kEmitter), nullptr);
   EXPECT_EQ(ScriptManager->LevelScripts, Engine->Level().ScriptTree.get());
   EXPECT_EQ(EngineLightRoot, nullptr);
+  EXPECT_EQ(Engine->Level().FileName, MapFile);
   EXPECT_TRUE(Engine->LevelIsLoaded);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/disk_path.h"
 #include "script/global_scripts.h"
 #include "support/map_fixture.h"
+#include "support/scoped_values.h"
 #include "support/script_tree_entries.h"
 #include "support/temp_dir.h"
 
@@ -84,10 +85,14 @@ TEST(EngineBaseTest, WithoutAnErrorHandlerNothingIsAsked) {
 }
 
 TEST(EngineBaseTest, TheConstructorPublishesTheFrustumAndMakesARenderingLevel) {
+  test::ScopedValues Saved;
+  Saved.Save(EditorMode, DrawingPathNodeOverlay);
   EditorMode = true;
+  DrawingPathNodeOverlay = true;
   {
     TQorvexEngine_Base Engine;
     EXPECT_FALSE(EditorMode);
+    EXPECT_FALSE(DrawingPathNodeOverlay);
     EXPECT_EQ(CurrentFrustum, &Engine.Frustum());
     EXPECT_EQ(Engine.Level().UseRenderLists, 1);
     EXPECT_FALSE(Engine.LevelIsLoaded);
