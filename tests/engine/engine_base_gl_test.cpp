@@ -27,6 +27,8 @@
 #include "sound/sound_engine.h"
 #include "support/gl_test_context.h"
 #include "support/map_fixture.h"
+#include "support/package_fixture.h"
+#include "support/texture_pool_fixture.h"
 #include "support/recording_script_target.h"
 #include "support/scoped_capabilities.h"
 #include "support/scoped_values.h"
@@ -383,6 +385,18 @@ TEST_F(EngineLevelGl, KeepingTexturesLeavesThePoolsLoaded) {
   Engine->UnloadLevel(false);
   EXPECT_EQ(Walls()->Textures.Count(), 2);
   EXPECT_FALSE(Engine->LevelIsLoaded);
+}
+
+TEST_F(EngineLevelGl, AFailingStepLeavesTheLevelUnloadedAndDestructionDetachesItsScripts) {
+  WriteTwoRoomMap(DiskPath(MapFile).string());
+  test::WriteFileBytes(Folders.Textures() / "walls.qtp",
+                       test::BuildPackage({{"", "ENTRYNAME", test::kWallsPackage, ccStored},
+                                           test::TextureFile("brick", "DATA", "not a picture")}));
+  EXPECT_ANY_THROW(Engine->LoadLevel(MapFile));
+  EXPECT_FALSE(Engine->LevelIsLoaded);
+  EXPECT_EQ(ScriptManager->LevelScripts, Engine->Level().ScriptTree.get());
+  Engine.reset();
+  EXPECT_EQ(ScriptManager->LevelScripts, nullptr);
 }
 
 TEST_F(EngineLevelGl, DestroyingTheEngineUnloadsItsLevel) {
