@@ -77,7 +77,8 @@ TQorvexEngine_Base::~TQorvexEngine_Base() {
   postEffectPool_.reset();
 }
 
-void TQorvexEngine_Base::GetErrorText(int32_t Code, const std::string& /*Value*/, std::string& Text) {
+void TQorvexEngine_Base::GetErrorText(int32_t Code, const std::string& /*Value*/,
+                                      std::string& Text) {
   using namespace EngineErrorCode;
   switch (Code) {
     case kNone: Text.clear(); break;
@@ -127,7 +128,8 @@ void TQorvexEngine_Base::LoadGlobalFiles() {
   } else if (ShaderList) {
     ShaderList->LoadFromFile(Shaders);
   }
-  if (PlaylistPool) PlaylistPool->AddFolder(SoundsFolder, default_playlists::kPackageExtension, false);
+  if (PlaylistPool)
+    PlaylistPool->AddFolder(SoundsFolder, default_playlists::kPackageExtension, false);
 
   postEffectPool_ = std::make_unique<TLevel_TexturePoolEntry>();
   const std::string PackageFile = level_->PackageIndex->GetFileName(kPostEffectEntryName);
@@ -154,7 +156,8 @@ void TQorvexEngine_Base::CheckOpenGL() {
   if (Units < kMinimumTextureUnits) DoError(kNoMultiTexturing);
   iMultiTexCount = Units;
   EngineOptions.iUseShaders = IsGLSLSupported() && Units >= kShaderTextureUnits ? 1 : -1;
-  if (EngineOptions.iUseShaders == -1 && !IsDiskFile(ConfigFolder + kConfigFile)) DoError(kNoShaders);
+  if (EngineOptions.iUseShaders == -1 && !IsDiskFile(ConfigFolder + kConfigFile))
+    DoError(kNoShaders);
 }
 
 void TQorvexEngine_Base::CompileScripts() {
@@ -265,8 +268,8 @@ void TQorvexEngine_Base::LoadLevelTextures() {
       continue;
     }
     Pool->Quality = EngineOptions.sTextureTextureScale;
-    for (auto Slot = Slots.lower_bound({PoolName, ""}); Slot != Slots.end() && Slot->first == PoolName;
-         ++Slot) {
+    for (auto Slot = Slots.lower_bound({PoolName, ""});
+         Slot != Slots.end() && Slot->first == PoolName; ++Slot) {
       const std::string& Texture = Slot->second;
       if (!Pool->HasTexture(Texture)) {
         DoError(EngineErrorCode::kTextureNotFound, Texture);

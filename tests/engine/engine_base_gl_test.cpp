@@ -1,5 +1,3 @@
-#include "engine/engine_base.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,6 +12,7 @@
 #include "core/folders.h"
 #include "core/texture_engine.h"
 #include "core/texture_pool_entry.h"
+#include "engine/engine_base.h"
 #include "engine_folders.h"
 #include "engine_singletons.h"
 #include "level/cube.h"
@@ -28,11 +27,11 @@
 #include "support/gl_test_context.h"
 #include "support/map_fixture.h"
 #include "support/package_fixture.h"
-#include "support/texture_pool_fixture.h"
 #include "support/recording_script_target.h"
 #include "support/scoped_capabilities.h"
 #include "support/scoped_values.h"
 #include "support/script_tree_entries.h"
+#include "support/texture_pool_fixture.h"
 
 namespace qorvex {
 namespace {
@@ -63,7 +62,9 @@ TEST_P(EngineCheckOpenGLGl, ErrorsTextureUnitsAndShaderMode) {
   const test::ScopedCapabilities Hardware(C.Capabilities);
   TQorvexEngine_Base Engine;
   std::vector<int32_t> Codes;
-  Engine.OnError = [&Codes](TObject*, int32_t Code, const std::string&, const std::string&) { Codes.push_back(Code); };
+  Engine.OnError = [&Codes](TObject*, int32_t Code, const std::string&, const std::string&) {
+    Codes.push_back(Code);
+  };
   EngineOptions.iUseShaders = 0;
 
   Engine.CheckOpenGL();
@@ -84,15 +85,16 @@ constexpr TextureCapabilities Hardware(int Major, int Minor, int Units, bool GLS
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EngineCheckOpenGLGl,
-    ::testing::Values(CheckCase{"GL12", Hardware(1, 2, 4, false), true, {3}, 4, -1},
-                      CheckCase{"OneUnit", Hardware(2, 1, 1, true), true, {2}, 1, -1},
-                      CheckCase{"TwoUnits", Hardware(1, 3, 2, false), true, {}, 2, -1},
-                      CheckCase{"TwoUnitsWithGLSL", Hardware(2, 0, 2, true), true, {}, 2, -1},
-                      CheckCase{"ThreeUnitsGLSL", Hardware(2, 0, 3, true), true, {}, 3, 1},
-                      CheckCase{"ManyUnitsNoGLSL", Hardware(3, 0, 8, false), true, {}, 8, -1},
-                      CheckCase{"FirstStartWithoutShaders", Hardware(1, 5, 2, false), false, {5}, 2, -1},
-                      CheckCase{"FirstStartWithShaders", Hardware(2, 0, 4, true), false, {}, 4, 1},
-                      CheckCase{"OldAndFewOnFirstStart", Hardware(1, 1, 1, false), false, {3, 2, 5}, 1, -1}),
+    ::testing::Values(
+        CheckCase{"GL12", Hardware(1, 2, 4, false), true, {3}, 4, -1},
+        CheckCase{"OneUnit", Hardware(2, 1, 1, true), true, {2}, 1, -1},
+        CheckCase{"TwoUnits", Hardware(1, 3, 2, false), true, {}, 2, -1},
+        CheckCase{"TwoUnitsWithGLSL", Hardware(2, 0, 2, true), true, {}, 2, -1},
+        CheckCase{"ThreeUnitsGLSL", Hardware(2, 0, 3, true), true, {}, 3, 1},
+        CheckCase{"ManyUnitsNoGLSL", Hardware(3, 0, 8, false), true, {}, 8, -1},
+        CheckCase{"FirstStartWithoutShaders", Hardware(1, 5, 2, false), false, {5}, 2, -1},
+        CheckCase{"FirstStartWithShaders", Hardware(2, 0, 4, true), false, {}, 4, 1},
+        CheckCase{"OldAndFewOnFirstStart", Hardware(1, 1, 1, false), false, {3, 2, 5}, 1, -1}),
     [](const ::testing::TestParamInfo<CheckCase>& Info) { return std::string(Info.param.Name); });
 
 using EngineBaseGl = test::GlTest;
@@ -105,7 +107,9 @@ TEST_F(EngineBaseGl, WithoutAContextTheCheckStopsAfterTheVersionError) {
   EngineOptions.iUseShaders = 1;
   TQorvexEngine_Base Engine;
   std::vector<int32_t> Codes;
-  Engine.OnError = [&Codes](TObject*, int32_t Code, const std::string&, const std::string&) { Codes.push_back(Code); };
+  Engine.OnError = [&Codes](TObject*, int32_t Code, const std::string&, const std::string&) {
+    Codes.push_back(Code);
+  };
   context().Release();
   Engine.CheckOpenGL();
   context().MakeCurrent();
@@ -120,7 +124,9 @@ TEST_F(EngineBaseGl, TheHeadlessContextPassesTheCheckWithShaders) {
   Saved.Save(iMultiTexCount, EngineOptions.iUseShaders);
   TQorvexEngine_Base Engine;
   int Errors = 0;
-  Engine.OnError = [&Errors](TObject*, int32_t, const std::string&, const std::string&) { ++Errors; };
+  Engine.OnError = [&Errors](TObject*, int32_t, const std::string&, const std::string&) {
+    ++Errors;
+  };
   Engine.CheckOpenGL();
   EXPECT_EQ(Errors, 0);
   EXPECT_GE(iMultiTexCount, 3);
@@ -187,13 +193,14 @@ class EngineLevelGl : public test::GlTest {
   void SetUp() override {
     test::GlTest::SetUp();
     Saved.Save(iLoadedTextureMemory, EngineLightRoot);
-    test::WriteFileBytes(Folders.Textures() / "walls.qtp", test::TexturePoolPackage(test::kWallsPackage, {"brick", "stone"}));
+    test::WriteFileBytes(Folders.Textures() / "walls.qtp",
+                         test::TexturePoolPackage(test::kWallsPackage, {"brick", "stone"}));
     Engine = std::make_unique<TQorvexEngine_Base>();
     Engine->OnError = [this](TObject*, int32_t Code, const std::string& Value, const std::string&) {
       Errors.emplace_back(Code, Value);
     };
-    Engine->OnProgress = [this](TObject*, const std::string& Pool, const std::string& Item, int32_t Count,
-                                int32_t Total, bool& Continue) {
+    Engine->OnProgress = [this](TObject*, const std::string& Pool, const std::string& Item,
+                                int32_t Count, int32_t Total, bool& Continue) {
       Steps.push_back({Pool, Item, Count, Total});
       if (Count == StopAt) Continue = false;
     };
@@ -205,10 +212,13 @@ class EngineLevelGl : public test::GlTest {
     test::GlTest::TearDown();
   }
 
-  TLevel_TexturePoolEntry* Walls() const { return Engine->Level().TexturePool->GetEntryByName(test::kWallsPackage); }
+  TLevel_TexturePoolEntry* Walls() const {
+    return Engine->Level().TexturePool->GetEntryByName(test::kWallsPackage);
+  }
   TLevel_SoundErmitter* Emitter() const {
     if (Engine->Level().Room_Count() == 0) return nullptr;
-    return dynamic_cast<TLevel_SoundErmitter*>(Engine->Level().Room_Item(0)->Positions->Children.ItemN(kEmitter));
+    return dynamic_cast<TLevel_SoundErmitter*>(
+        Engine->Level().Room_Item(0)->Positions->Children.ItemN(kEmitter));
   }
 
   test::ScopedValues Saved;
@@ -226,10 +236,12 @@ TEST_F(EngineLevelGl, TexturesThenLightmapsAreLoadedWithProgress) {
   WriteTwoRoomMap(DiskPath(MapFile).string());
   ASSERT_TRUE(Engine->LoadLevel(MapFile));
   EXPECT_TRUE(Errors.empty());
-  EXPECT_THAT(Steps, ElementsAre(Progress{"Walls", "brick", 1, 8}, Progress{"Walls", "stone", 2, 8},
-                                 Progress{"RoomA.Lightmap", "a0", 3, 8}, Progress{"RoomA.Lightmap", "a1", 4, 8},
-                                 Progress{"RoomA.Lightmap", "a2", 5, 8}, Progress{"RoomB.Lightmap", "b0", 6, 8},
-                                 Progress{"RoomB.Lightmap", "b1", 7, 8}, Progress{"RoomB.Lightmap", "b2", 8, 8}));
+  EXPECT_THAT(
+      Steps,
+      ElementsAre(Progress{"Walls", "brick", 1, 8}, Progress{"Walls", "stone", 2, 8},
+                  Progress{"RoomA.Lightmap", "a0", 3, 8}, Progress{"RoomA.Lightmap", "a1", 4, 8},
+                  Progress{"RoomA.Lightmap", "a2", 5, 8}, Progress{"RoomB.Lightmap", "b0", 6, 8},
+                  Progress{"RoomB.Lightmap", "b1", 7, 8}, Progress{"RoomB.Lightmap", "b2", 8, 8}));
   EXPECT_EQ(Engine->ProgressCount, 8);
   EXPECT_EQ(Engine->ProgressTotal, 8);
   EXPECT_EQ(Engine->TexturePoolNames, std::set<std::string>{"Walls"});
@@ -251,7 +263,8 @@ TEST_F(EngineLevelGl, TheHeaderCountIsPartOfTheTotal) {
   ASSERT_TRUE(Engine->LoadLevel(MapFile));
   // brick of "Walls", one lightmap of the hall, four frames. Slots whose package the level
   // could not open keep no package name.
-  EXPECT_THAT(Steps, ElementsAre(Progress{"Walls", "brick", 1, 6}, Progress{"Hall.Lightmap", "lm0", 2, 6}));
+  EXPECT_THAT(
+      Steps, ElementsAre(Progress{"Walls", "brick", 1, 6}, Progress{"Hall.Lightmap", "lm0", 2, 6}));
   EXPECT_TRUE(Errors.empty());
 }
 
@@ -268,7 +281,8 @@ TEST_F(EngineLevelGl, AHandlerCanStopTheLoading) {
 }
 
 TEST_F(EngineLevelGl, AMissingTextureIsReportedAndLoadingGoesOn) {
-  WriteTwoRoomMap(DiskPath(MapFile).string(), {{"Missing", "x"}, {test::kWallsPackage, "marble"}, {" ", "y"}});
+  WriteTwoRoomMap(DiskPath(MapFile).string(),
+                  {{"Missing", "x"}, {test::kWallsPackage, "marble"}, {" ", "y"}});
   ASSERT_TRUE(Engine->LoadLevel(MapFile));
   EXPECT_THAT(Errors, ElementsAre(Error{12, "marble"}));
   ASSERT_FALSE(Steps.empty());
@@ -294,18 +308,21 @@ TEST_F(EngineLevelGl, AGoodMapRunsItsLoadedEventBeforeTheEmittersAreConnected) {
   EngineLightRoot = Engine->Level().PathNodes.get();
   bool ConnectedDuringEvent = true;
   Scripts.onRun = [&](std::string_view) {
-    ConnectedDuringEvent = Emitter() == nullptr || Emitter()->SoundEngine != nullptr || Engine->LevelIsLoaded;
+    ConnectedDuringEvent =
+        Emitter() == nullptr || Emitter()->SoundEngine != nullptr || Engine->LevelIsLoaded;
   };
   const bool Loaded = Engine->LoadLevel(MapFile);
   SetScriptEventTarget(ScriptManager.get());
 
   ASSERT_TRUE(Loaded);
-  EXPECT_THAT(Scripts.calls, ElementsAre(test::RecordingScriptTarget::Call{nullptr, "GeneralLevelScripts.Level_AfterLoaded"}));
+  EXPECT_THAT(Scripts.calls, ElementsAre(test::RecordingScriptTarget::Call{
+                                 nullptr, "GeneralLevelScripts.Level_AfterLoaded"}));
   EXPECT_FALSE(ConnectedDuringEvent);
   ASSERT_NE(Emitter(), nullptr);
   EXPECT_EQ(Emitter()->SoundEngine, &Engine->SoundEngine().LevelLink());
   ASSERT_NE(Emitter()->Stream, nullptr);
-  EXPECT_NE(Engine->SoundEngine().Streams->FindByName(std::string("SoundErmitter_") + kEmitter), nullptr);
+  EXPECT_NE(Engine->SoundEngine().Streams->FindByName(std::string("SoundErmitter_") + kEmitter),
+            nullptr);
   EXPECT_EQ(ScriptManager->LevelScripts, Engine->Level().ScriptTree.get());
   EXPECT_EQ(EngineLightRoot, nullptr);
   EXPECT_EQ(Engine->Level().FileName, MapFile);
@@ -320,7 +337,8 @@ TEST_F(EngineLevelGl, AMapThatCannotBeReadKeepsTheCurrentLevel) {
   WriteTwoRoomMap(DiskPath(Unreadable).string());
   chmod(DiskPath(Unreadable).c_str(), 0);
   std::filesystem::create_directory(Folders.Root() / "Folder.qmp");
-  std::vector<std::string> Files = {SystemPath(Folders.Root() / "Missing.qmp"), SystemPath(Folders.Root() / "Folder.qmp")};
+  std::vector<std::string> Files = {SystemPath(Folders.Root() / "Missing.qmp"),
+                                    SystemPath(Folders.Root() / "Folder.qmp")};
   // Root reads every file.
   if (geteuid() != 0) Files.push_back(Unreadable);
 
@@ -362,7 +380,8 @@ TEST_F(EngineLevelGl, UnloadingFreesTexturesScriptsVariablesAndPlaces) {
   TQorScript_Tree_Entry* Start = Engine->Level().ScriptTree->FindByPath("Level.Start");
   ASSERT_NE(Start, nullptr);
   ScriptManager->Waiting.AddWaiting(Start, 0, 0);
-  Engine->PicturePlaces.push_back(dynamic_cast<TLevel_Plane*>(Engine->Level().Room_Item(0)->Geometry->Children.ItemN("RoomAbrick")));
+  Engine->PicturePlaces.push_back(dynamic_cast<TLevel_Plane*>(
+      Engine->Level().Room_Item(0)->Geometry->Children.ItemN("RoomAbrick")));
 
   Engine->UnloadLevel(true);
 

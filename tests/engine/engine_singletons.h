@@ -18,7 +18,8 @@ class EngineSingletons {
       : scripts_(std::exchange(ScriptManager, std::make_unique<TQorScript_ScriptManager>())),
         shaders_(std::exchange(ShaderList, std::make_unique<TEngine_ShaderList>())),
         playlists_(std::exchange(PlaylistPool, std::make_unique<TQorSound_PlaylistManager_Pool>())),
-        textures_(std::exchange(GlobalTextures, std::make_unique<TDGL_Framework_TextureEngine>())) {}
+        textures_(std::exchange(GlobalTextures, std::make_unique<TDGL_Framework_TextureEngine>())) {
+  }
   ~EngineSingletons() {
     GlobalTextures = std::move(textures_);
     PlaylistPool = std::move(playlists_);
