@@ -90,3 +90,34 @@ qorvex_generated_file(content_post_effect_textures make_post_effect_textures
 qorvex_generated_file(content_menu_skin make_menu_skin
                       ${QORVEX_BIN_DIR}/Data/Textures/GUIMenu.qtp
                       "Generating the menu skin")
+
+# The intro's gallery: the demo gallery a second time as "Galleries/test.qtp", the gallery the
+# viewer hangs in the intro map, under its own entry name so lists never show two galleries of
+# one name.
+set(QORVEX_INTRO_GALLERY ${QORVEX_BIN_DIR}/Galleries/test.qtp)
+add_custom_command(
+  OUTPUT ${QORVEX_INTRO_GALLERY}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QORVEX_BIN_DIR}/Galleries
+  COMMAND make_demo_gallery ${QORVEX_INTRO_GALLERY} "Intro Gallery"
+  DEPENDS make_demo_gallery
+  COMMENT "Generating the intro gallery"
+  VERBATIM)
+add_custom_target(content_intro_gallery ALL DEPENDS ${QORVEX_INTRO_GALLERY})
+
+# The demo map: its texture packages "DemoTextures.qtp" and "EditorTextures.qtp" in the program's
+# textures folder, and the map twice in its maps folder: "DemoMap.qMp", and "XIntro.qMp", which
+# the viewer plays at start. The map's level scripts are the units below data/Maps/DemoMap/Scripts.
+set(QORVEX_DEMO_MAP_SCRIPTS ${PROJECT_SOURCE_DIR}/data/Maps/DemoMap/Scripts)
+file(GLOB_RECURSE QORVEX_DEMO_MAP_SCRIPT_SOURCES CONFIGURE_DEPENDS ${QORVEX_DEMO_MAP_SCRIPTS}/*.qs)
+set(QORVEX_DEMO_MAP_FILES
+    ${QORVEX_BIN_DIR}/Data/Textures/DemoTextures.qtp
+    ${QORVEX_BIN_DIR}/Data/Textures/EditorTextures.qtp
+    ${QORVEX_BIN_DIR}/Data/Maps/DemoMap.qMp
+    ${QORVEX_BIN_DIR}/Data/Maps/XIntro.qMp)
+add_custom_command(
+  OUTPUT ${QORVEX_DEMO_MAP_FILES}
+  COMMAND make_demo_map ${QORVEX_DEMO_MAP_SCRIPTS} ${QORVEX_BIN_DIR}
+  DEPENDS make_demo_map ${QORVEX_DEMO_MAP_SCRIPT_SOURCES}
+  COMMENT "Generating the demo map and its texture packages"
+  VERBATIM)
+add_custom_target(content_demo_map ALL DEPENDS ${QORVEX_DEMO_MAP_FILES})
