@@ -4,13 +4,14 @@
 // and route table, texture bindings and level scripts; the intro copy and the intro gallery.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "core/engine_error.h"
 #include "core/folders.h"
 #include "core/gallery_texture_pool_entry.h"
+#include "core/package_file_name_list.h"
 #include "level/level.h"
 #include "level/light.h"
 #include "level/node_walk.h"
@@ -233,19 +234,33 @@ TEST_F(DemoMapTest, EveryTextureSlotIsBoundAndTheMapNeedsOnlyTheDemoTextures) {
     TLevelRoom& Room = *Level.Room_Item(Index);
     ASSERT_NE(Room.LightmapPool, nullptr);
     EXPECT_TRUE(Room.LightmapPool->HasTexture("FloorLight")) << Room.Root->Name;
-    ForEachNode(*Room.Root, [&Room](TLevel_RootObject& Node) {
+    int Lightmapped = 0;
+    ForEachNode(*Room.Root, [&Room, &Lightmapped](TLevel_RootObject& Node) {
       auto* Surface = dynamic_cast<TLevel_SimpleObject*>(&Node);
       if (Surface == nullptr) return;
       EXPECT_EQ(Surface->LightmapPool, Room.LightmapPool.get()) << Surface->Name;
+      if (Surface->DoLightmap) {
+        ++Lightmapped;
+        EXPECT_EQ(Surface->Name, "Floor");
+        EXPECT_EQ(Surface->LightmapName, "FloorLight");
+      }
       if (Surface->Texture1Name.empty()) return;
       ASSERT_NE(Surface->Texture1Pool, nullptr) << Surface->Name;
       EXPECT_EQ(Surface->Texture1Pool->PoolName, "DemoTextures");
       EXPECT_TRUE(Surface->Texture1Pool->HasTexture(Surface->Texture1Name)) << Surface->Name;
     });
+    EXPECT_EQ(Lightmapped, 1) << Room.Root->Name;
   }
   std::vector<std::string> Packages;
   Level.CollectTexturePackages(Packages, true);
   EXPECT_EQ(Packages, std::vector<std::string>{"DemoTextures.qtp"});
+}
+
+TEST_F(DemoMapTest, PreviewIsTheFloorPlanNamedAfterTheMap) {
+  ASSERT_TRUE(Map.Loaded);
+  Level.LoadPreview(Level.FileName);
+  ASSERT_EQ(Level.Preview->TextureCount(), 1);
+  EXPECT_EQ(Level.Preview->ReadComment(Level.Preview->TextureNames[0]), "Demo Map");
 }
 
 TEST_F(DemoMapTest, LevelScriptCompilesWithoutAMessage) {
@@ -278,6 +293,11 @@ TEST(DemoMapIntroTest, IntroGalleryHasAPictureForEveryPlace) {
   ASSERT_TRUE(Gallery.OpenFile(test::ShippedPath("Galleries/test.qtp")));
   EXPECT_EQ(Gallery.PoolName, "Intro Gallery");
   EXPECT_GE(Gallery.TextureCount(), 8);
+  // Beside the demo gallery, each found by its own name.
+  TPackageFileNameList Index;
+  Index.ScanFolder(test::ShippedPath("Galleries"), true);
+  EXPECT_EQ(Index.GetFileName("Intro Gallery"), "test.qtp");
+  EXPECT_EQ(Index.GetFileName("Demo Gallery"), "DemoGallery.qtp");
 }
 
 }  // namespace

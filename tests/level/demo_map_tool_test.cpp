@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "core/texture_pool_entry.h"
+#include "platform/picture.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
 
@@ -86,6 +89,28 @@ TEST(DemoMapContentTest, EditorTexturesHoldTheFiveIcons) {
   EXPECT_EQ(Pool.PoolName, "EditorTextures");
   EXPECT_EQ(Pool.TextureNames,
             (std::vector<std::string>{"positionmarker", "light", "lensflare", "soundermitter", "smokeengine"}));
+}
+
+TEST(DemoMapContentTest, DemoTexturesAreSixDistinctFlatColours) {
+  TLevel_TexturePoolEntry Pool;
+  ASSERT_TRUE(Pool.OpenFile(test::ShippedPath("Data/Textures/DemoTextures.qtp")));
+  EXPECT_EQ(Pool.PoolName, "DemoTextures");
+  EXPECT_EQ(Pool.TextureNames, (std::vector<std::string>{"WallA", "WallB", "Floor", "Ceiling", "Frame", "Glass"}));
+  std::set<std::vector<uint8_t>> Colours;
+  for (const std::string& Name : Pool.TextureNames) {
+    SCOPED_TRACE(Name);
+    Picture Texture;
+    Pool.LoadPicture(Texture, Name);
+    ASSERT_EQ(Texture.width, 64);
+    ASSERT_EQ(Texture.height, 64);
+    const size_t Unit = FormatUnitBytes(Texture.format);
+    const std::vector<uint8_t> First(Texture.pixels.begin(), Texture.pixels.begin() + static_cast<std::ptrdiff_t>(Unit));
+    for (size_t Offset = 0; Offset < Texture.pixels.size(); Offset += Unit) {
+      ASSERT_TRUE(std::equal(First.begin(), First.end(), Texture.pixels.begin() + static_cast<std::ptrdiff_t>(Offset)));
+    }
+    Colours.insert(First);
+  }
+  EXPECT_EQ(Colours.size(), Pool.TextureNames.size());
 }
 
 TEST(DemoMapContentTest, MapPackageHoldsExactlyTheEntriesOfAMap) {

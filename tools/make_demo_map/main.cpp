@@ -34,8 +34,6 @@ namespace fs = std::filesystem;
 constexpr double kBuildDate = 46023.5;
 double BuildDate() { return kBuildDate; }
 
-constexpr char kEditorPackage[] = "EditorTextures";
-
 void Check(const std::string& Error) {
   if (!Error.empty()) throw std::runtime_error(Error);
 }
@@ -82,9 +80,7 @@ std::string PreviewGallery(const fs::path& Folder, const std::string& MapName) {
   });
 }
 
-void WriteMap(TLevel& Level, TMapPackageExtras& Extras, const fs::path& Folder, const std::string& FileName) {
-  Extras.Preview = PreviewGallery(Folder, Level.Name);
-  const fs::path Target = Folder / FileName;
+void WriteMap(TLevel& Level, const TMapPackageExtras& Extras, const fs::path& Target) {
   if (!SaveMapPackage(Level, Extras, Target.string())) throw std::runtime_error("cannot write " + Target.string());
 }
 
@@ -99,16 +95,18 @@ void Generate(const fs::path& ScriptFolder, const fs::path& ProgramFolder) {
   Check(WriteTexturePackage((Textures / "DemoTextures.qtp").string(), kTexturePackage, Flat));
   std::vector<TPackageTexture> Icons;
   for (const char* Icon : kEditorIcons) Icons.push_back({Icon, WriteTga(EditorIcon(Icon)), ".tga"});
-  Check(WriteTexturePackage((Textures / "EditorTextures.qtp").string(), kEditorPackage, Icons));
+  Check(WriteTexturePackage((Textures / "EditorTextures.qtp").string(), kEditorTexturePoolName, Icons));
 
   TLevel Level;
   BuildDemoLevel(Level, ScriptFolder);
   TMapPackageExtras Extras;
   for (const char* Room : kRoomNames) Extras.Lightmaps.emplace_back(Room, LightmapPackage(Maps, Room));
-  WriteMap(Level, Extras, Maps, "DemoMap.qMp");
+  Extras.Preview = PreviewGallery(Maps, Level.Name);
+  WriteMap(Level, Extras, Maps / "DemoMap.qMp");
+  // The intro differs only in its header.
   Level.Name = "Intro";
   Level.LevelType = -1;
-  WriteMap(Level, Extras, Maps, "XIntro.qMp");
+  WriteMap(Level, Extras, Maps / "XIntro.qMp");
 }
 
 }  // namespace
