@@ -1,14 +1,14 @@
 # Shipped content generated at build time into the program's Data folder (build/bin/Data).
 # Included by qorvex_tools() after the tool programs are defined.
 
-# A file that one tool program writes in full: `Tool <Output>` into the program folder, its folder
-# made first, built by the target Target.
+# A file that one tool program writes in full: `Tool <Output> [further arguments]` into the
+# program folder, its folder made first, built by the target Target.
 function(qorvex_generated_file Target Tool Output Comment)
   get_filename_component(Folder ${Output} DIRECTORY)
   add_custom_command(
     OUTPUT ${Output}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${Folder}
-    COMMAND ${Tool} ${Output}
+    COMMAND ${Tool} ${Output} ${ARGN}
     DEPENDS ${Tool}
     COMMENT "${Comment}"
     VERBATIM)
@@ -59,6 +59,13 @@ qorvex_generated_file(content_demo_gallery make_demo_gallery
                       ${QORVEX_BIN_DIR}/Galleries/DemoGallery.qtp
                       "Generating the demo gallery")
 
+# The intro's gallery: the demo gallery a second time as "Galleries/test.qtp", the gallery the
+# viewer hangs in the intro map, under its own entry name so lists never show two galleries of
+# one name.
+qorvex_generated_file(content_intro_gallery make_demo_gallery
+                      ${QORVEX_BIN_DIR}/Galleries/test.qtp
+                      "Generating the intro gallery" "Intro Gallery")
+
 # The default player model "Monkey": three MD3 parts, a skin and an animation list written by
 # the model writer, in the program's models folder.
 qorvex_generated_file(content_demo_model make_demo_model
@@ -90,19 +97,6 @@ qorvex_generated_file(content_post_effect_textures make_post_effect_textures
 qorvex_generated_file(content_menu_skin make_menu_skin
                       ${QORVEX_BIN_DIR}/Data/Textures/GUIMenu.qtp
                       "Generating the menu skin")
-
-# The intro's gallery: the demo gallery a second time as "Galleries/test.qtp", the gallery the
-# viewer hangs in the intro map, under its own entry name so lists never show two galleries of
-# one name.
-set(QORVEX_INTRO_GALLERY ${QORVEX_BIN_DIR}/Galleries/test.qtp)
-add_custom_command(
-  OUTPUT ${QORVEX_INTRO_GALLERY}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${QORVEX_BIN_DIR}/Galleries
-  COMMAND make_demo_gallery ${QORVEX_INTRO_GALLERY} "Intro Gallery"
-  DEPENDS make_demo_gallery
-  COMMENT "Generating the intro gallery"
-  VERBATIM)
-add_custom_target(content_intro_gallery ALL DEPENDS ${QORVEX_INTRO_GALLERY})
 
 # The demo map: its texture packages "DemoTextures.qtp" and "EditorTextures.qtp" in the program's
 # textures folder, and the map twice in its maps folder: "DemoMap.qMp", and "XIntro.qMp", which

@@ -130,26 +130,27 @@ void AddBoundsCube(TLevel_RootObject& Geometry, double CentreX) {
   }
 }
 
-// Floor, ceiling, end and side walls, the divider around the doorway and its lining.
-void AddWalls(TLevel_RootObject& Geometry, const RoomSpec& Room, TLevel_Plane*& Floor) {
-  const double Outward = Room.FarX < 0 ? -1 : 1;  // from the divider towards the far wall
+// Floor, ceiling, end and side walls, the divider around the doorway and its lining; the floor
+// is returned.
+TLevel_Plane* AddWalls(TLevel_RootObject& Geometry, const RoomSpec& Room) {
+  const int Outward = Room.FarX < 0 ? -1 : 1;  // from the divider towards the far wall
   const Range X{std::min(0.0, Room.FarX), std::max(0.0, Room.FarX)};
   const Range Z{-kHalfDepth, kHalfDepth}, Y{0, kCeiling};
-  Floor = AddRect(Geometry, "Floor", kY, 1, 0, Z, X, "Floor");
+  TLevel_Plane* Floor = AddRect(Geometry, "Floor", kY, 1, 0, Z, X, "Floor");
   AddRect(Geometry, "Ceiling", kY, -1, kCeiling, Z, X, "Ceiling");
-  AddRect(Geometry, "EndWall", kX, static_cast<int>(-Outward), Room.FarX, Y, Z, Room.Wall);
+  AddRect(Geometry, "EndWall", kX, -Outward, Room.FarX, Y, Z, Room.Wall);
   AddRect(Geometry, "SideWallNear", kZ, 1, -kHalfDepth, X, Y, Room.Wall);
   AddRect(Geometry, "SideWallFar", kZ, -1, kHalfDepth, X, Y, Room.Wall);
-  const int DividerFacing = static_cast<int>(Outward);
-  AddRect(Geometry, "DoorWallLeft", kX, DividerFacing, Room.NearX, Y, {-kHalfDepth, -kDoorHalfWidth}, Room.Wall);
-  AddRect(Geometry, "DoorWallRight", kX, DividerFacing, Room.NearX, Y, {kDoorHalfWidth, kHalfDepth}, Room.Wall);
-  AddRect(Geometry, "DoorWallTop", kX, DividerFacing, Room.NearX, {kDoorHeight, kCeiling},
+  AddRect(Geometry, "DoorWallLeft", kX, Outward, Room.NearX, Y, {-kHalfDepth, -kDoorHalfWidth}, Room.Wall);
+  AddRect(Geometry, "DoorWallRight", kX, Outward, Room.NearX, Y, {kDoorHalfWidth, kHalfDepth}, Room.Wall);
+  AddRect(Geometry, "DoorWallTop", kX, Outward, Room.NearX, {kDoorHeight, kCeiling},
           {-kDoorHalfWidth, kDoorHalfWidth}, Room.Wall);
   // The lining covers this room's half of the divider's thickness.
   const Range Lining{std::min(0.0, Room.NearX), std::max(0.0, Room.NearX)};
   AddRect(Geometry, "DoorJambLeft", kZ, 1, -kDoorHalfWidth, Lining, {0, kDoorHeight}, Room.Wall);
   AddRect(Geometry, "DoorJambRight", kZ, -1, kDoorHalfWidth, Lining, {0, kDoorHeight}, Room.Wall);
   AddRect(Geometry, "DoorLintel", kY, -1, kDoorHeight, {-kDoorHalfWidth, kDoorHalfWidth}, Lining, Room.Wall);
+  return Floor;
 }
 
 void AddMirror(TLevel_RootObject& Geometry) {
@@ -247,8 +248,7 @@ void BuildDemoLevel(TLevel& Level, const std::filesystem::path& ScriptFolder) {
     Room->PortalNames = {"Portal1"};
     const double CentreX = Spec.FarX / 2;
     AddBoundsCube(*Room->Geometry, CentreX);
-    TLevel_Plane* Floor = nullptr;
-    AddWalls(*Room->Geometry, Spec, Floor);
+    TLevel_Plane* Floor = AddWalls(*Room->Geometry, Spec);
     Floor->DoLightmap = true;
     Floor->LightmapName = kFloorLightmap;
     int Number = Spec.FarX < 0 ? 1 : 5;
