@@ -217,6 +217,10 @@ TEST_F(DemoMapTest, PathNodesAreLinkedWithARouteForEveryPair) {
       EXPECT_GE(Linked->Links.IndexOf(&Node), 0) << Node.UniqueID << " -> " << Linked->UniqueID;
     }
     if (Node.MetaData.HasImage) ++Pictures;
+    // The developer mode's path editor draws them with the shipped icons.
+    ASSERT_NE(Node.EditorTexturePool, nullptr);
+    EXPECT_EQ(Node.EditorTexturePool->PoolName, "EditorTextures");
+    EXPECT_TRUE(Node.EditorTexturePool->HasTexture(Node.EditorTextureName)) << Node.EditorTextureName;
   }
   EXPECT_EQ(Pictures, 6);
   for (TLevel_PathNode* Source : Nodes) {
