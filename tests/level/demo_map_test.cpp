@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/engine_error.h"
-#include "core/folders.h"
 #include "core/gallery_texture_pool_entry.h"
 #include "core/package_file_name_list.h"
 #include "level/level.h"
@@ -18,8 +17,7 @@
 #include "level/path_node.h"
 #include "level/plane.h"
 #include "script/script_manager.h"
-#include "support/scoped_values.h"
-#include "support/temp_dir.h"
+#include "shipped_demo_map.h"
 #include "support/tool_run.h"
 
 namespace qorvex {
@@ -29,22 +27,12 @@ namespace {
 constexpr double kBuildDate = 46023.5;
 constexpr int kPathNodeCount = 8;
 
-struct LoadedMap {
-  explicit LoadedMap(const std::string& Map) {
-    Values.Save(TexturesFolder, UserTexturesFolder);
-    TexturesFolder = test::ShippedPath("Data/Textures") + "/";
-    UserTexturesFolder = Empty.path().string() + "/";
-    Level.PackageIndex->ScanFolder(TexturesFolder, true);
-    Level.UseRenderLists = 1;
-    Loaded = Level.LoadFromFile(test::ShippedPath("Data/Maps/" + Map));
+// The shipped map with its rooms and portals linked and its render lists built.
+struct LoadedMap : test::ShippedDemoMap {
+  explicit LoadedMap(const std::string& MapFile) : ShippedDemoMap(MapFile) {
     Level.LinkRoomsAndPortals();
     Level.BuildRenderLists();
   }
-
-  test::ScopedValues Values;
-  test::TempDir Empty;
-  TLevel Level;
-  bool Loaded = false;
 };
 
 // The picture places (planes with TagOneI 1) of a room's tree.
