@@ -32,5 +32,7 @@ bool EditorMode = true;
 bool DrawingPathNodeOverlay = true;
 bool RenderingMirror = false;
 bool ReflectionScaled = false;
+bool SolidDrawing = true;
+bool DebugGrid = false;
 
 }  // namespace qorvex

@@ -78,5 +78,9 @@ extern bool EditorMode;              // editor-only branches; the viewer's engin
 extern bool DrawingPathNodeOverlay;  // true only while the path-node overlay draws
 extern bool RenderingMirror;         // true while a mirror reflection is drawn
 extern bool ReflectionScaled;        // during a mirror pass, that mirror's DoScaleReflection
+// Level-renderer switches the engine sets when it prepares a level; the level draws textured
+// faces without a grid, the only form the engine asks for.
+extern bool SolidDrawing;  // textured faces
+extern bool DebugGrid;     // a grid over the faces
 
 }  // namespace qorvex

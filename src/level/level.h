@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/atomic_file.h"
+#include "core/frustum.h"
 #include "core/gallery_texture_pool_entry.h"
 #include "core/package_file_name_list.h"
 #include "core/script_object.h"
@@ -127,6 +128,31 @@ class TLevel : public TObject, public TScriptObject {
   void LinkRoomsAndPortals();
   // With UseRenderLists, every room builds its render lists.
   void BuildRenderLists();
+  // Room states (level_visibility.cpp). SaveRoomStates copies every room's LevelRoomState into
+  // SavedState, RestoreRoomStates back. SetRoomStates gives every room State and every mirror
+  // of the rooms' ReflectElements ReflectionVisible (State != 0); State 0 also clears every
+  // portal's Visited.
+  void SaveRoomStates();
+  void RestoreRoomStates();
+  void SetRoomStates(uint8_t State);
+  // Marks the rooms seen from CameraPos: every room when CameraRoom is nil, else CameraRoom and
+  // the rooms reached through open portals in view, Frustum narrowed to each portal on the way
+  // and its planes restored at the end; mirrors in view get ReflectionVisible. Only Frustum and
+  // CameraPos are used (a bot passes its own). Portals are followed at most kMaxPortalDepth
+  // deep; a room at that depth is marked but its portals are not looked at.
+  static constexpr int kMaxPortalDepth = 128;
+  void CalcVisibleRooms(TLevelRoom* CameraRoom, TFrustum& Frustum, const TVec3d& CameraPos);
+
+  // Drawing (level_render.cpp); render context current, main thread. DrawSkyBox draws the
+  // skybox unless its Back face is hidden: NoDepth without depth test, LoadIdentity from the
+  // identity, Rotate turned by Scale x vCameraView (z, then x, then y).
+  void DrawSkyBox(bool Rotate, bool LoadIdentity, double DeltaTime, double TotalTime, bool NoDepth,
+                  double Scale);
+  // One frame of the visible rooms: fog and clear, skybox, the rooms' opaque geometry (their
+  // display lists when WithDisplayLists), OnRender for the actors, then room by room the
+  // blended surfaces farthest first and the post-scene effects.
+  void Render(bool WithDisplayLists, double DeltaTime, double TotalTime);
+
   // The first room whose bounds cube holds Point, which becomes CurrentRoom; nil (CurrentRoom
   // kept) when none.
   TLevelRoom* GetRoomOfPoint(const TVec3d& Point);
@@ -185,6 +211,10 @@ class TLevel : public TObject, public TScriptObject {
   void RaiseIngameMenus(const TFileEngine& Package);
   void ReadLightmaps(const TFileEngine& Package);
   void GenerateRoomGrass();
+  // The traversal of CalcVisibleRooms (level_visibility.cpp).
+  struct TTraversal;
+  void Traverse(TTraversal& Walk, TLevelRoom& Room, TLevel_Portal* FromPortal, int Side,
+                int Depth);
 };
 
 }  // namespace qorvex
