@@ -1,0 +1,68 @@
+#include "portal_rooms.h"
+
+#include "level/cube.h"
+#include "level/simple_object.h"
+#include "level/level_snapshot.h"
+#include "platform/gl_projection.h"
+
+namespace qorvex::test {
+
+TLevelRoom* AddPortalRoom(TLevel& Level, const std::string& Name, const TVec3d& Centre,
+                          double Size) {
+  TLevelRoom* Room = Level.AddRoom();
+  Room->Root->Name = Name;
+  if (Size > 0) {
+    auto* Bounds = TLevel_RootObject::Create<TLevel_Cube>(*Room->Geometry);
+    Bounds->BeginUpdate();
+    Bounds->SetPosition(Centre);
+    Bounds->SetWidth(Size);
+    Bounds->SetHeight(Size);
+    Bounds->SetDepth(Size);
+    Bounds->EndUpdate();
+    for (int i = 0; i < Bounds->Children.Count(); ++i) {
+      if (auto* Face = dynamic_cast<TLevel_SimpleObject*>(Bounds->Children.ItemI(i))) {
+        Face->SetIsVisible(false);
+      }
+    }
+    Room->BoundsCube = Bounds;
+  }
+  return Room;
+}
+
+TLevel_Portal* JoinRooms(TLevel& Level, int RoomA, int RoomB, const TVec3d& Position) {
+  TLevel_Portal* Portal = Level.Portals->Add();
+  Portal->Position = Position;
+  Portal->AngleY = 90;
+  Portal->RoomAName = Level.Rooms[static_cast<size_t>(RoomA)]->Root->Name;
+  Portal->RoomBName = Level.Rooms[static_cast<size_t>(RoomB)]->Root->Name;
+  Portal->ComputeCorners();
+  Portal->BuildPlanes();
+  Portal->RoomAIndex = RoomA;
+  Portal->RoomBIndex = RoomB;
+  Level.Rooms[static_cast<size_t>(RoomA)]->RoomPortals->AddRef(Portal);
+  if (RoomB != RoomA) Level.Rooms[static_cast<size_t>(RoomB)]->RoomPortals->AddRef(Portal);
+  return Portal;
+}
+
+void BuildCorridor(TLevel& Level, int Count, bool WithBounds) {
+  for (int i = 0; i < Count; ++i) {
+    AddPortalRoom(Level, "Room" + std::to_string(i), {0, 0, -kRoomSpacing * i},
+                  WithBounds ? kRoomSpacing : 0);
+  }
+  for (int i = 0; i + 1 < Count; ++i) {
+    JoinRooms(Level, i, i + 1, {0, 0, -kRoomSpacing * i - kRoomSpacing / 2});
+  }
+}
+
+TFrustum ViewFrustum(const TVec3d& Eye, const TVec3d& Angles) {
+  TGLMatrix4d Projection{};
+  PerspectiveMatrix(kSnapshotFieldOfView, kSnapshotAspect, kSnapshotNear, kSnapshotFar,
+                    Projection);
+  TMatrix4f ProjectionF{};
+  for (size_t i = 0; i < ProjectionF.size(); ++i) ProjectionF[i] = float(Projection[i]);
+  TFrustum Frustum;
+  Frustum.CalculateFromMatrices(ProjectionF, CameraViewMatrix(Eye, Angles));
+  return Frustum;
+}
+
+}  // namespace qorvex::test

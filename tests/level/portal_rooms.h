@@ -1,0 +1,32 @@
+// Rooms joined by portals, built in memory for the visibility and level-rendering tests.
+#pragma once
+
+#include <string>
+
+#include "core/frustum.h"
+#include "core/vector_math.h"
+#include "level/level.h"
+
+namespace qorvex::test {
+
+// Distance between the centres of neighbouring corridor rooms, along -z.
+inline constexpr double kRoomSpacing = 10.0;
+
+// A room of Level named Name whose bounds cube, when Size > 0, is a Size-wide cube at Centre.
+TLevelRoom* AddPortalRoom(TLevel& Level, const std::string& Name, const TVec3d& Centre = {},
+                          double Size = 0);
+
+// An open portal at Position whose 2 x 2 opening lies across z (facing +z): a camera on the +z
+// side looks through it into room B, one on the -z side into room A. It is added to the level's
+// portals and to the lists of rooms A and B (once when they are the same room), its room indices
+// and box planes set as the level's linking sets them.
+TLevel_Portal* JoinRooms(TLevel& Level, int RoomA, int RoomB, const TVec3d& Position);
+
+// Count rooms along -z, room i centred at z = -10 i (bounds cubes 10 wide when WithBounds), room
+// i + 1 behind a portal of room i at z = -10 i - 5 (B the farther room).
+void BuildCorridor(TLevel& Level, int Count, bool WithBounds);
+
+// The planes of the viewer's start-up projection from Eye turned by Angles (degrees).
+TFrustum ViewFrustum(const TVec3d& Eye, const TVec3d& Angles);
+
+}  // namespace qorvex::test
