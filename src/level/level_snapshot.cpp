@@ -52,7 +52,7 @@ void PrepareLevelSnapshot(TLevel& Level) {
 }
 
 void RenderLevelSnapshot(TLevel& Level, const TVec3d& Eye, const TVec3d& Angles, int Width,
-                         int Height) {
+                         int Height, bool WithDisplayLists) {
   const TSavedView Saved;
   TFrustum Frustum;
   CurrentFrustum = &Frustum;
@@ -72,7 +72,7 @@ void RenderLevelSnapshot(TLevel& Level, const TVec3d& Eye, const TVec3d& Angles,
   glLoadMatrixf(CameraMatrix.data());
   Frustum.CalculateFromGL();
   Level.CalcVisibleRooms(Level.GetRoomOfPlayer(), Frustum, vCameraPosition);
-  Level.Render(true, kFrameTime, kTotalTime);
+  Level.Render(WithDisplayLists, kFrameTime, kTotalTime);
 }
 
 }  // namespace qorvex
