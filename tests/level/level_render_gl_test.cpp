@@ -15,7 +15,7 @@
 #include "level/plane.h"
 #include "level/smoke_generator.h"
 #include "platform/gl_projection.h"
-#include "portal_rooms.h"
+#include "support/portal_rooms.h"
 #include "support/gl_pixels.h"
 #include "support/gl_test_context.h"
 #include "support/recording_script_target.h"

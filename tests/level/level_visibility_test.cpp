@@ -9,7 +9,7 @@
 #include "core/script_event.h"
 #include "level/plane.h"
 #include "level/polygon.h"
-#include "portal_rooms.h"
+#include "support/portal_rooms.h"
 #include "support/recording_script_target.h"
 
 namespace qorvex {

@@ -14,7 +14,7 @@
 #include "level/position_marker.h"
 #include "platform/gl_projection.h"
 #include "platform/picture_reader.h"
-#include "portal_rooms.h"
+#include "support/portal_rooms.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
 

@@ -1,4 +1,4 @@
-#include "portal_rooms.h"
+#include "support/portal_rooms.h"
 
 #include "level/cube.h"
 #include "level/simple_object.h"
