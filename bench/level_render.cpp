@@ -30,8 +30,9 @@ struct TScene {
   TScene() : Context(kSide, kSide) {
     iMultiTexCount = 4;
     PerformanceFrequency = PerformanceCounterFrequency();
-    test::OpenPoolFromFiles(Pool, {{"", "ENTRYNAME", "Walls", ccStored},
-                                   test::TextureFile("wall", "DATA", test::SolidBmp(16, 16, 200, 180, 160))});
+    test::OpenPoolFromFiles(
+        Pool, {{"", "ENTRYNAME", "Walls", ccStored},
+               test::TextureFile("wall", "DATA", test::SolidBmp(16, 16, 200, 180, 160))});
     Level.UseRenderLists = 1;
     test::BuildCorridor(Level, kRooms, true);
     for (int Room = 0; Room < kRooms; ++Room) AddWalls(*Level.Rooms[size_t(Room)]->Geometry, Room);
@@ -47,13 +48,8 @@ struct TScene {
         for (int Column = 0; Column < kColumns; ++Column) {
           const double Z0 = Front - Column * TileDepth, Z1 = Z0 - TileDepth;
           const double Y0 = -2.5 + Row * TileHeight, Y1 = Y0 + TileHeight;
-          auto* Tile = TLevel_RootObject::Create<TLevel_Plane>(Geometry);
-          Tile->SetCorner1({X, Y0, Z0});
-          Tile->SetCorner2({X, Y0, Z1});
-          Tile->SetCorner3({X, Y1, Z1});
-          Tile->SetCorner4({X, Y1, Z0});
-          Tile->CalcHesseNormal();
-          Tile->DoCullFace = false;
+          TLevel_Plane* Tile =
+              test::AddQuad(Geometry, {{{X, Y0, Z0}, {X, Y0, Z1}, {X, Y1, Z1}, {X, Y1, Z0}}});
           Tile->BindTexture1(&Pool);
           Tile->Texture1Name = "wall";
         }

@@ -12,7 +12,8 @@ namespace qorvex {
 
 namespace {
 
-constexpr GLbitfield kAllBuffers = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+constexpr GLbitfield kAllBuffers =
+    GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
 
 // Effects among a blended list's entries (smoke generators) draw only while Shown.
 void ShowEffects(TLevel_RootObject& List) {

@@ -22,8 +22,9 @@ void PrepareLevelSnapshot(TLevel& Level);
 // One frame as the engine draws it, into a Width x Height viewport: the camera at Eye turned by
 // Angles (pitch, yaw, roll in degrees), room states cleared, the frustum taken from GL, the rooms
 // seen from the room of Eye marked, then Render (with display lists, unless WithDisplayLists is
-// false), a frame of 1/60 s at time 1.0. CameraMatrix, vCameraPosition, vCameraView, CurrentFrustum and the viewport values hold
-// the view for the call and are given back afterwards.
+// false), a frame of 1/60 s at time 1.0. CameraMatrix, vCameraPosition, vCameraView,
+// CurrentFrustum and the viewport values hold the view for the call and are given back
+// afterwards.
 void RenderLevelSnapshot(TLevel& Level, const TVec3d& Eye, const TVec3d& Angles, int Width,
                          int Height, bool WithDisplayLists = true);
 

@@ -53,7 +53,8 @@ void TLevel::RestoreRoomStates() {
 void TLevel::SetRoomStates(uint8_t State) {
   for (const std::unique_ptr<TLevelRoom>& Room : Rooms) {
     Room->LevelRoomState = State;
-    ForEachMirror(*Room, [State](TLevel_Polygon& Mirror) { Mirror.ReflectionVisible = State != 0; });
+    ForEachMirror(*Room,
+                  [State](TLevel_Polygon& Mirror) { Mirror.ReflectionVisible = State != 0; });
   }
   if (State != 0) return;
   for (TLevel_Portal* Portal : Portals->Items()) Portal->Visited = 0;
@@ -77,7 +78,9 @@ void TLevel::Traverse(TTraversal& Walk, TLevelRoom& Room, TLevel_Portal* FromPor
                       int Depth) {
   if (FromPortal != nullptr) FromPortal->Visited = 1;
   ForEachMirror(Room, [&Walk](TLevel_Polygon& Mirror) {
-    if (Mirror.ReflectionVisible == 0) Mirror.ReflectionVisible = MirrorInView(Mirror, Walk.Frustum);
+    if (Mirror.ReflectionVisible == 0) {
+      Mirror.ReflectionVisible = MirrorInView(Mirror, Walk.Frustum);
+    }
   });
   if (Depth >= kMaxPortalDepth) return;
 

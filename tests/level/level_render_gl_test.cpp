@@ -35,15 +35,9 @@ const Rgba kNearGreen{0, 255, 0, 255};
 // A plain-coloured plane across z at depth Z from (X0, Y0) to (X1, Y1).
 TLevel_Plane* AddPlane(TLevel_RootObject& Parent, double X0, double Y0, double X1, double Y1,
                        double Z, const TVec4d& Color, const std::string& Script) {
-  auto* Plane = TLevel_RootObject::Create<TLevel_Plane>(Parent);
-  Plane->SetCorner1({X0, Y0, Z});
-  Plane->SetCorner2({X1, Y0, Z});
-  Plane->SetCorner3({X1, Y1, Z});
-  Plane->SetCorner4({X0, Y1, Z});
-  Plane->CalcHesseNormal();
-  Plane->UpdateBoundingBox();
+  TLevel_Plane* Plane =
+      test::AddQuad(Parent, {{{X0, Y0, Z}, {X1, Y0, Z}, {X1, Y1, Z}, {X0, Y1, Z}}});
   Plane->DoTexture1 = false;
-  Plane->DoCullFace = false;
   Plane->Color = Color;
   Plane->DoBlending = Color.w < 1;
   Plane->AfterRenderScript = Script;  // fired only when the plane is drawn

@@ -13,6 +13,7 @@
 #include "platform/gl_bitmap_2d.h"
 #include "support/gl_pixels.h"
 #include "support/gl_test_context.h"
+#include "support/portal_rooms.h"
 #include "support/recording_script_target.h"
 #include "support/texture_pool_fixture.h"
 
@@ -50,13 +51,7 @@ class RoomDisplayList : public test::GlTest {
 
   // A square from (8, 8) to (56, 56) under Parent, textured with Texture ("" for none).
   TLevel_Plane* AddSquare(TLevel_RootObject& Parent, const std::string& Texture) {
-    auto* Plane = TLevel_RootObject::Create<TLevel_Plane>(Parent);
-    Plane->SetCorner1({8, 8, 0});
-    Plane->SetCorner2({56, 8, 0});
-    Plane->SetCorner3({56, 56, 0});
-    Plane->SetCorner4({8, 56, 0});
-    Plane->CalcHesseNormal();
-    Plane->DoCullFace = false;
+    TLevel_Plane* Plane = test::AddQuad(Parent, {{{8, 8, 0}, {56, 8, 0}, {56, 56, 0}, {8, 56, 0}}});
     Plane->DoTexture1 = !Texture.empty();
     Plane->Texture1Name = Texture;
     Plane->BindTexture1(&Pool);

@@ -32,7 +32,8 @@ class Visibility : public ::testing::Test {
   void SetUp() override {
     test::BuildCorridor(Level, 3, false);
     Scripts.onRun = [this](std::string_view Script) {
-      if (Script == kCloseScript) static_cast<TLevel_Portal*>(Scripts.eventObject)->CheckVisible = 0;
+      if (Script != kCloseScript) return;
+      static_cast<TLevel_Portal*>(Scripts.eventObject)->CheckVisible = 0;
     };
     SetScriptEventTarget(&Scripts);
   }

@@ -32,15 +32,10 @@ const TVec3d kFloorPoint{1, 0, -1};
 void WriteFloorMap(const std::string& FileName) {
   TLevel Level;
   TLevelRoom* Hall = test::AddPortalRoom(Level, "Hall", {0, 0, 0}, 20);
-  auto* Wall = TLevel_RootObject::Create<TLevel_Plane>(*Hall->Geometry);
-  Wall->SetCorner1({0.8, 0, -1.2});
-  Wall->SetCorner2({1.2, 0, -1.2});
-  Wall->SetCorner3({1.2, 0, -0.8});
-  Wall->SetCorner4({0.8, 0, -0.8});
-  Wall->CalcHesseNormal();
-  Wall->DoTexture1 = false;
-  Wall->DoCullFace = false;
-  Wall->Color = {1, 0, 0, 1};
+  TLevel_Plane* Tile = test::AddQuad(
+      *Hall->Geometry, {{{0.8, 0, -1.2}, {1.2, 0, -1.2}, {1.2, 0, -0.8}, {0.8, 0, -0.8}}});
+  Tile->DoTexture1 = false;
+  Tile->Color = {1, 0, 0, 1};
   auto* Start = TLevel_RootObject::Create<TLevel_PositionMarker>(*Hall->Positions);
   Start->SetMarkerID(0);
   Start->SetDirection({0, 0, -1});

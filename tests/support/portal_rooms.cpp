@@ -44,6 +44,18 @@ TLevel_Portal* JoinRooms(TLevel& Level, int RoomA, int RoomB, const TVec3d& Posi
   return Portal;
 }
 
+TLevel_Plane* AddQuad(TLevel_RootObject& Parent, const std::array<TVec3d, 4>& Corners) {
+  auto* Plane = TLevel_RootObject::Create<TLevel_Plane>(Parent);
+  Plane->SetCorner1(Corners[0]);
+  Plane->SetCorner2(Corners[1]);
+  Plane->SetCorner3(Corners[2]);
+  Plane->SetCorner4(Corners[3]);
+  Plane->CalcHesseNormal();
+  Plane->UpdateBoundingBox();
+  Plane->DoCullFace = false;
+  return Plane;
+}
+
 void BuildCorridor(TLevel& Level, int Count, bool WithBounds) {
   for (int i = 0; i < Count; ++i) {
     AddPortalRoom(Level, "Room" + std::to_string(i), {0, 0, -kRoomSpacing * i},

@@ -1,11 +1,13 @@
 // Rooms joined by portals, built in memory for the visibility and level-rendering tests.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "core/frustum.h"
 #include "core/vector_math.h"
 #include "level/level.h"
+#include "level/plane.h"
 
 namespace qorvex::test {
 
@@ -21,6 +23,10 @@ TLevelRoom* AddPortalRoom(TLevel& Level, const std::string& Name, const TVec3d& 
 // portals and to the lists of rooms A and B (once when they are the same room), its room indices
 // and box planes set as the level's linking sets them.
 TLevel_Portal* JoinRooms(TLevel& Level, int RoomA, int RoomB, const TVec3d& Position);
+
+// A plane under Parent with the four corners in order, its normal and bounding corners computed,
+// drawn from both sides.
+TLevel_Plane* AddQuad(TLevel_RootObject& Parent, const std::array<TVec3d, 4>& Corners);
 
 // Count rooms along -z, room i centred at z = -10 i (bounds cubes 10 wide when WithBounds), room
 // i + 1 behind a portal of room i at z = -10 i - 5 (B the farther room).
