@@ -194,9 +194,10 @@ TEST_F(Visibility, AnotherFrustumLeavesTheEnginesFrustumAlone) {
 }
 
 TEST(VisibilityDepth, LongCorridorStopsAfterTheDepthLimit) {
+  test::TPortalStore Portals;  // freed after the level, whose rooms refer to them
   TLevel Level;
   constexpr int kRooms = 10000;
-  test::BuildCorridor(Level, kRooms, false);
+  test::BuildCorridor(Level, kRooms, false, &Portals);
   TFrustum Frustum = test::ViewFrustum({0, 0, 0}, kLookAhead);
   Level.CalcVisibleRooms(Level.Rooms[0].get(), Frustum, {0, 0, 0});
   for (int i = 0; i < kRooms; ++i) {

@@ -29,8 +29,11 @@ TLevelRoom* AddPortalRoom(TLevel& Level, const std::string& Name, const TVec3d& 
   return Room;
 }
 
-TLevel_Portal* JoinRooms(TLevel& Level, int RoomA, int RoomB, const TVec3d& Position) {
-  TLevel_Portal* Portal = Level.Portals->Add();
+TLevel_Portal* JoinRooms(TLevel& Level, int RoomA, int RoomB, const TVec3d& Position,
+                         TPortalStore* Owner) {
+  TLevel_Portal* Portal = Owner != nullptr
+                              ? Owner->emplace_back(std::make_unique<TLevel_Portal>()).get()
+                              : Level.Portals->Add();
   Portal->Position = Position;
   Portal->AngleY = 90;
   Portal->RoomAName = Level.Rooms[static_cast<size_t>(RoomA)]->Root->Name;
@@ -56,13 +59,13 @@ TLevel_Plane* AddQuad(TLevel_RootObject& Parent, const std::array<TVec3d, 4>& Co
   return Plane;
 }
 
-void BuildCorridor(TLevel& Level, int Count, bool WithBounds) {
+void BuildCorridor(TLevel& Level, int Count, bool WithBounds, TPortalStore* Owner) {
   for (int i = 0; i < Count; ++i) {
     AddPortalRoom(Level, "Room" + std::to_string(i), {0, 0, -kRoomSpacing * i},
                   WithBounds ? kRoomSpacing : 0);
   }
   for (int i = 0; i + 1 < Count; ++i) {
-    JoinRooms(Level, i, i + 1, {0, 0, -kRoomSpacing * i - kRoomSpacing / 2});
+    JoinRooms(Level, i, i + 1, {0, 0, -kRoomSpacing * i - kRoomSpacing / 2}, Owner);
   }
 }
 
