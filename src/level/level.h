@@ -14,7 +14,8 @@
 //
 // The header record and its reading and writing are in level_header.cpp; loading a map in
 // level_load.cpp, binding texture packages in level_textures.cpp, rooms, start places and
-// package lists in level_queries.cpp, the path-node rewrite in level_path_nodes.cpp.
+// package lists in level_queries.cpp, the path-node rewrite in level_path_nodes.cpp, room states
+// and the portal traversal in level_visibility.cpp, the frame's drawing in level_render.cpp.
 #include <array>
 #include <cstdint>
 #include <functional>
