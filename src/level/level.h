@@ -35,6 +35,7 @@
 #include "level/fog.h"
 #include "level/level_room.h"
 #include "level/path_node_table.h"
+#include "level/polygon.h"
 #include "level/portal_list.h"
 #include "level/root_object.h"
 #include "script/script_tree.h"
@@ -144,6 +145,30 @@ class TLevel : public TObject, public TScriptObject {
   static constexpr int kMaxPortalDepth = 128;
   void CalcVisibleRooms(TLevelRoom* CameraRoom, TFrustum& Frustum, const TVec3d& CameraPos);
 
+  // Mirror pass (mirror_render.cpp); render context current, main thread. RenderReflections
+  // draws the reflection textures of Room's mirrors in view (its ReflectElements, or its Geometry
+  // without render lists), at most every iReflectUpdateCount + 1 calls.
+  void RenderReflections(TLevelRoom& Room, bool WithDisplayLists, double DeltaTime,
+                         double TotalTime);
+  // What one RenderReflections call draws its mirrors with.
+  struct TMirrorContext {
+    TLevelRoom& Room;
+    bool WithDisplayLists;
+    double DeltaTime;
+    double TotalTime;
+  };
+  // Draws the scene seen in Polygon into its reflection texture (ReflectionTexture2 when Second);
+  // false when the mirror was not to be updated.
+  bool RenderMirror(TLevel_Polygon& Polygon, bool Second, const TMirrorContext& Context);
+  // Around a mirror's traversal: Visited cleared and every room's state kept in
+  // MirrorSavedState and set to 0; and back.
+  void SaveMirrorStates();
+  void RestoreMirrorStates();
+  // The portal traversal for a reflection, on CurrentFrustum (nothing without one): no mirror
+  // marking, no BeforeVisibleCheck, only portals with a corner on or in front of ClipPlane.
+  void TraverseFromMirror(TLevelRoom& Room, const TVec3d& CameraPos, TLevel_Portal* FromPortal,
+                          const TVec4d& ClipPlane, int Side);
+
   // Drawing (level_render.cpp); render context current, main thread. DrawSkyBox draws the
   // skybox unless its Back face is hidden: NoDepth without depth test, LoadIdentity from the
   // identity, Rotate turned by Scale x vCameraView (z, then x, then y).
@@ -151,7 +176,8 @@ class TLevel : public TObject, public TScriptObject {
                   double Scale);
   // One frame of the visible rooms: fog and clear, skybox, the rooms' opaque geometry (their
   // display lists when WithDisplayLists), OnRender for the actors, then room by room the
-  // blended surfaces farthest first and the post-scene effects.
+  // blended surfaces farthest first and the post-scene effects. The mirrors of the visible rooms
+  // are drawn into their textures first.
   void Render(bool WithDisplayLists, double DeltaTime, double TotalTime);
 
   // The first room whose bounds cube holds Point, which becomes CurrentRoom; nil (CurrentRoom
@@ -212,6 +238,9 @@ class TLevel : public TObject, public TScriptObject {
   void RaiseIngameMenus(const TFileEngine& Package);
   void ReadLightmaps(const TFileEngine& Package);
   void GenerateRoomGrass();
+  // Draws Room's part of a reflection (mirror_render.cpp).
+  void DrawRoomIntoMirror(TLevelRoom& Room, TLevel_Polygon& Mirror, bool WithActors,
+                          const TMirrorContext& Context);
   // The traversal of CalcVisibleRooms (level_visibility.cpp).
   struct TTraversal;
   void Traverse(TTraversal& Walk, TLevelRoom& Room, TLevel_Portal* FromPortal, int Side,

@@ -47,6 +47,12 @@ void TLevel::DrawSkyBox(bool Rotate, bool LoadIdentity, double DeltaTime, double
 void TLevel::Render(bool WithDisplayLists, double DeltaTime, double TotalTime) {
   Fog->DoRender(DeltaTime, TotalTime);
   glClear(kAllBuffers);
+  for (const std::unique_ptr<TLevelRoom>& Room : Rooms) {
+    if (Room->LevelRoomState > 1 || (UseRenderLists == 0 && Room->Enabled != 0)) {
+      RenderReflections(*Room, WithDisplayLists, 0.0, TotalTime);
+    }
+  }
+  glClear(kAllBuffers);
   glMatrixMode(GL_MODELVIEW);
   DrawSkyBox(true, true, DeltaTime, TotalTime, true, 1.0);
   glLoadMatrixf(CameraMatrix.data());

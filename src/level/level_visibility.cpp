@@ -1,6 +1,8 @@
 // Room states and the portal traversal that marks the rooms the camera can see.
+#include <algorithm>
 #include <array>
 
+#include "core/engine_options.h"
 #include "core/script_event.h"
 #include "level/level.h"
 #include "level/plane.h"
@@ -12,6 +14,17 @@ namespace qorvex {
 struct TLevel::TTraversal {
   TFrustum& Frustum;
   const TVec3d& CameraPos;
+  // The walk of a mirror's reflection: no mirror marking, no BeforeVisibleCheck, and a portal
+  // counts only with a corner on or in front of ClipPlane.
+  bool FromMirror = false;
+  TVec4d ClipPlane{};
+
+  bool PassesClipPlane(const TLevel_Portal& Portal) const {
+    if (!FromMirror) return true;
+    return std::any_of(Portal.Corners.begin(), Portal.Corners.end(), [this](const TVec3d& C) {
+      return ClipPlane.x * C.x + ClipPlane.y * C.y + ClipPlane.z * C.z + ClipPlane.w >= 0;
+    });
+  }
 
   // The frustum of the room the walk stands in: the saved one in the camera's room, else the
   // one through the portal it came by.
@@ -74,14 +87,24 @@ void TLevel::CalcVisibleRooms(TLevelRoom* CameraRoom, TFrustum& Frustum, const T
   CameraRoom->LevelRoomState = 2;
 }
 
+void TLevel::TraverseFromMirror(TLevelRoom& Room, const TVec3d& CameraPos,
+                                TLevel_Portal* FromPortal, const TVec4d& ClipPlane, int Side) {
+  if (CurrentFrustum == nullptr) return;
+  const TVec3d Eye = CameraPos;
+  TTraversal Walk{*CurrentFrustum, Eye, true, ClipPlane};
+  Traverse(Walk, Room, FromPortal, Side, 0);
+}
+
 void TLevel::Traverse(TTraversal& Walk, TLevelRoom& Room, TLevel_Portal* FromPortal, int Side,
                       int Depth) {
   if (FromPortal != nullptr) FromPortal->Visited = 1;
-  ForEachMirror(Room, [&Walk](TLevel_Polygon& Mirror) {
-    if (Mirror.ReflectionVisible == 0) {
-      Mirror.ReflectionVisible = MirrorInView(Mirror, Walk.Frustum);
-    }
-  });
+  if (!Walk.FromMirror) {
+    ForEachMirror(Room, [&Walk](TLevel_Polygon& Mirror) {
+      if (Mirror.ReflectionVisible == 0) {
+        Mirror.ReflectionVisible = MirrorInView(Mirror, Walk.Frustum);
+      }
+    });
+  }
   if (Depth >= kMaxPortalDepth) return;
 
   // The room at Index, unless that is this room or no room (scripts may change the indices).
@@ -101,8 +124,8 @@ void TLevel::Traverse(TTraversal& Walk, TLevelRoom& Room, TLevel_Portal* FromPor
     TLevel_Portal* Q = Room.RoomPortals->Items()[static_cast<size_t>(i)];
     if (Q == FromPortal || Q->Visited != 0) continue;
     Walk.Restore(FromPortal, Side);
-    if (FromPortal == nullptr) RunScriptEvent(Q, Q->BeforeVisibleCheck);
-    if (Q->Visible == 0) continue;
+    if (FromPortal == nullptr && !Walk.FromMirror) RunScriptEvent(Q, Q->BeforeVisibleCheck);
+    if (Q->Visible == 0 || !Walk.PassesClipPlane(*Q)) continue;
     if (Q->ContainsPoint(Walk.CameraPos)) {
       if (TLevelRoom* B = OtherRoom(Q->RoomBIndex)) Enter(*B, *Q, 0);
     } else {
