@@ -164,8 +164,9 @@ class TLevel : public TObject, public TScriptObject {
   // MirrorSavedState and set to 0; and back.
   void SaveMirrorStates();
   void RestoreMirrorStates();
-  // The portal traversal for a reflection, on CurrentFrustum (nothing without one): no mirror
-  // marking, no BeforeVisibleCheck, only portals with a corner on or in front of ClipPlane.
+  // The portal traversal for a reflection from CurrentFrustum's planes (nothing without one),
+  // which it leaves unchanged: no mirror marking, no BeforeVisibleCheck, only portals with a
+  // corner on or in front of ClipPlane.
   void TraverseFromMirror(TLevelRoom& Room, const TVec3d& CameraPos, TLevel_Portal* FromPortal,
                           const TVec4d& ClipPlane, int Side);
 

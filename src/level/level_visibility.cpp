@@ -91,7 +91,12 @@ void TLevel::TraverseFromMirror(TLevelRoom& Room, const TVec3d& CameraPos,
                                 TLevel_Portal* FromPortal, const TVec4d& ClipPlane, int Side) {
   if (CurrentFrustum == nullptr) return;
   const TVec3d Eye = CameraPos;
-  TTraversal Walk{*CurrentFrustum, Eye, true, ClipPlane};
+  // The walk narrows a copy whose saved planes are the view it starts from (the mirrored one):
+  // restoring the engine's saved planes would test the camera room's portals against the
+  // unmirrored view, which cannot see what lies behind the camera.
+  TFrustum Frustum = *CurrentFrustum;
+  Frustum.SavePlanes();
+  TTraversal Walk{Frustum, Eye, true, ClipPlane};
   Traverse(Walk, Room, FromPortal, Side, 0);
 }
 

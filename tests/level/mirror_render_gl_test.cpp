@@ -18,6 +18,7 @@
 #include "support/gl_test_context.h"
 #include "support/portal_rooms.h"
 #include "support/recording_script_target.h"
+#include "support/still_smoke.h"
 
 namespace qorvex {
 namespace {
@@ -65,8 +66,8 @@ class MirrorRender : public ::testing::Test {
     SetScriptEventTarget(&Scripts);
     Level.UseRenderLists = 1;
     Room = test::AddPortalRoom(Level, "Hall", {0, 0, 0}, 20);
-    AddColouredQuad(*Room->Geometry, -4, -3, 0, 3, 5, {1, 0, 0, 1});
-    AddColouredQuad(*Room->Geometry, 0, -3, 4, 3, 5, {0, 1, 0, 1});
+    RedWall = AddColouredQuad(*Room->Geometry, -4, -3, 0, 3, 5, {1, 0, 0, 1});
+    GreenWall = AddColouredQuad(*Room->Geometry, 0, -3, 4, 3, 5, {0, 1, 0, 1});
     Mirror = AddColouredQuad(*Room->Geometry, -3, -3, 3, 3, -5, {1, 1, 1, 1});
     Mirror->ReflectionType = 2;
     Mirror->BeforeMirrorScript = "Mirror.Before";
@@ -101,6 +102,8 @@ class MirrorRender : public ::testing::Test {
   TLevel Level;
   TLevelRoom* Room = nullptr;
   TLevel_Plane* Mirror = nullptr;
+  TLevel_Plane* RedWall = nullptr;
+  TLevel_Plane* GreenWall = nullptr;
 
  private:
   TEngineOptions SavedOptions_;
@@ -238,6 +241,40 @@ TEST_F(MirrorRender, MirrorOutOfViewOrInAHiddenRoomIsNotUpdated) {
   Room->LevelRoomState = 0;
   Level.Render(true, 0, 1);
   EXPECT_EQ(Updates(), 0);
+}
+
+// Room "Behind" lies behind the camera, through a portal in z = 5, with a blue wall in z = 12;
+// Hall's own walls are hidden.
+TEST_F(MirrorRender, ReflectionLooksThroughPortalsOnlyWithDisplayLists) {
+  RedWall->SetIsVisible(false);
+  GreenWall->SetIsVisible(false);
+  TLevelRoom* Behind = test::AddPortalRoom(Level, "Behind", {0, 0, 10}, 10);
+  AddColouredQuad(*Behind->Geometry, -4, -3, 4, 3, 12, {0, 0, 1, 1});
+  test::JoinRooms(Level, 1, 0, {0, 0, 5});
+  Prepare();
+  Frame(true);
+  EXPECT_EQ(Behind->LevelRoomState, 0);
+  EXPECT_EQ(TextureAtReflectionOf({0, 0, 12}, Mirror->ReflectionTexture), kBlue);
+  Frame(false);
+  EXPECT_NE(TextureAtReflectionOf({0, 0, 12}, Mirror->ReflectionTexture), kBlue);
+}
+
+TEST_F(MirrorRender, SmokeReachesTheReflectionOnceAndOnlyWhenAsked) {
+  auto* Smoke = TLevel_RootObject::Create<TSmokeGenerator>(*Room->Positions);
+  test::HoldSmokeStill(*Smoke, 0.5);
+  Smoke->SetPosition({0, 0, 3});
+  Smoke->AfterRenderScript = "Smoke.After";
+  int InMirror = 0;
+  Scripts.onRun = [&InMirror](std::string_view Script) {
+    if (Script == "Smoke.After" && RenderingMirror) ++InMirror;
+  };
+  Prepare();
+  for (const bool Reflect : {true, false}) {
+    EngineOptions.bReflectSmoke = Reflect;
+    InMirror = 0;
+    Frame();
+    EXPECT_EQ(InMirror, Reflect ? 1 : 0) << "bReflectSmoke " << Reflect;
+  }
 }
 
 }  // namespace
