@@ -36,7 +36,7 @@ struct TScene {
     Level.UseRenderLists = 1;
     test::BuildCorridor(Level, kRooms, true);
     for (int Room = 0; Room < kRooms; ++Room) AddWalls(*Level.Rooms[size_t(Room)]->Geometry, Room);
-    PrepareLevelSnapshot(Level);
+    PrepareLevelSnapshot(Level, kSide, kSide);
   }
 
   // Two side walls of tiles (x = -4 and x = 4) along the room, facing into it.

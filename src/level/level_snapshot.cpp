@@ -41,7 +41,11 @@ class TSavedView {
 
 }  // namespace
 
-void PrepareLevelSnapshot(TLevel& Level) {
+void PrepareLevelSnapshot(TLevel& Level, int Width, int Height) {
+  const TSavedView Saved;
+  iViewPortWidth = Width;
+  iViewPortHeight = Height;
+  glViewport(0, 0, Width, Height);
   EditorMode = false;
   DrawingPathNodeOverlay = false;
   Level.LinkRoomsAndPortals();

@@ -93,7 +93,7 @@ class LevelRender : public ::testing::Test {
     return dynamic_cast<TLevel_SimpleObject*>(Level.SkyBox->Children.ItemI(Index));
   }
   void Prepare() {
-    PrepareLevelSnapshot(Level);
+    PrepareLevelSnapshot(Level, kSide, kSide);
     Scripts.calls.clear();
   }
   void Frame(bool WithDisplayLists = true) {

@@ -80,7 +80,7 @@ class MirrorRender : public ::testing::Test {
     ResetReflectionFrameCounter();
   }
   void Prepare() {
-    PrepareLevelSnapshot(Level);
+    PrepareLevelSnapshot(Level, kSide, kSide);
     Scripts.calls.clear();
   }
   void Frame(bool WithDisplayLists = true) {
@@ -275,6 +275,27 @@ TEST_F(MirrorRender, SmokeReachesTheReflectionOnceAndOnlyWhenAsked) {
     Frame();
     EXPECT_EQ(InMirror, Reflect ? 1 : 0) << "bReflectSmoke " << Reflect;
   }
+}
+
+TEST_F(MirrorRender, TexturesFollowTheViewportAndStayWithinIt) {
+  Mirror->ReflectionTexWidth = 32767;
+  Mirror->ReflectionTexHeight = 32767;
+  Prepare();
+  const int32_t Memory = iLoadedTextureMemory;
+  Frame();
+  EXPECT_EQ(Mirror->ReflectionTexSize, (TReflectionTextureSize{kSide, kSide}));
+  EXPECT_EQ(iLoadedTextureMemory, Memory);  // made while preparing, at the same size
+  RenderLevelSnapshot(Level, kEye, kAhead, kSide / 2, kSide / 2);
+  EXPECT_EQ(Mirror->ReflectionTexSize, (TReflectionTextureSize{kSide / 2, kSide / 2}));
+  EXPECT_EQ(test::TextureLevelParameter(Mirror->ReflectionTexture, GL_TEXTURE_WIDTH), kSide / 2);
+  EXPECT_EQ(iLoadedTextureMemory, Memory - kSide * kSide * 3 + kSide * kSide * 3 / 4);
+  Frame();
+  EXPECT_EQ(Mirror->ReflectionTexSize, (TReflectionTextureSize{kSide, kSide}));
+  EXPECT_EQ(Mirror->ReflectionTexWidth, 32767);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  Level.Clear();
+  FlushFreedNodes();
+  EXPECT_EQ(iLoadedTextureMemory, Memory - kSide * kSide * 3);
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ int Run(const TOptions& Options) {
   if (!Level.GetStartPosition(Options.Marker, Eye, kPlayerHeight, Angles)) {
     return Fail("the map has no start place " + std::to_string(Options.Marker));
   }
-  PrepareLevelSnapshot(Level);
+  PrepareLevelSnapshot(Level, Options.Width, Options.Height);
   RenderLevelSnapshot(Level, Eye, Angles, Options.Width, Options.Height);
   glFinish();
   WritePicture(Options.PictureFile, ReadFrame(Options.Width, Options.Height));
