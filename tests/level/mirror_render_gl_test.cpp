@@ -13,6 +13,7 @@
 #include "level/level_snapshot.h"
 #include "level/mirror_render.h"
 #include "level/plane.h"
+#include "platform/gl_texture_support.h"
 #include "platform/gl_projection.h"
 #include "support/gl_pixels.h"
 #include "support/gl_test_context.h"
@@ -118,6 +119,34 @@ TEST_F(MirrorRender, TextureShowsTheSceneBehindTheCamera) {
   EXPECT_EQ(TextureAtReflectionOf({-2, 0, 5}, Mirror->ReflectionTexture), kRed);
   EXPECT_EQ(TextureAtReflectionOf({2, 0, 5}, Mirror->ReflectionTexture), kGreen);
   EXPECT_EQ(Updates(), 1);
+}
+
+TEST_F(MirrorRender, SecondTextureIsDrawnFromTheOtherSide) {
+  Mirror->ReflectionType = 4;
+  EngineOptions.iUseShaders = 1;
+  std::vector<std::pair<bool, bool>> Seen;
+  Scripts.onRun = [&](std::string_view Script) {
+    if (Script != "Mirror.Before") return;
+    Seen.emplace_back(Mirror->DoScaleReflection, Mirror->InverseClipPlane);
+  };
+  Prepare();
+  Seen.clear();
+  Frame();
+  EXPECT_EQ(Seen, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}}));
+  EXPECT_TRUE(Mirror->DoScaleReflection);
+  EXPECT_FALSE(Mirror->InverseClipPlane);
+  EXPECT_NE(Mirror->ReflectionTexture2, 0u);
+}
+
+TEST_F(MirrorRender, TexturesStayWithinTheMaximumTextureSize) {
+  TextureCapabilities Small = CurrentTextureCapabilities();
+  Small.maxTextureSize = 32;
+  OverrideTextureCapabilities(&Small);
+  Prepare();
+  Frame();
+  OverrideTextureCapabilities(nullptr);
+  EXPECT_EQ(Mirror->ReflectionTexSize, (TReflectionTextureSize{32, 32}));
+  EXPECT_EQ(test::TextureLevelParameter(Mirror->ReflectionTexture, GL_TEXTURE_WIDTH), 32);
 }
 
 TEST_F(MirrorRender, ActorsAreDrawnIntoTheReflectionOnly) {
