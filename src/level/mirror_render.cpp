@@ -84,7 +84,9 @@ void TLevel::SaveMirrorStates() {
 }
 
 void TLevel::RestoreMirrorStates() {
-  for (const std::unique_ptr<TLevelRoom>& Room : Rooms) Room->LevelRoomState = Room->MirrorSavedState;
+  for (const std::unique_ptr<TLevelRoom>& Room : Rooms) {
+    Room->LevelRoomState = Room->MirrorSavedState;
+  }
 }
 
 void TLevel::RenderReflections(TLevelRoom& Room, bool WithDisplayLists, double DeltaTime,

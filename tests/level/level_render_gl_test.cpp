@@ -14,7 +14,6 @@
 #include "level/level_snapshot.h"
 #include "level/plane.h"
 #include "level/smoke_generator.h"
-#include "platform/gl_projection.h"
 #include "support/portal_rooms.h"
 #include "support/gl_pixels.h"
 #include "support/gl_test_context.h"
@@ -35,10 +34,7 @@ const Rgba kNearGreen{0, 255, 0, 255};
 // A plain-coloured plane across z at depth Z from (X0, Y0) to (X1, Y1).
 TLevel_Plane* AddPlane(TLevel_RootObject& Parent, double X0, double Y0, double X1, double Y1,
                        double Z, const TVec4d& Color, const std::string& Script) {
-  TLevel_Plane* Plane =
-      test::AddQuad(Parent, {{{X0, Y0, Z}, {X1, Y0, Z}, {X1, Y1, Z}, {X0, Y1, Z}}});
-  Plane->DoTexture1 = false;
-  Plane->Color = Color;
+  TLevel_Plane* Plane = test::AddColouredQuad(Parent, X0, Y0, X1, Y1, Z, Color);
   Plane->DoBlending = Color.w < 1;
   Plane->AfterRenderScript = Script;  // fired only when the plane is drawn
   return Plane;
@@ -101,14 +97,8 @@ class LevelRender : public ::testing::Test {
   }
   // The window pixel of a world point in the snapshot's view from kEye along -z.
   static Rgba PixelAt(const TVec3d& Point) {
-    TGLMatrix4d Projection{};
-    PerspectiveMatrix(kSnapshotFieldOfView, kSnapshotAspect, kSnapshotNear, kSnapshotFar,
-                      Projection);
-    TMatrix4d ModelView{};
-    const TMatrix4f View = CameraViewMatrix(kEye, kAhead);
-    std::copy(View.begin(), View.end(), ModelView.begin());
     TVec3d Window{};
-    EXPECT_TRUE(ProjectToWindow(Point, ModelView, Projection, {0, 0, kSide, kSide}, Window));
+    EXPECT_TRUE(test::ProjectInSnapshot(Point, kEye, kAhead, kSide, kSide, Window));
     return test::ReadFramePixel(int(Window.x), int(Window.y));
   }
   // The recorded calls among Names, in order.

@@ -14,7 +14,6 @@
 #include "level/mirror_render.h"
 #include "level/plane.h"
 #include "platform/gl_texture_support.h"
-#include "platform/gl_projection.h"
 #include "support/gl_pixels.h"
 #include "support/gl_test_context.h"
 #include "support/portal_rooms.h"
@@ -33,25 +32,10 @@ const Rgba kRed{255, 0, 0, 255};
 const Rgba kGreen{0, 255, 0, 255};
 const Rgba kBlue{0, 0, 255, 255};
 
-TLevel_Plane* AddColouredQuad(TLevel_RootObject& Parent, double X0, double Y0, double X1,
-                              double Y1, double Z, const TVec4d& Colour) {
-  TLevel_Plane* Plane =
-      test::AddQuad(Parent, {{{X0, Y0, Z}, {X1, Y0, Z}, {X1, Y1, Z}, {X0, Y1, Z}}});
-  Plane->DoTexture1 = false;
-  Plane->Color = Colour;
-  return Plane;
-}
-
 // Where a world point falls in the snapshot's view from kEye along -z.
 TVec3d Project(const TVec3d& Point) {
-  TGLMatrix4d Projection{};
-  PerspectiveMatrix(kSnapshotFieldOfView, kSnapshotAspect, kSnapshotNear, kSnapshotFar,
-                    Projection);
-  const TMatrix4f View = CameraViewMatrix(kEye, kAhead);
-  TMatrix4d ModelView{};
-  std::copy(View.begin(), View.end(), ModelView.begin());
   TVec3d Window{};
-  EXPECT_TRUE(ProjectToWindow(Point, ModelView, Projection, {0, 0, kSide, kSide}, Window));
+  EXPECT_TRUE(test::ProjectInSnapshot(Point, kEye, kAhead, kSide, kSide, Window));
   return Window;
 }
 
@@ -67,9 +51,9 @@ class MirrorRender : public ::testing::Test {
     SetScriptEventTarget(&Scripts);
     Level.UseRenderLists = 1;
     Room = test::AddPortalRoom(Level, "Hall", {0, 0, 0}, 20);
-    RedWall = AddColouredQuad(*Room->Geometry, -4, -3, 0, 3, 5, {1, 0, 0, 1});
-    GreenWall = AddColouredQuad(*Room->Geometry, 0, -3, 4, 3, 5, {0, 1, 0, 1});
-    Mirror = AddColouredQuad(*Room->Geometry, -3, -3, 3, 3, -5, {1, 1, 1, 1});
+    RedWall = test::AddColouredQuad(*Room->Geometry, -4, -3, 0, 3, 5, {1, 0, 0, 1});
+    GreenWall = test::AddColouredQuad(*Room->Geometry, 0, -3, 4, 3, 5, {0, 1, 0, 1});
+    Mirror = test::AddColouredQuad(*Room->Geometry, -3, -3, 3, 3, -5, {1, 1, 1, 1});
     Mirror->ReflectionType = 2;
     Mirror->BeforeMirrorScript = "Mirror.Before";
   }
@@ -249,7 +233,7 @@ TEST_F(MirrorRender, DisabledMirrorsKeepTheirTexture) {
   const test::TextureImage Before = test::ReadTexture(Mirror->ReflectionTexture);
   Level.MirrorsEnabled = 0;
   // Something new behind the camera that an update would show.
-  AddColouredQuad(*Room->Positions, -4, -3, 4, 3, 4, {0, 0, 1, 1});
+  test::AddColouredQuad(*Room->Positions, -4, -3, 4, 3, 4, {0, 0, 1, 1});
   Scripts.calls.clear();
   Frame(false);
   EXPECT_EQ(test::ReadTexture(Mirror->ReflectionTexture).rgba, Before.rgba);
@@ -278,7 +262,7 @@ TEST_F(MirrorRender, ReflectionLooksThroughPortalsOnlyWithDisplayLists) {
   RedWall->SetIsVisible(false);
   GreenWall->SetIsVisible(false);
   TLevelRoom* Behind = test::AddPortalRoom(Level, "Behind", {0, 0, 10}, 10);
-  AddColouredQuad(*Behind->Geometry, -4, -3, 4, 3, 12, {0, 0, 1, 1});
+  test::AddColouredQuad(*Behind->Geometry, -4, -3, 4, 3, 12, {0, 0, 1, 1});
   test::JoinRooms(Level, 1, 0, {0, 0, 5});
   Prepare();
   Frame(true);

@@ -12,7 +12,6 @@
 #include "level/map_package_writer.h"
 #include "level/plane.h"
 #include "level/position_marker.h"
-#include "platform/gl_projection.h"
 #include "platform/picture_reader.h"
 #include "support/portal_rooms.h"
 #include "support/temp_dir.h"
@@ -71,13 +70,8 @@ TEST_F(RenderMapTool, DrawsTheStartViewIntoABmpOfTheAskedSize) {
   ASSERT_TRUE(Level.LoadWithoutTextures(Map));
   TVec3d Eye, Angles;
   ASSERT_TRUE(Level.GetStartPosition(0, Eye, 1.9, Angles));
-  TGLMatrix4d Projection{};
-  PerspectiveMatrix(kSnapshotFieldOfView, kSnapshotAspect, kSnapshotNear, kSnapshotFar, Projection);
-  const TMatrix4f View = CameraViewMatrix(Eye, Angles);
-  TMatrix4d ModelView{};
-  std::copy(View.begin(), View.end(), ModelView.begin());
   TVec3d Window{};
-  ASSERT_TRUE(ProjectToWindow(kFloorPoint, ModelView, Projection, {0, 0, kWidth, kHeight}, Window));
+  ASSERT_TRUE(test::ProjectInSnapshot(kFloorPoint, Eye, Angles, kWidth, kHeight, Window));
   const int X = int(Window.x), Row = kHeight - 1 - int(Window.y);
   ASSERT_TRUE(X >= 0 && X < kWidth && Row >= 0 && Row < kHeight) << X << ", " << Row;
   const int Channels = Frame.format == PixelFormat::Rgba8 ? 4 : 3;

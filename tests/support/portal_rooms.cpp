@@ -1,5 +1,7 @@
 #include "support/portal_rooms.h"
 
+#include <algorithm>
+
 #include "level/cube.h"
 #include "level/simple_object.h"
 #include "level/level_snapshot.h"
@@ -57,6 +59,25 @@ TLevel_Plane* AddQuad(TLevel_RootObject& Parent, const std::array<TVec3d, 4>& Co
   Plane->UpdateBoundingBox();
   Plane->DoCullFace = false;
   return Plane;
+}
+
+TLevel_Plane* AddColouredQuad(TLevel_RootObject& Parent, double X0, double Y0, double X1,
+                              double Y1, double Z, const TVec4d& Colour) {
+  TLevel_Plane* Plane = AddQuad(Parent, {{{X0, Y0, Z}, {X1, Y0, Z}, {X1, Y1, Z}, {X0, Y1, Z}}});
+  Plane->DoTexture1 = false;
+  Plane->Color = Colour;
+  return Plane;
+}
+
+bool ProjectInSnapshot(const TVec3d& Point, const TVec3d& Eye, const TVec3d& Angles, int Width,
+                       int Height, TVec3d& Window) {
+  TGLMatrix4d Projection{};
+  PerspectiveMatrix(kSnapshotFieldOfView, kSnapshotAspect, kSnapshotNear, kSnapshotFar,
+                    Projection);
+  const TMatrix4f View = CameraViewMatrix(Eye, Angles);
+  TMatrix4d ModelView{};
+  std::copy(View.begin(), View.end(), ModelView.begin());
+  return ProjectToWindow(Point, ModelView, Projection, {0, 0, Width, Height}, Window);
 }
 
 void BuildCorridor(TLevel& Level, int Count, bool WithBounds, TPortalStore* Owner) {
