@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <string_view>
@@ -309,6 +310,24 @@ TEST_F(MirrorRender, TexturesFollowTheViewportAndStayWithinIt) {
   Level.Clear();
   FlushFreedNodes();
   EXPECT_EQ(iLoadedTextureMemory, Memory - kSide * kSide * 3);
+}
+
+TEST_F(MirrorRender, PacingCountsCallsForAnyRoomAndStopsAtItsMaximum) {
+  TLevelRoom* Other = test::AddPortalRoom(Level, "Other");
+  Prepare();
+  Frame();
+  ASSERT_EQ(ReflectionFrameCounter, 0);
+  EngineOptions.iReflectUpdateCount = 2;
+  Scripts.calls.clear();
+  Level.RenderReflections(*Other, true, 0, 1);
+  Level.RenderReflections(*Room, true, 0, 1);
+  EXPECT_EQ(Updates(), 0);
+  Level.RenderReflections(*Room, true, 0, 1);
+  EXPECT_EQ(Updates(), 1);
+  EXPECT_EQ(ReflectionFrameCounter, 0);
+  ReflectionFrameCounter = std::numeric_limits<int32_t>::max();
+  Level.RenderReflections(*Other, true, 0, 1);
+  EXPECT_EQ(ReflectionFrameCounter, std::numeric_limits<int32_t>::max());
 }
 
 }  // namespace
