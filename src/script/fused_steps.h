@@ -14,6 +14,7 @@
 
 #include "script/instruction.h"
 #include "script/operators.h"
+#include "script/run_steps.h"
 #include "script/stack.h"
 #include "script/value.h"
 
@@ -80,7 +81,7 @@ template <int Count>
 
 // incm 1; copys mode 1 A, B = 0: pushes a fresh copy of a slot below the new top.
 [[gnu::always_inline]] inline bool PushCopy(TQorScript_Stack& Stack,
-                                            const TQorScript_Instruction* At, int32_t Index,
+                                            const TQorScript_RunStep* At, int32_t Index,
                                             int32_t& Next) {
   const int64_t Top = Stack.Top;
   const TQorScript_Value* Value = ExistingValue(Stack, Top + 1 + At[1].A, Top);
@@ -95,7 +96,7 @@ template <int Count>
 
 // gvar X; gvar Y; comp R; jumpc T.
 [[gnu::always_inline]] inline bool CompareJump(TQorScript_Stack& Stack,
-                                               const TQorScript_Instruction* At, int32_t Index,
+                                               const TQorScript_RunStep* At, int32_t Index,
                                                int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
@@ -109,9 +110,18 @@ template <int Count>
   return true;
 }
 
+// After the step of a for loop: the compare at the loop's head, where it jumps back to, runs at
+// once when it takes the plain path, saving a trip through the dispatch. Only where no budget
+// counts the steps.
+[[gnu::always_inline]] inline void LoopHead(TQorScript_Stack& Stack,
+                                            const TQorScript_RunStep* Steps, int32_t& Next) {
+  const TQorScript_RunStep* Head = Steps + Next;
+  if (Head->Kind == RunStep::CompareJump) CompareJump(Stack, Head, Next, Next);
+}
+
 // gvar Y; comp R; jumpc T: compares the top with Y and pops it.
 [[gnu::always_inline]] inline bool TopCompareJump(TQorScript_Stack& Stack,
-                                                  const TQorScript_Instruction* At, int32_t Index,
+                                                  const TQorScript_RunStep* At, int32_t Index,
                                                   int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
@@ -131,7 +141,7 @@ template <int Count>
 // jumpc (Length 5, which tests the same byte): compares the top with K and pops it.
 template <int32_t Length>
 [[gnu::always_inline]] inline bool ConstantCompareJump(TQorScript_Stack& Stack,
-                                                       const TQorScript_Instruction* At,
+                                                       const TQorScript_RunStep* At,
                                                        int32_t Index, int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
@@ -145,7 +155,7 @@ template <int32_t Length>
 
 // pushs integer K; comp R: the top becomes the byte of top R K.
 [[gnu::always_inline]] inline bool ConstantCompare(TQorScript_Stack& Stack,
-                                                   const TQorScript_Instruction* At, int32_t Index,
+                                                   const TQorScript_RunStep* At, int32_t Index,
                                                    int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
@@ -159,7 +169,7 @@ template <int32_t Length>
 
 // pushs integer K; opr +/-: the 32-bit integer on top changes in place (every alias sees it).
 [[gnu::always_inline]] inline bool ConstantOperator(TQorScript_Stack& Stack,
-                                                    const TQorScript_Instruction* At, int32_t Index,
+                                                    const TQorScript_RunStep* At, int32_t Index,
                                                     int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
@@ -172,7 +182,7 @@ template <int32_t Length>
 
 // gvar X; gvar Y; opr +/-; svar Z: Z := X +/- Y.
 [[gnu::always_inline]] inline bool OperatorStore(TQorScript_Stack& Stack,
-                                                 const TQorScript_Instruction* At, int32_t Index,
+                                                 const TQorScript_RunStep* At, int32_t Index,
                                                  int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
@@ -192,7 +202,7 @@ template <int32_t Length>
 // gvar X; gvar Y; pushs integer K; opr +/-; svar Z; gvar W; comp R; jumpc T: the step of a for
 // loop, Z := Y +/- K, then the old X against the new W.
 [[gnu::always_inline]] inline bool CountStep(TQorScript_Stack& Stack,
-                                             const TQorScript_Instruction* At, int32_t Index,
+                                             const TQorScript_RunStep* At, int32_t Index,
                                              int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Old;
@@ -225,7 +235,7 @@ template <int32_t Length>
 
 // CountStep on one global G: G := G +/- K, then the old G against the new one.
 [[gnu::always_inline]] inline bool GlobalCountStep(TQorScript_Stack& Stack,
-                                                   const TQorScript_Instruction* At,
+                                                   const TQorScript_RunStep* At,
                                                    int32_t Index, int32_t& Next) {
   const int64_t Top = Stack.Top;
   TQorScript_Value* Counter = GlobalInteger(Stack, At[0].A);
@@ -242,7 +252,7 @@ template <int32_t Length>
 
 // OperatorStore on globals: G := G +/- H.
 [[gnu::always_inline]] inline bool GlobalOperatorStore(TQorScript_Stack& Stack,
-                                                       const TQorScript_Instruction* At,
+                                                       const TQorScript_RunStep* At,
                                                        int32_t Index, int32_t& Next) {
   const int64_t Top = Stack.Top;
   TQorScript_Value* Target = GlobalInteger(Stack, At[0].A);

@@ -70,7 +70,10 @@ constexpr TShape kConstantOperator[] = {IsConstant, IsAddOrSubtract};
 constexpr TShape kPushCopy[] = {IsIncrementByOne, IsFreshCopy};
 
 TQorScript_RunStep Fused(uint8_t Kind, size_t Length) {
-  return {Kind, static_cast<uint8_t>(Length)};
+  TQorScript_RunStep Step;
+  Step.Kind = Kind;
+  Step.Length = static_cast<uint8_t>(Length);
+  return Step;
 }
 
 // The fused step at Index, longest sequence first; Checked when none starts there.
@@ -110,7 +113,7 @@ size_t RunFrom(TProgram Program, size_t Index, TShape Shape) {
 bool IsPop(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Pops; }
 bool IsPlainPush(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Pushs && I.B == 0; }
 
-TQorScript_RunStep Step(uint8_t Kind) { return {Kind}; }
+TQorScript_RunStep Step(uint8_t Kind) { return Fused(Kind, 1); }
 TQorScript_RunStep StepIf(bool Verified, uint8_t Kind) {
   return Verified ? Step(Kind) : Step(RunStep::Checked);
 }
@@ -151,20 +154,23 @@ TQorScript_RunStep SingleStep(TProgram Program, size_t Index, size_t StringCount
 }  // namespace
 
 std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCount) {
-  std::vector<TQorScript_RunStep> Steps(Program.size());
+  std::vector<TQorScript_RunStep> Steps(Program.size() + 1);
   for (size_t Index = 0; Index < Program.size(); ++Index) {
     const TQorScript_RunStep Step = FusedStep(Program, Index);
     Steps[Index] = Step.Kind != RunStep::Checked ? Step : SingleStep(Program, Index, StringCount);
+    static_cast<TQorScript_Instruction&>(Steps[Index]) = Program[Index];
   }
+  Steps.back().Kind = RunStep::Outside;
   return Steps;
 }
 
 TQorScript_RunStep CalexStep(const TQorScript_Instruction& Instruction) {
   const TScriptHostProc Routine = FindScriptHostProc(Instruction.A);
-  if (Routine == nullptr || Instruction.B < 0) return Step(RunStep::Checked);
-  TQorScript_RunStep Bound = Step(RunStep::Calex);
-  Bound.Routine = Routine;
-  return Bound;
+  const bool IsBound = Routine != nullptr && Instruction.B >= 0;
+  TQorScript_RunStep Result = Step(IsBound ? RunStep::Calex : RunStep::Checked);
+  static_cast<TQorScript_Instruction&>(Result) = Instruction;
+  if (IsBound) Result.Routine = Routine;
+  return Result;
 }
 
 }  // namespace qorvex
