@@ -94,6 +94,63 @@ template <int Count>
   return true;
 }
 
+// The value incm 1; copys mode 1 A, B = 0 would copy: slot Top + 1 + A, one below the new top.
+[[gnu::always_inline]] inline TQorScript_Value* CopiedValue(TQorScript_Stack& Stack,
+                                                           const TQorScript_RunStep* At) {
+  const int64_t Top = Stack.Top;
+  return ExistingValue(Stack, Top + 1 + At[1].A, Top);
+}
+
+// incm 1; copys mode 1 A; then pushs integer K; comp R; jumpc T (Length 5) or pushs integer K;
+// comp R; pushs integer 0; comp <>; jumpc T (Length 7): the copy is compared with K and popped
+// again, so it is never made (a copy has its source's kind and number).
+template <int32_t Length>
+[[gnu::always_inline]] inline bool CopyCompareJump(TQorScript_Stack& Stack,
+                                                   const TQorScript_RunStep* At, int32_t Index,
+                                                   int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  int64_t Left;
+  if (!Stack.HasRoomFor(2) || !ReadInteger(Stack, Top + 1 + At[1].A, Top, Left)) return false;
+  EmptyPushed<2>(Stack, Top);
+  Next = AfterCondition(RelateIntegers(Left, At[2].A, At[3].Mode), At[Length - 1], Index + Length);
+  return true;
+}
+
+// incm 1; copys mode 1 A; svar Z (B = 0): Z := the slot the copy is made of, when that holds a
+// plain 32-bit kind (copied alike through the copy or without it) and Z is a slot below the copy.
+[[gnu::always_inline]] inline bool CopyStore(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
+                                             int32_t Index, int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  const TQorScript_Value* Source = CopiedValue(Stack, At);
+  if (Source == nullptr || Source->TypeRef != nullptr || !Stack.HasRoomFor(1)) return false;
+  const uint8_t Code = Source->TypeCode;
+  if (Code != ScriptType::Integer && Code != ScriptType::Single && Code != ScriptType::Cardinal) {
+    return false;
+  }
+  TQorScript_Value* Dest = ExistingValue(Stack, SlotAddress(At[2], Top + 1), Top);
+  if (Dest == nullptr) return false;
+  CopyValue(*Source, *Dest);
+  EmptyPushed<1>(Stack, Top);
+  Next = Index + 3;
+  return true;
+}
+
+// incm 1; copys mode 1 A; pushs integer K; opr +/-: pushes the 32-bit integer copy changed by K.
+[[gnu::always_inline]] inline bool CopyOperator(TQorScript_Stack& Stack,
+                                                const TQorScript_RunStep* At, int32_t Index,
+                                                int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  int64_t Left;
+  if (!Stack.HasRoomFor(2) || !ReadInteger32(Stack, Top + 1 + At[1].A, Top, Left)) return false;
+  TQorScript_ValueRef Copy(NewValue(ScriptType::Integer));
+  Copy->Set(AddOrSubtract(Left, At[2].A, At[3].Mode));
+  Stack.KnownSlot(Top + 1) = std::move(Copy);
+  Stack.EmptyKnownSlot(Top + 2);
+  Stack.Top = static_cast<int32_t>(Top + 1);
+  Next = Index + 4;
+  return true;
+}
+
 // gvar X; gvar Y; comp R; jumpc T.
 [[gnu::always_inline]] inline bool CompareJump(TQorScript_Stack& Stack,
                                                const TQorScript_RunStep* At, int32_t Index,

@@ -68,6 +68,11 @@ constexpr TShape kTopCompareJump[] = {IsPush, IsCompare};
 constexpr TShape kConstantCompare[] = {IsConstant, IsCompare};
 constexpr TShape kConstantOperator[] = {IsConstant, IsAddOrSubtract};
 constexpr TShape kPushCopy[] = {IsIncrementByOne, IsFreshCopy};
+constexpr TShape kCopyTest[] = {IsIncrementByOne, IsFreshCopy, IsConstant, IsCompare, IsZero,
+                                IsNotEqual};
+constexpr TShape kCopyCompare[] = {IsIncrementByOne, IsFreshCopy, IsConstant, IsCompare};
+constexpr TShape kCopyStore[] = {IsIncrementByOne, IsFreshCopy, IsStore};
+constexpr TShape kCopyOperator[] = {IsIncrementByOne, IsFreshCopy, IsConstant, IsAddOrSubtract};
 
 TQorScript_RunStep Fused(uint8_t Kind, size_t Length) {
   TQorScript_RunStep Step;
@@ -78,6 +83,10 @@ TQorScript_RunStep Fused(uint8_t Kind, size_t Length) {
 
 // The fused step at Index, longest sequence first; Checked when none starts there.
 TQorScript_RunStep FusedStep(TProgram Program, size_t Index) {
+  if (Matches(Program, Index, kCopyTest, true)) return Fused(RunStep::CopyTestJump, 7);
+  if (Matches(Program, Index, kCopyCompare, true)) return Fused(RunStep::CopyCompareJump, 5);
+  if (Matches(Program, Index, kCopyStore, false)) return Fused(RunStep::CopyStore, 3);
+  if (Matches(Program, Index, kCopyOperator, false)) return Fused(RunStep::CopyOperator, 4);
   if (Matches(Program, Index, kCountStep, true)) {
     const TQorScript_Instruction* At = &Program[Index];
     const bool OneGlobal = IsVerifiedGlobal(At[0]) && At[1] == At[0] &&

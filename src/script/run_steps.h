@@ -73,6 +73,15 @@ inline constexpr uint8_t GlobalCountStep = 29;
 inline constexpr uint8_t GlobalOperatorStore = 30;
 // The step after the last instruction: reaching it is "instruction pointer outside the program".
 inline constexpr uint8_t Outside = 31;
+// incm 1; copys mode 1 A, B = 0 (a fresh copy of a slot below), then a sequence that uses the copy
+// at once: pushs integer K; comp R; jumpc T.
+inline constexpr uint8_t CopyCompareJump = 32;
+// ... pushs integer K; comp R; pushs integer 0; comp <>; jumpc T.
+inline constexpr uint8_t CopyTestJump = 33;
+// ... svar Z, B = 0: Z := the copy.
+inline constexpr uint8_t CopyStore = 34;
+// ... pushs integer K; opr +/-: the copy changed by K stays pushed.
+inline constexpr uint8_t CopyOperator = 35;
 }  // namespace RunStep
 
 // A step holds its own instruction, so the machine reads operands and handler from one place.

@@ -557,6 +557,22 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         if (!fused::PushCopy(Stack, At, Index, Next)) goto Checked;
         Ran = At->Length;
         break;
+      case RunStep::CopyCompareJump:
+        if (!fused::CopyCompareJump<5>(Stack, At, Index, Next)) goto Checked;
+        Ran = At->Length;
+        break;
+      case RunStep::CopyTestJump:
+        if (!fused::CopyCompareJump<7>(Stack, At, Index, Next)) goto Checked;
+        Ran = At->Length;
+        break;
+      case RunStep::CopyStore:
+        if (!fused::CopyStore(Stack, At, Index, Next)) goto Checked;
+        Ran = At->Length;
+        break;
+      case RunStep::CopyOperator:
+        if (!fused::CopyOperator(Stack, At, Index, Next)) goto Checked;
+        Ran = At->Length;
+        break;
       case RunStep::CompareJump:
         if (!fused::CompareJump(Stack, At, Index, Next)) goto Checked;
         Ran = At->Length;

@@ -3,6 +3,7 @@
 // stack, and pause at the same points under a step limit.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <limits>
 #include <ostream>
 
@@ -234,6 +235,42 @@ struct TEdgeCase {
 
 void PrintTo(const TEdgeCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
+std::vector<TQorScript_Instruction> Join(
+    std::initializer_list<std::vector<TQorScript_Instruction>> Parts) {
+  std::vector<TQorScript_Instruction> Program;
+  for (const std::vector<TQorScript_Instruction>& Part : Parts) {
+    Program.insert(Program.end(), Part.begin(), Part.end());
+  }
+  return Program;
+}
+// incm 1; copys mode 1 A; pushs integer K; comp <; pushs integer 0; comp <>; jumpc Target.
+std::vector<TQorScript_Instruction> CopyTest(int32_t A, int32_t K, int32_t Target) {
+  return {Op(O::Incm, 0, 1), Op(O::Copys, 1, A, 0), Op(O::Pushs, T::Integer, K), Op(O::Comp, 2),
+          Op(O::Pushs, T::Integer, 0), Op(O::Comp, 6), Op(O::Jumpc, 0, Target)};
+}
+// Stores integer Marker into absolute slot Slot; the stack keeps its height.
+std::vector<TQorScript_Instruction> Mark(int32_t Marker, int32_t Slot) {
+  return {Op(O::Pushs, T::Integer, Marker), Op(O::Svar, 1, Slot, 0)};
+}
+// incm 1; copys mode 1 A; svar absolute Slot.
+std::vector<TQorScript_Instruction> CopyStore(int32_t A, int32_t Slot) {
+  return {Op(O::Incm, 0, 1), Op(O::Copys, 1, A, 0), Op(O::Svar, 1, Slot, 0)};
+}
+// incm 1; copys mode 1 A; pushs integer 1; opr Operator.
+std::vector<TQorScript_Instruction> CopyChange(int32_t A, uint8_t Operator) {
+  return {Op(O::Incm, 0, 1), Op(O::Copys, 1, A, 0), Op(O::Pushs, T::Integer, 1),
+          Op(O::Opr, Operator)};
+}
+// Copies compared, stored and changed on a stack that reaches the point where it has to grow.
+std::vector<TQorScript_Instruction> CopiesNearGrowth() {
+  std::vector<TQorScript_Instruction> Program = {Op(O::Incm, 0, 1021), Op(O::Pushs, T::Integer, 6)};
+  for (int32_t I = 0; I < 4; ++I) {
+    const int32_t Here = static_cast<int32_t>(Program.size());
+    Program = Join({Program, CopyTest(-1, 3, Here + 7), CopyChange(-1, 2), CopyStore(-2, 1021)});
+  }
+  return Join({Program, {SnapshotOp(), kHalt}});
+}
+
 std::vector<TEdgeCase> EdgeCases() {
   const TQorScript_Instruction S = SnapshotOp();
   // Compare-and-jump sequences on a stack that reaches the point where it has to grow.
@@ -281,6 +318,30 @@ std::vector<TEdgeCase> EdgeCases() {
         Op(O::Gvar, 1, 2000, 0), Op(O::Svar, 1, 0, 0), Op(O::Decm, 0, 2000), S, kHalt}},
       {"ReturnAddressOfTheWrongKind", {Op(O::Pushs, T::Integer, 3), Op(O::Disc, 0, 0)}},
       {"ReturnToTheLargestIndex", {Op(O::Pushs, T::Cardinal, kInt32Max), Op(O::Disc, 0, 0)}},
+      {"CopiesUsedAtOnceNearAGrowth", CopiesNearGrowth()},
+      {"CopyTestedOnEveryKind",
+       Join({{Op(O::Pushs, T::Integer, 1), Op(O::Pushs, T::Byte, 7), Op(O::Pushs, T::String, 0),
+              Op(O::Pushs, T::Single, 0), Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 0),
+              Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 0)},
+             CopyTest(-5, 2, 17), Mark(10, 4), CopyTest(-7, 3, 26), Mark(11, 5),
+             CopyTest(-8, 2, 35), Mark(12, 6), CopyTest(-6, 2, 44), Mark(13, 7), {S, kHalt}})},
+      {"CopyComparedWithoutTheTest",
+       {Op(O::Pushs, T::Integer, 4), Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0),
+        Op(O::Pushs, T::Integer, 4), Op(O::Comp, 1), Op(O::Jumpc, 0, 7), S, S, kHalt}},
+      {"CopyOfAnEmptySlot",
+       {Op(O::Incm, 0, 1), Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Svar, 0, -1, 0), S,
+        kHalt}},
+      {"CopyStoredIntoItself",
+       {Op(O::Pushs, T::Integer, 9), Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0),
+        Op(O::Svar, 0, 0, 0), S, kHalt}},
+      {"CopyStoredOnEveryKind",
+       Join({{Op(O::Pushs, T::String, 0), Op(O::Pushs, T::Single, 1065353216),
+              Op(O::Pushs, T::Byte, 3), Op(O::Pushs, T::Cardinal, 5)},
+             CopyStore(-3, 2), CopyStore(-1, 1), CopyStore(-4, 3), CopyStore(-2, 0),
+             {S, Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Svar, 1, 99999, 0), kHalt}})},
+      {"CopyChangedOnEveryKind",
+       Join({{Op(O::Pushs, T::Integer, kInt32Max)}, CopyChange(-1, 2), {Op(O::Pushs, T::Byte, 255)},
+             CopyChange(-1, 3), {Op(O::Pushs, T::String, 0)}, CopyChange(-1, 2), {S, kHalt}})},
   };
 }
 
