@@ -56,11 +56,22 @@ namespace qorvex::fused {
   return Index <= Highest ? Stack.Find(Index) : nullptr;
 }
 
-// Empties the Count slots above Top that the sequence pushed and popped again.
+// The records held by the Count slots above Top, or'ed together: nonzero when any is held.
+template <int Count>
+[[gnu::always_inline]] inline uintptr_t HeldAbove(TQorScript_Stack& Stack, int64_t Top) {
+  const uintptr_t Held = reinterpret_cast<uintptr_t>(Stack.KnownSlot(Top + Count).Get());
+  if constexpr (Count > 1) {
+    return Held | HeldAbove<Count - 1>(Stack, Top);
+  } else {
+    return Held;
+  }
+}
+// Empties the Count slots above Top that the sequence pushed and popped again, from the highest
+// down. They are nearly always empty already, which one test finds.
 template <int Count>
 [[gnu::always_inline]] inline void EmptyPushed(TQorScript_Stack& Stack, int64_t Top) {
-  Stack.EmptyKnownSlot(Top + Count);
-  if constexpr (Count > 1) EmptyPushed<Count - 1>(Stack, Top);
+  if (HeldAbove<Count>(Stack, Top) == 0) return;
+  for (int64_t Slot = Top + Count; Slot > Top; --Slot) Stack.EmptyKnownSlot(Slot);
 }
 
 // Left + or - Right wrapped to 32 bits, as opr gives it for a 32-bit left operand.
