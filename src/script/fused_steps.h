@@ -162,6 +162,27 @@ template <int32_t Length>
   return true;
 }
 
+// opr +/-; svar Z (B = 0): the two 32-bit integers on top are added or subtracted into the lower
+// one in place (every alias sees it), which is then stored into Z; both are popped. Z must be a
+// slot that the opr leaves.
+[[gnu::always_inline]] inline bool OperatorPopStore(TQorScript_Stack& Stack,
+                                                    const TQorScript_RunStep* At, int32_t Index,
+                                                    int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  TQorScript_Value* Left = Stack.Find(Top - 1);
+  const TQorScript_Value* Right = Stack.Find(Top);
+  if (Left == nullptr || Right == nullptr || !PlainIntegers(*Left, *Right)) return false;
+  TQorScript_Value* Dest = ExistingValue(Stack, SlotAddress(At[1], Top - 1), Top - 1);
+  if (Dest == nullptr) return false;
+  Left->Set(AddOrSubtract(Left->Get<int32_t>(), Right->Get<int32_t>(), At[0].Mode));
+  CopyValue(*Left, *Dest);
+  Stack.EmptyKnownSlot(Top);
+  Stack.EmptyKnownSlot(Top - 1);
+  Stack.Top = static_cast<int32_t>(Top - 2);
+  Next = Index + 2;
+  return true;
+}
+
 // gvar X; gvar Y; comp R; jumpc T.
 [[gnu::always_inline]] inline bool CompareJump(TQorScript_Stack& Stack,
                                                const TQorScript_RunStep* At, int32_t Index,

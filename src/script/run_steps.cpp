@@ -73,6 +73,7 @@ constexpr TShape kCopyTest[] = {IsIncrementByOne, IsFreshCopy, IsConstant, IsCom
 constexpr TShape kCopyCompare[] = {IsIncrementByOne, IsFreshCopy, IsConstant, IsCompare};
 constexpr TShape kCopyStore[] = {IsIncrementByOne, IsFreshCopy, IsStore};
 constexpr TShape kCopyOperator[] = {IsIncrementByOne, IsFreshCopy, IsConstant, IsAddOrSubtract};
+constexpr TShape kOperatorPopStore[] = {IsAddOrSubtract, IsStore};
 
 TQorScript_RunStep Fused(uint8_t Kind, size_t Length) {
   TQorScript_RunStep Step;
@@ -110,6 +111,9 @@ TQorScript_RunStep FusedStep(TProgram Program, size_t Index) {
     return Fused(RunStep::ConstantOperator, 2);
   }
   if (Matches(Program, Index, kPushCopy, false)) return Fused(RunStep::PushCopy, 2);
+  if (Matches(Program, Index, kOperatorPopStore, false)) {
+    return Fused(RunStep::OperatorPopStore, 2);
+  }
   return {};
 }
 

@@ -82,6 +82,8 @@ inline constexpr uint8_t CopyTestJump = 33;
 inline constexpr uint8_t CopyStore = 34;
 // ... pushs integer K; opr +/-: the copy changed by K stays pushed.
 inline constexpr uint8_t CopyOperator = 35;
+// opr +/-; svar Z, B = 0: the result of the operator stored and popped.
+inline constexpr uint8_t OperatorPopStore = 36;
 }  // namespace RunStep
 
 // A step holds its own instruction, so the machine reads operands and handler from one place.

@@ -573,6 +573,10 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         if (!fused::CopyOperator(Stack, At, Index, Next)) goto Checked;
         Ran = At->Length;
         break;
+      case RunStep::OperatorPopStore:
+        if (!fused::OperatorPopStore(Stack, At, Index, Next)) goto Checked;
+        Ran = At->Length;
+        break;
       case RunStep::CompareJump:
         if (!fused::CompareJump(Stack, At, Index, Next)) goto Checked;
         Ran = At->Length;
