@@ -356,4 +356,30 @@ template <int32_t Length>
   return true;
 }
 
+// After a plain accumulation (OperatorStore or GlobalOperatorStore at Body) that is the body of a
+// for loop: the loop's step, the compare at its head and the body again run here for as long as
+// each takes its plain path, saving the dispatch of every step; Next is where the run goes on
+// (the first step that did not run). Only where no budget counts the steps.
+[[gnu::always_inline]] inline void RunLoop(TQorScript_Stack& Stack,
+                                           const TQorScript_RunStep* Steps, int32_t Body,
+                                           int32_t& Next) {
+  const TQorScript_RunStep* const BodyStep = Steps + Body;
+  for (;;) {
+    const TQorScript_RunStep* Count = Steps + Next;
+    if (Count->Kind == RunStep::GlobalCountStep) {
+      if (!GlobalCountStep(Stack, Count, Next, Next)) return;
+    } else if (Count->Kind == RunStep::CountStep) {
+      if (!CountStep(Stack, Count, Next, Next)) return;
+    } else {
+      return;
+    }
+    LoopHead(Stack, Steps, Next);
+    if (Next != Body) return;
+    const bool Done = BodyStep->Kind == RunStep::GlobalOperatorStore
+                          ? GlobalOperatorStore(Stack, BodyStep, Body, Next)
+                          : OperatorStore(Stack, BodyStep, Body, Next);
+    if (!Done) return;
+  }
+}
+
 }  // namespace qorvex::fused

@@ -604,6 +604,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       case RunStep::OperatorStore:
         if (!fused::OperatorStore(Stack, At, Index, Next)) goto Checked;
         Ran = At->Length;
+        if (!Counted) fused::RunLoop(Stack, Steps, Index, Next);
         break;
       case RunStep::CountStep:
         if (!fused::CountStep(Stack, At, Index, Next)) goto Checked;
@@ -618,6 +619,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       case RunStep::GlobalOperatorStore:
         if (!fused::GlobalOperatorStore(Stack, At, Index, Next)) goto Checked;
         Ran = At->Length;
+        if (!Counted) fused::RunLoop(Stack, Steps, Index, Next);
         break;
       default:
       Checked: {

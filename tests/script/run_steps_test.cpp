@@ -154,6 +154,24 @@ std::vector<TQorScript_Instruction> CountingLoop(uint8_t SumCode, uint8_t Counte
           Op(O::Pops), SnapshotOp(), kHalt};
 }
 
+// The same loop on two locals, addressed from the top as a routine's are.
+std::vector<TQorScript_Instruction> LocalCountingLoop(uint8_t SumCode, uint8_t CounterCode,
+                                                      int32_t First, int32_t Last) {
+  return {Op(O::Pushs, SumCode, 0), Op(O::Pushs, CounterCode, 0), Op(O::Pushs, SumCode, 0),
+          Op(O::Svar, 0, -2, 0), Op(O::Pushs, CounterCode, First), Op(O::Svar, 0, -1, 0),
+          Op(O::Pushs, T::Integer, Last),
+          // 7: the head
+          Op(O::Gvar, 0, -1, 0), Op(O::Gvar, 0, -1, 0), Op(O::Comp, 5), Op(O::Jumpc, 0, 23),
+          // 11: the body
+          Op(O::Gvar, 0, -2, 0), Op(O::Gvar, 0, -2, 0), Op(O::Opr, 2), Op(O::Svar, 0, -3, 0),
+          // 15: the step, ending the loop on a wrap
+          Op(O::Gvar, 0, -1, 0), Op(O::Gvar, 0, -2, 0), Op(O::Pushs, T::Integer, 1),
+          Op(O::Opr, 2), Op(O::Svar, 0, -3, 0), Op(O::Gvar, 0, -2, 0), Op(O::Comp, 3),
+          Op(O::Jumpc, 0, 7),
+          // 23
+          Op(O::Pops), SnapshotOp(), kHalt};
+}
+
 struct TLoopCase {
   const char* Name;
   uint8_t SumCode;
@@ -161,6 +179,7 @@ struct TLoopCase {
   int32_t First;
   int32_t Last;
   std::string Snapshot;
+  bool Local = false;
 };
 
 void PrintTo(const TLoopCase& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -170,7 +189,8 @@ class CountingLoopTest : public ::testing::TestWithParam<TLoopCase> {};
 TEST_P(CountingLoopTest, FusedStepsGiveTheInstructionsResult) {
   const TLoopCase& Case = GetParam();
   const TRunResult Result =
-      RunBothWays(CountingLoop(Case.SumCode, Case.CounterCode, Case.First, Case.Last));
+      RunBothWays((Case.Local ? LocalCountingLoop : CountingLoop)(Case.SumCode, Case.CounterCode,
+                                                                  Case.First, Case.Last));
   EXPECT_TRUE(Result.Errors.empty());
   EXPECT_EQ(Result.Snapshots, std::vector<std::string>{Case.Snapshot});
 }
@@ -189,7 +209,14 @@ INSTANTIATE_TEST_SUITE_P(
         TLoopCase{"ByteCounter", T::Integer, T::Byte, 250, 300, "[0:6] 1515 - [1:1] 0 - "},
         TLoopCase{"SingleSum", T::Single, T::Integer, 1, 4, "[0:7] 10.00 - [1:6] 5 - "},
         TLoopCase{"StringSumIgnoresNumbers", T::String, T::Integer, 1, 3,
-                  "[0:10] \"\" - [1:6] 4 - "}),
+                  "[0:10] \"\" - [1:6] 4 - "},
+        TLoopCase{"LocalIntegers", T::Integer, T::Integer, 1, 100, "[0:6] 5050 - [1:6] 101 - ",
+                  true},
+        TLoopCase{"LocalEndsOnTheCountersWrap", T::Integer, T::Integer, 2147483646, 2147483647,
+                  "[0:6] -3 - [1:6] -2147483648 - ", true},
+        TLoopCase{"LocalByteSum", T::Byte, T::Integer, 1, 30, "[0:1] 209 - [1:6] 31 - ", true},
+        TLoopCase{"LocalByteCounter", T::Integer, T::Byte, 250, 300, "[0:6] 1515 - [1:1] 0 - ",
+                  true}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // Where a run paused: instruction, stack, and whether it completed.
