@@ -184,17 +184,19 @@ template <int32_t Length>
 }
 
 // gvar X; gvar Y; comp R; jumpc T.
+template <bool Settled = false>
 [[gnu::always_inline]] inline bool CompareJump(TQorScript_Stack& Stack,
                                                const TQorScript_RunStep* At, int32_t Index,
                                                int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
   int64_t Right;
-  if (!Stack.HasRoomFor(2) || !ReadInteger(Stack, SlotAddress(At[0], Top), Top, Left) ||
+  if ((!Settled && !Stack.HasRoomFor(2)) ||
+      !ReadInteger(Stack, SlotAddress(At[0], Top), Top, Left) ||
       !ReadInteger(Stack, SlotAddress(At[1], Top + 1), Top, Right)) {
     return false;
   }
-  EmptyPushed<2>(Stack, Top);
+  if (!Settled) EmptyPushed<2>(Stack, Top);
   Next = AfterCondition(RelateIntegers(Left, Right, At[2].Mode), At[3], Index + 4);
   return true;
 }
@@ -202,10 +204,11 @@ template <int32_t Length>
 // After the step of a for loop: the compare at the loop's head, where it jumps back to, runs at
 // once when it takes the plain path, saving a trip through the dispatch. Only where no budget
 // counts the steps.
+template <bool Settled = false>
 [[gnu::always_inline]] inline void LoopHead(TQorScript_Stack& Stack,
                                             const TQorScript_RunStep* Steps, int32_t& Next) {
   const TQorScript_RunStep* Head = Steps + Next;
-  if (Head->Kind == RunStep::CompareJump) CompareJump(Stack, Head, Next, Next);
+  if (Head->Kind == RunStep::CompareJump) CompareJump<Settled>(Stack, Head, Next, Next);
 }
 
 // gvar Y; comp R; jumpc T: compares the top with Y and pops it.
@@ -270,26 +273,29 @@ template <int32_t Length>
 }
 
 // gvar X; gvar Y; opr +/-; svar Z: Z := X +/- Y.
+template <bool Settled = false>
 [[gnu::always_inline]] inline bool OperatorStore(TQorScript_Stack& Stack,
                                                  const TQorScript_RunStep* At, int32_t Index,
                                                  int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
   int64_t Right;
-  if (!Stack.HasRoomFor(2) || !ReadInteger32(Stack, SlotAddress(At[0], Top), Top, Left) ||
+  if ((!Settled && !Stack.HasRoomFor(2)) ||
+      !ReadInteger32(Stack, SlotAddress(At[0], Top), Top, Left) ||
       !ReadInteger(Stack, SlotAddress(At[1], Top + 1), Top, Right)) {
     return false;
   }
   TQorScript_Value* Dest = ExistingValue(Stack, SlotAddress(At[3], Top + 1), Top);
   if (Dest == nullptr) return false;
   CopyInteger(AddOrSubtract(Left, Right, At[2].Mode), *Dest);
-  EmptyPushed<2>(Stack, Top);
+  if (!Settled) EmptyPushed<2>(Stack, Top);
   Next = Index + 4;
   return true;
 }
 
 // gvar X; gvar Y; pushs integer K; opr +/-; svar Z; gvar W; comp R; jumpc T: the step of a for
 // loop, Z := Y +/- K, then the old X against the new W.
+template <bool Settled = false>
 [[gnu::always_inline]] inline bool CountStep(TQorScript_Stack& Stack,
                                              const TQorScript_RunStep* At, int32_t Index,
                                              int32_t& Next) {
@@ -297,7 +303,8 @@ template <int32_t Length>
   int64_t Old;
   int64_t Counter;
   int64_t Bound;
-  if (!Stack.HasRoomFor(3) || !ReadInteger(Stack, SlotAddress(At[0], Top), Top, Old) ||
+  if ((!Settled && !Stack.HasRoomFor(3)) ||
+      !ReadInteger(Stack, SlotAddress(At[0], Top), Top, Old) ||
       !ReadInteger32(Stack, SlotAddress(At[1], Top + 1), Top, Counter)) {
     return false;
   }
@@ -307,7 +314,7 @@ template <int32_t Length>
   if (Dest == nullptr || !ReadInteger(Stack, Compared, Top, Bound)) return false;
   CopyInteger(AddOrSubtract(Counter, At[2].A, At[3].Mode), *Dest);
   ReadInteger(Stack, Compared, Top, Bound);
-  EmptyPushed<3>(Stack, Top);
+  if (!Settled) EmptyPushed<3>(Stack, Top);
   Next = AfterCondition(RelateIntegers(Old, Bound, At[6].Mode), At[7], Index + 8);
   return true;
 }
@@ -323,62 +330,75 @@ template <int32_t Length>
 }
 
 // CountStep on one global G: G := G +/- K, then the old G against the new one.
+template <bool Settled = false>
 [[gnu::always_inline]] inline bool GlobalCountStep(TQorScript_Stack& Stack,
                                                    const TQorScript_RunStep* At,
                                                    int32_t Index, int32_t& Next) {
   const int64_t Top = Stack.Top;
   TQorScript_Value* Counter = GlobalInteger(Stack, At[0].A);
   // The slot must also be one the sequence did not push, as every read of CountStep demands.
-  if (Counter == nullptr || At[0].A > Top || !Stack.HasRoomFor(3)) return false;
+  if (Counter == nullptr || At[0].A > Top || (!Settled && !Stack.HasRoomFor(3))) return false;
   const int32_t Old = Counter->Get<int32_t>();
   const uint32_t New = AddOrSubtract(Old, At[2].A, At[3].Mode);
   Counter->Set(New);
-  EmptyPushed<3>(Stack, Top);
+  if (!Settled) EmptyPushed<3>(Stack, Top);
   Next = AfterCondition(RelateIntegers(Old, static_cast<int32_t>(New), At[6].Mode), At[7],
                         Index + 8);
   return true;
 }
 
 // OperatorStore on globals: G := G +/- H.
+template <bool Settled = false>
 [[gnu::always_inline]] inline bool GlobalOperatorStore(TQorScript_Stack& Stack,
                                                        const TQorScript_RunStep* At,
                                                        int32_t Index, int32_t& Next) {
   const int64_t Top = Stack.Top;
   TQorScript_Value* Target = GlobalInteger(Stack, At[0].A);
   int64_t Right;
-  if (Target == nullptr || At[0].A > Top || !Stack.HasRoomFor(2) ||
+  if (Target == nullptr || At[0].A > Top || (!Settled && !Stack.HasRoomFor(2)) ||
       !ReadInteger(Stack, At[1].A, Top, Right)) {
     return false;
   }
   Target->Set(AddOrSubtract(Target->Get<int32_t>(), Right, At[2].Mode));
-  EmptyPushed<2>(Stack, Top);
+  if (!Settled) EmptyPushed<2>(Stack, Top);
   Next = Index + 4;
   return true;
 }
 
-// After a plain accumulation (OperatorStore or GlobalOperatorStore at Body) that is the body of a
-// for loop: the loop's step, the compare at its head and the body again run here for as long as
-// each takes its plain path, saving the dispatch of every step; Next is where the run goes on
-// (the first step that did not run). Only where no budget counts the steps.
+// One pass of a for loop whose body (OperatorStore or GlobalOperatorStore at Body) has just run:
+// the loop's step at Next, the compare at its head and the body again; true when all of them took
+// their plain paths. Settled: an earlier pass checked the stack's room, and emptied the slots
+// above the top, for every step of the loop.
+template <bool Settled>
+[[gnu::always_inline]] inline bool LoopPass(TQorScript_Stack& Stack,
+                                            const TQorScript_RunStep* Steps, int32_t Body,
+                                            int32_t& Next) {
+  const TQorScript_RunStep* Count = Steps + Next;
+  if (Count->Kind == RunStep::GlobalCountStep) {
+    if (!GlobalCountStep<Settled>(Stack, Count, Next, Next)) return false;
+  } else if (Count->Kind == RunStep::CountStep) {
+    if (!CountStep<Settled>(Stack, Count, Next, Next)) return false;
+  } else {
+    return false;
+  }
+  LoopHead<Settled>(Stack, Steps, Next);
+  if (Next != Body) return false;
+  const TQorScript_RunStep* BodyStep = Steps + Body;
+  return BodyStep->Kind == RunStep::GlobalOperatorStore
+             ? GlobalOperatorStore<Settled>(Stack, BodyStep, Body, Next)
+             : OperatorStore<Settled>(Stack, BodyStep, Body, Next);
+}
+
+// After a plain accumulation at Body that is the body of a for loop: the loop runs here for as
+// long as each of its steps takes its plain path, saving the dispatch of every step; Next is where
+// the run goes on (the first step that did not run). The plain paths move neither the top nor the
+// stack's size and leave the slots above the top empty, so after one full pass the room and those
+// slots need no more checks. Only where no budget counts the steps.
 [[gnu::always_inline]] inline void RunLoop(TQorScript_Stack& Stack,
                                            const TQorScript_RunStep* Steps, int32_t Body,
                                            int32_t& Next) {
-  const TQorScript_RunStep* const BodyStep = Steps + Body;
-  for (;;) {
-    const TQorScript_RunStep* Count = Steps + Next;
-    if (Count->Kind == RunStep::GlobalCountStep) {
-      if (!GlobalCountStep(Stack, Count, Next, Next)) return;
-    } else if (Count->Kind == RunStep::CountStep) {
-      if (!CountStep(Stack, Count, Next, Next)) return;
-    } else {
-      return;
-    }
-    LoopHead(Stack, Steps, Next);
-    if (Next != Body) return;
-    const bool Done = BodyStep->Kind == RunStep::GlobalOperatorStore
-                          ? GlobalOperatorStore(Stack, BodyStep, Body, Next)
-                          : OperatorStore(Stack, BodyStep, Body, Next);
-    if (!Done) return;
+  if (!LoopPass<false>(Stack, Steps, Body, Next)) return;
+  while (LoopPass<true>(Stack, Steps, Body, Next)) {
   }
 }
 
