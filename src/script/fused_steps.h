@@ -337,7 +337,7 @@ template <bool Settled = false>
   const int64_t Top = Stack.Top;
   TQorScript_Value* Counter = GlobalInteger(Stack, At[0].A);
   // The slot must also be one the sequence did not push, as every read of CountStep demands.
-  if (Counter == nullptr || At[0].A > Top || (!Settled && !Stack.HasRoomFor(3))) return false;
+  if (Counter == nullptr || (!Settled && (At[0].A > Top || !Stack.HasRoomFor(3)))) return false;
   const int32_t Old = Counter->Get<int32_t>();
   const uint32_t New = AddOrSubtract(Old, At[2].A, At[3].Mode);
   Counter->Set(New);
@@ -355,7 +355,7 @@ template <bool Settled = false>
   const int64_t Top = Stack.Top;
   TQorScript_Value* Target = GlobalInteger(Stack, At[0].A);
   int64_t Right;
-  if (Target == nullptr || At[0].A > Top || (!Settled && !Stack.HasRoomFor(2)) ||
+  if (Target == nullptr || (!Settled && (At[0].A > Top || !Stack.HasRoomFor(2))) ||
       !ReadInteger(Stack, At[1].A, Top, Right)) {
     return false;
   }
@@ -367,8 +367,8 @@ template <bool Settled = false>
 
 // One pass of a for loop whose body (OperatorStore or GlobalOperatorStore at Body) has just run:
 // the loop's step at Next, the compare at its head and the body again; true when all of them took
-// their plain paths. Settled: an earlier pass checked the stack's room, and emptied the slots
-// above the top, for every step of the loop.
+// their plain paths. Settled: an earlier pass checked the stack's room, the globals' places below
+// the top, and emptied the slots above the top, for every step of the loop.
 template <bool Settled>
 [[gnu::always_inline]] inline bool LoopPass(TQorScript_Stack& Stack,
                                             const TQorScript_RunStep* Steps, int32_t Body,
