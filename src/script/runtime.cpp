@@ -394,8 +394,9 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
     }
     const int64_t Top = Stack.Top;
     int32_t Next = Index + 1;
-    // Instructions run: the length of a step that finishes its sequence, else 1.
-    int64_t Ran = 1;
+    // Instructions run: the step's length when it finishes (a fused step its whole sequence);
+    // the general path runs 1.
+    int64_t Ran = At->Length;
     // A sequence longer than the budget runs one instruction at a time.
     const uint8_t Kind = !Counted || At->Length <= Remaining || At->Kind == RunStep::Outside
                              ? At->Kind
@@ -444,7 +445,6 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
           Stack.KnownSlot(Stack.Top) = std::move(Constant);
         }
         Next = Index + Count;
-        Ran = Count;
         break;
       }
       case RunStep::Incm:
@@ -464,7 +464,6 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         for (int64_t Slot = Top; Slot > Top - Count; --Slot) Stack.EmptyKnownSlot(Slot);
         Stack.Top = static_cast<int32_t>(Top - Count);
         Next = Index + static_cast<int32_t>(Count);
-        Ran = Count;
         break;
       }
       case RunStep::Copys: {
@@ -555,70 +554,54 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         break;
       case RunStep::PushCopy:
         if (!fused::PushCopy(Stack, At, Index, Next)) goto Checked;
-        Ran = At->Length;
         break;
       case RunStep::CopyCompareJump:
         if (!fused::CopyCompareJump<5>(Stack, At, Index, Next)) goto Checked;
-        Ran = At->Length;
         break;
       case RunStep::CopyTestJump:
         if (!fused::CopyCompareJump<7>(Stack, At, Index, Next)) goto Checked;
-        Ran = At->Length;
         break;
       case RunStep::CopyStore:
         if (!fused::CopyStore(Stack, At, Index, Next)) goto Checked;
-        Ran = At->Length;
         break;
       case RunStep::CopyOperator:
         if (!fused::CopyOperator(Stack, At, Index, Next)) goto Checked;
-        Ran = At->Length;
         break;
       case RunStep::OperatorPopStore:
         if (!fused::OperatorPopStore(Stack, At, Index, Next)) goto Checked;
-        Ran = At->Length;
         break;
       case RunStep::CompareJump:
         if (!fused::CompareJump(Stack, At, Index, Next)) goto Checked;
-        Ran = At->Length;
         break;
       case RunStep::TopCompareJump:
         if (!fused::TopCompareJump(Stack, At, Index, Next)) goto Checked;
-        Ran = At->Length;
         break;
       case RunStep::ConstantCompareJump:
         if (!fused::ConstantCompareJump<3>(Stack, At, Index, Next)) goto Checked;
-        Ran = At->Length;
         break;
       case RunStep::ConstantTestJump:
         if (!fused::ConstantCompareJump<5>(Stack, At, Index, Next)) goto Checked;
-        Ran = At->Length;
         break;
       case RunStep::ConstantCompare:
         if (!fused::ConstantCompare(Stack, At, Index, Next)) goto Checked;
-        Ran = At->Length;
         break;
       case RunStep::ConstantOperator:
         if (!fused::ConstantOperator(Stack, At, Index, Next)) goto Checked;
-        Ran = At->Length;
         break;
       case RunStep::OperatorStore:
         if (!fused::OperatorStore(Stack, At, Index, Next)) goto Checked;
-        Ran = At->Length;
         if (!Counted) fused::RunLoop(Stack, Steps, Index, Next);
         break;
       case RunStep::CountStep:
         if (!fused::CountStep(Stack, At, Index, Next)) goto Checked;
-        Ran = At->Length;
         if (!Counted) fused::LoopHead(Stack, Steps, Next);
         break;
       case RunStep::GlobalCountStep:
         if (!fused::GlobalCountStep(Stack, At, Index, Next)) goto Checked;
-        Ran = At->Length;
         if (!Counted) fused::LoopHead(Stack, Steps, Next);
         break;
       case RunStep::GlobalOperatorStore:
         if (!fused::GlobalOperatorStore(Stack, At, Index, Next)) goto Checked;
-        Ran = At->Length;
         if (!Counted) fused::RunLoop(Stack, Steps, Index, Next);
         break;
       default:
