@@ -5,6 +5,7 @@
 #include "core/engine_options.h"
 #include "core/frustum.h"
 #include "platform/gl_projection.h"
+#include "platform/gl_texture_support.h"
 
 namespace qorvex {
 
@@ -48,6 +49,9 @@ void PrepareLevelSnapshot(TLevel& Level, int Width, int Height) {
   glViewport(0, 0, Width, Height);
   EditorMode = false;
   DrawingPathNodeOverlay = false;
+  // The texture units the engine's OpenGL check records: surfaces reset the units they used
+  // up to this count, so a lightmap left on unit 1 would tint every later surface.
+  iMultiTexCount = CurrentTextureCapabilities().textureUnits;
   Level.LinkRoomsAndPortals();
   Level.BuildRenderLists();
   Level.SetRoomStates(2);

@@ -14,10 +14,11 @@ inline constexpr double kSnapshotNear = 0.1;
 inline constexpr double kSnapshotFar = 128.0;
 
 // Prepares a level loaded with UseRenderLists 1 as the engine's loading and preparation do on the
-// level's side: editor icons and the path-node overlay off (process-wide flags, as the engine
-// sets them), rooms and portals linked, render lists built, one pass of Render without display
-// lists at room state 2 into a Width x Height viewport (the viewport values hold it for the
-// call, as the window's do in the engine), then every room's display list.
+// level's side: editor icons and the path-node overlay off and the texture-unit count recorded
+// (process-wide values, as the engine sets them), rooms and portals linked, render lists built,
+// one pass of Render without display lists at room state 2 into a Width x Height viewport (the
+// viewport values hold it for the call, as the window's do in the engine), then every room's
+// display list.
 void PrepareLevelSnapshot(TLevel& Level, int Width, int Height);
 
 // One frame as the engine draws it, into a Width x Height viewport: the camera at Eye turned by
