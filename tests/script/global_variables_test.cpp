@@ -85,7 +85,7 @@ TEST(GlobalVariablesTest, ClearForgetsEveryName) {
 
 TEST(GlobalVariablesTest, FindOrAddReturnsTheSameRecord) {
   TQorScript_GlobalVariables Variables;
-  TQorScript_GlobalVariable_Entry& First = Variables.FindOrAdd("Game.Settings.IsInMultiplayer");
+  const TQorScript_GlobalVariable_Entry& First = Variables.FindOrAdd("Game.Settings.IsInMultiplayer");
   for (int I = 0; I < 100; ++I) Variables.SetInteger("filler" + std::to_string(I), I);
   EXPECT_EQ(&Variables.FindOrAdd("GAME.SETTINGS.ISINMULTIPLAYER"), &First);
   EXPECT_EQ(Variables.GetEntry(0), &First);
