@@ -9,6 +9,8 @@
 
 #include "script/script_manager.h"
 #include "scriptbindings/binding_limits.h"
+#include "scriptbindings/service_binding_units.h"
+#include "scriptbindings/unit_declaration.h"
 #include "service_units_world.h"
 
 namespace qorvex::test {
@@ -66,6 +68,21 @@ INSTANTIATE_TEST_SUITE_P(
                       "GetGlobalVarC('x'));",
                       {"I 0", "F 0", "S ", "P nil", "B False", "C 0"}, 0}),
     [](const auto& Info) { return std::string(Info.param.Label); });
+
+// The generated declaration keeps the type Char of the hand-written one, so scripts that name it
+// compile as before.
+TEST_F(GlobalVariablesUnit, DeclarationDeclaresCharOverByte) {
+  const std::string Source = UnitDeclarationSource(GlobalVariablesBindingUnit());
+  EXPECT_NE(Source.find("type\r\n  Char = byte;\r\n\r\nfunction GetGlobalVarI(Name: string): integer;"),
+            std::string::npos)
+      << Source;
+  EXPECT_NE(Source.find("procedure SetGlobalVarC(Name: string; Value: Char); external;"),
+            std::string::npos);
+  ASSERT_TRUE(World.RunMain("C: Char;", "C := 66; SetGlobalVarC('c', C); C := GetGlobalVarC('c'); "
+                                        "Qor_Debug_WriteInt('C', C);"))
+      << testing::PrintToString(World.Harness.CompileMessages());
+  EXPECT_EQ(World.LogTexts(), std::vector<std::string>{"C 66"});
+}
 
 TEST_F(GlobalVariablesUnit, ScriptValuesReachTheEngineTable) {
   ASSERT_TRUE(World.RunMain("", "SetGlobalVarF('Game.Speed', 1.5); SetGlobalVarC('Key', 65);"));
