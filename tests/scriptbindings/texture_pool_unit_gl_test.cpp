@@ -90,6 +90,19 @@ TEST_F(TexturePoolUnitGl, UnknownNameBindsNothing) {
   EXPECT_EQ(Walls().Textures.Count(), 0);
 }
 
+// A pool that failed to open stays listed with an empty name and binds nothing.
+TEST_F(TexturePoolUnitGl, PoolThatFailedToOpenBindsNothing) {
+  World.Engine->Level().TexturePool->OpenPool("/nonexistent/Missing.qtp");
+  EXPECT_EQ(Run("W := Pools.GetEntryN('');
+"
+                "Qor_Debug_WriteInt('index', Pools.IndexOf(''));
+"
+                "Qor_Debug_WriteBool('bind', W.BindTexture('wall'));"),
+            (std::vector<std::string>{"index 2", "bind False"}));
+  EXPECT_EQ(World.Harness.RunTimeError(), "");
+  EXPECT_EQ(BoundTexture(), 0u);
+}
+
 // The loader's error reaches the script: it ends with the run-time error.
 TEST_F(TexturePoolUnitGl, UndecodablePictureEndsTheScript) {
   EXPECT_EQ(Run("W.BindTexture('broken'); Qor_Debug_WriteString('not', 'reached');"),
