@@ -93,10 +93,8 @@ TEST_F(TexturePoolUnitGl, UnknownNameBindsNothing) {
 // A pool that failed to open stays listed with an empty name and binds nothing.
 TEST_F(TexturePoolUnitGl, PoolThatFailedToOpenBindsNothing) {
   World.Engine->Level().TexturePool->OpenPool("/nonexistent/Missing.qtp");
-  EXPECT_EQ(Run("W := Pools.GetEntryN('');
-"
-                "Qor_Debug_WriteInt('index', Pools.IndexOf(''));
-"
+  EXPECT_EQ(Run("W := Pools.GetEntryN('');\r\n"
+                "Qor_Debug_WriteInt('index', Pools.IndexOf(''));\r\n"
                 "Qor_Debug_WriteBool('bind', W.BindTexture('wall'));"),
             (std::vector<std::string>{"index 2", "bind False"}));
   EXPECT_EQ(World.Harness.RunTimeError(), "");
