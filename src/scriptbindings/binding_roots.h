@@ -14,6 +14,10 @@ class TScriptBindingRoots {
  public:
   virtual ~TScriptBindingRoots() = default;
 
+  // Adds Line to the menu manager's log window in the colour named ColorName ("WHITE", "RED");
+  // nothing without menus.
+  virtual void AddLog(const std::string& /*Line*/, const std::string& /*ColorName*/) {}
+
   // The main window's render mode (1 intro, 2 menus, 3 menu only, 4 in game); 0 without one.
   virtual int32_t RenderMode() const { return 0; }
   // True while the main window renders a frame.
@@ -26,9 +30,6 @@ class TScriptBindingRoots {
   virtual std::string LevelFileName() const { return {}; }
   // The running engine (not owned); nil without one.
   virtual TQorvexEngine_Base* Engine() const { return nullptr; }
-  // Adds Line to the menu manager's log window in the colour named ColorName ("WHITE", "RED");
-  // nothing without menus.
-  virtual void AddLog(const std::string& /*Line*/, const std::string& /*ColorName*/) {}
 };
 
 // The installed roots, else the default ones.
