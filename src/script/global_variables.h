@@ -34,7 +34,8 @@ struct TGlobalVariableLimits {
   size_t MaxBytes = 0;
 };
 
-// The bounds of the script setters, beside the longest name they store.
+// The script setters' bounds on names and bytes; their longest name is the bindings'
+// stored-text limit.
 inline constexpr size_t kMaxScriptGlobalVariables = 65536;
 // The string slot takes any script string, so the total is the script string limit.
 inline constexpr size_t kMaxScriptGlobalVariableBytes = kMaxScriptStringLength;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,17 @@ TEST_F(TexturePoolUnit, TagsStartAtZeroAndRoundTrip) {
                                       "bool1 False", "bool2 True"}));
   EXPECT_FALSE(Walls().TagBool1);
   EXPECT_EQ(Pools().GetEntry(1)->TagInt1, 0);
+}
+
+// The tags are the scripts' own: their singles are kept as given.
+TEST_F(TexturePoolUnit, TagSinglesKeepNaNAndInfinity) {
+  const int64_t Handle = Walls().ScriptHandle();
+  EXPECT_FALSE(CallRoutine("TQor_TexturePoolEntry.SetTagFloat1", {Handle, NAN}).Error);
+  EXPECT_FALSE(CallRoutine("TQor_TexturePoolEntry.SetTagFloat2", {Handle, -INFINITY}).Error);
+  EXPECT_TRUE(std::isnan(Walls().TagFloat1));
+  EXPECT_EQ(Walls().TagFloat2, -INFINITY);
+  const TCallOutcome Got = CallRoutine("TQor_TexturePoolEntry.GetTagFloat1", {Handle});
+  EXPECT_TRUE(std::isnan(TScriptHostCell(Got.Result.Get(), TScriptHostCell::kResultIndex).Float()));
 }
 
 TEST_F(TexturePoolUnit, BindNameIsStoredText) {
