@@ -11,6 +11,7 @@
 #   tools/<tool>/*.cpp             -> executable <tool>
 #   fuzz/<name>.cpp                -> libFuzzer target fuzz_<name>; fuzz/seeds/<name>.cpp writes its seeds
 #   bench/<name>.cpp               -> Google Benchmark program bench_<name>
+# ctest runs each GoogleTest suite of a test program as one test (cmake/discover_suites.cmake).
 # A folder may hold deps.cmake, which sets QORVEX_EXTRA_LIBS for its executables.
 
 set(QORVEX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
@@ -91,20 +92,20 @@ function(qorvex_test_compile target)
   qorvex_test_code_flags(${target})
 endfunction()
 
-# gtest_discover_tests flattens list values of PROPERTIES, so the labels and the environment of
-# a test program's discovered tests are set by a file that ctest reads after them.
-function(qorvex_test_properties target labels environment)
-  set(properties_file ${CMAKE_BINARY_DIR}/${target}_properties.cmake)
-  file(WRITE ${properties_file}
-    "if(${target}_TESTS)\n"
-    "  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${labels}\"\n"
-    "    ENVIRONMENT \"${environment}\")\n"
-    "endif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
+# Registers the test program's suites with ctest when ctest starts (cmake/discover_suites.cmake).
+function(qorvex_register_suites target labels environment)
+  set(file ${CMAKE_BINARY_DIR}/${target}_suites.cmake)
+  file(GENERATE OUTPUT ${file} CONTENT
+"set(QORVEX_SUITE_PROGRAM \"$<TARGET_FILE:${target}>\")
+set(QORVEX_SUITE_LABELS \"${labels}\")
+set(QORVEX_SUITE_ENVIRONMENT \"${environment}\")
+set(QORVEX_SUITE_DIR \"${CMAKE_BINARY_DIR}\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/discover_suites.cmake\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
 function(qorvex_tests)
-  include(GoogleTest)
   add_custom_target(qorvex_thread_tests)
   file(GLOB dirs LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tests/*)
   foreach(dir ${dirs})
@@ -138,9 +139,7 @@ function(qorvex_tests)
       qorvex_apply_warnings(${sub}_tests)
       qorvex_test_compile(${sub}_tests)
       qorvex_folder_deps(${sub}_tests ${dir})
-      gtest_discover_tests(${sub}_tests DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-        PROPERTIES LABELS ${sub} ENVIRONMENT "QORVEX_BIN_DIR=${QORVEX_BIN_DIR}")
+      qorvex_register_suites(${sub}_tests "${sub}" "QORVEX_BIN_DIR=${QORVEX_BIN_DIR}")
     endif()
     if(gl)
       add_executable(${sub}_gl_tests ${gl} ${helpers})
@@ -149,10 +148,8 @@ function(qorvex_tests)
       qorvex_apply_warnings(${sub}_gl_tests)
       qorvex_test_compile(${sub}_gl_tests)
       qorvex_folder_deps(${sub}_gl_tests ${dir})
-      gtest_discover_tests(${sub}_gl_tests DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${CMAKE_BINARY_DIR} TEST_LIST ${sub}_gl_tests_TESTS)
       # Mesa leaks a little inside its EGL driver and unloads it, so LSan cannot be told by name.
-      qorvex_test_properties(${sub}_gl_tests "${sub};gl"
+      qorvex_register_suites(${sub}_gl_tests "${sub};gl"
         "ASAN_OPTIONS=detect_leaks=0;QORVEX_BIN_DIR=${QORVEX_BIN_DIR}")
     endif()
     if(threaded)
@@ -161,9 +158,7 @@ function(qorvex_tests)
       target_link_libraries(${sub}_thread_tests PRIVATE ${libs} GTest::gtest_main GTest::gmock)
       qorvex_apply_warnings(${sub}_thread_tests)
       qorvex_test_compile(${sub}_thread_tests)
-      gtest_discover_tests(${sub}_thread_tests DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${CMAKE_BINARY_DIR} TEST_LIST ${sub}_thread_tests_TESTS)
-      qorvex_test_properties(${sub}_thread_tests "${sub};threads" "QORVEX_BIN_DIR=${QORVEX_BIN_DIR}")
+      qorvex_register_suites(${sub}_thread_tests "${sub};threads" "QORVEX_BIN_DIR=${QORVEX_BIN_DIR}")
       add_dependencies(qorvex_thread_tests ${sub}_thread_tests)
     endif()
   endforeach()

@@ -1,36 +1,27 @@
 // Binding the level's surfaces and smoke generators to their texture packages.
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "core/folders.h"
 #include "level/level.h"
 #include "level/node_walk.h"
 #include "level/simple_object.h"
 #include "level/smoke_generator.h"
+#include "platform/disk_path.h"
 
 namespace qorvex {
-
-namespace {
-
-bool IsFile(const std::string& Path) {
-  std::error_code Error;
-  return std::filesystem::is_regular_file(Path, Error);
-}
-
-}  // namespace
 
 TLevel_TexturePoolEntry* TLevel::FindTexturePool(const std::string& PackageName) {
   if (PackageName.empty()) return nullptr;
   if (TLevel_TexturePoolEntry* Open = TexturePool->GetEntryByName(PackageName)) return Open;
   const std::string PackageFile = PackageIndex->GetFileName(PackageName);
   if (PackageFile.empty()) return nullptr;
+  // The folders are in the system's path form.
   std::string Path = TexturesFolder + PackageFile;
-  if (!IsFile(Path)) {
+  if (!IsDiskFile(Path)) {
     Path = UserTexturesFolder + PackageFile;
-    if (!IsFile(Path)) return nullptr;
+    if (!IsDiskFile(Path)) return nullptr;
   }
-  TLevel_TexturePoolEntry* Pool = TexturePool->OpenPool(Path);
+  TLevel_TexturePoolEntry* Pool = TexturePool->OpenPool(DiskPath(Path).string());
   if (Pool->IsOpen) return Pool;
   // A pool that failed to open would stay listed without a name and be opened anew by every
   // later slot naming the package.

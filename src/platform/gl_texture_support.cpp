@@ -3,6 +3,8 @@
 #include <epoxy/egl.h>
 #include <epoxy/glx.h>
 
+#include <algorithm>
+
 namespace qorvex {
 
 namespace {
@@ -40,6 +42,11 @@ TextureCapabilities CurrentTextureCapabilities() {
   }
   capabilities.npotTextures = epoxy_has_gl_extension("GL_ARB_texture_non_power_of_two");
   capabilities.framebufferObjects = epoxy_has_gl_extension("GL_EXT_framebuffer_object");
+  // Fixed-function units exist only outside core profiles; there the query fails and leaves 0.
+  GLint units = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+  if (units <= 0) glGetError();
+  capabilities.textureUnits = std::max(units, 0);
   return capabilities;
 }
 

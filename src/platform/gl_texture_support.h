@@ -2,9 +2,10 @@
 // What the current OpenGL context offers: the one capabilities record of the context.
 //
 // Tests stand in for hardware that Mesa cannot imitate (no S3TC, no anisotropic filtering, a
-// small maximum texture size, no GLSL, an old GL version) by installing an override; everything
-// that uploads textures or decides on shaders, post filters and frame buffers asks
-// CurrentTextureCapabilities, so the override reaches all of it.
+// small maximum texture size, no GLSL, an old GL version, few texture units) by installing an
+// override; everything that uploads textures, checks the OpenGL version or decides on shaders,
+// post filters and frame buffers asks CurrentTextureCapabilities, so the override reaches all of
+// it.
 #include <epoxy/gl.h>
 
 namespace qorvex {
@@ -20,6 +21,7 @@ struct TextureCapabilities {
   bool glsl = false;
   bool npotTextures = false;        // ARB_texture_non_power_of_two
   bool framebufferObjects = false;  // EXT_framebuffer_object
+  int textureUnits = 0;             // fixed-function texture units (GL_MAX_TEXTURE_UNITS)
 };
 
 // An OpenGL context as an opaque handle: the EGLContext or GLXContext, which is what SDL2 hands out

@@ -12,7 +12,7 @@
 // kept), float (single; NaN and infinities are refused), bool (True only for the byte 1),
 // const std::string&, TStoredText (at most kMaxStoredScriptText bytes), TVar<float>&,
 // TVar<int32_t>& and TVar<std::string>& (var parameters). An object result stores the object's
-// own handle.
+// own handle; TResultAs<T> declares T's class for an object of any class.
 //
 // Every routine checks the call's shape against its signature (cell count, result, no "of
 // object" form), the result cell's kind and every argument before it calls the bound C++, so a
@@ -47,6 +47,13 @@ struct TScriptWord {
 // A string argument that the routine stores in an engine object.
 struct TStoredText {
   const std::string& Text;
+};
+
+// An object result declared as T's script class that may hold a node of any class: a look-up
+// that hands out whatever it found, as that object's own handle.
+template <class T>
+struct TResultAs {
+  TScriptObject* Object = nullptr;
 };
 
 // A var parameter: the caller's variable. Its kind is checked when the call is read.
@@ -188,6 +195,10 @@ template <>
 struct TResult<std::string> {
   static constexpr TScriptParamShape Shape{TScriptKind::String};
 };
+template <class T>
+struct TResult<TResultAs<T>> {
+  static constexpr TScriptParamShape Shape{TScriptKind::Object, false, &T::StaticScriptClass};
+};
 
 inline void Write(const TScriptHostCell& Cell, int32_t Value) { Cell.SetInteger(Value); }
 inline void Write(const TScriptHostCell& Cell, TScriptByte Value) { Cell.SetInteger(Value.Value); }
@@ -196,6 +207,10 @@ inline void Write(const TScriptHostCell& Cell, float Value) { Cell.SetFloat(Valu
 inline void Write(const TScriptHostCell& Cell, bool Value) { Cell.SetBoolean(Value); }
 inline void Write(const TScriptHostCell& Cell, const std::string& Value) { Cell.SetString(Value); }
 inline void Write(const TScriptHostCell& Cell, TScriptObject* Value) { Cell.SetObject(Value); }
+template <class T>
+void Write(const TScriptHostCell& Cell, TResultAs<T> Value) {
+  Cell.SetObject(Value.Object);
+}
 
 template <class... A>
 inline constexpr std::array<TScriptParamShape, sizeof...(A)> kParamSpecs{TArg<A>::Shape...};

@@ -24,9 +24,13 @@ const TScriptBindingUnit& LevelSmokeBindingUnit();
 const TScriptBindingUnit& LevelSimpleObjectBindingUnit();
 // "Qor_Level_Polygon": TLevel_Polygon.
 const TScriptBindingUnit& LevelPolygonBindingUnit();
-// "Qor_Level": TQor_Level_Fog, TLevel_PortalList.
+// "Qor_Level": TQor_Level_Room, TQor_Level_Fog, TLevel_PortalList.
 const TScriptBindingUnit& LevelBindingUnit();
 // "Qor_Level_Portals": TLevel_Portal.
 const TScriptBindingUnit& LevelPortalBindingUnit();
+// "Qor_Level_Light": TLevel_Light.
+const TScriptBindingUnit& LevelLightBindingUnit();
+// "Qor_Level_SoundErmitter": TLevel_SoundErmitter.
+const TScriptBindingUnit& LevelSoundErmitterBindingUnit();
 
 }  // namespace qorvex

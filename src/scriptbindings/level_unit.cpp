@@ -1,6 +1,7 @@
 #include "scriptbindings/level_binding_units.h"
 
 #include "level/fog.h"
+#include "level/level_room.h"
 #include "level/portal_list.h"
 
 namespace qorvex {
@@ -8,7 +9,8 @@ namespace qorvex {
 const TScriptBindingUnit& LevelBindingUnit() {
   static const TScriptBindingUnit Unit(
       "Qor_Script_inc_Level", "Qor_Level", {},
-      {&TLevel_Fog::StaticScriptClass, &TLevel_PortalList::StaticScriptClass},
+      {&TLevelRoom::StaticScriptClass, &TLevel_Fog::StaticScriptClass,
+       &TLevel_PortalList::StaticScriptClass},
       &RegisterBindingUnit<&LevelBindingUnit>);
   return Unit;
 }

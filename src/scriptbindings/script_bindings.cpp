@@ -23,6 +23,8 @@ std::span<const TScriptBindingUnit* const> ScriptBindingUnits() {
       &LevelPolygonBindingUnit(),
       &LevelBindingUnit(),
       &LevelPortalBindingUnit(),
+      &LevelLightBindingUnit(),
+      &LevelSoundErmitterBindingUnit(),
       &OpenGLBindingUnit(),
       &ClassesBindingUnit(),
   };

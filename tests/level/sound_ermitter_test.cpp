@@ -17,7 +17,7 @@
 #include "level/node_factory.h"
 #include "platform/disk_path.h"
 #include "polygon_records.h"
-#include "recording_sound_link.h"
+#include "support/recording_sound_link.h"
 #include "support/recording_script_target.h"
 #include "support/temp_dir.h"
 
@@ -182,21 +182,10 @@ class SoundErmitterTest : public ::testing::Test {
     FlushFreedNodes();
   }
 
-  // Points the emitter's entry at a packed sound of the package.
   void Packed(TLevel_SoundErmitter_Entry& Entry, const std::string& Name) {
-    Link.AddEntry("Pack", "Birds", Name, "VFS:\\\\Level\\\\" + Name + ".wav");
-    Link.PackedSounds[{"Pack", Name + ".wav"}] = "bytes of " + Name;
-    Entry.ManagerName = "Pack";
-    Entry.PlayListName = "Birds";
-    Entry.EntryName = Name;
+    Link.AddPackedEntry(Entry, Name);
   }
-  // Connects the emitter as the level activation does.
-  TRecordingSoundStream* Connect() {
-    Ermitter->SetSoundEngine(&Link);
-    Ermitter->ResolvePlaylists();
-    Ermitter->CreateStream();
-    return Link.Find("SoundErmitter_birds");
-  }
+  TRecordingSoundStream* Connect() { return Link.Connect(*Ermitter); }
   // All three entries packed and streamed (their ends are reported), connected and playing.
   TRecordingSoundStream* PlayStreamedSequence() {
     Packed(Ermitter->IntroEntry, "intro");

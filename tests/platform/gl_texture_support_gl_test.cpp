@@ -20,6 +20,10 @@ TEST_F(GLCapabilitiesGl, TheHeadlessContextReportsVersionGLSLAndThePostFilterExt
   EXPECT_TRUE(capabilities.glsl);
   EXPECT_TRUE(capabilities.npotTextures);
   EXPECT_TRUE(capabilities.framebufferObjects);
+  GLint units = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+  EXPECT_GE(units, 2);
+  EXPECT_EQ(capabilities.textureUnits, units);
 }
 
 TEST_F(GLCapabilitiesGl, WithoutACurrentContextTheRecordHasVersionZeroAndNoGLSL) {
@@ -29,6 +33,7 @@ TEST_F(GLCapabilitiesGl, WithoutACurrentContextTheRecordHasVersionZeroAndNoGLSL)
   EXPECT_EQ(capabilities.glMajorVersion, 0);
   EXPECT_EQ(capabilities.glMinorVersion, 0);
   EXPECT_FALSE(capabilities.glsl || capabilities.npotTextures || capabilities.framebufferObjects);
+  EXPECT_EQ(capabilities.textureUnits, 0);
 }
 
 TEST_F(GLCapabilitiesGl, TheOverrideReplacesTheWholeRecord) {

@@ -1,6 +1,7 @@
 #include "scene_script_unit.h"
 
 #include "level/cube.h"
+#include "level/level_room.h"
 #include "level/object_list.h"
 #include "level/root_object.h"
 #include "level/smoke_generator.h"
@@ -36,6 +37,7 @@ const TScriptBindingUnit& SceneBindingUnit() {
        Free<&SceneObject<TLevel_Object>>("Test_Scene_Object", "Name"),
        Free<&SceneObject<TLevel_Cube>>("Test_Scene_Cube", "Name"),
        Free<&SceneObject<TSmokeGenerator>>("Test_Scene_Smoke", "Name"),
+       Free<&SceneObject<TLevelRoom>>("Test_Scene_Room", "Name"),
        Free<&Log>("Test_Scene_Log", "Text")},
       {}, &RegisterBindingUnit<&SceneBindingUnit>);
   return Unit;

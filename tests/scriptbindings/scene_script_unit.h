@@ -1,6 +1,6 @@
 // The test unit "Test_Scene" of the scene-unit tests: it hands the nodes and lists a test names
 // to scripts and records what scripts log.
-//   Test_Scene_Node, _List, _Object, _Cube, _Smoke (Name): the named object as that class, nil
+//   Test_Scene_Node, _List, _Object, _Cube, _Smoke, _Room (Name): the named object as that class, nil
 //   when it is missing or of another class; Test_Scene_Log(Text).
 #pragma once
 

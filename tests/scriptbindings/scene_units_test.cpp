@@ -111,7 +111,8 @@ class SceneUnits : public testing::Test {
 
 // ---- declarations ----
 
-// The routines of the four units as the unit tables name them, with their parameter kinds.
+// The routines of the scene-tree and marker units as the unit tables name them, with their
+// parameter kinds.
 struct TUnitNames {
   const char* Unit;
   std::vector<std::string> Routines;
@@ -138,6 +139,8 @@ std::string Signature(const TScriptBindingRow& Row) {
 const std::vector<TUnitNames>& PartTables() {
   static const std::string S3 = "(single, single, single)";
   static const std::string V3 = "(var single, var single, var single)";
+  static const std::string S4 = "(single, single, single, single)";
+  static const std::string V4 = "(var single, var single, var single, var single)";
   static const std::vector<TUnitNames> Tables{
       {"Qor_Level_Root",
        {"TLevel_RootObject.GetName(): string",
@@ -196,15 +199,54 @@ const std::vector<TUnitNames>& PartTables() {
         "TLevel_Smoke.GetTagVec2" + V3, "TLevel_Smoke.SetTagVec2" + S3,
         "TLevel_Smoke.GetTagBool(): boolean", "TLevel_Smoke.SetTagBool(boolean)",
         "TLevel_Smoke.GetTagBool2(): boolean", "TLevel_Smoke.SetTagBool2(boolean)"}},
+      {"Qor_Level_Light",
+       {"Qor_Level_Light_GetLightN(TQor_Level_Room, string): TLevel_Light",
+        "Qor_Level_Light_GetLightI(TQor_Level_Room, integer): TLevel_Light",
+        "TLevel_Light.GetAmbientColor" + V4, "TLevel_Light.GetDiffuseColor" + V4,
+        "TLevel_Light.GetSpecularColor" + V4, "TLevel_Light.GetPosition" + V3,
+        "TLevel_Light.GetDirection" + V3, "TLevel_Light.GetConstantAttitution(): single",
+        "TLevel_Light.GetLinearAttitution(): single", "TLevel_Light.GetExponentAttitution(): single",
+        "TLevel_Light.GetAnglePowerFactor(): single", "TLevel_Light.GetDistanceFactor(): single",
+        "TLevel_Light.GetShining(): boolean", "TLevel_Light.GetLightType(): integer",
+        "TLevel_Light.GetSpotlightExponent(): single", "TLevel_Light.GetSpotLightCutOff(): single",
+        "TLevel_Light.GetMaxDistance(): single",
+        "TLevel_Light.SetAmbientColor" + S4, "TLevel_Light.SetDiffuseColor" + S4,
+        "TLevel_Light.SetSpecularColor" + S4, "TLevel_Light.SetPosition" + S3,
+        "TLevel_Light.SetDirection" + S3, "TLevel_Light.SetConstantAttitution(single)",
+        "TLevel_Light.SetLinearAttitution(single)", "TLevel_Light.SetExponentAttitution(single)",
+        "TLevel_Light.SetAnglePowerFactor(single)", "TLevel_Light.SetDistanceFactor(single)",
+        "TLevel_Light.SetShining(boolean)", "TLevel_Light.SetLightType(integer)",
+        "TLevel_Light.SetSpotlightExponent(single)", "TLevel_Light.SetSpotLightCutOff(single)",
+        "TLevel_Light.SetMaxDistance(single)"}},
+      {"Qor_Level_SoundErmitter",
+       {"Qor_Level_SoundErmitter_GetErmitterN(TQor_Level_Room, string): TLevel_SoundErmitter",
+        "Qor_Level_SoundErmitter_GetErmitterI(TQor_Level_Room, integer): TLevel_SoundErmitter",
+        "TLevel_SoundErmitter.Play()", "TLevel_SoundErmitter.Stop(boolean)",
+        "TLevel_SoundErmitter.Pause(boolean)", "TLevel_SoundErmitter.ApplySettings()",
+        "TLevel_SoundErmitter.Update()", "TLevel_SoundErmitter.GetPosition" + V3,
+        "TLevel_SoundErmitter.SetPosition" + S3, "TLevel_SoundErmitter.GetVolume(): single",
+        "TLevel_SoundErmitter.SetVolume(single)", "TLevel_SoundErmitter.GetMinDistance(): single",
+        "TLevel_SoundErmitter.SetMinDistance(single)",
+        "TLevel_SoundErmitter.GetMaxDistance(): single",
+        "TLevel_SoundErmitter.SetMaxDistance(single)", "TLevel_SoundErmitter.GetIsStream(): boolean",
+        "TLevel_SoundErmitter.SetIsStream(boolean)", "TLevel_SoundErmitter.GetDoLoop(): boolean",
+        "TLevel_SoundErmitter.SetDoLoop(boolean)", "TLevel_SoundErmitter.GetUse3D(): boolean",
+        "TLevel_SoundErmitter.SetUse3D(boolean)", "TLevel_SoundErmitter.GetPriority(): integer",
+        "TLevel_SoundErmitter.SetPriority(integer)",
+        "TLevel_SoundErmitter.GetPlaybackState(): integer",
+        "TLevel_SoundErmitter.GetBeforeExecScript(): string",
+        "TLevel_SoundErmitter.SetBeforeExecScript(string)",
+        "TLevel_SoundErmitter.GetAfterExecScript(): string",
+        "TLevel_SoundErmitter.SetAfterExecScript(string)"}},
   };
   return Tables;
 }
 
 TEST(SceneUnitDeclarations, RowsAreThePartsNamesKindsAndOrder) {
-  const std::vector<size_t> Counts{20, 3, 23, 36};
+  const std::vector<size_t> Counts{20, 3, 23, 36, 32, 28};
   const std::vector<const TScriptBindingUnit*> Units{
-      &LevelRootBindingUnit(), &LevelObjectBindingUnit(), &LevelCubeBindingUnit(),
-      &LevelSmokeBindingUnit()};
+      &LevelRootBindingUnit(),  &LevelObjectBindingUnit(), &LevelCubeBindingUnit(),
+      &LevelSmokeBindingUnit(), &LevelLightBindingUnit(),  &LevelSoundErmitterBindingUnit()};
   for (size_t Index = 0; Index < Units.size(); ++Index) {
     const TUnitNames& Table = PartTables()[Index];
     ASSERT_EQ(Units[Index]->ScriptUnitName, Table.Unit);

@@ -1,4 +1,4 @@
-#include "recording_sound_link.h"
+#include "support/recording_sound_link.h"
 
 #include <algorithm>
 
@@ -74,6 +74,21 @@ void TRecordingSoundLink::AddEntry(const std::string& Package, const std::string
                                    const std::string& Entry, const std::string& Path) {
   if (!Packages.contains(Package)) Packages[Package] = std::make_shared<const std::string>(Package);
   Entries[{Package, PlayList, Entry}] = Path;
+}
+
+void TRecordingSoundLink::AddPackedEntry(TLevel_SoundErmitter_Entry& Entry, const std::string& Name) {
+  AddEntry("Pack", "Birds", Name, "VFS:\\\\Level\\\\" + Name + ".wav");
+  PackedSounds[{"Pack", Name + ".wav"}] = "bytes of " + Name;
+  Entry.ManagerName = "Pack";
+  Entry.PlayListName = "Birds";
+  Entry.EntryName = Name;
+}
+
+TRecordingSoundStream* TRecordingSoundLink::Connect(TLevel_SoundErmitter& Ermitter) {
+  Ermitter.SetSoundEngine(this);
+  Ermitter.ResolvePlaylists();
+  Ermitter.CreateStream();
+  return Find(TLevel_SoundErmitter::kStreamPrefix + Ermitter.Name);
 }
 
 TLevel_SoundPackageRef TRecordingSoundLink::FindPackage(const std::string& ManagerName) {

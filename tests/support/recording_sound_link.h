@@ -1,8 +1,9 @@
 #pragma once
-// A recording stand-in for the sound engine's link, for the sound-emitter tests: packages of
-// playlist entries by (package, playlist, entry), packed sounds by file name, and streams that
-// log what the emitter asks of them. A stream "plays" from Start until the test ends it (End) or
-// the emitter stops it; deleted streams are kept (Deleted) so a test can look at them afterwards.
+// A recording stand-in for the sound engine's link, for the sound-emitter and binding tests:
+// packages of playlist entries by (package, playlist, entry), packed sounds by file name, and
+// streams that log what the emitter asks of them. A stream "plays" from Start until the test
+// ends it (End) or the emitter stops it; deleted streams are kept (Deleted) so a test can look at
+// them afterwards.
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "level/sound_engine_link.h"
+#include "level/sound_ermitter.h"
 
 namespace qorvex::test {
 
@@ -66,6 +68,11 @@ class TRecordingSoundLink : public TLevel_SoundEngineLink {
   // Adds (Package, PlayList, Entry) -> Path; the package is listed by its name.
   void AddEntry(const std::string& Package, const std::string& PlayList, const std::string& Entry,
                 const std::string& Path);
+  // Lists Name in the package "Pack", playlist "Birds", as the packed sound "VFS:\\Level\\" +
+  // Name + ".wav" holding "bytes of " + Name, and points Entry at it.
+  void AddPackedEntry(TLevel_SoundErmitter_Entry& Entry, const std::string& Name);
+  // Connects Ermitter as the level activation does; its stream, nil when it got none.
+  TRecordingSoundStream* Connect(TLevel_SoundErmitter& Ermitter);
   // Frees a package: references to it expire.
   void RemovePackage(const std::string& Package) { Packages.erase(Package); }
 
