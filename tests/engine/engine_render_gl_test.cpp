@@ -373,7 +373,7 @@ TEST_F(EngineRenderGl, ATypeAboveSixDrawsTheLevelDirectly) {
   Engine->RenderFrame(0.05, 7.0);
   EXPECT_EQ(Centre(), kRed);
   EXPECT_THAT(Calls(), ElementsAre(kBefore, kActors, kAfter));
-  EXPECT_TRUE(Lookups.Lookups.empty());
+  EXPECT_THAT(Lookups.Lookups, ElementsAre());
 }
 
 }  // namespace
