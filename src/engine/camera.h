@@ -51,9 +51,15 @@ class TDGL_Framework_Camera : public TObject {
   void Pitch(double A);
   void Roll(double A) { Angle.z += A; }
 
-  void Bezier_SetStartPoint(const TVec3d& Point, const TVec3d& Vector) { BezierStart = {Point, Vector}; }
-  void Bezier_SetEndPoint(const TVec3d& Point, const TVec3d& Vector) { BezierEnd = {Point, Vector}; }
-  void Bezier_SetCtrlPoint(const TVec3d& Point, const TVec3d& Vector) { BezierCtrl = {Point, Vector}; }
+  void Bezier_SetStartPoint(const TVec3d& Point, const TVec3d& Vector) {
+    BezierStart = {Point, Vector};
+  }
+  void Bezier_SetEndPoint(const TVec3d& Point, const TVec3d& Vector) {
+    BezierEnd = {Point, Vector};
+  }
+  void Bezier_SetCtrlPoint(const TVec3d& Point, const TVec3d& Vector) {
+    BezierCtrl = {Point, Vector};
+  }
   // Duration 0 becomes 1 second.
   void Bezier_Initiate(double StartTime, double Duration);
   // The path at Time for both vectors; past the end the end point and false.

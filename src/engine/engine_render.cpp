@@ -106,7 +106,8 @@ void TQorvexEngine_Render::RenderFrame(double Delta, double Total) {
   BeforeRenderLevel(Delta, Total);
   RenderMenuObjects(Delta, Total);
 
-  const bool Filtered = postFilterType_ != 0 && postFilterType_ <= kLastPostFilterType && postFilter_;
+  const bool Filtered =
+      postFilterType_ != 0 && postFilterType_ <= kLastPostFilterType && postFilter_ != nullptr;
   if (Filtered) {
     if (postFilter_->Shader == nullptr && ShaderList)
       postFilter_->Shader = ShaderList->FindShader(PostFilterShaderName(postFilterType_));
@@ -169,7 +170,9 @@ void TQorvexEngine_Render::SetupProjection(int32_t Width, int32_t Height) const 
   if (host_ != nullptr) host_->SetupProjection(Width, Height);
 }
 
-void TQorvexEngine_Render::RenderLevel() { Level().Render(DisplayListsAvailable, DeltaTime, TotalTime); }
+void TQorvexEngine_Render::RenderLevel() {
+  Level().Render(DisplayListsAvailable, DeltaTime, TotalTime);
+}
 
 void TQorvexEngine_Render::RenderPathNodeOverlay(double Delta, double Total) {
   DrawingPathNodeOverlay = true;

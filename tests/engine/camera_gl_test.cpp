@@ -28,7 +28,8 @@ TEST_F(CameraGl, DrawCameraLoadsTheViewMatrixOfPositionAndAngles) {
       {{-4, 1.9, 7}, {30, 45, 0}}, {{2, -1, 0.5}, {-60, 200, 15}}, {{10, 0, -3}, {90, -135, -20}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "angles " << c.angle.x << " " << c.angle.y << " " << c.angle.z);
+    SCOPED_TRACE(testing::Message() << "angles " << c.angle.x << " " << c.angle.y << " "
+                                    << c.angle.z);
     // Reference: OpenGL's own product of the same steps, the last applied first.
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();

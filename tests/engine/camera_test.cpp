@@ -106,7 +106,8 @@ TEST(Camera, OnMoveSeesTheMoveAndMayVetoOrCorrectIt) {
   int changes = 0;
   camera.OnChange = [&](TObject*) { ++changes; };
   std::vector<TVec3d> asked;
-  camera.OnMove = [&](TObject* sender, const TVec3d& oldPosition, TVec3d& newPosition, bool& allowed) {
+  camera.OnMove = [&](TObject* sender, const TVec3d& oldPosition, TVec3d& newPosition,
+                      bool& allowed) {
     EXPECT_EQ(sender, &camera);
     EXPECT_TRUE(allowed);
     asked.push_back(oldPosition);

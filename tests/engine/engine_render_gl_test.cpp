@@ -349,7 +349,8 @@ TEST_F(EngineRenderGl, AFilterTypeLooksItsShaderUpEachFrameUntilOneIsFound) {
   Engine->RenderFrame(0.05, 7.0);
   Engine->RenderFrame(0.05, 7.0);
   EXPECT_EQ(Centre(), kCyan);  // the negative of the red wall
-  EXPECT_THAT(Lookups.Lookups, ElementsAre("PostFilter_NegativeShader", "PostFilter_NegativeShader"));
+  EXPECT_THAT(Lookups.Lookups,
+              ElementsAre("PostFilter_NegativeShader", "PostFilter_NegativeShader"));
   EXPECT_EQ(Engine->PostFilter()->Shader, nullptr);
 
   TEngine_Shader* Negative = Lookups.Add();

@@ -44,7 +44,8 @@ TEST(EngineRender, TheLevelsActorEventReachesRenderActors) {
   } Engine;
   TLevelRoom* Room = Engine.Level().AddRoom();
   Engine.Level().ForwardRenderEvent(nullptr, Room, 0.25, 3.5, true);
-  EXPECT_THAT(Engine.Calls, ElementsAre(std::make_tuple(static_cast<TObject*>(&Engine.Level()), Room, 0.25, 3.5, true)));
+  TObject* Level = &Engine.Level();
+  EXPECT_THAT(Engine.Calls, ElementsAre(std::make_tuple(Level, Room, 0.25, 3.5, true)));
 }
 
 TEST(EngineRender, MenuSurfacesOfVisibleRoomsWithATextureAreDrawn) {
