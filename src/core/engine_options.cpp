@@ -28,6 +28,7 @@ double ScriptTimeMs = 0.0;
 int32_t RenderedVertexCount = 0;
 double PolygonRenderTimeMs = 0.0;
 int32_t RenderPassCount = 0;
+double RenderTimeMs = 0.0;
 
 bool EditorMode = true;
 bool DrawingPathNodeOverlay = true;

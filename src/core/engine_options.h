@@ -73,6 +73,7 @@ extern double ScriptTimeMs;
 extern int32_t RenderedVertexCount;
 extern double PolygonRenderTimeMs;
 extern int32_t RenderPassCount;  // mirrors drawn ("Render passes")
+extern double RenderTimeMs;  // milliseconds of the engine's level drawing, summed
 
 // Render flags, read and set only by the level model and the engine runtime.
 extern bool EditorMode;              // editor-only branches; the viewer's engine clears it
