@@ -8,6 +8,8 @@
 
 namespace qorvex {
 
+class TQorvexEngine_Base;
+
 class TScriptBindingRoots {
  public:
   virtual ~TScriptBindingRoots() = default;
@@ -22,6 +24,8 @@ class TScriptBindingRoots {
   virtual void ProcessMessages() {}
   // The loaded map's file name as the level gives it (system path form); empty without one.
   virtual std::string LevelFileName() const { return {}; }
+  // The running engine (not owned); nil without one.
+  virtual TQorvexEngine_Base* Engine() const { return nullptr; }
 };
 
 // The installed roots, else the default ones.
