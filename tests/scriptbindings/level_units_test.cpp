@@ -338,6 +338,26 @@ TEST_F(LoadedLevelUnits, PortalRoutinesOnANilLevelEndTheRun) {
   }
 }
 
+// The portal's check fires the script a script named, with the portal as event object; an
+// ordinary script's False lasts until the next check.
+TEST_F(LoadedLevelUnits, ABeforeCalcVisibleCheckScriptClosesItsPortalForTheCheck) {
+  Harness.AddLevelUnit("Hide",
+                       "unit Hide;\r\nuses Qor_Level_Portals, Test_Scene;\r\nvar P: TLevel_Portal;\r\n"
+                       "begin\r\n P := Test_Scene_EventPortal;\r\n P.SetCheckVisible(False);\r\n"
+                       " Test_Scene_Log('hide');\r\nend.\r\n");
+  RunClean("P: TLevel_Portal;",
+           " P := Qor_Lv_Portal_GetByName(Lv, 'Door');\r\n P.SetBeforeCalcVisibleCheck('Units.Hide');\r\n"
+           " P.SetCheckVisible(False);");
+  TLevel_Portal& Door = *Level().Portals->GetByName("Door");
+  EXPECT_EQ(Door.CheckVisible, 0);
+  EXPECT_TRUE(Door.CheckVisibility(false, nullptr));
+  EXPECT_TRUE(SceneLog().empty());
+  EXPECT_FALSE(Door.CheckVisibility(true, nullptr));
+  EXPECT_EQ(SceneLog(), std::vector<std::string>{"hide"});
+  EXPECT_EQ(Harness.RunTimeError(), "");
+  EXPECT_TRUE(Level().Portals->GetByName("Window")->CheckVisibility(true, nullptr));
+}
+
 // ---- a second load ----
 
 TEST_F(LoadedLevelUnits, AReloadStalesRoomsAndPortalsAndKeepsTheLevelFogAndList) {
