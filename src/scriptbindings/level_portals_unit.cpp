@@ -12,7 +12,9 @@ namespace {
 
 // Over the level's own portal list.
 int32_t PortalCount(TLevel& Level) { return Level.Portals->Count(); }
-TLevel_Portal* PortalByIndex(TLevel& Level, int32_t Index) { return Level.Portals->GetByIndex(Index); }
+TLevel_Portal* PortalByIndex(TLevel& Level, int32_t Index) {
+  return Level.Portals->GetByIndex(Index);
+}
 TLevel_Portal* PortalByName(TLevel& Level, const std::string& Name) {
   return Level.Portals->GetByName(Name);
 }

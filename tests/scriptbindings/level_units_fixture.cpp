@@ -39,8 +39,8 @@ bool LevelUnitsWorld::RunMain(const std::string& Vars, const std::string& Body) 
   SceneLog().clear();
   return Harness.Run(
       "unit Main;\r\nuses Qor_Level_Root, Qor_Level, Qor_Level_Portals, Test_Scene;\r\n"
-      "var Lv: TQor_Level; " + Vars + "\r\nbegin\r\n Lv := Qor_Level_GetLevel;\r\n" + Body +
-      "\r\nend.\r\n");
+      "var Lv: TQor_Level; " +
+      Vars + "\r\nbegin\r\n Lv := Qor_Level_GetLevel;\r\n" + Body + "\r\nend.\r\n");
 }
 
 }  // namespace qorvex::test

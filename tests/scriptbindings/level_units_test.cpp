@@ -74,7 +74,8 @@ TEST(LevelUnitDeclarations, TheFogDerivesFromTheRootObjectAndThePortalUnitUsesTh
 TEST_F(LevelUnits, BeforeAnyMapTheLevelAndItsFogAreThere) {
   RunClean("F: TQor_Level_Fog;",
            " if Lv = nil then Test_Scene_Log('nil level');\r\n"
-           " Test_Scene_Log(IntToStr(Lv.Room_Count) + ' ' + Lv.GetName + ' [' + Lv.GetFileName + ']');\r\n"
+           " Test_Scene_Log(IntToStr(Lv.Room_Count) + ' ' + Lv.GetName + ' [' + Lv.GetFileName + "
+           "']');\r\n"
            " if Lv.GetRoomOfPlayer = nil then Test_Scene_Log('no room');\r\n"
            " F := Lv.GetFog;\r\n"
            " if F.Enabled then Test_Scene_Log('on') else Test_Scene_Log('off');\r\n"
@@ -108,10 +109,10 @@ TEST_F(LoadedLevelUnits, HeaderGettersGiveTheMapsFields) {
            " Test_Scene_Log(Lv.GetDescription);\r\n Test_Scene_Log(IntToStr(Lv.GetLevelType));\r\n"
            " Test_Scene_Log(IntToStr(Lv.GetVersion));\r\n"
            " Test_Scene_Log(IntToStr(Lv.GetEngineVersion));\r\n Test_Scene_Log(Lv.GetFileName);");
-  EXPECT_EQ(SceneLog(), (std::vector<std::string>{
-                            Written.Name, Written.Author, Written.Description,
-                            std::to_string(Written.LevelType), std::to_string(Written.Version),
-                            std::to_string(Written.EngineVersion), MapFile}));
+  EXPECT_EQ(SceneLog(), (std::vector<std::string>{Written.Name, Written.Author, Written.Description,
+                                                  std::to_string(Written.LevelType),
+                                                  std::to_string(Written.Version),
+                                                  std::to_string(Written.EngineVersion), MapFile}));
   EXPECT_EQ(Written.Name, "Fixture Hall");
 }
 
@@ -129,7 +130,8 @@ TEST_F(LoadedLevelUnits, RoomItemOutOfRangeEndsTheRunWithTheListError) {
   for (const int Index : {2, -1}) {
     ASSERT_TRUE(RunMain("R: TQor_Level_Room;", " R := Lv.Room_Item(" + std::to_string(Index) +
                                                    ");\r\n Test_Scene_Log('after');"));
-    EXPECT_NE(Harness.RunTimeError().find("Listenindex \xFC" "berschreitet das Maximum (" +
+    EXPECT_NE(Harness.RunTimeError().find("Listenindex \xFC"
+                                          "berschreitet das Maximum (" +
                                           std::to_string(Index) + ")"),
               std::string::npos)
         << Harness.RunTimeError();
@@ -162,31 +164,29 @@ TEST_F(LoadedLevelUnits, RoomCenterIsTheBoundsCubesPositionOrZeroBehindAPlane) {
   EXPECT_EQ(Center(), (std::vector<float>{0, 0, 0}));
 }
 
-struct TRoomMember {
-  const char* Getter;
-  TScriptObject* (*Member)(TLevelRoom&);
-};
-
 // Each getter gives the room's own member.
 TEST_F(LoadedLevelUnits, RoomGettersGiveTheRoomsMembers) {
-  const std::vector<TRoomMember> Members{
-      {"TQor_Level_Room.GetRoomPortals", [](TLevelRoom& R) -> TScriptObject* { return R.RoomPortals.get(); }},
-      {"TQor_Level_Room.GetShaderElements", [](TLevelRoom& R) -> TScriptObject* { return R.ShaderElements.get(); }},
-      {"TQor_Level_Room.GetReflectElements", [](TLevelRoom& R) -> TScriptObject* { return R.ReflectElements.get(); }},
-      {"TQor_Level_Room.GetBlendedElements", [](TLevelRoom& R) -> TScriptObject* { return R.BlendedElements.get(); }},
-      {"TQor_Level_Room.GetPostSceneElements", [](TLevelRoom& R) -> TScriptObject* { return R.PostSceneElements.get(); }},
-      {"TQor_Level_Room.GetMenuElementsElements", [](TLevelRoom& R) -> TScriptObject* { return R.MenuElements.get(); }},
-      {"TQor_Level_Room.GetRootObject", [](TLevelRoom& R) -> TScriptObject* { return R.Root.get(); }},
-      {"TQor_Level_Room.GetGeometryObject", [](TLevelRoom& R) -> TScriptObject* { return R.Geometry.Get(); }},
-      {"TQor_Level_Room.GetLightsObject", [](TLevelRoom& R) -> TScriptObject* { return R.Lights.Get(); }},
-      {"TQor_Level_Room.GetPositionsObject", [](TLevelRoom& R) -> TScriptObject* { return R.Positions.Get(); }},
-  };
+  const std::vector<std::string> Getters{
+      "GetRoomPortals",       "GetShaderElements",       "GetReflectElements", "GetBlendedElements",
+      "GetPostSceneElements", "GetMenuElementsElements", "GetRootObject",      "GetGeometryObject",
+      "GetLightsObject",      "GetPositionsObject"};
   for (const int Index : {0, 1}) {
-    for (const TRoomMember& Case : Members) {
-      TScriptObject* Expected = Case.Member(Room(Index));
-      ASSERT_NE(Expected, nullptr) << Case.Getter;
-      EXPECT_EQ(ResultObject(CallRoutine(Case.Getter, {RoomHandle(Index)})), Expected)
-          << Case.Getter << " of room " << Index;
+    TLevelRoom& R = Room(Index);
+    const std::vector<TScriptObject*> Members{R.RoomPortals.get(),
+                                              R.ShaderElements.get(),
+                                              R.ReflectElements.get(),
+                                              R.BlendedElements.get(),
+                                              R.PostSceneElements.get(),
+                                              R.MenuElements.get(),
+                                              R.Root.get(),
+                                              R.Geometry.Get(),
+                                              R.Lights.Get(),
+                                              R.Positions.Get()};
+    for (size_t Member = 0; Member < Getters.size(); ++Member) {
+      const std::string Getter = "TQor_Level_Room." + Getters[Member];
+      ASSERT_NE(Members[Member], nullptr) << Getter;
+      EXPECT_EQ(ResultObject(CallRoutine(Getter, {RoomHandle(Index)})), Members[Member])
+          << Getter << " of room " << Index;
     }
   }
 }
@@ -194,10 +194,12 @@ TEST_F(LoadedLevelUnits, RoomGettersGiveTheRoomsMembers) {
 // Scripts may list nodes in the holders, never move them: they have no parent.
 TEST_F(LoadedLevelUnits, TheFiveRenderListHoldersAreDifferentNodesWithoutParent) {
   std::set<TScriptObject*> Holders;
-  for (const char* Getter : {"TQor_Level_Room.GetShaderElements", "TQor_Level_Room.GetReflectElements",
-                             "TQor_Level_Room.GetBlendedElements", "TQor_Level_Room.GetPostSceneElements",
-                             "TQor_Level_Room.GetMenuElementsElements"}) {
-    auto* Holder = dynamic_cast<TLevel_RootObject*>(ResultObject(CallRoutine(Getter, {RoomHandle(0)})));
+  for (const char* Getter :
+       {"TQor_Level_Room.GetShaderElements", "TQor_Level_Room.GetReflectElements",
+        "TQor_Level_Room.GetBlendedElements", "TQor_Level_Room.GetPostSceneElements",
+        "TQor_Level_Room.GetMenuElementsElements"}) {
+    auto* Holder =
+        dynamic_cast<TLevel_RootObject*>(ResultObject(CallRoutine(Getter, {RoomHandle(0)})));
     ASSERT_NE(Holder, nullptr) << Getter;
     EXPECT_EQ(Holder->Parent(), nullptr) << Getter;
     Holders.insert(Holder);
@@ -261,7 +263,8 @@ TEST_F(LevelUnits, FogColourTravelsInItsOrderWithoutLoss) {
   EXPECT_EQ(Fog().FogColor.z, 0.3f);
   EXPECT_EQ(Fog().FogColor.w, 0.4f);
   const TCallOutcome Got = CallRoutine("TQor_Level_Fog.FogColor", {F, 0.0f, 0.0f, 0.0f, 0.0f});
-  EXPECT_EQ((std::vector<float>{ArgSingle(Got, 1), ArgSingle(Got, 2), ArgSingle(Got, 3), ArgSingle(Got, 4)}),
+  EXPECT_EQ((std::vector<float>{ArgSingle(Got, 1), ArgSingle(Got, 2), ArgSingle(Got, 3),
+                                ArgSingle(Got, 4)}),
             (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
 }
 
@@ -306,15 +309,17 @@ TEST_F(LoadedLevelUnits, PortalsByIndexAndByExactName) {
 
 TEST_F(LoadedLevelUnits, PortalSwitchesAndScriptNamesAreStored) {
   TLevel_Portal& Door = *Level().Portals->GetByName("Door");
-  RunClean("P: TLevel_Portal;",
-           " P := Qor_Lv_Portal_GetByName(Lv, 'Door');\r\n"
-           " if P.GetVisible then Test_Scene_Log('open');\r\n P.SetVisible(False);\r\n"
-           " if P.GetVisible then Test_Scene_Log('open') else Test_Scene_Log('closed');\r\n"
-           " P.SetCheckVisible(True);\r\n"
-           " if P.GetCheckVisible then Test_Scene_Log('checked');\r\n"
-           " P.SetBeforeVisibleCheck('Main.Seen');\r\n P.SetBeforeCalcVisibleCheck('Main.Hide');\r\n"
-           " Test_Scene_Log(P.GetBeforeVisibleCheck + ' ' + P.GetBeforeCalcVisibleCheck);");
-  EXPECT_EQ(SceneLog(), (std::vector<std::string>{"open", "closed", "checked", "Main.Seen Main.Hide"}));
+  RunClean(
+      "P: TLevel_Portal;",
+      " P := Qor_Lv_Portal_GetByName(Lv, 'Door');\r\n"
+      " if P.GetVisible then Test_Scene_Log('open');\r\n P.SetVisible(False);\r\n"
+      " if P.GetVisible then Test_Scene_Log('open') else Test_Scene_Log('closed');\r\n"
+      " P.SetCheckVisible(True);\r\n"
+      " if P.GetCheckVisible then Test_Scene_Log('checked');\r\n"
+      " P.SetBeforeVisibleCheck('Main.Seen');\r\n P.SetBeforeCalcVisibleCheck('Main.Hide');\r\n"
+      " Test_Scene_Log(P.GetBeforeVisibleCheck + ' ' + P.GetBeforeCalcVisibleCheck);");
+  EXPECT_EQ(SceneLog(),
+            (std::vector<std::string>{"open", "closed", "checked", "Main.Seen Main.Hide"}));
   EXPECT_EQ(Door.Visible, 0);
   EXPECT_EQ(Door.CheckVisible, 1);
   EXPECT_EQ(Door.BeforeVisibleCheck, "Main.Seen");
@@ -327,8 +332,9 @@ TEST_F(LoadedLevelUnits, PortalSwitchesAndScriptNamesAreStored) {
 }
 
 TEST_F(LoadedLevelUnits, PortalRoutinesOnANilLevelEndTheRun) {
-  for (const std::string Call : {"Qor_Lv_Portal_Count(nil)", "Qor_Lv_Portel_GetByIndex(nil, 0) <> nil",
-                                 "Qor_Lv_Portal_GetByName(nil, 'Door') <> nil"}) {
+  for (const std::string Call :
+       {"Qor_Lv_Portal_Count(nil)", "Qor_Lv_Portel_GetByIndex(nil, 0) <> nil",
+        "Qor_Lv_Portal_GetByName(nil, 'Door') <> nil"}) {
     ASSERT_TRUE(RunMain("", " if " + Call + (Call.find("<>") == std::string::npos ? " = 2" : "") +
                                 " then Test_Scene_Log('yes');\r\n Test_Scene_Log('after');"))
         << testing::PrintToString(Harness.CompileMessages());
@@ -341,12 +347,14 @@ TEST_F(LoadedLevelUnits, PortalRoutinesOnANilLevelEndTheRun) {
 // The portal's check fires the script a script named, with the portal as event object; an
 // ordinary script's False lasts until the next check.
 TEST_F(LoadedLevelUnits, ABeforeCalcVisibleCheckScriptClosesItsPortalForTheCheck) {
-  Harness.AddLevelUnit("Hide",
-                       "unit Hide;\r\nuses Qor_Level_Portals, Test_Scene;\r\nvar P: TLevel_Portal;\r\n"
-                       "begin\r\n P := Test_Scene_EventPortal;\r\n P.SetCheckVisible(False);\r\n"
-                       " Test_Scene_Log('hide');\r\nend.\r\n");
+  Harness.AddLevelUnit(
+      "Hide",
+      "unit Hide;\r\nuses Qor_Level_Portals, Test_Scene;\r\nvar P: TLevel_Portal;\r\n"
+      "begin\r\n P := Test_Scene_EventPortal;\r\n P.SetCheckVisible(False);\r\n"
+      " Test_Scene_Log('hide');\r\nend.\r\n");
   RunClean("P: TLevel_Portal;",
-           " P := Qor_Lv_Portal_GetByName(Lv, 'Door');\r\n P.SetBeforeCalcVisibleCheck('Units.Hide');\r\n"
+           " P := Qor_Lv_Portal_GetByName(Lv, 'Door');\r\n "
+           "P.SetBeforeCalcVisibleCheck('Units.Hide');\r\n"
            " P.SetCheckVisible(False);");
   TLevel_Portal& Door = *Level().Portals->GetByName("Door");
   EXPECT_EQ(Door.CheckVisible, 0);
@@ -380,14 +388,16 @@ TEST_F(LoadedLevelUnits, AReloadStalesRoomsAndPortalsAndKeepsTheLevelFogAndList)
   }
   EXPECT_EQ(ResolveAnyScriptObject(static_cast<uint32_t>(RoomPortals)), nullptr);
   EXPECT_EQ(ResultObject(CallRoutine("Qor_Level_GetLevel", {})), &Level());
-  EXPECT_EQ(ResultObject(CallRoutine("TQor_Level.GetFog", {Lv})), ResolveAnyScriptObject(FogHandle));
+  EXPECT_EQ(ResultObject(CallRoutine("TQor_Level.GetFog", {Lv})),
+            ResolveAnyScriptObject(FogHandle));
   EXPECT_EQ(ResultObject(CallRoutine("TQor_Level.GetPortals", {Lv})), ResolveAnyScriptObject(List));
   EXPECT_NE(ResolveAnyScriptObject(FogHandle), nullptr);
   EXPECT_NE(ResolveAnyScriptObject(List), nullptr);
-  RunClean("P: TLevel_Portal;",
-           " Test_Scene_Log(IntToStr(Lv.Room_Count) + ' ' + IntToStr(Qor_Lv_Portal_Count(Lv)));\r\n"
-           " P := Qor_Lv_Portal_GetByName(Lv, 'Door');\r\n Test_Scene_Log(P.GetBeforeVisibleCheck);\r\n"
-           " Lv.GetFog.SetFogMode(0);");
+  RunClean(
+      "P: TLevel_Portal;",
+      " Test_Scene_Log(IntToStr(Lv.Room_Count) + ' ' + IntToStr(Qor_Lv_Portal_Count(Lv)));\r\n"
+      " P := Qor_Lv_Portal_GetByName(Lv, 'Door');\r\n Test_Scene_Log(P.GetBeforeVisibleCheck);\r\n"
+      " Lv.GetFog.SetFogMode(0);");
   EXPECT_EQ(SceneLog(), (std::vector<std::string>{"2 2", "DoorCheck"}));
   EXPECT_EQ(Fog().FogMode, 0);
 }
@@ -397,7 +407,8 @@ TEST_F(LoadedLevelUnits, AReloadStalesRoomsAndPortalsAndKeepsTheLevelFogAndList)
 class LevelUnitsTextures : public LevelUnits {
  protected:
   void SetUp() override {
-    WriteFileBytes(Folders.UserTextures() / "useronly.qtp", TexturePoolPackage("UserOnly", {"tex"}));
+    WriteFileBytes(Folders.UserTextures() / "useronly.qtp",
+                   TexturePoolPackage("UserOnly", {"tex"}));
     Engine.ScanTexturePackages("", false);
     // Reachable by the path, but no package of the index.
     WriteFileBytes(Folders.Textures() / "x.qtp", TexturePoolPackage("X", {"tex"}));
@@ -461,23 +472,6 @@ std::string LevelState(const TLevel& L) {
   return Text + (L.CurrentRoom == nullptr ? "" : L.CurrentRoom->Root->Name);
 }
 
-// Values for a call with Bad in the object's place (Self, or a free routine's level) and for
-// the other declared parameters: Node where an object goes, 1 or 1.0 elsewhere.
-std::vector<TCallValue> ArgumentsFor(const TScriptBindingRow& Row, int64_t Bad, int64_t Node) {
-  std::vector<TCallValue> Values{Bad};
-  const auto Params = Row.Signature->Params.subspan(Row.Signature->IsMethod ? 0 : 1);
-  for (const TScriptParamShape& Param : Params) {
-    if (Param.Kind == TScriptKind::Single) {
-      Values.emplace_back(1.0f);
-    } else if (Param.Kind == TScriptKind::String) {
-      Values.emplace_back(std::string("Door"));
-    } else {
-      Values.emplace_back(Param.Kind == TScriptKind::Object ? Node : int64_t{1});
-    }
-  }
-  return Values;
-}
-
 // Every method of the four classes, and every portal routine's level, on nil, on a stale
 // handle and on an object of another class fails naming itself; the level stays as it was.
 TEST_F(LoadedLevelUnits, EveryRoutineFailsOnABadObjectAndChangesNothing) {
@@ -501,7 +495,7 @@ TEST_F(LoadedLevelUnits, EveryRoutineFailsOnABadObjectAndChangesNothing) {
       if (Point == std::string::npos && Row.Signature->Params.empty()) continue;
       const int64_t Gone = Stale.at(Point == std::string::npos ? "" : Name.substr(0, Point));
       for (const int64_t Bad : {int64_t{0}, Gone, Node}) {
-        const TCallOutcome Outcome = CallRoutine(Name, ArgumentsFor(Row, Bad, Node));
+        const TCallOutcome Outcome = CallRoutine(Name, ArgumentsFor(Row, Bad, Node, "Door"));
         ASSERT_TRUE(Outcome.Error) << Name << " on " << Bad;
         EXPECT_EQ(Outcome.Error->rfind(Name, 0), 0u) << *Outcome.Error;
       }
