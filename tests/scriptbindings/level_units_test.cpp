@@ -74,13 +74,13 @@ TEST(LevelUnitDeclarations, TheFogDerivesFromTheRootObjectAndThePortalUnitUsesTh
 TEST_F(LevelUnits, BeforeAnyMapTheLevelAndItsFogAreThere) {
   RunClean("F: TQor_Level_Fog;",
            " if Lv = nil then Test_Scene_Log('nil level');\r\n"
-           " Test_Scene_Log(IntToStr(Lv.Room_Count) + ' ' + Lv.GetName + ' [' + Lv.GetFileName + "
-           "']');\r\n"
+           " Test_Scene_Log(IntToStr(Lv.Room_Count) + ' ' + Lv.GetName);\r\n"
+           " Test_Scene_Log('[' + Lv.GetFileName + ']');\r\n"
            " if Lv.GetRoomOfPlayer = nil then Test_Scene_Log('no room');\r\n"
            " F := Lv.GetFog;\r\n"
            " if F.Enabled then Test_Scene_Log('on') else Test_Scene_Log('off');\r\n"
            " Test_Scene_Log(IntToStr(F.FogMode));");
-  EXPECT_EQ(SceneLog(), (std::vector<std::string>{"0 Level01 []", "no room", "off", "1"}));
+  EXPECT_EQ(SceneLog(), (std::vector<std::string>{"0 Level01", "[]", "no room", "off", "1"}));
   const int64_t FogHandle = HandleOf(&Fog());
   EXPECT_EQ(SingleResult("TQor_Level_Fog.FogStart", FogHandle), 0.0f);
   EXPECT_EQ(SingleResult("TQor_Level_Fog.FogEnd", FogHandle), 2.0f);
@@ -99,6 +99,14 @@ class LoadedLevelUnits : public LevelUnits {
  protected:
   void SetUp() override { LoadFixtureMap(); }
   int64_t RoomHandle(int Index) const { return HandleOf(&Room(Index)); }
+  // The script "Units.Hide": clears its event portal's CheckVisible and logs "hide".
+  void AddHideScript() {
+    Harness.AddLevelUnit(
+        "Hide",
+        "unit Hide;\r\nuses Qor_Level_Portals, Test_Scene;\r\nvar P: TLevel_Portal;\r\n"
+        "begin\r\n P := Test_Scene_EventPortal;\r\n P.SetCheckVisible(False);\r\n"
+        " Test_Scene_Log('hide');\r\nend.\r\n");
+  }
 };
 
 TEST_F(LoadedLevelUnits, HeaderGettersGiveTheMapsFields) {
@@ -347,14 +355,10 @@ TEST_F(LoadedLevelUnits, PortalRoutinesOnANilLevelEndTheRun) {
 // The portal's check fires the script a script named, with the portal as event object; an
 // ordinary script's False lasts until the next check.
 TEST_F(LoadedLevelUnits, ABeforeCalcVisibleCheckScriptClosesItsPortalForTheCheck) {
-  Harness.AddLevelUnit(
-      "Hide",
-      "unit Hide;\r\nuses Qor_Level_Portals, Test_Scene;\r\nvar P: TLevel_Portal;\r\n"
-      "begin\r\n P := Test_Scene_EventPortal;\r\n P.SetCheckVisible(False);\r\n"
-      " Test_Scene_Log('hide');\r\nend.\r\n");
+  AddHideScript();
   RunClean("P: TLevel_Portal;",
-           " P := Qor_Lv_Portal_GetByName(Lv, 'Door');\r\n "
-           "P.SetBeforeCalcVisibleCheck('Units.Hide');\r\n"
+           " P := Qor_Lv_Portal_GetByName(Lv, 'Door');\r\n"
+           " P.SetBeforeCalcVisibleCheck('Units.Hide');\r\n"
            " P.SetCheckVisible(False);");
   TLevel_Portal& Door = *Level().Portals->GetByName("Door");
   EXPECT_EQ(Door.CheckVisible, 0);
