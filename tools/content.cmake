@@ -1,14 +1,14 @@
 # Shipped content generated at build time into the program's Data folder (build/bin/Data).
 # Included by qorvex_tools() after the tool programs are defined.
 
-# A file that one tool program writes in full: `Tool <Output>` into the program folder, its folder
-# made first, built by the target Target.
+# A file that one tool program writes in full: `Tool <Output> [further arguments]` into the
+# program folder, its folder made first, built by the target Target.
 function(qorvex_generated_file Target Tool Output Comment)
   get_filename_component(Folder ${Output} DIRECTORY)
   add_custom_command(
     OUTPUT ${Output}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${Folder}
-    COMMAND ${Tool} ${Output}
+    COMMAND ${Tool} ${Output} ${ARGN}
     DEPENDS ${Tool}
     COMMENT "${Comment}"
     VERBATIM)
@@ -59,6 +59,13 @@ qorvex_generated_file(content_demo_gallery make_demo_gallery
                       ${QORVEX_BIN_DIR}/Galleries/DemoGallery.qtp
                       "Generating the demo gallery")
 
+# The intro's gallery: the demo gallery a second time as "Galleries/test.qtp", the gallery the
+# viewer hangs in the intro map, under its own entry name so lists never show two galleries of
+# one name.
+qorvex_generated_file(content_intro_gallery make_demo_gallery
+                      ${QORVEX_BIN_DIR}/Galleries/test.qtp
+                      "Generating the intro gallery" "Intro Gallery")
+
 # The default player model "Monkey": three MD3 parts, a skin and an animation list written by
 # the model writer, in the program's models folder.
 qorvex_generated_file(content_demo_model make_demo_model
@@ -90,3 +97,21 @@ qorvex_generated_file(content_post_effect_textures make_post_effect_textures
 qorvex_generated_file(content_menu_skin make_menu_skin
                       ${QORVEX_BIN_DIR}/Data/Textures/GUIMenu.qtp
                       "Generating the menu skin")
+
+# The demo map: its texture packages "DemoTextures.qtp" and "EditorTextures.qtp" in the program's
+# textures folder, and the map twice in its maps folder: "DemoMap.qMp", and "XIntro.qMp", which
+# the viewer plays at start. The map's level scripts are the units below data/Maps/DemoMap/Scripts.
+set(QORVEX_DEMO_MAP_SCRIPTS ${PROJECT_SOURCE_DIR}/data/Maps/DemoMap/Scripts)
+file(GLOB_RECURSE QORVEX_DEMO_MAP_SCRIPT_SOURCES CONFIGURE_DEPENDS ${QORVEX_DEMO_MAP_SCRIPTS}/*.qs)
+set(QORVEX_DEMO_MAP_FILES
+    ${QORVEX_BIN_DIR}/Data/Textures/DemoTextures.qtp
+    ${QORVEX_BIN_DIR}/Data/Textures/EditorTextures.qtp
+    ${QORVEX_BIN_DIR}/Data/Maps/DemoMap.qMp
+    ${QORVEX_BIN_DIR}/Data/Maps/XIntro.qMp)
+add_custom_command(
+  OUTPUT ${QORVEX_DEMO_MAP_FILES}
+  COMMAND make_demo_map ${QORVEX_DEMO_MAP_SCRIPTS} ${QORVEX_BIN_DIR}
+  DEPENDS make_demo_map ${QORVEX_DEMO_MAP_SCRIPT_SOURCES}
+  COMMENT "Generating the demo map and its texture packages"
+  VERBATIM)
+add_custom_target(content_demo_map ALL DEPENDS ${QORVEX_DEMO_MAP_FILES})

@@ -27,10 +27,13 @@ int32_t ScriptsExecutedCount = 0;
 double ScriptTimeMs = 0.0;
 int32_t RenderedVertexCount = 0;
 double PolygonRenderTimeMs = 0.0;
+int32_t RenderPassCount = 0;
 
 bool EditorMode = true;
 bool DrawingPathNodeOverlay = true;
 bool RenderingMirror = false;
 bool ReflectionScaled = false;
+bool SolidDrawing = true;
+bool DebugGrid = false;
 
 }  // namespace qorvex

@@ -72,11 +72,16 @@ extern int32_t ScriptsExecutedCount;
 extern double ScriptTimeMs;
 extern int32_t RenderedVertexCount;
 extern double PolygonRenderTimeMs;
+extern int32_t RenderPassCount;  // mirrors drawn ("Render passes")
 
 // Render flags, read and set only by the level model and the engine runtime.
 extern bool EditorMode;              // editor-only branches; the viewer's engine clears it
 extern bool DrawingPathNodeOverlay;  // true only while the path-node overlay draws
 extern bool RenderingMirror;         // true while a mirror reflection is drawn
 extern bool ReflectionScaled;        // during a mirror pass, that mirror's DoScaleReflection
+// Level-renderer switches the engine sets when it prepares a level; the level draws textured
+// faces without a grid, the only form the engine asks for.
+extern bool SolidDrawing;  // textured faces
+extern bool DebugGrid;     // a grid over the faces
 
 }  // namespace qorvex

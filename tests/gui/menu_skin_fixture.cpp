@@ -43,8 +43,7 @@ void OpenFixtureSkinPool(TLevel_TexturePoolEntry& Pool) {
 }
 
 std::string ShippedSkinPath() {
-  const std::filesystem::path Bin = std::filesystem::path(ToolPath("make_menu_skin")).parent_path();
-  return (Bin / "Data" / "Textures" / "GUIMenu.qtp").string();
+  return ShippedPath("Data/Textures/GUIMenu.qtp");
 }
 
 }  // namespace qorvex::test

@@ -63,7 +63,9 @@ TEST_F(SplitPlaneTest, NewSplitPlaneAndFactoryRow) {
   EXPECT_EQ(Wall.TypeID, 5);
   EXPECT_TRUE(Wall.Openings.empty());
   EXPECT_TRUE(Wall.Pieces.empty());
-  EXPECT_EQ(typeid(*Wall.CreateLike()), typeid(TLevel_SplitPlane));
+  const auto Like = Wall.CreateLike();
+  const auto& LikeNode = *Like;
+  EXPECT_EQ(typeid(LikeNode), typeid(TLevel_SplitPlane));
   TLevel_RootObject Parent;
   EXPECT_NE(dynamic_cast<TLevel_SplitPlane*>(CreateNodeOfType(5, Parent)), nullptr);
 }
@@ -321,7 +323,8 @@ TEST_F(SplitPlaneTest, PiecesTakeColourNamesAndSurfaceFromThePlane) {
   Wall.AddOpening() = {1, 0.5, 1, 1};
   Wall.Rebuild();
   for (const auto& Piece : Wall.Pieces) {
-    EXPECT_EQ(typeid(*Piece), typeid(TLevel_Plane));
+    const auto& PieceNode = *Piece;
+    EXPECT_EQ(typeid(PieceNode), typeid(TLevel_Plane));
     EXPECT_EQ(Piece->Parent(), nullptr);
     EXPECT_EQ(Piece->Color, Wall.Color);
     EXPECT_EQ(Piece->Texture1Name, "brick");

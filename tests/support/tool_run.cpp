@@ -13,6 +13,10 @@ std::string ToolPath(const std::string& program) {
   return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / program).string();
 }
 
+std::string ShippedPath(const std::string& relative) {
+  return (std::filesystem::path(ToolPath("")).parent_path() / relative).string();
+}
+
 ToolResult RunTool(const std::string& program, const std::vector<std::string>& args, const TempDir& scratch) {
   std::string command = "'" + ToolPath(program) + "'";
   for (const auto& arg : args) command += " '" + arg + "'";

@@ -16,6 +16,8 @@ struct ToolResult {
 
 // The program's path: $QORVEX_BIN_DIR (set by ctest), else bin/ beside the test's folder.
 std::string ToolPath(const std::string& program);
+// A file the build puts beside the programs, e.g. "Data/Maps/DemoMap.qMp".
+std::string ShippedPath(const std::string& relative);
 // Runs program with args (each quoted for the shell); scratch holds the captured streams.
 ToolResult RunTool(const std::string& program, const std::vector<std::string>& args, const TempDir& scratch);
 

@@ -1,5 +1,7 @@
 // make_demo_gallery: generates the demo gallery that ships with the programs.
-//   make_demo_gallery GALLERY.qtp
+//   make_demo_gallery GALLERY.qtp [NAME]
+// NAME is the gallery's entry name, "Demo Gallery" when not given (the intro's copy takes another,
+// so lists never show two galleries of one name).
 // Draws a dozen pictures of different aspect ratios (gradients, shapes and each picture's
 // number) and stores them through the gallery writer as the gallery builder does: each scaled to
 // power-of-two sides of at most 512, JPEG quality 100, with its size before scaling and a
@@ -21,7 +23,7 @@
 namespace qorvex {
 namespace {
 
-constexpr char kGalleryName[] = "Demo Gallery";
+constexpr char kDefaultGalleryName[] = "Demo Gallery";
 
 struct Colour {
   uint8_t r, g, b;
@@ -213,11 +215,11 @@ void Fail(const std::string& message) {
   std::exit(1);
 }
 
-void Generate(const std::string& target) {
+void Generate(const std::string& target, const std::string& name) {
   const std::string working = target + ".work";
   TGalleryWriter gallery;
   if (!gallery.CreatePool(working)) Fail("cannot create " + working);
-  if (!gallery.SetPoolName(kGalleryName)) Fail("cannot name the gallery");
+  if (!gallery.SetPoolName(name)) Fail("cannot name the gallery");
   int number = 0;
   for (const DemoPicture& demo : kPictures) {
     Canvas canvas(demo.width, demo.height);
@@ -239,12 +241,12 @@ void Generate(const std::string& target) {
 }  // namespace qorvex
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_demo_gallery GALLERY.qtp\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_demo_gallery GALLERY.qtp [NAME]\n");
     return 1;
   }
   try {
-    qorvex::Generate(argv[1]);
+    qorvex::Generate(argv[1], argc == 3 ? argv[2] : qorvex::kDefaultGalleryName);
   } catch (const std::exception& error) {
     qorvex::Fail(error.what());
   }

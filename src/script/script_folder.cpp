@@ -1,0 +1,90 @@
+#include "script/script_folder.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/disk_path.h"
+
+namespace qorvex {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kScriptExtension = ".qs";
+
+// The script names of the folders packed so far, in lower case.
+using TNameSet = std::set<std::string>;
+
+std::string ReadText(const fs::path& File) {
+  std::ifstream In(File, std::ios::binary);
+  if (!In) throw std::runtime_error("cannot read " + File.string());
+  const std::string Bytes(std::istreambuf_iterator<char>(In), {});
+  std::string Text;
+  Text.reserve(Bytes.size() + Bytes.size() / 16);
+  for (size_t Index = 0; Index < Bytes.size(); ++Index) {
+    if (Bytes[Index] == '\n' && (Index == 0 || Bytes[Index - 1] != '\r')) Text += '\r';
+    Text += Bytes[Index];
+  }
+  return Text;
+}
+
+std::string LowerAscii(std::string Text) {
+  for (char& Letter : Text) {
+    if (Letter >= 'A' && Letter <= 'Z') Letter = static_cast<char>(Letter - 'A' + 'a');
+  }
+  return Text;
+}
+
+// Adds the sub-folders and script files of Folder below Parent, sorted by name. Earlier is
+// the set of script names of the folders before this one; Seen gathers this folder's names.
+void AddFolder(const fs::path& Folder, TQorScript_Tree_Entry& Parent, const TNameSet& Earlier,
+               TNameSet& Seen) {
+  std::vector<fs::path> Items;
+  for (const fs::directory_entry& Item : fs::directory_iterator(Folder)) {
+    Items.push_back(Item.path());
+  }
+  std::sort(Items.begin(), Items.end());
+  for (const fs::path& Item : Items) {
+    const bool IsFolder = fs::is_directory(Item);
+    if (!IsFolder && Item.extension() != kScriptExtension) continue;
+    const std::string Name = SystemPath(IsFolder ? Item.filename() : Item.stem());
+    if (IsFolder) {
+      if (TQorScript_Tree_Entry* Group = Parent.Children.FindByName(Name)) {
+        AddFolder(Item, *Group, Earlier, Seen);
+        continue;
+      }
+    } else if (Earlier.contains(LowerAscii(Name))) {
+      throw std::runtime_error("the unit " + Name + " is in two source folders (" +
+                               Item.string() + ")");
+    }
+    auto Entry = std::make_unique<TQorScript_Tree_Entry>();
+    Entry->Name = Name;
+    if (IsFolder) {
+      AddFolder(Item, *Entry, Earlier, Seen);
+    } else {
+      Entry->Source = ReadText(Item);
+      Seen.insert(LowerAscii(Name));
+    }
+    Parent.AddChild(std::move(Entry));
+  }
+}
+
+}  // namespace
+
+void AddScriptFolders(const std::vector<std::filesystem::path>& Folders, TQorScript_Tree_Entry& Root) {
+  TNameSet Packed;
+  for (const fs::path& Folder : Folders) {
+    TNameSet Seen;
+    AddFolder(Folder, Root, Packed, Seen);
+    Packed.merge(Seen);
+  }
+}
+
+}  // namespace qorvex
