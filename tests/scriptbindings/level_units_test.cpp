@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/engine_options.h"
+#include "core/frustum.h"
+#include "core/script_event.h"
 #include "core/script_object.h"
 #include "level/cube.h"
 #include "level/fog.h"
@@ -22,6 +24,8 @@
 #include "scriptbindings/level_binding_units.h"
 #include "scriptbindings/unit_declaration.h"
 #include "support/map_fixture.h"
+#include "support/portal_rooms.h"
+#include "support/recording_script_target.h"
 #include "support/temp_dir.h"
 #include "level_units_fixture.h"
 #include "scene_script_unit.h"
@@ -368,6 +372,72 @@ TEST_F(LoadedLevelUnits, ABeforeCalcVisibleCheckScriptClosesItsPortalForTheCheck
   EXPECT_EQ(SceneLog(), std::vector<std::string>{"hide"});
   EXPECT_EQ(Harness.RunTimeError(), "");
   EXPECT_TRUE(Level().Portals->GetByName("Window")->CheckVisibility(true, nullptr));
+}
+
+// ---- the visibility pass ----
+
+// The camera in the hall near the origin, looking at the door to the gallery.
+class PortalPass : public LoadedLevelUnits {
+ protected:
+  void SetUp() override {
+    LoadedLevelUnits::SetUp();
+    vCameraPosition = {0, 1, 0};
+  }
+  // One pass as the frame runs it, frusta from the matrices; the gallery's state after it.
+  int Pass() {
+    Level().SetRoomStates(0);
+    TFrustum Frustum = ViewFrustum(vCameraPosition, kLookAtTheDoor);
+    Level().CalcVisibleRooms(Level().GetRoomOfPlayer(), Frustum, vCameraPosition);
+    EXPECT_EQ(Room(0).LevelRoomState, 2);
+    return Room(1).LevelRoomState;
+  }
+  TLevel_Portal& Door() const { return *Level().Portals->GetByName("Door"); }
+
+  static constexpr TVec3d kLookAtTheDoor{0, 90, 0};
+};
+
+TEST_F(PortalPass, AClosedPortalHidesTheRoomBehindItFromTheNextPass) {
+  EXPECT_EQ(Pass(), 2);
+  RunClean("P: TLevel_Portal;",
+           " P := Qor_Lv_Portal_GetByName(Lv, 'Door');\r\n P.SetVisible(False);");
+  EXPECT_EQ(Pass(), 0);
+  EXPECT_EQ(Pass(), 0);
+  RunClean("P: TLevel_Portal;",
+           " P := Qor_Lv_Portal_GetByName(Lv, 'Door');\r\n P.SetVisible(True);");
+  EXPECT_EQ(Pass(), 2);
+}
+
+TEST_F(PortalPass, CheckVisibleFromAnOrdinaryScriptLastsNoPass) {
+  RunClean("P: TLevel_Portal;",
+           " P := Qor_Lv_Portal_GetByName(Lv, 'Door');\r\n P.SetCheckVisible(False);");
+  EXPECT_EQ(Door().CheckVisible, 0);
+  EXPECT_EQ(Pass(), 2);
+  EXPECT_EQ(Door().CheckVisible, 1);
+}
+
+TEST_F(PortalPass, ACalculationScriptThatClearsCheckVisibleHidesTheRoomForThePass) {
+  AddHideScript();
+  RunClean(
+      "P: TLevel_Portal;",
+      " P := Qor_Lv_Portal_GetByName(Lv, 'Door');\r\n P.SetBeforeCalcVisibleCheck('Units.Hide');");
+  EXPECT_EQ(Pass(), 0);
+  EXPECT_EQ(SceneLog(), std::vector<std::string>{"hide"});
+  EXPECT_EQ(Harness.RunTimeError(), "");
+  RunClean("P: TLevel_Portal;",
+           " P := Qor_Lv_Portal_GetByName(Lv, 'Door');\r\n P.SetBeforeCalcVisibleCheck('');");
+  EXPECT_EQ(Pass(), 2);
+}
+
+TEST_F(PortalPass, AVisibleCheckNameSetByAScriptRunsOncePerPassWithThePortal) {
+  RunClean("P: TLevel_Portal;",
+           " P := Qor_Lv_Portal_GetByName(Lv, 'Door');\r\n P.SetBeforeVisibleCheck('Door.Seen');");
+  RecordingScriptTarget Scripts;
+  SetScriptEventTarget(&Scripts);
+  Pass();
+  Pass();
+  SetScriptEventTarget(&Harness.Manager);
+  const RecordingScriptTarget::Call Seen{&Door(), "Door.Seen"};
+  EXPECT_EQ(Scripts.calls, (std::vector<RecordingScriptTarget::Call>{Seen, Seen}));
 }
 
 // ---- a second load ----
