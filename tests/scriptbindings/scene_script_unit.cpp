@@ -3,8 +3,10 @@
 #include "level/cube.h"
 #include "level/level_room.h"
 #include "level/object_list.h"
+#include "level/portal.h"
 #include "level/root_object.h"
 #include "level/smoke_generator.h"
+#include "script/script_manager.h"
 
 namespace qorvex::test {
 
@@ -16,6 +18,11 @@ T* SceneObject(const std::string& Name) {
   return Found == SceneObjects().end() ? nullptr : dynamic_cast<T*>(Found->second);
 }
 void Log(const std::string& Text) { SceneLog().push_back(Text); }
+// The running script manager's event object when it is a portal.
+TLevel_Portal* EventPortal() {
+  const auto* Manager = dynamic_cast<TQorScript_ScriptManager*>(ScriptEventTarget());
+  return Manager == nullptr ? nullptr : dynamic_cast<TLevel_Portal*>(Manager->EventObjectSender());
+}
 
 }  // namespace
 
@@ -38,6 +45,7 @@ const TScriptBindingUnit& SceneBindingUnit() {
        Free<&SceneObject<TLevel_Cube>>("Test_Scene_Cube", "Name"),
        Free<&SceneObject<TSmokeGenerator>>("Test_Scene_Smoke", "Name"),
        Free<&SceneObject<TLevelRoom>>("Test_Scene_Room", "Name"),
+       Free<&EventPortal>("Test_Scene_EventPortal"),
        Free<&Log>("Test_Scene_Log", "Text")},
       {}, &RegisterBindingUnit<&SceneBindingUnit>);
   return Unit;

@@ -1,7 +1,9 @@
 // The test unit "Test_Scene" of the scene-unit tests: it hands the nodes and lists a test names
 // to scripts and records what scripts log.
 //   Test_Scene_Node, _List, _Object, _Cube, _Smoke, _Room (Name): the named object as that class, nil
-//   when it is missing or of another class; Test_Scene_Log(Text).
+//   when it is missing or of another class; Test_Scene_Log(Text); Test_Scene_EventPortal: the
+//   script manager's event object when it is a portal (what "Qor_ScriptManager_GetEventObject"
+//   gives a portal's scripts), else nil.
 #pragma once
 
 #include <map>
