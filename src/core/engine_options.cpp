@@ -27,6 +27,8 @@ int32_t ScriptsExecutedCount = 0;
 double ScriptTimeMs = 0.0;
 int32_t RenderedVertexCount = 0;
 double PolygonRenderTimeMs = 0.0;
+int32_t CollisionTestCount = 0;
+double CollisionTimeMs = 0.0;
 
 bool EditorMode = true;
 bool DrawingPathNodeOverlay = true;
