@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -24,20 +23,11 @@ namespace qorvex {
 namespace {
 
 using test::AddPlane;
+using test::MakePlayerBody;
 using test::WalkNode;
 using test::WalkRoom;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kDegrees = 3.14159265358979323846 / 180.0;
-
-// The player's body at eye point Position.
-void ShapeActor(TEngine_Actor& Actor, const TVec3d& Position) {
-  Actor.SetWidth(0.3);
-  Actor.SetDepth(0.3);
-  Actor.SetHeight(1.9);
-  Actor.Position = Position;
-  Actor.CalculateBoundsCube();
-}
 
 void ExpectNear(const TVec3d& Actual, const TVec3d& Expected, const std::string& What) {
   EXPECT_NEAR(Actual.x, Expected.x, 1e-9) << What;
@@ -50,7 +40,7 @@ class WalkLevelTest : public ::testing::Test {
   WalkLevelTest() {
     saved_.Save(CollisionTimeMs);
     test::BuildWalkLevel(level_);
-    ShapeActor(actor_, {0, 1.95, 0});
+    MakePlayerBody(actor_, {0, 1.95, 0});
     SetScriptEventTarget(&scripts_);
   }
   ~WalkLevelTest() override { SetScriptEventTarget(nullptr); }
@@ -320,7 +310,7 @@ TLevel_Plane* NearWall(TLevel_RootObject& parent) {
 
 class CollisionWalkTest : public ::testing::Test {
  protected:
-  CollisionWalkTest() { ShapeActor(actor_, {0, 1.95, 0}); }
+  CollisionWalkTest() { MakePlayerBody(actor_, {0, 1.95, 0}); }
   TLevel_RootObject root_;
   TEngine_Actor actor_;
 };
@@ -413,15 +403,15 @@ TEST_F(CollisionWalkTest, ActiveShapesCollideByContactAndTheFineTestOfPlanes) {
 TEST_F(WalkLevelTest, TheBodyStandsBesideTheLowStepAndIsStoppedByTheHighOne) {
   TLevel_RootObject& root = *WalkRoom(level_).Root;
   // The front of the body (depth 0.3) just past the risers at z = -3.
-  ShapeActor(actor_, {test::kStepLowX, 1.95, test::kRiserZ + 0.28});
+  MakePlayerBody(actor_, {test::kStepLowX, 1.95, test::kRiserZ + 0.28});
   EXPECT_FALSE(ActorCollidesWithTree(actor_, root)) << "the body's box starts 0.5 above its floor";
-  ShapeActor(actor_, {test::kStepHighX, 1.95, test::kRiserZ + 0.28});
+  MakePlayerBody(actor_, {test::kStepHighX, 1.95, test::kRiserZ + 0.28});
   EXPECT_TRUE(ActorCollidesWithTree(actor_, root));
-  ShapeActor(actor_, {test::kStepHighX, 1.95, test::kRiserZ - 1});
+  MakePlayerBody(actor_, {test::kStepHighX, 1.95, test::kRiserZ - 1});
   EXPECT_TRUE(ActorCollidesWithTree(actor_, root)) << "inside the high step";
-  ShapeActor(actor_, {0, 1.95, -5.8});
+  MakePlayerBody(actor_, {0, 1.95, -5.8});
   EXPECT_TRUE(ActorCollidesWithTree(actor_, root)) << "at the wall";
-  ShapeActor(actor_, {0, 1.95, -5});
+  MakePlayerBody(actor_, {0, 1.95, -5});
   EXPECT_FALSE(ActorCollidesWithTree(actor_, root));
 }
 

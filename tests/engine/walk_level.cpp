@@ -88,6 +88,14 @@ void BuildWalkLevel(TLevel& Level) {
   Level.CurrentRoom = &Room;
 }
 
+void MakePlayerBody(TEngine_Actor& Actor, const TVec3d& Eye) {
+  Actor.SetWidth(0.3);
+  Actor.SetHeight(1.9);
+  Actor.SetDepth(0.3);
+  Actor.Position = Eye;
+  Actor.CalculateBoundsCube();
+}
+
 TLevelRoom& WalkRoom(TLevel& Level) { return *Level.Rooms.at(0); }
 
 TLevel_RootObject& WalkNode(TLevel& Level, const std::string& Name) {

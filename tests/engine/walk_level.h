@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/vector_math.h"
+#include "engine/engine_actor.h"
 #include "level/level.h"
 #include "level/plane.h"
 
@@ -35,6 +36,9 @@ TLevel_Plane* AddPlane(TLevel_RootObject& Parent, const std::string& Name, const
                        const TVec3d& C2, const TVec3d& C3, const TVec3d& C4);
 
 void BuildWalkLevel(TLevel& Level);
+
+// The player's body (0.3, 1.9, 0.3) with its eye at Eye, volumes placed.
+void MakePlayerBody(TEngine_Actor& Actor, const TVec3d& Eye);
 
 // Parts of the level built by BuildWalkLevel, found by name.
 TLevelRoom& WalkRoom(TLevel& Level);
