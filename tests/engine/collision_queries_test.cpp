@@ -173,6 +173,7 @@ TEST_F(WalkLevelTest, GatherLightsCases) {
   const double lampH = 1 / (1 + 0.5 * std::sqrt(2.0));  // at (-8, 1, 0): d = sqrt 2
   const double spotA = std::atan(1.0 / 3.0) / kDegrees;  // at (-3, 1, 5): 18.4 degrees
   const double spotH = 1 / (1 + 0.5 * std::sqrt(10.0)) * std::pow(2.0, (30 - spotA) / 30);
+  const double spotFull = 1 / (1 + 0.5 * std::sqrt(10.0)) * 2.0;  // angle 0
   struct Case {
     const char* name;
     TVec3d position;
@@ -215,6 +216,10 @@ TEST_F(WalkLevelTest, GatherLightsCases) {
          lamp.DiffuseColor = {1, 0, 0.25, 1};
        },
        {"Lamp"}, {1, 0, 1}},
+      {"at the spot itself", test::kSpotPosition, spotOnly, {"Spot"}, {1, 1, 1}},  // h = 2
+      {"spot without a direction", {-3, 1, 5},
+       [&](TLevel_Light& lamp, TLevel_Light& spot) { spotOnly(lamp, spot), spot.SetDirection({0, 0, 0}); },
+       {"Spot"}, {0.5 * spotFull, 0.6 * spotFull, 0.9 * spotFull}},
       {"negative spot exponent", {-3, 1, 5},
        [&](TLevel_Light& lamp, TLevel_Light& spot) { spotOnly(lamp, spot), spot.SpotlightExponent = -2; },
        {}, {0, 0, 0}},
