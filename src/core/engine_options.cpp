@@ -27,6 +27,8 @@ int32_t ScriptsExecutedCount = 0;
 double ScriptTimeMs = 0.0;
 int32_t RenderedVertexCount = 0;
 double PolygonRenderTimeMs = 0.0;
+int32_t RenderPassCount = 0;
+double RenderTimeMs = 0.0;
 int32_t CollisionTestCount = 0;
 double CollisionTimeMs = 0.0;
 
@@ -34,5 +36,7 @@ bool EditorMode = true;
 bool DrawingPathNodeOverlay = true;
 bool RenderingMirror = false;
 bool ReflectionScaled = false;
+bool SolidDrawing = true;
+bool DebugGrid = false;
 
 }  // namespace qorvex

@@ -72,6 +72,8 @@ extern int32_t ScriptsExecutedCount;
 extern double ScriptTimeMs;
 extern int32_t RenderedVertexCount;
 extern double PolygonRenderTimeMs;
+extern int32_t RenderPassCount;  // mirrors drawn ("Render passes")
+extern double RenderTimeMs;  // milliseconds of the engine's level drawing, summed
 extern int32_t CollisionTestCount;  // camera moves judged by the collision layer
 extern double CollisionTimeMs;      // milliseconds spent in collision and segment tests
 
@@ -80,5 +82,9 @@ extern bool EditorMode;              // editor-only branches; the viewer's engin
 extern bool DrawingPathNodeOverlay;  // true only while the path-node overlay draws
 extern bool RenderingMirror;         // true while a mirror reflection is drawn
 extern bool ReflectionScaled;        // during a mirror pass, that mirror's DoScaleReflection
+// Level-renderer switches the engine sets when it prepares a level; the level draws textured
+// faces without a grid, the only form the engine asks for.
+extern bool SolidDrawing;  // textured faces
+extern bool DebugGrid;     // a grid over the faces
 
 }  // namespace qorvex

@@ -2,16 +2,20 @@
 // TLevel_TexturePool: an owned list of texture pools, searched by pool name (exact comparison).
 // A level keeps its texture packages, lightmaps and editor icons in such lists, the engine its
 // effect textures, the menus their skins. A pool that failed to open stays listed, closed and
-// with an empty name.
+// with an empty name. Scripts know a list as "TQor_TexturePool" (handles on the main thread only,
+// as for the pools).
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/script_object.h"
 #include "core/texture_pool_entry.h"
 
 namespace qorvex {
 
-class TLevel_TexturePool {
+class TLevel_TexturePool : public TScriptObject {
+  QORVEX_SCRIPT_CLASS("TQor_TexturePool", nullptr)
+
  public:
   TLevel_TexturePool() = default;
   virtual ~TLevel_TexturePool() = default;

@@ -21,18 +21,25 @@
 //
 // Ownership: the pool owns its package engine, its texture list, its name list and a stream it
 // was opened from.
+//
+// Scripts know a pool as "TQor_TexturePoolEntry". It takes a script handle only when the main
+// thread hands it to a script, so pools that list threads open and free never reach the handle
+// registry.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/file_engine.h"
+#include "core/script_object.h"
 #include "core/texture_engine.h"
 #include "core/tobject.h"
 #include "platform/picture.h"
 
 namespace qorvex {
 
-class TLevel_TexturePoolEntry : public TObject {
+class TLevel_TexturePoolEntry : public TObject, public TScriptObject {
+  QORVEX_SCRIPT_CLASS("TQor_TexturePoolEntry", nullptr)
+
  public:
   TLevel_TexturePoolEntry();
   ~TLevel_TexturePoolEntry() override;

@@ -156,6 +156,9 @@ TMatrix4f Matrix4fMultiply(const TMatrix4f& A, const TMatrix4f& B);
 TMatrix4f Matrix4fRotationX(float Angle);
 TMatrix4f Matrix4fRotationY(float Angle);
 TMatrix4f Matrix4fRotationZ(float Angle);
+// The camera's view matrix: T x RotY(yaw) x RotX(pitch) x RotZ(roll) in Matrix4fMultiply's
+// order, T the translation by -Eye; Angles are pitch, yaw, roll in degrees.
+TMatrix4f CameraViewMatrix(const TVec3d& Eye, const TVec3d& Angles);
 // Mirror about Plane, whose normal must have length 1.
 TMatrix4d Matrix4dReflection(const TVec4d& Plane);
 // Where OpenGL puts Point on the window, as gluProject computes it: Point through ModelView,

@@ -24,6 +24,7 @@
 #include "core/engine_error.h"
 #include "core/tobject.h"
 #include "engine/engine_error_codes.h"
+#include "level/node_ref.h"
 
 namespace qorvex {
 
@@ -116,8 +117,9 @@ class TQorvexEngine_Base : public TObject {
   TProgressEvent OnProgress;
   int32_t ProgressTotal = 0;
   int32_t ProgressCount = 0;
-  // The planes that show gallery pictures; not owned (the level's).
-  std::vector<TLevel_Plane*> PicturePlaces;
+  // The planes that show gallery pictures; not owned (the level's). An entry reads nil once a
+  // script frees its plane; walks skip such entries.
+  std::vector<TNodeRef<TLevel_Plane>> PicturePlaces;
 
  private:
   // Count + 1, OnProgress, Count and Total stored; false when the handler asked to stop.

@@ -14,7 +14,8 @@
 //
 // The header record and its reading and writing are in level_header.cpp; loading a map in
 // level_load.cpp, binding texture packages in level_textures.cpp, rooms, start places and
-// package lists in level_queries.cpp, the path-node rewrite in level_path_nodes.cpp.
+// package lists in level_queries.cpp, the path-node rewrite in level_path_nodes.cpp, room states
+// and the portal traversal in level_visibility.cpp, the frame's drawing in level_render.cpp.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "core/atomic_file.h"
+#include "core/frustum.h"
 #include "core/gallery_texture_pool_entry.h"
 #include "core/package_file_name_list.h"
 #include "core/script_object.h"
@@ -33,6 +35,7 @@
 #include "level/fog.h"
 #include "level/level_room.h"
 #include "level/path_node_table.h"
+#include "level/polygon.h"
 #include "level/portal_list.h"
 #include "level/root_object.h"
 #include "script/script_tree.h"
@@ -127,6 +130,57 @@ class TLevel : public TObject, public TScriptObject {
   void LinkRoomsAndPortals();
   // With UseRenderLists, every room builds its render lists.
   void BuildRenderLists();
+  // Room states (level_visibility.cpp). SaveRoomStates copies every room's LevelRoomState into
+  // SavedState, RestoreRoomStates back. SetRoomStates gives every room State and every mirror
+  // of the rooms' ReflectElements ReflectionVisible (State != 0); State 0 also clears every
+  // portal's Visited.
+  void SaveRoomStates();
+  void RestoreRoomStates();
+  void SetRoomStates(uint8_t State);
+  // Marks the rooms seen from CameraPos: every room when CameraRoom is nil, else CameraRoom and
+  // the rooms reached through open portals in view, Frustum narrowed to each portal on the way
+  // and its planes restored at the end; mirrors in view get ReflectionVisible. Only Frustum and
+  // CameraPos are used (a bot passes its own). Portals are followed at most kMaxPortalDepth
+  // deep; a room at that depth is marked but its portals are not looked at.
+  static constexpr int kMaxPortalDepth = 128;
+  void CalcVisibleRooms(TLevelRoom* CameraRoom, TFrustum& Frustum, const TVec3d& CameraPos);
+
+  // Mirror pass (mirror_render.cpp); render context current, main thread. RenderReflections
+  // draws the reflection textures of Room's mirrors in view (its ReflectElements, or its Geometry
+  // without render lists), at most every iReflectUpdateCount + 1 calls.
+  void RenderReflections(TLevelRoom& Room, bool WithDisplayLists, double DeltaTime,
+                         double TotalTime);
+  // What one RenderReflections call draws its mirrors with.
+  struct TMirrorContext {
+    TLevelRoom& Room;
+    bool WithDisplayLists;
+    double DeltaTime;
+    double TotalTime;
+  };
+  // Draws the scene seen in Polygon into its reflection texture (ReflectionTexture2 when Second);
+  // false when the mirror was not to be updated.
+  bool RenderMirror(TLevel_Polygon& Polygon, bool Second, const TMirrorContext& Context);
+  // Around a mirror's traversal: Visited cleared and every room's state kept in
+  // MirrorSavedState and set to 0; and back.
+  void SaveMirrorStates();
+  void RestoreMirrorStates();
+  // The portal traversal for a reflection from CurrentFrustum's planes (nothing without one),
+  // which it leaves unchanged: no mirror marking, no BeforeVisibleCheck, only portals with a
+  // corner on or in front of ClipPlane.
+  void TraverseFromMirror(TLevelRoom& Room, const TVec3d& CameraPos, TLevel_Portal* FromPortal,
+                          const TVec4d& ClipPlane, int Side);
+
+  // Drawing (level_render.cpp); render context current, main thread. DrawSkyBox draws the
+  // skybox unless its Back face is hidden: NoDepth without depth test, LoadIdentity from the
+  // identity, Rotate turned by Scale x vCameraView (z, then x, then y).
+  void DrawSkyBox(bool Rotate, bool LoadIdentity, double DeltaTime, double TotalTime, bool NoDepth,
+                  double Scale);
+  // One frame of the visible rooms: fog and clear, skybox, the rooms' opaque geometry (their
+  // display lists when WithDisplayLists), OnRender for the actors, then room by room the
+  // blended surfaces farthest first and the post-scene effects. The mirrors of the visible rooms
+  // are drawn into their textures first.
+  void Render(bool WithDisplayLists, double DeltaTime, double TotalTime);
+
   // The first room whose bounds cube holds Point, which becomes CurrentRoom; nil (CurrentRoom
   // kept) when none.
   TLevelRoom* GetRoomOfPoint(const TVec3d& Point);
@@ -185,6 +239,13 @@ class TLevel : public TObject, public TScriptObject {
   void RaiseIngameMenus(const TFileEngine& Package);
   void ReadLightmaps(const TFileEngine& Package);
   void GenerateRoomGrass();
+  // Draws Room's part of a reflection (mirror_render.cpp).
+  void DrawRoomIntoMirror(TLevelRoom& Room, TLevel_Polygon& Mirror, bool WithActors,
+                          const TMirrorContext& Context);
+  // The traversal of CalcVisibleRooms (level_visibility.cpp).
+  struct TTraversal;
+  void Traverse(TTraversal& Walk, TLevelRoom& Room, TLevel_Portal* FromPortal, int Side,
+                int Depth);
 };
 
 }  // namespace qorvex

@@ -17,6 +17,7 @@
 #include "level/simple_object.h"
 #include "level/smoke_generator.h"
 #include "level/sound_ermitter.h"
+#include "level/surface_textures.h"
 
 namespace qorvex {
 
@@ -74,9 +75,48 @@ TLevelRoom::~TLevelRoom() {
                                   MenuElements.get()}) {
     List->Children.Clear(false);
   }
-  if (DisplayList != 0) {
-    glDeleteLists(DisplayList, 1);
-    DisplayList = 0;
+  DeleteDisplayList();
+}
+
+void TLevelRoom::DeleteDisplayList() {
+  if (DisplayList == 0) return;
+  glDeleteLists(DisplayList, 1);
+  DisplayList = 0;
+}
+
+void TLevelRoom::SetListedSurfacesVisible(bool Visible) {
+  for (TLevel_RootObject* List : {ShaderElements.get(), ReflectElements.get(),
+                                  BlendedElements.get(), PostSceneElements.get()}) {
+    SetSurfacesVisible(List, Visible);
+  }
+}
+
+void TLevelRoom::BuildDisplayList(double DeltaTime, double TotalTime) {
+  DeleteDisplayList();
+  if (!Geometry) return;
+  // Uploads inside GL_COMPILE would be recorded into the list instead of run.
+  UploadSurfaceTextures(*Geometry);
+  DisplayList = glGenLists(1);
+  glNewList(DisplayList, GL_COMPILE);
+  auto Close = [this] {
+    SetListedSurfacesVisible(true);
+    glEndList();
+  };
+  try {
+    SetListedSurfacesVisible(false);
+    Geometry->DoRender(DeltaTime, TotalTime);
+  } catch (...) {
+    Close();
+    throw;
+  }
+  Close();
+}
+
+void TLevelRoom::RenderGeometry(bool WithDisplayList, double DeltaTime, double TotalTime) {
+  if (WithDisplayList && DisplayList != 0) {
+    glCallList(DisplayList);
+  } else {
+    Root->DoRender(DeltaTime, TotalTime);
   }
 }
 

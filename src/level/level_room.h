@@ -76,6 +76,14 @@ class TLevelRoom : public TObject, public TScriptObject {
   void GetRoomCenter(TVec3d& Center) const;
   // Fills the render lists once per load, only on a level with UseRenderLists.
   void BuildRenderLists();
+  // Compiles Geometry, without the members of the shader, mirror, blended and post-scene lists,
+  // into a new DisplayList (the old one deleted); the textures are uploaded first, so that the
+  // list only binds them. Afterwards every surface of those four lists is visible, also when
+  // drawing raises, and no list is left open. A room without Geometry gets DisplayList 0.
+  // Render context current, main thread.
+  void BuildDisplayList(double DeltaTime, double TotalTime);
+  // Calls DisplayList when WithDisplayList and there is one, else draws Root's tree.
+  void RenderGeometry(bool WithDisplayList, double DeltaTime, double TotalTime);
 
   // Over Node and its subtree (nothing for nil): every surface gets SetIsVisible(Visible); by
   // blending: visible exactly when its DoBlending equals Blended; the subtree form also sets
@@ -108,6 +116,9 @@ class TLevelRoom : public TObject, public TScriptObject {
  private:
   // Empties the render lists and frees the lens flares moved into PostSceneElements.
   void FreeRenderLists();
+  void DeleteDisplayList();
+  // SetSurfacesVisible of the lists the display list leaves out.
+  void SetListedSurfacesVisible(bool Visible);
   // Gives every marker of Node's subtree its editor icon.
   void ApplyEditorIcons(TLevel_RootObject& Node) const;
   // A new group named Name that SortObjects keeps outside the tree.

@@ -14,6 +14,7 @@
 
 #include "script/instruction.h"
 #include "script/operators.h"
+#include "script/run_steps.h"
 #include "script/stack.h"
 #include "script/value.h"
 
@@ -55,11 +56,22 @@ namespace qorvex::fused {
   return Index <= Highest ? Stack.Find(Index) : nullptr;
 }
 
-// Empties the Count slots above Top that the sequence pushed and popped again.
+// The records held by the Count slots above Top, or'ed together: nonzero when any is held.
+template <int Count>
+[[gnu::always_inline]] inline uintptr_t HeldAbove(TQorScript_Stack& Stack, int64_t Top) {
+  const uintptr_t Held = reinterpret_cast<uintptr_t>(Stack.KnownSlot(Top + Count).Get());
+  if constexpr (Count > 1) {
+    return Held | HeldAbove<Count - 1>(Stack, Top);
+  } else {
+    return Held;
+  }
+}
+// Empties the Count slots above Top that the sequence pushed and popped again, from the highest
+// down. They are nearly always empty already, which one test finds.
 template <int Count>
 [[gnu::always_inline]] inline void EmptyPushed(TQorScript_Stack& Stack, int64_t Top) {
-  Stack.EmptyKnownSlot(Top + Count);
-  if constexpr (Count > 1) EmptyPushed<Count - 1>(Stack, Top);
+  if (HeldAbove<Count>(Stack, Top) == 0) return;
+  for (int64_t Slot = Top + Count; Slot > Top; --Slot) Stack.EmptyKnownSlot(Slot);
 }
 
 // Left + or - Right wrapped to 32 bits, as opr gives it for a 32-bit left operand.
@@ -80,7 +92,7 @@ template <int Count>
 
 // incm 1; copys mode 1 A, B = 0: pushes a fresh copy of a slot below the new top.
 [[gnu::always_inline]] inline bool PushCopy(TQorScript_Stack& Stack,
-                                            const TQorScript_Instruction* At, int32_t Index,
+                                            const TQorScript_RunStep* At, int32_t Index,
                                             int32_t& Next) {
   const int64_t Top = Stack.Top;
   const TQorScript_Value* Value = ExistingValue(Stack, Top + 1 + At[1].A, Top);
@@ -93,25 +105,115 @@ template <int Count>
   return true;
 }
 
+// The value incm 1; copys mode 1 A, B = 0 would copy: slot Top + 1 + A, one below the new top.
+[[gnu::always_inline]] inline TQorScript_Value* CopiedValue(TQorScript_Stack& Stack,
+                                                           const TQorScript_RunStep* At) {
+  const int64_t Top = Stack.Top;
+  return ExistingValue(Stack, Top + 1 + At[1].A, Top);
+}
+
+// incm 1; copys mode 1 A; then pushs integer K; comp R; jumpc T (Length 5) or pushs integer K;
+// comp R; pushs integer 0; comp <>; jumpc T (Length 7): the copy is compared with K and popped
+// again, so it is never made (a copy has its source's kind and number).
+template <int32_t Length>
+[[gnu::always_inline]] inline bool CopyCompareJump(TQorScript_Stack& Stack,
+                                                   const TQorScript_RunStep* At, int32_t Index,
+                                                   int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  int64_t Left;
+  if (!Stack.HasRoomFor(2) || !ReadInteger(Stack, Top + 1 + At[1].A, Top, Left)) return false;
+  EmptyPushed<2>(Stack, Top);
+  Next = AfterCondition(RelateIntegers(Left, At[2].A, At[3].Mode), At[Length - 1], Index + Length);
+  return true;
+}
+
+// incm 1; copys mode 1 A; svar Z (B = 0): Z := the slot the copy is made of, when that holds a
+// plain 32-bit kind (copied alike through the copy or without it) and Z is a slot below the copy.
+[[gnu::always_inline]] inline bool CopyStore(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
+                                             int32_t Index, int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  const TQorScript_Value* Source = CopiedValue(Stack, At);
+  if (Source == nullptr || Source->TypeRef != nullptr || !Stack.HasRoomFor(1)) return false;
+  const uint8_t Code = Source->TypeCode;
+  if (Code != ScriptType::Integer && Code != ScriptType::Single && Code != ScriptType::Cardinal) {
+    return false;
+  }
+  TQorScript_Value* Dest = ExistingValue(Stack, SlotAddress(At[2], Top + 1), Top);
+  if (Dest == nullptr) return false;
+  CopyValue(*Source, *Dest);
+  EmptyPushed<1>(Stack, Top);
+  Next = Index + 3;
+  return true;
+}
+
+// incm 1; copys mode 1 A; pushs integer K; opr +/-: pushes the 32-bit integer copy changed by K.
+[[gnu::always_inline]] inline bool CopyOperator(TQorScript_Stack& Stack,
+                                                const TQorScript_RunStep* At, int32_t Index,
+                                                int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  int64_t Left;
+  if (!Stack.HasRoomFor(2) || !ReadInteger32(Stack, Top + 1 + At[1].A, Top, Left)) return false;
+  TQorScript_ValueRef Copy(NewValue(ScriptType::Integer));
+  Copy->Set(AddOrSubtract(Left, At[2].A, At[3].Mode));
+  Stack.KnownSlot(Top + 1) = std::move(Copy);
+  Stack.EmptyKnownSlot(Top + 2);
+  Stack.Top = static_cast<int32_t>(Top + 1);
+  Next = Index + 4;
+  return true;
+}
+
+// opr +/-; svar Z (B = 0): the two 32-bit integers on top are added or subtracted into the lower
+// one in place (every alias sees it), which is then stored into Z; both are popped. Z must be a
+// slot that the opr leaves.
+[[gnu::always_inline]] inline bool OperatorPopStore(TQorScript_Stack& Stack,
+                                                    const TQorScript_RunStep* At, int32_t Index,
+                                                    int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  TQorScript_Value* Left = Stack.Find(Top - 1);
+  const TQorScript_Value* Right = Stack.Find(Top);
+  if (Left == nullptr || Right == nullptr || !PlainIntegers(*Left, *Right)) return false;
+  TQorScript_Value* Dest = ExistingValue(Stack, SlotAddress(At[1], Top - 1), Top - 1);
+  if (Dest == nullptr) return false;
+  Left->Set(AddOrSubtract(Left->Get<int32_t>(), Right->Get<int32_t>(), At[0].Mode));
+  CopyValue(*Left, *Dest);
+  Stack.EmptyKnownSlot(Top);
+  Stack.EmptyKnownSlot(Top - 1);
+  Stack.Top = static_cast<int32_t>(Top - 2);
+  Next = Index + 2;
+  return true;
+}
+
 // gvar X; gvar Y; comp R; jumpc T.
+template <bool Settled = false>
 [[gnu::always_inline]] inline bool CompareJump(TQorScript_Stack& Stack,
-                                               const TQorScript_Instruction* At, int32_t Index,
+                                               const TQorScript_RunStep* At, int32_t Index,
                                                int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
   int64_t Right;
-  if (!Stack.HasRoomFor(2) || !ReadInteger(Stack, SlotAddress(At[0], Top), Top, Left) ||
+  if ((!Settled && !Stack.HasRoomFor(2)) ||
+      !ReadInteger(Stack, SlotAddress(At[0], Top), Top, Left) ||
       !ReadInteger(Stack, SlotAddress(At[1], Top + 1), Top, Right)) {
     return false;
   }
-  EmptyPushed<2>(Stack, Top);
+  if (!Settled) EmptyPushed<2>(Stack, Top);
   Next = AfterCondition(RelateIntegers(Left, Right, At[2].Mode), At[3], Index + 4);
   return true;
 }
 
+// After the step of a for loop: the compare at the loop's head, where it jumps back to, runs at
+// once when it takes the plain path, saving a trip through the dispatch. Only where no budget
+// counts the steps.
+template <bool Settled = false>
+[[gnu::always_inline]] inline void LoopHead(TQorScript_Stack& Stack,
+                                            const TQorScript_RunStep* Steps, int32_t& Next) {
+  const TQorScript_RunStep* Head = Steps + Next;
+  if (Head->Kind == RunStep::CompareJump) CompareJump<Settled>(Stack, Head, Next, Next);
+}
+
 // gvar Y; comp R; jumpc T: compares the top with Y and pops it.
 [[gnu::always_inline]] inline bool TopCompareJump(TQorScript_Stack& Stack,
-                                                  const TQorScript_Instruction* At, int32_t Index,
+                                                  const TQorScript_RunStep* At, int32_t Index,
                                                   int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
@@ -131,7 +233,7 @@ template <int Count>
 // jumpc (Length 5, which tests the same byte): compares the top with K and pops it.
 template <int32_t Length>
 [[gnu::always_inline]] inline bool ConstantCompareJump(TQorScript_Stack& Stack,
-                                                       const TQorScript_Instruction* At,
+                                                       const TQorScript_RunStep* At,
                                                        int32_t Index, int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
@@ -145,7 +247,7 @@ template <int32_t Length>
 
 // pushs integer K; comp R: the top becomes the byte of top R K.
 [[gnu::always_inline]] inline bool ConstantCompare(TQorScript_Stack& Stack,
-                                                   const TQorScript_Instruction* At, int32_t Index,
+                                                   const TQorScript_RunStep* At, int32_t Index,
                                                    int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
@@ -159,7 +261,7 @@ template <int32_t Length>
 
 // pushs integer K; opr +/-: the 32-bit integer on top changes in place (every alias sees it).
 [[gnu::always_inline]] inline bool ConstantOperator(TQorScript_Stack& Stack,
-                                                    const TQorScript_Instruction* At, int32_t Index,
+                                                    const TQorScript_RunStep* At, int32_t Index,
                                                     int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
@@ -171,34 +273,38 @@ template <int32_t Length>
 }
 
 // gvar X; gvar Y; opr +/-; svar Z: Z := X +/- Y.
+template <bool Settled = false>
 [[gnu::always_inline]] inline bool OperatorStore(TQorScript_Stack& Stack,
-                                                 const TQorScript_Instruction* At, int32_t Index,
+                                                 const TQorScript_RunStep* At, int32_t Index,
                                                  int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Left;
   int64_t Right;
-  if (!Stack.HasRoomFor(2) || !ReadInteger32(Stack, SlotAddress(At[0], Top), Top, Left) ||
+  if ((!Settled && !Stack.HasRoomFor(2)) ||
+      !ReadInteger32(Stack, SlotAddress(At[0], Top), Top, Left) ||
       !ReadInteger(Stack, SlotAddress(At[1], Top + 1), Top, Right)) {
     return false;
   }
   TQorScript_Value* Dest = ExistingValue(Stack, SlotAddress(At[3], Top + 1), Top);
   if (Dest == nullptr) return false;
   CopyInteger(AddOrSubtract(Left, Right, At[2].Mode), *Dest);
-  EmptyPushed<2>(Stack, Top);
+  if (!Settled) EmptyPushed<2>(Stack, Top);
   Next = Index + 4;
   return true;
 }
 
 // gvar X; gvar Y; pushs integer K; opr +/-; svar Z; gvar W; comp R; jumpc T: the step of a for
 // loop, Z := Y +/- K, then the old X against the new W.
+template <bool Settled = false>
 [[gnu::always_inline]] inline bool CountStep(TQorScript_Stack& Stack,
-                                             const TQorScript_Instruction* At, int32_t Index,
+                                             const TQorScript_RunStep* At, int32_t Index,
                                              int32_t& Next) {
   const int64_t Top = Stack.Top;
   int64_t Old;
   int64_t Counter;
   int64_t Bound;
-  if (!Stack.HasRoomFor(3) || !ReadInteger(Stack, SlotAddress(At[0], Top), Top, Old) ||
+  if ((!Settled && !Stack.HasRoomFor(3)) ||
+      !ReadInteger(Stack, SlotAddress(At[0], Top), Top, Old) ||
       !ReadInteger32(Stack, SlotAddress(At[1], Top + 1), Top, Counter)) {
     return false;
   }
@@ -208,7 +314,7 @@ template <int32_t Length>
   if (Dest == nullptr || !ReadInteger(Stack, Compared, Top, Bound)) return false;
   CopyInteger(AddOrSubtract(Counter, At[2].A, At[3].Mode), *Dest);
   ReadInteger(Stack, Compared, Top, Bound);
-  EmptyPushed<3>(Stack, Top);
+  if (!Settled) EmptyPushed<3>(Stack, Top);
   Next = AfterCondition(RelateIntegers(Old, Bound, At[6].Mode), At[7], Index + 8);
   return true;
 }
@@ -224,37 +330,76 @@ template <int32_t Length>
 }
 
 // CountStep on one global G: G := G +/- K, then the old G against the new one.
+template <bool Settled = false>
 [[gnu::always_inline]] inline bool GlobalCountStep(TQorScript_Stack& Stack,
-                                                   const TQorScript_Instruction* At,
+                                                   const TQorScript_RunStep* At,
                                                    int32_t Index, int32_t& Next) {
   const int64_t Top = Stack.Top;
   TQorScript_Value* Counter = GlobalInteger(Stack, At[0].A);
   // The slot must also be one the sequence did not push, as every read of CountStep demands.
-  if (Counter == nullptr || At[0].A > Top || !Stack.HasRoomFor(3)) return false;
+  if (Counter == nullptr || (!Settled && (At[0].A > Top || !Stack.HasRoomFor(3)))) return false;
   const int32_t Old = Counter->Get<int32_t>();
   const uint32_t New = AddOrSubtract(Old, At[2].A, At[3].Mode);
   Counter->Set(New);
-  EmptyPushed<3>(Stack, Top);
+  if (!Settled) EmptyPushed<3>(Stack, Top);
   Next = AfterCondition(RelateIntegers(Old, static_cast<int32_t>(New), At[6].Mode), At[7],
                         Index + 8);
   return true;
 }
 
 // OperatorStore on globals: G := G +/- H.
+template <bool Settled = false>
 [[gnu::always_inline]] inline bool GlobalOperatorStore(TQorScript_Stack& Stack,
-                                                       const TQorScript_Instruction* At,
+                                                       const TQorScript_RunStep* At,
                                                        int32_t Index, int32_t& Next) {
   const int64_t Top = Stack.Top;
   TQorScript_Value* Target = GlobalInteger(Stack, At[0].A);
   int64_t Right;
-  if (Target == nullptr || At[0].A > Top || !Stack.HasRoomFor(2) ||
+  if (Target == nullptr || (!Settled && (At[0].A > Top || !Stack.HasRoomFor(2))) ||
       !ReadInteger(Stack, At[1].A, Top, Right)) {
     return false;
   }
   Target->Set(AddOrSubtract(Target->Get<int32_t>(), Right, At[2].Mode));
-  EmptyPushed<2>(Stack, Top);
+  if (!Settled) EmptyPushed<2>(Stack, Top);
   Next = Index + 4;
   return true;
+}
+
+// One pass of a for loop whose body (OperatorStore or GlobalOperatorStore at Body) has just run:
+// the loop's step at Next, the compare at its head and the body again; true when all of them took
+// their plain paths. Settled: an earlier pass checked the stack's room, the globals' places below
+// the top, and emptied the slots above the top, for every step of the loop.
+template <bool Settled>
+[[gnu::always_inline]] inline bool LoopPass(TQorScript_Stack& Stack,
+                                            const TQorScript_RunStep* Steps, int32_t Body,
+                                            int32_t& Next) {
+  const TQorScript_RunStep* Count = Steps + Next;
+  if (Count->Kind == RunStep::GlobalCountStep) {
+    if (!GlobalCountStep<Settled>(Stack, Count, Next, Next)) return false;
+  } else if (Count->Kind == RunStep::CountStep) {
+    if (!CountStep<Settled>(Stack, Count, Next, Next)) return false;
+  } else {
+    return false;
+  }
+  LoopHead<Settled>(Stack, Steps, Next);
+  if (Next != Body) return false;
+  const TQorScript_RunStep* BodyStep = Steps + Body;
+  return BodyStep->Kind == RunStep::GlobalOperatorStore
+             ? GlobalOperatorStore<Settled>(Stack, BodyStep, Body, Next)
+             : OperatorStore<Settled>(Stack, BodyStep, Body, Next);
+}
+
+// After a plain accumulation at Body that is the body of a for loop: the loop runs here for as
+// long as each of its steps takes its plain path, saving the dispatch of every step; Next is where
+// the run goes on (the first step that did not run). The plain paths move neither the top nor the
+// stack's size and leave the slots above the top empty, so after one full pass the room and those
+// slots need no more checks. Only where no budget counts the steps.
+[[gnu::always_inline]] inline void RunLoop(TQorScript_Stack& Stack,
+                                           const TQorScript_RunStep* Steps, int32_t Body,
+                                           int32_t& Next) {
+  if (!LoopPass<false>(Stack, Steps, Body, Next)) return;
+  while (LoopPass<true>(Stack, Steps, Body, Next)) {
+  }
 }
 
 }  // namespace qorvex::fused

@@ -8,6 +8,7 @@ void TQorScript_GlobalVariables::Clear() {
   Entries_.clear();
   Names_.clear();
   IndexByFoldedName_.clear();
+  ByteTotal_ = 0;
 }
 
 int32_t TQorScript_GlobalVariables::IndexOf(std::string_view Name) const {
@@ -15,7 +16,7 @@ int32_t TQorScript_GlobalVariables::IndexOf(std::string_view Name) const {
   return It == IndexByFoldedName_.end() ? -1 : It->second;
 }
 
-TQorScript_GlobalVariable_Entry* TQorScript_GlobalVariables::GetEntry(int32_t Index) const {
+const TQorScript_GlobalVariable_Entry* TQorScript_GlobalVariables::GetEntry(int32_t Index) const {
   if (Index < 0 || Index >= Count()) return nullptr;
   return Entries_[static_cast<size_t>(Index)].get();
 }
@@ -25,16 +26,41 @@ std::string_view TQorScript_GlobalVariables::GetName(int32_t Index) const {
   return Names_[static_cast<size_t>(Index)];
 }
 
-TQorScript_GlobalVariable_Entry& TQorScript_GlobalVariables::AddNew(std::string_view Name) {
+TQorScript_GlobalVariable_Entry& TQorScript_GlobalVariables::Add(std::string_view Name) {
   IndexByFoldedName_.emplace(LowerCase1252(Name), Count());
   Names_.emplace_back(Name);
   Entries_.push_back(std::make_unique<TQorScript_GlobalVariable_Entry>());
+  ByteTotal_ += Name.size();
   return *Entries_.back();
 }
 
-TQorScript_GlobalVariable_Entry& TQorScript_GlobalVariables::FindOrAdd(std::string_view Name) {
+TQorScript_GlobalVariable_Entry& TQorScript_GlobalVariables::Find(std::string_view Name) {
   const int32_t Index = IndexOf(Name);
-  return Index < 0 ? AddNew(Name) : *Entries_[static_cast<size_t>(Index)];
+  return Index < 0 ? Add(Name) : *Entries_[static_cast<size_t>(Index)];
+}
+
+bool TQorScript_GlobalVariables::Fits(std::string_view Name, const TGlobalVariableLimits& Limits,
+                                      std::optional<size_t> StringBytes) const {
+  const TQorScript_GlobalVariable_Entry* Entry = GetEntry(IndexOf(Name));
+  size_t Added = 0;
+  size_t Removed = 0;
+  if (Entry == nullptr) {
+    if (static_cast<size_t>(Count()) >= Limits.MaxCount || Name.size() > Limits.MaxNameBytes) {
+      return false;
+    }
+    Added = Name.size();
+  }
+  if (StringBytes) {
+    Added += *StringBytes;
+    if (Entry != nullptr) Removed = Entry->StringValue.size();
+  }
+  return Added <= Removed || ByteTotal_ - Removed + Added <= Limits.MaxBytes;
+}
+
+void TQorScript_GlobalVariables::SetString(std::string_view Name, std::string_view Value) {
+  TQorScript_GlobalVariable_Entry& Entry = Find(Name);
+  ByteTotal_ = ByteTotal_ - Entry.StringValue.size() + Value.size();
+  Entry.StringValue = Value;
 }
 
 int32_t TQorScript_GlobalVariables::GetInteger(std::string_view Name) const {

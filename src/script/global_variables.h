@@ -6,17 +6,39 @@
 // folded name; the stored name keeps the case of its first setting. Getters of an unknown name
 // return the zero value and create nothing. The pointer slot holds a script object handle
 // (0 = nil), never an address, so a script cannot forge an object through it; nothing here owns
-// what it names. Records are stable in memory until Clear. Main thread only.
+// what it names. Records are stable in memory until Clear and change only through the setters,
+// which keep the byte total of the names and string slots. Main thread only.
+//
+// The engine's own setters are not bounded; the script setters first ask Fits with the bounds
+// below, so that a script that makes a new name every frame cannot grow the table without end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "script/script_error.h"
+
 namespace qorvex {
+
+// Bounds on what a setter may add: names, bytes of one new name, and bytes of all names and
+// string slots together.
+struct TGlobalVariableLimits {
+  size_t MaxCount = 0;
+  size_t MaxNameBytes = 0;
+  size_t MaxBytes = 0;
+};
+
+// The script setters' bounds on names and bytes; their longest name is the bindings'
+// stored-text limit.
+inline constexpr size_t kMaxScriptGlobalVariables = 65536;
+// The string slot takes any script string, so the total is the script string limit.
+inline constexpr size_t kMaxScriptGlobalVariableBytes = kMaxScriptStringLength;
 
 struct TQorScript_GlobalVariable_Entry {
   float FloatValue = 0.0f;
@@ -38,12 +60,19 @@ class TQorScript_GlobalVariables {
   // Index of Name in first-setting order; -1 when absent.
   int32_t IndexOf(std::string_view Name) const;
   // The record at Index; nil outside 0..Count-1.
-  TQorScript_GlobalVariable_Entry* GetEntry(int32_t Index) const;
+  const TQorScript_GlobalVariable_Entry* GetEntry(int32_t Index) const;
   // The stored spelling of the name at Index; empty outside 0..Count-1.
   std::string_view GetName(int32_t Index) const;
   // Appends a zero-filled record under Name as given. The caller makes sure Name is absent.
-  TQorScript_GlobalVariable_Entry& AddNew(std::string_view Name);
-  TQorScript_GlobalVariable_Entry& FindOrAdd(std::string_view Name);
+  const TQorScript_GlobalVariable_Entry& AddNew(std::string_view Name) { return Add(Name); }
+  const TQorScript_GlobalVariable_Entry& FindOrAdd(std::string_view Name) { return Find(Name); }
+  // Bytes of all names and string slots.
+  size_t ByteTotal() const { return ByteTotal_; }
+  // True when a setter of Name stays within Limits: a new name must fit MaxCount and
+  // MaxNameBytes, and the total (with the string slot at StringBytes bytes, when given) must not
+  // grow past MaxBytes. A setter that does not grow the total always fits.
+  bool Fits(std::string_view Name, const TGlobalVariableLimits& Limits,
+            std::optional<size_t> StringBytes = std::nullopt) const;
 
   int32_t GetInteger(std::string_view Name) const;
   float GetFloat(std::string_view Name) const;
@@ -52,16 +81,17 @@ class TQorScript_GlobalVariables {
   uint8_t GetBoolean(std::string_view Name) const;
   char GetChar(std::string_view Name) const;
 
-  void SetInteger(std::string_view Name, int32_t Value) { FindOrAdd(Name).IntValue = Value; }
-  void SetFloat(std::string_view Name, float Value) { FindOrAdd(Name).FloatValue = Value; }
-  void SetString(std::string_view Name, std::string_view Value) {
-    FindOrAdd(Name).StringValue = Value;
-  }
-  void SetPointer(std::string_view Name, uint32_t Value) { FindOrAdd(Name).PointerValue = Value; }
-  void SetBoolean(std::string_view Name, uint8_t Value) { FindOrAdd(Name).BoolValue = Value; }
-  void SetChar(std::string_view Name, char Value) { FindOrAdd(Name).CharValue = Value; }
+  void SetInteger(std::string_view Name, int32_t Value) { Find(Name).IntValue = Value; }
+  void SetFloat(std::string_view Name, float Value) { Find(Name).FloatValue = Value; }
+  void SetString(std::string_view Name, std::string_view Value);
+  void SetPointer(std::string_view Name, uint32_t Value) { Find(Name).PointerValue = Value; }
+  void SetBoolean(std::string_view Name, uint8_t Value) { Find(Name).BoolValue = Value; }
+  void SetChar(std::string_view Name, char Value) { Find(Name).CharValue = Value; }
 
  private:
+  TQorScript_GlobalVariable_Entry& Add(std::string_view Name);
+  TQorScript_GlobalVariable_Entry& Find(std::string_view Name);
+
   // One slot of Name's record; the slot type's zero value when Name is absent.
   template <class T>
   T SlotOf(std::string_view Name, T TQorScript_GlobalVariable_Entry::*Slot) const {
@@ -72,6 +102,7 @@ class TQorScript_GlobalVariables {
   std::vector<std::unique_ptr<TQorScript_GlobalVariable_Entry>> Entries_;
   std::vector<std::string> Names_;  // same index as Entries_
   std::unordered_map<std::string, int32_t> IndexByFoldedName_;
+  size_t ByteTotal_ = 0;
 };
 
 }  // namespace qorvex

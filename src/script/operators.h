@@ -85,7 +85,8 @@ bool Relate(const T& Left, const T& Right, uint8_t Relation) {
 }
 // Integers of any kind, as CompareValues compares them. Without branches: each relation's
 // answers for less, equal and greater are three bits of a nibble at 4 * Relation.
-inline bool RelateIntegers(int64_t Left, int64_t Right, uint8_t Relation) {
+[[gnu::always_inline]] inline bool RelateIntegers(int64_t Left, int64_t Right,
+                                                uint8_t Relation) {
   constexpr uint64_t kAnswers =
       (uint64_t{0b010} << (4 * ScriptRelation::Equal)) |
       (uint64_t{0b001} << (4 * ScriptRelation::Less)) |

@@ -68,13 +68,26 @@ constexpr TShape kTopCompareJump[] = {IsPush, IsCompare};
 constexpr TShape kConstantCompare[] = {IsConstant, IsCompare};
 constexpr TShape kConstantOperator[] = {IsConstant, IsAddOrSubtract};
 constexpr TShape kPushCopy[] = {IsIncrementByOne, IsFreshCopy};
+constexpr TShape kCopyTest[] = {IsIncrementByOne, IsFreshCopy, IsConstant, IsCompare, IsZero,
+                                IsNotEqual};
+constexpr TShape kCopyCompare[] = {IsIncrementByOne, IsFreshCopy, IsConstant, IsCompare};
+constexpr TShape kCopyStore[] = {IsIncrementByOne, IsFreshCopy, IsStore};
+constexpr TShape kCopyOperator[] = {IsIncrementByOne, IsFreshCopy, IsConstant, IsAddOrSubtract};
+constexpr TShape kOperatorPopStore[] = {IsAddOrSubtract, IsStore};
 
 TQorScript_RunStep Fused(uint8_t Kind, size_t Length) {
-  return {Kind, static_cast<uint8_t>(Length)};
+  TQorScript_RunStep Step;
+  Step.Kind = Kind;
+  Step.Length = static_cast<uint8_t>(Length);
+  return Step;
 }
 
 // The fused step at Index, longest sequence first; Checked when none starts there.
 TQorScript_RunStep FusedStep(TProgram Program, size_t Index) {
+  if (Matches(Program, Index, kCopyTest, true)) return Fused(RunStep::CopyTestJump, 7);
+  if (Matches(Program, Index, kCopyCompare, true)) return Fused(RunStep::CopyCompareJump, 5);
+  if (Matches(Program, Index, kCopyStore, false)) return Fused(RunStep::CopyStore, 3);
+  if (Matches(Program, Index, kCopyOperator, false)) return Fused(RunStep::CopyOperator, 4);
   if (Matches(Program, Index, kCountStep, true)) {
     const TQorScript_Instruction* At = &Program[Index];
     const bool OneGlobal = IsVerifiedGlobal(At[0]) && At[1] == At[0] &&
@@ -98,6 +111,9 @@ TQorScript_RunStep FusedStep(TProgram Program, size_t Index) {
     return Fused(RunStep::ConstantOperator, 2);
   }
   if (Matches(Program, Index, kPushCopy, false)) return Fused(RunStep::PushCopy, 2);
+  if (Matches(Program, Index, kOperatorPopStore, false)) {
+    return Fused(RunStep::OperatorPopStore, 2);
+  }
   return {};
 }
 
@@ -110,7 +126,7 @@ size_t RunFrom(TProgram Program, size_t Index, TShape Shape) {
 bool IsPop(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Pops; }
 bool IsPlainPush(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Pushs && I.B == 0; }
 
-TQorScript_RunStep Step(uint8_t Kind) { return {Kind}; }
+TQorScript_RunStep Step(uint8_t Kind) { return Fused(Kind, 1); }
 TQorScript_RunStep StepIf(bool Verified, uint8_t Kind) {
   return Verified ? Step(Kind) : Step(RunStep::Checked);
 }
@@ -151,20 +167,23 @@ TQorScript_RunStep SingleStep(TProgram Program, size_t Index, size_t StringCount
 }  // namespace
 
 std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCount) {
-  std::vector<TQorScript_RunStep> Steps(Program.size());
+  std::vector<TQorScript_RunStep> Steps(Program.size() + 1);
   for (size_t Index = 0; Index < Program.size(); ++Index) {
     const TQorScript_RunStep Step = FusedStep(Program, Index);
     Steps[Index] = Step.Kind != RunStep::Checked ? Step : SingleStep(Program, Index, StringCount);
+    static_cast<TQorScript_Instruction&>(Steps[Index]) = Program[Index];
   }
+  Steps.back().Kind = RunStep::Outside;
   return Steps;
 }
 
 TQorScript_RunStep CalexStep(const TQorScript_Instruction& Instruction) {
   const TScriptHostProc Routine = FindScriptHostProc(Instruction.A);
-  if (Routine == nullptr || Instruction.B < 0) return Step(RunStep::Checked);
-  TQorScript_RunStep Bound = Step(RunStep::Calex);
-  Bound.Routine = Routine;
-  return Bound;
+  const bool IsBound = Routine != nullptr && Instruction.B >= 0;
+  TQorScript_RunStep Result = Step(IsBound ? RunStep::Calex : RunStep::Checked);
+  static_cast<TQorScript_Instruction&>(Result) = Instruction;
+  if (IsBound) Result.Routine = Routine;
+  return Result;
 }
 
 }  // namespace qorvex

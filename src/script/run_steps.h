@@ -71,9 +71,23 @@ inline constexpr uint8_t Pushes = 28;
 inline constexpr uint8_t GlobalCountStep = 29;
 // OperatorStore whose X and Z are one verified absolute slot and Y another: G := G +/- H.
 inline constexpr uint8_t GlobalOperatorStore = 30;
+// The step after the last instruction: reaching it is "instruction pointer outside the program".
+inline constexpr uint8_t Outside = 31;
+// incm 1; copys mode 1 A, B = 0 (a fresh copy of a slot below), then a sequence that uses the copy
+// at once: pushs integer K; comp R; jumpc T.
+inline constexpr uint8_t CopyCompareJump = 32;
+// ... pushs integer K; comp R; pushs integer 0; comp <>; jumpc T.
+inline constexpr uint8_t CopyTestJump = 33;
+// ... svar Z, B = 0: Z := the copy.
+inline constexpr uint8_t CopyStore = 34;
+// ... pushs integer K; opr +/-: the copy changed by K stays pushed.
+inline constexpr uint8_t CopyOperator = 35;
+// opr +/-; svar Z, B = 0: the result of the operator stored and popped.
+inline constexpr uint8_t OperatorPopStore = 36;
 }  // namespace RunStep
 
-struct TQorScript_RunStep {
+// A step holds its own instruction, so the machine reads operands and handler from one place.
+struct TQorScript_RunStep : TQorScript_Instruction {
   uint8_t Kind = RunStep::Checked;
   // Instructions the step stands for (1 for a single one).
   uint8_t Length = 1;
@@ -86,10 +100,11 @@ struct TQorScript_RunStep {
 // steps only while its stack holds at least this many slots.
 inline constexpr int32_t kVerifiedSlots = 1035;
 
-// The steps of Program, whose string table holds StringCount entries.
+// The steps of Program, whose string table holds StringCount entries, and an Outside step after
+// them.
 std::vector<TQorScript_RunStep> BuildRunSteps(std::span<const TQorScript_Instruction> Program,
                                               size_t StringCount);
-// The step of the single calex at Index after its handle changed (fused steps hold no calex).
+// The step of a single calex, also after its handle changed (fused steps hold no calex).
 TQorScript_RunStep CalexStep(const TQorScript_Instruction& Instruction);
 
 }  // namespace qorvex

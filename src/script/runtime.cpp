@@ -133,7 +133,7 @@ void TQorScript_RunTime::Run() {
     while (!Suspended) {
       std::string Text;  // the stack before the instruction, when traced
       if (!OnTrace && !GeneralPathOnly && Stack_.SlotCount() >= kVerifiedSlots &&
-          (StepLimit <= 0 || StepLimit - Steps > 1)) {
+          Steps_.size() == Instructions_.size() + 1 && (StepLimit <= 0 || StepLimit - Steps > 1)) {
         // Nothing watches between instructions, and only code run by a calex (a host routine
         // and what it runs) can set Suspended, OnTrace or StepLimit or change the program: run
         // the verified steps up to the next calex, which then takes the full path below. Under
@@ -358,7 +358,6 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
     Budget = Remaining;
     return End;
   };
-  const TQorScript_Instruction* const Program = Instructions_.data();
   const TQorScript_RunStep* const Steps = Steps_.data();
   const size_t Size = Instructions_.size();
   TQorScript_Stack& Stack = Stack_;
@@ -369,33 +368,43 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
     ++Stack.Top;
     Stack.KnownSlot(Stack.Top) = std::move(Copy);
   };
-  // After the general path: the instruction pointer plus one, as Run advances it.
-  const auto Following = [this] {
-    return InstructionPointer == std::numeric_limits<int32_t>::max() ? InstructionPointer
-                                                                      : InstructionPointer + 1;
-  };
-  int32_t Index = InstructionPointer;
-  for (;;) {
-    if (static_cast<uint32_t>(Index) >= Size) {  // also every negative index
-      InstructionPointer = Index;
+  // Where the run goes on after the general path or a return: Target, which nothing verified.
+  // Outside the program the run fails here, naming Target as the fetch would.
+  const auto Verified = [this, &Current, Size](int64_t Target) {
+    if (static_cast<uint64_t>(Target) >= Size) {  // also every negative index
+      InstructionPointer = static_cast<int32_t>(Target);
       Current = 255;
       throw EQorScriptError(kOutsideProgramText);
     }
-    if (Counted && Remaining == 0) {
+    return static_cast<int32_t>(Target);
+  };
+  // After the general path: the instruction pointer plus one, as Run advances it.
+  const auto Following = [this, &Verified] {
+    return Verified(InstructionPointer == std::numeric_limits<int32_t>::max()
+                       ? InstructionPointer
+                       : InstructionPointer + 1);
+  };
+  int32_t Index = Verified(InstructionPointer);
+  for (;;) {
+    // Index is inside the program or names the Outside step after it.
+    const TQorScript_RunStep* const At = Steps + Index;
+    if (Counted && Remaining == 0 && At->Kind != RunStep::Outside) {
       InstructionPointer = Index;
       return Stop(TStepsEnd::OutOfBudget);
     }
-    const TQorScript_Instruction* const At = Program + Index;
     const int64_t Top = Stack.Top;
     int32_t Next = Index + 1;
-    // Instructions run: the length of a step that finishes its sequence, else 1.
-    int64_t Ran = 1;
+    // Instructions run: the step's length when it finishes (a fused step its whole sequence);
+    // the general path runs 1.
+    int64_t Ran = At->Length;
     // A sequence longer than the budget runs one instruction at a time.
-    const uint8_t Kind =
-        !Counted || Steps[Index].Length <= Remaining ? Steps[Index].Kind : RunStep::Checked;
+    const uint8_t Kind = !Counted || At->Length <= Remaining || At->Kind == RunStep::Outside
+                             ? At->Kind
+                             : RunStep::Checked;
     // Each case either finishes its instruction (or sequence) without a failure, or leaves
     // everything as it was and goes to Checked.
     switch (Kind) {
+      case RunStep::Outside: Verified(Index); break;  // fails
       case RunStep::Nothing: break;
       case RunStep::Halt:
         InstructionPointer = Index;
@@ -427,16 +436,15 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         break;
       }
       case RunStep::Pushes: {
-        const int32_t Count = Steps[Index].Length;
+        const int32_t Count = At->Length;
         if (!Stack.HasRoomFor(Count)) goto Checked;
-        for (const TQorScript_Instruction* Push = At; Push != At + Count; ++Push) {
+        for (const TQorScript_RunStep* Push = At; Push != At + Count; ++Push) {
           TQorScript_ValueRef Constant(NewValue(Push->Mode));
           StoreOperand(*Constant, Push->A, 0, Push->Mode);
           ++Stack.Top;
           Stack.KnownSlot(Stack.Top) = std::move(Constant);
         }
         Next = Index + Count;
-        Ran = Count;
         break;
       }
       case RunStep::Incm:
@@ -451,12 +459,11 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         }
         break;
       case RunStep::Pops: {
-        const int64_t Count = Steps[Index].Length;
+        const int64_t Count = At->Length;
         if (Top - Count + 1 < 0 || !Stack.Holds(Top)) goto Checked;
         for (int64_t Slot = Top; Slot > Top - Count; --Slot) Stack.EmptyKnownSlot(Slot);
         Stack.Top = static_cast<int32_t>(Top - Count);
         Next = Index + static_cast<int32_t>(Count);
-        Ran = Count;
         break;
       }
       case RunStep::Copys: {
@@ -497,7 +504,8 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         const TQorScript_Value* Address = Stack.Find(Top + At->A);
         if (Address == nullptr || Address->TypeCode != ScriptType::Cardinal) goto Checked;
         const int32_t Target = Address->Get<int32_t>();
-        Next = Target == std::numeric_limits<int32_t>::max() ? Target : Target + 1;
+        Next = Verified(Target == std::numeric_limits<int32_t>::max() ? int64_t{Target}
+                                                                     : int64_t{Target} + 1);
         break;
       }
       case RunStep::Opr: {
@@ -534,11 +542,10 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       case RunStep::Calex:
         InstructionPointer = Index;
         Current = Opcode::Calex;
-        CallHost(Steps[Index].Routine, At->Mode, At->B);
+        CallHost(At->Routine, At->Mode, At->B);
         // Run would only advance past the calex and come back, unless the routine suspended the
         // run, asked for a trace or a step limit, replaced the program or shrank the stack.
         if (Suspended || OnTrace || GeneralPathOnly || StepLimit > 0 ||
-            Instructions_.data() != Program ||
             Instructions_.size() != Size || Steps_.data() != Steps ||
             Stack.SlotCount() < kVerifiedSlots) {
           return Stop(TStepsEnd::AfterCalex);
@@ -547,47 +554,55 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         break;
       case RunStep::PushCopy:
         if (!fused::PushCopy(Stack, At, Index, Next)) goto Checked;
-        Ran = Steps[Index].Length;
+        break;
+      case RunStep::CopyCompareJump:
+        if (!fused::CopyCompareJump<5>(Stack, At, Index, Next)) goto Checked;
+        break;
+      case RunStep::CopyTestJump:
+        if (!fused::CopyCompareJump<7>(Stack, At, Index, Next)) goto Checked;
+        break;
+      case RunStep::CopyStore:
+        if (!fused::CopyStore(Stack, At, Index, Next)) goto Checked;
+        break;
+      case RunStep::CopyOperator:
+        if (!fused::CopyOperator(Stack, At, Index, Next)) goto Checked;
+        break;
+      case RunStep::OperatorPopStore:
+        if (!fused::OperatorPopStore(Stack, At, Index, Next)) goto Checked;
         break;
       case RunStep::CompareJump:
         if (!fused::CompareJump(Stack, At, Index, Next)) goto Checked;
-        Ran = Steps[Index].Length;
         break;
       case RunStep::TopCompareJump:
         if (!fused::TopCompareJump(Stack, At, Index, Next)) goto Checked;
-        Ran = Steps[Index].Length;
         break;
       case RunStep::ConstantCompareJump:
         if (!fused::ConstantCompareJump<3>(Stack, At, Index, Next)) goto Checked;
-        Ran = Steps[Index].Length;
         break;
       case RunStep::ConstantTestJump:
         if (!fused::ConstantCompareJump<5>(Stack, At, Index, Next)) goto Checked;
-        Ran = Steps[Index].Length;
         break;
       case RunStep::ConstantCompare:
         if (!fused::ConstantCompare(Stack, At, Index, Next)) goto Checked;
-        Ran = Steps[Index].Length;
         break;
       case RunStep::ConstantOperator:
         if (!fused::ConstantOperator(Stack, At, Index, Next)) goto Checked;
-        Ran = Steps[Index].Length;
         break;
       case RunStep::OperatorStore:
         if (!fused::OperatorStore(Stack, At, Index, Next)) goto Checked;
-        Ran = Steps[Index].Length;
+        if (!Counted) fused::RunLoop(Stack, Steps, Index, Next);
         break;
       case RunStep::CountStep:
         if (!fused::CountStep(Stack, At, Index, Next)) goto Checked;
-        Ran = Steps[Index].Length;
+        if (!Counted) fused::LoopHead(Stack, Steps, Next);
         break;
       case RunStep::GlobalCountStep:
         if (!fused::GlobalCountStep(Stack, At, Index, Next)) goto Checked;
-        Ran = Steps[Index].Length;
+        if (!Counted) fused::LoopHead(Stack, Steps, Next);
         break;
       case RunStep::GlobalOperatorStore:
         if (!fused::GlobalOperatorStore(Stack, At, Index, Next)) goto Checked;
-        Ran = Steps[Index].Length;
+        if (!Counted) fused::RunLoop(Stack, Steps, Index, Next);
         break;
       default:
       Checked: {
@@ -659,7 +674,7 @@ int32_t TQorScript_RunTime::SetExternalProc(TScriptHostProc Proc, const std::str
   TQorScript_Instruction& Stub = Instructions_[static_cast<size_t>(Entry->Index)];
   if (Stub.Opcode != Opcode::Calex) return 0;
   Stub.A = ScriptHostProcHandle(Proc);
-  if (Steps_.size() == Instructions_.size()) {
+  if (Steps_.size() == Instructions_.size() + 1) {
     Steps_[static_cast<size_t>(Entry->Index)] = CalexStep(Stub);
   }
   return 1;

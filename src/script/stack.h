@@ -54,17 +54,19 @@ class TQorScript_Stack {
   }
   // The value in slot Index; nullptr for an empty slot or one outside the list. The machine's
   // plain paths ask this and leave the failures to the general path.
-  TQorScript_Value* Find(int64_t Index) const {
+  [[gnu::always_inline]] TQorScript_Value* Find(int64_t Index) const {
     return static_cast<uint64_t>(Index) < Count_ ? Data_[Index].Get() : nullptr;
   }
   // Whether Count values can be pushed onto a Top of -1 or more without growing the list.
-  bool HasRoomFor(int64_t Count) const {
+  [[gnu::always_inline]] bool HasRoomFor(int64_t Count) const {
     return Top >= -1 && static_cast<int64_t>(Count_) >= int64_t{Top} + Count + 10;
   }
   // Whether slot Index is inside the list.
-  bool Holds(int64_t Index) const { return static_cast<uint64_t>(Index) < Count_; }
+  [[gnu::always_inline]] bool Holds(int64_t Index) const {
+    return static_cast<uint64_t>(Index) < Count_;
+  }
   // Slot Index, which the caller knows to be inside the list.
-  TQorScript_ValueRef& KnownSlot(int64_t Index) { return Data_[Index]; }
+  [[gnu::always_inline]] TQorScript_ValueRef& KnownSlot(int64_t Index) { return Data_[Index]; }
   // Empties slot Index, which the caller knows to be inside the list.
   [[gnu::always_inline]] void EmptyKnownSlot(int64_t Index) {
     if (Data_[Index]) Data_[Index].Reset();

@@ -126,14 +126,14 @@ inline constexpr int32_t kValuePoolCapacity = 4096;
 extern constinit thread_local TQorScript_ValuePool ScriptValuePool;
 
 // Gives a used record without a string variable the state of a new one.
-inline void ClearValueRecord(TQorScript_Value& Value, uint8_t Code) {
+[[gnu::always_inline]] inline void ClearValueRecord(TQorScript_Value& Value, uint8_t Code) {
   Value.TypeRef = nullptr;
   Value.TypeCode = Code;
   std::memset(Value.Payload, 0, sizeof Value.Payload);
   Value.RefCount = 1;
 }
 // Takes the first pooled record; nullptr when the pool is empty.
-inline TQorScript_Value* TakePooledValue() {
+[[gnu::always_inline]] inline TQorScript_Value* TakePooledValue() {
   TQorScript_ValuePool& Pool = ScriptValuePool;
   TQorScript_Value* Value = Pool.Head;
   if (Value == nullptr) return nullptr;
@@ -143,7 +143,7 @@ inline TQorScript_Value* TakePooledValue() {
   return Value;
 }
 // Puts a record without a string variable into a pool that has room.
-inline void PutPooledValue(TQorScript_Value* Value) {
+[[gnu::always_inline]] inline void PutPooledValue(TQorScript_Value* Value) {
   TQorScript_ValuePool& Pool = ScriptValuePool;
   std::memcpy(Value->Payload, &Pool.Head, sizeof Pool.Head);
   Pool.Head = Value;
@@ -153,7 +153,7 @@ inline void PutPooledValue(TQorScript_Value* Value) {
 
 // NewValue when the pool is empty.
 TQorScript_Value* AllocateValue(uint8_t Code);
-inline TQorScript_Value* NewValue(uint8_t Code) {
+[[gnu::always_inline]] inline TQorScript_Value* NewValue(uint8_t Code) {
   TQorScript_Value* Value = TakePooledValue();
   if (Value == nullptr) return AllocateValue(Code);
   ClearValueRecord(*Value, Code);
@@ -172,7 +172,8 @@ inline void CopyInteger(uint32_t Bits, TQorScript_Value& Dest) {
   if (Dest.TypeRef == nullptr) Dest.TypeCode = ScriptType::Integer;
 }
 // CopyAnyValue, with the plain 32-bit kinds (most copies a loop makes) copied inline.
-inline void CopyValue(const TQorScript_Value& Source, TQorScript_Value& Dest) {
+[[gnu::always_inline]] inline void CopyValue(const TQorScript_Value& Source,
+                                              TQorScript_Value& Dest) {
   const uint8_t Code = Source.TypeCode;
   if (Source.TypeRef == nullptr &&
       (Code == ScriptType::Integer || Code == ScriptType::Single || Code == ScriptType::Cardinal)) {
@@ -186,7 +187,7 @@ inline void CopyValue(const TQorScript_Value& Source, TQorScript_Value& Dest) {
 void RecycleValueSlowly(TQorScript_Value* Value);
 // Releases a record whose last reference is gone, with its string variable; only FreeValue calls
 // it.
-inline void RecycleValue(TQorScript_Value* Value) {
+[[gnu::always_inline]] inline void RecycleValue(TQorScript_Value* Value) {
   const TQorScript_ValuePool& Pool = ScriptValuePool;
   if (Value->StringVar != nullptr || Pool.Room <= 0) {
     RecycleValueSlowly(Value);
@@ -195,7 +196,7 @@ inline void RecycleValue(TQorScript_Value* Value) {
   }
 }
 // Drops one reference; the last frees the record and its string variable. Nil does nothing.
-inline void FreeValue(TQorScript_Value* Value) {
+[[gnu::always_inline]] inline void FreeValue(TQorScript_Value* Value) {
   if (Value != nullptr && --Value->RefCount == 0) RecycleValue(Value);
 }
 // Adds one reference.
@@ -302,17 +303,17 @@ class TQorScript_ValueRef {
   TQorScript_ValueRef(TQorScript_ValueRef&& Other) noexcept : Value_(Other.Value_) {
     Other.Value_ = nullptr;
   }
-  TQorScript_ValueRef& operator=(TQorScript_ValueRef Other) noexcept {
+  [[gnu::always_inline]] TQorScript_ValueRef& operator=(TQorScript_ValueRef Other) noexcept {
     std::swap(Value_, Other.Value_);
     return *this;
   }
-  ~TQorScript_ValueRef() { FreeValue(Value_); }
+  [[gnu::always_inline]] ~TQorScript_ValueRef() { FreeValue(Value_); }
 
   TQorScript_Value* Get() const { return Value_; }
   TQorScript_Value* operator->() const { return Value_; }
   TQorScript_Value& operator*() const { return *Value_; }
   explicit operator bool() const { return Value_ != nullptr; }
-  void Reset() { *this = TQorScript_ValueRef(); }
+  [[gnu::always_inline]] void Reset() { *this = TQorScript_ValueRef(); }
 
  private:
   TQorScript_Value* Value_ = nullptr;

@@ -8,9 +8,15 @@
 
 namespace qorvex {
 
+class TQorvexEngine_Base;
+
 class TScriptBindingRoots {
  public:
   virtual ~TScriptBindingRoots() = default;
+
+  // Adds Line to the menu manager's log window in the colour named ColorName ("WHITE", "RED");
+  // nothing without menus.
+  virtual void AddLog(const std::string& /*Line*/, const std::string& /*ColorName*/) {}
 
   // The main window's render mode (1 intro, 2 menus, 3 menu only, 4 in game); 0 without one.
   virtual int32_t RenderMode() const { return 0; }
@@ -22,6 +28,8 @@ class TScriptBindingRoots {
   virtual void ProcessMessages() {}
   // The loaded map's file name as the level gives it (system path form); empty without one.
   virtual std::string LevelFileName() const { return {}; }
+  // The running engine (not owned); nil without one.
+  virtual TQorvexEngine_Base* Engine() const { return nullptr; }
 };
 
 // The installed roots, else the default ones.

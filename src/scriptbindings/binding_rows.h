@@ -74,10 +74,19 @@ enum class TScriptKind : uint8_t { None, Integer, Single, Boolean, String, Point
 
 using TScriptClassRef = const THandleClass& (*)();
 
+// A type name that a unit's declaration defines over a script type ("Char = byte"), for values
+// the script language has no type of.
+struct TScriptTypeAlias {
+  const char* Name;
+  const char* Type;
+};
+
 struct TScriptParamShape {
   TScriptKind Kind = TScriptKind::None;
   bool IsVar = false;
   TScriptClassRef Class = nullptr;  // Object only
+  // The declaration names the type so, and declares it in its type section; nil: the kind's type.
+  const TScriptTypeAlias* Alias = nullptr;
 };
 
 struct TScriptRowSignature {

@@ -7,6 +7,7 @@
 #include "scriptbindings/level_binding_units.h"
 #include "scriptbindings/opengl_unit.h"
 #include "scriptbindings/script_gl_guard.h"
+#include "scriptbindings/service_binding_units.h"
 #include "scriptbindings/classes/classes_unit.h"
 #include "scriptbindings/classes/script_owned_objects.h"
 
@@ -26,6 +27,9 @@ std::span<const TScriptBindingUnit* const> ScriptBindingUnits() {
       &LevelLightBindingUnit(),
       &LevelSoundErmitterBindingUnit(),
       &OpenGLBindingUnit(),
+      &TexturePoolBindingUnit(),
+      &GlobalVariablesBindingUnit(),
+      &DebugUtilsBindingUnit(),
       &ClassesBindingUnit(),
   };
   return Units;

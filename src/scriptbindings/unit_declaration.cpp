@@ -26,6 +26,7 @@ const TScriptBindingUnit& DeclaringUnit(const THandleClass& Class, const TScript
 }
 
 std::string TypeName(const TScriptParamShape& Shape) {
+  if (Shape.Alias != nullptr) return Shape.Alias->Name;
   switch (Shape.Kind) {
     case TScriptKind::Integer: return "integer";
     case TScriptKind::Single: return "single";
@@ -99,6 +100,22 @@ std::vector<const THandleClass*> ClassesInOrder(const TScriptBindingUnit& Unit) 
   return Ordered;
 }
 
+// The type aliases the rows name, in the order of their first use.
+std::vector<const TScriptTypeAlias*> AliasesInOrder(const TScriptBindingUnit& Unit) {
+  std::vector<const TScriptTypeAlias*> Aliases;
+  const auto Add = [&Aliases](const TScriptParamShape& Shape) {
+    if (Shape.Alias != nullptr &&
+        std::find(Aliases.begin(), Aliases.end(), Shape.Alias) == Aliases.end()) {
+      Aliases.push_back(Shape.Alias);
+    }
+  };
+  for (const TScriptBindingRow& Row : Unit.Rows) {
+    for (const TScriptParamShape& Param : Row.Signature->Params) Add(Param);
+    Add(Row.Signature->Result);
+  }
+  return Aliases;
+}
+
 }  // namespace
 
 std::string UnitDeclarationSource(const TScriptBindingUnit& Unit,
@@ -146,9 +163,14 @@ std::string UnitDeclarationSource(const TScriptBindingUnit& Unit,
     }
     Text += std::string(";") + kLineEnd + kLineEnd;
   }
+  const std::vector<const TScriptTypeAlias*> Aliases = AliasesInOrder(Unit);
   const std::vector<const THandleClass*> Classes = ClassesInOrder(Unit);
+  if (!Aliases.empty() || !Classes.empty()) Text += std::string("type") + kLineEnd;
+  for (const TScriptTypeAlias* Alias : Aliases) {
+    Text += "  " + std::string(Alias->Name) + " = " + Alias->Type + ";" + kLineEnd;
+  }
+  if (!Aliases.empty() && Classes.empty()) Text += kLineEnd;
   if (!Classes.empty()) {
-    Text += std::string("type") + kLineEnd;
     for (const THandleClass* Class : Classes) {
       Text += "  " + std::string(Class->Name) + " = class;" + kLineEnd;
     }

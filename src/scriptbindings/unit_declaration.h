@@ -1,6 +1,7 @@
 // The declaring script unit of a binding unit, written from its rows: the unit header, the uses
-// of the units whose classes it names, forward declarations of its classes, each class with its
-// base and methods, then the free routines, in row order. Line ends are CR LF.
+// of the units whose classes it names, the type aliases its rows name ("Char = byte"), forward
+// declarations of its classes, each class with its base and methods, then the free routines, in
+// row order. Line ends are CR LF.
 #pragma once
 
 #include <span>

@@ -398,6 +398,23 @@ TEST_F(EngineLevelGl, UnloadingFreesTexturesScriptsVariablesAndPlaces) {
   EXPECT_FALSE(Engine->LevelIsLoaded);
 }
 
+TEST_F(EngineLevelGl, APicturePlaceFreedThroughTheTreeReadsNil) {
+  WriteTwoRoomMap(DiskPath(MapFile).string());
+  ASSERT_TRUE(Engine->LoadLevel(MapFile));
+  TLevel_ObjectList& Walls = Engine->Level().Room_Item(0)->Geometry->Children;
+  auto* Plane = dynamic_cast<TLevel_Plane*>(Walls.ItemN("RoomAbrick"));
+  ASSERT_NE(Plane, nullptr);
+  Engine->PicturePlaces.push_back(Plane);
+  Engine->PicturePlaces.push_back(Plane);
+
+  ASSERT_TRUE(Walls.DeleteO(Plane, true));
+
+  for (const TNodeRef<TLevel_Plane>& Place : Engine->PicturePlaces) EXPECT_EQ(Place.Get(), nullptr);
+  FlushFreedNodes();
+  Engine->UnloadLevel(true);
+  EXPECT_TRUE(Engine->PicturePlaces.empty());
+}
+
 TEST_F(EngineLevelGl, KeepingTexturesLeavesThePoolsLoaded) {
   WriteTwoRoomMap(DiskPath(MapFile).string());
   ASSERT_TRUE(Engine->LoadLevel(MapFile));

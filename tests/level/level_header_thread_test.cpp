@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,8 +14,12 @@
 #include <vector>
 
 #include "core/file_engine.h"
+#include "core/handle_registry.h"
+#include "core/script_object.h"
 #include "core/memory_stream.h"
+#include "level/fog.h"
 #include "level/level.h"
+#include "level/portal_list.h"
 #include "map_message_recorder.h"
 
 namespace qorvex {
@@ -146,6 +151,41 @@ TEST_F(LevelHeaderThreads, ListThreadsReadHeadersAsTheMainThreadDoes) {
        {test::kInvalidHeaderMessage, test::kNewerVersionMessage}) {
     EXPECT_EQ(CountOf(ThreadMessages, Message), kReads * CountOf(MainMessages, Message));
   }
+}
+
+// Levels that list threads make, load and free never register a handle, while the main thread
+// hands out the handles of a level of its own and frees nodes it gave handles to.
+TEST_F(LevelHeaderThreads, LevelsOfListThreadsNeverTouchTheHandleRegistry) {
+  const std::string FileName = (Folder / "valid.qMp").string();
+  WritePackage(FileName, "mapinfo", Header("Valid", [](TLevel&) {}));
+  test::MapMessageRecorder Messages;
+  const size_t HandlesBefore = ScriptObjectHandles().Count();
+
+  std::atomic<bool> Stop = false;
+  std::vector<std::thread> Threads;
+  for (int t = 0; t < 4; ++t) {
+    Threads.emplace_back([&FileName, &Stop] {
+      while (!Stop) EXPECT_TRUE(ReadHeaderOf(FileName).Accepted);
+    });
+  }
+  {
+    TLevel Level;
+    const uint32_t LevelHandle = Level.ScriptHandle();
+    const uint32_t FogHandle = Level.Fog->ScriptHandle();
+    const uint32_t PortalsHandle = Level.Portals->ScriptHandle();
+    for (int Round = 0; Round < 2000; ++Round) {
+      TLevel_RootObject Node;
+      const uint32_t NodeHandle = Node.ScriptHandle();
+      EXPECT_EQ(ResolveAnyScriptObject(NodeHandle), &Node);
+      EXPECT_EQ(Level.ScriptHandle(), LevelHandle);
+      EXPECT_EQ(ResolveAnyScriptObject(FogHandle), Level.Fog.get());
+      EXPECT_EQ(ResolveAnyScriptObject(PortalsHandle), Level.Portals.get());
+    }
+    Stop = true;
+    for (std::thread& Thread : Threads) Thread.join();
+    EXPECT_EQ(ScriptObjectHandles().Count(), HandlesBefore + 3);
+  }
+  EXPECT_EQ(ScriptObjectHandles().Count(), HandlesBefore);
 }
 
 }  // namespace

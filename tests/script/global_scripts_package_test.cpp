@@ -27,7 +27,7 @@ TEST(GlobalScriptsPackageTest, BuildShipsTheUnitsOfData) {
   TQorScript_Tree_Entry* Unit = Scripts.Tree.FindRecursive("qor_globalvariables");
   ASSERT_NE(Unit, nullptr);
   EXPECT_EQ(Unit->Source.rfind("unit Qor_GlobalVariables;\r\n", 0), 0u);
-  EXPECT_NE(Unit->Source.find("procedure SetGlobalVarC(Name: string; Value: char); external;"),
+  EXPECT_NE(Unit->Source.find("procedure SetGlobalVarC(Name: string; Value: Char); external;"),
             std::string::npos);
 }
 

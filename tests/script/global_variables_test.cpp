@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace qorvex {
 namespace {
 
@@ -85,11 +88,69 @@ TEST(GlobalVariablesTest, ClearForgetsEveryName) {
 
 TEST(GlobalVariablesTest, FindOrAddReturnsTheSameRecord) {
   TQorScript_GlobalVariables Variables;
-  TQorScript_GlobalVariable_Entry& First = Variables.FindOrAdd("Game.Settings.IsInMultiplayer");
+  const TQorScript_GlobalVariable_Entry& First = Variables.FindOrAdd("Game.Settings.IsInMultiplayer");
   for (int I = 0; I < 100; ++I) Variables.SetInteger("filler" + std::to_string(I), I);
   EXPECT_EQ(&Variables.FindOrAdd("GAME.SETTINGS.ISINMULTIPLAYER"), &First);
   EXPECT_EQ(Variables.GetEntry(0), &First);
   EXPECT_EQ(Variables.GetInteger("FILLER99"), 99);
+}
+
+// The byte total counts each name once and each string slot at its current length.
+TEST(GlobalVariablesTest, ByteTotalFollowsEverySetterAndClear) {
+  TQorScript_GlobalVariables Variables;
+  Variables.SetInteger("abc", 1);
+  EXPECT_EQ(Variables.ByteTotal(), 3u);
+  Variables.SetString("ABC", "12345");
+  EXPECT_EQ(Variables.ByteTotal(), 8u);
+  Variables.SetString("abc", "1");
+  EXPECT_EQ(Variables.ByteTotal(), 4u);
+  Variables.SetChar("de", 'x');
+  Variables.SetFloat("de", 1.0f);
+  EXPECT_EQ(Variables.ByteTotal(), 6u);
+  Variables.Clear();
+  EXPECT_EQ(Variables.ByteTotal(), 0u);
+}
+
+struct TFitsCase {
+  const char* Label;
+  std::string Name;
+  std::optional<size_t> StringBytes;
+  bool Fits;
+};
+
+// Bounds of 3 names, names of 4 bytes, 20 bytes in all; the table holds "one" (string of 10
+// bytes) and "two": 16 bytes, two names.
+class GlobalVariablesFits : public testing::TestWithParam<TFitsCase> {};
+
+TEST_P(GlobalVariablesFits, BoundsNewNamesAndGrowthOnly) {
+  TQorScript_GlobalVariables Variables;
+  Variables.SetString("one", "0123456789");
+  Variables.SetInteger("two", 2);
+  const TGlobalVariableLimits Limits{3, 4, 20};
+  EXPECT_EQ(Variables.Fits(GetParam().Name, Limits, GetParam().StringBytes), GetParam().Fits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GlobalVariablesFits,
+    testing::Values(TFitsCase{"NewNameWithinBounds", "four", std::nullopt, true},
+                    TFitsCase{"NewNameTooLong", "fivey", std::nullopt, false},
+                    TFitsCase{"NewNameWithStringPastTotal", "x", 4, false},
+                    TFitsCase{"NewNameWithStringAtTotal", "x", 3, true},
+                    TFitsCase{"ExistingNameAnyCase", "ONE", std::nullopt, true},
+                    TFitsCase{"StringGrowsToTotal", "one", 14, true},
+                    TFitsCase{"StringGrowsPastTotal", "one", 15, false},
+                    TFitsCase{"EmptyStringOnExistingName", "two", 0, true}),
+    [](const auto& Info) { return std::string(Info.param.Label); });
+
+TEST(GlobalVariablesTest, FitsCountsNamesAndLetsShrinkingPastTheTotal) {
+  TQorScript_GlobalVariables Variables;
+  Variables.SetString("a", std::string(30, 'x'));  // the engine's setters are not bounded
+  Variables.SetInteger("b", 0);
+  const TGlobalVariableLimits Limits{2, 8, 20};
+  EXPECT_FALSE(Variables.Fits("c", Limits));        // a third name
+  EXPECT_TRUE(Variables.Fits("b", Limits));         // no growth
+  EXPECT_TRUE(Variables.Fits("a", Limits, 25));     // shrinks, still past the total
+  EXPECT_FALSE(Variables.Fits("b", Limits, 1));     // grows past it
 }
 
 }  // namespace

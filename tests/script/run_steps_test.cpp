@@ -3,6 +3,7 @@
 // stack, and pause at the same points under a step limit.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <limits>
 #include <ostream>
 
@@ -153,6 +154,24 @@ std::vector<TQorScript_Instruction> CountingLoop(uint8_t SumCode, uint8_t Counte
           Op(O::Pops), SnapshotOp(), kHalt};
 }
 
+// The same loop on two locals, addressed from the top as a routine's are.
+std::vector<TQorScript_Instruction> LocalCountingLoop(uint8_t SumCode, uint8_t CounterCode,
+                                                      int32_t First, int32_t Last) {
+  return {Op(O::Pushs, SumCode, 0), Op(O::Pushs, CounterCode, 0), Op(O::Pushs, SumCode, 0),
+          Op(O::Svar, 0, -2, 0), Op(O::Pushs, CounterCode, First), Op(O::Svar, 0, -1, 0),
+          Op(O::Pushs, T::Integer, Last),
+          // 7: the head
+          Op(O::Gvar, 0, -1, 0), Op(O::Gvar, 0, -1, 0), Op(O::Comp, 5), Op(O::Jumpc, 0, 23),
+          // 11: the body
+          Op(O::Gvar, 0, -2, 0), Op(O::Gvar, 0, -2, 0), Op(O::Opr, 2), Op(O::Svar, 0, -3, 0),
+          // 15: the step, ending the loop on a wrap
+          Op(O::Gvar, 0, -1, 0), Op(O::Gvar, 0, -2, 0), Op(O::Pushs, T::Integer, 1),
+          Op(O::Opr, 2), Op(O::Svar, 0, -3, 0), Op(O::Gvar, 0, -2, 0), Op(O::Comp, 3),
+          Op(O::Jumpc, 0, 7),
+          // 23
+          Op(O::Pops), SnapshotOp(), kHalt};
+}
+
 struct TLoopCase {
   const char* Name;
   uint8_t SumCode;
@@ -160,6 +179,7 @@ struct TLoopCase {
   int32_t First;
   int32_t Last;
   std::string Snapshot;
+  bool Local = false;
 };
 
 void PrintTo(const TLoopCase& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -169,7 +189,8 @@ class CountingLoopTest : public ::testing::TestWithParam<TLoopCase> {};
 TEST_P(CountingLoopTest, FusedStepsGiveTheInstructionsResult) {
   const TLoopCase& Case = GetParam();
   const TRunResult Result =
-      RunBothWays(CountingLoop(Case.SumCode, Case.CounterCode, Case.First, Case.Last));
+      RunBothWays((Case.Local ? LocalCountingLoop : CountingLoop)(Case.SumCode, Case.CounterCode,
+                                                                  Case.First, Case.Last));
   EXPECT_TRUE(Result.Errors.empty());
   EXPECT_EQ(Result.Snapshots, std::vector<std::string>{Case.Snapshot});
 }
@@ -188,7 +209,14 @@ INSTANTIATE_TEST_SUITE_P(
         TLoopCase{"ByteCounter", T::Integer, T::Byte, 250, 300, "[0:6] 1515 - [1:1] 0 - "},
         TLoopCase{"SingleSum", T::Single, T::Integer, 1, 4, "[0:7] 10.00 - [1:6] 5 - "},
         TLoopCase{"StringSumIgnoresNumbers", T::String, T::Integer, 1, 3,
-                  "[0:10] \"\" - [1:6] 4 - "}),
+                  "[0:10] \"\" - [1:6] 4 - "},
+        TLoopCase{"LocalIntegers", T::Integer, T::Integer, 1, 100, "[0:6] 5050 - [1:6] 101 - ",
+                  true},
+        TLoopCase{"LocalEndsOnTheCountersWrap", T::Integer, T::Integer, 2147483646, 2147483647,
+                  "[0:6] -3 - [1:6] -2147483648 - ", true},
+        TLoopCase{"LocalByteSum", T::Byte, T::Integer, 1, 30, "[0:1] 209 - [1:6] 31 - ", true},
+        TLoopCase{"LocalByteCounter", T::Integer, T::Byte, 250, 300, "[0:6] 1515 - [1:1] 0 - ",
+                  true}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // Where a run paused: instruction, stack, and whether it completed.
@@ -233,6 +261,42 @@ struct TEdgeCase {
 };
 
 void PrintTo(const TEdgeCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+std::vector<TQorScript_Instruction> Join(
+    std::initializer_list<std::vector<TQorScript_Instruction>> Parts) {
+  std::vector<TQorScript_Instruction> Program;
+  for (const std::vector<TQorScript_Instruction>& Part : Parts) {
+    Program.insert(Program.end(), Part.begin(), Part.end());
+  }
+  return Program;
+}
+// incm 1; copys mode 1 A; pushs integer K; comp <; pushs integer 0; comp <>; jumpc Target.
+std::vector<TQorScript_Instruction> CopyTest(int32_t A, int32_t K, int32_t Target) {
+  return {Op(O::Incm, 0, 1), Op(O::Copys, 1, A, 0), Op(O::Pushs, T::Integer, K), Op(O::Comp, 2),
+          Op(O::Pushs, T::Integer, 0), Op(O::Comp, 6), Op(O::Jumpc, 0, Target)};
+}
+// Stores integer Marker into absolute slot Slot; the stack keeps its height.
+std::vector<TQorScript_Instruction> Mark(int32_t Marker, int32_t Slot) {
+  return {Op(O::Pushs, T::Integer, Marker), Op(O::Svar, 1, Slot, 0)};
+}
+// incm 1; copys mode 1 A; svar absolute Slot.
+std::vector<TQorScript_Instruction> CopyStore(int32_t A, int32_t Slot) {
+  return {Op(O::Incm, 0, 1), Op(O::Copys, 1, A, 0), Op(O::Svar, 1, Slot, 0)};
+}
+// incm 1; copys mode 1 A; pushs integer 1; opr Operator.
+std::vector<TQorScript_Instruction> CopyChange(int32_t A, uint8_t Operator) {
+  return {Op(O::Incm, 0, 1), Op(O::Copys, 1, A, 0), Op(O::Pushs, T::Integer, 1),
+          Op(O::Opr, Operator)};
+}
+// Copies compared, stored and changed on a stack that reaches the point where it has to grow.
+std::vector<TQorScript_Instruction> CopiesNearGrowth() {
+  std::vector<TQorScript_Instruction> Program = {Op(O::Incm, 0, 1021), Op(O::Pushs, T::Integer, 6)};
+  for (int32_t I = 0; I < 4; ++I) {
+    const int32_t Here = static_cast<int32_t>(Program.size());
+    Program = Join({Program, CopyTest(-1, 3, Here + 7), CopyChange(-1, 2), CopyStore(-2, 1021)});
+  }
+  return Join({Program, {SnapshotOp(), kHalt}});
+}
 
 std::vector<TEdgeCase> EdgeCases() {
   const TQorScript_Instruction S = SnapshotOp();
@@ -281,6 +345,48 @@ std::vector<TEdgeCase> EdgeCases() {
         Op(O::Gvar, 1, 2000, 0), Op(O::Svar, 1, 0, 0), Op(O::Decm, 0, 2000), S, kHalt}},
       {"ReturnAddressOfTheWrongKind", {Op(O::Pushs, T::Integer, 3), Op(O::Disc, 0, 0)}},
       {"ReturnToTheLargestIndex", {Op(O::Pushs, T::Cardinal, kInt32Max), Op(O::Disc, 0, 0)}},
+      {"CopiesUsedAtOnceNearAGrowth", CopiesNearGrowth()},
+      {"CopyTestedOnEveryKind",
+       Join({{Op(O::Pushs, T::Integer, 1), Op(O::Pushs, T::Byte, 7), Op(O::Pushs, T::String, 0),
+              Op(O::Pushs, T::Single, 0), Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 0),
+              Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 0)},
+             CopyTest(-5, 2, 17), Mark(10, 4), CopyTest(-7, 3, 26), Mark(11, 5),
+             CopyTest(-8, 2, 35), Mark(12, 6), CopyTest(-6, 2, 44), Mark(13, 7), {S, kHalt}})},
+      {"CopyComparedWithoutTheTest",
+       {Op(O::Pushs, T::Integer, 4), Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0),
+        Op(O::Pushs, T::Integer, 4), Op(O::Comp, 1), Op(O::Jumpc, 0, 7), S, S, kHalt}},
+      {"CopyOfAnEmptySlot",
+       {Op(O::Incm, 0, 1), Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Svar, 0, -1, 0), S,
+        kHalt}},
+      {"CopyStoredIntoItself",
+       {Op(O::Pushs, T::Integer, 9), Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0),
+        Op(O::Svar, 0, 0, 0), S, kHalt}},
+      {"CopyStoredOnEveryKind",
+       Join({{Op(O::Pushs, T::String, 0), Op(O::Pushs, T::Single, 1065353216),
+              Op(O::Pushs, T::Byte, 3), Op(O::Pushs, T::Cardinal, 5)},
+             CopyStore(-3, 2), CopyStore(-1, 1), CopyStore(-4, 3), CopyStore(-2, 0),
+             {S, Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Svar, 1, 99999, 0), kHalt}})},
+      {"CopyChangedOnEveryKind",
+       Join({{Op(O::Pushs, T::Integer, kInt32Max)}, CopyChange(-1, 2), {Op(O::Pushs, T::Byte, 255)},
+             CopyChange(-1, 3), {Op(O::Pushs, T::String, 0)}, CopyChange(-1, 2), {S, kHalt}})},
+      {"SumStoredAndPopped",
+       {Op(O::Pushs, T::Integer, 100), Op(O::Pushs, T::Integer, 2), Op(O::Pushs, T::Integer, 3),
+        Op(O::Noop), Op(O::Opr, 2), Op(O::Svar, 0, -1, 0), S, Op(O::Pushs, T::Integer, 7),
+        Op(O::Pushs, T::Integer, kInt32Max), Op(O::Noop), Op(O::Opr, 3), Op(O::Svar, 1, 0, 0), S,
+        Op(O::Gvar, 0, 1, 0), kHalt}},
+      {"SumStoredThroughAnAlias",
+       {Op(O::Pushs, T::Integer, 1), Op(O::Pushs, T::Integer, 50), Op(O::Incm, 0, 1),
+        Op(O::Moves, 1, 0, 0), Op(O::Pushs, T::Integer, 4), Op(O::Noop), Op(O::Opr, 2),
+        Op(O::Svar, 1, 1, 0), S, kHalt}},
+      {"SumStoredIntoItselfOrItsRightSide",
+       {Op(O::Pushs, T::Integer, 1), Op(O::Pushs, T::Integer, 2), Op(O::Noop), Op(O::Opr, 2),
+        Op(O::Svar, 0, 0, 0), S, Op(O::Pushs, T::Integer, 3), Op(O::Noop), Op(O::Opr, 2),
+        Op(O::Svar, 0, 1, 0), kHalt}},
+      {"SumOfOtherKindsStored",
+       {Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Byte, 200), Op(O::Pushs, T::Integer, 100),
+        Op(O::Noop), Op(O::Opr, 2), Op(O::Svar, 1, 0, 0), Op(O::Pushs, T::Single, 1065353216),
+        Op(O::Pushs, T::Integer, 1), Op(O::Noop), Op(O::Opr, 3), Op(O::Svar, 1, 0, 0), S,
+        Op(O::Noop), Op(O::Opr, 2), Op(O::Svar, 1, 0, 0), kHalt}},
   };
 }
 

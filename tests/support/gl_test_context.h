@@ -1,34 +1,28 @@
 #pragma once
-// A headless OpenGL context for tests: EGL on Mesa's surfaceless platform with a small pbuffer as
-// the default frame buffer, compatibility profile, no X server needed. The context is current on
-// the creating thread from construction to destruction. GL entry points come through libepoxy,
-// the same way the engine reaches them.
+// The headless OpenGL context (platform/headless_gl_context.h) as the tests use it, and a fixture
+// that gives each test a fresh one.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include "platform/headless_gl_context.h"
 
 namespace qorvex::test {
 
 class GlTestContext {
  public:
   // Throws std::runtime_error when no EGL display, config, context or pbuffer can be had.
-  GlTestContext(int width, int height);
-  ~GlTestContext();
-  GlTestContext(const GlTestContext&) = delete;
-  GlTestContext& operator=(const GlTestContext&) = delete;
+  GlTestContext(int width, int height) : context_(width, height) {}
 
-  int width() const { return width_; }
-  int height() const { return height_; }
+  int width() const { return context_.Width(); }
+  int height() const { return context_.Height(); }
   // Makes this context current again (after a test released it) or releases it.
-  void MakeCurrent();
-  void Release();
+  void MakeCurrent() { context_.MakeCurrent(); }
+  void Release() { context_.Release(); }
 
  private:
-  struct Handles;
-  std::unique_ptr<Handles> handles_;
-  int width_;
-  int height_;
+  THeadlessGLContext context_;
 };
 
 // Fixture: a fresh 64x64 context per test, cleared to black, identity matrices.

@@ -1,9 +1,3 @@
-// PENDING: not built. It waits for the level snapshot routines and the render_map tool of the
-// level-rendering work, and for the mirror pass; the routine names below are placeholders for
-// that interface (src/level/level_snapshot.h: prepare a loaded level as the engine's LoadLevel
-// and PrepareLevel do, draw one frame from an eye and camera angles). Move it to
-// tests/level/demo_map_gl_test.cpp once those land, adjusting the two calls.
-//
 // The shipped demo map drawn headlessly at 128 x 128 from start marker 0, fog switched off so
 // colours compare exactly: room B's far wall seen through the doorway, the clear colour there
 // with the portal closed, a picture place beside the doorway showing "Frame", and the mirror's
@@ -62,11 +56,11 @@ class DemoMapGlTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(Map.Loaded);
     Map.Level.Fog->Enabled = 0;
-    PrepareLevelSnapshot(Map.Level);  // placeholder name
+    PrepareLevelSnapshot(Map.Level, kSide, kSide);
     ASSERT_TRUE(Map.Level.GetStartPosition(0, Eye, 1.9, Angles));
   }
   test::Rgba PixelOf(const TVec3d& Point) {
-    DrawLevelSnapshot(Map.Level, Eye, Angles);  // placeholder name
+    RenderLevelSnapshot(Map.Level, Eye, Angles, kSide, kSide);
     int X = 0, Y = 0;
     Project(Eye, Angles.y, Point, X, Y);
     return test::ReadFramePixel(X, Y);

@@ -1,0 +1,36 @@
+#pragma once
+// TEngineHost: what the engine asks of the viewer's main window, which implements it. The engine
+// holds a non-owning pointer that the window sets after creating the engine and clears before
+// freeing it; without a host the engine skips these steps (tests, tools). Main thread only.
+#include <cstdint>
+
+#include "core/point.h"
+
+namespace qorvex {
+
+class TEngineHost {
+ public:
+  virtual ~TEngineHost() = default;
+
+  // Viewport and perspective of the render panel for Width x Height; -1 for either means the
+  // panel's client size. The model-view matrix is current afterwards.
+  virtual void SetupProjection(int32_t Width, int32_t Height) = 0;
+  // The next frame time counts from now (after loading).
+  virtual void ResetTimer() = 0;
+  // Draws one frame of the render panel at once.
+  virtual void RenderOneFrame() = 0;
+  // Handles the pending window messages.
+  virtual void ProcessMessages() = 0;
+  // The main window's render mode: 1 intro, 2 menus, 3 menu only, 4 in game.
+  virtual void SetRenderMode(int32_t Mode) = 0;
+  // The mouse cursor in screen pixels (mouse look).
+  virtual TPoint GetCursorPos() = 0;
+  virtual void SetCursorPos(const TPoint& Position) = 0;
+
+ protected:
+  TEngineHost() = default;
+  TEngineHost(const TEngineHost&) = default;
+  TEngineHost& operator=(const TEngineHost&) = default;
+};
+
+}  // namespace qorvex

@@ -1,0 +1,235 @@
+// The mirror pass: the scene seen in each mirror in view, drawn into its reflection texture
+// before the level's frame.
+#include "level/mirror_render.h"
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <limits>
+
+#include "core/engine_options.h"
+#include "core/script_event.h"
+#include "level/level.h"
+#include "level/node_walk.h"
+#include "level/reflection_texture_size.h"
+#include "level/smoke_generator.h"
+#include "platform/gl_texture_support.h"
+
+namespace qorvex {
+
+int32_t ReflectionFrameCounter = 0;
+
+void ResetReflectionFrameCounter() { ReflectionFrameCounter = 0; }
+
+namespace {
+
+// A plane that every portal of a map passes.
+constexpr TVec4d kOpenClipPlane{1, 0, 0, 100000};
+
+bool IsMirror(const TLevel_Polygon& Polygon) {
+  return Polygon.ReflectionType == 2 || Polygon.ReflectionType == 4;
+}
+
+void SetClipPlane(const TVec4d& Plane) {
+  const std::array<GLdouble, 4> Equation = {Plane.x, Plane.y, Plane.z, Plane.w};
+  glClipPlane(GL_CLIP_PLANE0, Equation.data());
+}
+
+// The mirror transform of steps with DoScaleReflection: the reflection about the plane with the
+// constant D, or the mirror's scale.
+void MultiplyMirrorTransform(const TLevel_Polygon& Mirror, double D) {
+  if (Mirror.UseCalReflectMatrix) {
+    const TMatrix4d Reflection =
+        Matrix4dReflection({Mirror.Normal.x, Mirror.Normal.y, Mirror.Normal.z, D});
+    glMultMatrixd(Reflection.data());
+  } else {
+    const TVec3f& S = Mirror.MirrorMatrixScale;
+    glScaled(S.x, S.y, S.z);
+  }
+}
+
+// A blended list drawn entry by entry, without its smoke generators: smoke reaches a reflection
+// through the Positions group only.
+void DrawBlendedWithoutSmoke(TLevel_RootObject& List, double DeltaTime, double TotalTime) {
+  for (TLevel_RootObject* Entry : List.Children.Items()) {
+    if (Entry == nullptr || dynamic_cast<TSmokeGenerator*>(Entry) != nullptr) continue;
+    Entry->DoRender(DeltaTime, TotalTime);
+    Entry->AfterRender();
+  }
+}
+
+}  // namespace
+
+TVec4d MirrorClipPlane(const TLevel_Polygon& Mirror, const TVec3d& CameraPos) {
+  const bool Behind = Mirror.DistanceFromPlane(CameraPos) < 0;
+  const bool Inverted = Mirror.InverseClipPlane != (Mirror.TwoSidedReflection && Behind);
+  TVec4d Plane = Inverted ? Mirror.GetInversedClipPlane()
+                          : TVec4d{Mirror.Normal.x, Mirror.Normal.y, Mirror.Normal.z,
+                                   Mirror.HesseDeterminate};
+  if (Mirror.ReflectClipOffset != 0) {
+    const double Scale = 1 + (Inverted ? -Mirror.ReflectClipOffset : Mirror.ReflectClipOffset);
+    Plane.x *= Scale;
+    Plane.y *= Scale;
+    Plane.z *= Scale;
+  }
+  return Plane;
+}
+
+void TLevel::SaveMirrorStates() {
+  for (TLevel_Portal* Portal : Portals->Items()) Portal->Visited = 0;
+  for (const std::unique_ptr<TLevelRoom>& Room : Rooms) {
+    Room->MirrorSavedState = Room->LevelRoomState;
+    Room->LevelRoomState = 0;
+  }
+}
+
+void TLevel::RestoreMirrorStates() {
+  for (const std::unique_ptr<TLevelRoom>& Room : Rooms) {
+    Room->LevelRoomState = Room->MirrorSavedState;
+  }
+}
+
+void TLevel::RenderReflections(TLevelRoom& Room, bool WithDisplayLists, double DeltaTime,
+                               double TotalTime) {
+  if (CurrentFrustum != nullptr) CurrentFrustum->CalculateFromGL();
+  TLevel_RootObject* List = UseRenderLists != 0 ? Room.ReflectElements.get() : Room.Geometry.Get();
+  bool Drew = false;
+  if (List != nullptr) {
+    const TMirrorContext Context{Room, WithDisplayLists, DeltaTime, TotalTime};
+    ForEachNode(*List, [&](TLevel_RootObject& Node) {
+      auto* Mirror = dynamic_cast<TLevel_Polygon*>(&Node);
+      if (Mirror == nullptr || !IsMirror(*Mirror)) return;
+      Drew = RenderMirror(*Mirror, false, Context) || Drew;
+      if (Mirror->ReflectionType != 4 || EngineOptions.iUseShaders != 1) return;
+      // The second texture holds the view from the other side.
+      Mirror->DoScaleReflection = !Mirror->DoScaleReflection;
+      Mirror->InverseClipPlane = !Mirror->InverseClipPlane;
+      Drew = RenderMirror(*Mirror, true, Context) || Drew;
+      Mirror->DoScaleReflection = !Mirror->DoScaleReflection;
+      Mirror->InverseClipPlane = !Mirror->InverseClipPlane;
+    });
+  }
+  if (Drew) {
+    ReflectionFrameCounter = 0;
+  } else if (ReflectionFrameCounter < std::numeric_limits<int32_t>::max()) {
+    ++ReflectionFrameCounter;
+  }
+}
+
+bool TLevel::RenderMirror(TLevel_Polygon& Mirror, bool Second, const TMirrorContext& Context) {
+  // Textures are made at the size rule's value and made again when that changes (a resized
+  // window, or a script that changed the requested size).
+  const TReflectionTextureSize Size = ReflectionTextureSize(
+      std::max<int16_t>(Mirror.ReflectionTexWidth, 2),
+      std::max<int16_t>(Mirror.ReflectionTexHeight, 2), iViewPortWidth, iViewPortHeight,
+      CurrentTextureCapabilities().maxTextureSize);
+  const uint32_t& Texture = Second ? Mirror.ReflectionTexture2 : Mirror.ReflectionTexture;
+  if (Texture == 0 || Size != Mirror.ReflectionTexSize) Mirror.CreateReflectionTextures();
+
+  if (EngineOptions.iReflectUpdateCount > ReflectionFrameCounter || MirrorsEnabled == 0 ||
+      Mirror.ReflectionVisible == 0 || Mirror.Vertices.size() < 2 ||
+      (Mirror.DoCullFace && Mirror.DistanceFromPlane(vCameraPosition) < 0)) {
+    return false;
+  }
+  RunScriptEvent(&Mirror, Mirror.BeforeMirrorScript);
+  const TReflectionTextureSize Drawn = Mirror.ReflectionTexSize;
+
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glViewport(0, 0, Drawn.Width, Drawn.Height);
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+
+  const TVec4d Clip = MirrorClipPlane(Mirror, vCameraPosition);
+  SetClipPlane(Clip);
+  if (Mirror.UseBeforeReflectClip) {
+    glEnable(GL_CLIP_PLANE0);
+  } else {
+    glDisable(GL_CLIP_PLANE0);
+  }
+  if (Mirror.DoScaleReflection) glCullFace(GL_FRONT);
+  ReflectionScaled = Mirror.DoScaleReflection;
+
+  // The skybox turned by the camera and mirrored, without translation.
+  glLoadIdentity();
+  glRotated(vCameraView.x, 1, 0, 0);
+  glRotated(vCameraView.y, 0, 1, 0);
+  glRotated(vCameraView.z, 0, 0, 1);
+  if (Mirror.DoScaleReflection) MultiplyMirrorTransform(Mirror, 0);
+  glDisable(GL_CLIP_PLANE0);
+  glRotated(-vCameraView.z, 0, 0, 1);
+  DrawSkyBox(false, false, Context.DeltaTime, Context.TotalTime, true, 0.0);
+  glRotated(vCameraView.z, 0, 0, 1);
+  if (Mirror.UseBeforeReflectClip) glEnable(GL_CLIP_PLANE0);
+
+  glLoadMatrixf(CameraMatrix.data());
+  if (Mirror.DoScaleReflection) MultiplyMirrorTransform(Mirror, Mirror.HesseDeterminate);
+  if (!Mirror.UseCalReflectMatrix) {
+    const TVec3d& V = Mirror.Vertices[0];
+    const TVec3f& T = Mirror.MirrorMatrixTranslate;
+    glTranslated(V.x * T.x, V.y * T.y, V.z * T.z);
+  }
+  SetClipPlane(Clip);
+  RenderingMirror = true;
+
+  TLevelRoom& Room = Context.Room;
+  if (!Context.WithDisplayLists) {
+    Mirror.SetIsVisible(false);
+    Room.Root->DoRender(Context.DeltaTime / 2, Context.TotalTime);
+    Mirror.SetIsVisible(true);
+    if (Room.OnRender) {
+      Room.OnRender(&Room, &Room, Context.DeltaTime, Context.TotalTime, Mirror.DoScaleReflection);
+    }
+  } else if (UseRenderLists != 0 && CurrentFrustum != nullptr) {
+    SaveMirrorStates();
+    CurrentFrustum->SavePlanes();
+    CurrentFrustum->CalculateFromGL();
+    TraverseFromMirror(Room, vCameraPosition, nullptr, kOpenClipPlane, 2);
+    CurrentFrustum->RestorePlanes();
+    Room.LevelRoomState = 2;
+    bool First = true;
+    for (const std::unique_ptr<TLevelRoom>& Each : Rooms) {
+      if (Each->LevelRoomState != 2) continue;
+      DrawRoomIntoMirror(*Each, Mirror, First, Context);
+      First = false;
+    }
+    RestoreMirrorStates();
+  } else {
+    DrawRoomIntoMirror(Room, Mirror, true, Context);
+  }
+
+  RenderingMirror = false;
+  ++RenderPassCount;
+  glDisable(GL_CLIP_PLANE0);
+  if (Mirror.DoScaleReflection) glCullFace(GL_BACK);
+  RunScriptEvent(&Mirror, Mirror.AfterMirrorScript);
+
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, Second ? Mirror.ReflectionTexture2 : Mirror.ReflectionTexture);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, Drawn.Width, Drawn.Height);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glViewport(0, 0, iViewPortWidth, iViewPortHeight);
+  return true;
+}
+
+void TLevel::DrawRoomIntoMirror(TLevelRoom& Room, TLevel_Polygon& Mirror, bool WithActors,
+                                const TMirrorContext& Context) {
+  const double DeltaTime = Context.DeltaTime, TotalTime = Context.TotalTime;
+  if (Room.DisplayList != 0) glCallList(Room.DisplayList);
+  if (EngineOptions.bReflectSmoke && Room.Positions) Room.Positions->DoRender(DeltaTime, TotalTime);
+  TLevelRoom::ShowSurfacesByBlending(Room.ShaderElements.get(), false);
+  TLevelRoom::ShowSurfacesByBlending(Room.ReflectElements.get(), false);
+  Mirror.SetIsVisible(false);
+  Room.ShaderElements->DoRender(DeltaTime, TotalTime);
+  Room.ReflectElements->DoRender(DeltaTime, TotalTime);
+  TLevelRoom& MirrorRoom = Context.Room;
+  if (WithActors && MirrorRoom.OnRender) {
+    MirrorRoom.OnRender(&MirrorRoom, &MirrorRoom, DeltaTime, TotalTime, Mirror.DoScaleReflection);
+  }
+  TLevelRoom::ShowSurfacesByBlending(Room.BlendedElements.get(), true);
+  Mirror.SetIsVisible(false);
+  DrawBlendedWithoutSmoke(*Room.BlendedElements, DeltaTime, TotalTime);
+  Mirror.SetIsVisible(true);
+}
+
+}  // namespace qorvex

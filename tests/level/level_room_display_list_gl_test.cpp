@@ -1,0 +1,141 @@
+// A room's display list on the headless context: textures uploaded before compiling, the render
+// lists left out and shown again, a list closed on every path, rooms without a Geometry group.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/engine_options.h"
+#include "core/script_event.h"
+#include "level/level_room.h"
+#include "level/plane.h"
+#include "platform/gl_bitmap_2d.h"
+#include "support/gl_pixels.h"
+#include "support/gl_test_context.h"
+#include "support/portal_rooms.h"
+#include "support/recording_script_target.h"
+#include "support/texture_pool_fixture.h"
+
+namespace qorvex {
+namespace {
+
+using test::Rgba;
+
+const Rgba kWallColour{200, 180, 160, 255};
+
+GLint Integer(GLenum Name) {
+  GLint Value = 0;
+  glGetIntegerv(Name, &Value);
+  return Value;
+}
+
+class RoomDisplayList : public test::GlTest {
+ protected:
+  void SetUp() override {
+    test::GlTest::SetUp();
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(0, kWidth, 0, kHeight, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    SetScriptEventTarget(&Scripts);
+    test::OpenPoolFromFiles(
+        Pool, {{"", "ENTRYNAME", "Walls", ccStored},
+               test::TextureFile("wall", "DATA", test::SolidBmp(16, 16, 200, 180, 160)),
+               test::TextureFile("broken", "DATA", "not a picture")});
+  }
+  void TearDown() override {
+    SetScriptEventTarget(nullptr);
+    FlushFreedNodes();
+    test::GlTest::TearDown();
+  }
+
+  // A square from (8, 8) to (56, 56) under Parent, textured with Texture ("" for none).
+  TLevel_Plane* AddSquare(TLevel_RootObject& Parent, const std::string& Texture) {
+    TLevel_Plane* Plane = test::AddQuad(Parent, {{{8, 8, 0}, {56, 8, 0}, {56, 56, 0}, {8, 56, 0}}});
+    Plane->DoTexture1 = !Texture.empty();
+    Plane->Texture1Name = Texture;
+    Plane->BindTexture1(&Pool);
+    return Plane;
+  }
+  void Clear() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
+
+  TLevel_TexturePoolEntry Pool;
+  test::RecordingScriptTarget Scripts;
+};
+
+TEST_F(RoomDisplayList, TexturesAreUploadedBeforeTheListIsCompiled) {
+  TLevelRoom Room;
+  AddSquare(*Room.Geometry, "wall");
+  Room.BuildDisplayList(0, 0);
+  ASSERT_NE(Room.DisplayList, 0u);
+  EXPECT_EQ(Integer(GL_LIST_INDEX), 0);
+  TglBitmap2D* Texture = nullptr;
+  ASSERT_TRUE(Pool.BindTexture("wall", Texture, false, GL_TEXTURE_2D));
+  EXPECT_EQ(test::TextureLevelParameter(Texture->ID(), GL_TEXTURE_WIDTH), 16);
+  glDisable(GL_TEXTURE_2D);
+
+  const int32_t Memory = iLoadedTextureMemory;
+  Clear();
+  Room.RenderGeometry(true, 0, 0);
+  EXPECT_EQ(test::ReadFramePixel(32, 32), kWallColour);
+  Clear();
+  Room.RenderGeometry(true, 0, 0);
+  EXPECT_EQ(test::ReadFramePixel(32, 32), kWallColour);
+  EXPECT_EQ(iLoadedTextureMemory, Memory);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(RoomDisplayList, ListedSurfacesAreLeftOutAndShownAfterwards) {
+  TLevelRoom Room;
+  TLevel_Plane* Shader = AddSquare(*Room.Geometry, "");
+  Shader->Color = {0, 1, 0, 1};
+  Shader->SetIsVisible(false);
+  Room.ShaderElements->Children.Add(Shader);
+  Room.BuildDisplayList(0, 0);
+  EXPECT_TRUE(Shader->IsVisible);
+  Clear();
+  Room.RenderGeometry(true, 0, 0);
+  EXPECT_EQ(test::ReadFramePixel(32, 32), (Rgba{0, 0, 0, 0}));
+}
+
+TEST_F(RoomDisplayList, UndecodableTextureStillGivesAClosedList) {
+  TLevelRoom Room;
+  AddSquare(*Room.Geometry, "broken")->Color = {0, 0, 1, 1};
+  Room.BuildDisplayList(0, 0);
+  ASSERT_NE(Room.DisplayList, 0u);
+  EXPECT_EQ(Integer(GL_LIST_INDEX), 0);
+  Clear();
+  Room.RenderGeometry(true, 0, 0);
+  EXPECT_EQ(test::ReadFramePixel(32, 32), (Rgba{0, 0, 255, 255}));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(RoomDisplayList, DrawingThatRaisesClosesTheListAndShowsTheSurfaces) {
+  TLevelRoom Room;
+  TLevel_Plane* Blended = AddSquare(*Room.Geometry, "");
+  Blended->SetIsVisible(false);
+  Room.BlendedElements->Children.Add(Blended);
+  AddSquare(*Room.Geometry, "")->BeforeRenderScript = "Wall.Fails";
+  Scripts.onRun = [](std::string_view) { throw std::runtime_error("script failed"); };
+  EXPECT_THROW(Room.BuildDisplayList(0, 0), std::runtime_error);
+  EXPECT_EQ(Integer(GL_LIST_INDEX), 0);
+  EXPECT_TRUE(Blended->IsVisible);
+  Scripts.onRun = nullptr;
+  Room.RenderGeometry(true, 0, 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(RoomDisplayList, RoomWithoutGeometryIsDrawnFromItsTree) {
+  TLevelRoom Room;
+  Room.Root->Children.Clear(true);
+  ASSERT_FALSE(Room.Geometry);
+  AddSquare(*Room.Root, "")->Color = {1, 0, 0, 1};
+  Room.BuildDisplayList(0, 0);
+  EXPECT_EQ(Room.DisplayList, 0u);
+  Clear();
+  Room.RenderGeometry(true, 0, 0);
+  EXPECT_EQ(test::ReadFramePixel(32, 32), (Rgba{255, 0, 0, 255}));
+}
+
+}  // namespace
+}  // namespace qorvex

@@ -1,0 +1,148 @@
+// render_map: draws one frame of a map headlessly into a BMP picture.
+//   render_map MAP PICTURE [--size WxH] [--marker N]
+// The view is the one a player respawning at start place N (default 0) gets: the marker's
+// position raised by the player's eye height, turned by its direction. Size defaults to
+// 640x480. Textures come from the texture folders of the program folder the tool runs in
+// (application-folder mode). Exit code 0 on success; 1 with one line on standard error when the
+// map cannot be loaded, has no such start place or the picture cannot be written; 2 for wrong
+// arguments.
+#include <epoxy/gl.h>
+
+#include <charconv>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/atomic_file.h"
+#include "core/engine_options.h"
+#include "core/folders.h"
+#include "level/level.h"
+#include "level/level_snapshot.h"
+#include "platform/headless_gl_context.h"
+#include "platform/picture_writer.h"
+
+namespace qorvex {
+namespace {
+
+// The player's eye above the floor, as a respawn places it.
+constexpr double kPlayerHeight = 1.9;
+constexpr int kMaxSide = 8192;
+
+struct TOptions {
+  std::string Map;
+  std::string PictureFile;
+  int Width = 640;
+  int Height = 480;
+  int Marker = 0;
+};
+
+bool ParseInt(std::string_view Text, int& Value) {
+  const char* End = Text.data() + Text.size();
+  const auto [Ptr, Error] = std::from_chars(Text.data(), End, Value);
+  return Error == std::errc() && Ptr == End;
+}
+
+bool ParseSize(std::string_view Text, int& Width, int& Height) {
+  const size_t X = Text.find('x');
+  if (X == std::string_view::npos) return false;
+  return ParseInt(Text.substr(0, X), Width) && ParseInt(Text.substr(X + 1), Height) &&
+         Width > 0 && Height > 0 && Width <= kMaxSide && Height <= kMaxSide;
+}
+
+bool ParseArguments(int Argc, char** Argv, TOptions& Options) {
+  std::vector<std::string_view> Positional;
+  for (int i = 1; i < Argc; ++i) {
+    const std::string_view Arg = Argv[i];
+    if (Arg == "--size" || Arg == "--marker") {
+      if (i + 1 >= Argc) return false;
+      const std::string_view Value = Argv[++i];
+      const bool Parsed = Arg == "--size" ? ParseSize(Value, Options.Width, Options.Height)
+                                          : ParseInt(Value, Options.Marker);
+      if (!Parsed) return false;
+    } else if (Arg.starts_with("--")) {
+      return false;
+    } else {
+      Positional.push_back(Arg);
+    }
+  }
+  if (Positional.size() != 2) return false;
+  Options.Map = Positional[0];
+  Options.PictureFile = Positional[1];
+  return true;
+}
+
+// The frame buffer as an Rgb8 picture, rows top-down.
+Picture ReadFrame(int Width, int Height) {
+  std::vector<uint8_t> Rgba(static_cast<size_t>(Width) * Height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, Rgba.data());
+  Picture Frame;
+  Frame.width = Width;
+  Frame.height = Height;
+  Frame.format = PixelFormat::Rgb8;
+  Frame.pixels.resize(static_cast<size_t>(Width) * Height * 3);
+  for (int y = 0; y < Height; ++y) {
+    const uint8_t* From = &Rgba[static_cast<size_t>(Height - 1 - y) * Width * 4];
+    uint8_t* To = &Frame.pixels[static_cast<size_t>(y) * Width * 3];
+    for (int x = 0; x < Width; ++x) {
+      To[x * 3] = From[x * 4];
+      To[x * 3 + 1] = From[x * 4 + 1];
+      To[x * 3 + 2] = From[x * 4 + 2];
+    }
+  }
+  return Frame;
+}
+
+void WritePicture(const std::string& FileName, const Picture& Frame) {
+  const std::vector<uint8_t> Bytes = WriteBmp(Frame);
+  TAtomicFile File(FileName);
+  File.Stream().WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+  File.Commit();
+}
+
+int Fail(const std::string& Message) {
+  std::fprintf(stderr, "render_map: %s\n", Message.c_str());
+  return 1;
+}
+
+int Run(const TOptions& Options) {
+  UseApplicationFolder = true;
+  InitFolders(GetProgramFolder());
+  // The engine's settings for a visit: no editor icons, no path-node overlay.
+  EditorMode = false;
+  DrawingPathNodeOverlay = false;
+
+  THeadlessGLContext Context(Options.Width, Options.Height);
+  TLevel Level;
+  Level.PackageIndex->ScanFolder(TexturesFolder, true);
+  Level.PackageIndex->ScanFolder(UserTexturesFolder, false);
+  Level.UseRenderLists = 1;
+  if (!Level.LoadFromFile(Options.Map)) return Fail("cannot load the map " + Options.Map);
+  TVec3d Eye, Angles;
+  if (!Level.GetStartPosition(Options.Marker, Eye, kPlayerHeight, Angles)) {
+    return Fail("the map has no start place " + std::to_string(Options.Marker));
+  }
+  PrepareLevelSnapshot(Level, Options.Width, Options.Height);
+  RenderLevelSnapshot(Level, Eye, Angles, Options.Width, Options.Height);
+  glFinish();
+  WritePicture(Options.PictureFile, ReadFrame(Options.Width, Options.Height));
+  return 0;
+}
+
+}  // namespace
+}  // namespace qorvex
+
+int main(int argc, char** argv) {
+  qorvex::TOptions Options;
+  if (!qorvex::ParseArguments(argc, argv, Options)) {
+    std::fprintf(stderr, "usage: render_map MAP PICTURE [--size WxH] [--marker N]\n");
+    return 2;
+  }
+  try {
+    return qorvex::Run(Options);
+  } catch (const std::exception& Error) {
+    return qorvex::Fail(Error.what());
+  }
+}
