@@ -24,6 +24,7 @@
 #include "level/level.h"
 #include "level/map_package_writer.h"
 #include "platform/disk_path.h"
+#include "platform/gl_projection.h"
 #include "support/gl_test_context.h"
 #include "support/recording_script_target.h"
 #include "support/scoped_values.h"
@@ -33,10 +34,20 @@ namespace {
 
 constexpr int kW = 87, kS = 83, kD = 68, kShift = 16, kCaps = 20, kSpace = 32;
 
-// The main window as the engine sees it: a cursor that tests place and read back.
+constexpr double kFieldOfView = 60;
+constexpr int kSide = 64;  // the fixture context's side
+
+// The main window as the engine sees it: a 60 degree perspective over the context, and a cursor
+// that tests place and read back.
 class FakeHost : public TEngineHost {
  public:
-  void SetupProjection(int32_t, int32_t) override {}
+  void SetupProjection(int32_t, int32_t) override {
+    glViewport(0, 0, kSide, kSide);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    MultiplyPerspective(kFieldOfView, 1, 0.1, 100);
+    glMatrixMode(GL_MODELVIEW);
+  }
   void ResetTimer() override {}
   void RenderOneFrame() override {}
   void ProcessMessages() override {}
@@ -67,6 +78,8 @@ class PlayerWalkGl : public test::GlTest {
     engine_ = std::make_unique<TQorvexEngine_Collision>();
     engine_->SetHost(&host_);
     ASSERT_TRUE(engine_->LoadLevel(mapFile_));
+    EngineOptions.dFieldOfView = kFieldOfView;
+    host_.SetupProjection(-1, -1);
   }
   void TearDown() override {
     engine_.reset();
@@ -375,7 +388,6 @@ TEST_F(PlayerWalkGl, ActivationGivesLensFlaresTheirVisibilityTest) {
   auto& flare = dynamic_cast<TLevel_LensFlare&>(*room.PostSceneElements->Children.ItemI(0));
   ASSERT_TRUE(flare.OnVisibilityTest);
   Stand({0, 1.95, 0});
-  EngineOptions.dFieldOfView = 45;
   bool visible = true;
   flare.OnVisibilityTest(flare, visible);
   EXPECT_FALSE(visible) << "behind the wall";
@@ -383,6 +395,18 @@ TEST_F(PlayerWalkGl, ActivationGivesLensFlaresTheirVisibilityTest) {
   visible = true;
   flare.OnVisibilityTest(flare, visible);
   EXPECT_TRUE(visible);
+}
+
+TEST_F(PlayerWalkGl, AFlareBehindTheWallStaysDarkAndOneInSightFadesIn) {
+  auto& flare = dynamic_cast<TLevel_LensFlare&>(
+      *engine_->Level().Rooms.at(0)->PostSceneElements->Children.ItemI(0));
+  Stand({0, 1.95, 0});
+  Frames(10, 0.05);
+  EXPECT_EQ(flare.Visibility, 0) << "behind the wall";
+  // Beside the wall, turned towards the flare.
+  Stand({6, 1.95, 0}, {0, -std::atan2(6.0, 12.0) * 180 / 3.14159265358979, 0});
+  Frames(10, 0.05);
+  EXPECT_GT(flare.Visibility, 0);
 }
 
 }  // namespace
