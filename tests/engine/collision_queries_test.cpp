@@ -9,6 +9,7 @@
 
 #include "core/engine_options.h"
 #include "core/script_event.h"
+#include "engine/camera.h"
 #include "engine/engine_actor.h"
 #include "engine/walk_level.h"
 #include "level/circle.h"
@@ -70,6 +71,15 @@ TEST(ViewDirectionTest, ForwardIsMinusZTurnedByPitchAndYaw) {
   ExpectNear(ViewDirectionOf({90, 0, 0}), {0, -1, 0}, "pitch 90 looks down");
   const double c = std::cos(45 * kDegrees);
   ExpectNear(ViewDirectionOf({-45, -90, 0}), {-c, c, 0}, "up and left");
+}
+
+TEST(ViewDirectionTest, IsTheWayTheCameraFliesForward) {
+  for (const TVec3d angles : {TVec3d{0, 0, 0}, TVec3d{20, 35, 0}, TVec3d{-60, 200, 5}}) {
+    TDGL_Framework_Camera camera;
+    camera.SetRotation(angles);
+    ASSERT_TRUE(camera.Move(true, -1));  // a negative distance moves forward
+    ExpectNear(camera.Position, ViewDirectionOf(angles), "angles " + std::to_string(angles.y));
+  }
 }
 
 // --- FindFloor ---------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "engine_folders.h"
 #include "engine_singletons.h"
 #include "level/lens_flare.h"
+#include "level/light.h"
 #include "level/level.h"
 #include "level/map_package_writer.h"
 #include "platform/disk_path.h"
@@ -407,6 +408,22 @@ TEST_F(PlayerWalkGl, AFlareBehindTheWallStaysDarkAndOneInSightFadesIn) {
   Stand({6, 1.95, 0}, {0, -std::atan2(6.0, 12.0) * 180 / 3.14159265358979, 0});
   Frames(10, 0.05);
   EXPECT_GT(flare.Visibility, 0);
+}
+
+TEST_F(PlayerWalkGl, TheLayersLightListIsFilledByGatheringAndEmptiedByActivation) {
+  TVec3d colour;
+  engine_->GatherLights({-8, 1, 0}, colour);
+  EXPECT_TRUE(engine_->Lights.empty()) << "no current room before the first frame";
+  Stand({-8, 1.95, 0});  // the frame finds the player's room
+  engine_->GatherLights({-8, 1, 0}, colour);
+  ASSERT_EQ(engine_->Lights.size(), 1u);
+  EXPECT_EQ(engine_->Lights[0]->Name, "Lamp");
+  EXPECT_GT(colour.x, 0);
+  std::vector<TLevel_Light*> own;
+  engine_->GatherLights({-8, 1, 0}, colour, nullptr, &own);
+  EXPECT_EQ(own.size(), 1u);
+  ASSERT_TRUE(engine_->LoadLevel(mapFile_));
+  EXPECT_TRUE(engine_->Lights.empty());
 }
 
 }  // namespace
