@@ -164,6 +164,12 @@ void TLevel_PathNode::DoRender(double DeltaTime, double TotalTime) {
   glLineWidth(1.0f);
 }
 
+std::vector<TLevel_PathNode*> PathNodeChildren(const TLevel_RootObject& Root) {
+  std::vector<TLevel_PathNode*> Nodes;
+  ForEachPathNode(Root, [&](TLevel_PathNode& Node) { Nodes.push_back(&Node); });
+  return Nodes;
+}
+
 std::unordered_map<int32_t, TLevel_PathNode*> PathNodesByID(const TLevel_RootObject& Root) {
   std::unordered_map<int32_t, TLevel_PathNode*> ByID;
   ForEachPathNode(Root, [&](TLevel_PathNode& Node) { ByID.try_emplace(Node.UniqueID, &Node); });

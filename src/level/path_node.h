@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "core/vector_math.h"
 #include "level/integer_list.h"
@@ -73,6 +74,9 @@ class TLevel_PathNode : public TLevel_PositionMarker {
  private:
   bool UniqueIDPending_ = true;
 };
+
+// The path-node children of Root, in child order.
+std::vector<TLevel_PathNode*> PathNodeChildren(const TLevel_RootObject& Root);
 
 // The first path-node child of Root for each UniqueID.
 std::unordered_map<int32_t, TLevel_PathNode*> PathNodesByID(const TLevel_RootObject& Root);
