@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "../level/path_node_grid.h"
 #include "bot_fixture.h"
 #include "core/random_generator.h"
 #include "engine/engine_ki_actor_prefs.h"
@@ -17,32 +18,11 @@ namespace {
 
 constexpr double kFrame = 0.05;
 
-// A Side x Side grid of path nodes joined both ways to their neighbours, each a picture and a key
-// node.
+// A grid of path nodes in Level, each a picture and a key node.
 std::vector<TLevel_PathNode*> Grid(TLevel& Level, int Side) {
-  std::vector<TLevel_PathNode*> Nodes;
-  for (int Index = 0; Index < Side * Side; ++Index) {
-    TLevel_PathNode* Node = TLevel_PathNode::Create(*Level.PathNodes);
-    Node->SetPosition({2.0 * (Index % Side), 0, 2.2 * (Index / Side)});
-    Node->MetaData.HasImage = true;
-    Node->MetaData.IsKeyNode = true;
-    Nodes.push_back(Node);
-  }
-  for (int Index = 0; Index < Side * Side; ++Index) {
-    TLevel_PathNode* Node = Nodes[static_cast<size_t>(Index)];
-    if (Index % Side + 1 < Side) Node->Links.Add(Nodes[static_cast<size_t>(Index + 1)]);
-    if (Index % Side > 0) Node->Links.Add(Nodes[static_cast<size_t>(Index - 1)]);
-    if (Index + Side < Side * Side) Node->Links.Add(Nodes[static_cast<size_t>(Index + Side)]);
-    if (Index >= Side) Node->Links.Add(Nodes[static_cast<size_t>(Index - Side)]);
-  }
+  std::vector<TLevel_PathNode*> Nodes = test::PathNodeGrid(*Level.PathNodes, Side);
+  for (TLevel_PathNode* Node : Nodes) Node->MetaData.HasImage = Node->MetaData.IsKeyNode = true;
   return Nodes;
-}
-
-// Frees Node as the developer mode does: out of every link list, then through the tree.
-void FreeNode(TLevel& Level, TLevel_PathNode* Node) {
-  for (TLevel_PathNode* Other : PathNodeChildren(*Level.PathNodes)) Other->Links.Remove(Node);
-  Level.PathNodes->Children.DeleteO(Node, true);
-  FlushFreedNodes();
 }
 
 void FreeAllNodes(TLevel& Level) {
@@ -71,20 +51,26 @@ void MakeRestless(TEngine_KI_Actor& Bot, const TVec3d& At) {
   Bot.Position = {At.x, 1.9, At.z};
 }
 
-void DrainUntilNoSearchRuns(MainThreadQueue& Queue) {
-  test::WaitForSearches(Queue);
-  Queue.Drain();
-  EXPECT_EQ(RunningFindTargetSearches(), 0);
-  EXPECT_EQ(Queue.Pending(), 0u);
-}
+// A level, a queue and a bot list drawing from a seeded generator. The list goes first, then
+// the queue, then the level.
+class BotThreads : public testing::Test {
+ protected:
+  void DrainUntilNoSearchRuns() {
+    test::WaitForSearches(Queue);
+    Queue.Drain();
+    EXPECT_EQ(RunningFindTargetSearches(), 0);
+    EXPECT_EQ(Queue.Pending(), 0u);
+  }
 
-TEST(BotThreads, SearchesWhileTheMainThreadRelinksAndFreesNodes) {
   TLevel Level;
-  Grid(Level, 6);
-  TRandomGenerator Random(99);
-  TRandomGenerator Edits(2024);
+  TRandomGenerator Random{99};
   MainThreadQueue Queue;
-  TEngine_KI_List List(Random, Queue);
+  TEngine_KI_List List{Random, Queue};
+};
+
+TEST_F(BotThreads, SearchesWhileTheMainThreadRelinksAndFreesNodes) {
+  Grid(Level, 6);
+  TRandomGenerator Edits(2024);
   for (int Index = 0; Index < 6; ++Index) {
     MakeRestless(*List.AddBot(), PathNodeChildren(*Level.PathNodes)[static_cast<size_t>(Index * 5)]->Position);
   }
@@ -101,7 +87,7 @@ TEST(BotThreads, SearchesWhileTheMainThreadRelinksAndFreesNodes) {
         From->Links.Delete(0);
       }
     }
-    if (Frame % 9 == 4 && !Nodes.empty()) FreeNode(Level, Nodes[Edits.NextBelow(static_cast<uint32_t>(Nodes.size()))]);
+    if (Frame % 9 == 4 && !Nodes.empty()) test::FreePathNode(*Level.PathNodes, Nodes[Edits.NextBelow(static_cast<uint32_t>(Nodes.size()))]);
     if (Frame % 150 == 149) {
       FreeAllNodes(Level);
       Grid(Level, 6);
@@ -115,15 +101,11 @@ TEST(BotThreads, SearchesWhileTheMainThreadRelinksAndFreesNodes) {
   }
   EXPECT_GT(Delivered, 0);
   List.Clear();
-  DrainUntilNoSearchRuns(Queue);
+  DrainUntilNoSearchRuns();
 }
 
-TEST(BotThreads, BotsDestroyedInMidSearchAndAClearedListLeaveNothingRunning) {
-  TLevel Level;
+TEST_F(BotThreads, BotsDestroyedInMidSearchAndAClearedListLeaveNothingRunning) {
   std::vector<TLevel_PathNode*> Nodes = Grid(Level, 7);
-  TRandomGenerator Random(5);
-  MainThreadQueue Queue;
-  TEngine_KI_List List(Random, Queue);
   for (int Round = 0; Round < 40; ++Round) {
     std::vector<std::unique_ptr<TEngine_KI_Actor>> Loose;
     for (int Index = 0; Index < 4; ++Index) {
@@ -142,15 +124,11 @@ TEST(BotThreads, BotsDestroyedInMidSearchAndAClearedListLeaveNothingRunning) {
       List.CreateBots(0);
     }
   }
-  DrainUntilNoSearchRuns(Queue);
+  DrainUntilNoSearchRuns();
 }
 
-TEST(BotThreads, ResultsForBotsOfAFreedGraphAreDropped) {
-  TLevel Level;
+TEST_F(BotThreads, ResultsForBotsOfAFreedGraphAreDropped) {
   std::vector<TLevel_PathNode*> Nodes = Grid(Level, 5);
-  TRandomGenerator Random(11);
-  MainThreadQueue Queue;
-  TEngine_KI_List List(Random, Queue);
   std::vector<TEngine_KI_Actor*> Bots;
   for (int Index = 0; Index < 5; ++Index) {
     TEngine_KI_Actor* Bot = List.AddBot();
@@ -161,7 +139,7 @@ TEST(BotThreads, ResultsForBotsOfAFreedGraphAreDropped) {
   while (RunningFindTargetSearches() > 0 && Queue.Pending() < Bots.size()) std::this_thread::yield();
   FreeAllNodes(Level);
   Grid(Level, 5);
-  DrainUntilNoSearchRuns(Queue);
+  DrainUntilNoSearchRuns();
   for (TEngine_KI_Actor* Bot : Bots) {
     EXPECT_EQ(Bot->Route.Count(), 0);
     EXPECT_EQ(Bot->RouteIndex, -1);
