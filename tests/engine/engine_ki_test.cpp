@@ -164,12 +164,17 @@ TEST_F(Bots, BotsBeyondTheProfilesKeepTheirNamesAndGetRandomModels) {
 }
 
 TEST_F(Bots, WithoutAnyModelFileABotKeepsItsEmptyModel) {
+  WriteModel(Disk(Folder("Elsewhere")) / "Monkey.qMd", 2);
   TEngine_KI_List List(random_, queue_);
   List.CreateBots(1);
-  EXPECT_TRUE(List.GetBot(0)->Model->Lower->IsEmpty());
-  EXPECT_FALSE(List.GetBot(0)->ModelExists("Monkey"));
-  List.GetBot(0)->LoadModel("..\\Models\\Monkey");
-  EXPECT_TRUE(List.GetBot(0)->Model->Lower->IsEmpty());
+  TEngine_KI_Actor* Bot = List.GetBot(0);
+  EXPECT_TRUE(Bot->Model->Lower->IsEmpty());
+  // Names from the profiles stay inside the models folders.
+  for (const char* Name : {"Monkey", "..\\Elsewhere\\Monkey", "../Elsewhere/Monkey"}) {
+    EXPECT_FALSE(Bot->ModelExists(Name)) << Name;
+    Bot->LoadModel(Name);
+    EXPECT_TRUE(Bot->Model->Lower->IsEmpty()) << Name;
+  }
 }
 
 TEST_F(Bots, ModelNamesMayCarryTheExtensionInAnyCase) {
