@@ -65,6 +65,9 @@ class TLevel_PathNode : public TLevel_PositionMarker {
   TLevel_PathNode* CreateConnectedNode(const TVec3d& At, bool LinkFromThis, bool LinkToThis);
   // Position with y 0: the point bots steer toward.
   TVec3d GetFlatPosition() const { return {Position.x, 0, Position.z}; }
+  // A number no other path node of this process had or will have, so a node can be told from a
+  // later one at the same address.
+  uint64_t Serial() const { return Serial_; }
 
   TLevel_PathNodeList Links;
   TIntegerList LinkIDs;
@@ -73,6 +76,7 @@ class TLevel_PathNode : public TLevel_PositionMarker {
 
  private:
   bool UniqueIDPending_ = true;
+  uint64_t Serial_;
 };
 
 // The path-node children of Root, in child order.
