@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../level/path_node_grid.h"
 #include "bot_fixture.h"
 #include "core/engine_options.h"
 #include "core/folders.h"
@@ -522,16 +523,12 @@ TEST_F(Bots, ABotForgetsARouteThroughAFreedNode) {
   ASSERT_EQ(Bot->CurrentNode, Nodes[1]);
 
   // Freeing a node elsewhere keeps the route.
-  for (TLevel_PathNode* Node : Nodes) Node->Links.Remove(Nodes[6]);
-  Level.PathNodes->Children.DeleteO(Nodes[6], true);
-  FlushFreedNodes();
+  test::FreePathNode(*Level.PathNodes, Nodes[6]);
   test::StepBot(*Bot, Level, kFrame, kFrame);
   EXPECT_EQ(Bot->Route.Count(), 3);
   EXPECT_EQ(Bot->CurrentNode, Nodes[1]);
 
-  for (TLevel_PathNode* Node : Nodes) Node->Links.Remove(Nodes[1]);
-  Level.PathNodes->Children.DeleteO(Nodes[1], true);
-  FlushFreedNodes();
+  test::FreePathNode(*Level.PathNodes, Nodes[1]);
   test::StepBot(*Bot, Level, 2 * kFrame, kFrame);
   EXPECT_EQ(Bot->Route.Count(), 0);
   EXPECT_EQ(Bot->CurrentNode, nullptr);
@@ -586,9 +583,7 @@ TEST_F(Bots, AResultForAFreedNodeOrAGoneBotIsDropped) {
   Bot->StartRoute(Nodes[0], Nodes[2], *Level.PathNodeTable);
   ASSERT_NE(Bot->SearchThread, nullptr);
   while (queue_.Pending() == 0) std::this_thread::yield();
-  for (TLevel_PathNode* Node : Nodes) Node->Links.Remove(Nodes[1]);
-  Level.PathNodes->Children.DeleteO(Nodes[1], true);
-  FlushFreedNodes();
+  test::FreePathNode(*Level.PathNodes, Nodes[1]);
   EXPECT_EQ(queue_.Drain(), 1);
   EXPECT_EQ(Bot->Route.Count(), 0);
   EXPECT_EQ(Bot->RouteIndex, -1);
