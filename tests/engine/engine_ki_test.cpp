@@ -24,6 +24,7 @@
 #include "support/recording_script_target.h"
 #include "support/scoped_values.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace qorvex {
 namespace {
@@ -205,6 +206,25 @@ TEST_F(Bots, ChatSectionWithOneKeyAlwaysGivesItsLine) {
   EXPECT_EQ(List.GetChatLine(kChatWalking), "Just this line ");
   List.ReloadChat();
   EXPECT_EQ(List.GetChatLine(kChatWalking), "Changed");
+}
+
+TEST_F(Bots, ShippedProfilesAndChatLinesAreComplete) {
+  const auto ShippedFolder = [](const std::string& File) {
+    return SystemPath(std::filesystem::path(test::ShippedPath(File)).parent_path()) + "\\";
+  };
+  BotsFolder = ShippedFolder("Data/Bots/Bots.ini");
+  LanguagesFolder = ShippedFolder("Data/Languages/BotChat_en.txt");
+  TEngine_KI_List List(random_, queue_);
+  for (int32_t Section : {kChatStartVisiting, kChatWalking, kChatImageLike, kChatImageDislike}) {
+    EXPECT_FALSE(List.GetChatLine(Section).empty()) << Section;
+  }
+  List.CreateBots(3);
+  ASSERT_EQ(List.Count(), 3);
+  for (int32_t Index = 0; Index < 3; ++Index) {
+    const TEngine_KI_Actor* Bot = List.GetBot(Index);
+    EXPECT_FALSE(Bot->BotName.starts_with("Bot")) << Bot->BotName;
+    EXPECT_EQ(Bot->Prefs->SkinName, "Monkey");
+  }
 }
 
 TEST_F(Bots, SayHandsNonEmptyLinesToTheSink) {
