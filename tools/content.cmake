@@ -115,3 +115,16 @@ add_custom_command(
   COMMENT "Generating the demo map and its texture packages"
   VERBATIM)
 add_custom_target(content_demo_map ALL DEPENDS ${QORVEX_DEMO_MAP_FILES})
+
+# The bot profiles and the bots' chat lines, copied under the names the language texts give them
+# into the program's bots and languages folders.
+set(QORVEX_BOT_PROFILES ${QORVEX_BIN_DIR}/Data/Bots/Bots.ini)
+set(QORVEX_BOT_CHAT ${QORVEX_BIN_DIR}/Data/Languages/BotChat_en.txt)
+add_custom_command(
+  OUTPUT ${QORVEX_BOT_PROFILES} ${QORVEX_BOT_CHAT}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/Bots/Bots.ini ${QORVEX_BOT_PROFILES}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/Languages/BotChat_en.txt ${QORVEX_BOT_CHAT}
+  DEPENDS ${PROJECT_SOURCE_DIR}/data/Bots/Bots.ini ${PROJECT_SOURCE_DIR}/data/Languages/BotChat_en.txt
+  COMMENT "Copying the bot profiles and chat lines"
+  VERBATIM)
+add_custom_target(content_bots ALL DEPENDS ${QORVEX_BOT_PROFILES} ${QORVEX_BOT_CHAT})

@@ -16,6 +16,7 @@ constexpr double kArrowSpread = 0.3;
 constexpr GLfloat kSelectedLinkWidth = 6.0f;
 
 std::atomic<uint64_t> FreedPathNodes{0};
+std::atomic<uint64_t> PathNodeSerials{0};
 
 // Calls Visit for every path-node child of Root, in order.
 template <class TVisit>
@@ -44,7 +45,7 @@ void Vertex(const TVec3d& V) { glVertex3d(V.x, V.y, V.z); }
 
 }  // namespace
 
-TLevel_PathNode::TLevel_PathNode() {
+TLevel_PathNode::TLevel_PathNode() : Serial_(PathNodeSerials.fetch_add(1, std::memory_order_relaxed)) {
   TypeID = 5005;
   SetEditorTextureName("positionmarker");
   SetDirection({0, 0, 0});
@@ -162,6 +163,12 @@ void TLevel_PathNode::DoRender(double DeltaTime, double TotalTime) {
     glEnd();
   }
   glLineWidth(1.0f);
+}
+
+std::vector<TLevel_PathNode*> PathNodeChildren(const TLevel_RootObject& Root) {
+  std::vector<TLevel_PathNode*> Nodes;
+  ForEachPathNode(Root, [&](TLevel_PathNode& Node) { Nodes.push_back(&Node); });
+  return Nodes;
 }
 
 std::unordered_map<int32_t, TLevel_PathNode*> PathNodesByID(const TLevel_RootObject& Root) {

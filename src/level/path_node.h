@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "core/vector_math.h"
 #include "level/integer_list.h"
@@ -64,6 +65,9 @@ class TLevel_PathNode : public TLevel_PositionMarker {
   TLevel_PathNode* CreateConnectedNode(const TVec3d& At, bool LinkFromThis, bool LinkToThis);
   // Position with y 0: the point bots steer toward.
   TVec3d GetFlatPosition() const { return {Position.x, 0, Position.z}; }
+  // A number no other path node of this process had or will have, so a node can be told from a
+  // later one at the same address.
+  uint64_t Serial() const { return Serial_; }
 
   TLevel_PathNodeList Links;
   TIntegerList LinkIDs;
@@ -72,7 +76,11 @@ class TLevel_PathNode : public TLevel_PositionMarker {
 
  private:
   bool UniqueIDPending_ = true;
+  uint64_t Serial_;
 };
+
+// The path-node children of Root, in child order.
+std::vector<TLevel_PathNode*> PathNodeChildren(const TLevel_RootObject& Root);
 
 // The first path-node child of Root for each UniqueID.
 std::unordered_map<int32_t, TLevel_PathNode*> PathNodesByID(const TLevel_RootObject& Root);

@@ -22,7 +22,9 @@ TPathNodeGraph::TPathNodeGraph(const TLevel_RootObject& Root) : FreeCount_(PathN
   Reachable_.reserve(Identity_.size());
   LinkStart_.reserve(Identity_.size() + 1);
   LinkStart_.push_back(0);
+  Serials_.reserve(Identity_.size());
   for (const TLevel_PathNode* Node : Identity_) {
+    Serials_.push_back(Node->Serial());
     Positions_.push_back(Node->Position);
     CostScales_.push_back(Node->MetaData.CostScale);
     Reachable_.push_back(Node->MetaData.IsReachable ? 1 : 0);
@@ -65,21 +67,21 @@ int TPathNodeGraph::IndexOf(const TLevel_PathNode* Node) const {
 
 bool TPathNodeGraph::MapToNodes(std::span<const int32_t> Nodes, double Cost,
                                 const TLevel_RootObject& Root, TLevel_PathNodeList& Route) const {
-  std::vector<TLevel_PathNode*> Mapped;
-  Mapped.reserve(Nodes.size());
   for (int32_t Index : Nodes) {
     if (Index < 0 || static_cast<size_t>(Index) >= Identity_.size()) return false;
-    Mapped.push_back(Identity_[static_cast<size_t>(Index)]);
   }
   if (PathNodeFreeCount() != FreeCount_) {
-    std::unordered_set<const TLevel_PathNode*> Live;
-    for (TLevel_RootObject* Child : Root.Children.Items()) {
-      if (auto* Node = dynamic_cast<const TLevel_PathNode*>(Child)) Live.insert(Node);
-    }
-    for (const TLevel_PathNode* Node : Mapped) {
-      if (!Live.contains(Node)) return false;
+    const std::vector<TLevel_PathNode*> Children = PathNodeChildren(Root);
+    const std::unordered_set<const TLevel_PathNode*> Live(Children.begin(), Children.end());
+    for (int32_t Index : Nodes) {
+      // Only a live node is read: a node at the address of a destroyed one must be that one.
+      const TLevel_PathNode* Node = Identity_[static_cast<size_t>(Index)];
+      if (!Live.contains(Node) || Node->Serial() != Serials_[static_cast<size_t>(Index)]) return false;
     }
   }
+  std::vector<TLevel_PathNode*> Mapped;
+  Mapped.reserve(Nodes.size());
+  for (int32_t Index : Nodes) Mapped.push_back(Identity_[static_cast<size_t>(Index)]);
   Route.Items = std::move(Mapped);
   Route.Cost = Cost;
   return true;

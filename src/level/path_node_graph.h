@@ -47,7 +47,8 @@ class TPathNodeGraph {
 
   // Main thread: Route := the live nodes of Nodes (indices) with Cost, as Assign would. When
   // path nodes were destroyed since the snapshot, every node must still be a child of Root
-  // (the caller's live root), else the result is false and Route is untouched. False too for
+  // (the caller's live root) and the same node (its Serial, not only its address), else the
+  // result is false and Route is untouched. False too for
   // an index outside the graph or a graph built from arrays.
   bool MapToNodes(std::span<const int32_t> Nodes, double Cost, const TLevel_RootObject& Root,
                   TLevel_PathNodeList& Route) const;
@@ -59,6 +60,7 @@ class TPathNodeGraph {
   std::vector<size_t> LinkStart_;  // Count() + 1 offsets into LinkTargets_
   std::vector<int32_t> LinkTargets_;
   std::vector<TLevel_PathNode*> Identity_;  // empty for a graph built from arrays
+  std::vector<uint64_t> Serials_;           // of Identity_
   std::unordered_map<const TLevel_PathNode*, int32_t> IndexByIdentity_;
   uint64_t FreeCount_ = 0;
 };

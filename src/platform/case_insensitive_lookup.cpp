@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/disk_path.h"
 #include "platform/text_encoding.h"
 
 namespace qorvex {
@@ -53,6 +54,18 @@ std::optional<std::string> FindEntryIgnoringCase(const std::filesystem::path& Fo
   std::optional<std::string> Found = FindEntryIgnoringCase(DirFd, Name);
   close(DirFd);
   return Found;
+}
+
+std::optional<std::string> FindFileIgnoringCase(std::string_view Folder, std::string_view Name) {
+  if (Name.empty() || Name.find_first_of("\\/") != std::string_view::npos) return std::nullopt;
+  const std::optional<std::string> Entry =
+      FindEntryIgnoringCase(DiskPath(Folder), Windows1252ToUtf8(Name));
+  if (!Entry) return std::nullopt;
+  const std::optional<std::string> SystemName = SystemEntryName(*Entry);
+  if (!SystemName) return std::nullopt;
+  std::string Path = std::string(Folder) + *SystemName;
+  if (!IsDiskFile(Path)) return std::nullopt;
+  return Path;
 }
 
 }  // namespace qorvex

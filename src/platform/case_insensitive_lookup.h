@@ -17,5 +17,9 @@ std::optional<std::string> FindEntryIgnoringCase(int DirFd, std::string_view Nam
 // The same in the folder at Folder; nothing when the folder cannot be opened.
 std::optional<std::string> FindEntryIgnoringCase(const std::filesystem::path& Folder,
                                                  std::string_view Name);
+// The regular file (or link to one) that Name stands for in Folder, both in the system's path
+// form (Folder ending with "\"): Folder + the entry's name; nothing when there is none or Name
+// is not a bare file name (empty, "\" or "/" in it).
+std::optional<std::string> FindFileIgnoringCase(std::string_view Folder, std::string_view Name);
 
 }  // namespace qorvex

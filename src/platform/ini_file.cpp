@@ -91,6 +91,27 @@ bool IniFile::SectionExists(std::string_view section) const {
   return FindSection(section) != nullptr;
 }
 
+std::vector<std::string> IniFile::ReadSections() const {
+  std::vector<std::string> names;
+  for (std::size_t i = 1; i < sections_.size(); ++i) {
+    if (FindSection(sections_[i].name) == &sections_[i]) names.push_back(sections_[i].name);
+  }
+  return names;
+}
+
+std::vector<std::string> IniFile::ReadSection(std::string_view section) const {
+  std::vector<std::string> keys;
+  const Section* found = FindSection(section);
+  if (!found) return keys;
+  for (const Line& line : found->lines) {
+    if (!line.isEntry) continue;
+    const bool repeated = std::any_of(keys.begin(), keys.end(),
+                                      [&](const std::string& key) { return SameText1252(key, line.text); });
+    if (!repeated) keys.push_back(line.text);
+  }
+  return keys;
+}
+
 std::optional<std::string> IniFile::Find(std::string_view section, std::string_view key) const {
   const Section* found = FindSection(section);
   if (!found) return std::nullopt;

@@ -40,6 +40,10 @@ class IniFile {
   bool Save(const std::filesystem::path& path) const;
 
   bool SectionExists(std::string_view section) const;
+  // The section names in file order, each once (the first spelling of a repeated one).
+  std::vector<std::string> ReadSections() const;
+  // The key names of the section in file order, each once; empty when there is no section.
+  std::vector<std::string> ReadSection(std::string_view section) const;
   std::optional<std::string> Find(std::string_view section, std::string_view key) const;
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view defaultValue) const;

@@ -14,6 +14,7 @@
 #include "level/path_node.h"
 #include "level/path_node_graph.h"
 #include "level/path_search.h"
+#include "path_node_grid.h"
 
 namespace qorvex {
 namespace {
@@ -59,31 +60,6 @@ TPathNodeGraph Chain(int Length) {
   return TPathNodeGraph(std::move(Positions), std::vector<double>(static_cast<size_t>(Length), 1.0), {}, Links);
 }
 
-// A Side x Side grid of live nodes joined both ways to their neighbours.
-std::vector<TLevel_PathNode*> Grid(TLevel_RootObject& Root, int Side) {
-  std::vector<TLevel_PathNode*> Nodes;
-  for (int Index = 0; Index < Side * Side; ++Index) {
-    TLevel_PathNode* Node = TLevel_PathNode::Create(Root);
-    Node->SetPosition({static_cast<double>(Index % Side), 0, static_cast<double>(Index / Side) * 1.1});
-    Nodes.push_back(Node);
-  }
-  for (int Index = 0; Index < Side * Side; ++Index) {
-    TLevel_PathNode* Node = Nodes[static_cast<size_t>(Index)];
-    if (Index % Side + 1 < Side) Node->Links.Add(Nodes[static_cast<size_t>(Index + 1)]);
-    if (Index % Side > 0) Node->Links.Add(Nodes[static_cast<size_t>(Index - 1)]);
-    if (Index + Side < Side * Side) Node->Links.Add(Nodes[static_cast<size_t>(Index + Side)]);
-    if (Index >= Side) Node->Links.Add(Nodes[static_cast<size_t>(Index - Side)]);
-  }
-  return Nodes;
-}
-
-// Frees Node the way the developer mode does: out of every link list first.
-void FreeNode(TLevel_RootObject& Root, TLevel_PathNode* Node) {
-  for (TLevel_RootObject* Child : Root.Children.Items()) static_cast<TLevel_PathNode*>(Child)->Links.Remove(Node);
-  Root.Children.DeleteO(Node, true);
-  FlushFreedNodes();
-}
-
 class PathSearchThreads : public ::testing::Test {
  protected:
   ~PathSearchThreads() override {
@@ -96,7 +72,7 @@ class PathSearchThreads : public ::testing::Test {
 bool SameRoute(const TPathNodeRoute& A, const TPathNodeRoute& B) { return A.Nodes == B.Nodes && A.Cost == B.Cost; }
 
 TEST_F(PathSearchThreads, SearchesOverASnapshotIgnoreEditsAndFreesOfTheLiveGraph) {
-  std::vector<TLevel_PathNode*> Nodes = Grid(Root, 7);
+  std::vector<TLevel_PathNode*> Nodes = test::PathNodeGrid(Root, 7);
   const TPathNodeGraph Graph(Root);
   const int Goal = Graph.Count() - 1;
   TPathNodeRoute Expected;
@@ -127,12 +103,12 @@ TEST_F(PathSearchThreads, SearchesOverASnapshotIgnoreEditsAndFreesOfTheLiveGraph
     Node->SetPosition({-1, -1, -1});
     const auto Freed = Nodes.begin() + static_cast<std::ptrdiff_t>((Victim + 3) % Nodes.size());
     if (*Freed != OnRoute && *Freed != Nodes.front()) {
-      FreeNode(Root, *Freed);
+      test::FreePathNode(Root, *Freed);
       Nodes.erase(Freed);
     }
     Victim += 5;
   } while (Running.load() > 0 && Nodes.size() > 10);
-  FreeNode(Root, OnRoute);
+  test::FreePathNode(Root, OnRoute);
   Searchers.clear();
   EXPECT_EQ(Mismatches.load(), 0);
 
@@ -143,7 +119,7 @@ TEST_F(PathSearchThreads, SearchesOverASnapshotIgnoreEditsAndFreesOfTheLiveGraph
 }
 
 TEST_F(PathSearchThreads, MappingBackChecksTheRootOnlyAfterFrees) {
-  std::vector<TLevel_PathNode*> Nodes = Grid(Root, 3);
+  std::vector<TLevel_PathNode*> Nodes = test::PathNodeGrid(Root, 3);
   const TPathNodeGraph Graph(Root);
   TPathNodeRoute Found;
   std::jthread Searcher([&] { FindPathNodeRoute(Graph, 0, 8, Found); });
@@ -161,14 +137,14 @@ TEST_F(PathSearchThreads, MappingBackChecksTheRootOnlyAfterFrees) {
   ASSERT_TRUE(Graph.MapToNodes(Found.Nodes, Found.Cost, Root, Route));
   EXPECT_FALSE(Graph.MapToNodes(Found.Nodes, Found.Cost, Other, Route));  // not that root's nodes
 
-  FreeNode(Root, Nodes[static_cast<size_t>(Found.Nodes[1])]);
+  test::FreePathNode(Root, Nodes[static_cast<size_t>(Found.Nodes[1])]);
   Route.Clear();
   EXPECT_FALSE(Graph.MapToNodes(Found.Nodes, Found.Cost, Root, Route));
   EXPECT_EQ(Route.Count(), 0);
 }
 
 TEST_F(PathSearchThreads, AWatcherReadsTheCountersAndRequestsRestarts) {
-  std::vector<TLevel_PathNode*> Nodes = Grid(Root, 10);
+  std::vector<TLevel_PathNode*> Nodes = test::PathNodeGrid(Root, 10);
   const TPathNodeGraph Graph(Root);
   const int Goal = Graph.Count() - 1;
   TLevel_PathNodeList RestartFrom;

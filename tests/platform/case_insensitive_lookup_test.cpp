@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/disk_path.h"
 #include "support/temp_dir.h"
 
 namespace qorvex {
@@ -32,6 +33,28 @@ TEST(CaseInsensitiveLookupTest, ExactFirstThenSmallestMatchInByteOrder) {
     EXPECT_EQ(FindEntryIgnoringCase(dir.path(), c.name), c.found) << c.name;
   }
   EXPECT_EQ(FindEntryIgnoringCase(dir.path() / "none", "readme.txt"), std::nullopt);
+}
+
+TEST(CaseInsensitiveLookupTest, SystemFormFindsOnlyFilesByBareName) {
+  test::TempDir dir;
+  test::WriteFileBytes(dir.path() / "Bots.ini", "x");
+  test::WriteFileBytes(dir.path() / "\xC3\x89t\xC3\xA9.qMd", "x");
+  std::filesystem::create_directory(dir.path() / "Models");
+  test::WriteFileBytes(dir.path() / "Models" / "m.qMd", "x");
+  const std::string folder = SystemPath(dir.path()) + "\\";
+  const struct {
+    const char* name;
+    std::optional<std::string> found;
+  } cases[] = {
+      {"BOTS.INI", folder + "Bots.ini"},
+      {"\xC9T\xC9.QMD", folder + "\xC9t\xE9.qMd"},  // Windows-1252 names in and out
+      {"Models", std::nullopt},                    // a folder
+      {"Models\\m.qMd", std::nullopt},             // not a bare name
+      {"..\\Bots.ini", std::nullopt},
+      {"../Bots.ini", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FindFileIgnoringCase(folder, c.name), c.found) << c.name;
 }
 
 TEST(CaseInsensitiveLookupTest, DescriptorFormLeavesTheDescriptorUsable) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "support/allocation_tracker.h"
 #include "support/temp_dir.h"
@@ -37,6 +39,16 @@ TEST(IniFileTest, FirstOfRepeatedSectionsAndKeysWins) {
   ini.Parse("[S]\nk=1\nk=2\n[S]\nk=3\nother=4\n");
   EXPECT_EQ(ini.Find("S", "k"), "1");
   EXPECT_EQ(ini.Find("S", "other"), std::nullopt);
+}
+
+TEST(IniFileTest, ListsSectionsAndKeysOnceInFileOrder) {
+  IniFile ini;
+  ini.Parse("top=0\n[Bob]\nName=Bob\n; note\nSkin=x\nname=again\n[Ann]\n[BOB]\nLate=1\n[Empty]\n");
+  EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Bob", "Ann", "Empty"}));
+  EXPECT_EQ(ini.ReadSection("bob"), (std::vector<std::string>{"Name", "Skin"}));
+  EXPECT_TRUE(ini.ReadSection("Ann").empty());
+  EXPECT_TRUE(ini.ReadSection("Missing").empty());
+  EXPECT_TRUE(IniFile().ReadSections().empty());
 }
 
 TEST(IniFileTest, WritesInPlaceAndKeepsEverythingElse) {
