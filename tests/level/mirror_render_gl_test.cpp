@@ -39,10 +39,10 @@ const Rgba kGreen{0, 255, 0, 255};
 const Rgba kBlue{0, 0, 255, 255};
 const Rgba kClear{0, 0, 0, 0};
 
-// Where a world point falls in the snapshot's view from kEye along -z.
-TVec3d Project(const TVec3d& Point) {
+// Where a world point falls in the snapshot's view from Eye along -z.
+TVec3d Project(const TVec3d& Point, const TVec3d& Eye = kEye) {
   TVec3d Window{};
-  EXPECT_TRUE(test::ProjectInSnapshot(Point, kEye, kAhead, kWidth, kHeight, Window));
+  EXPECT_TRUE(test::ProjectInSnapshot(Point, Eye, kAhead, kWidth, kHeight, Window));
   return Window;
 }
 
@@ -331,6 +331,28 @@ TEST_F(MirrorRender, ReflectionLooksThroughPortalsOnlyWithDisplayLists) {
   EXPECT_EQ(TextureAtReflectionOf({0, 0, 12}, Mirror->ReflectionTexture), kBlue);
   Frame(false);
   EXPECT_NE(TextureAtReflectionOf({0, 0, 12}, Mirror->ReflectionTexture), kBlue);
+}
+
+// The camera in room "Front" (z 22 to 42) looks through a wide portal in z = 21 at the mirror;
+// Front has a blue wall in z = 40 behind the camera, which the mirror shows.
+TEST_F(MirrorRender, MirrorSeenThroughAPortalShowsTheCamerasRoom) {
+  RedWall->SetIsVisible(false);
+  GreenWall->SetIsVisible(false);
+  TLevelRoom* Front = test::AddPortalRoom(Level, "Front", {0, 0, 32}, 10);
+  test::AddColouredQuad(*Front->Geometry, -4, -3, 4, 3, 40, {0, 0, 1, 1});
+  TLevel_Portal* Door = test::JoinRooms(Level, 1, 0, {0, 0, 21});
+  Door->SizeY = 8;
+  Door->SizeZ = 8;
+  Door->ComputeCorners();
+  Door->BuildPlanes();
+  Prepare();
+  const TVec3d Eye{0, 0, 30};
+  RenderLevelSnapshot(Level, Eye, kAhead, kWidth, kHeight);
+  EXPECT_EQ(Updates(), 1);
+  EXPECT_EQ(Room->LevelRoomState, 2);
+  const TVec3d Window = Project({0, 0, -50}, Eye);  // the wall's reflection about z = -5
+  EXPECT_EQ(test::ReadTexture(Mirror->ReflectionTexture).At(int(Window.x), int(Window.y)), kBlue);
+  EXPECT_EQ(test::ReadFramePixel(int(Window.x), int(Window.y)), kBlue);
 }
 
 // The same rooms drawn by a mirror pass outside the engine's frame, without its frustum: the
