@@ -216,6 +216,12 @@ TEST_F(MirrorRender, ActorsAreDrawnIntoTheReflectionOnly) {
   EXPECT_EQ(Calls[0], std::make_tuple(Room, true, true));
   EXPECT_EQ(Calls[1], std::make_tuple(static_cast<TLevelRoom*>(nullptr), false, false));
   EXPECT_EQ(TextureAtReflectionOf({0, 1.5, 3}, Mirror->ReflectionTexture), kBlue);
+  // Without the mirror transform the handler is told so.
+  Mirror->DoScaleReflection = false;
+  Calls.clear();
+  Frame();
+  ASSERT_EQ(Calls.size(), 2u);
+  EXPECT_EQ(Calls[0], std::make_tuple(Room, false, true));
 }
 
 TEST_F(MirrorRender, PassLeavesTheFramesStateAsItWas) {
@@ -251,8 +257,10 @@ TEST_P(MirrorUpdates, UpdatesOnlyTheMirrorsThatAreDue) {
   const TUpdateCase& Case = GetParam();
   Prepare();
   Case.Arrange(*this, *Mirror, Level);
+  const int32_t Passes = RenderPassCount;
   for (int i = 0; i < Case.Frames; ++i) Frame();
   EXPECT_EQ(Updates(), Case.ExpectedUpdates);
+  EXPECT_EQ(RenderPassCount - Passes, Case.ExpectedUpdates);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -299,6 +307,11 @@ TEST_F(MirrorRender, DisabledMirrorsKeepTheirTexture) {
   Frame(false);
   EXPECT_EQ(test::ReadTexture(Mirror->ReflectionTexture).rgba, Before.rgba);
   EXPECT_EQ(Updates(), 0);
+  // The mirror is still drawn, with the reflection it had.
+  for (const auto& [Point, Colour] : {std::pair{TVec3d{-2, 0, -15}, kRed}, {TVec3d{2, 0, -15}, kGreen}}) {
+    const TVec3d Window = Project(Point);
+    EXPECT_EQ(test::ReadFramePixel(int(Window.x), int(Window.y)), Colour);
+  }
 }
 
 TEST_F(MirrorRender, MirrorOutOfViewOrInAHiddenRoomIsNotUpdated) {
@@ -324,10 +337,11 @@ TEST_F(MirrorRender, ReflectionLooksThroughPortalsOnlyWithDisplayLists) {
   GreenWall->SetIsVisible(false);
   TLevelRoom* Behind = test::AddPortalRoom(Level, "Behind", {0, 0, 10}, 10);
   test::AddColouredQuad(*Behind->Geometry, -4, -3, 4, 3, 12, {0, 0, 1, 1});
-  test::JoinRooms(Level, 1, 0, {0, 0, 5});
+  TLevel_Portal* Door = test::JoinRooms(Level, 1, 0, {0, 0, 5});
   Prepare();
   Frame(true);
   EXPECT_EQ(Behind->LevelRoomState, 0);
+  EXPECT_EQ(Door->Visited, 1);  // passed by the reflection's walk, which does not restore it
   EXPECT_EQ(TextureAtReflectionOf({0, 0, 12}, Mirror->ReflectionTexture), kBlue);
   Frame(false);
   EXPECT_NE(TextureAtReflectionOf({0, 0, 12}, Mirror->ReflectionTexture), kBlue);
@@ -411,22 +425,26 @@ TEST_F(MirrorRender, SmokeReachesTheReflectionOnceAndOnlyWhenAsked) {
 TEST_F(MirrorRender, TexturesFollowTheViewportAndStayWithinIt) {
   Mirror->ReflectionTexWidth = 32767;
   Mirror->ReflectionTexHeight = 32767;
+  const int32_t Start = iLoadedTextureMemory;
+  constexpr int32_t Full = kWidth * kHeight * 3;
   Prepare();
-  const int32_t Memory = iLoadedTextureMemory;
+  EXPECT_EQ(iLoadedTextureMemory, Start + Full);  // made while preparing
   Frame();
   EXPECT_EQ(Mirror->ReflectionTexSize, (TReflectionTextureSize{kWidth, kHeight}));
-  EXPECT_EQ(iLoadedTextureMemory, Memory);  // made while preparing, at the same size
+  EXPECT_EQ(iLoadedTextureMemory, Start + Full);
   RenderLevelSnapshot(Level, kEye, kAhead, kWidth / 2, kHeight / 2);
   EXPECT_EQ(Mirror->ReflectionTexSize, (TReflectionTextureSize{kWidth / 2, kHeight / 2}));
   EXPECT_EQ(test::TextureLevelParameter(Mirror->ReflectionTexture, GL_TEXTURE_WIDTH), kWidth / 2);
-  EXPECT_EQ(iLoadedTextureMemory, Memory - kWidth * kHeight * 3 + kWidth * kHeight * 3 / 4);
+  EXPECT_EQ(iLoadedTextureMemory, Start + Full / 4);
   Frame();
   EXPECT_EQ(Mirror->ReflectionTexSize, (TReflectionTextureSize{kWidth, kHeight}));
+  EXPECT_EQ(test::TextureLevelParameter(Mirror->ReflectionTexture, GL_TEXTURE_WIDTH), kWidth);
+  EXPECT_EQ(iLoadedTextureMemory, Start + Full);
   EXPECT_EQ(Mirror->ReflectionTexWidth, 32767);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   Level.Clear();
   FlushFreedNodes();
-  EXPECT_EQ(iLoadedTextureMemory, Memory - kWidth * kHeight * 3);
+  EXPECT_EQ(iLoadedTextureMemory, Start);
 }
 
 TEST_F(MirrorRender, PacingCountsCallsForAnyRoomAndStopsAtItsMaximum) {
