@@ -83,6 +83,18 @@ class MirrorRender : public ::testing::Test {
     for (const auto& Call : Scripts.calls) Count += Call.script == "Mirror.Before";
     return Count;
   }
+  // Hall's walls hidden and a second room around Centre (half extent 10) with a blue wall 8 x 6
+  // in z = WallZ, joined to Hall by a portal in z = DoorZ.
+  TLevelRoom* AddRoomWithBlueWall(const std::string& Name, const TVec3d& Centre, double WallZ,
+                                  double DoorZ, TLevel_Portal** Door = nullptr) {
+    RedWall->SetIsVisible(false);
+    GreenWall->SetIsVisible(false);
+    TLevelRoom* Added = test::AddPortalRoom(Level, Name, Centre, 10);
+    test::AddColouredQuad(*Added->Geometry, -4, -3, 4, 3, WallZ, {0, 0, 1, 1});
+    TLevel_Portal* Joined = test::JoinRooms(Level, 1, 0, {0, 0, DoorZ});
+    if (Door != nullptr) *Door = Joined;
+    return Added;
+  }
   // The mirror's texture where the reflection of Point lands (the reflection about z = -5).
   Rgba TextureAtReflectionOf(const TVec3d& Point, uint32_t Texture) const {
     const TVec3d Window = Project({Point.x, Point.y, -10 - Point.z});
@@ -333,11 +345,8 @@ TEST_F(MirrorRender, MirrorOutOfViewOrInAHiddenRoomIsNotUpdated) {
 // Room "Behind" lies behind the camera, through a portal in z = 5, with a blue wall in z = 12;
 // Hall's own walls are hidden.
 TEST_F(MirrorRender, ReflectionLooksThroughPortalsOnlyWithDisplayLists) {
-  RedWall->SetIsVisible(false);
-  GreenWall->SetIsVisible(false);
-  TLevelRoom* Behind = test::AddPortalRoom(Level, "Behind", {0, 0, 10}, 10);
-  test::AddColouredQuad(*Behind->Geometry, -4, -3, 4, 3, 12, {0, 0, 1, 1});
-  TLevel_Portal* Door = test::JoinRooms(Level, 1, 0, {0, 0, 5});
+  TLevel_Portal* Door = nullptr;
+  TLevelRoom* Behind = AddRoomWithBlueWall("Behind", {0, 0, 10}, 12, 5, &Door);
   Prepare();
   Frame(true);
   EXPECT_EQ(Behind->LevelRoomState, 0);
@@ -350,11 +359,8 @@ TEST_F(MirrorRender, ReflectionLooksThroughPortalsOnlyWithDisplayLists) {
 // The camera in room "Front" (z 22 to 42) looks through a wide portal in z = 21 at the mirror;
 // Front has a blue wall in z = 40 behind the camera, which the mirror shows.
 TEST_F(MirrorRender, MirrorSeenThroughAPortalShowsTheCamerasRoom) {
-  RedWall->SetIsVisible(false);
-  GreenWall->SetIsVisible(false);
-  TLevelRoom* Front = test::AddPortalRoom(Level, "Front", {0, 0, 32}, 10);
-  test::AddColouredQuad(*Front->Geometry, -4, -3, 4, 3, 40, {0, 0, 1, 1});
-  TLevel_Portal* Door = test::JoinRooms(Level, 1, 0, {0, 0, 21});
+  TLevel_Portal* Door = nullptr;
+  AddRoomWithBlueWall("Front", {0, 0, 32}, 40, 21, &Door);
   Door->SizeY = 8;
   Door->SizeZ = 8;
   Door->ComputeCorners();
@@ -372,11 +378,7 @@ TEST_F(MirrorRender, MirrorSeenThroughAPortalShowsTheCamerasRoom) {
 // The same rooms drawn by a mirror pass outside the engine's frame, without its frustum: the
 // reflection shows the mirror's room alone, with its actors, and leaves the room states alone.
 TEST_F(MirrorRender, WithoutAnEngineFrustumTheReflectionShowsTheMirrorsRoomAlone) {
-  RedWall->SetIsVisible(false);
-  GreenWall->SetIsVisible(false);
-  TLevelRoom* Behind = test::AddPortalRoom(Level, "Behind", {0, 0, 10}, 10);
-  test::AddColouredQuad(*Behind->Geometry, -4, -3, 4, 3, 12, {0, 0, 1, 1});
-  test::JoinRooms(Level, 1, 0, {0, 0, 5});
+  TLevelRoom* Behind = AddRoomWithBlueWall("Behind", {0, 0, 10}, 12, 5);
   std::vector<std::pair<TLevelRoom*, bool>> Actors;
   Level.OnRender = [&](TObject*, TLevelRoom* EventRoom, double, double, bool) {
     Actors.emplace_back(EventRoom, RenderingMirror);
