@@ -19,7 +19,8 @@ class TSavedView {
  public:
   TSavedView()
       : Matrix_(CameraMatrix), Position_(vCameraPosition), View_(vCameraView),
-        Frustum_(CurrentFrustum), Width_(iViewPortWidth), Height_(iViewPortHeight) {}
+        Frustum_(CurrentFrustum), Width_(iViewPortWidth), Height_(iViewPortHeight),
+        FieldOfView_(EngineOptions.dFieldOfView), Near_(dMinZBuffer), Far_(dMaxZBuffer) {}
   ~TSavedView() {
     CameraMatrix = Matrix_;
     vCameraPosition = Position_;
@@ -27,6 +28,9 @@ class TSavedView {
     CurrentFrustum = Frustum_;
     iViewPortWidth = Width_;
     iViewPortHeight = Height_;
+    EngineOptions.dFieldOfView = FieldOfView_;
+    dMinZBuffer = Near_;
+    dMaxZBuffer = Far_;
   }
   TSavedView(const TSavedView&) = delete;
   TSavedView& operator=(const TSavedView&) = delete;
@@ -38,15 +42,27 @@ class TSavedView {
   TFrustum* Frustum_;
   int32_t Width_;
   int32_t Height_;
+  double FieldOfView_;
+  double Near_;
+  double Far_;
 };
+
+// The viewport and the projection values that drawing reads (a mirror projects its reflection
+// texture with them), as the viewer's start-up sets them.
+void UseSnapshotView(int Width, int Height) {
+  iViewPortWidth = Width;
+  iViewPortHeight = Height;
+  EngineOptions.dFieldOfView = kSnapshotFieldOfView;
+  dMinZBuffer = kSnapshotNear;
+  dMaxZBuffer = kSnapshotFar;
+  glViewport(0, 0, Width, Height);
+}
 
 }  // namespace
 
 void PrepareLevelSnapshot(TLevel& Level, int Width, int Height) {
   const TSavedView Saved;
-  iViewPortWidth = Width;
-  iViewPortHeight = Height;
-  glViewport(0, 0, Width, Height);
+  UseSnapshotView(Width, Height);
   EditorMode = false;
   DrawingPathNodeOverlay = false;
   // The texture units the engine's OpenGL check records: surfaces reset the units they used
@@ -64,13 +80,11 @@ void RenderLevelSnapshot(TLevel& Level, const TVec3d& Eye, const TVec3d& Angles,
   const TSavedView Saved;
   TFrustum Frustum;
   CurrentFrustum = &Frustum;
-  iViewPortWidth = Width;
-  iViewPortHeight = Height;
+  UseSnapshotView(Width, Height);
   vCameraPosition = Eye;
   vCameraView = Angles;
   CameraMatrix = CameraViewMatrix(Eye, Angles);
 
-  glViewport(0, 0, Width, Height);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   MultiplyPerspective(kSnapshotFieldOfView, kSnapshotAspect, kSnapshotNear, kSnapshotFar);

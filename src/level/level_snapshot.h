@@ -7,7 +7,9 @@
 
 namespace qorvex {
 
-// The viewer's start-up projection, which snapshot frames use.
+// The viewer's start-up projection, which snapshot frames use. Its ratio is fixed while a
+// mirror projects its reflection texture with the viewport's ratio, so mirrors show their image
+// in place only in a 4 : 3 snapshot.
 inline constexpr double kSnapshotFieldOfView = 65.0;  // vertical, degrees
 inline constexpr double kSnapshotAspect = 4.0 / 3.0;
 inline constexpr double kSnapshotNear = 0.1;
@@ -17,16 +19,16 @@ inline constexpr double kSnapshotFar = 128.0;
 // level's side: editor icons and the path-node overlay off and the texture-unit count recorded
 // (process-wide values, as the engine sets them), rooms and portals linked, render lists built,
 // one pass of Render without display lists at room state 2 into a Width x Height viewport (the
-// viewport values hold it for the call, as the window's do in the engine), then every room's
-// display list.
+// viewport values and the projection values dFieldOfView, dMinZBuffer and dMaxZBuffer hold it
+// for the call, as the window's do in the engine), then every room's display list.
 void PrepareLevelSnapshot(TLevel& Level, int Width, int Height);
 
 // One frame as the engine draws it, into a Width x Height viewport: the camera at Eye turned by
 // Angles (pitch, yaw, roll in degrees), room states cleared, the frustum taken from GL, the rooms
 // seen from the room of Eye marked, then Render (with display lists, unless WithDisplayLists is
 // false), a frame of 1/60 s at time 1.0. CameraMatrix, vCameraPosition, vCameraView,
-// CurrentFrustum and the viewport values hold the view for the call and are given back
-// afterwards.
+// CurrentFrustum, the viewport values and the projection values hold the view for the call and
+// are given back afterwards.
 void RenderLevelSnapshot(TLevel& Level, const TVec3d& Eye, const TVec3d& Angles, int Width,
                          int Height, bool WithDisplayLists = true);
 

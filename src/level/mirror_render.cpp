@@ -75,6 +75,25 @@ TVec4d MirrorClipPlane(const TLevel_Polygon& Mirror, const TVec3d& CameraPos) {
   return Plane;
 }
 
+TVec3d MirrorEye(const TLevel_Polygon& Mirror, const TVec3d& CameraPos) {
+  TVec3d Eye = CameraPos;
+  if (Mirror.DoScaleReflection && Mirror.UseCalReflectMatrix) {
+    return Vec3dSub(Eye, Vec3dScale(Mirror.Normal, 2 * Mirror.DistanceFromPlane(Eye)));
+  }
+  if (Mirror.DoScaleReflection) {
+    const TVec3f& S = Mirror.MirrorMatrixScale;
+    if (S.x != 0) Eye.x /= S.x;
+    if (S.y != 0) Eye.y /= S.y;
+    if (S.z != 0) Eye.z /= S.z;
+  }
+  if (!Mirror.UseCalReflectMatrix && Mirror.Vertices.size() >= 2) {
+    const TVec3d& V = Mirror.Vertices[0];
+    const TVec3f& T = Mirror.MirrorMatrixTranslate;
+    Eye = Vec3dSub(Eye, {V.x * T.x, V.y * T.y, V.z * T.z});
+  }
+  return Eye;
+}
+
 void TLevel::SaveMirrorStates() {
   for (TLevel_Portal* Portal : Portals->Items()) Portal->Visited = 0;
   for (const std::unique_ptr<TLevelRoom>& Room : Rooms) {
@@ -184,7 +203,10 @@ bool TLevel::RenderMirror(TLevel_Polygon& Mirror, bool Second, const TMirrorCont
     SaveMirrorStates();
     CurrentFrustum->SavePlanes();
     CurrentFrustum->CalculateFromGL();
-    TraverseFromMirror(Room, vCameraPosition, nullptr, kOpenClipPlane, 2);
+    // The walk looks from the mirrored eye, on whose side of each portal the reflected view
+    // lies; from the camera itself a mirror seen through a portal would never show the
+    // camera's room.
+    TraverseFromMirror(Room, MirrorEye(Mirror, vCameraPosition), nullptr, kOpenClipPlane, 2);
     CurrentFrustum->RestorePlanes();
     Room.LevelRoomState = 2;
     bool First = true;

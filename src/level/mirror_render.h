@@ -1,6 +1,6 @@
 #pragma once
-// The mirror pass's process-wide pacing counter and its clip plane (the pass itself is on TLevel,
-// mirror_render.cpp).
+// The mirror pass's process-wide pacing counter, its clip plane and its eye (the pass itself is
+// on TLevel, mirror_render.cpp).
 #include <cstdint>
 
 #include "core/vector_math.h"
@@ -18,5 +18,10 @@ void ResetReflectionFrameCounter();
 // plane (Normal, HesseDeterminate); a ReflectClipOffset k scales the normal part by 1 + k for
 // the plane and 1 - k for the inverted one.
 TVec4d MirrorClipPlane(const TLevel_Polygon& Mirror, const TVec3d& CameraPos);
+
+// The eye of Mirror's reflection in world coordinates: the point that the pass's mirror
+// transform takes to CameraPos (the camera reflected in the plane, or undone scale and
+// translation). A scale of 0 on an axis leaves that coordinate of CameraPos.
+TVec3d MirrorEye(const TLevel_Polygon& Mirror, const TVec3d& CameraPos);
 
 }  // namespace qorvex

@@ -1,4 +1,4 @@
-// The clip plane of a mirror's reflection, without GL.
+// The clip plane and the eye of a mirror's reflection, without GL.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,6 +45,44 @@ INSTANTIATE_TEST_SUITE_P(
                       TClipCase{"InverseBehindOneSided", true, false, 0, 0, {0, 0, -1, 2}},
                       TClipCase{"InverseAndTwoSidedBehind", true, true, 0, 0, {0, 0, 1, -2}}),
     [](const ::testing::TestParamInfo<TClipCase>& Info) { return Info.param.Name; });
+
+struct TEyeCase {
+  std::string Name;
+  bool ScaleReflection;
+  bool CalculatedMatrix;
+  TVec3f Scale;
+  TVec3d Expected;
+};
+
+class MirrorEyeCases : public ::testing::TestWithParam<TEyeCase> {};
+
+// The mirror in z = 2 facing +z, its first vertex (0, 3, 2), the translation factors (0, 1, 1);
+// the camera at (1, 2, 5).
+TEST_P(MirrorEyeCases, IsWhereTheMirrorTransformTakesTheCamera) {
+  const TEyeCase& Case = GetParam();
+  TLevel_Polygon Mirror;
+  Mirror.Vertices = {{0, 3, 2}, {1, 3, 2}, {1, 4, 2}};
+  Mirror.Normal = {0, 0, 1};
+  Mirror.HesseDeterminate = -2;
+  Mirror.DoScaleReflection = Case.ScaleReflection;
+  Mirror.UseCalReflectMatrix = Case.CalculatedMatrix;
+  Mirror.MirrorMatrixScale = Case.Scale;
+  Mirror.MirrorMatrixTranslate = {0, 1, 1};
+  const TVec3d Eye = MirrorEye(Mirror, {1, 2, 5});
+  EXPECT_DOUBLE_EQ(Eye.x, Case.Expected.x);
+  EXPECT_DOUBLE_EQ(Eye.y, Case.Expected.y);
+  EXPECT_DOUBLE_EQ(Eye.z, Case.Expected.z);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MirrorEyeCases,
+    ::testing::Values(TEyeCase{"ReflectedInThePlane", true, true, {1, -1, 1}, {1, 2, -1}},
+                      TEyeCase{"NotMirrored", false, true, {1, -1, 1}, {1, 2, 5}},
+                      // (1, 2 / -1, 5 / 2) less the translation (0, 3, 2).
+                      TEyeCase{"ScaledAndTranslated", true, false, {1, -1, 2}, {1, -5, 0.5}},
+                      TEyeCase{"ZeroScaleKeepsTheAxis", true, false, {0, 1, 1}, {1, -1, 3}},
+                      TEyeCase{"TranslatedOnly", false, false, {0, 0, 0}, {1, -1, 3}}),
+    [](const ::testing::TestParamInfo<TEyeCase>& Info) { return Info.param.Name; });
 
 }  // namespace
 }  // namespace qorvex

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,6 +21,7 @@
 #include "support/gl_test_context.h"
 #include "support/portal_rooms.h"
 #include "support/recording_script_target.h"
+#include "support/scoped_values.h"
 #include "support/still_smoke.h"
 
 namespace qorvex {
@@ -26,25 +29,28 @@ namespace {
 
 using test::Rgba;
 
-constexpr int kSide = 128;
+// 4 : 3 like the snapshot's projection, which the mirror's texture projection then matches.
+constexpr int kWidth = 128;
+constexpr int kHeight = 96;
 const TVec3d kEye{0, 0, 0};
 const TVec3d kAhead{0, 0, 0};
 const Rgba kRed{255, 0, 0, 255};
 const Rgba kGreen{0, 255, 0, 255};
 const Rgba kBlue{0, 0, 255, 255};
+const Rgba kClear{0, 0, 0, 0};
 
-// Where a world point falls in the snapshot's view from kEye along -z.
-TVec3d Project(const TVec3d& Point) {
+// Where a world point falls in the snapshot's view from Eye along -z.
+TVec3d Project(const TVec3d& Point, const TVec3d& Eye = kEye) {
   TVec3d Window{};
-  EXPECT_TRUE(test::ProjectInSnapshot(Point, kEye, kAhead, kSide, kSide, Window));
+  EXPECT_TRUE(test::ProjectInSnapshot(Point, Eye, kAhead, kWidth, kHeight, Window));
   return Window;
 }
 
 // One room (the camera's) with a mirror 6 x 6 in z = -5 facing the camera and behind the camera
-// a wall in z = 5 whose half x < 0 is red and whose half x > 0 is green.
+// a wall 8 x 6 in z = 5 whose half x < 0 is red and whose half x > 0 is green.
 class MirrorRender : public ::testing::Test {
  protected:
-  MirrorRender() : Context(kSide, kSide) {}
+  MirrorRender() : Context(kWidth, kHeight) {}
   void SetUp() override {
     SavedOptions_ = EngineOptions;
     SavedPasses_ = RenderPassCount;
@@ -66,16 +72,28 @@ class MirrorRender : public ::testing::Test {
     ResetReflectionFrameCounter();
   }
   void Prepare() {
-    PrepareLevelSnapshot(Level, kSide, kSide);
+    PrepareLevelSnapshot(Level, kWidth, kHeight);
     Scripts.calls.clear();
   }
   void Frame(bool WithDisplayLists = true) {
-    RenderLevelSnapshot(Level, kEye, kAhead, kSide, kSide, WithDisplayLists);
+    RenderLevelSnapshot(Level, kEye, kAhead, kWidth, kHeight, WithDisplayLists);
   }
   int Updates() const {
     int Count = 0;
     for (const auto& Call : Scripts.calls) Count += Call.script == "Mirror.Before";
     return Count;
+  }
+  // Hall's walls hidden and a second room around Centre (half extent 10) with a blue wall 8 x 6
+  // in z = WallZ, joined to Hall by a portal in z = DoorZ.
+  TLevelRoom* AddRoomWithBlueWall(const std::string& Name, const TVec3d& Centre, double WallZ,
+                                  double DoorZ, TLevel_Portal** Door = nullptr) {
+    RedWall->SetIsVisible(false);
+    GreenWall->SetIsVisible(false);
+    TLevelRoom* Added = test::AddPortalRoom(Level, Name, Centre, 10);
+    test::AddColouredQuad(*Added->Geometry, -4, -3, 4, 3, WallZ, {0, 0, 1, 1});
+    TLevel_Portal* Joined = test::JoinRooms(Level, 1, 0, {0, 0, DoorZ});
+    if (Door != nullptr) *Door = Joined;
+    return Added;
   }
   // The mirror's texture where the reflection of Point lands (the reflection about z = -5).
   Rgba TextureAtReflectionOf(const TVec3d& Point, uint32_t Texture) const {
@@ -96,14 +114,68 @@ class MirrorRender : public ::testing::Test {
   int32_t SavedPasses_ = 0;
 };
 
-TEST_F(MirrorRender, TextureShowsTheSceneBehindTheCamera) {
+// A rectangle of window pixels and the colours of a picture of the wall in it: red left of
+// Middle, green right of it, the clear colour around; none within a pixel of an edge.
+struct TWallPicture {
+  TVec3d Low, High;
+  double Middle;
+  std::optional<Rgba> At(int X, int Y) const {
+    const double CX = X + 0.5, CY = Y + 0.5;
+    auto Near = [](double A, double B) { return std::abs(A - B) <= 1; };
+    if (Near(CX, Low.x) || Near(CX, High.x) || Near(CY, Low.y) || Near(CY, High.y) || Near(CX, Middle))
+      return std::nullopt;
+    if (CX < Low.x || CX > High.x || CY < Low.y || CY > High.y) return kClear;
+    return CX < Middle ? kRed : kGreen;
+  }
+};
+
+TEST_F(MirrorRender, MirrorShowsTheWallBehindTheCameraWithItsHalvesSwapped) {
   Prepare();
+  // Seen directly, the wall's red half is on the right.
+  RenderLevelSnapshot(Level, kEye, {0, 180, 0}, kWidth, kHeight);
+  EXPECT_EQ(test::ReadFramePixel(kWidth / 2 - 8, kHeight / 2), kGreen);
+  EXPECT_EQ(test::ReadFramePixel(kWidth / 2 + 8, kHeight / 2), kRed);
+  Scripts.calls.clear();
+
   Frame();
-  ASSERT_NE(Mirror->ReflectionTexture, 0u);
-  EXPECT_EQ(Mirror->ReflectionTexSize, (TReflectionTextureSize{kSide, kSide}));
-  EXPECT_EQ(TextureAtReflectionOf({-2, 0, 5}, Mirror->ReflectionTexture), kRed);
-  EXPECT_EQ(TextureAtReflectionOf({2, 0, 5}, Mirror->ReflectionTexture), kGreen);
   EXPECT_EQ(Updates(), 1);
+  ASSERT_NE(Mirror->ReflectionTexture, 0u);
+  EXPECT_EQ(Mirror->ReflectionTexSize, (TReflectionTextureSize{kWidth, kHeight}));
+  const test::TextureImage Texture = test::ReadTexture(Mirror->ReflectionTexture);
+  ASSERT_EQ(Texture.width, kWidth);
+  ASSERT_EQ(Texture.height, kHeight);
+  // The wall's reflection about z = -5 lies in z = -15, red on the left, where the camera would
+  // see it; the texture holds the camera's whole view of the reflection.
+  const TWallPicture Reflection{Project({-4, -3, -15}), Project({4, 3, -15}), Project({0, 0, -15}).x};
+  int Wrong = 0, Red = 0;
+  for (int Y = 0; Y < kHeight; ++Y) {
+    for (int X = 0; X < kWidth; ++X) {
+      const std::optional<Rgba> Expected = Reflection.At(X, Y);
+      Wrong += Expected && !(Texture.At(X, Y) == *Expected);
+      Red += Texture.At(X, Y) == kRed;
+    }
+  }
+  EXPECT_EQ(Wrong, 0) << "texels that are not the wall's reflection";
+  EXPECT_GT(Red, 100);
+
+  // The frame: the mirror shows the texture in place (white times the texture), and nothing of
+  // the reflection lies outside the mirror.
+  const TVec3d MirrorLow = Project({-3, -3, -5});
+  const TVec3d MirrorHigh = Project({3, 3, -5});
+  Wrong = 0;
+  for (int Y = 0; Y < kHeight; ++Y) {
+    for (int X = 0; X < kWidth; ++X) {
+      const std::optional<Rgba> Expected = Reflection.At(X, Y);
+      const bool InMirror = X > MirrorLow.x && X + 1 < MirrorHigh.x && Y > MirrorLow.y && Y + 1 < MirrorHigh.y;
+      const Rgba Pixel = test::ReadFramePixel(X, Y);
+      if (InMirror) {
+        Wrong += Expected && !(Pixel == *Expected);
+      } else {
+        Wrong += Pixel == kRed || Pixel == kGreen;
+      }
+    }
+  }
+  EXPECT_EQ(Wrong, 0) << "frame pixels that do not show the mirror with its reflection";
 }
 
 TEST_F(MirrorRender, SecondTextureIsDrawnFromTheOtherSide) {
@@ -156,6 +228,12 @@ TEST_F(MirrorRender, ActorsAreDrawnIntoTheReflectionOnly) {
   EXPECT_EQ(Calls[0], std::make_tuple(Room, true, true));
   EXPECT_EQ(Calls[1], std::make_tuple(static_cast<TLevelRoom*>(nullptr), false, false));
   EXPECT_EQ(TextureAtReflectionOf({0, 1.5, 3}, Mirror->ReflectionTexture), kBlue);
+  // Without the mirror transform the handler is told so.
+  Mirror->DoScaleReflection = false;
+  Calls.clear();
+  Frame();
+  ASSERT_EQ(Calls.size(), 2u);
+  EXPECT_EQ(Calls[0], std::make_tuple(Room, false, true));
 }
 
 TEST_F(MirrorRender, PassLeavesTheFramesStateAsItWas) {
@@ -164,7 +242,7 @@ TEST_F(MirrorRender, PassLeavesTheFramesStateAsItWas) {
   Frame();
   std::array<GLint, 4> Viewport{};
   glGetIntegerv(GL_VIEWPORT, Viewport.data());
-  EXPECT_EQ(Viewport, (std::array<GLint, 4>{0, 0, kSide, kSide}));
+  EXPECT_EQ(Viewport, (std::array<GLint, 4>{0, 0, kWidth, kHeight}));
   GLint Cull = 0;
   glGetIntegerv(GL_CULL_FACE_MODE, &Cull);
   EXPECT_EQ(Cull, GL_BACK);
@@ -191,8 +269,10 @@ TEST_P(MirrorUpdates, UpdatesOnlyTheMirrorsThatAreDue) {
   const TUpdateCase& Case = GetParam();
   Prepare();
   Case.Arrange(*this, *Mirror, Level);
+  const int32_t Passes = RenderPassCount;
   for (int i = 0; i < Case.Frames; ++i) Frame();
   EXPECT_EQ(Updates(), Case.ExpectedUpdates);
+  EXPECT_EQ(RenderPassCount - Passes, Case.ExpectedUpdates);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -239,6 +319,11 @@ TEST_F(MirrorRender, DisabledMirrorsKeepTheirTexture) {
   Frame(false);
   EXPECT_EQ(test::ReadTexture(Mirror->ReflectionTexture).rgba, Before.rgba);
   EXPECT_EQ(Updates(), 0);
+  // The mirror is still drawn, with the reflection it had.
+  for (const auto& [Point, Colour] : {std::pair{TVec3d{-2, 0, -15}, kRed}, {TVec3d{2, 0, -15}, kGreen}}) {
+    const TVec3d Window = Project(Point);
+    EXPECT_EQ(test::ReadFramePixel(int(Window.x), int(Window.y)), Colour);
+  }
 }
 
 TEST_F(MirrorRender, MirrorOutOfViewOrInAHiddenRoomIsNotUpdated) {
@@ -249,7 +334,7 @@ TEST_F(MirrorRender, MirrorOutOfViewOrInAHiddenRoomIsNotUpdated) {
   Level.RenderReflections(*Room, true, 0, 1);
   EXPECT_EQ(Updates(), 0);
   // Looking away: the traversal leaves the mirror unmarked.
-  RenderLevelSnapshot(Level, kEye, {0, 180, 0}, kSide, kSide);
+  RenderLevelSnapshot(Level, kEye, {0, 180, 0}, kWidth, kHeight);
   EXPECT_EQ(Updates(), 0);
   // A room at state 0 has no mirror pass.
   Room->LevelRoomState = 0;
@@ -260,17 +345,65 @@ TEST_F(MirrorRender, MirrorOutOfViewOrInAHiddenRoomIsNotUpdated) {
 // Room "Behind" lies behind the camera, through a portal in z = 5, with a blue wall in z = 12;
 // Hall's own walls are hidden.
 TEST_F(MirrorRender, ReflectionLooksThroughPortalsOnlyWithDisplayLists) {
-  RedWall->SetIsVisible(false);
-  GreenWall->SetIsVisible(false);
-  TLevelRoom* Behind = test::AddPortalRoom(Level, "Behind", {0, 0, 10}, 10);
-  test::AddColouredQuad(*Behind->Geometry, -4, -3, 4, 3, 12, {0, 0, 1, 1});
-  test::JoinRooms(Level, 1, 0, {0, 0, 5});
+  TLevel_Portal* Door = nullptr;
+  TLevelRoom* Behind = AddRoomWithBlueWall("Behind", {0, 0, 10}, 12, 5, &Door);
   Prepare();
   Frame(true);
   EXPECT_EQ(Behind->LevelRoomState, 0);
+  EXPECT_EQ(Door->Visited, 1);  // passed by the reflection's walk, which does not restore it
   EXPECT_EQ(TextureAtReflectionOf({0, 0, 12}, Mirror->ReflectionTexture), kBlue);
   Frame(false);
   EXPECT_NE(TextureAtReflectionOf({0, 0, 12}, Mirror->ReflectionTexture), kBlue);
+}
+
+// The camera in room "Front" (z 22 to 42) looks through a wide portal in z = 21 at the mirror;
+// Front has a blue wall in z = 40 behind the camera, which the mirror shows.
+TEST_F(MirrorRender, MirrorSeenThroughAPortalShowsTheCamerasRoom) {
+  TLevel_Portal* Door = nullptr;
+  AddRoomWithBlueWall("Front", {0, 0, 32}, 40, 21, &Door);
+  Door->SizeY = 8;
+  Door->SizeZ = 8;
+  Door->ComputeCorners();
+  Door->BuildPlanes();
+  Prepare();
+  const TVec3d Eye{0, 0, 30};
+  RenderLevelSnapshot(Level, Eye, kAhead, kWidth, kHeight);
+  EXPECT_EQ(Updates(), 1);
+  EXPECT_EQ(Room->LevelRoomState, 2);
+  const TVec3d Window = Project({0, 0, -50}, Eye);  // the wall's reflection about z = -5
+  EXPECT_EQ(test::ReadTexture(Mirror->ReflectionTexture).At(int(Window.x), int(Window.y)), kBlue);
+  EXPECT_EQ(test::ReadFramePixel(int(Window.x), int(Window.y)), kBlue);
+}
+
+// The same rooms drawn by a mirror pass outside the engine's frame, without its frustum: the
+// reflection shows the mirror's room alone, with its actors, and leaves the room states alone.
+TEST_F(MirrorRender, WithoutAnEngineFrustumTheReflectionShowsTheMirrorsRoomAlone) {
+  TLevelRoom* Behind = AddRoomWithBlueWall("Behind", {0, 0, 10}, 12, 5);
+  std::vector<std::pair<TLevelRoom*, bool>> Actors;
+  Level.OnRender = [&](TObject*, TLevelRoom* EventRoom, double, double, bool) {
+    Actors.emplace_back(EventRoom, RenderingMirror);
+  };
+  Prepare();
+  Frame(true);
+  ASSERT_EQ(TextureAtReflectionOf({0, 0, 12}, Mirror->ReflectionTexture), kBlue);
+
+  test::ScopedValues View;
+  View.Save(CurrentFrustum, CameraMatrix, vCameraPosition, vCameraView, iViewPortWidth,
+            iViewPortHeight);
+  CurrentFrustum = nullptr;
+  CameraMatrix = CameraViewMatrix(kEye, kAhead);
+  vCameraPosition = kEye;
+  vCameraView = kAhead;
+  iViewPortWidth = kWidth;
+  iViewPortHeight = kHeight;
+  Scripts.calls.clear();
+  Actors.clear();
+  Level.RenderReflections(*Room, true, 0, 1);
+  EXPECT_EQ(Updates(), 1);
+  EXPECT_NE(TextureAtReflectionOf({0, 0, 12}, Mirror->ReflectionTexture), kBlue);
+  EXPECT_EQ(Actors, (std::vector<std::pair<TLevelRoom*, bool>>{{Room, true}}));
+  EXPECT_EQ(Room->LevelRoomState, 2);
+  EXPECT_EQ(Behind->LevelRoomState, 0);
 }
 
 TEST_F(MirrorRender, SmokeReachesTheReflectionOnceAndOnlyWhenAsked) {
@@ -294,22 +427,26 @@ TEST_F(MirrorRender, SmokeReachesTheReflectionOnceAndOnlyWhenAsked) {
 TEST_F(MirrorRender, TexturesFollowTheViewportAndStayWithinIt) {
   Mirror->ReflectionTexWidth = 32767;
   Mirror->ReflectionTexHeight = 32767;
+  const int32_t Start = iLoadedTextureMemory;
+  constexpr int32_t Full = kWidth * kHeight * 3;
   Prepare();
-  const int32_t Memory = iLoadedTextureMemory;
+  EXPECT_EQ(iLoadedTextureMemory, Start + Full);  // made while preparing
   Frame();
-  EXPECT_EQ(Mirror->ReflectionTexSize, (TReflectionTextureSize{kSide, kSide}));
-  EXPECT_EQ(iLoadedTextureMemory, Memory);  // made while preparing, at the same size
-  RenderLevelSnapshot(Level, kEye, kAhead, kSide / 2, kSide / 2);
-  EXPECT_EQ(Mirror->ReflectionTexSize, (TReflectionTextureSize{kSide / 2, kSide / 2}));
-  EXPECT_EQ(test::TextureLevelParameter(Mirror->ReflectionTexture, GL_TEXTURE_WIDTH), kSide / 2);
-  EXPECT_EQ(iLoadedTextureMemory, Memory - kSide * kSide * 3 + kSide * kSide * 3 / 4);
+  EXPECT_EQ(Mirror->ReflectionTexSize, (TReflectionTextureSize{kWidth, kHeight}));
+  EXPECT_EQ(iLoadedTextureMemory, Start + Full);
+  RenderLevelSnapshot(Level, kEye, kAhead, kWidth / 2, kHeight / 2);
+  EXPECT_EQ(Mirror->ReflectionTexSize, (TReflectionTextureSize{kWidth / 2, kHeight / 2}));
+  EXPECT_EQ(test::TextureLevelParameter(Mirror->ReflectionTexture, GL_TEXTURE_WIDTH), kWidth / 2);
+  EXPECT_EQ(iLoadedTextureMemory, Start + Full / 4);
   Frame();
-  EXPECT_EQ(Mirror->ReflectionTexSize, (TReflectionTextureSize{kSide, kSide}));
+  EXPECT_EQ(Mirror->ReflectionTexSize, (TReflectionTextureSize{kWidth, kHeight}));
+  EXPECT_EQ(test::TextureLevelParameter(Mirror->ReflectionTexture, GL_TEXTURE_WIDTH), kWidth);
+  EXPECT_EQ(iLoadedTextureMemory, Start + Full);
   EXPECT_EQ(Mirror->ReflectionTexWidth, 32767);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   Level.Clear();
   FlushFreedNodes();
-  EXPECT_EQ(iLoadedTextureMemory, Memory - kSide * kSide * 3);
+  EXPECT_EQ(iLoadedTextureMemory, Start);
 }
 
 TEST_F(MirrorRender, PacingCountsCallsForAnyRoomAndStopsAtItsMaximum) {
