@@ -25,9 +25,7 @@ class CubeRender : public test::GlTest {
  protected:
   void SetUp() override {
     test::GlTest::SetUp();
-    glMatrixMode(GL_PROJECTION);
-    glOrtho(0, kWidth, 0, kHeight, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
+    UsePixelProjection();
     SetScriptEventTarget(&Scripts);
     // Front and back span 16.5 to 48.5 in x and y; the other faces are edge-on.
     Cube.BeginUpdate();

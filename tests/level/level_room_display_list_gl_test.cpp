@@ -34,9 +34,7 @@ class RoomDisplayList : public test::GlTest {
  protected:
   void SetUp() override {
     test::GlTest::SetUp();
-    glMatrixMode(GL_PROJECTION);
-    glOrtho(0, kWidth, 0, kHeight, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
+    UsePixelProjection();
     SetScriptEventTarget(&Scripts);
     test::OpenPoolFromFiles(
         Pool, {{"", "ENTRYNAME", "Walls", ccStored},

@@ -20,9 +20,7 @@ class PathNodeLinks : public test::GlTest {
     GlTest::SetUp();
     SavedOverlay_ = DrawingPathNodeOverlay;
     DrawingPathNodeOverlay = true;
-    glMatrixMode(GL_PROJECTION);
-    glOrtho(0, kWidth, 0, kHeight, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
+    UsePixelProjection();
     glTranslated(0.5, 0.5, 0);
     glScaled(20, 20, 1);
     for (TLevel_PathNode** Node : {&A, &B, &C, &D}) *Node = TLevel_PathNode::Create(Root);

@@ -65,9 +65,7 @@ class PlaneRender : public test::GlTest {
   void SetUp() override {
     test::GlTest::SetUp();
     Shader = std::make_unique<TProgramShader>();
-    glMatrixMode(GL_PROJECTION);
-    glOrtho(0, kWidth, 0, kHeight, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
+    UsePixelProjection();
     SavedOptions_ = EngineOptions;
     SetScriptEventTarget(&Scripts);
     SetSurfaceShaderSource(&Shaders);

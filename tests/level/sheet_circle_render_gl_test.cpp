@@ -21,9 +21,7 @@ class SheetCircleRender : public test::GlTest {
  protected:
   void SetUp() override {
     test::GlTest::SetUp();
-    glMatrixMode(GL_PROJECTION);
-    glOrtho(0, kWidth, 0, kHeight, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
+    UsePixelProjection();
   }
   void TearDown() override {
     FlushFreedNodes();

@@ -12,6 +12,13 @@ void GlTest::SetUp() {
   glLoadIdentity();
 }
 
+void GlTest::UsePixelProjection() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, kWidth, 0, kHeight, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+}
+
 void GlTest::TearDown() {
   context_.reset();
 }

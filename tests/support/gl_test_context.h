@@ -33,6 +33,8 @@ class GlTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   GlTestContext& context() { return *context_; }
+  // Projection in window pixels: x and y from the lower left corner, z in -1..1.
+  static void UsePixelProjection();
 
  private:
   std::unique_ptr<GlTestContext> context_;

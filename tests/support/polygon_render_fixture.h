@@ -43,9 +43,7 @@ class PolygonRender : public GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
-    glMatrixMode(GL_PROJECTION);
-    glOrtho(0, kWidth, 0, kHeight, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
+    UsePixelProjection();
     SavedOptions_ = EngineOptions;
     SavedMultiTexCount_ = iMultiTexCount;
     SavedFrequency_ = PerformanceFrequency;
