@@ -1,6 +1,7 @@
 // The first-person camera: positions, angles, moves with their veto and correction, the smoothed
 // eye and the Bezier path.
 #include "engine/camera.h"
+#include "support/vector_expect.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,7 @@
 namespace qorvex {
 namespace {
 
-constexpr double kTolerance = 1e-12;
-
-void ExpectNear(const TVec3d& actual, const TVec3d& expected) {
-  EXPECT_NEAR(actual.x, expected.x, kTolerance);
-  EXPECT_NEAR(actual.y, expected.y, kTolerance);
-  EXPECT_NEAR(actual.z, expected.z, kTolerance);
-}
+using test::ExpectNear;
 
 TEST(Camera, SetPositionReportsTrueOnlyForTheCurrentPosition) {
   TDGL_Framework_Camera camera;

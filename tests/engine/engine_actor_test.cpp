@@ -14,17 +14,14 @@
 #include "engine/walk_level.h"
 #include "level/bounds_cube.h"
 #include "level/plane.h"
+#include "support/vector_expect.h"
 
 namespace qorvex {
 namespace {
 
 constexpr double kEps = 1e-9;
 
-void ExpectNear(const TVec3d& Actual, const TVec3d& Expected) {
-  EXPECT_NEAR(Actual.x, Expected.x, kEps);
-  EXPECT_NEAR(Actual.y, Expected.y, kEps);
-  EXPECT_NEAR(Actual.z, Expected.z, kEps);
-}
+using test::ExpectNear;
 
 std::array<TLevel_Plane*, 6> Faces(const TEngine_Actor& Actor) {
   const TLevel_BoundsCube& Cube = *Actor.BoundsCube;

@@ -20,7 +20,7 @@
 #include "polygon_records.h"
 #include "support/allocation_tracker.h"
 #include "support/record_bytes.h"
-#include "vector_expect.h"
+#include "support/vector_expect.h"
 
 namespace qorvex {
 namespace {

@@ -21,7 +21,7 @@
 #include "support/record_bytes.h"
 #include "support/recording_script_target.h"
 #include "support/texture_pool_fixture.h"
-#include "vector_expect.h"
+#include "support/vector_expect.h"
 
 namespace qorvex {
 namespace {

@@ -13,7 +13,7 @@
 #include "level/position_marker.h"
 #include "platform/processor_info.h"
 #include "support/map_fixture.h"
-#include "vector_expect.h"
+#include "support/vector_expect.h"
 
 namespace qorvex {
 namespace {

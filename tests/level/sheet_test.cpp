@@ -16,7 +16,7 @@
 #include "level/split_plane.h"
 #include "polygon_records.h"
 #include "support/record_bytes.h"
-#include "vector_expect.h"
+#include "support/vector_expect.h"
 
 namespace qorvex {
 namespace {

@@ -15,7 +15,7 @@
 #include "support/allocation_tracker.h"
 #include "support/record_bytes.h"
 #include "polygon_records.h"
-#include "vector_expect.h"
+#include "support/vector_expect.h"
 
 namespace qorvex {
 namespace {
