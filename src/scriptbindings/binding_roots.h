@@ -8,7 +8,19 @@
 
 namespace qorvex {
 
+class TDGL_Framework_GUIObject;
+class TMenuManager_Base;
 class TQorvexEngine_Base;
+
+// The menu pages that scripts reach, in the order of their "Qor_GUI_Menu_Get..." routines.
+enum class TScriptMenuPage : uint8_t {
+  MainMenu,
+  SinglePlayer,
+  ListServers,
+  OptionsMenu,
+  MultiplayerLobby,
+  IngameMenu,
+};
 
 class TScriptBindingRoots {
  public:
@@ -30,6 +42,15 @@ class TScriptBindingRoots {
   virtual std::string LevelFileName() const { return {}; }
   // The running engine (not owned); nil without one.
   virtual TQorvexEngine_Base* Engine() const { return nullptr; }
+
+  // The menu manager's pages, read at each call. The GUI object of Page: the main-menu page's
+  // window form, or the Root of one of the other pages (the menus' root); nil without menus.
+  virtual TDGL_Framework_GUIObject* MenuPageObject(TScriptMenuPage /*Page*/) const {
+    return nullptr;
+  }
+  // The main-menu page, whose fonts and skin pool the script-made controls take; nil without
+  // menus (they are made without fonts and skin).
+  virtual const TMenuManager_Base* MainMenuPage() const { return nullptr; }
 };
 
 // The installed roots, else the default ones.

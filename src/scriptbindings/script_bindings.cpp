@@ -4,6 +4,7 @@
 
 #include "platform/gl_frame_hooks.h"
 #include "script/script_manager.h"
+#include "scriptbindings/gui_unit.h"
 #include "scriptbindings/level_binding_units.h"
 #include "scriptbindings/opengl_unit.h"
 #include "scriptbindings/script_gl_guard.h"
@@ -16,6 +17,7 @@ namespace qorvex {
 std::span<const TScriptBindingUnit* const> ScriptBindingUnits() {
   // One line per built unit, in the order of the unit table.
   static const std::vector<const TScriptBindingUnit*> Units{
+      &GuiBindingUnit(),
       &LevelRootBindingUnit(),
       &LevelObjectBindingUnit(),
       &LevelCubeBindingUnit(),
