@@ -14,7 +14,10 @@ class TViewerMenus {
  public:
   static constexpr char kDefaultSkinName[] = "Monkey";
 
+  TViewerMenus() = default;
   virtual ~TViewerMenus() = default;
+  TViewerMenus(const TViewerMenus&) = delete;
+  TViewerMenus& operator=(const TViewerMenus&) = delete;
 
   // Progress dialog: shows it with Caption and Percent; true when either of them changed.
   virtual bool SetProgress(const std::string& /*Caption*/, int32_t /*Percent*/) { return false; }
@@ -25,11 +28,6 @@ class TViewerMenus {
   // Player options page: the skin (model package name without ".qMd") the player chose.
   virtual std::string GetSkinName() { return skinName_; }
   virtual void SetSkinName(const std::string& Name) { skinName_ = Name; }
-
- protected:
-  TViewerMenus() = default;
-  TViewerMenus(const TViewerMenus&) = default;
-  TViewerMenus& operator=(const TViewerMenus&) = default;
 
  private:
   std::string skinName_ = kDefaultSkinName;
