@@ -21,7 +21,7 @@
 #include "engine/engine_multiplayer_game.h"
 #include "engine/key_assignment.h"
 #include "engine/q3_player.h"
-#include "engine/recording_viewer.h"
+#include "support/recording_viewer.h"
 #include "level/level.h"
 #include "level/plane.h"
 #include "platform/disk_path.h"

@@ -20,7 +20,7 @@
 #include "engine/engine_multiplayer_game.h"
 #include "engine/key_assignment.h"
 #include "engine/q3_player.h"
-#include "engine/recording_viewer.h"
+#include "support/recording_viewer.h"
 #include "engine/walk_level.h"
 #include "level/level.h"
 #include "level/plane.h"
