@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/engine_options.h"
@@ -30,6 +31,7 @@
 #include "sound/playlist_manager.h"
 #include "sound/sound_engine.h"
 #include "sound/sound_settings.h"
+#include "sound/stream_entry.h"
 #include "sound/streams.h"
 #include "support/engine_folders.h"
 #include "support/engine_singletons.h"
@@ -461,6 +463,47 @@ TEST_F(StepSoundTest, TheListenerFollowsTheCameraEveryFrame) {
     EXPECT_EQ(engine_.SoundEngine().ListenerPosition, Where);
     EXPECT_EQ(engine_.SoundEngine().ListenerRotation, (TVec3d{5, 30, 0}));
   }
+}
+
+TEST_F(StepSoundTest, NextSongAdvancesTheGameMusicOfTheChosenManagerOncePerPress) {
+  auto Program = std::make_unique<TQorSound_PlaylistManager>();
+  ASSERT_TRUE(Program->LoadFromFile(SystemPath(test::ShippedPath("Data/Sounds/MenuSounds.qPl"))));
+  TQorSound_PlayList* GameMusic = Program->FindByName(default_playlists::kGameMusic);
+  ASSERT_NE(GameMusic, nullptr);
+  ASSERT_GE(GameMusic->Count(), 2);
+  GameMusic->RandomOrder = false;  // in order: each press takes the next entry
+  Program->CreateStream(&engine_.SoundEngine(), default_playlists::kGameMusic);
+  const TQorSound_StreamEntry* Music =
+      engine_.SoundEngine().Streams->FindByName(default_playlists::kGameMusic);
+  ASSERT_NE(Music, nullptr);
+  // The user's custom manager is missing: with it chosen, the key does nothing but is released.
+  struct TManagers {
+    ~TManagers() {
+      MenuSoundsPlaylists = std::move(Menu);
+      GameMusicPlaylists = std::move(Custom);
+    }
+    std::unique_ptr<TQorSound_PlaylistManager> Menu, Custom;
+  } Saved{std::exchange(MenuSoundsPlaylists, std::move(Program)),
+          std::exchange(GameMusicPlaylists, nullptr)};
+  const int Key = KeysOf(TKeyAction::NextSong).Key1;
+
+  EngineOptions.bUseCustomPlayList = true;
+  KeyStates[Key] = 1;
+  engine_.ProcessInput(0, 0);
+  EXPECT_EQ(Music->CurrentEntry, -1);
+  EXPECT_EQ(KeyStates[Key], 0);
+
+  EngineOptions.bUseCustomPlayList = false;
+  std::vector<int32_t> Entries;
+  for (int Press = 0; Press < 2; ++Press) {
+    KeyStates[Key] = 1;
+    engine_.ProcessInput(0, 0);
+    Entries.push_back(Music->CurrentEntry);
+    engine_.ProcessInput(0, 0);  // still released: no second step
+    EXPECT_EQ(Music->CurrentEntry, Entries.back());
+  }
+  EXPECT_GE(Entries[0], 0);
+  EXPECT_NE(Entries[1], Entries[0]);
 }
 
 // --- level settings --------------------------------------------------------------------------
