@@ -506,6 +506,23 @@ TEST_F(StepSoundTest, NextSongAdvancesTheGameMusicOfTheChosenManagerOncePerPress
   EXPECT_NE(Entries[1], Entries[0]);
 }
 
+TEST_F(StepSoundTest, EveryErrorTextPlaysTheMenuErrorSound) {
+  auto Menu = std::make_unique<TQorSound_PlaylistManager>();
+  ASSERT_TRUE(Menu->LoadFromFile(SystemPath(test::ShippedPath("Data/Sounds/MenuSounds.qPl"))));
+  struct TManager {
+    ~TManager() { MenuSoundsPlaylists = std::move(Saved); }
+    std::unique_ptr<TQorSound_PlaylistManager> Saved;
+  } Restore{std::exchange(MenuSoundsPlaylists, std::move(Menu))};
+  std::string Text;
+  engine_.GetErrorText(17, "", Text);
+  const TQorSound_StreamEntry* Sounds =
+      engine_.SoundEngine().Streams->FindByName(default_playlists::kMenuSound);
+  ASSERT_NE(Sounds, nullptr);
+  const TQorSound_PlayList_Entry* Played = Sounds->Playlist->GetEntry(Sounds->CurrentEntry);
+  ASSERT_NE(Played, nullptr);
+  EXPECT_EQ(Played->Name, default_playlists::kDefError);
+}
+
 // --- level settings --------------------------------------------------------------------------
 
 class GallerySettingsTest : public GameLayerTest {
