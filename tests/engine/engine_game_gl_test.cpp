@@ -21,7 +21,6 @@
 #include "engine/engine_multiplayer_game.h"
 #include "engine/key_assignment.h"
 #include "engine/q3_player.h"
-#include "support/recording_viewer.h"
 #include "level/level.h"
 #include "level/plane.h"
 #include "platform/disk_path.h"
@@ -29,6 +28,7 @@
 #include "support/engine_singletons.h"
 #include "support/gl_test_context.h"
 #include "support/recording_script_target.h"
+#include "support/recording_viewer.h"
 #include "support/scoped_values.h"
 #include "support/tool_run.h"
 
