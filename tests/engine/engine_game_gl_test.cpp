@@ -147,7 +147,11 @@ TEST_F(DemoVisitGl, LoadingTheDemoMapHangsEightDifferentPicturesAndEntersPlay) {
   EXPECT_EQ(host_.renderModes, std::vector<int32_t>{4});
   EXPECT_EQ(host_.timerResets, 1);
   EXPECT_TRUE(engine_->DoMouseCapture);
-  EXPECT_EQ(menus_.calls.back(), "HideProgress");
+  // LoadLevel unloads once more before it reads the map.
+  EXPECT_EQ(menus_.calls,
+            (std::vector<std::string>{"SetText none", "SetProgress Loading level 0", "SetText none",
+                                      "SetProgressCaption Compiling scripts",
+                                      "SetProgressCaption Loading level", "HideProgress"}));
   EXPECT_FALSE(engine_->PlayerModel().Lower->IsEmpty());
 
   const std::vector<std::string> Names = Arrangement();
