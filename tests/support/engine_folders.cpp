@@ -15,12 +15,19 @@ std::string SystemFolder(const std::filesystem::path& Folder) {
 }  // namespace
 
 EngineFolders::EngineFolders() {
-  saved_.Save(ShadersFolder, TexturesFolder, UserTexturesFolder, SoundsFolder, ConfigFolder);
+  saved_.Save(ShadersFolder, TexturesFolder, UserTexturesFolder, SoundsFolder, ConfigFolder,
+              ModelsFolder, GalleriesFolder, UserSoundsFolder, UserModelsFolder,
+              UserGalleriesFolder);
   ShadersFolder = SystemFolder(Shaders());
   TexturesFolder = SystemFolder(Textures());
   UserTexturesFolder = SystemFolder(UserTextures());
   SoundsFolder = SystemFolder(Sounds());
   ConfigFolder = SystemFolder(Config());
+  ModelsFolder = SystemFolder(Models());
+  GalleriesFolder = SystemFolder(Galleries());
+  UserSoundsFolder = SystemFolder(UserSounds());
+  UserModelsFolder = SystemFolder(UserModels());
+  UserGalleriesFolder = SystemFolder(UserGalleries());
 }
 
 }  // namespace qorvex::test

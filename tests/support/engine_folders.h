@@ -1,6 +1,7 @@
-// The folders the engine base reads, for one test: a temporary program folder with "Data\Shaders",
-// "Data\Textures", "Data\Sounds" and "Data\Config" and a user folder with "Textures", set as
-// the folder variables in the system's path form; the variables are put back afterwards.
+// The folders the engine reads, for one test: a temporary program folder with "Data\Shaders",
+// "Data\Textures", "Data\Sounds", "Data\Config", "Data\Models" and "Galleries" and a user
+// folder with "Textures", "Sounds", "Models" and "My Picture Sets", set as the folder variables
+// in the system's path form; the variables are put back afterwards.
 #pragma once
 
 #include <filesystem>
@@ -20,7 +21,12 @@ class EngineFolders {
   std::filesystem::path Textures() const { return dir_.path() / "Data" / "Textures"; }
   std::filesystem::path Sounds() const { return dir_.path() / "Data" / "Sounds"; }
   std::filesystem::path Config() const { return dir_.path() / "Data" / "Config"; }
+  std::filesystem::path Models() const { return dir_.path() / "Data" / "Models"; }
+  std::filesystem::path Galleries() const { return dir_.path() / "Galleries"; }
   std::filesystem::path UserTextures() const { return dir_.path() / "User" / "Textures"; }
+  std::filesystem::path UserSounds() const { return dir_.path() / "User" / "Sounds"; }
+  std::filesystem::path UserModels() const { return dir_.path() / "User" / "Models"; }
+  std::filesystem::path UserGalleries() const { return dir_.path() / "User" / "My Picture Sets"; }
   std::filesystem::path Root() const { return dir_.path(); }
 
  private:

@@ -86,6 +86,23 @@ void AddPicturePlace(TLevel_RootObject& Geometry, int Number, const PlaceSpec& P
   const TVec3d Offset = AxisVector(Place.Normal, Place.Facing * kWallGap);
   auto* Plane = AddWallPiece(Geometry, "PicturePlace" + std::to_string(Number), Place.Normal, Place.Facing,
                              Vec3dAdd(Place.Centre, Offset), Place.Upright ? 1.2 : 1.6, Place.Upright ? 1.6 : 1.2, "Frame");
+  // A picture place's width runs along C1-C4 and its height along C1-C2 (the gallery fits the
+  // picture to them): where the rectangle starts with a level C1-C2, the corners turn by one,
+  // which keeps the front, and texture 1 follows them.
+  if (Plane->GetCorner1().y == Plane->GetCorner2().y) {
+    const TVec3d C1 = Plane->GetCorner1();
+    Plane->SetCorner1(Plane->GetCorner2());
+    Plane->SetCorner2(Plane->GetCorner3());
+    Plane->SetCorner3(Plane->GetCorner4());
+    Plane->SetCorner4(C1);
+    const auto S = static_cast<float>(Vec3dDistance(Plane->GetCorner1(), Plane->GetCorner4()) / 2);
+    const auto T = static_cast<float>(Vec3dDistance(Plane->GetCorner1(), Plane->GetCorner2()) / 2);
+    Plane->SetTexture1Coord2({0, T, 0});
+    Plane->SetTexture1Coord3({S, T, 0});
+    Plane->SetTexture1Coord4({S, 0, 0});
+    Plane->CalcHesseNormal();
+    Plane->UpdateBoundingBox();
+  }
   Plane->TagOneI = 1;
   Plane->TagOneV = Place.Upright ? TVec3d{3, 4, 0} : TVec3d{4, 3, 0};
   Plane->DoCollision = false;

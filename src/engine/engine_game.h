@@ -1,0 +1,136 @@
+#pragma once
+// TQorvexEngine_Game: the single-player layer of the engine chain. It turns a loaded level into a
+// gallery visit: it opens the gallery package of the visit and hangs its pictures on the level's
+// picture places (planes with TagOneI 1, whose TagOneV X and Y give the place's proportions),
+// each shrunk to its picture's proportions; it keeps the player's visible model and step sounds,
+// knows the picture the player looks at, and loads a map with all of this in order (LoadMap).
+//
+// Picture arrangement: HangGallery draws the pictures for the places in scene order. With a seed
+// of 0 or more the draws come from a generator of their own, so the same seed, map and gallery
+// give the same arrangement on every machine, whatever else drew before; with -1 they come from
+// the process-wide generator.
+//
+// Per map: LoadMap unloads the old level and loads the model and the level; ApplyLevelSettings
+// opens the gallery; ActivateLevel hangs it and loads the step sounds; UnloadLevel closes the
+// gallery and forgets the picked picture.
+//
+// Ownership: owns the player model, the gallery and the step-sound playlists; the menus (the
+// progress dialog and the picture information) are borrowed and may be nil. Main thread only;
+// loading needs the render context current.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/vector_math.h"
+#include "engine/engine_collision.h"
+#include "level/node_ref.h"
+
+namespace qorvex {
+
+class TEngine_Actor;
+class TLevel_GalleryTexturePoolEntry;
+class TLevel_Plane;
+class TQ3Player;
+class TQorSound_PlaylistManager;
+class TViewerMenus;
+
+class TQorvexEngine_Game : public TQorvexEngine_Collision {
+ public:
+  static constexpr char kDefaultGalleryFileName[] = "test.qtp";
+  static constexpr char kPlayerModelExtension[] = ".qMd";
+  static constexpr char kPlayerModelSkin[] = "default";
+  static constexpr char kWeaponTag[] = "tag_weapon";
+  // Picture places: planes with this TagOneI.
+  static constexpr uint8_t kPicturePlaceTag = 1;
+  // Pictures are picked from their front within this distance.
+  static constexpr double kPickDistance = 3.0;
+
+  TQorvexEngine_Game();
+  // Unloads a loaded level (the base destructor can only run the base's unloading).
+  ~TQorvexEngine_Game() override;
+
+  // Virtual operations in slot order, after the collision layer's.
+  // Places the player without collision tests; the camera jumps there (no eye smoothing). With
+  // ResetView or without InteractiveMode the vertical speed becomes 0.
+  virtual void SetPlayerPosition(const TVec3d& Position, const TVec3d& Direction, bool ResetView);
+  // SetAnimation(Animation, False) of the player model.
+  virtual bool SetPlayerAnimation(int16_t Animation);
+  // Nothing hangs on the model's "tag_weapon" afterwards.
+  virtual void SelectWeapon(int32_t Index);
+  virtual void FireWeapon(int32_t /*Kind*/, const TVec3d& /*Position*/,
+                          const TVec3d& /*Direction*/, const TVec3d& /*Normal*/) {}
+  // The start place StartId (-2 a random one, -1 the first), the origin when there is none;
+  // the generator is seeded from the clock first.
+  virtual void RespawnToPosition(int32_t StartId);
+  // Unloads the level, then (unless FileName is empty) loads the player model and the map and
+  // puts the player at a random start place. A map that does not load leaves no level: the
+  // progress dialog is hidden and the host stays in its render mode.
+  virtual void LoadMap(const std::string& FileName);
+  // Step sounds of the walking player and the sound listener at the camera; the render window's
+  // unscaled times.
+  virtual void UpdateSounds(double Delta, double Total);
+  // PickedPicture := the picture place in front of the camera within kPickDistance, seen from its
+  // front; true (and PictureChanged) when that changed.
+  virtual bool PickPicture(double Delta, double Total);
+
+  // Codes 15 to 17, else the inherited texts.
+  void GetErrorText(int32_t Code, const std::string& Value, std::string& Text) override;
+  // The progress dialog tells what happens: compiling the scripts, then loading the level.
+  void BindLevelScripts() override;
+  // The inherited step; the gallery hung (HangGallery(GallerySeed)); the step sounds loaded.
+  void ActivateLevel() override;
+  // The inherited step; the gallery opened; the "Game.Settings." script variables.
+  void ApplyLevelSettings() override;
+  // The inherited step; the gallery closed; no picture picked or shown.
+  void UnloadLevel(bool FreeTextures) override;
+  // Below the level's fall height: a respawn first; after the frame the step sounds and the
+  // picture picking.
+  void ProcessFrame(double Delta, double Total) override;
+  // The inherited step; the NextSong keys advance the game music, once per press.
+  void ProcessInput(double Delta, double Total) override;
+  // The inherited step; the model's animation and the actor's colour from the lights around it.
+  // Bots always move with collision tests, so DoCollisionCheck is on during their part of the
+  // step and gets its value back at the end.
+  void MovePlayer(double Delta, double Total) override;
+
+  // A new player model of the actor's skin (error 17 when its package is missing: the model
+  // stays empty).
+  void LoadPlayerModel();
+  // Hangs the gallery's pictures on the level's picture places (see the header comment).
+  void HangGallery(int32_t Seed);
+  // Shows picture Name on Place, shrunk to the picture's proportions, and lists the place.
+  void HangPicture(TLevel_Plane& Place, const std::string& Name);
+  // The legs animation for the actor's motion: 18 in the air; forward 14 (15 running), backward
+  // 16, sideways 14 or 15, standing 22.
+  static int16_t ChooseAnimation(const TEngine_Actor& Actor);
+
+  TQ3Player& PlayerModel() const { return *playerModel_; }
+  TLevel_GalleryTexturePoolEntry& Gallery() const { return *gallery_; }
+  TQorSound_PlaylistManager& PlayerSounds() const { return *playerSounds_; }
+  TViewerMenus* Menus() const { return menus_; }
+  // Borrowed; the owner sets it and clears it before freeing the menus.
+  void SetMenus(TViewerMenus* Menus) { menus_ = Menus; }
+
+  // File name (no folder) of the gallery package; a name with a folder part opens nothing.
+  std::string GalleryFileName = kDefaultGalleryFileName;
+  // Seed of the picture arrangement; -1: the process-wide generator as it is.
+  int32_t GallerySeed = -1;
+  // The picture place in view; reads nil once a script frees it.
+  TNodeRef<TLevel_Plane> PickedPicture;
+  // PickedPicture changed in the last PickPicture; the main window clears it.
+  bool PictureChanged = false;
+  // Render-window time of the last step sound, seconds.
+  double LastStepTime = 0;
+
+ private:
+  // The gallery package's path: the program's galleries folder, else the user's; empty when
+  // neither holds it.
+  std::string GalleryPath() const;
+
+  std::unique_ptr<TQ3Player> playerModel_;
+  std::unique_ptr<TLevel_GalleryTexturePoolEntry> gallery_;
+  std::unique_ptr<TQorSound_PlaylistManager> playerSounds_;
+  TViewerMenus* menus_ = nullptr;
+};
+
+}  // namespace qorvex

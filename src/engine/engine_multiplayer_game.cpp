@@ -1,0 +1,106 @@
+#include "engine/engine_multiplayer_game.h"
+
+#include <array>
+#include <string_view>
+
+#include "core/language_files.h"
+#include "core/language_texts.h"
+#include "core/random_generator.h"
+#include "engine/camera.h"
+#include "engine/engine_actor.h"
+#include "engine/engine_host.h"
+#include "script/script_manager.h"
+#include "sound/default_playlists.h"
+#include "sound/playlist_manager.h"
+
+namespace qorvex {
+
+namespace {
+
+constexpr char kTimePlaceholder[] = "%TIME%";
+
+// The language text of a client error code (21 to 36); nil for any other code.
+const std::string* ClientErrorText(int32_t Code) {
+  using namespace EngineErrorCode;
+  switch (Code) {
+    case kClientServerNotReachable: return &Qor_Text_Errors_Client_ServerNotReachable;
+    case kClientAlreadyLoggedIn: return &Qor_Text_Errors_Client_AlreadyLoggedIn;
+    case kClientUnknownVersion: return &Qor_Text_Errors_Client_UnknownVersion;
+    case kClientVersionTooOld: return &Qor_Text_Errors_Client_VersionTooOld;
+    case kClientUniqueIDInvalid: return &Qor_Text_Errors_Client_UniqueIDInvalid;
+    case kClientUniqueIDAlreadyInUse: return &Qor_Text_Errors_Client_UniqueIDAlreadyInUse;
+    case kClientServerIsFull: return &Qor_Text_Errors_Client_ServerIsFull;
+    case kClientServerClosingDown: return &Qor_Text_Errors_Client_ServerClosingDown;
+    case kClientInvalidPlayerName: return &Qor_Text_Errors_Client_InvalidPlayerName;
+    case kClientYourUniqueIDIsBanned: return &Qor_Text_Errors_Client_YourUniqueIDIsBanned;
+    case kClientCouldNotConnect: return &Qor_Text_Errors_Client_CouldNotConnect;
+    case kClientInvalidPlayerType: return &Qor_Text_Errors_Client_InvalidPlayerType;
+    case kClientInvalidPassword: return &Qor_Text_Errors_Client_InvalidPassword;
+    case kClientAlreadyRegistered: return &Qor_Text_Errors_Client_AlreadyRegistered;
+    case kClientInvalidSkin: return &Qor_Text_Errors_Client_InvalidSkin;
+    case kClientYouAreBanned: return &Qor_Text_Errors_Client_YouAreBanned;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void TQorvexEngine_MultiPlayerGame::Disconnect() {
+  ConnectionRequested = false;
+  countdownText_.clear();
+}
+
+void TQorvexEngine_MultiPlayerGame::UpdateNetwork(double /*Delta*/, double /*Total*/) {
+  Actor().ViewDirection = Camera().Angle;
+}
+
+void TQorvexEngine_MultiPlayerGame::RemoveStepStreams(int32_t PlayerID) {
+  const std::string Suffix = "_" + std::to_string(PlayerID);
+  for (const std::string_view Name :
+       {default_playlists::kStepWood, default_playlists::kStepMetal, default_playlists::kStepWater,
+        default_playlists::kStepGras, default_playlists::kStepDefault}) {
+    PlayerSounds().RemoveStream(&SoundEngine(), std::string(Name) + Suffix);
+  }
+}
+
+void TQorvexEngine_MultiPlayerGame::GetErrorText(int32_t Code, const std::string& Value,
+                                                 std::string& Text) {
+  if (const std::string* Client = ClientErrorText(Code)) {
+    if (Code == EngineErrorCode::kClientYouAreBanned) {
+      const std::array<std::string, 1> Placeholders{kTimePlaceholder};
+      const std::array<std::string, 1> Values{Value};
+      Text = ReplacePlaceholders(*Client, Placeholders, Values);
+    } else {
+      Text = *Client;
+    }
+  } else {
+    TQorvexEngine_Game::GetErrorText(Code, Value, Text);
+  }
+  if (MenuSoundsPlaylists) {
+    MenuSoundsPlaylists->Play(&SoundEngine(), default_playlists::kMenuSound,
+                              default_playlists::kDefError);
+  }
+}
+
+void TQorvexEngine_MultiPlayerGame::ActivateLevel() {
+  if (!UseServerClient) {
+    RandomGenerator.Randomize();
+    GallerySeed = static_cast<int32_t>(RandomGenerator.NextBelow(kSeedRange));
+  }
+  TQorvexEngine_Game::ActivateLevel();
+}
+
+void TQorvexEngine_MultiPlayerGame::ApplyLevelSettings() {
+  TQorvexEngine_Game::ApplyLevelSettings();
+  if (ScriptManager)
+    ScriptManager->Variables.SetBoolean("Game.Settings.IsInMultiplayer", UseServerClient ? 1 : 0);
+}
+
+void TQorvexEngine_MultiPlayerGame::ProcessFrame(double Delta, double Total) {
+  Actor().ServerPriority = false;
+  TQorvexEngine_Game::ProcessFrame(Delta, Total);
+  UpdateNetwork(Delta, Total);
+  if (Host() != nullptr) Host()->SetupProjection(-1, -1);
+}
+
+}  // namespace qorvex

@@ -1,0 +1,259 @@
+// A gallery visit of the shipped demo map: the top engine class loads it from the build's
+// "Data\Maps\" folder with the demo gallery, as the viewer does for a single-player visit, and
+// the player walks it frame by frame (frames of 1/60 s, keys held in KeyStates).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/engine_options.h"
+#include "core/folders.h"
+#include "core/gallery_texture_pool_entry.h"
+#include "core/random_generator.h"
+#include "core/script_event.h"
+#include "engine/camera.h"
+#include "engine/engine_actor.h"
+#include "engine/engine_multiplayer_game.h"
+#include "engine/key_assignment.h"
+#include "engine/q3_player.h"
+#include "level/level.h"
+#include "level/plane.h"
+#include "platform/disk_path.h"
+#include "support/engine_folders.h"
+#include "support/engine_singletons.h"
+#include "support/gl_test_context.h"
+#include "support/recording_script_target.h"
+#include "support/recording_viewer.h"
+#include "support/scoped_values.h"
+#include "support/tool_run.h"
+
+namespace qorvex {
+namespace {
+
+constexpr int kW = 87, kS = 83, kA = 65, kD = 68;
+constexpr double kFrame = 1.0 / 60;
+constexpr double kFieldOfView = 60;
+constexpr int kPicturePlaces = 8;
+
+// The build's program folder in the system's path form, with the closing separator.
+std::string ShippedFolder(const std::string& Relative) {
+  return SystemPath(test::ShippedPath(Relative)) + "\\";
+}
+
+// The way along the floor that yaw Yaw (degrees) looks.
+TVec3d FlatDirection(double Yaw) {
+  const double R = Yaw * std::numbers::pi / 180;
+  return {std::sin(R), 0, -std::cos(R)};
+}
+
+TVec3d Minus(const TVec3d& A, const TVec3d& B) { return Vec3dSub(A, B); }
+
+class DemoVisitGl : public test::GlTest {
+ protected:
+  void SetUp() override {
+    test::GlTest::SetUp();
+    saved_.Save(KeyStates, RandomGenerator, vCameraPosition, vCameraView, CameraMatrix,
+                dEngineDeltaTime, dEngineTotalTime, EngineOptions.dFieldOfView, TexturesFolder,
+                ModelsFolder, SoundsFolder, GalleriesFolder, MapsFolder);
+    KeyStates.fill(0);
+    // The program folders are the build's; the user folders stay the empty temporary ones.
+    TexturesFolder = ShippedFolder("Data/Textures");
+    ModelsFolder = ShippedFolder("Data/Models");
+    SoundsFolder = ShippedFolder("Data/Sounds");
+    GalleriesFolder = ShippedFolder("Galleries");
+    MapsFolder = ShippedFolder("Data/Maps");
+    previousTarget_ = ScriptEventTarget();
+    SetScriptEventTarget(&scripts_);
+    EngineOptions.dFieldOfView = kFieldOfView;
+
+    engine_ = std::make_unique<TQorvexEngine_MultiPlayerGame>();
+    engine_->SetHost(&host_);
+    engine_->SetMenus(&menus_);
+    engine_->OnError = [this](TObject*, int32_t Code, const std::string& Value,
+                              const std::string&) { errors_.push_back({Code, Value}); };
+    engine_->UseServerClient = false;
+    engine_->GalleryFileName = "DemoGallery.qtp";
+    engine_->ScanTexturePackages("", true);
+  }
+  void TearDown() override {
+    engine_.reset();
+    SetScriptEventTarget(previousTarget_);
+    test::GlTest::TearDown();
+  }
+
+  void LoadDemoMap() { engine_->LoadMap(MapsFolder + "DemoMap.qMp"); }
+  TEngine_Actor& actor() const { return engine_->Actor(); }
+  TDGL_Framework_Camera& camera() const { return engine_->Camera(); }
+
+  void Frames(int Count) {
+    for (int i = 0; i < Count; ++i) {
+      total_ += kFrame;
+      engine_->ProcessFrame(kFrame, total_);
+    }
+  }
+  // Frames with Key held until the eye stops moving (at most Seconds); the frames walked.
+  int WalkUntilStopped(int Key, double Seconds) {
+    KeyStates[Key] = 1;
+    int Walked = 0;
+    for (; Walked < Seconds / kFrame; ++Walked) {
+      const TVec3d Before = actor().Position;
+      Frames(1);
+      if (Walked > 10 && Vec3dDistance(Before, actor().Position) < 1e-9) break;
+    }
+    KeyStates[Key] = 0;
+    return Walked;
+  }
+  // The way the eye goes with Key held for Seconds (keys released before and after).
+  TVec3d Walk(int Key, double Seconds) {
+    const TVec3d Start = actor().Position;
+    KeyStates[Key] = 1;
+    Frames(static_cast<int>(std::lround(Seconds / kFrame)));
+    KeyStates[Key] = 0;
+    return Minus(actor().Position, Start);
+  }
+  // The texture names of the picture places, in place order.
+  std::vector<std::string> Arrangement() const {
+    std::vector<std::string> Names;
+    for (const TNodeRef<TLevel_Plane>& Place : engine_->PicturePlaces)
+      Names.push_back(Place ? Place->Texture1Name : "");
+    return Names;
+  }
+
+  test::ScopedValues saved_;
+  test::EngineFolders folders_;
+  test::EngineSingletons singletons_;
+  test::RecordingScriptTarget scripts_;
+  TScriptEventTarget* previousTarget_ = nullptr;
+  test::RecordingHost host_{kWidth, kFieldOfView};
+  test::RecordingMenus menus_;
+  std::unique_ptr<TQorvexEngine_MultiPlayerGame> engine_;
+  struct Error {
+    int32_t Code;
+    std::string Value;
+  };
+  std::vector<Error> errors_;
+  double total_ = 0;
+};
+
+TEST_F(DemoVisitGl, LoadingTheDemoMapHangsEightDifferentPicturesAndEntersPlay) {
+  LoadDemoMap();
+  ASSERT_TRUE(engine_->LevelIsLoaded);
+  EXPECT_TRUE(errors_.empty());
+  EXPECT_EQ(host_.renderModes, std::vector<int32_t>{4});
+  EXPECT_EQ(host_.timerResets, 1);
+  EXPECT_TRUE(engine_->DoMouseCapture);
+  // LoadLevel unloads once more before it reads the map.
+  EXPECT_EQ(menus_.calls,
+            (std::vector<std::string>{"SetText none", "SetProgress Loading level 0", "SetText none",
+                                      "SetProgressCaption Compiling scripts",
+                                      "SetProgressCaption Loading level", "HideProgress"}));
+  EXPECT_FALSE(engine_->PlayerModel().Lower->IsEmpty());
+
+  const std::vector<std::string> Names = Arrangement();
+  ASSERT_EQ(Names.size(), static_cast<size_t>(kPicturePlaces));
+  const std::set<std::string> Different(Names.begin(), Names.end());
+  EXPECT_EQ(Different.size(), Names.size());
+  const std::vector<std::string>& Gallery = engine_->Gallery().TextureNames;
+  for (const std::string& Name : Names)
+    EXPECT_NE(std::find(Gallery.begin(), Gallery.end(), Name), Gallery.end()) << Name;
+  EXPECT_GE(engine_->GallerySeed, 0);
+}
+
+TEST_F(DemoVisitGl, SeedSevenHangsTheSameFittedArrangementOnEveryLoad) {
+  engine_->UseServerClient = true;  // the seed is given, as by a server
+  engine_->GallerySeed = 7;
+  LoadDemoMap();
+  const std::vector<std::string> First = Arrangement();
+  ASSERT_EQ(First.size(), static_cast<size_t>(kPicturePlaces));
+  EXPECT_EQ(std::set<std::string>(First.begin(), First.end()).size(), First.size());
+  for (const TNodeRef<TLevel_Plane>& Place : engine_->PicturePlaces) {
+    const TPoint Size = engine_->Gallery().GetImageDimension(Place->Texture1Name);
+    // The places stand upright: one pair of edges is level, the other vertical.
+    const TVec3d Edge1 = Minus(Place->GetCorner4(), Place->GetCorner1());
+    const TVec3d Edge2 = Minus(Place->GetCorner2(), Place->GetCorner1());
+    const bool FirstLevel = std::abs(Edge1.y) < 1e-9;
+    const double Width = Vec3dLength(FirstLevel ? Edge1 : Edge2);
+    const double Height = Vec3dLength(FirstLevel ? Edge2 : Edge1);
+    EXPECT_NEAR(Width / Height, double(Size.X) / Size.Y, 1e-9) << Place->Name;
+  }
+  RandomGenerator.SetSeed(555);  // other draws between the visits change nothing
+  LoadDemoMap();
+  EXPECT_EQ(Arrangement(), First);
+}
+
+TEST_F(DemoVisitGl, AMissingSkinIsReportedAndTheLevelStillLoads) {
+  menus_.SetSkinName("Nobody");
+  LoadDemoMap();
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0].Code, EngineErrorCode::kSkinFileNotFound);
+  EXPECT_EQ(errors_[0].Value, ModelsFolder + "Nobody.qMd");
+  EXPECT_TRUE(engine_->LevelIsLoaded);
+  EXPECT_TRUE(engine_->PlayerModel().Lower->IsEmpty());
+  EXPECT_EQ(host_.renderModes, std::vector<int32_t>{4});
+}
+
+TEST_F(DemoVisitGl, ThePlayerWalksTheDemoMapUntilAWallStopsIt) {
+  LoadDemoMap();
+  ASSERT_TRUE(engine_->LevelIsLoaded);
+  TVec3d Marker, Angles;
+  ASSERT_TRUE(engine_->Level().GetStartPosition(0, Marker, 0, Angles));
+  engine_->RespawnToPosition(0);
+  Frames(90);
+  EXPECT_NEAR(actor().Position.x, Marker.x, 1e-9);
+  EXPECT_NEAR(actor().Position.z, Marker.z, 1e-9);
+  EXPECT_NEAR(actor().Position.y, Marker.y + 1.95, 1e-6);
+  EXPECT_EQ(engine_->PlayerModel().LegsAnimation, kAnimLegsIdle);
+
+  // Forward at walking speed along the yaw.
+  const TVec3d Ahead = FlatDirection(camera().Angle.y);
+  Walk(kW, 0.5);
+  EXPECT_EQ(engine_->PlayerModel().LegsAnimation, kAnimLegsWalk);
+  TVec3d Colour;
+  engine_->GatherLights(actor().Position, Colour);
+  EXPECT_EQ(actor().Color, (TVec3f{float(Colour.x), float(Colour.y), float(Colour.z)}));
+  const TVec3d Way = Walk(kW, 0.5);
+  EXPECT_NEAR(Vec3dLength(Way), 1.0, 0.02);
+  EXPECT_NEAR(Vec3dDot(Way, Ahead), Vec3dLength(Way), 1e-6);
+
+  // On until a wall stops it.
+  const int Walked = WalkUntilStopped(kW, 10);
+  EXPECT_LT(Walked, 600);
+  const TVec3d Stop = actor().Position;
+  Frames(10);
+  EXPECT_LT(Vec3dDistance(actor().Position, Stop), 1e-9);
+  TLevelRoom* Room = engine_->Level().GetRoomOfPoint(Stop);
+  ASSERT_NE(Room, nullptr);
+  EXPECT_TRUE(engine_->SegmentBlocked(Stop, Vec3dAdd(Stop, Vec3dScale(Ahead, 0.5)), Room, false));
+
+  // Back, then sideways: A to the left of the view, D to the right.
+  const TVec3d Back = Walk(kS, 1);
+  EXPECT_LT(Vec3dDot(Back, Ahead), -1.5);
+  const TVec3d Right{-Ahead.z, 0, Ahead.x};
+  const TVec3d Left = Walk(kA, 0.5);
+  EXPECT_LT(Vec3dDot(Left, Right), -0.5);
+  Frames(30);
+  EXPECT_GT(Vec3dDot(Walk(kD, 0.5), Right), 0.5);
+}
+
+TEST_F(DemoVisitGl, PlacedInFrontOfAPictureThePlayerPicksIt) {
+  LoadDemoMap();
+  ASSERT_EQ(engine_->PicturePlaces.size(), static_cast<size_t>(kPicturePlaces));
+  for (const TNodeRef<TLevel_Plane>& Place : engine_->PicturePlaces) {
+    TVec3d Centre;
+    for (int i = 0; i < 4; ++i) Centre = Vec3dAdd(Centre, Vec3dScale(Place->Vertices[i], 0.25));
+    const TVec3d Normal = Vec3dNormalize(Place->Normal);
+    const TVec3d Eye = Vec3dAdd(Centre, Vec3dScale(Normal, 2));
+    const double Yaw = std::atan2(-Normal.x, Normal.z) * 180 / std::numbers::pi;
+    engine_->SetPlayerPosition(Eye, {0, Yaw, 0}, true);
+    engine_->PickPicture(0, 0);
+    EXPECT_EQ(engine_->PickedPicture.Get(), Place.Get()) << Place->Name;
+  }
+}
+
+}  // namespace
+}  // namespace qorvex

@@ -1,0 +1,65 @@
+// The viewer as the game layer sees it, for tests: a host and menus that record what they are
+// asked. The host sets up a perspective of FieldOfView degrees over a square context of Side
+// pixels.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine_host.h"
+#include "engine/viewer_menus.h"
+#include "platform/gl_projection.h"
+
+namespace qorvex::test {
+
+class RecordingHost : public TEngineHost {
+ public:
+  RecordingHost(int32_t Side, double FieldOfView) : side_(Side), fieldOfView_(FieldOfView) {}
+
+  void SetupProjection(int32_t, int32_t) override {
+    ++projections;
+    glViewport(0, 0, side_, side_);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    MultiplyPerspective(fieldOfView_, 1, 0.1, 100);
+    glMatrixMode(GL_MODELVIEW);
+  }
+  void ResetTimer() override { ++timerResets; }
+  void RenderOneFrame() override { ++framesRendered; }
+  void ProcessMessages() override { ++messageRounds; }
+  void SetRenderMode(int32_t Mode) override { renderModes.push_back(Mode); }
+  TPoint GetCursorPos() override { return cursor; }
+  void SetCursorPos(const TPoint& Position) override { cursor = Position; }
+
+  int projections = 0;
+  int timerResets = 0;
+  int framesRendered = 0;
+  int messageRounds = 0;
+  std::vector<int32_t> renderModes;
+  TPoint cursor{100, 100};
+
+ private:
+  int32_t side_;
+  double fieldOfView_;
+};
+
+class RecordingMenus : public TViewerMenus {
+ public:
+  bool SetProgress(const std::string& Caption, int32_t Percent) override {
+    calls.push_back("SetProgress " + Caption + " " + std::to_string(Percent));
+    return true;
+  }
+  void SetProgressCaption(const std::string& Caption) override {
+    calls.push_back("SetProgressCaption " + Caption);
+  }
+  void HideProgress() override { calls.push_back("HideProgress"); }
+  void SetText(const std::optional<std::string>& Text) override {
+    calls.push_back(Text ? "SetText " + *Text : "SetText none");
+  }
+
+  std::vector<std::string> calls;
+};
+
+}  // namespace qorvex::test
