@@ -59,6 +59,9 @@ THeadlessGLContext::THeadlessGLContext(int Width, int Height)
   if (H.Surface == EGL_NO_SURFACE) Fail("eglCreatePbufferSurface");
   MakeCurrent();
   glViewport(0, 0, Width, Height);
+  // A new pbuffer's content is undefined (the driver may hand back memory of an earlier one).
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 THeadlessGLContext::~THeadlessGLContext() {

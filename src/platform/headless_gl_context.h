@@ -9,7 +9,7 @@ namespace qorvex {
 
 class THeadlessGLContext {
  public:
-  // A Width x Height pbuffer, viewport set to it. Throws std::runtime_error when no EGL display,
+  // A Width x Height pbuffer, cleared to (0, 0, 0, 0), viewport set to it. Throws std::runtime_error when no EGL display,
   // config, context or pbuffer can be had.
   THeadlessGLContext(int Width, int Height);
   ~THeadlessGLContext();
