@@ -3,6 +3,7 @@
 #include "level/cube.h"
 #include "level/level_room.h"
 #include "level/object_list.h"
+#include "level/polygon.h"
 #include "level/root_object.h"
 #include "level/smoke_generator.h"
 
@@ -15,7 +16,11 @@ T* SceneObject(const std::string& Name) {
   const auto Found = SceneObjects().find(Name);
   return Found == SceneObjects().end() ? nullptr : dynamic_cast<T*>(Found->second);
 }
+TResultAs<TLevel_Polygon> AsPolygon(const std::string& Name) {
+  return {SceneObject<TScriptObject>(Name)};
+}
 void Log(const std::string& Text) { SceneLog().push_back(Text); }
+void Single(float Value) { SceneSingles().push_back(Value); }
 
 }  // namespace
 
@@ -29,6 +34,11 @@ std::vector<std::string>& SceneLog() {
   return Lines;
 }
 
+std::vector<float>& SceneSingles() {
+  static std::vector<float> Values;
+  return Values;
+}
+
 const TScriptBindingUnit& SceneBindingUnit() {
   static const TScriptBindingUnit Unit(
       "Test_Script_inc_Scene", "Test_Scene",
@@ -38,7 +48,10 @@ const TScriptBindingUnit& SceneBindingUnit() {
        Free<&SceneObject<TLevel_Cube>>("Test_Scene_Cube", "Name"),
        Free<&SceneObject<TSmokeGenerator>>("Test_Scene_Smoke", "Name"),
        Free<&SceneObject<TLevelRoom>>("Test_Scene_Room", "Name"),
-       Free<&Log>("Test_Scene_Log", "Text")},
+       Free<&SceneObject<TLevel_SimpleObject>>("Test_Scene_Surface", "Name"),
+       Free<&AsPolygon>("Test_Scene_AsPolygon", "Name"),
+       Free<&Log>("Test_Scene_Log", "Text"),
+       Free<&Single>("Test_Scene_Single", "Value")},
       {}, &RegisterBindingUnit<&SceneBindingUnit>);
   return Unit;
 }

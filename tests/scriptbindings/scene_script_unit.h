@@ -1,7 +1,9 @@
 // The test unit "Test_Scene" of the scene-unit tests: it hands the nodes and lists a test names
 // to scripts and records what scripts log.
-//   Test_Scene_Node, _List, _Object, _Cube, _Smoke, _Room (Name): the named object as that class, nil
-//   when it is missing or of another class; Test_Scene_Log(Text).
+//   Test_Scene_Node, _List, _Object, _Cube, _Smoke, _Room, _Surface (Name): the named object as that
+//   class, nil when it is missing or of another class; Test_Scene_AsPolygon (Name): the named
+//   object of any class, declared as TLevel_Polygon; Test_Scene_Log(Text); Test_Scene_Single(Value)
+//   records a single.
 #pragma once
 
 #include <map>
@@ -15,6 +17,7 @@ namespace qorvex::test {
 
 std::map<std::string, TScriptObject*>& SceneObjects();
 std::vector<std::string>& SceneLog();
+std::vector<float>& SceneSingles();
 const TScriptBindingUnit& SceneBindingUnit();
 
 }  // namespace qorvex::test
