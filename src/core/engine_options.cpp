@@ -29,6 +29,8 @@ int32_t RenderedVertexCount = 0;
 double PolygonRenderTimeMs = 0.0;
 int32_t RenderPassCount = 0;
 double RenderTimeMs = 0.0;
+int32_t CollisionTestCount = 0;
+double CollisionTimeMs = 0.0;
 
 bool EditorMode = true;
 bool DrawingPathNodeOverlay = true;

@@ -74,6 +74,8 @@ extern int32_t RenderedVertexCount;
 extern double PolygonRenderTimeMs;
 extern int32_t RenderPassCount;  // mirrors drawn ("Render passes")
 extern double RenderTimeMs;  // milliseconds of the engine's level drawing, summed
+extern int32_t CollisionTestCount;  // camera moves judged by the collision layer
+extern double CollisionTimeMs;      // milliseconds spent in collision and segment tests
 
 // Render flags, read and set only by the level model and the engine runtime.
 extern bool EditorMode;              // editor-only branches; the viewer's engine clears it

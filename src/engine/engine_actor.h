@@ -52,11 +52,12 @@ class TEngine_Actor : public TObject {
   bool CollidePolygon(const TLevel_Polygon& Object, bool IsDisc, const TVec3d& DiscCentre,
                       double DiscRadius) const;
 
-  TVec3d Position;       // the eye point
-  TVec3d ViewDirection;  // view angles in degrees, as the camera holds them
-  TVec3d MoveVector;     // units per second: x forward, y sideways, z vertical (up positive)
-  TVec3f Color;          // model tint, each component 0..1
-  std::string SkinName;  // model package name without ".qMd"
+  TVec3d Position;          // the eye point
+  TVec3d PreviousPosition;  // the eye point before the collision layer's last move test
+  TVec3d ViewDirection;     // view angles in degrees, as the camera holds them
+  TVec3d MoveVector;        // units per second: x forward, y sideways, z vertical (up positive)
+  TVec3f Color;             // model tint, each component 0..1
+  std::string SkinName;     // model package name without ".qMd"
   double Width = 0;
   double Height = 0;
   double Depth = 0;

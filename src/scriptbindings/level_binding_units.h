@@ -2,10 +2,6 @@
 // Each declares the classes its script unit names; units whose routines are not built yet carry
 // their classes and no rows, so that scripts can name the types and other units can use them as
 // bases and parameter types.
-//
-// "Qor_Level" gains TQor_Level (TLevel) and TQor_Level_Room (TLevelRoom) with
-// their engine classes, which declare their script class as the ones here do, with
-// QORVEX_SCRIPT_CLASS.
 #pragma once
 
 #include "scriptbindings/binding_unit.h"
@@ -24,7 +20,8 @@ const TScriptBindingUnit& LevelSmokeBindingUnit();
 const TScriptBindingUnit& LevelSimpleObjectBindingUnit();
 // "Qor_Level_Polygon": TLevel_Polygon.
 const TScriptBindingUnit& LevelPolygonBindingUnit();
-// "Qor_Level": TQor_Level_Room, TQor_Level_Fog, TLevel_PortalList.
+// "Qor_Level": TQor_Level (TLevel), TQor_Level_Room (TLevelRoom), TQor_Level_Fog (TLevel_Fog),
+// TLevel_PortalList.
 const TScriptBindingUnit& LevelBindingUnit();
 // "Qor_Level_Portals": TLevel_Portal.
 const TScriptBindingUnit& LevelPortalBindingUnit();

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/walk_level.h"
 #include "level/bounds_cube.h"
 #include "level/plane.h"
 
@@ -31,14 +32,7 @@ std::array<TLevel_Plane*, 6> Faces(const TEngine_Actor& Actor) {
           Cube.GetLeft(), Cube.GetTop(),   Cube.GetBottom()};
 }
 
-// The player's body (0.3, 1.9, 0.3) with its eye at Eye, volumes placed.
-void MakePlayerBody(TEngine_Actor& Actor, const TVec3d& Eye) {
-  Actor.SetWidth(0.3);
-  Actor.SetHeight(1.9);
-  Actor.SetDepth(0.3);
-  Actor.Position = Eye;
-  Actor.CalculateBoundsCube();
-}
+using test::MakePlayerBody;
 
 TEST(EngineActorTest, NewActorHasZeroSizesAndSideFacesOnlyCollide) {
   TEngine_Actor Actor;

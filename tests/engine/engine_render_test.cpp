@@ -11,7 +11,7 @@
 
 #include "core/engine_options.h"
 #include "core/texture_engine.h"
-#include "engine_singletons.h"
+#include "support/engine_singletons.h"
 #include "level/level.h"
 #include "level/plane.h"
 #include "support/recording_script_target.h"

@@ -432,21 +432,6 @@ TEST_F(MarkerUnits, AScriptSwitchesALight) {
 
 // ---- failures ----
 
-// Values for a row's declared parameters: a room where an object goes, 1 or 1.0 elsewhere.
-std::vector<TCallValue> ArgumentsFor(const TScriptBindingRow& Row, int64_t Self, int64_t Room) {
-  std::vector<TCallValue> Values{Self};
-  for (const TScriptParamShape& Param : Row.Signature->Params) {
-    if (Param.Kind == TScriptKind::Single) {
-      Values.emplace_back(1.0f);
-    } else if (Param.Kind == TScriptKind::String) {
-      Values.emplace_back(std::string("L1"));
-    } else {
-      Values.emplace_back(Param.Kind == TScriptKind::Object ? Room : int64_t{1});
-    }
-  }
-  return Values;
-}
-
 // Every method of both units on nil, on a handle kept after its node was freed (before and after
 // the flush) and on a cube's handle fails naming itself, and the room stays as it was.
 TEST_F(MarkerUnits, EveryMethodFailsOnABadSelfAndChangesNothing) {
@@ -462,7 +447,7 @@ TEST_F(MarkerUnits, EveryMethodFailsOnABadSelfAndChangesNothing) {
       for (const TScriptBindingRow& Row : Unit->Rows) {
         if (!Row.Signature->IsMethod) continue;
         for (const int64_t Self : {int64_t{0}, Stale, int64_t{Cube->ScriptHandle()}}) {
-          const TCallOutcome Outcome = CallRoutine(Row.Name, ArgumentsFor(Row, Self, RoomHandle));
+          const TCallOutcome Outcome = CallRoutine(Row.Name, ArgumentsFor(Row, Self, RoomHandle, "L1"));
           ASSERT_TRUE(Outcome.Error) << Row.Name << " on " << Self;
           EXPECT_EQ(Outcome.Error->rfind(Row.Name, 0), 0u) << *Outcome.Error;
         }

@@ -111,8 +111,8 @@ class SceneUnits : public testing::Test {
 
 // ---- declarations ----
 
-// The routines of the scene-tree and marker units as the unit tables name them, with their
-// parameter kinds.
+// The routines of the scene-tree, marker and level units as the unit tables name them, with
+// their parameter kinds.
 struct TUnitNames {
   const char* Unit;
   std::vector<std::string> Routines;
@@ -220,15 +220,55 @@ const std::vector<TUnitNames>& PartTables() {
         "TLevel_SoundErmitter.SetBeforeExecScript(string)",
         "TLevel_SoundErmitter.GetAfterExecScript(): string",
         "TLevel_SoundErmitter.SetAfterExecScript(string)"}},
+      {"Qor_Level",
+       {"Qor_Level_GetLevel(): TQor_Level", "TQor_Level.GetName(): string",
+        "TQor_Level.GetAuthor(): string", "TQor_Level.GetDescription(): string",
+        "TQor_Level.GetLevelType(): integer", "TQor_Level.GetVersion(): integer",
+        "TQor_Level.GetEngineVersion(): integer", "TQor_Level.GetFileName(): string",
+        "TQor_Level.GetPortals(): TLevel_PortalList", "TQor_Level.GetFog(): TQor_Level_Fog",
+        "TQor_Level.GetRoomOfPlayer(): TQor_Level_Room",
+        "TQor_Level.ApplyTexturePool(TLevel_RootObject)", "TQor_Level.Room_Count(): integer",
+        "TQor_Level.Room_Item(integer): TQor_Level_Room",
+        "TQor_Level.Room_ItemN(string): TQor_Level_Room", "TQor_Level_Room.SortObjects()",
+        "TQor_Level_Room.GetRoomCenter" + V3,
+        "TQor_Level_Room.GetRoomPortals(): TLevel_PortalList",
+        "TQor_Level_Room.GetShaderElements(): TLevel_RootObject",
+        "TQor_Level_Room.GetReflectElements(): TLevel_RootObject",
+        "TQor_Level_Room.GetBlendedElements(): TLevel_RootObject",
+        "TQor_Level_Room.GetPostSceneElements(): TLevel_RootObject",
+        "TQor_Level_Room.GetMenuElementsElements(): TLevel_RootObject",
+        "TQor_Level_Room.GetRootObject(): TLevel_RootObject",
+        "TQor_Level_Room.GetGeometryObject(): TLevel_RootObject",
+        "TQor_Level_Room.GetLightsObject(): TLevel_RootObject",
+        "TQor_Level_Room.GetPositionsObject(): TLevel_RootObject",
+        "TQor_Level_Room.GetLevelRoomState(): integer",
+        "TQor_Level_Room.SetLevelRoomState(integer)", "TQor_Level_Fog.Enabled(): boolean",
+        "TQor_Level_Fog.SetEnabled(boolean)", "TQor_Level_Fog.FogColor" + V4,
+        "TQor_Level_Fog.SetFogColor" + S4, "TQor_Level_Fog.FogMode(): integer",
+        "TQor_Level_Fog.SetFogMode(integer)", "TQor_Level_Fog.FogStart(): single",
+        "TQor_Level_Fog.FogEnd(): single", "TQor_Level_Fog.FogDensity(): single",
+        "TQor_Level_Fog.SetFogStart(single)", "TQor_Level_Fog.SetFogEnd(single)",
+        "TQor_Level_Fog.SetFogDensity(single)", "TQor_Level_Fog.DoRender()"}},
+      {"Qor_Level_Portals",
+       {"Qor_Lv_Portal_Count(TQor_Level): integer",
+        "Qor_Lv_Portel_GetByIndex(TQor_Level, integer): TLevel_Portal",
+        "Qor_Lv_Portal_GetByName(TQor_Level, string): TLevel_Portal",
+        "TLevel_Portal.GetVisible(): boolean", "TLevel_Portal.SetVisible(boolean)",
+        "TLevel_Portal.GetCheckVisible(): boolean", "TLevel_Portal.SetCheckVisible(boolean)",
+        "TLevel_Portal.GetBeforeVisibleCheck(): string",
+        "TLevel_Portal.GetBeforeCalcVisibleCheck(): string",
+        "TLevel_Portal.SetBeforeVisibleCheck(string)",
+        "TLevel_Portal.SetBeforeCalcVisibleCheck(string)"}},
   };
   return Tables;
 }
 
 TEST(SceneUnitDeclarations, RowsAreThePartsNamesKindsAndOrder) {
-  const std::vector<size_t> Counts{20, 3, 23, 36, 32, 28};
+  const std::vector<size_t> Counts{20, 3, 23, 36, 32, 28, 42, 11};
   const std::vector<const TScriptBindingUnit*> Units{
       &LevelRootBindingUnit(),  &LevelObjectBindingUnit(), &LevelCubeBindingUnit(),
-      &LevelSmokeBindingUnit(), &LevelLightBindingUnit(),  &LevelSoundErmitterBindingUnit()};
+      &LevelSmokeBindingUnit(), &LevelLightBindingUnit(),  &LevelSoundErmitterBindingUnit(),
+      &LevelBindingUnit(),      &LevelPortalBindingUnit()};
   for (size_t Index = 0; Index < Units.size(); ++Index) {
     const TUnitNames& Table = PartTables()[Index];
     ASSERT_EQ(Units[Index]->ScriptUnitName, Table.Unit);

@@ -146,6 +146,22 @@ std::string RowSignature(const TScriptBindingRow& Row) {
   return Text;
 }
 
+std::vector<TCallValue> ArgumentsFor(const TScriptBindingRow& Row, int64_t Bad, int64_t Object,
+                                     const std::string& Text) {
+  std::vector<TCallValue> Values{Bad};
+  const auto Params = Row.Signature->Params.subspan(Row.Signature->IsMethod ? 0 : 1);
+  for (const TScriptParamShape& Param : Params) {
+    if (Param.Kind == TScriptKind::Single) {
+      Values.emplace_back(1.0f);
+    } else if (Param.Kind == TScriptKind::String) {
+      Values.emplace_back(Text);
+    } else {
+      Values.emplace_back(Param.Kind == TScriptKind::Object ? Object : int64_t{1});
+    }
+  }
+  return Values;
+}
+
 TQorScript_ValueRef MakeCell(uint8_t Code, const TCallValue& Value) {
   TQorScript_ValueRef Cell(NewValue(Code));
   const TScriptHostCell Writer(Cell.Get(), 0);

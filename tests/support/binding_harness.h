@@ -77,6 +77,11 @@ TCallOutcome CallRoutine(const std::string& Name, const std::vector<TCallValue>&
 // Calls the routine of Name with the cells as given, for calls that no signature describes.
 TCallOutcome CallRoutineWith(const std::string& Name, std::vector<TQorScript_ValueRef> Args,
                              TQorScript_ValueRef Result, bool IsMethod = false);
+// Values for a call of Row with Bad in the object's place (Self, or a free routine's first
+// parameter) and for the other declared parameters: Object where an object goes, Text for a
+// string, 1 or 1.0 elsewhere. For the failure tables of the units.
+std::vector<TCallValue> ArgumentsFor(const TScriptBindingRow& Row, int64_t Bad, int64_t Object,
+                                     const std::string& Text);
 // A fresh cell of type Code holding Value.
 TQorScript_ValueRef MakeCell(uint8_t Code, const TCallValue& Value);
 // The row of Name among the program's units and the test units that harnesses registered.

@@ -1,4 +1,4 @@
-#include "engine_folders.h"
+#include "support/engine_folders.h"
 
 #include "core/folders.h"
 #include "platform/disk_path.h"
