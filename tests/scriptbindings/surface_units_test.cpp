@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/collision_queries.h"
+#include "engine/engine_actor.h"
 #include "level/cube.h"
 #include "level/gras.h"
 #include "level/level.h"
@@ -20,6 +22,7 @@
 #include "scriptbindings/unit_declaration.h"
 #include "support/binding_harness.h"
 #include "support/map_fixture.h"
+#include "support/portal_rooms.h"
 #include "support/temp_dir.h"
 #include "scene_script_unit.h"
 
@@ -531,6 +534,41 @@ TEST_F(SurfaceUnits, NilSelfEndsTheRun) {
   RunMain("P: TLevel_Polygon;", " P := nil;\r\n P.CalcHesseNormal;\r\n Test_Scene_Log('after');");
   EXPECT_NE(Harness.RunTimeError().find("TLevel_Polygon.CalcHesseNormal"), std::string::npos);
   EXPECT_EQ(SceneLog(), std::vector<std::string>{"before"});
+}
+
+// ---- the floor material of a walking actor ----
+
+// The collision layer's floor step takes the material a script stored; an unknown one gives the
+// default step sound.
+TEST(SurfaceUnitsFloor, ActorTakesTheFloorMaterialAScriptSet) {
+  TBindingHarness Harness{{&SceneBindingUnit()}};
+  TLevel Level;
+  TLevelRoom* Room = AddPortalRoom(Level, "Hall", {0, 0, 0}, 20);
+  Room->LevelRoomState = 2;
+  TLevel_Plane* Floor = AddQuad(*Room->Geometry, {{{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}}});
+  Floor->SoundMaterialType = 6;
+  SceneObjects() = {{"Floor", Floor}};
+  TEngine_Actor Actor;
+  Actor.SetWidth(0.3);
+  Actor.SetHeight(1.9);
+  Actor.SetDepth(0.3);
+  const auto Step = [&](const char* Code) {
+    EXPECT_TRUE(Harness.Run("unit Main;\r\nuses Qor_Level_Polygon, Test_Scene;\r\nvar P: TLevel_Polygon;\r\n"
+                            "begin\r\n P := Test_Scene_AsPolygon('Floor');\r\n"
+                            " P.SetSoundMaterialType(" +
+                            std::string(Code) + ");\r\nend.\r\n"))
+        << testing::PrintToString(Harness.CompileMessages());
+    EXPECT_EQ(Harness.RunTimeError(), "");
+    TVec3d Eye{0, 1.95, 0};
+    EXPECT_TRUE(FindFloor(Level, Actor, Eye, 0.05, 0.1, 0.6));
+  };
+  Step("1");
+  EXPECT_EQ(Actor.WalkOnMatType, 1);
+  EXPECT_EQ(Actor.WalkOnMaterial, "Game_Step_Water");
+  Step("300");
+  EXPECT_EQ(Actor.WalkOnMatType, 44);
+  EXPECT_EQ(Actor.WalkOnMaterial, "Game_Step_Default");
+  SceneObjects().clear();
 }
 
 // ---- run-time tags across a reload ----
