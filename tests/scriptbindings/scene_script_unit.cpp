@@ -1,5 +1,7 @@
 #include "scene_script_unit.h"
 
+#include <gtest/gtest.h>
+
 #include "level/cube.h"
 #include "level/level_room.h"
 #include "level/object_list.h"
@@ -62,6 +64,27 @@ const TScriptBindingUnit& SceneBindingUnit() {
        Free<&Single>("Test_Scene_Single", "Value")},
       {}, &RegisterBindingUnit<&SceneBindingUnit>);
   return Unit;
+}
+
+std::string SurfaceScript(const std::string& Name, const std::string& Body) {
+  return "unit Main;\r\nuses Qor_Level_SimpleObject, Qor_Level_Polygon, Test_Scene;\r\n"
+         "var S: TLevel_SimpleObject; P: TLevel_Polygon; R, G, B, A: single;\r\nbegin\r\n"
+         " S := Test_Scene_Surface('" + Name + "');\r\n P := Test_Scene_AsPolygon('" + Name +
+         "');\r\n" + Body + "\r\nend.\r\n";
+}
+
+SurfaceScripts::SurfaceScripts() {
+  SceneLog().clear();
+  SceneSingles().clear();
+}
+
+SurfaceScripts::~SurfaceScripts() { SceneObjects().clear(); }
+
+void SurfaceScripts::RunOn(const std::string& Name, const std::string& Body) {
+  Harness.Reports.clear();
+  ASSERT_TRUE(Harness.Run(SurfaceScript(Name, Body)))
+      << testing::PrintToString(Harness.CompileMessages());
+  EXPECT_EQ(Harness.RunTimeError(), "");
 }
 
 }  // namespace qorvex::test

@@ -13,6 +13,7 @@
 
 #include "core/script_object.h"
 #include "scriptbindings/binding_unit.h"
+#include "support/binding_harness.h"
 
 namespace qorvex::test {
 
@@ -20,5 +21,21 @@ std::map<std::string, TScriptObject*>& SceneObjects();
 std::vector<std::string>& SceneLog();
 std::vector<float>& SceneSingles();
 const TScriptBindingUnit& SceneBindingUnit();
+
+// A unit "Main" of the surface units and Test_Scene: S is the surface Name, P the object Name as
+// a polygon, R, G, B and A singles for Body.
+std::string SurfaceScript(const std::string& Name, const std::string& Body);
+
+// A harness with Test_Scene for the surface-unit tests; the scene's objects, log and singles are
+// emptied around each test.
+class SurfaceScripts {
+ protected:
+  SurfaceScripts();
+  ~SurfaceScripts();
+  // Runs SurfaceScript(Name, Body), which must compile and end without a run-time error.
+  void RunOn(const std::string& Name, const std::string& Body);
+
+  TBindingHarness Harness{{&SceneBindingUnit()}};
+};
 
 }  // namespace qorvex::test

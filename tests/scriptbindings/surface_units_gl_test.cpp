@@ -22,28 +22,6 @@
 namespace qorvex::test {
 namespace {
 
-// Runs scripts of both surface units and Test_Scene over the objects in SceneObjects().
-class SurfaceScripts {
- protected:
-  SurfaceScripts() {
-    SceneLog().clear();
-    SceneSingles().clear();
-  }
-  ~SurfaceScripts() { SceneObjects().clear(); }
-  // Body with S the named surface and P the named object as a polygon; no run-time error.
-  void RunOn(const std::string& Name, const std::string& Body) {
-    Harness.Reports.clear();
-    ASSERT_TRUE(Harness.Run(
-        "unit Main;\r\nuses Qor_Level_SimpleObject, Qor_Level_Polygon, Test_Scene;\r\n"
-        "var S: TLevel_SimpleObject; P: TLevel_Polygon;\r\nbegin\r\n S := Test_Scene_Surface('" +
-        Name + "');\r\n P := Test_Scene_AsPolygon('" + Name + "');\r\n" + Body + "\r\nend.\r\n"))
-        << testing::PrintToString(Harness.CompileMessages());
-    EXPECT_EQ(Harness.RunTimeError(), "");
-  }
-
-  TBindingHarness Harness{{&SceneBindingUnit()}};
-};
-
 // An untextured two-sided plane from Low to High in x and y under Parent, in Colour.
 TLevel_Plane* AddSquare(TLevel_RootObject& Parent, double X0, double X1, double Y0, double Y1,
                         const TVec4d& Colour) {

@@ -34,7 +34,7 @@ using P = TLevel_Polygon;
 
 // Root: Plane (corners (0, 0, 0), (2, 0, 0), (2, 2, 0), (0, 2, 0): normal +z), Plain (a surface
 // that is no polygon), Grass, Cube (1 x 1 x 1 at the origin; its front face as "Face").
-class SurfaceUnits : public testing::Test {
+class SurfaceUnits : public testing::Test, public SurfaceScripts {
  public:
   SurfaceUnits() {
     Plane = TLevel_RootObject::Create<TLevel_Plane>(*Root);
@@ -52,8 +52,6 @@ class SurfaceUnits : public testing::Test {
     Cube->SetDepth(1);
     SceneObjects() = {{"Plane", Plane}, {"Plain", Plain}, {"Grass", Grass},
                       {"Face", Cube->GetFront()}};
-    SceneLog().clear();
-    SceneSingles().clear();
   }
   ~SurfaceUnits() override {
     SceneObjects().clear();
@@ -68,15 +66,8 @@ class SurfaceUnits : public testing::Test {
                             "Test_Scene;\r\nvar " + Vars + "\r\nbegin\r\n" + Body + "\r\nend.\r\n"))
         << testing::PrintToString(Harness.CompileMessages());
   }
-  // Body with S the named surface and P the named object as a polygon.
-  void RunOn(const std::string& Name, const std::string& Body) {
-    RunMain("S: TLevel_SimpleObject; P: TLevel_Polygon; R, G, B, A: single;",
-            " S := Test_Scene_Surface('" + Name + "');\r\n P := Test_Scene_AsPolygon('" + Name +
-                "');\r\n" + Body);
-  }
   static int64_t HandleOf(TScriptObject* Object) { return Object->ScriptHandle(); }
 
-  TBindingHarness Harness{{&SceneBindingUnit()}};
   std::unique_ptr<TLevel_RootObject> Root = std::make_unique<TLevel_RootObject>();
   TLevel_Plane* Plane = nullptr;
   TLevel_SimpleObject* Plain = nullptr;
@@ -321,7 +312,6 @@ TEST_F(SurfaceUnits, ColoursAndVectorsWidenExactly) {
                      "(R, G, B);\r\n Test_Scene_Single(R); Test_Scene_Single(G);"
                      " Test_Scene_Single(B);\r\n";
             }));
-  EXPECT_EQ(Harness.RunTimeError(), "");
   std::vector<float> Expected = Repeated(4, kColours.Items.size());
   const std::vector<float> Threes = Repeated(3, kVectors.Items.size() + kMirrorVectors.Items.size());
   Expected.insert(Expected.end(), Threes.begin(), Threes.end());
@@ -347,7 +337,6 @@ TEST_F(SurfaceUnits, SinglePropertiesWidenExactly) {
     return " S.Set" + N + "(0.1);\r\n Test_Scene_Single(S.Get" + N + ");\r\n";
   };
   RunOn("Plane", ForEach(kDoubles, Each) + ForEach(kSingles, Each));
-  EXPECT_EQ(Harness.RunTimeError(), "");
   EXPECT_EQ(SceneSingles(), std::vector<float>(kDoubles.Items.size() + kSingles.Items.size(), 0.1f));
   for (const auto& [Name, Field] : kDoubles.Items) EXPECT_EQ(Plane->*Field, double{0.1f}) << Name;
   for (const auto& [Name, Field] : kSingles.Items) EXPECT_EQ(Plane->*Field, 0.1f) << Name;
@@ -364,7 +353,6 @@ TEST_F(SurfaceUnits, BooleansStoreTrueAndFalse) {
       };
     };
     RunOn("Plane", ForEach(kBooleans, Each("S")) + ForEach(kPolygonBooleans, Each("P")));
-    EXPECT_EQ(Harness.RunTimeError(), "");
     EXPECT_EQ(SceneLog(), std::vector<std::string>(kBooleans.Items.size() +
                                                        kPolygonBooleans.Items.size(),
                                                    Value ? "T" : "F"));
@@ -405,7 +393,6 @@ TEST_F(SurfaceUnits, BytesKeepTheLowBitsAndIntegersAll) {
                      " P.SetSoundMaterialType(300);\r\n Test_Scene_Log(IntToStr(P.GetSoundMaterialType));"
                      "\r\n P.SetReflectionType(258);\r\n Test_Scene_Log(IntToStr(P.GetReflectionType));"
                      "\r\n" + ForEach(kWords, Each("P", "70000")) + ForEach(kWords, Each("P", "40000")));
-  EXPECT_EQ(Harness.RunTimeError(), "");
   std::vector<std::string> Expected(kBytes.Items.size(), "44");
   Expected.insert(Expected.end(), kIntegers.Items.size(), "300");
   Expected.insert(Expected.end(), {"44", "2", "4464", "4464", "40000", "40000"});
@@ -419,7 +406,6 @@ TEST_F(SurfaceUnits, BytesKeepTheLowBitsAndIntegersAll) {
 
 TEST_F(SurfaceUnits, WordSetterStoresTheLowSixteenBits) {
   RunOn("Plane", " P.SetReflectionTexWidth(70000);");
-  EXPECT_EQ(Harness.RunTimeError(), "");
   EXPECT_EQ(Plane->ReflectionTexWidth, 4464);
   EXPECT_EQ(Plane->ReflectionTexHeight, 256);
 }
@@ -428,7 +414,6 @@ TEST_F(SurfaceUnits, TextsAreStored) {
   RunOn("Plane", ForEach(kTexts, [](const std::string& N) {
           return " S.Set" + N + "('Tx" + N + "');\r\n Test_Scene_Log(S.Get" + N + ");\r\n";
         }));
-  EXPECT_EQ(Harness.RunTimeError(), "");
   std::vector<std::string> Expected;
   for (const auto& [Name, Field] : kTexts.Items) {
     Expected.push_back(std::string("Tx") + Name);
@@ -464,7 +449,6 @@ TEST_F(SurfaceUnits, DistanceFromPlaneIsSignedByTheNormal) {
         " Test_Scene_Single(P.DistanceFromPlane(1.0, 1.5, 0.0));\r\n"
         " Test_Scene_Single(P.DistanceFromPlane(5.0, -3.0, 0.25));\r\n"
         " Test_Scene_Single(P.DistanceFromPlane(1.0, 1.0, -2.0));");
-  EXPECT_EQ(Harness.RunTimeError(), "");
   EXPECT_EQ(SceneSingles(), (std::vector<float>{0.0f, 0.25f, -2.0f}));
 }
 
@@ -483,7 +467,6 @@ TEST_F(SurfaceUnits, CalcHesseNormalAndUpdateBoundingBoxTakeTheNewCorners) {
         " P.GetInversedClipPlane(R, G, B, A);\r\n Test_Scene_Single(R); Test_Scene_Single(G);"
         " Test_Scene_Single(B); Test_Scene_Single(A);\r\n"
         " if P.GetInverseClipPlane then Test_Scene_Log('flag') else Test_Scene_Log('no flag');");
-  EXPECT_EQ(Harness.RunTimeError(), "");
   const float NX = static_cast<float>(Plane->Normal.x);
   ASSERT_EQ(std::fabs(NX), 1.0f);
   EXPECT_EQ(Plane->HesseDeterminate, -3.0 * NX);
@@ -496,7 +479,6 @@ TEST_F(SurfaceUnits, ReflectionTypeZeroShowsTheHiddenPolygon) {
   Plane->ReflectionType = 2;
   Plane->IsVisible = false;
   RunOn("Plane", " P.SetReflectionType(0);");
-  EXPECT_EQ(Harness.RunTimeError(), "");
   EXPECT_EQ(Plane->ReflectionType, 0);
   EXPECT_TRUE(Plane->IsVisible);
 }
@@ -506,8 +488,9 @@ TEST_F(SurfaceUnits, ReflectionTypeZeroShowsTheHiddenPolygon) {
 TEST_F(SurfaceUnits, PolygonRoutinesRefuseSurfacesThatAreNoPolygons) {
   for (const char* Name : {"Grass", "Plain"}) {
     SceneLog().clear();
-    RunOn(Name, " S.SetTagOneS('seen');\r\n Test_Scene_Log('before');\r\n"
-                " P.SetSoundMaterialType(3);\r\n Test_Scene_Log('after');");
+    ASSERT_TRUE(Harness.Run(SurfaceScript(Name, " S.SetTagOneS('seen');\r\n Test_Scene_Log('before');"
+                                                "\r\n P.SetSoundMaterialType(3);\r\n"
+                                                " Test_Scene_Log('after');")));
     EXPECT_NE(Harness.RunTimeError().find("TLevel_Polygon.SetSoundMaterialType"), std::string::npos)
         << Name << ": " << Harness.RunTimeError();
     EXPECT_EQ(SceneLog(), std::vector<std::string>{"before"}) << Name;
@@ -520,7 +503,6 @@ TEST_F(SurfaceUnits, PolygonRoutinesRefuseSurfacesThatAreNoPolygons) {
   SceneLog().clear();
   RunOn("Face", " S.SetBlendFunc2(7);\r\n P.SetSoundMaterialType(6);\r\n"
                 " Test_Scene_Single(P.DistanceFromPlane(0.0, 0.0, 0.0));");
-  EXPECT_EQ(Harness.RunTimeError(), "");
   EXPECT_EQ(Face->BlendFunc2, 7);
   EXPECT_EQ(Face->SoundMaterialType, 6);
   EXPECT_EQ(SceneSingles(), std::vector<float>{static_cast<float>(Face->HesseDeterminate)});
