@@ -59,13 +59,6 @@ class SurfaceUnits : public testing::Test, public SurfaceScripts {
     FlushFreedNodes();
   }
 
-  // Runs Body in "unit Main" with both surface units and Test_Scene; the run must compile.
-  void RunMain(const std::string& Vars, const std::string& Body) {
-    Harness.Reports.clear();
-    ASSERT_TRUE(Harness.Run("unit Main;\r\nuses Qor_Level_SimpleObject, Qor_Level_Polygon, "
-                            "Test_Scene;\r\nvar " + Vars + "\r\nbegin\r\n" + Body + "\r\nend.\r\n"))
-        << testing::PrintToString(Harness.CompileMessages());
-  }
   static int64_t HandleOf(TScriptObject* Object) { return Object->ScriptHandle(); }
 
   std::unique_ptr<TLevel_RootObject> Root = std::make_unique<TLevel_RootObject>();
@@ -508,12 +501,13 @@ TEST_F(SurfaceUnits, PolygonRoutinesRefuseSurfacesThatAreNoPolygons) {
   EXPECT_EQ(SceneSingles(), std::vector<float>{static_cast<float>(Face->HesseDeterminate)});
 }
 
+// A missing name gives nil S and P.
 TEST_F(SurfaceUnits, NilSelfEndsTheRun) {
-  RunMain("S: TLevel_SimpleObject; P: TLevel_Polygon;",
-          " S := nil;\r\n Test_Scene_Log('before');\r\n S.SetShininess(2.0);\r\n"
-          " Test_Scene_Log('after');");
+  ASSERT_TRUE(Harness.Run(SurfaceScript("Missing", " Test_Scene_Log('before');\r\n"
+                                                   " S.SetShininess(2.0);\r\n Test_Scene_Log('after');")));
   EXPECT_NE(Harness.RunTimeError().find("TLevel_SimpleObject.SetShininess"), std::string::npos);
-  RunMain("P: TLevel_Polygon;", " P := nil;\r\n P.CalcHesseNormal;\r\n Test_Scene_Log('after');");
+  Harness.Reports.clear();
+  ASSERT_TRUE(Harness.Run(SurfaceScript("Missing", " P.CalcHesseNormal;\r\n Test_Scene_Log('after');")));
   EXPECT_NE(Harness.RunTimeError().find("TLevel_Polygon.CalcHesseNormal"), std::string::npos);
   EXPECT_EQ(SceneLog(), std::vector<std::string>{"before"});
 }
