@@ -91,7 +91,8 @@ TEST(SurfaceUnitDeclarations, RowsAreThePartsNamesAndKinds) {
       "TLevel_SimpleObject.GetEmissionColor" + V4, "TLevel_SimpleObject.SetEmissionColor" + S4,
       "TLevel_SimpleObject.GetShininess" + GS, "TLevel_SimpleObject.SetShininess" + S1,
       "TLevel_SimpleObject.GetDoCullFace" + GB, "TLevel_SimpleObject.SetDoCullFace" + B1,
-      "TLevel_SimpleObject.GetDoLightIntersect" + GB, "TLevel_SimpleObject.SetDoLightIntersect" + B1,
+      "TLevel_SimpleObject.GetDoLightIntersect" + GB,
+      "TLevel_SimpleObject.SetDoLightIntersect" + B1,
       "TLevel_SimpleObject.GetDoBlending" + GB, "TLevel_SimpleObject.SetDoBlending" + B1,
       "TLevel_SimpleObject.GetDoTexture1" + GB, "TLevel_SimpleObject.SetDoTexture1" + B1,
       "TLevel_SimpleObject.GetDoTexture2" + GB, "TLevel_SimpleObject.SetDoTexture2" + B1,
@@ -177,7 +178,8 @@ TEST(SurfaceUnitDeclarations, RowsAreThePartsNamesAndKinds) {
 TEST(SurfaceUnitDeclarations, ClassesDeriveAsTheEngineClassesDo) {
   const std::string Surfaces = UnitDeclarationSource(LevelSimpleObjectBindingUnit());
   EXPECT_NE(Surfaces.find("uses Qor_Level_Root;"), std::string::npos) << Surfaces;
-  EXPECT_NE(Surfaces.find("  TLevel_SimpleObject = class(TLevel_RootObject)\r\n"), std::string::npos);
+  EXPECT_NE(Surfaces.find("  TLevel_SimpleObject = class(TLevel_RootObject)\r\n"),
+            std::string::npos);
   const std::string Polygons = UnitDeclarationSource(LevelPolygonBindingUnit());
   EXPECT_NE(Polygons.find("uses Qor_Level_SimpleObject;"), std::string::npos) << Polygons;
   EXPECT_NE(Polygons.find("  TLevel_Polygon = class(TLevel_SimpleObject)\r\n"), std::string::npos);
@@ -282,7 +284,9 @@ std::string SingleArguments(int Count) {
 
 std::vector<float> Repeated(int Count, size_t Times) {
   std::vector<float> Values;
-  for (size_t Round = 0; Round < Times; ++Round) Values.insert(Values.end(), kValues, kValues + Count);
+  for (size_t Round = 0; Round < Times; ++Round) {
+    Values.insert(Values.end(), kValues, kValues + Count);
+  }
   return Values;
 }
 
@@ -306,7 +310,8 @@ TEST_F(SurfaceUnits, ColoursAndVectorsWidenExactly) {
                      " Test_Scene_Single(B);\r\n";
             }));
   std::vector<float> Expected = Repeated(4, kColours.Items.size());
-  const std::vector<float> Threes = Repeated(3, kVectors.Items.size() + kMirrorVectors.Items.size());
+  const std::vector<float> Threes =
+      Repeated(3, kVectors.Items.size() + kMirrorVectors.Items.size());
   Expected.insert(Expected.end(), Threes.begin(), Threes.end());
   EXPECT_EQ(SceneSingles(), Expected);
   for (const auto& [Name, Field] : kColours.Items) {
@@ -330,7 +335,8 @@ TEST_F(SurfaceUnits, SinglePropertiesWidenExactly) {
     return " S.Set" + N + "(0.1);\r\n Test_Scene_Single(S.Get" + N + ");\r\n";
   };
   RunOn("Plane", ForEach(kDoubles, Each) + ForEach(kSingles, Each));
-  EXPECT_EQ(SceneSingles(), std::vector<float>(kDoubles.Items.size() + kSingles.Items.size(), 0.1f));
+  EXPECT_EQ(SceneSingles(),
+            std::vector<float>(kDoubles.Items.size() + kSingles.Items.size(), 0.1f));
   for (const auto& [Name, Field] : kDoubles.Items) EXPECT_EQ(Plane->*Field, double{0.1f}) << Name;
   for (const auto& [Name, Field] : kSingles.Items) EXPECT_EQ(Plane->*Field, 0.1f) << Name;
 }
@@ -350,7 +356,9 @@ TEST_F(SurfaceUnits, BooleansStoreTrueAndFalse) {
                                                        kPolygonBooleans.Items.size(),
                                                    Value ? "T" : "F"));
     for (const auto& [Name, Field] : kBooleans.Items) EXPECT_EQ(Plane->*Field, Value) << Name;
-    for (const auto& [Name, Field] : kPolygonBooleans.Items) EXPECT_EQ(Plane->*Field, Value) << Name;
+    for (const auto& [Name, Field] : kPolygonBooleans.Items) {
+      EXPECT_EQ(Plane->*Field, Value) << Name;
+    }
   }
 }
 
@@ -378,14 +386,16 @@ TEST_F(SurfaceUnits, BooleanByteTwoStoresFalse) {
 TEST_F(SurfaceUnits, BytesKeepTheLowBitsAndIntegersAll) {
   const auto Each = [](const char* Self, const char* Value) {
     return [Self, Value](const std::string& N) {
-      return std::string(" ") + Self + ".Set" + N + "(" + Value + ");\r\n Test_Scene_Log(IntToStr(" +
-             Self + ".Get" + N + "));\r\n";
+      return std::string(" ") + Self + ".Set" + N + "(" + Value +
+             ");\r\n Test_Scene_Log(IntToStr(" + Self + ".Get" + N + "));\r\n";
     };
   };
   RunOn("Plane", ForEach(kBytes, Each("S", "300")) + ForEach(kIntegers, Each("S", "300")) +
-                     " P.SetSoundMaterialType(300);\r\n Test_Scene_Log(IntToStr(P.GetSoundMaterialType));"
-                     "\r\n P.SetReflectionType(258);\r\n Test_Scene_Log(IntToStr(P.GetReflectionType));"
-                     "\r\n" + ForEach(kWords, Each("P", "70000")) + ForEach(kWords, Each("P", "40000")));
+                     " P.SetSoundMaterialType(300);\r\n"
+                     " Test_Scene_Log(IntToStr(P.GetSoundMaterialType));\r\n"
+                     " P.SetReflectionType(258);\r\n"
+                     " Test_Scene_Log(IntToStr(P.GetReflectionType));\r\n" +
+                     ForEach(kWords, Each("P", "70000")) + ForEach(kWords, Each("P", "40000")));
   std::vector<std::string> Expected(kBytes.Items.size(), "44");
   Expected.insert(Expected.end(), kIntegers.Items.size(), "300");
   Expected.insert(Expected.end(), {"44", "2", "4464", "4464", "40000", "40000"});
@@ -455,7 +465,8 @@ TEST_F(SurfaceUnits, CalcHesseNormalAndUpdateBoundingBoxTakeTheNewCorners) {
   RunOn("Plane",
         " P.GetNormal(R, G, B);\r\n Test_Scene_Single(R); Test_Scene_Single(B);\r\n"
         " P.CalcHesseNormal;\r\n P.UpdateBoundingBox;\r\n"
-        " P.GetNormal(R, G, B);\r\n Test_Scene_Single(R); Test_Scene_Single(G); Test_Scene_Single(B);"
+        " P.GetNormal(R, G, B);\r\n"
+        " Test_Scene_Single(R); Test_Scene_Single(G); Test_Scene_Single(B);"
         "\r\n Test_Scene_Single(P.GetHesseDeterminate);\r\n"
         " P.GetInversedClipPlane(R, G, B, A);\r\n Test_Scene_Single(R); Test_Scene_Single(G);"
         " Test_Scene_Single(B); Test_Scene_Single(A);\r\n"
@@ -481,8 +492,9 @@ TEST_F(SurfaceUnits, ReflectionTypeZeroShowsTheHiddenPolygon) {
 TEST_F(SurfaceUnits, PolygonRoutinesRefuseSurfacesThatAreNoPolygons) {
   for (const char* Name : {"Grass", "Plain"}) {
     SceneLog().clear();
-    ASSERT_TRUE(Harness.Run(SurfaceScript(Name, " S.SetTagOneS('seen');\r\n Test_Scene_Log('before');"
-                                                "\r\n P.SetSoundMaterialType(3);\r\n"
+    ASSERT_TRUE(Harness.Run(SurfaceScript(Name, " S.SetTagOneS('seen');\r\n"
+                                                " Test_Scene_Log('before');\r\n"
+                                                " P.SetSoundMaterialType(3);\r\n"
                                                 " Test_Scene_Log('after');")));
     EXPECT_NE(Harness.RunTimeError().find("TLevel_Polygon.SetSoundMaterialType"), std::string::npos)
         << Name << ": " << Harness.RunTimeError();
@@ -504,10 +516,12 @@ TEST_F(SurfaceUnits, PolygonRoutinesRefuseSurfacesThatAreNoPolygons) {
 // A missing name gives nil S and P.
 TEST_F(SurfaceUnits, NilSelfEndsTheRun) {
   ASSERT_TRUE(Harness.Run(SurfaceScript("Missing", " Test_Scene_Log('before');\r\n"
-                                                   " S.SetShininess(2.0);\r\n Test_Scene_Log('after');")));
+                                                   " S.SetShininess(2.0);\r\n"
+                                                   " Test_Scene_Log('after');")));
   EXPECT_NE(Harness.RunTimeError().find("TLevel_SimpleObject.SetShininess"), std::string::npos);
   Harness.Reports.clear();
-  ASSERT_TRUE(Harness.Run(SurfaceScript("Missing", " P.CalcHesseNormal;\r\n Test_Scene_Log('after');")));
+  ASSERT_TRUE(Harness.Run(
+      SurfaceScript("Missing", " P.CalcHesseNormal;\r\n Test_Scene_Log('after');")));
   EXPECT_NE(Harness.RunTimeError().find("TLevel_Polygon.CalcHesseNormal"), std::string::npos);
   EXPECT_EQ(SceneLog(), std::vector<std::string>{"before"});
 }
@@ -521,7 +535,8 @@ TEST(SurfaceUnitsFloor, ActorTakesTheFloorMaterialAScriptSet) {
   TLevel Level;
   TLevelRoom* Room = AddPortalRoom(Level, "Hall", {0, 0, 0}, 20);
   Room->LevelRoomState = 2;
-  TLevel_Plane* Floor = AddQuad(*Room->Geometry, {{{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}}});
+  TLevel_Plane* Floor =
+      AddQuad(*Room->Geometry, {{{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}}});
   Floor->SoundMaterialType = 6;
   SceneObjects() = {{"Floor", Floor}};
   TEngine_Actor Actor;
@@ -529,7 +544,8 @@ TEST(SurfaceUnitsFloor, ActorTakesTheFloorMaterialAScriptSet) {
   Actor.SetHeight(1.9);
   Actor.SetDepth(0.3);
   const auto Step = [&](const char* Code) {
-    EXPECT_TRUE(Harness.Run("unit Main;\r\nuses Qor_Level_Polygon, Test_Scene;\r\nvar P: TLevel_Polygon;\r\n"
+    EXPECT_TRUE(Harness.Run("unit Main;\r\nuses Qor_Level_Polygon, Test_Scene;\r\n"
+                            "var P: TLevel_Polygon;\r\n"
                             "begin\r\n P := Test_Scene_AsPolygon('Floor');\r\n"
                             " P.SetSoundMaterialType(" +
                             std::string(Code) + ");\r\nend.\r\n"))

@@ -142,7 +142,9 @@ std::string RowSignature(const TScriptBindingRow& Row) {
     Text += (Index == 0 ? "" : ", ") + std::string(Param.IsVar ? "var " : "") + KindName(Param);
   }
   Text += ")";
-  if (Row.Signature->Result.Kind != TScriptKind::None) Text += ": " + KindName(Row.Signature->Result);
+  if (Row.Signature->Result.Kind != TScriptKind::None) {
+    Text += ": " + KindName(Row.Signature->Result);
+  }
   return Text;
 }
 
