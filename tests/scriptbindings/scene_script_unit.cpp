@@ -1,8 +1,11 @@
 #include "scene_script_unit.h"
 
+#include <gtest/gtest.h>
+
 #include "level/cube.h"
 #include "level/level_room.h"
 #include "level/object_list.h"
+#include "level/polygon.h"
 #include "level/portal.h"
 #include "level/root_object.h"
 #include "level/smoke_generator.h"
@@ -17,7 +20,11 @@ T* SceneObject(const std::string& Name) {
   const auto Found = SceneObjects().find(Name);
   return Found == SceneObjects().end() ? nullptr : dynamic_cast<T*>(Found->second);
 }
+TResultAs<TLevel_Polygon> AsPolygon(const std::string& Name) {
+  return {SceneObject<TScriptObject>(Name)};
+}
 void Log(const std::string& Text) { SceneLog().push_back(Text); }
+void Single(float Value) { SceneSingles().push_back(Value); }
 // The running script manager's event object when it is a portal.
 TLevel_Portal* EventPortal() {
   const auto* Manager = dynamic_cast<TQorScript_ScriptManager*>(ScriptEventTarget());
@@ -36,6 +43,11 @@ std::vector<std::string>& SceneLog() {
   return Lines;
 }
 
+std::vector<float>& SceneSingles() {
+  static std::vector<float> Values;
+  return Values;
+}
+
 const TScriptBindingUnit& SceneBindingUnit() {
   static const TScriptBindingUnit Unit(
       "Test_Script_inc_Scene", "Test_Scene",
@@ -45,10 +57,34 @@ const TScriptBindingUnit& SceneBindingUnit() {
        Free<&SceneObject<TLevel_Cube>>("Test_Scene_Cube", "Name"),
        Free<&SceneObject<TSmokeGenerator>>("Test_Scene_Smoke", "Name"),
        Free<&SceneObject<TLevelRoom>>("Test_Scene_Room", "Name"),
+       Free<&SceneObject<TLevel_SimpleObject>>("Test_Scene_Surface", "Name"),
+       Free<&AsPolygon>("Test_Scene_AsPolygon", "Name"),
        Free<&EventPortal>("Test_Scene_EventPortal"),
-       Free<&Log>("Test_Scene_Log", "Text")},
+       Free<&Log>("Test_Scene_Log", "Text"),
+       Free<&Single>("Test_Scene_Single", "Value")},
       {}, &RegisterBindingUnit<&SceneBindingUnit>);
   return Unit;
+}
+
+std::string SurfaceScript(const std::string& Name, const std::string& Body) {
+  return "unit Main;\r\nuses Qor_Level_SimpleObject, Qor_Level_Polygon, Test_Scene;\r\n"
+         "var S: TLevel_SimpleObject; P: TLevel_Polygon; R, G, B, A: single;\r\nbegin\r\n"
+         " S := Test_Scene_Surface('" + Name + "');\r\n P := Test_Scene_AsPolygon('" + Name +
+         "');\r\n" + Body + "\r\nend.\r\n";
+}
+
+SurfaceScripts::SurfaceScripts() {
+  SceneLog().clear();
+  SceneSingles().clear();
+}
+
+SurfaceScripts::~SurfaceScripts() { SceneObjects().clear(); }
+
+void SurfaceScripts::RunOn(const std::string& Name, const std::string& Body) {
+  Harness.Reports.clear();
+  ASSERT_TRUE(Harness.Run(SurfaceScript(Name, Body)))
+      << testing::PrintToString(Harness.CompileMessages());
+  EXPECT_EQ(Harness.RunTimeError(), "");
 }
 
 }  // namespace qorvex::test

@@ -118,24 +118,6 @@ struct TUnitNames {
   std::vector<std::string> Routines;
 };
 
-std::string Signature(const TScriptBindingRow& Row) {
-  static constexpr const char* kKinds[] = {"", "integer", "single", "boolean",
-                                           "string", "pointer", ""};
-  const auto KindName = [](const TScriptParamShape& Shape) {
-    return Shape.Kind == TScriptKind::Object ? std::string(Shape.Class().Name)
-                                             : std::string(kKinds[static_cast<int>(Shape.Kind)]);
-  };
-  std::string Text = Row.Name;
-  Text += "(";
-  for (size_t Index = 0; Index < Row.Signature->Params.size(); ++Index) {
-    const TScriptParamShape& Param = Row.Signature->Params[Index];
-    Text += (Index == 0 ? "" : ", ") + std::string(Param.IsVar ? "var " : "") + KindName(Param);
-  }
-  Text += ")";
-  if (Row.Signature->Result.Kind != TScriptKind::None) Text += ": " + KindName(Row.Signature->Result);
-  return Text;
-}
-
 const std::vector<TUnitNames>& PartTables() {
   static const std::string S3 = "(single, single, single)";
   static const std::string V3 = "(var single, var single, var single)";
@@ -292,7 +274,7 @@ TEST(SceneUnitDeclarations, RowsAreThePartsNamesKindsAndOrder) {
     ASSERT_EQ(Units[Index]->ScriptUnitName, Table.Unit);
     EXPECT_EQ(Table.Routines.size(), Counts[Index]);
     std::vector<std::string> Rows;
-    for (const TScriptBindingRow& Row : Units[Index]->Rows) Rows.push_back(Signature(Row));
+    for (const TScriptBindingRow& Row : Units[Index]->Rows) Rows.push_back(RowSignature(Row));
     EXPECT_EQ(Rows, Table.Routines) << Table.Unit;
   }
 }

@@ -128,6 +128,26 @@ const TScriptBindingRow* FindBindingRow(const std::string& Name) {
   return nullptr;
 }
 
+std::string RowSignature(const TScriptBindingRow& Row) {
+  static constexpr const char* kKinds[] = {"", "integer", "single", "boolean",
+                                           "string", "pointer", ""};
+  const auto KindName = [](const TScriptParamShape& Shape) {
+    return Shape.Kind == TScriptKind::Object ? std::string(Shape.Class().Name)
+                                             : std::string(kKinds[static_cast<int>(Shape.Kind)]);
+  };
+  std::string Text = Row.Name;
+  Text += "(";
+  for (size_t Index = 0; Index < Row.Signature->Params.size(); ++Index) {
+    const TScriptParamShape& Param = Row.Signature->Params[Index];
+    Text += (Index == 0 ? "" : ", ") + std::string(Param.IsVar ? "var " : "") + KindName(Param);
+  }
+  Text += ")";
+  if (Row.Signature->Result.Kind != TScriptKind::None) {
+    Text += ": " + KindName(Row.Signature->Result);
+  }
+  return Text;
+}
+
 std::vector<TCallValue> ArgumentsFor(const TScriptBindingRow& Row, int64_t Bad, int64_t Object,
                                      const std::string& Text) {
   std::vector<TCallValue> Values{Bad};

@@ -86,5 +86,8 @@ std::vector<TCallValue> ArgumentsFor(const TScriptBindingRow& Row, int64_t Bad, 
 TQorScript_ValueRef MakeCell(uint8_t Code, const TCallValue& Value);
 // The row of Name among the program's units and the test units that harnesses registered.
 const TScriptBindingRow* FindBindingRow(const std::string& Name);
+// The row as a unit's table names it: "TLevel_Light.GetPosition(var single, var single, var
+// single)", "TLevel_Cube.GetBack(): TLevel_RootObject" (objects by their script class).
+std::string RowSignature(const TScriptBindingRow& Row);
 
 }  // namespace qorvex::test
