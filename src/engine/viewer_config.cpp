@@ -105,6 +105,12 @@ void WriteFloat(IniFile& Ini, std::string_view Section, std::string_view Key, do
                                           system_unit::TRegionalSettings{}));
 }
 
+// A file name of the languages folder: no folder part, so a stored name cannot make the viewer
+// read a file elsewhere (a device would never end).
+bool IsPlainFileName(std::string_view Name) {
+  return Name.find_first_of("\\/") == std::string_view::npos && Name != "." && Name != "..";
+}
+
 bool ValidFieldOfView(double Value) { return Value > 0 && Value < 180; }
 
 bool ValidWindowSide(int32_t Value) {
@@ -266,6 +272,7 @@ void TViewerConfig::LoadConfig(const IniFile& Ini) {
 
 void TViewerConfig::LoadLanguage(const IniFile& Ini) {
   LanguageName = Ini.ReadString(kLanguage, "LastLanguage", "");
+  if (!IsPlainFileName(LanguageName)) LanguageName.clear();
   engine_.SmoothWalking = ReadBool(Ini, kPlayer, "SmoothWalking", true);
   if (LanguageName.empty()) LanguageName = FindLanguageFile(UserDefaultLanguageId(), LanguagesFolder);
   if (LanguageName.empty()) return;

@@ -239,6 +239,18 @@ TEST(ViewerConfigTest, StoredDefaultNameBecomesTheLoginName) {
   }
 }
 
+TEST(ViewerConfigTest, LanguageNameIsAFileOfTheLanguagesFolder) {
+  for (const auto& [Stored, Expected] :
+       {std::pair{"Deutsch.lng", "Deutsch.lng"}, std::pair{"..\\..\\secret.lng", ""},
+        std::pair{"/dev/zero", ""}, std::pair{"..", ""}}) {
+    ViewerConfigFixture F;
+    F.Write("config.ini", std::string("[Language]\r\nLastLanguage=") + Stored + "\r\n");
+    F.Config.LoadSaveConfig(false);
+    EXPECT_EQ(F.Config.LanguageName, Expected) << Stored;
+    EXPECT_EQ(F.Menus.SelectedLanguage(), Expected) << Stored;
+  }
+}
+
 struct ShadingCase {
   int8_t Supported;  // the OpenGL check's result
   std::string Stored;
