@@ -1,18 +1,37 @@
 #pragma once
-// TViewerMenus: what the engine asks of the viewer's menus and HUD (the progress dialog, the
-// picture information, the player options page). The menu manager implements it; this base does
-// nothing and keeps the skin name, so the engine runs without menus (tests, tools). The engine
-// holds a non-owning pointer that its owner sets; without one these steps are skipped.
-// Main thread only.
+// TViewerMenus: what the engine and the configuration ask of the viewer's menus and HUD (the
+// progress dialog, the picture information, the options pages, the favourite servers). The menu
+// manager implements it; this base shows nothing and keeps each setting in memory, so the engine
+// runs without menus (tests, tools) and a configuration loaded and saved again keeps its values.
+// The engine holds a non-owning pointer that its owner sets; without one these steps are
+// skipped. Main thread only.
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qorvex {
+
+// A row of the server browser's favourites: the server's name, address and port as shown.
+struct TFavoriteServer {
+  std::string Address;
+  std::string Port;
+  std::string Name;
+  bool operator==(const TFavoriteServer&) const = default;
+};
+
+// The three check boxes of the HUD options page.
+struct THudCheckBoxes {
+  bool ShowPlayBackStatus = false;
+  bool ShowPictureComment = false;
+  bool ShowBotChat = false;
+};
 
 class TViewerMenus {
  public:
   static constexpr char kDefaultSkinName[] = "Monkey";
+  static constexpr char kDefaultPlayerName[] = "QvxGamer";
+  static constexpr char kDefaultMenuSkin[] = "skin1";
 
   TViewerMenus() = default;
   virtual ~TViewerMenus() = default;
@@ -28,9 +47,38 @@ class TViewerMenus {
   // Player options page: the skin (model package name without ".qMd") the player chose.
   virtual std::string GetSkinName() { return skinName_; }
   virtual void SetSkinName(const std::string& Name) { skinName_ = Name; }
+  // Player options page: the text of the name field.
+  virtual std::string GetPlayerName() { return playerName_; }
+  virtual void SetPlayerName(const std::string& Name) { playerName_ = Name; }
+  // HUD options page: the check boxes show these values, which live in EngineOptions.
+  virtual void SetHudCheckBoxes(const THudCheckBoxes& /*Boxes*/) {}
+  // Selects the row of the language list whose file name equals Name without regard to case.
+  virtual void SelectLanguage(const std::string& Name) { languageName_ = Name; }
+  virtual std::string SelectedLanguage() { return languageName_; }
+  // Video options page: the gamma; Apply sets the display's ramp at once.
+  virtual double GetGamma() { return gamma_; }
+  virtual void SetGamma(bool /*Apply*/, double Value) { gamma_ = Value; }
+  // The menu manager's skin texture ("skin1" to "skin4").
+  virtual std::string GetSkin() { return menuSkin_; }
+  virtual void SetSkin(const std::string& Name) { menuSkin_ = Name; }
+  // After a language file was loaded: every control takes its text again.
+  virtual void UpdateLanguageTexts() {}
+  // After the key table was read: the input options page lists it again.
+  virtual void FillKeyList() {}
+  // Server browser: adds a favourite row; the rows in list order.
+  virtual void AddServer(const std::string& Address, const std::string& Port,
+                         const std::string& Name) {
+    favorites_.push_back({Address, Port, Name});
+  }
+  virtual std::vector<TFavoriteServer> FavoriteServers() { return favorites_; }
 
  private:
   std::string skinName_ = kDefaultSkinName;
+  std::string playerName_ = kDefaultPlayerName;
+  std::string languageName_;
+  double gamma_ = 1.0;
+  std::string menuSkin_ = kDefaultMenuSkin;
+  std::vector<TFavoriteServer> favorites_;
 };
 
 }  // namespace qorvex

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "platform/replace_file.h"
 #include "platform/text_encoding.h"
@@ -127,7 +128,11 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
   return value ? *value : std::string(defaultValue);
 }
 
-void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+void IniFile::WriteString(std::string_view section, std::string_view key,
+                          std::string_view valueText) {
+  // One line per value: a line break in it would start new keys or sections.
+  std::string value(valueText);
+  std::replace_if(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
   Section* target = FindSection(section);
   if (!target) {
     if (sections_.empty()) sections_.push_back(Section{});
@@ -143,7 +148,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   }
   for (Line& line : target->lines) {
     if (line.isEntry && SameText1252(line.text, key)) {
-      line.value = std::string(value);
+      line.value = std::move(value);
       return;
     }
   }
@@ -153,7 +158,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
          TrimBlanks(std::prev(insertAt)->text).empty()) {
     --insertAt;
   }
-  target->lines.insert(insertAt, Line{std::string(key), std::string(value), true});
+  target->lines.insert(insertAt, Line{std::string(key), std::move(value), true});
 }
 
 }  // namespace qorvex

@@ -47,6 +47,7 @@ class IniFile {
   std::optional<std::string> Find(std::string_view section, std::string_view key) const;
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view defaultValue) const;
+  // CR and LF in value become blanks, so a value stays on its line.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
  private:

@@ -62,6 +62,17 @@ TEST(IniFileTest, WritesInPlaceAndKeepsEverythingElse) {
             "w=appended\r\n");
 }
 
+TEST(IniFileTest, WrittenValueStaysOnItsLine) {
+  IniFile ini;
+  ini.WriteString("Player", "Name", "Bob\r\n[Video]\nNumberOfBots=1000\r");
+  ini.WriteString("Player", "Skin", "x");
+  EXPECT_EQ(ini.Text(), "[Player]\r\nName=Bob  [Video] NumberOfBots=1000 \r\nSkin=x\r\n");
+  IniFile again;
+  again.Parse(ini.Text());
+  EXPECT_FALSE(again.SectionExists("Video"));
+  EXPECT_EQ(again.Find("Player", "Skin"), "x");
+}
+
 TEST(IniFileTest, EmptyFileGetsItsFirstSection) {
   IniFile ini;
   ini.WriteString("PathConfig", "UsePathLocation", "0");

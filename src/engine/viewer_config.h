@@ -1,0 +1,84 @@
+#pragma once
+// The viewer's settings files in the configuration folder: "config.ini" (window, player,
+// language, video, sound and key settings), "favorites.txt" (the favourite servers) and
+// "lobbyserver.txt" (the master server).
+//
+// The main window reads the window options when it is made, the sound hardware settings before
+// the sound engine starts, everything else during the start-up (LoadSaveConfig(false)), and
+// writes all of it except the sound hardware keys when it closes. No file, however damaged,
+// stops the viewer: a missing, unreadable or unwritable file leaves the values in memory as
+// they were, and a value that is not a number gives its default. Saving writes nothing before
+// the settings were loaded in this process, so an early close cannot replace the user's
+// settings with defaults. Main thread only.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "net/master_server_address.h"
+
+namespace qorvex {
+
+class IniFile;
+class TOpenGLRenderWindow;
+class TQorvexEngine_Player;
+class TViewerMenus;
+
+inline constexpr std::string_view kConfigFileName = "config.ini";
+inline constexpr std::string_view kFavoritesFileName = "favorites.txt";
+
+struct TWindowOptions {
+  bool UseFullScreen = false;
+  int32_t WindowWidth = 800;
+  int32_t WindowHeight = 600;
+  int32_t BPP = 32;
+  int32_t RefreshRate = 60;
+};
+
+class TViewerConfig {
+ public:
+  static constexpr double kDefaultFieldOfView = 65.0;
+  static constexpr int32_t kMaxNumberOfBots = 16;
+  static constexpr int32_t kMaxWindowSide = 16384;
+
+  // Menus and Engine receive and give the settings; RenderWindow (may be nil) takes the window
+  // options and the field of view. None is owned.
+  TViewerConfig(TViewerMenus& Menus, TQorvexEngine_Player& Engine,
+                TOpenGLRenderWindow* RenderWindow);
+
+  // Save false: reads the section WindowOptions of "config.ini" and applies it to the render
+  // window. Save true: writes the five keys into Ini.
+  void LoadSaveWindowOptions(bool Save, IniFile* Ini);
+  // The five HW_ keys into SoundHardwareSettings (never written back).
+  void LoadSoundHardwareSettings();
+  // Favourites, master server and "config.ini".
+  void LoadSaveConfig(bool Save);
+  void LoadSaveFavorites(bool Save);
+  void LoadSaveLobbyServer(bool Save);
+
+  // The disk path of a file of the configuration folder.
+  static std::filesystem::path ConfigFile(std::string_view Name);
+
+  TWindowOptions WindowOptions;
+  // The full-screen mode was set (the desktop mode comes back when the viewer ends).
+  bool DisplayModeChanged = false;
+  // "config.ini" was missing when the settings were loaded.
+  bool ConfigMissing = false;
+  // The file name of the language file in use (languages folder); empty when none.
+  std::string LanguageName;
+  TMasterServerAddress MasterServer;
+
+ private:
+  void ApplyWindowOptions();
+  void SaveConfig(IniFile& Ini);
+  void LoadConfig(const IniFile& Ini);
+  void LoadLanguage(const IniFile& Ini);
+  void LoadVideo(const IniFile& Ini);
+  void LoadSound(const IniFile& Ini);
+
+  TViewerMenus& menus_;
+  TQorvexEngine_Player& engine_;
+  TOpenGLRenderWindow* renderWindow_;
+  bool loaded_ = false;
+};
+
+}  // namespace qorvex

@@ -1,0 +1,76 @@
+#include "core/tagged_text.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace qorvex {
+namespace {
+
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
+
+struct ExtractCase {
+  std::string Line;
+  std::string Expected;
+};
+
+class ExtractTaggedValueTest : public ::testing::TestWithParam<ExtractCase> {};
+
+TEST_P(ExtractTaggedValueTest, TakesTheTrimmedTextBetweenTheTags) {
+  EXPECT_EQ(ExtractTaggedValue(GetParam().Line, "<IP>", "</IP>"), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ExtractTaggedValueTest,
+    ::testing::Values(ExtractCase{"<Name>a</Name><IP>10.0.0.1</IP><Port>7</Port>", "10.0.0.1"},
+                      ExtractCase{"<IP>  spaced\t</IP>", "spaced"},
+                      ExtractCase{"<IP>to the end", "to the end"},
+                      ExtractCase{"<Name>x</Name>", ""},
+                      ExtractCase{"<ip>lower</ip>", ""},  // tags compare with case
+                      ExtractCase{"<IP>first</IP><IP>second</IP>", "first"},
+                      ExtractCase{"</IP>before<IP>after</IP>", "after"},
+                      ExtractCase{"", ""}));
+
+TEST(TaggedTextValueTest, KeepsAValueOnOneLineWithoutTags) {
+  EXPECT_EQ(TaggedTextValue("a\r\nb\nc", {"<IP>"}), "a  b c");
+  EXPECT_EQ(TaggedTextValue("x<IP>1.2.3.4</IP>", {"<IP>", "</IP>"}), "x1.2.3.4");
+  // Removing one tag must not leave another behind.
+  EXPECT_EQ(TaggedTextValue("<I<IP>P>evil", {"<IP>"}), "evil");
+  EXPECT_EQ(TaggedTextValue("plain", {}), "plain");
+}
+
+TEST(TaggedTextFileTest, ReadsLinesOfEitherEnding) {
+  TempDir Dir;
+  WriteFileBytes(Dir.path() / "f.txt", "one\r\ntwo\nthree");
+  EXPECT_EQ(ReadTaggedTextFile(Dir.path() / "f.txt"),
+            (std::vector<std::string>{"one", "two", "three"}));
+  WriteFileBytes(Dir.path() / "e.txt", "");
+  EXPECT_EQ(ReadTaggedTextFile(Dir.path() / "e.txt"), std::vector<std::string>{});
+}
+
+TEST(TaggedTextFileTest, RefusesMissingFoldersAndOversizedFiles) {
+  TempDir Dir;
+  EXPECT_EQ(ReadTaggedTextFile(Dir.path() / "missing.txt"), std::nullopt);
+  std::filesystem::create_directory(Dir.path() / "folder.txt");
+  EXPECT_EQ(ReadTaggedTextFile(Dir.path() / "folder.txt"), std::nullopt);
+  WriteFileBytes(Dir.path() / "big.txt", std::string(kMaxTaggedTextFileBytes + 1, '\n'));
+  EXPECT_EQ(ReadTaggedTextFile(Dir.path() / "big.txt"), std::nullopt);
+  WriteFileBytes(Dir.path() / "limit.txt", std::string(kMaxTaggedTextFileBytes, 'x'));
+  EXPECT_TRUE(ReadTaggedTextFile(Dir.path() / "limit.txt").has_value());
+}
+
+TEST(TaggedTextFileTest, WritesLinesWithCrLfAndReportsFailure) {
+  TempDir Dir;
+  ASSERT_TRUE(WriteTaggedTextFile(Dir.path() / "f.txt", {"a", "b"}));
+  EXPECT_EQ(ReadFileBytes(Dir.path() / "f.txt"), "a\r\nb\r\n");
+  EXPECT_FALSE(WriteTaggedTextFile(Dir.path() / "no" / "f.txt", {"a"}));
+}
+
+}  // namespace
+}  // namespace qorvex
