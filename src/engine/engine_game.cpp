@@ -1,7 +1,11 @@
 #include "engine/engine_game.h"
 
+#include <epoxy/gl.h>
+
 #include <array>
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string_view>
 #include <vector>
 
@@ -9,15 +13,19 @@
 #include "core/folders.h"
 #include "core/gallery_texture_pool_entry.h"
 #include "core/language_texts.h"
+#include "core/frustum.h"
 #include "core/random_generator.h"
 #include "engine/camera.h"
 #include "engine/collision_queries.h"
 #include "engine/engine_actor.h"
 #include "engine/engine_host.h"
+#include "engine/engine_ki_actor.h"
+#include "engine/engine_ki_list.h"
 #include "engine/key_assignment.h"
 #include "engine/q3_player.h"
 #include "engine/viewer_menus.h"
 #include "level/level.h"
+#include "level/light.h"
 #include "level/node_walk.h"
 #include "level/plane.h"
 #include "platform/disk_path.h"
@@ -32,11 +40,6 @@ namespace qorvex {
 
 namespace {
 
-// Step-sound playlists in the order the step is decided in.
-constexpr std::array<std::string_view, 5> kStepSounds = {
-    default_playlists::kStepWood, default_playlists::kStepMetal, default_playlists::kStepWater,
-    default_playlists::kStepGras, default_playlists::kStepDefault};
-
 // Gives a flag its value back when the scope ends, also through an exception.
 class TFlagRestorer {
  public:
@@ -49,6 +52,30 @@ class TFlagRestorer {
   bool& flag_;
   bool saved_;
 };
+
+// The lights a lit model uses at most (GL_LIGHT0 to GL_LIGHT7).
+constexpr size_t kMaxModelLights = 8;
+// A model's origin lies this far below the middle of its actor's height.
+constexpr double kModelDrop = 0.2;
+constexpr float kModelScale = 1.0f / 30.0f;
+// Rooms drawn this frame.
+constexpr uint8_t kRoomVisible = 2;
+
+// Gives the level's room states back when the scope ends, also through an exception.
+class TRoomStatesRestorer {
+ public:
+  explicit TRoomStatesRestorer(TLevel& Level) : level_(Level) { Level.SaveRoomStates(); }
+  ~TRoomStatesRestorer() { level_.RestoreRoomStates(); }
+  TRoomStatesRestorer(const TRoomStatesRestorer&) = delete;
+  TRoomStatesRestorer& operator=(const TRoomStatesRestorer&) = delete;
+
+ private:
+  TLevel& level_;
+};
+
+TVec3f ColourOf(const TVec3d& Colour) {
+  return {float(Colour.x), float(Colour.y), float(Colour.z)};
+}
 
 // Folder + Name when that file exists, else Fallback + Name when that one does; empty otherwise.
 std::string FirstExisting(const std::string& Folder, const std::string& Fallback,
@@ -79,7 +106,13 @@ bool IsPositive(double Value) { return std::isfinite(Value) && Value > 0; }
 TQorvexEngine_Game::TQorvexEngine_Game()
     : playerModel_(std::make_unique<TQ3Player>()),
       gallery_(std::make_unique<TLevel_GalleryTexturePoolEntry>()),
-      playerSounds_(std::make_unique<TQorSound_PlaylistManager>()) {}
+      playerSounds_(std::make_unique<TQorSound_PlaylistManager>()),
+      bots_(std::make_unique<TEngine_KI_List>()) {
+  bots_->OnChatLine = [this](const std::string& Text, const std::string& Sender,
+                             const std::string& Colour) {
+    if (menus_ != nullptr) menus_->AddChatLine(Text, Sender, Colour);
+  };
+}
 
 TQorvexEngine_Game::~TQorvexEngine_Game() {
   if (LevelIsLoaded) UnloadLevel(true);
@@ -156,7 +189,7 @@ void TQorvexEngine_Game::UpdateSounds(double /*Delta*/, double Total) {
       LastStepTime = Total;
       const std::string Material = Body.WalkOnMaterial;
       TQorSound_StreamEntry* Stream = nullptr;
-      for (const std::string_view Name : kStepSounds) {
+      for (const std::string_view Name : kStepSoundOrder) {
         if (Name == Material) {
           playerSounds_->CreateStream(&Sound, Name);
           Stream = Sound.Streams->FindByName(Name);
@@ -218,6 +251,7 @@ void TQorvexEngine_Game::BindLevelScripts() {
 void TQorvexEngine_Game::ActivateLevel() {
   TQorvexEngine_Collision::ActivateLevel();
   HangGallery(GallerySeed);
+  bots_->ReloadChat();
   const std::string Sounds =
       FirstExisting(SoundsFolder, UserSoundsFolder, default_playlists::kPlayerSoundsPackage);
   if (!Sounds.empty()) playerSounds_->LoadFromFile(Sounds);
@@ -283,7 +317,169 @@ void TQorvexEngine_Game::MovePlayer(double Delta, double Total) {
   const TFlagRestorer BotsCollide(DoCollisionCheck, true);
   TVec3d Colour;
   GatherLights(Actor().Position, Colour);
-  Actor().Color = {float(Colour.x), float(Colour.y), float(Colour.z)};
+  Actor().Color = ColourOf(Colour);
+
+  TEngine_KI_List& Bots = *bots_;
+  // No bot stays current after the step, also when one raises.
+  struct TCurrentBotReset {
+    TEngine_KI_List& List;
+    ~TCurrentBotReset() { List.CurrentBot = nullptr; }
+  } const Reset{Bots};
+  TLevel& Level = this->Level();
+  for (int32_t Index = 0; Index < Bots.Count(); ++Index) {
+    TEngine_KI_Actor& Bot = *Bots.GetBot(Index);
+    Bots.CurrentBot = &Bot;
+    TLevelRoom* const Room = Level.GetRoomOfPoint(Bot.Position);
+    TDGL_Framework_Camera& View = *Bot.Camera;
+    View.OnMove = nullptr;
+    View.SetPosition(Bot.Position);
+    View.SetRotation(Bot.ViewDirection);
+    View.MoveVector = Bot.MoveVector;
+    View.ResetCalcPosition();
+    View.OnMove = PlayerCamera().OnMove;
+    UseActor(Bot, View);
+    try {
+      MoveBot(Bot, Delta, Total);
+    } catch (...) {
+      UsePlayerActor();
+      throw;
+    }
+    UsePlayerActor();
+    if (Room != nullptr && Room->LevelRoomState == kRoomVisible) {
+      GatherLights(Bot.Position, Colour, Room, &Bot.Lights);
+      Bot.Color = ColourOf(Colour);
+    }
+    Bot.Model->SetAnimation(ChooseAnimation(Bot), false);
+  }
+}
+
+void TQorvexEngine_Game::MoveBot(TEngine_KI_Actor& Bot, double Delta, double Total) {
+  TLevel& Level = this->Level();
+  TDGL_Framework_Camera& View = Camera();
+  {
+    // The rooms the bot sees, for the collision tests of its step.
+    const TRoomStatesRestorer States(Level);
+    Level.SetRoomStates(0);
+    TMatrix4f Projection{};
+    glGetFloatv(GL_PROJECTION_MATRIX, Projection.data());
+    TFrustum Sight;
+    Sight.CalculateFromMatrices(Projection, CameraViewMatrix(View.Position, View.Angle));
+    Level.CalcVisibleRooms(Level.GetRoomOfPoint(Bot.Position), Sight, Bot.Position);
+
+    const double Dt = std::min(Delta, 0.1);
+    TVec3d V = View.MoveVector;
+    if (DoCollisionCheck) {
+      V.z -= double(Gravitation) * Dt;
+      Bot.MoveVector = V;
+      {
+        const TFlagRestorer Lifting(IsLiftingCamera, true);
+        if (!View.Lift(-V.z * Dt) && V.z < 0) {
+          Bot.InAir = false;
+          Bot.MoveVector = {V.x, V.y, 0};
+        }
+      }
+    }
+    Bot.Update(Level, &PlayerActor(), Total, Dt);
+    const TVec3d D = Bot.Displacement;
+    V = Bot.MoveVector;
+    {
+      const TFlagRestorer Moving(IsMovingCamera, true);
+      if (D.x != 0 && !View.Move(!DoCollisionCheck, D.x * Dt)) V.x = 0;
+      if (D.y != 0 && !View.Slide(D.y * Dt)) V.y = 0;
+    }
+    View.Angle = {View.Angle.x, View.Angle.y, 0};
+    Bot.Position = View.Position;
+    Bot.MoveVector = V;
+  }
+  Bot.CalculateBoundsCube();
+}
+
+void TQorvexEngine_Game::CheckActorCollision(const TVec3d& OldPosition, TVec3d& /*NewPosition*/,
+                                             bool& Allowed) {
+  TEngine_Actor& Body = Actor();
+  if (&Body != &PlayerActor()) return;
+  for (int32_t Index = 0; Index < bots_->Count(); ++Index) {
+    const TEngine_KI_Actor& Bot = *bots_->GetBot(Index);
+    if (!Bot.Active || !Bot.CollideShape(*Body.CollisionBox)) continue;
+    // Touching: refused unless the actor touched the bot already where it came from.
+    const TVec3d Now = Body.Position;
+    Body.Position = OldPosition;
+    Body.CalculateBoundsCube();
+    const bool Touched = Bot.CollideShape(*Body.CollisionBox);
+    Body.Position = Now;
+    Body.CalculateBoundsCube();
+    if (!Touched) {
+      Allowed = false;
+      return;
+    }
+  }
+}
+
+void TQorvexEngine_Game::RenderActors(TObject* /*Sender*/, TLevelRoom* Room, double /*Delta*/,
+                                      double Total, bool Mirrored) {
+  const bool Reflection = Room != nullptr;
+  glCullFace(Mirrored ? GL_BACK : GL_FRONT);
+  if (EngineOptions.bReflectPlayers && Reflection) {
+    glDisable(GL_BLEND);
+    bots_->RenderAll(Total);
+    if (Mirrored) {
+      const TVec3f& C = Actor().Color;
+      DrawPlayerModel(*playerModel_, Camera().Position, &Lights, Total, {C.x, C.y, C.z, 1},
+                      Actor().ViewDirection);
+    }
+  } else if (!Reflection) {
+    glDisable(GL_BLEND);
+    bots_->RenderAll(Total);
+  }
+  glCullFace(Mirrored ? GL_FRONT : GL_BACK);
+}
+
+void TQorvexEngine_Game::RemoveActors() {
+  TQorvexEngine_Collision::RemoveActors();
+  bots_->Clear();
+}
+
+void TQorvexEngine_Game::DrawPlayerModel(TQ3Player& Model, const TVec3d& Position,
+                                         const std::vector<TLevel_Light*>* LightList,
+                                         double Time, const TVec4f& Colour,
+                                         const TVec3d& Rotation) {
+  const bool Lit = &Model == playerModel_.get() || LightList != nullptr;
+  const std::vector<TLevel_Light*>& Used = LightList != nullptr ? *LightList : Lights;
+  const size_t Count = Lit ? std::min(Used.size(), kMaxModelLights) : 0;
+  if (Lit) {
+    for (size_t Index = 0; Index < Count; ++Index) {
+      Used[Index]->ApplyGLLight(static_cast<uint32_t>(Index));
+      glEnable(GL_LIGHT0 + static_cast<GLenum>(Index));
+    }
+    glEnable(GL_LIGHTING);
+    glEnable(GL_NORMALIZE);
+    glColor4f(1, 1, 1, 1);
+  } else {
+    glColor4f(Colour.x, Colour.y, Colour.z, Colour.w);
+  }
+  glDisable(GL_BLEND);
+  glPushMatrix();
+  glTranslated(Position.x, Position.y - Actor().Height / 2 - kModelDrop, Position.z);
+  glRotated(-90, 1, 0, 0);
+  glRotated(90 - Rotation.y, 0, 0, 1);
+  Model.Yaw = float(-std::sin(Rotation.x * std::numbers::pi / 180));
+  glScalef(kModelScale, kModelScale, kModelScale);
+  Model.Render(Time);
+  glPopMatrix();
+  if (Lit) {
+    for (size_t Index = 0; Index < Count; ++Index) glDisable(GL_LIGHT0 + static_cast<GLenum>(Index));
+    glDisable(GL_NORMALIZE);
+    glDisable(GL_LIGHTING);
+  }
+}
+
+void TQorvexEngine_Game::DrawBot(TEngine_KI_Actor* Bot, double Time) {
+  if (Bot == nullptr) return;
+  const TLevelRoom* Room = Level().GetRoomOfPoint(Bot->Position);
+  if (Room != nullptr && Room->LevelRoomState == 0) return;
+  const TVec3f& C = Bot->Color;
+  DrawPlayerModel(*Bot->Model, Bot->Position, &Bot->Lights, Time, {C.x, C.y, C.z, 1},
+                  Bot->ViewDirection);
 }
 
 void TQorvexEngine_Game::LoadPlayerModel() {

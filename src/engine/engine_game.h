@@ -14,20 +14,32 @@
 // opens the gallery; ActivateLevel hangs it and loads the step sounds; UnloadLevel closes the
 // gallery and forgets the picked picture.
 //
-// Ownership: owns the player model, the gallery and the step-sound playlists; the menus (the
-// progress dialog and the picture information) are borrowed and may be nil. Main thread only;
+// Bots: every frame MovePlayer moves each bot after the player, with the bot's actor and camera
+// in the engine's place, collision and gravity on (also while the player flies); the player
+// cannot walk into an active bot. The bots are drawn in the normal pass; the own model only in
+// mirrors (bReflectPlayers).
+//
+// Ownership: owns the player model, the gallery, the step-sound playlists and the bot list; the
+// menus (the progress dialog, the picture information, the chat) are borrowed and may be nil. Main thread only;
 // loading needs the render context current.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/vector_math.h"
 #include "engine/engine_collision.h"
 #include "level/node_ref.h"
+#include "sound/default_playlists.h"
 
 namespace qorvex {
 
 class TEngine_Actor;
+class TEngine_KI_Actor;
+class TEngine_KI_List;
+class TLevel_Light;
 class TLevel_GalleryTexturePoolEntry;
 class TLevel_Plane;
 class TQ3Player;
@@ -44,6 +56,10 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   static constexpr uint8_t kPicturePlaceTag = 1;
   // Pictures are picked from their front within this distance.
   static constexpr double kPickDistance = 3.0;
+  // Step-sound playlists in the order a step is decided in.
+  static constexpr std::array<std::string_view, 5> kStepSoundOrder = {
+      default_playlists::kStepWood, default_playlists::kStepMetal, default_playlists::kStepWater,
+      default_playlists::kStepGras, default_playlists::kStepDefault};
 
   TQorvexEngine_Game();
   // Unloads a loaded level (the base destructor can only run the base's unloading).
@@ -92,6 +108,27 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   // Bots always move with collision tests, so DoCollisionCheck is on during their part of the
   // step and gets its value back at the end.
   void MovePlayer(double Delta, double Total) override;
+  // Refuses a move of the player into an active bot; one that leaves a bot it already overlaps
+  // is allowed. Bots' moves are not tested against bots.
+  void CheckActorCollision(const TVec3d& OldPosition, TVec3d& NewPosition, bool& Allowed) override;
+  // The bots in the normal pass; with bReflectPlayers in reflections too, and in mirrored ones
+  // the own model. The culled face is the opposite one afterwards.
+  void RenderActors(TObject* Sender, TLevelRoom* Room, double Delta, double Total,
+                    bool Mirrored) override;
+  // The bots freed.
+  void RemoveActors() override;
+
+  // One step of Bot while it is the engine's actor (MovePlayer): what it sees, gravity, its
+  // decisions and its move. Delta and Total are MovePlayer's.
+  void MoveBot(TEngine_KI_Actor& Bot, double Delta, double Total);
+  // Draws a player model at Position (the eye point) turned by Rotation (view angles). The own
+  // model and a model with Lights are lit by at most the first 8 lights, in white; others get
+  // Colour.
+  void DrawPlayerModel(TQ3Player& Model, const TVec3d& Position,
+                       const std::vector<TLevel_Light*>* Lights, double Time,
+                       const TVec4f& Colour, const TVec3d& Rotation);
+  // A bot's render event: nothing while its room is not visible this frame.
+  void DrawBot(TEngine_KI_Actor* Bot, double Time);
 
   // A new player model of the actor's skin (error 17 when its package is missing: the model
   // stays empty).
@@ -107,6 +144,7 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   TQ3Player& PlayerModel() const { return *playerModel_; }
   TLevel_GalleryTexturePoolEntry& Gallery() const { return *gallery_; }
   TQorSound_PlaylistManager& PlayerSounds() const { return *playerSounds_; }
+  TEngine_KI_List& Bots() const { return *bots_; }
   TViewerMenus* Menus() const { return menus_; }
   // Borrowed; the owner sets it and clears it before freeing the menus.
   void SetMenus(TViewerMenus* Menus) { menus_ = Menus; }
@@ -131,6 +169,8 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   std::unique_ptr<TLevel_GalleryTexturePoolEntry> gallery_;
   std::unique_ptr<TQorSound_PlaylistManager> playerSounds_;
   TViewerMenus* menus_ = nullptr;
+  // Freed first.
+  std::unique_ptr<TEngine_KI_List> bots_;
 };
 
 }  // namespace qorvex

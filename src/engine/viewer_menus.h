@@ -29,6 +29,10 @@ class TViewerMenus {
   virtual std::string GetSkinName() { return skinName_; }
   virtual void SetSkinName(const std::string& Name) { skinName_ = Name; }
 
+  // Game view: the lobby's chat line (Text, Sender, Colour name); dropped here.
+  virtual void AddChatLine(const std::string& /*Text*/, const std::string& /*Sender*/,
+                           const std::string& /*Colour*/) {}
+
  private:
   std::string skinName_ = kDefaultSkinName;
 };
