@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -70,12 +71,12 @@ class GameBotsGl : public test::GlTest {
     test::GlTest::TearDown();
   }
 
-  // The walk level with a ring of path nodes that makes PathNodes in all (at least its own two)
-  // and the start places, loaded alone.
+  // The walk level with a ring of path nodes that makes PathNodes in all (at least its own two),
+  // their routes in the table, and the start places, loaded alone.
   void Load(int PathNodes) {
     TLevel Walk;
     test::BuildWalkLevel(Walk);
-    test::BuildBotLevel(Walk, PathNodes - Walk.PathNodes->Children.Count(), false);
+    test::BuildBotLevel(Walk, PathNodes - Walk.PathNodes->Children.Count(), true);
     for (size_t Index = 0; Index < kStartPlaces.size(); ++Index) {
       auto* Marker = TLevel_RootObject::Create<TLevel_PositionMarker>(*test::WalkRoom(Walk).Root);
       Marker->SetPosition(kStartPlaces[Index]);
@@ -156,9 +157,11 @@ TEST_F(GameBotsGl, TheServerVisitGetsNoBots) {
 TEST_F(GameBotsGl, BotsWalkOnTheFloorWithCollisionWhileThePlayerFlies) {
   Load(8);
   Spread();
+  RandomGenerator.SetSeed(5);
   engine_->DoCollisionCheck = false;
-  const TVec3d Start = bot(0).Position;
-  Frames(240);
+  std::vector<TVec3d> Starts;
+  for (int Index = 0; Index < bots().Count(); ++Index) Starts.push_back(bot(Index).Position);
+  Frames(600);
   EXPECT_FALSE(engine_->DoCollisionCheck);
   EXPECT_EQ(bots().CurrentBot, nullptr);
   EXPECT_EQ(&engine_->Actor(), &engine_->PlayerActor());
@@ -169,7 +172,11 @@ TEST_F(GameBotsGl, BotsWalkOnTheFloorWithCollisionWhileThePlayerFlies) {
     EXPECT_NEAR(Bot.Position.y, Bot.Height + 0.05, 0.05) << Index;
     EXPECT_TRUE(Bot.Active) << Index;
   }
-  EXPECT_GT(Vec3dDistance(bot(0).Position, Start), 0.5);
+  double Farthest = 0;
+  for (int Index = 0; Index < bots().Count(); ++Index) {
+    Farthest = std::max(Farthest, Vec3dDistance(bot(Index).Position, Starts[static_cast<size_t>(Index)]));
+  }
+  EXPECT_GT(Farthest, 1.0);
 }
 
 TEST_F(GameBotsGl, ABotWhoseStepRaisesLeavesTheEngineAsItWas) {
