@@ -15,12 +15,14 @@
 #include "core/language_texts.h"
 #include "core/frustum.h"
 #include "core/random_generator.h"
+#include "core/texture_engine.h"
 #include "engine/camera.h"
 #include "engine/collision_queries.h"
 #include "engine/engine_actor.h"
 #include "engine/engine_host.h"
 #include "engine/engine_ki_actor.h"
 #include "engine/engine_ki_list.h"
+#include "engine/ingame_menus.h"
 #include "engine/key_assignment.h"
 #include "engine/q3_player.h"
 #include "engine/viewer_menus.h"
@@ -28,6 +30,9 @@
 #include "level/light.h"
 #include "level/node_walk.h"
 #include "level/plane.h"
+#include "level/polygon.h"
+#include "platform/gl_bitmap_2d.h"
+#include "platform/gl_window_font.h"
 #include "platform/disk_path.h"
 #include "script/script_manager.h"
 #include "sound/default_playlists.h"
@@ -58,6 +63,11 @@ constexpr size_t kMaxModelLights = 8;
 // A model's origin lies this far below the middle of its actor's height.
 constexpr double kModelDrop = 0.2;
 constexpr float kModelScale = 1.0f / 30.0f;
+// The view ray's length for pointing at menus.
+constexpr double kMenuPointReach = 20;
+// The menu mouse position that hovers nothing.
+constexpr double kNoMousePoint = -100;
+constexpr char kMenuNotFound[] = "Menu not found";
 // Rooms drawn this frame.
 constexpr uint8_t kRoomVisible = 2;
 
@@ -104,7 +114,8 @@ bool IsPositive(double Value) { return std::isfinite(Value) && Value > 0; }
 }  // namespace
 
 TQorvexEngine_Game::TQorvexEngine_Game()
-    : playerModel_(std::make_unique<TQ3Player>()),
+    : ingameMenus_(std::make_unique<TIngameMenus>()),
+      playerModel_(std::make_unique<TQ3Player>()),
       gallery_(std::make_unique<TLevel_GalleryTexturePoolEntry>()),
       playerSounds_(std::make_unique<TQorSound_PlaylistManager>()),
       bots_(std::make_unique<TEngine_KI_List>()) {
@@ -112,10 +123,17 @@ TQorvexEngine_Game::TQorvexEngine_Game()
                              const std::string& Colour) {
     if (menus_ != nullptr) menus_->AddChatLine(Text, Sender, Colour);
   };
+  Level().OnIngameMenus = [this](TLevel*, TStream& Stream) { ingameMenus_->LoadFromStream(Stream); };
+}
+
+void TQorvexEngine_Game::SetMenus(TViewerMenus* Menus) {
+  menus_ = Menus;
+  if (Menus != nullptr) ingameMenus_ = Menus->CreateIngameMenuList();
 }
 
 TQorvexEngine_Game::~TQorvexEngine_Game() {
   if (LevelIsLoaded) UnloadLevel(true);
+  Level().OnIngameMenus = nullptr;
 }
 
 void TQorvexEngine_Game::SetPlayerPosition(const TVec3d& Position, const TVec3d& Direction,
@@ -250,6 +268,10 @@ void TQorvexEngine_Game::BindLevelScripts() {
 
 void TQorvexEngine_Game::ActivateLevel() {
   TQorvexEngine_Collision::ActivateLevel();
+  for (int32_t Index = 0; Index < ingameMenus_->Count(); ++Index) {
+    if (TIngameMenu* Menu = ingameMenus_->Item(Index)) Menu->DoCreate();
+  }
+  ingameMenus_->SwitchToSkin(kIngameMenuSkin);
   HangGallery(GallerySeed);
   bots_->ReloadChat();
   const std::string Sounds =
@@ -283,6 +305,8 @@ void TQorvexEngine_Game::ApplyLevelSettings() {
 void TQorvexEngine_Game::UnloadLevel(bool FreeTextures) {
   TQorvexEngine_Collision::UnloadLevel(FreeTextures);
   gallery_->Close(false, true);
+  ingameMenus_->Clear();
+  LookedAtMenu = nullptr;
   PickedPicture = nullptr;
   if (menus_ != nullptr) menus_->SetText(std::nullopt);
 }
@@ -437,6 +461,95 @@ void TQorvexEngine_Game::RenderActors(TObject* /*Sender*/, TLevelRoom* Room, dou
 void TQorvexEngine_Game::RemoveActors() {
   TQorvexEngine_Collision::RemoveActors();
   bots_->Clear();
+}
+
+void TQorvexEngine_Game::CreateMenuTextures() {
+  if (!GlobalTextures) return;
+  GLint Largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &Largest);
+  const int32_t Limit = std::clamp<int32_t>(Largest, 2, kMaxMenuTextureSide);
+  for (const std::unique_ptr<TLevelRoom>& Room : Level().Rooms) {
+    const TLevel_ObjectList& Surfaces = Room->MenuElements->Children;
+    for (int Index = 0; Index < Surfaces.Count(); ++Index) {
+      const auto* Surface = dynamic_cast<const TLevel_SimpleObject*>(Surfaces.ItemI(Index));
+      if (Surface == nullptr) continue;
+      const TIngameMenu* Menu = ingameMenus_->ItemByID(Surface->TagTwoI);
+      const int32_t W = Menu != nullptr ? Menu->Width() : EngineOptions.iDefMenuTexWidth;
+      const int32_t H = Menu != nullptr ? Menu->Height() : EngineOptions.iDefMenuTexHeight;
+      GlobalTextures->AddEmptyTexture(kMenuTexturePrefix + std::to_string(Surface->TagTwoI),
+                                      std::clamp(W, 2, Limit), std::clamp(H, 2, Limit));
+    }
+  }
+}
+
+void TQorvexEngine_Game::RenderMenuObject(TLevel_SimpleObject& Object, int32_t MenuID,
+                                          TglBitmap2D& Texture, double Delta, double Total) {
+  TIngameMenu* const Menu = ingameMenus_->ItemByID(MenuID);
+  const int32_t W = Menu != nullptr ? Menu->Width() : EngineOptions.iDefMenuTexWidth;
+  const int32_t H = Menu != nullptr ? Menu->Height() : EngineOptions.iDefMenuTexHeight;
+  const TVec4f Clear = Menu != nullptr ? Menu->BackgroundColor() : TVec4f{0, 0, 0, 0};
+
+  glPushMatrix();
+  glClearColor(Clear.x, Clear.y, Clear.z, Clear.w);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glViewport(0, 0, W, H);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, W, H, 0, 1, -1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_LIGHTING);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_DEPTH_TEST);
+
+  const TDGL_Framework_Camera& View = Camera();
+  const TVec3d Eye = View.Position;
+  const TVec3d Far = Vec3dAdd(Eye, Vec3dScale(ViewDirectionOf(View.Angle), kMenuPointReach));
+  if (Menu != nullptr) {
+    Menu->Render(Delta, Total);
+  } else if (TGLWindowFont* Font = menus_ != nullptr ? menus_->MenuTextFont() : nullptr) {
+    Font->Color = {1, 0, 0, 1};
+    Font->TextOut(kMenuNotFound, 1, 44);
+    Font->TextOut("ID = " + std::to_string(MenuID), 1, 64);
+  }
+
+  // Pointing: where the view ray meets the surface, in menu pixels.
+  const auto* Surface = dynamic_cast<const TLevel_Polygon*>(&Object);
+  TVec3d Hit;
+  if (Vec3dDistance(Object.RotationCentre, Eye) < Object.TagOneF && Surface != nullptr &&
+      Surface->Vertices.size() >= 4 && Surface->SegmentHitsPolygon(Eye, Far, &Hit)) {
+    const std::vector<TVec3d>& C = Surface->Vertices;
+    const double A = Vec3dDistance(C[0], C[3]);
+    const double B = Vec3dDistance(C[0], C[1]);
+    TVec3d Q = Vec3dSub(Hit, C[0]);
+    Q = Vec3dRotateDeg(Q, {}, -Object.RotationZ, false, false, true);
+    Q = Vec3dRotateDeg(Q, {}, -Object.RotationY, false, true, false);
+    Q = Vec3dRotateDeg(Q, {}, -Object.RotationX, true, false, false);
+    // A degenerate edge gives 0 instead of a division by zero.
+    const double U = A > 0 ? W * std::min(1.0, std::max(0.0, std::fabs(Q.x) / A)) : 0;
+    const double V = B > 0 ? H * std::min(1.0, std::max(0.0, std::fabs(Q.y) / B)) : 0;
+    if (Menu != nullptr) Menu->DispatchMouseMove(U, V);
+    LookedAtMenu = Menu;
+    MenuPoint = {U, V};
+    if (menus_ != nullptr) {
+      menus_->DrawCursor(static_cast<int32_t>(std::lround(U)), static_cast<int32_t>(std::lround(V)));
+    }
+  } else if (Menu != nullptr) {
+    Menu->DispatchMouseMove(kNoMousePoint, kNoMousePoint);
+  }
+
+  Texture.Bind();
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, std::min(W, Texture.Width()),
+                      std::min(H, Texture.Height()));
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glLoadIdentity();
+  if (Host() != nullptr) Host()->SetupProjection(-1, -1);
+  glPopMatrix();
+}
+
+void TQorvexEngine_Game::BeforeRenderLevel(double /*Delta*/, double /*Total*/) {
+  LookedAtMenu = nullptr;
 }
 
 void TQorvexEngine_Game::DrawPlayerModel(TQ3Player& Model, const TVec3d& Position,

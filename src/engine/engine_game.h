@@ -39,6 +39,10 @@ namespace qorvex {
 class TEngine_Actor;
 class TEngine_KI_Actor;
 class TEngine_KI_List;
+class TIngameMenu;
+class TIngameMenus;
+class TglBitmap2D;
+class TLevel_SimpleObject;
 class TLevel_Light;
 class TLevel_GalleryTexturePoolEntry;
 class TLevel_Plane;
@@ -56,6 +60,10 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   static constexpr uint8_t kPicturePlaceTag = 1;
   // Pictures are picked from their front within this distance.
   static constexpr double kPickDistance = 3.0;
+  // Largest side of a menu texture.
+  static constexpr int32_t kMaxMenuTextureSide = 4096;
+  // The menus' skin while a level runs.
+  static constexpr char kIngameMenuSkin[] = "skin2";
   // Step-sound playlists in the order a step is decided in.
   static constexpr std::array<std::string_view, 5> kStepSoundOrder = {
       default_playlists::kStepWood, default_playlists::kStepMetal, default_playlists::kStepWater,
@@ -117,6 +125,15 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
                     bool Mirrored) override;
   // The bots freed.
   void RemoveActors() override;
+  // A texture "MENU_" + ID for every menu surface, of its menu's size (each side kept within 2
+  // and kMaxMenuTextureSide and the GL's largest texture), else iDefMenuTexWidth x Height.
+  void CreateMenuTextures() override;
+  // Draws the surface's menu (or "Menu not found") into Texture and moves the menu's mouse to
+  // where the view ray meets the surface within its TagOneF, (-100, -100) otherwise.
+  void RenderMenuObject(TLevel_SimpleObject& Object, int32_t MenuID, TglBitmap2D& Texture,
+                        double Delta, double Total) override;
+  // LookedAtMenu forgotten (once per frame, before the menu surfaces are drawn).
+  void BeforeRenderLevel(double Delta, double Total) override;
 
   // One step of Bot while it is the engine's actor (MovePlayer): what it sees, gravity, its
   // decisions and its move. Delta and Total are MovePlayer's.
@@ -146,8 +163,10 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   TQorSound_PlaylistManager& PlayerSounds() const { return *playerSounds_; }
   TEngine_KI_List& Bots() const { return *bots_; }
   TViewerMenus* Menus() const { return menus_; }
-  // Borrowed; the owner sets it and clears it before freeing the menus.
-  void SetMenus(TViewerMenus* Menus) { menus_ = Menus; }
+  // Borrowed; the owner sets it (no level loaded then) and clears it before freeing the menus.
+  // The in-game menu list becomes the one the menus create.
+  void SetMenus(TViewerMenus* Menus);
+  TIngameMenus& IngameMenus() const { return *ingameMenus_; }
 
   // File name (no folder) of the gallery package; a name with a folder part opens nothing.
   std::string GalleryFileName = kDefaultGalleryFileName;
@@ -159,12 +178,19 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   bool PictureChanged = false;
   // Render-window time of the last step sound, seconds.
   double LastStepTime = 0;
+  // The menu the view ray meets this frame (nil when none) and the point met, in menu pixels.
+  TIngameMenu* LookedAtMenu = nullptr;
+  struct TMenuPoint {
+    double x = 0, y = 0;
+  } MenuPoint;
 
  private:
   // The gallery package's path: the program's galleries folder, else the user's; empty when
   // neither holds it.
   std::string GalleryPath() const;
 
+  // Freed last.
+  std::unique_ptr<TIngameMenus> ingameMenus_;
   std::unique_ptr<TQ3Player> playerModel_;
   std::unique_ptr<TLevel_GalleryTexturePoolEntry> gallery_;
   std::unique_ptr<TQorSound_PlaylistManager> playerSounds_;

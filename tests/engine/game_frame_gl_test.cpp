@@ -1,10 +1,12 @@
-// Bots in the game layer's frame: the walk level (walk_level.h) with a ring of path nodes
-// (bot_fixture.h) and start places, loaded by the top engine class for a single-player visit.
+// The game layer's frame on the walk level (walk_level.h) with a ring of path nodes
+// (bot_fixture.h) and start places, loaded by the top engine class for a single-player visit:
+// the bots, the actors drawn, the in-game menu surfaces.
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -13,18 +15,22 @@
 #include "core/engine_options.h"
 #include "core/random_generator.h"
 #include "core/script_event.h"
+#include "core/texture_engine.h"
 #include "engine/bot_fixture.h"
 #include "engine/camera.h"
 #include "engine/engine_actor.h"
 #include "engine/engine_ki_actor.h"
 #include "engine/engine_ki_list.h"
 #include "engine/engine_multiplayer_game.h"
+#include "engine/ingame_menus.h"
 #include "engine/key_assignment.h"
 #include "engine/walk_level.h"
 #include "level/level.h"
 #include "level/map_package_writer.h"
 #include "level/position_marker.h"
 #include "platform/disk_path.h"
+#include "platform/gl_bitmap_2d.h"
+#include "platform/gl_window_font.h"
 #include "platform/main_thread_queue.h"
 #include "support/engine_folders.h"
 #include "support/engine_singletons.h"
@@ -42,22 +48,80 @@ constexpr char kHandleScript[] = "Bot.Handle";
 // Start places on the floor, away from the wall and the steps.
 const std::vector<TVec3d> kStartPlaces = {{-10, 0, 10}, {-4, 0, 10}, {2, 0, 10}};
 
-class ChatMenus : public test::RecordingMenus {
+// A menu that fills its top-left 10 x 10 pixels green over its blue background and records its
+// mouse moves.
+class RecordingMenu : public TIngameMenu {
+ public:
+  RecordingMenu(int32_t Id, int32_t Width, int32_t Height) : id_(Id), width_(Width), height_(Height) {}
+  int32_t MenuID() const override { return id_; }
+  int32_t Width() const override { return width_; }
+  int32_t Height() const override { return height_; }
+  TVec4f BackgroundColor() const override { return {0, 0, 1, 1}; }
+  void DoCreate() override { ++created; }
+  void Render(double, double) override {
+    glColor4f(0, 1, 0, 1);
+    glRectf(0, 0, 10, 10);
+  }
+  void DispatchMouseMove(double X, double Y) override { moves.push_back({X, Y, 0}); }
+
+  int created = 0;
+  std::vector<TVec3d> moves;
+
+ private:
+  int32_t id_, width_, height_;
+};
+
+// The map's menu entry gives menus 7 (48 x 32) and 8 (100000 x 50).
+class RecordingIngameMenus : public TIngameMenus {
+ public:
+  void LoadFromStream(TStream& Stream) override {
+    ++loads;
+    loadedBytes = Stream.Size() - Stream.Position();
+    menus.push_back(std::make_unique<RecordingMenu>(7, 48, 32));
+    menus.push_back(std::make_unique<RecordingMenu>(8, 100000, 50));
+  }
+  void Clear() override { menus.clear(); }
+  int32_t Count() const override { return static_cast<int32_t>(menus.size()); }
+  TIngameMenu* Item(int32_t Index) const override {
+    return Index >= 0 && Index < Count() ? menus[static_cast<size_t>(Index)].get() : nullptr;
+  }
+  void SwitchToSkin(const std::string& Name) override { skins.push_back(Name); }
+
+  std::vector<std::unique_ptr<RecordingMenu>> menus;
+  std::vector<std::string> skins;
+  int loads = 0;
+  int64_t loadedBytes = 0;
+};
+
+// The recording in-game menu list; chat lines, cursor and font.
+class GameMenus : public test::RecordingMenus {
  public:
   void AddChatLine(const std::string& Text, const std::string& Sender,
                    const std::string&) override {
     chat.push_back(Sender + ": " + Text);
   }
+  std::unique_ptr<TIngameMenus> CreateIngameMenuList() override {
+    auto List = std::make_unique<RecordingIngameMenus>();
+    ingame = List.get();
+    return List;
+  }
+  void DrawCursor(int32_t X, int32_t Y) override { cursors.push_back({double(X), double(Y), 0}); }
+  TGLWindowFont* MenuTextFont() override { return font; }
+
   std::vector<std::string> chat;
+  RecordingIngameMenus* ingame = nullptr;
+  std::vector<TVec3d> cursors;
+  TGLWindowFont* font = nullptr;
 };
 
-class GameBotsGl : public test::GlTest {
+class GameFrameGl : public test::GlTest {
  protected:
   void SetUp() override {
     test::GlTest::SetUp();
     saved_.Save(KeyStates, RandomGenerator, vCameraPosition, vCameraView, CameraMatrix,
                 dEngineDeltaTime, dEngineTotalTime, EngineOptions.iNumberOfBots,
-                EngineOptions.bReflectPlayers, EngineOptions.dFieldOfView);
+                EngineOptions.bReflectPlayers, EngineOptions.dFieldOfView,
+                EngineOptions.iDefMenuTexWidth, EngineOptions.iDefMenuTexHeight);
     KeyStates.fill(0);
     previousTarget_ = ScriptEventTarget();
     SetScriptEventTarget(&scripts_);
@@ -73,7 +137,7 @@ class GameBotsGl : public test::GlTest {
 
   // The walk level with a ring of path nodes that makes PathNodes in all (at least its own two),
   // their routes in the table, and the start places, loaded alone.
-  void Load(int PathNodes) {
+  void Load(int PathNodes, const TMapPackageExtras& Extras = {}) {
     TLevel Walk;
     test::BuildWalkLevel(Walk);
     test::BuildBotLevel(Walk, PathNodes - Walk.PathNodes->Children.Count(), true);
@@ -83,7 +147,7 @@ class GameBotsGl : public test::GlTest {
       Marker->SetMarkerID(static_cast<int32_t>(Index));
     }
     const std::string Map = SystemPath(folders_.Root() / "Bots.qmp");
-    ASSERT_TRUE(SaveMapPackage(Walk, {}, DiskPath(Map).string()));
+    ASSERT_TRUE(SaveMapPackage(Walk, Extras, DiskPath(Map).string()));
     engine_ = std::make_unique<TQorvexEngine_MultiPlayerGame>();
     engine_->SetHost(&host_);
     engine_->SetMenus(&menus_);
@@ -119,12 +183,12 @@ class GameBotsGl : public test::GlTest {
   test::RecordingScriptTarget scripts_;
   TScriptEventTarget* previousTarget_ = nullptr;
   test::RecordingHost host_{64, 60};
-  ChatMenus menus_;
+  GameMenus menus_;
   std::unique_ptr<TQorvexEngine_MultiPlayerGame> engine_;
   double total_ = 0;
 };
 
-TEST_F(GameBotsGl, FivePathNodesGiveNoBotsSixGiveTheConfiguredNumberAtStartPlaces) {
+TEST_F(GameFrameGl, FivePathNodesGiveNoBotsSixGiveTheConfiguredNumberAtStartPlaces) {
   Load(5);
   EXPECT_EQ(bots().Count(), 0);
   Load(6);
@@ -142,7 +206,7 @@ TEST_F(GameBotsGl, FivePathNodesGiveNoBotsSixGiveTheConfiguredNumberAtStartPlace
   }
 }
 
-TEST_F(GameBotsGl, TheServerVisitGetsNoBots) {
+TEST_F(GameFrameGl, TheServerVisitGetsNoBots) {
   TLevel Walk;
   test::BuildWalkLevel(Walk);
   test::BuildBotLevel(Walk, 8, false);
@@ -154,7 +218,7 @@ TEST_F(GameBotsGl, TheServerVisitGetsNoBots) {
   EXPECT_EQ(bots().Count(), 0);
 }
 
-TEST_F(GameBotsGl, BotsWalkOnTheFloorWithCollisionWhileThePlayerFlies) {
+TEST_F(GameFrameGl, BotsWalkOnTheFloorWithCollisionWhileThePlayerFlies) {
   Load(8);
   Spread();
   RandomGenerator.SetSeed(5);
@@ -179,7 +243,7 @@ TEST_F(GameBotsGl, BotsWalkOnTheFloorWithCollisionWhileThePlayerFlies) {
   EXPECT_GT(Farthest, 1.0);
 }
 
-TEST_F(GameBotsGl, ABotWhoseStepRaisesLeavesTheEngineAsItWas) {
+TEST_F(GameFrameGl, ABotWhoseStepRaisesLeavesTheEngineAsItWas) {
   Load(8);
   Spread();
   engine_->DoCollisionCheck = false;
@@ -203,7 +267,7 @@ TEST_F(GameBotsGl, ABotWhoseStepRaisesLeavesTheEngineAsItWas) {
   EXPECT_EQ(Room.LevelRoomState, 1);
 }
 
-TEST_F(GameBotsGl, BotColoursComeFromTheLightsOnlyInVisibleRooms) {
+TEST_F(GameFrameGl, BotColoursComeFromTheLightsOnlyInVisibleRooms) {
   Load(8);
   TLevelRoom& Room = test::WalkRoom(engine_->Level());
   const TVec3f Marker{0.25f, 0.5f, 0.75f};
@@ -219,10 +283,10 @@ TEST_F(GameBotsGl, BotColoursComeFromTheLightsOnlyInVisibleRooms) {
 
 // --- CheckActorCollision --------------------------------------------------------------------
 
-class ActorCollisionGl : public GameBotsGl {
+class ActorCollisionGl : public GameFrameGl {
  protected:
   void SetUp() override {
-    GameBotsGl::SetUp();
+    GameFrameGl::SetUp();
     Load(2);
     standing_ = bots().AddBot();
     Place(*standing_, {0, 1.95, -1});
@@ -278,10 +342,10 @@ TEST_F(ActorCollisionGl, ABotsMovesAreNotTestedAgainstBots) {
 
 // --- RenderActors -----------------------------------------------------------------------------
 
-class RenderActorsGl : public GameBotsGl {
+class RenderActorsGl : public GameFrameGl {
  protected:
   void SetUp() override {
-    GameBotsGl::SetUp();
+    GameFrameGl::SetUp();
     Load(2);
     for (int Index = 0; Index < 2; ++Index) {
       TEngine_KI_Actor* Bot = bots().AddBot();
@@ -337,6 +401,142 @@ TEST_F(RenderActorsGl, ABotInARoomNotSeenThisFrameIsNotDrawn) {
     EXPECT_FLOAT_EQ(Colour[0], State == 0 ? 0.1f : 1.0f) << int(State);
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
   }
+}
+
+// --- in-game menu surfaces ----------------------------------------------------------------------
+
+constexpr int kMenuBytes = 12;
+
+class MenuSurfacesGl : public GameFrameGl {
+ protected:
+  void SetUp() override {
+    GameFrameGl::SetUp();
+    EngineOptions.iDefMenuTexWidth = 64;
+    EngineOptions.iDefMenuTexHeight = 64;
+    TMapPackageExtras Extras;
+    Extras.IngameMenus = std::string(kMenuBytes, 'm');
+    Load(2, Extras);
+    TLevelRoom& Room = test::WalkRoom(engine_->Level());
+    for (const int32_t Id : {7, 8, 9}) {
+      // 2 x 2 at z = -2 facing the player: vertex 0 top left, 1 below it, 3 right of it.
+      TLevel_Plane* Surface = test::AddPlane(*Room.Root, "Menu" + std::to_string(Id),
+                                             {-1, 3, -2}, {-1, 1, -2}, {1, 1, -2}, {1, 3, -2});
+      Surface->TagOneI = 2;
+      Surface->TagTwoI = Id;
+      Surface->TagOneF = 5;
+      Surface->RotationCentre = {0, 2, -2};
+      Room.MenuElements->Children.Add(Surface);
+      surfaces_.push_back(Surface);
+    }
+    engine_->CreateMenuTextures();
+    Look({0, 0, 0});
+  }
+  void Look(const TVec3d& Angles) {
+    engine_->Camera().SetPosition({0, 1.95, 0});
+    engine_->Camera().SetRotation(Angles);
+  }
+  RecordingMenu& menu(int Index) const { return *menus_.ingame->menus[static_cast<size_t>(Index)]; }
+  TglBitmap2D& texture(int32_t Id) const {
+    return *GlobalTextures->FindTexture("MENU_" + std::to_string(Id));
+  }
+  void Draw(int Surface) {
+    const int32_t Id = surfaces_[static_cast<size_t>(Surface)]->TagTwoI;
+    engine_->RenderMenuObject(*surfaces_[static_cast<size_t>(Surface)], Id, texture(Id), kFrame, 1);
+  }
+  // The texture's pixels, bottom row first, RGBA.
+  static std::vector<uint8_t> Pixels(const TglBitmap2D& Texture) {
+    std::vector<uint8_t> Data(static_cast<size_t>(Texture.Width() * Texture.Height() * 4));
+    glBindTexture(GL_TEXTURE_2D, Texture.ID());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, Data.data());
+    return Data;
+  }
+  std::vector<TLevel_Plane*> surfaces_;
+};
+
+TEST_F(MenuSurfacesGl, TexturesTakeTheMenusSizeTheDefaultOrTheLimit) {
+  EXPECT_EQ(menus_.ingame->loads, 1);
+  EXPECT_EQ(menus_.ingame->loadedBytes, kMenuBytes);
+  EXPECT_EQ(menu(0).created, 1);
+  EXPECT_EQ(menu(1).created, 1);
+  EXPECT_EQ(menus_.ingame->skins, std::vector<std::string>{"skin2"});
+  EXPECT_EQ(texture(7).Width(), 48);
+  EXPECT_EQ(texture(7).Height(), 32);
+  GLint Largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &Largest);
+  EXPECT_EQ(texture(8).Width(), std::min(Largest, 4096));
+  EXPECT_EQ(texture(8).Height(), 50);
+  EXPECT_EQ(texture(9).Width(), 64);
+  EXPECT_EQ(texture(9).Height(), 64);
+}
+
+TEST_F(MenuSurfacesGl, PointingFromWithinReachGivesTheMenuPoint) {
+  engine_->BeforeRenderLevel(kFrame, 1);
+  Draw(0);
+  // The ray meets (0, 1.95, -2): half the width, 1.05 of the height 2 down.
+  EXPECT_NEAR(engine_->MenuPoint.x, 24, 1e-9);
+  EXPECT_NEAR(engine_->MenuPoint.y, 32 * 1.05 / 2, 1e-9);
+  EXPECT_EQ(engine_->LookedAtMenu, &menu(0));
+  ASSERT_EQ(menu(0).moves.size(), 1u);
+  EXPECT_NEAR(menu(0).moves[0].x, 24, 1e-9);
+  EXPECT_NEAR(menu(0).moves[0].y, 16.8, 1e-9);
+  EXPECT_EQ(menus_.cursors, (std::vector<TVec3d>{{24, 17, 0}}));
+
+  engine_->BeforeRenderLevel(kFrame, 1);
+  EXPECT_EQ(engine_->LookedAtMenu, nullptr);
+  Draw(0);
+  engine_->UnloadLevel(true);
+  EXPECT_EQ(engine_->LookedAtMenu, nullptr);
+}
+
+TEST_F(MenuSurfacesGl, FromFartherOrMissingTheRootHoversNothing) {
+  surfaces_[0]->TagOneF = 1;
+  Draw(0);
+  surfaces_[0]->TagOneF = 5;
+  Look({0, 90, 0});
+  Draw(0);
+  EXPECT_EQ(menu(0).moves, (std::vector<TVec3d>{{-100, -100, 0}, {-100, -100, 0}}));
+  EXPECT_EQ(engine_->LookedAtMenu, nullptr);
+  EXPECT_TRUE(menus_.cursors.empty());
+}
+
+TEST_F(MenuSurfacesGl, CoincidingVerticesGiveFiniteCoordinates) {
+  surfaces_[0]->Vertices[3] = surfaces_[0]->Vertices[0];
+  surfaces_[0]->UpdateBoundingBox();
+  Draw(0);
+  ASSERT_EQ(engine_->LookedAtMenu, &menu(0));
+  EXPECT_TRUE(std::isfinite(engine_->MenuPoint.x));
+  EXPECT_TRUE(std::isfinite(engine_->MenuPoint.y));
+  EXPECT_EQ(engine_->MenuPoint.x, 0);
+}
+
+TEST_F(MenuSurfacesGl, TheTextureHoldsWhatTheMenuDrew) {
+  Draw(0);
+  const std::vector<uint8_t> P = Pixels(texture(7));
+  const auto At = [&](int X, int RowFromTop) {
+    const size_t I = static_cast<size_t>(((32 - 1 - RowFromTop) * 48 + X) * 4);
+    return std::vector<uint8_t>{P[I], P[I + 1], P[I + 2]};
+  };
+  EXPECT_EQ(At(2, 2), (std::vector<uint8_t>{0, 255, 0}));
+  EXPECT_EQ(At(30, 20), (std::vector<uint8_t>{0, 0, 255}));
+}
+
+TEST_F(MenuSurfacesGl, WithoutAMenuTheSurfaceShowsRedTextOnceTheFontExists) {
+  const auto RedPixels = [&] {
+    const std::vector<uint8_t> P = Pixels(texture(9));
+    int Red = 0;
+    for (size_t I = 0; I + 3 < P.size(); I += 4) Red += P[I] > 200 && P[I + 1] < 50 && P[I + 2] < 50;
+    return Red;
+  };
+  Draw(2);
+  EXPECT_EQ(RedPixels(), 0);
+  auto Font = std::make_unique<TGLWindowFont>(CurrentGLContext());
+  Font->Canvas().Font.Name = "Verdana";
+  Font->Canvas().Font.Size = 8;
+  ASSERT_TRUE(Font->BuildFont());
+  menus_.font = Font.get();
+  Draw(2);
+  EXPECT_GT(RedPixels(), 10);
+  menus_.font = nullptr;
 }
 
 }  // namespace
