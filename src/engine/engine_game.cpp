@@ -28,6 +28,8 @@
 #include "engine/viewer_menus.h"
 #include "level/level.h"
 #include "level/light.h"
+#include "level/path_node.h"
+#include "level/path_node_table.h"
 #include "level/node_walk.h"
 #include "level/plane.h"
 #include "level/polygon.h"
@@ -68,6 +70,7 @@ constexpr double kMenuPointReach = 20;
 // The menu mouse position that hovers nothing.
 constexpr double kNoMousePoint = -100;
 constexpr char kMenuNotFound[] = "Menu not found";
+constexpr char kLogRed[] = "RED";
 // Rooms drawn this frame.
 constexpr uint8_t kRoomVisible = 2;
 
@@ -303,6 +306,7 @@ void TQorvexEngine_Game::ApplyLevelSettings() {
 }
 
 void TQorvexEngine_Game::UnloadLevel(bool FreeTextures) {
+  ClearPathNodeSelection();
   TQorvexEngine_Collision::UnloadLevel(FreeTextures);
   gallery_->Close(false, true);
   ingameMenus_->Clear();
@@ -332,6 +336,91 @@ void TQorvexEngine_Game::ProcessInput(double Delta, double Total) {
     }
     ReleaseKey(KeysOf(TKeyAction::NextSong).Key1);
     ReleaseKey(KeysOf(TKeyAction::NextSong).Key2);
+  }
+  if (EngineOptions.bPathEditorMode) EditPathNodes();
+}
+
+void TQorvexEngine_Game::EditPathNodes() {
+  TLevel& Level = this->Level();
+  TLevel_PathNodeTable& Table = *Level.PathNodeTable;
+  // True once per press: the key is released.
+  const auto Take = [](int32_t Key) {
+    if (!IsKeyPressed(Key, 0)) return false;
+    ReleaseKey(Key);
+    return true;
+  };
+  const auto Mark = [](TLevel_PathNode* Node, bool Selected) {
+    if (Node != nullptr) Node->BoundsVisible = Selected ? 1 : 0;
+  };
+  TLevel_PathNode* const A = PathNodeA.Get();
+  TLevel_PathNode* const B = PathNodeB.Get();
+
+  if (KeyStates[kKeyMouseLeft] != 0) {
+    ReleaseKey(kKeyMouseLeft);  // one pick per click
+    TLevel_PathNode* const Picked = PickPathNode();
+    if (Picked == nullptr) return;
+    if (Picked == A) {
+      Mark(A, false);
+      PathNodeA = B;
+      PathNodeB = nullptr;
+    } else if (Picked == B) {
+      Mark(B, false);
+      PathNodeB = nullptr;
+    } else {
+      if (A != nullptr) {
+        Mark(B, false);
+        PathNodeB = Picked;
+      } else {
+        PathNodeA = Picked;
+      }
+      Mark(Picked, true);
+    }
+    return;
+  }
+
+  if (A != nullptr && B != nullptr) {
+    if (Take(kKeyLink)) {
+      A->Links.Add(B);
+    } else if (Take(kKeyUnlink)) {
+      A->Links.Remove(B);
+    } else {
+      return;
+    }
+    ClearPathNodeSelection();
+    Table.Clear();
+  } else if (A != nullptr) {
+    if (!Take(kKeyDelete)) return;
+    const TLevel_ObjectList& Nodes = Level.PathNodes->Children;
+    for (int32_t Index = 0; Index < Nodes.Count(); ++Index) {
+      if (auto* Node = dynamic_cast<TLevel_PathNode*>(Nodes.ItemI(Index))) Node->Links.Remove(A);
+    }
+    ClearPathNodeSelection();
+    Level.PathNodes->Children.DeleteO(A, true);
+    Table.Clear();
+  } else if (B == nullptr) {
+    if (Take(kKeySave)) {
+      if (!Level.SavePathNodes(DiskPath(Level.FileName).string()) && menus_ != nullptr) {
+        menus_->AddLog("The path nodes could not be saved into " + Level.FileName, kLogRed);
+      }
+    } else if (Take(kKeyBuildRoute)) {
+      const TLevel_ObjectList& Nodes = Level.PathNodes->Children;
+      for (int32_t Index = 0; Index < Nodes.Count(); ++Index) {
+        auto* Node = dynamic_cast<TLevel_PathNode*>(Nodes.ItemI(Index));
+        if (Node != nullptr && !Table.ContainsSource(Node)) {
+          Table.BuildRoutesFrom(Node, Level.PathNodes.get());
+          break;
+        }
+      }
+    } else if (Take(kKeyClearTable)) {
+      Table.Clear();
+    }
+  }
+}
+
+void TQorvexEngine_Game::ClearPathNodeSelection() {
+  for (TNodeRef<TLevel_PathNode>* Selection : {&PathNodeA, &PathNodeB}) {
+    if (*Selection) (*Selection)->BoundsVisible = 0;
+    *Selection = nullptr;
   }
 }
 

@@ -44,6 +44,7 @@ class TIngameMenus;
 class TglBitmap2D;
 class TLevel_SimpleObject;
 class TLevel_Light;
+class TLevel_PathNode;
 class TLevel_GalleryTexturePoolEntry;
 class TLevel_Plane;
 class TQ3Player;
@@ -64,6 +65,13 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   static constexpr int32_t kMaxMenuTextureSide = 4096;
   // The menus' skin while a level runs.
   static constexpr char kIngameMenuSkin[] = "skin2";
+  // The path-node editor's keys (virtual-key codes).
+  static constexpr int32_t kKeyLink = 79;       // O
+  static constexpr int32_t kKeyUnlink = 80;     // P
+  static constexpr int32_t kKeyDelete = 76;     // L
+  static constexpr int32_t kKeySave = 75;       // K
+  static constexpr int32_t kKeyBuildRoute = 74; // J
+  static constexpr int32_t kKeyClearTable = 72; // H
   // Step-sound playlists in the order a step is decided in.
   static constexpr std::array<std::string_view, 5> kStepSoundOrder = {
       default_playlists::kStepWood, default_playlists::kStepMetal, default_playlists::kStepWater,
@@ -110,7 +118,8 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   // Below the level's fall height: a respawn first; after the frame the step sounds and the
   // picture picking.
   void ProcessFrame(double Delta, double Total) override;
-  // The inherited step; the NextSong keys advance the game music, once per press.
+  // The inherited step; the NextSong keys advance the game music, once per press; with
+  // bPathEditorMode the path-node editor's keys (EditPathNodes).
   void ProcessInput(double Delta, double Total) override;
   // The inherited step; the model's animation and the actor's colour from the lights around it.
   // Bots always move with collision tests, so DoCollisionCheck is on during their part of the
@@ -144,6 +153,14 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   void DrawPlayerModel(TQ3Player& Model, const TVec3d& Position,
                        const std::vector<TLevel_Light*>* Lights, double Time,
                        const TVec4f& Colour, const TVec3d& Rotation);
+  // The developer's path-node editor, one action per frame: a left click selects the node in
+  // view as A, then as B (clicking A again makes B the new A, clicking B deselects it); with A
+  // and B, O links A to B and P unlinks them; with A only, L deletes A; with nothing selected,
+  // K saves the nodes and the route table into the map file, J builds the routes of the next
+  // node the table lacks and H clears the table. Used keys are released.
+  void EditPathNodes();
+  // Both selections cleared (their selected flags too).
+  void ClearPathNodeSelection();
   // A bot's render event: nothing while its room is not visible this frame.
   void DrawBot(TEngine_KI_Actor* Bot, double Time);
 
@@ -178,6 +195,9 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   bool PictureChanged = false;
   // Render-window time of the last step sound, seconds.
   double LastStepTime = 0;
+  // The path-node editor's selections; read nil once the node is freed.
+  TNodeRef<TLevel_PathNode> PathNodeA;
+  TNodeRef<TLevel_PathNode> PathNodeB;
   // The menu the view ray meets this frame (nil when none) and the point met, in menu pixels.
   TIngameMenu* LookedAtMenu = nullptr;
   struct TMenuPoint {

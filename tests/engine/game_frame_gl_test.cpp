@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,9 @@
 #include "engine/walk_level.h"
 #include "level/level.h"
 #include "level/map_package_writer.h"
+#include "level/path_node.h"
+#include "level/path_node_table.h"
+#include "level/root_object.h"
 #include "level/position_marker.h"
 #include "platform/disk_path.h"
 #include "platform/gl_bitmap_2d.h"
@@ -43,6 +47,7 @@ namespace qorvex {
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
+constexpr int kW = 87;
 constexpr int32_t kBots = 3;
 constexpr char kHandleScript[] = "Bot.Handle";
 // Start places on the floor, away from the wall and the steps.
@@ -105,10 +110,14 @@ class GameMenus : public test::RecordingMenus {
     ingame = List.get();
     return List;
   }
+  void AddLog(const std::string& Text, const std::string& Colour) override {
+    logs.push_back(Colour + " " + Text);
+  }
   void DrawCursor(int32_t X, int32_t Y) override { cursors.push_back({double(X), double(Y), 0}); }
   TGLWindowFont* MenuTextFont() override { return font; }
 
   std::vector<std::string> chat;
+  std::vector<std::string> logs;
   RecordingIngameMenus* ingame = nullptr;
   std::vector<TVec3d> cursors;
   TGLWindowFont* font = nullptr;
@@ -537,6 +546,203 @@ TEST_F(MenuSurfacesGl, WithoutAMenuTheSurfaceShowsRedTextOnceTheFontExists) {
   Draw(2);
   EXPECT_GT(RedPixels(), 10);
   menus_.font = nullptr;
+}
+
+// --- path-node editor -------------------------------------------------------------------------
+
+class PathEditorGl : public GameFrameGl {
+ protected:
+  void SetUp() override {
+    GameFrameGl::SetUp();
+    saved_.Save(EngineOptions.bPathEditorMode);
+    EngineOptions.bPathEditorMode = true;
+    EngineOptions.iNumberOfBots = 1;
+    Load(10);
+    const TLevel_ObjectList& Children = level().PathNodes->Children;
+    for (int Index = 0; Index < Children.Count(); ++Index) {
+      if (auto* Node = dynamic_cast<TLevel_PathNode*>(Children.ItemI(Index))) nodes_.push_back(Node);
+    }
+    // The walk level's two nodes first, then the ring of eight around the origin.
+    ASSERT_EQ(nodes_.size(), 10u);
+  }
+  TLevel& level() const { return engine_->Level(); }
+  TLevel_PathNode* ring(int Index) const { return nodes_[static_cast<size_t>(2 + Index)]; }
+  // A left click while looking at Node from 2 units outside the ring.
+  void Click(const TLevel_PathNode* Node) {
+    const TVec3d P = Node->Position;
+    const double R = std::hypot(P.x, P.z);
+    engine_->Actor().Position = {P.x * (R + 2) / R, P.y, P.z * (R + 2) / R};
+    // Yaw that looks from there toward the origin (the ring's centre).
+    const double Yaw = std::atan2(-P.x, P.z) * 180 / 3.14159265358979323846;
+    engine_->Actor().ViewDirection = {0, Yaw, 0};
+    KeyStates[kKeyMouseLeft] = 1;
+    engine_->EditPathNodes();
+    EXPECT_EQ(KeyStates[kKeyMouseLeft], 0);
+  }
+  void Press(int32_t Key) {
+    KeyStates[static_cast<size_t>(Key)] = 1;
+    engine_->EditPathNodes();
+    EXPECT_EQ(KeyStates[static_cast<size_t>(Key)], 0) << Key;
+  }
+  void Selected(const TLevel_PathNode* A, const TLevel_PathNode* B) {
+    EXPECT_EQ(engine_->PathNodeA.Get(), A);
+    EXPECT_EQ(engine_->PathNodeB.Get(), B);
+    for (const TLevel_PathNode* Node : nodes_) {
+      EXPECT_EQ(Node->BoundsVisible != 0, Node == A || Node == B);
+    }
+  }
+  int SourcesInTable() const {
+    int Count = 0;
+    for (TLevel_PathNode* Node : nodes_) Count += level().PathNodeTable->ContainsSource(Node);
+    return Count;
+  }
+  std::vector<TLevel_PathNode*> nodes_;
+};
+
+TEST_F(PathEditorGl, ClicksSelectAThenBAndToggleThem) {
+  level().PathNodeTable->Clear();
+  struct Step {
+    int click;
+    int a, b;  // ring indexes, -1 none
+  };
+  const Step Steps[] = {
+      {0, 0, -1},  // A
+      {2, 0, 2},   // B
+      {4, 0, 4},   // a new B
+      {0, 4, -1},  // A again: B becomes A
+      {6, 4, 6},   // B
+      {6, 4, -1},  // B again: deselected
+      {4, -1, -1}, // A again without B: nothing selected
+  };
+  for (const Step& S : Steps) {
+    Click(ring(S.click));
+    Selected(S.a < 0 ? nullptr : ring(S.a), S.b < 0 ? nullptr : ring(S.b));
+  }
+  // A click on nothing changes nothing and still releases the button.
+  engine_->Actor().Position = {0, 30, 0};
+  engine_->Actor().ViewDirection = {-90, 0, 0};
+  KeyStates[kKeyMouseLeft] = 1;
+  engine_->EditPathNodes();
+  EXPECT_EQ(KeyStates[kKeyMouseLeft], 0);
+  Selected(nullptr, nullptr);
+}
+
+TEST_F(PathEditorGl, OLinksAToBAndPUnlinksBothClearingSelectionsAndTable) {
+  level().PathNodeTable->Clear();
+  Click(ring(0));
+  Click(ring(3));
+  KeyStates[kW] = 1;  // not an editor key: nothing happens
+  engine_->EditPathNodes();
+  EXPECT_EQ(KeyStates[kW], 1);
+  KeyStates[kW] = 0;
+  level().PathNodeTable->BuildRoutesFrom(ring(1), level().PathNodes.get());
+  Press(TQorvexEngine_Game::kKeyLink);
+  EXPECT_GE(ring(0)->Links.IndexOf(ring(3)), 0);
+  EXPECT_LT(ring(3)->Links.IndexOf(ring(0)), 0);  // one way
+  Selected(nullptr, nullptr);
+  EXPECT_EQ(SourcesInTable(), 0);
+
+  Click(ring(0));
+  Click(ring(3));
+  level().PathNodeTable->BuildRoutesFrom(ring(1), level().PathNodes.get());
+  Press(TQorvexEngine_Game::kKeyUnlink);
+  EXPECT_LT(ring(0)->Links.IndexOf(ring(3)), 0);
+  Selected(nullptr, nullptr);
+  EXPECT_EQ(SourcesInTable(), 0);
+}
+
+TEST_F(PathEditorGl, JBuildsOneNodesRoutesPerPressAndHClearsTheTable) {
+  level().PathNodeTable->Clear();
+  for (int Press = 1; Press <= 3; ++Press) {
+    this->Press(TQorvexEngine_Game::kKeyBuildRoute);
+    EXPECT_EQ(SourcesInTable(), Press);
+    EXPECT_TRUE(level().PathNodeTable->ContainsSource(nodes_[static_cast<size_t>(Press - 1)]));
+  }
+  Press(TQorvexEngine_Game::kKeyClearTable);
+  EXPECT_EQ(SourcesInTable(), 0);
+}
+
+TEST_F(PathEditorGl, KWritesTheNodesAndTheTableIntoTheMapFile) {
+  level().PathNodeTable->Clear();
+  Press(TQorvexEngine_Game::kKeyBuildRoute);
+  Click(ring(0));
+  Click(ring(5));
+  Press(TQorvexEngine_Game::kKeyLink);
+  Press(TQorvexEngine_Game::kKeyBuildRoute);
+  Press(TQorvexEngine_Game::kKeySave);
+  EXPECT_TRUE(menus_.logs.empty());
+
+  TLevel Saved;
+  ASSERT_TRUE(Saved.LoadWithoutTextures(DiskPath(level().FileName).string()));
+  std::vector<TLevel_PathNode*> Reread;
+  const TLevel_ObjectList& Children = Saved.PathNodes->Children;
+  for (int Index = 0; Index < Children.Count(); ++Index) {
+    if (auto* Node = dynamic_cast<TLevel_PathNode*>(Children.ItemI(Index))) Reread.push_back(Node);
+  }
+  ASSERT_EQ(Reread.size(), nodes_.size());
+  EXPECT_GE(Reread[2]->Links.IndexOf(Reread[7]), 0);
+  EXPECT_TRUE(Saved.PathNodeTable->ContainsSource(Reread[0]));
+  EXPECT_FALSE(Saved.PathNodeTable->ContainsSource(Reread[1]));
+}
+
+TEST_F(PathEditorGl, AFailedSaveIsLoggedAndTheNodesStay) {
+  level().PathNodeTable->Clear();
+  std::filesystem::remove(DiskPath(level().FileName));
+  Press(TQorvexEngine_Game::kKeyBuildRoute);
+  Press(TQorvexEngine_Game::kKeySave);
+  ASSERT_EQ(menus_.logs.size(), 1u);
+  EXPECT_NE(menus_.logs[0].find(level().FileName), std::string::npos);
+  EXPECT_EQ(level().PathNodes->Children.Count(), 10);
+  EXPECT_EQ(SourcesInTable(), 1);
+}
+
+TEST_F(PathEditorGl, LDeletesANodeWhileABotWalksAndSearchesThroughIt) {
+  ASSERT_EQ(bots().Count(), 1);
+  TEngine_KI_Actor& Bot = bot(0);
+  Spread();
+  // Walk until the bot has a route (bots choose no targets in editor mode), then delete a node of
+  // it; afterwards the bot searches anew over the changed graph.
+  EngineOptions.bPathEditorMode = false;
+  RandomGenerator.SetSeed(5);
+  TLevel_PathNode* Doomed = nullptr;
+  for (int Frame = 0; Frame < 1200 && Doomed == nullptr; ++Frame) {
+    Frames(1);
+    FlushFreedNodes();
+    if (Bot.RouteIndex >= 0 && Bot.RouteIndex < Bot.Route.Count()) Doomed = Bot.Route.Item(Bot.RouteIndex);
+  }
+  ASSERT_NE(Doomed, nullptr);
+  EngineOptions.bPathEditorMode = true;
+  Click(Doomed);
+  ASSERT_EQ(engine_->PathNodeA.Get(), Doomed);
+  Press(TQorvexEngine_Game::kKeyDelete);
+  EXPECT_EQ(engine_->PathNodeA.Get(), nullptr);
+  EXPECT_EQ(level().PathNodes->Children.Count(), 9);
+  for (TLevel_PathNode* Node : nodes_) {
+    if (Node != Doomed) EXPECT_LT(Node->Links.IndexOf(Doomed), 0);
+  }
+  FlushFreedNodes();
+  // The bot goes on without the node: it chooses again (no use of the freed node under ASan).
+  EngineOptions.bPathEditorMode = false;
+  for (int Frame = 0; Frame < 600; ++Frame) {
+    Frames(1);
+    FlushFreedNodes();
+  }
+  FlushFreedNodes();
+  test::WaitForSearches(MainThreadQueue::Process());
+  EXPECT_NE(Bot.CurrentNode, Doomed);
+  for (int Index = 0; Index < Bot.Route.Count(); ++Index) EXPECT_NE(Bot.Route.Item(Index), Doomed);
+}
+
+TEST_F(PathEditorGl, TheEditorRunsFromTheFrameOnlyInEditorMode) {
+  level().PathNodeTable->Clear();
+  EngineOptions.bPathEditorMode = false;
+  KeyStates[TQorvexEngine_Game::kKeyBuildRoute] = 1;
+  Frames(1);
+  EXPECT_EQ(SourcesInTable(), 0);
+  EngineOptions.bPathEditorMode = true;
+  Frames(1);
+  EXPECT_EQ(SourcesInTable(), 1);
+  EXPECT_EQ(KeyStates[TQorvexEngine_Game::kKeyBuildRoute], 0);
 }
 
 }  // namespace
