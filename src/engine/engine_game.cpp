@@ -36,6 +36,8 @@
 #include "platform/gl_bitmap_2d.h"
 #include "platform/gl_window_font.h"
 #include "platform/disk_path.h"
+#include "script/number_conversion.h"
+#include "script/regional_settings.h"
 #include "script/script_manager.h"
 #include "sound/default_playlists.h"
 #include "sound/playlist_manager.h"
@@ -71,6 +73,40 @@ constexpr double kMenuPointReach = 20;
 constexpr double kNoMousePoint = -100;
 constexpr char kMenuNotFound[] = "Menu not found";
 constexpr char kLogRed[] = "RED";
+
+// The texts GLU gives for the OpenGL error codes.
+const char* GLErrorText(GLenum Code) {
+  switch (Code) {
+    case GL_NO_ERROR: return "no error";
+    case GL_INVALID_ENUM: return "invalid enumerant";
+    case GL_INVALID_VALUE: return "invalid value";
+    case GL_INVALID_OPERATION: return "invalid operation";
+    case GL_STACK_OVERFLOW: return "stack overflow";
+    case GL_STACK_UNDERFLOW: return "stack underflow";
+    case GL_OUT_OF_MEMORY: return "out of memory";
+    case GL_INVALID_FRAMEBUFFER_OPERATION: return "invalid framebuffer operation";
+    default: return "";
+  }
+}
+
+// The system's number format: 18 significant digits, Digits decimals, with or without
+// thousands separators.
+std::string NumberText(double Value, int Digits, bool Thousands) {
+  using namespace system_unit;
+  return FloatToStrF(Value, Thousands ? ffNumber : ffFixed, 20, Digits, RegionalSettings());
+}
+
+// The path-node editor's key help: caption, capital and small letter.
+constexpr std::array<std::array<const char*, 3>, 8> kEditorKeys = {{
+    {"Add path node", "I", "i"},
+    {"Connect 1 and 2", "O", "o"},
+    {"Disconnect 1 and 2", "P", "p"},
+    {"Delete selected", "L", "l"},
+    {"Save path nodes", "K", "k"},
+    {"Create table", "J", "j"},
+    {"Clear ALL", "H", "h"},
+    {"Leave editor mode", "M", "m"},
+}};
 // Rooms drawn this frame.
 constexpr uint8_t kRoomVisible = 2;
 
@@ -415,6 +451,82 @@ void TQorvexEngine_Game::EditPathNodes() {
       Table.Clear();
     }
   }
+}
+
+std::string TQorvexEngine_Game::FormatNumber(int32_t Width, double Value) {
+  std::string Text = NumberText(Value, 2, true);
+  if (Width > 0 && Text.size() < static_cast<size_t>(Width)) {
+    Text.insert(0, static_cast<size_t>(Width) - Text.size(), ' ');
+  }
+  return Text;
+}
+
+std::string TQorvexEngine_Game::ColorToText(const TVec3f& Colour) {
+  return "R:" + NumberText(Colour.x * 255.0, 0, true) + " G:" + NumberText(Colour.y * 255.0, 0, true) +
+         " B:" + NumberText(Colour.z * 255.0, 0, true);
+}
+
+void TQorvexEngine_Game::DrawDebugOverlay(double Total, double Delta) {
+  const bool Editor = EngineOptions.bPathEditorMode;
+  if (menus_ != nullptr && (Editor || EngineOptions.bShowDebugInfo)) {
+    std::vector<TDebugRow>& Rows = menus_->DebugRows;
+    Rows.clear();
+    if (Editor) {
+      for (const auto& Key : kEditorKeys) Rows.push_back({Key[0], Key[1], Key[2], std::nullopt});
+    } else {
+      const double G = Delta * 1000;
+      const double F = G == 0 ? 1000 : 1000 / G;
+      FrameTimeMs = G;
+      FrameRate = F;
+      const auto Count = [&Rows](const char* Caption, int32_t Value) {
+        Rows.push_back({Caption, system_unit::IntToStr(Value), "", std::nullopt});
+      };
+      const auto Time = [&Rows, F](const char* Caption, double Ms) {
+        if (Ms > 0) {
+          Rows.push_back({Caption, FormatNumber(0, Ms) + " ms",
+                          FormatNumber(0, 1000 / Ms) + " FPS  (" +
+                              FormatNumber(0, F / (1000 / Ms) * 100) + "%)",
+                          std::nullopt});
+        } else {
+          Rows.push_back({Caption, "", "", std::nullopt});
+        }
+      };
+      const TVec3f& C = Actor().Color;
+      Rows.push_back({"FPS", Host() != nullptr ? Host()->FrameRateText() : "", "", std::nullopt});
+      Rows.push_back({"Position Color", ColorToText(C), "", TVec4f{C.x, C.y, C.z, 1}});
+      Rows.push_back({"Rendered vertexes", system_unit::IntToStr(RenderedVertexCount),
+                      FormatNumber(9, RenderedVertexCount * F / 1000000) + " MVert/sec",
+                      std::nullopt});
+      Count("Texture switches", TextureSwitchCount);
+      Count("Collision detection", CollisionTestCount);
+      Count("Render passes", RenderPassCount);
+      Count("Scripts executed", ScriptsExecutedCount);
+      Time("Texture search time", TextureLookupTimeMs);
+      Time("Render delta time", RenderTimeMs);
+      Time("Smoke delta time", SmokeTimeMs);
+      Time("Total delta time", FrameTimeMs);
+      Time("Collision delta time", CollisionTimeMs);
+      Time("Script delta time", ScriptTimeMs);
+      Rows.push_back({"GL delta time", FormatNumber(0, G) + " ms", FormatNumber(0, F) + " FPS",
+                      std::nullopt});
+      Rows.push_back({"Loaded Texture size",
+                      NumberText(iLoadedTextureMemory / 1024.0 / 1024.0, 2, false) + " MB", "",
+                      std::nullopt});
+      TQorSound_SoundEngine& Sound = SoundEngine();
+      Rows.push_back({"Active sound streams", system_unit::IntToStr(Sound.GetChannelsPlaying()),
+                      "", std::nullopt});
+      Rows.push_back({"Sound CPU Usage", NumberText(Sound.GetCPUUsage(), 2, false) + "%", "",
+                      std::nullopt});
+      const GLenum Error = glGetError();
+      Rows.push_back({"glErrors", std::to_string(Error), GLErrorText(Error), std::nullopt});
+    }
+    menus_->BeginOverlay(Delta, Total);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    menus_->RenderDebugWindow();
+    menus_->EndOverlay();
+  }
+  ResetFrameStatistics();
 }
 
 void TQorvexEngine_Game::ClearPathNodeSelection() {

@@ -161,6 +161,14 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   void EditPathNodes();
   // Both selections cleared (their selected flags too).
   void ClearPathNodeSelection();
+  // The developer overlays, once per frame: the editor's key help in bPathEditorMode, else with
+  // bShowDebugInfo the frame statistics, in the menus' debug window. The per-frame statistics
+  // are reset afterwards in every case.
+  void DrawDebugOverlay(double Total, double Delta);
+  // Value with two decimals and thousands separators, blanks in front up to Width characters.
+  static std::string FormatNumber(int32_t Width, double Value);
+  // "R:" red x 255 " G:" green x 255 " B:" blue x 255, whole numbers with thousands separators.
+  static std::string ColorToText(const TVec3f& Colour);
   // A bot's render event: nothing while its room is not visible this frame.
   void DrawBot(TEngine_KI_Actor* Bot, double Time);
 

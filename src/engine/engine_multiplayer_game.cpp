@@ -176,6 +176,7 @@ void TQorvexEngine_MultiPlayerGame::ApplyLevelSettings() {
 void TQorvexEngine_MultiPlayerGame::ProcessFrame(double Delta, double Total) {
   Actor().ServerPriority = false;
   TQorvexEngine_Game::ProcessFrame(Delta, Total);
+  DrawDebugOverlay(Total, Delta);
   UpdateNetwork(Delta, Total);
   if (Host() != nullptr) Host()->SetupProjection(-1, -1);
 }

@@ -113,11 +113,17 @@ class GameMenus : public test::RecordingMenus {
   void AddLog(const std::string& Text, const std::string& Colour) override {
     logs.push_back(Colour + " " + Text);
   }
+  void BeginOverlay(double, double) override { overlay.push_back("begin"); }
+  void EndOverlay() override { overlay.push_back("end"); }
+  void RenderDebugWindow() override {
+    overlay.push_back(glIsEnabled(GL_BLEND) ? "window blended" : "window");
+  }
   void DrawCursor(int32_t X, int32_t Y) override { cursors.push_back({double(X), double(Y), 0}); }
   TGLWindowFont* MenuTextFont() override { return font; }
 
   std::vector<std::string> chat;
   std::vector<std::string> logs;
+  std::vector<std::string> overlay;
   RecordingIngameMenus* ingame = nullptr;
   std::vector<TVec3d> cursors;
   TGLWindowFont* font = nullptr;
@@ -743,6 +749,139 @@ TEST_F(PathEditorGl, TheEditorRunsFromTheFrameOnlyInEditorMode) {
   Frames(1);
   EXPECT_EQ(SourcesInTable(), 1);
   EXPECT_EQ(KeyStates[TQorvexEngine_Game::kKeyBuildRoute], 0);
+}
+
+// --- overlay ------------------------------------------------------------------------------------
+
+TEST(GameOverlayText, NumbersAndColoursInTheSystemsFormat) {
+  EXPECT_EQ(TQorvexEngine_Game::FormatNumber(9, 1234.5), " 1,234.50");
+  EXPECT_EQ(TQorvexEngine_Game::FormatNumber(0, 1234567.891), "1,234,567.89");
+  EXPECT_EQ(TQorvexEngine_Game::FormatNumber(3, 0), "0.00");
+  EXPECT_EQ(TQorvexEngine_Game::ColorToText({1, 0.5f, 0}), "R:255 G:128 B:0");
+}
+
+class OverlayGl : public GameFrameGl {
+ protected:
+  void SetUp() override {
+    GameFrameGl::SetUp();
+    saved_.Save(EngineOptions.bPathEditorMode, EngineOptions.bShowDebugInfo, iLoadedTextureMemory,
+                TextureLookupCount, TextureLookupTimeMs, ScriptsExecutedCount, ScriptTimeMs,
+                RenderedVertexCount, PolygonRenderTimeMs, RenderPassCount, RenderTimeMs,
+                CollisionTestCount, CollisionTimeMs, TextureSwitchCount, SmokeTimeMs, FrameTimeMs,
+                FrameRate);
+    Load(2);
+  }
+  static void FillStatistics() {
+    TextureLookupCount = 3;
+    TextureLookupTimeMs = 2;
+    ScriptsExecutedCount = 4;
+    ScriptTimeMs = 5;
+    RenderedVertexCount = 2000000;
+    PolygonRenderTimeMs = 6;
+    RenderPassCount = 2;
+    RenderTimeMs = 10;
+    CollisionTestCount = 7;
+    CollisionTimeMs = 0;
+    TextureSwitchCount = 9;
+    SmokeTimeMs = 1;
+  }
+  static void ExpectReset() {
+    EXPECT_EQ(TextureLookupCount, 0);
+    EXPECT_EQ(TextureLookupTimeMs, 0);
+    EXPECT_EQ(ScriptsExecutedCount, 0);
+    EXPECT_EQ(ScriptTimeMs, 0);
+    EXPECT_EQ(RenderedVertexCount, 0);
+    EXPECT_EQ(PolygonRenderTimeMs, 0);
+    EXPECT_EQ(RenderPassCount, 0);
+    EXPECT_EQ(RenderTimeMs, 0);
+    EXPECT_EQ(CollisionTestCount, 0);
+    EXPECT_EQ(CollisionTimeMs, 0);
+    EXPECT_EQ(TextureSwitchCount, 0);
+    EXPECT_EQ(SmokeTimeMs, 0);
+    EXPECT_EQ(FrameTimeMs, 0);
+    EXPECT_EQ(FrameRate, 0);
+  }
+  const TDebugRow& row(const std::string& Caption) const {
+    for (const TDebugRow& Row : menus_.DebugRows) {
+      if (Row.Caption == Caption) return Row;
+    }
+    static const TDebugRow kMissing{"missing", "", "", std::nullopt};
+    return kMissing;
+  }
+};
+
+TEST_F(OverlayGl, TheStatisticsRowsInTheirOrder) {
+  EngineOptions.bShowDebugInfo = true;
+  EngineOptions.bPathEditorMode = false;
+  iLoadedTextureMemory = 3 * 1024 * 1024 / 2;
+  engine_->Actor().Color = {1, 0.5f, 0};
+  FillStatistics();
+  engine_->DrawDebugOverlay(1, 0.02);
+  std::vector<std::string> Captions;
+  for (const TDebugRow& Row : menus_.DebugRows) Captions.push_back(Row.Caption);
+  EXPECT_EQ(Captions, (std::vector<std::string>{
+                          "FPS", "Position Color", "Rendered vertexes", "Texture switches",
+                          "Collision detection", "Render passes", "Scripts executed",
+                          "Texture search time", "Render delta time", "Smoke delta time",
+                          "Total delta time", "Collision delta time", "Script delta time",
+                          "GL delta time", "Loaded Texture size", "Active sound streams",
+                          "Sound CPU Usage", "glErrors"}));
+  EXPECT_EQ(row("Position Color"), (TDebugRow{"Position Color", "R:255 G:128 B:0", "",
+                                              TVec4f{1, 0.5f, 0, 1}}));
+  // 2,000,000 vertices at 50 frames a second.
+  EXPECT_EQ(row("Rendered vertexes").First, "2000000");
+  EXPECT_EQ(row("Rendered vertexes").Second, "   100.00 MVert/sec");
+  EXPECT_EQ(row("Texture switches").First, "9");
+  EXPECT_EQ(row("Render passes").First, "2");
+  EXPECT_EQ(row("Render delta time").First, "10.00 ms");
+  EXPECT_EQ(row("Render delta time").Second, "100.00 FPS  (50.00%)");
+  EXPECT_EQ(row("Collision delta time").First, "");
+  EXPECT_EQ(row("Collision delta time").Second, "");
+  EXPECT_EQ(row("Total delta time").Second, "50.00 FPS  (100.00%)");
+  EXPECT_EQ(row("GL delta time").First, "20.00 ms");
+  EXPECT_EQ(row("GL delta time").Second, "50.00 FPS");
+  EXPECT_EQ(row("Loaded Texture size").First, "1.50 MB");
+  EXPECT_EQ(row("glErrors").First, "0");
+  EXPECT_EQ(row("glErrors").Second, "no error");
+  EXPECT_EQ(menus_.overlay, (std::vector<std::string>{"begin", "window blended", "end"}));
+  ExpectReset();
+  EXPECT_EQ(iLoadedTextureMemory, 3 * 1024 * 1024 / 2);
+}
+
+TEST_F(OverlayGl, AFrameTimeOfZeroCountsAsAThousandFramesAndErrorsAreNamed) {
+  EngineOptions.bShowDebugInfo = true;
+  RenderedVertexCount = 1000000;
+  glEnable(GL_TEXTURE_2D + 12345);  // an invalid enumerant
+  engine_->DrawDebugOverlay(1, 0);
+  EXPECT_EQ(row("GL delta time").Second, "1,000.00 FPS");
+  EXPECT_EQ(row("Rendered vertexes").Second, " 1,000.00 MVert/sec");
+  EXPECT_EQ(row("glErrors").First, std::to_string(GL_INVALID_ENUM));
+  EXPECT_EQ(row("glErrors").Second, "invalid enumerant");
+}
+
+TEST_F(OverlayGl, TheEditorsEightRowsInEditorMode) {
+  EngineOptions.bPathEditorMode = true;
+  EngineOptions.bShowDebugInfo = true;
+  engine_->DrawDebugOverlay(1, 0.02);
+  ASSERT_EQ(menus_.DebugRows.size(), 8u);
+  EXPECT_EQ(menus_.DebugRows[0], (TDebugRow{"Add path node", "I", "i", std::nullopt}));
+  EXPECT_EQ(menus_.DebugRows[7], (TDebugRow{"Leave editor mode", "M", "m", std::nullopt}));
+  EXPECT_EQ(menus_.DebugRows[3].Caption, "Delete selected");
+}
+
+TEST_F(OverlayGl, TheCountersAreResetAlsoWhenNothingIsDrawn) {
+  EngineOptions.bShowDebugInfo = false;
+  EngineOptions.bPathEditorMode = false;
+  iLoadedTextureMemory = 4096;
+  FillStatistics();
+  engine_->DrawDebugOverlay(1, 0.02);
+  EXPECT_TRUE(menus_.overlay.empty());
+  ExpectReset();
+  EXPECT_EQ(iLoadedTextureMemory, 4096);
+  // The top class's frame draws the overlay after the game layer's frame.
+  EngineOptions.bShowDebugInfo = true;
+  Frames(1);
+  EXPECT_EQ(menus_.overlay, (std::vector<std::string>{"begin", "window blended", "end"}));
 }
 
 }  // namespace
