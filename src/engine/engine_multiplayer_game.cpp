@@ -72,13 +72,15 @@ void TQorvexEngine_MultiPlayerGame::RemoveStepStreams(int32_t PlayerID) {
 }
 
 void TQorvexEngine_MultiPlayerGame::UnloadLevel(bool FreeTextures) {
-  TQorvexEngine_Game::UnloadLevel(FreeTextures);
-  if (UseServerClient) return;
-  TEngine_KI_List& List = Bots();
-  for (int32_t Index = 0; Index < List.Count(); ++Index) {
-    RemoveStepStreams(List.GetBot(Index)->BotNumber);
+  // The streams go first: the inherited step frees the bots (RemoveActors).
+  if (!UseServerClient) {
+    TEngine_KI_List& List = Bots();
+    for (int32_t Index = 0; Index < List.Count(); ++Index) {
+      RemoveStepStreams(List.GetBot(Index)->BotNumber);
+    }
   }
-  List.Clear();
+  TQorvexEngine_Game::UnloadLevel(FreeTextures);
+  if (!UseServerClient) Bots().Clear();
 }
 
 void TQorvexEngine_MultiPlayerGame::UpdateSounds(double Delta, double Total) {
