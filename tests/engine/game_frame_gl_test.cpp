@@ -383,22 +383,28 @@ class RenderActorsGl : public GameFrameGl {
 };
 
 TEST_F(RenderActorsGl, TheActiveBotsShowInTheNormalPassAndInReflectionsOnlyWhenAsked) {
+  // The own model is drawn lit, which leaves the current colour white.
   struct Case {
     bool reflectPlayers, reflection, mirrored;
     int drawn;
+    bool ownModel;
     GLint culledAfter;
   };
   const Case Cases[] = {
-      {false, false, false, 1, GL_BACK}, {true, false, false, 1, GL_BACK},
-      {true, true, true, 1, GL_FRONT},   {true, true, false, 1, GL_BACK},
-      {false, true, true, 0, GL_FRONT},  {false, true, false, 0, GL_BACK},
+      {false, false, false, 1, false, GL_BACK}, {true, false, false, 1, false, GL_BACK},
+      {true, true, true, 1, true, GL_FRONT},    {true, true, false, 1, false, GL_BACK},
+      {false, true, true, 0, false, GL_FRONT},  {false, true, false, 0, false, GL_BACK},
   };
   for (const Case& C : Cases) {
     EngineOptions.bReflectPlayers = C.reflectPlayers;
+    glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
     GLint Culled = 0;
     EXPECT_EQ(Pass(C.reflection, C.mirrored, Culled), C.drawn)
         << C.reflectPlayers << C.reflection << C.mirrored;
     EXPECT_EQ(Culled, C.culledAfter) << C.reflectPlayers << C.reflection << C.mirrored;
+    GLfloat Colour[4] = {};
+    glGetFloatv(GL_CURRENT_COLOR, Colour);
+    EXPECT_EQ(Colour[0] == 1.0f, C.ownModel) << C.reflectPlayers << C.reflection << C.mirrored;
   }
 }
 
