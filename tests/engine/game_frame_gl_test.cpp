@@ -221,6 +221,13 @@ TEST_F(GameFrameGl, FivePathNodesGiveNoBotsSixGiveTheConfiguredNumberAtStartPlac
   }
 }
 
+TEST_F(GameFrameGl, BotsSpeakIntoTheLobbysChat) {
+  Load(2);
+  ASSERT_TRUE(bots().OnChatLine != nullptr);
+  bots().OnChatLine("Nice picture", "Bot0", "");
+  EXPECT_EQ(menus_.chat, std::vector<std::string>{"Bot0: Nice picture"});
+}
+
 TEST_F(GameFrameGl, TheServerVisitGetsNoBots) {
   TLevel Walk;
   test::BuildWalkLevel(Walk);
