@@ -162,7 +162,9 @@ TQorvexEngine_Game::TQorvexEngine_Game()
                              const std::string& Colour) {
     if (menus_ != nullptr) menus_->AddChatLine(Text, Sender, Colour);
   };
-  Level().OnIngameMenus = [this](TLevel*, TStream& Stream) { ingameMenus_->LoadFromStream(Stream); };
+  Level().OnIngameMenus = [this](TLevel*, TStream& Stream) {
+    ingameMenus_->LoadFromStream(Stream);
+  };
 }
 
 void TQorvexEngine_Game::SetMenus(TViewerMenus* Menus) {
@@ -462,7 +464,8 @@ std::string TQorvexEngine_Game::FormatNumber(int32_t Width, double Value) {
 }
 
 std::string TQorvexEngine_Game::ColorToText(const TVec3f& Colour) {
-  return "R:" + NumberText(Colour.x * 255.0, 0, true) + " G:" + NumberText(Colour.y * 255.0, 0, true) +
+  return "R:" + NumberText(Colour.x * 255.0, 0, true) +
+         " G:" + NumberText(Colour.y * 255.0, 0, true) +
          " B:" + NumberText(Colour.z * 255.0, 0, true);
 }
 
@@ -734,7 +737,8 @@ void TQorvexEngine_Game::RenderMenuObject(TLevel_SimpleObject& Object, int32_t M
     LookedAtMenu = Menu;
     MenuPoint = {U, V};
     if (menus_ != nullptr) {
-      menus_->DrawCursor(static_cast<int32_t>(std::lround(U)), static_cast<int32_t>(std::lround(V)));
+      menus_->DrawCursor(static_cast<int32_t>(std::lround(U)),
+                         static_cast<int32_t>(std::lround(V)));
     }
   } else if (Menu != nullptr) {
     Menu->DispatchMouseMove(kNoMousePoint, kNoMousePoint);
@@ -781,7 +785,9 @@ void TQorvexEngine_Game::DrawPlayerModel(TQ3Player& Model, const TVec3d& Positio
   Model.Render(Time);
   glPopMatrix();
   if (Lit) {
-    for (size_t Index = 0; Index < Count; ++Index) glDisable(GL_LIGHT0 + static_cast<GLenum>(Index));
+    for (size_t Index = 0; Index < Count; ++Index) {
+      glDisable(GL_LIGHT0 + static_cast<GLenum>(Index));
+    }
     glDisable(GL_NORMALIZE);
     glDisable(GL_LIGHTING);
   }

@@ -19,9 +19,9 @@
 // cannot walk into an active bot. The bots are drawn in the normal pass; the own model only in
 // mirrors (bReflectPlayers).
 //
-// Ownership: owns the player model, the gallery, the step-sound playlists and the bot list; the
-// menus (the progress dialog, the picture information, the chat) are borrowed and may be nil. Main thread only;
-// loading needs the render context current.
+// Ownership: owns the player model, the gallery, the step-sound playlists, the bot list and the
+// in-game menu list; the menus (the progress dialog, the picture information, the chat) are
+// borrowed and may be nil. Main thread only; loading needs the render context current.
 #include <array>
 #include <cstdint>
 #include <memory>

@@ -57,7 +57,8 @@ const std::vector<TVec3d> kStartPlaces = {{-10, 0, 10}, {-4, 0, 10}, {2, 0, 10}}
 // mouse moves.
 class RecordingMenu : public TIngameMenu {
  public:
-  RecordingMenu(int32_t Id, int32_t Width, int32_t Height) : id_(Id), width_(Width), height_(Height) {}
+  RecordingMenu(int32_t Id, int32_t Width, int32_t Height)
+      : id_(Id), width_(Width), height_(Height) {}
   int32_t MenuID() const override { return id_; }
   int32_t Width() const override { return width_; }
   int32_t Height() const override { return height_; }
@@ -260,7 +261,8 @@ TEST_F(GameFrameGl, BotsWalkOnTheFloorWithCollisionWhileThePlayerFlies) {
   }
   double Farthest = 0;
   for (int Index = 0; Index < bots().Count(); ++Index) {
-    Farthest = std::max(Farthest, Vec3dDistance(bot(Index).Position, Starts[static_cast<size_t>(Index)]));
+    const TVec3d& Start = Starts[static_cast<size_t>(Index)];
+    Farthest = std::max(Farthest, Vec3dDistance(bot(Index).Position, Start));
   }
   EXPECT_GT(Farthest, 1.0);
 }
@@ -552,7 +554,9 @@ TEST_F(MenuSurfacesGl, WithoutAMenuTheSurfaceShowsRedTextOnceTheFontExists) {
   const auto RedPixels = [&] {
     const std::vector<uint8_t> P = Pixels(texture(9));
     int Red = 0;
-    for (size_t I = 0; I + 3 < P.size(); I += 4) Red += P[I] > 200 && P[I + 1] < 50 && P[I + 2] < 50;
+    for (size_t I = 0; I + 3 < P.size(); I += 4) {
+      Red += P[I] > 200 && P[I + 1] < 50 && P[I + 2] < 50;
+    }
     return Red;
   };
   Draw(2);
@@ -579,7 +583,8 @@ class PathEditorGl : public GameFrameGl {
     Load(10);
     const TLevel_ObjectList& Children = level().PathNodes->Children;
     for (int Index = 0; Index < Children.Count(); ++Index) {
-      if (auto* Node = dynamic_cast<TLevel_PathNode*>(Children.ItemI(Index))) nodes_.push_back(Node);
+      auto* Node = dynamic_cast<TLevel_PathNode*>(Children.ItemI(Index));
+      if (Node != nullptr) nodes_.push_back(Node);
     }
     // The walk level's two nodes first, then the ring of eight around the origin.
     ASSERT_EQ(nodes_.size(), 10u);
@@ -727,7 +732,7 @@ TEST_F(PathEditorGl, LDeletesANodeWhileABotWalksAndSearchesThroughIt) {
   for (int Frame = 0; Frame < 1200 && Doomed == nullptr; ++Frame) {
     Frames(1);
     FlushFreedNodes();
-    if (Bot.RouteIndex >= 0 && Bot.RouteIndex < Bot.Route.Count()) Doomed = Bot.Route.Item(Bot.RouteIndex);
+    if (Bot.RouteIndex >= 0) Doomed = Bot.Route.Item(Bot.RouteIndex);
   }
   ASSERT_NE(Doomed, nullptr);
   EngineOptions.bPathEditorMode = true;
