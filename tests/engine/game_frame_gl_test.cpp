@@ -742,7 +742,9 @@ TEST_F(PathEditorGl, LDeletesANodeWhileABotWalksAndSearchesThroughIt) {
   EXPECT_EQ(engine_->PathNodeA.Get(), nullptr);
   EXPECT_EQ(level().PathNodes->Children.Count(), 9);
   for (TLevel_PathNode* Node : nodes_) {
-    if (Node != Doomed) EXPECT_LT(Node->Links.IndexOf(Doomed), 0);
+    if (Node != Doomed) {
+      EXPECT_LT(Node->Links.IndexOf(Doomed), 0);
+    }
   }
   FlushFreedNodes();
   // The bot goes on without the node: it chooses again (no use of the freed node under ASan).
