@@ -169,7 +169,9 @@ TQorvexEngine_Game::TQorvexEngine_Game()
 
 void TQorvexEngine_Game::SetMenus(TViewerMenus* Menus) {
   menus_ = Menus;
-  if (Menus != nullptr) ingameMenus_ = Menus->CreateIngameMenuList();
+  if (Menus == nullptr) return;
+  LookedAtMenu = nullptr;
+  ingameMenus_ = Menus->CreateIngameMenuList();
 }
 
 TQorvexEngine_Game::~TQorvexEngine_Game() {
