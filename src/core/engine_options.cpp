@@ -31,6 +31,27 @@ int32_t RenderPassCount = 0;
 double RenderTimeMs = 0.0;
 int32_t CollisionTestCount = 0;
 double CollisionTimeMs = 0.0;
+int32_t TextureSwitchCount = 0;
+double SmokeTimeMs = 0.0;
+double FrameTimeMs = 0.0;
+double FrameRate = 0.0;
+
+void ResetFrameStatistics() {
+  TextureLookupCount = 0;
+  TextureLookupTimeMs = 0;
+  ScriptsExecutedCount = 0;
+  ScriptTimeMs = 0;
+  RenderedVertexCount = 0;
+  PolygonRenderTimeMs = 0;
+  RenderPassCount = 0;
+  RenderTimeMs = 0;
+  CollisionTestCount = 0;
+  CollisionTimeMs = 0;
+  TextureSwitchCount = 0;
+  SmokeTimeMs = 0;
+  FrameTimeMs = 0;
+  FrameRate = 0;
+}
 
 bool EditorMode = true;
 bool DrawingPathNodeOverlay = true;

@@ -76,6 +76,12 @@ extern int32_t RenderPassCount;  // mirrors drawn ("Render passes")
 extern double RenderTimeMs;  // milliseconds of the engine's level drawing, summed
 extern int32_t CollisionTestCount;  // camera moves judged by the collision layer
 extern double CollisionTimeMs;      // milliseconds spent in collision and segment tests
+extern int32_t TextureSwitchCount;  // texture binds that changed the bound texture
+extern double SmokeTimeMs;          // milliseconds of smoke drawing
+extern double FrameTimeMs;          // milliseconds of the whole frame
+extern double FrameRate;            // frames per second of the last frame (1000 / FrameTimeMs)
+// Every statistics counter and time above to 0 (iLoadedTextureMemory is not one of them).
+void ResetFrameStatistics();
 
 // Render flags, read and set only by the level model and the engine runtime.
 extern bool EditorMode;              // editor-only branches; the viewer's engine clears it

@@ -1,7 +1,11 @@
 #include "engine/engine_game.h"
 
+#include <epoxy/gl.h>
+
 #include <array>
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string_view>
 #include <vector>
 
@@ -9,18 +13,31 @@
 #include "core/folders.h"
 #include "core/gallery_texture_pool_entry.h"
 #include "core/language_texts.h"
+#include "core/frustum.h"
 #include "core/random_generator.h"
+#include "core/texture_engine.h"
 #include "engine/camera.h"
 #include "engine/collision_queries.h"
 #include "engine/engine_actor.h"
 #include "engine/engine_host.h"
+#include "engine/engine_ki_actor.h"
+#include "engine/engine_ki_list.h"
+#include "engine/ingame_menus.h"
 #include "engine/key_assignment.h"
 #include "engine/q3_player.h"
 #include "engine/viewer_menus.h"
 #include "level/level.h"
+#include "level/light.h"
+#include "level/path_node.h"
+#include "level/path_node_table.h"
 #include "level/node_walk.h"
 #include "level/plane.h"
+#include "level/polygon.h"
+#include "platform/gl_bitmap_2d.h"
+#include "platform/gl_window_font.h"
 #include "platform/disk_path.h"
+#include "script/number_conversion.h"
+#include "script/regional_settings.h"
 #include "script/script_manager.h"
 #include "sound/default_playlists.h"
 #include "sound/playlist_manager.h"
@@ -31,11 +48,6 @@
 namespace qorvex {
 
 namespace {
-
-// Step-sound playlists in the order the step is decided in.
-constexpr std::array<std::string_view, 5> kStepSounds = {
-    default_playlists::kStepWood, default_playlists::kStepMetal, default_playlists::kStepWater,
-    default_playlists::kStepGras, default_playlists::kStepDefault};
 
 // Gives a flag its value back when the scope ends, also through an exception.
 class TFlagRestorer {
@@ -49,6 +61,70 @@ class TFlagRestorer {
   bool& flag_;
   bool saved_;
 };
+
+// The lights a lit model uses at most (GL_LIGHT0 to GL_LIGHT7).
+constexpr size_t kMaxModelLights = 8;
+// A model's origin lies this far below the middle of its actor's height.
+constexpr double kModelDrop = 0.2;
+constexpr float kModelScale = 1.0f / 30.0f;
+// The view ray's length for pointing at menus.
+constexpr double kMenuPointReach = 20;
+// The menu mouse position that hovers nothing.
+constexpr double kNoMousePoint = -100;
+constexpr char kMenuNotFound[] = "Menu not found";
+constexpr char kLogRed[] = "RED";
+
+// The texts GLU gives for the OpenGL error codes.
+const char* GLErrorText(GLenum Code) {
+  switch (Code) {
+    case GL_NO_ERROR: return "no error";
+    case GL_INVALID_ENUM: return "invalid enumerant";
+    case GL_INVALID_VALUE: return "invalid value";
+    case GL_INVALID_OPERATION: return "invalid operation";
+    case GL_STACK_OVERFLOW: return "stack overflow";
+    case GL_STACK_UNDERFLOW: return "stack underflow";
+    case GL_OUT_OF_MEMORY: return "out of memory";
+    case GL_INVALID_FRAMEBUFFER_OPERATION: return "invalid framebuffer operation";
+    default: return "";
+  }
+}
+
+// The system's number format: 18 significant digits, Digits decimals, with or without
+// thousands separators.
+std::string NumberText(double Value, int Digits, bool Thousands) {
+  using namespace system_unit;
+  return FloatToStrF(Value, Thousands ? ffNumber : ffFixed, 20, Digits, RegionalSettings());
+}
+
+// The path-node editor's key help: caption, capital and small letter.
+constexpr std::array<std::array<const char*, 3>, 8> kEditorKeys = {{
+    {"Add path node", "I", "i"},
+    {"Connect 1 and 2", "O", "o"},
+    {"Disconnect 1 and 2", "P", "p"},
+    {"Delete selected", "L", "l"},
+    {"Save path nodes", "K", "k"},
+    {"Create table", "J", "j"},
+    {"Clear ALL", "H", "h"},
+    {"Leave editor mode", "M", "m"},
+}};
+// Rooms drawn this frame.
+constexpr uint8_t kRoomVisible = 2;
+
+// Gives the level's room states back when the scope ends, also through an exception.
+class TRoomStatesRestorer {
+ public:
+  explicit TRoomStatesRestorer(TLevel& Level) : level_(Level) { Level.SaveRoomStates(); }
+  ~TRoomStatesRestorer() { level_.RestoreRoomStates(); }
+  TRoomStatesRestorer(const TRoomStatesRestorer&) = delete;
+  TRoomStatesRestorer& operator=(const TRoomStatesRestorer&) = delete;
+
+ private:
+  TLevel& level_;
+};
+
+TVec3f ColourOf(const TVec3d& Colour) {
+  return {float(Colour.x), float(Colour.y), float(Colour.z)};
+}
 
 // Folder + Name when that file exists, else Fallback + Name when that one does; empty otherwise.
 std::string FirstExisting(const std::string& Folder, const std::string& Fallback,
@@ -77,12 +153,30 @@ bool IsPositive(double Value) { return std::isfinite(Value) && Value > 0; }
 }  // namespace
 
 TQorvexEngine_Game::TQorvexEngine_Game()
-    : playerModel_(std::make_unique<TQ3Player>()),
+    : ingameMenus_(std::make_unique<TIngameMenus>()),
+      playerModel_(std::make_unique<TQ3Player>()),
       gallery_(std::make_unique<TLevel_GalleryTexturePoolEntry>()),
-      playerSounds_(std::make_unique<TQorSound_PlaylistManager>()) {}
+      playerSounds_(std::make_unique<TQorSound_PlaylistManager>()),
+      bots_(std::make_unique<TEngine_KI_List>()) {
+  bots_->OnChatLine = [this](const std::string& Text, const std::string& Sender,
+                             const std::string& Colour) {
+    if (menus_ != nullptr) menus_->AddChatLine(Text, Sender, Colour);
+  };
+  Level().OnIngameMenus = [this](TLevel*, TStream& Stream) {
+    ingameMenus_->LoadFromStream(Stream);
+  };
+}
+
+void TQorvexEngine_Game::SetMenus(TViewerMenus* Menus) {
+  menus_ = Menus;
+  if (Menus == nullptr) return;
+  LookedAtMenu = nullptr;
+  ingameMenus_ = Menus->CreateIngameMenuList();
+}
 
 TQorvexEngine_Game::~TQorvexEngine_Game() {
   if (LevelIsLoaded) UnloadLevel(true);
+  Level().OnIngameMenus = nullptr;
 }
 
 void TQorvexEngine_Game::SetPlayerPosition(const TVec3d& Position, const TVec3d& Direction,
@@ -156,7 +250,7 @@ void TQorvexEngine_Game::UpdateSounds(double /*Delta*/, double Total) {
       LastStepTime = Total;
       const std::string Material = Body.WalkOnMaterial;
       TQorSound_StreamEntry* Stream = nullptr;
-      for (const std::string_view Name : kStepSounds) {
+      for (const std::string_view Name : kStepSoundOrder) {
         if (Name == Material) {
           playerSounds_->CreateStream(&Sound, Name);
           Stream = Sound.Streams->FindByName(Name);
@@ -217,7 +311,12 @@ void TQorvexEngine_Game::BindLevelScripts() {
 
 void TQorvexEngine_Game::ActivateLevel() {
   TQorvexEngine_Collision::ActivateLevel();
+  for (int32_t Index = 0; Index < ingameMenus_->Count(); ++Index) {
+    if (TIngameMenu* Menu = ingameMenus_->Item(Index)) Menu->DoCreate();
+  }
+  ingameMenus_->SwitchToSkin(kIngameMenuSkin);
   HangGallery(GallerySeed);
+  bots_->ReloadChat();
   const std::string Sounds =
       FirstExisting(SoundsFolder, UserSoundsFolder, default_playlists::kPlayerSoundsPackage);
   if (!Sounds.empty()) playerSounds_->LoadFromFile(Sounds);
@@ -247,8 +346,11 @@ void TQorvexEngine_Game::ApplyLevelSettings() {
 }
 
 void TQorvexEngine_Game::UnloadLevel(bool FreeTextures) {
+  ClearPathNodeSelection();
   TQorvexEngine_Collision::UnloadLevel(FreeTextures);
   gallery_->Close(false, true);
+  ingameMenus_->Clear();
+  LookedAtMenu = nullptr;
   PickedPicture = nullptr;
   if (menus_ != nullptr) menus_->SetText(std::nullopt);
 }
@@ -275,6 +377,168 @@ void TQorvexEngine_Game::ProcessInput(double Delta, double Total) {
     ReleaseKey(KeysOf(TKeyAction::NextSong).Key1);
     ReleaseKey(KeysOf(TKeyAction::NextSong).Key2);
   }
+  if (EngineOptions.bPathEditorMode) EditPathNodes();
+}
+
+void TQorvexEngine_Game::EditPathNodes() {
+  TLevel& Level = this->Level();
+  TLevel_PathNodeTable& Table = *Level.PathNodeTable;
+  // True once per press: the key is released.
+  const auto Take = [](int32_t Key) {
+    if (!IsKeyPressed(Key, 0)) return false;
+    ReleaseKey(Key);
+    return true;
+  };
+  const auto Mark = [](TLevel_PathNode* Node, bool Selected) {
+    if (Node != nullptr) Node->BoundsVisible = Selected ? 1 : 0;
+  };
+  TLevel_PathNode* const A = PathNodeA.Get();
+  TLevel_PathNode* const B = PathNodeB.Get();
+
+  if (KeyStates[kKeyMouseLeft] != 0) {
+    ReleaseKey(kKeyMouseLeft);  // one pick per click
+    TLevel_PathNode* const Picked = PickPathNode();
+    if (Picked == nullptr) return;
+    if (Picked == A) {
+      Mark(A, false);
+      PathNodeA = B;
+      PathNodeB = nullptr;
+    } else if (Picked == B) {
+      Mark(B, false);
+      PathNodeB = nullptr;
+    } else {
+      if (A != nullptr) {
+        Mark(B, false);
+        PathNodeB = Picked;
+      } else {
+        PathNodeA = Picked;
+      }
+      Mark(Picked, true);
+    }
+    return;
+  }
+
+  if (A != nullptr && B != nullptr) {
+    if (Take(kKeyLink)) {
+      A->Links.Add(B);
+    } else if (Take(kKeyUnlink)) {
+      A->Links.Remove(B);
+    } else {
+      return;
+    }
+    ClearPathNodeSelection();
+    Table.Clear();
+  } else if (A != nullptr) {
+    if (!Take(kKeyDelete)) return;
+    const TLevel_ObjectList& Nodes = Level.PathNodes->Children;
+    for (int32_t Index = 0; Index < Nodes.Count(); ++Index) {
+      if (auto* Node = dynamic_cast<TLevel_PathNode*>(Nodes.ItemI(Index))) Node->Links.Remove(A);
+    }
+    ClearPathNodeSelection();
+    Level.PathNodes->Children.DeleteO(A, true);
+    Table.Clear();
+  } else if (B == nullptr) {
+    if (Take(kKeySave)) {
+      if (!Level.SavePathNodes(DiskPath(Level.FileName).string()) && menus_ != nullptr) {
+        menus_->AddLog("The path nodes could not be saved into " + Level.FileName, kLogRed);
+      }
+    } else if (Take(kKeyBuildRoute)) {
+      const TLevel_ObjectList& Nodes = Level.PathNodes->Children;
+      for (int32_t Index = 0; Index < Nodes.Count(); ++Index) {
+        auto* Node = dynamic_cast<TLevel_PathNode*>(Nodes.ItemI(Index));
+        if (Node != nullptr && !Table.ContainsSource(Node)) {
+          Table.BuildRoutesFrom(Node, Level.PathNodes.get());
+          break;
+        }
+      }
+    } else if (Take(kKeyClearTable)) {
+      Table.Clear();
+    }
+  }
+}
+
+std::string TQorvexEngine_Game::FormatNumber(int32_t Width, double Value) {
+  std::string Text = NumberText(Value, 2, true);
+  if (Width > 0 && Text.size() < static_cast<size_t>(Width)) {
+    Text.insert(0, static_cast<size_t>(Width) - Text.size(), ' ');
+  }
+  return Text;
+}
+
+std::string TQorvexEngine_Game::ColorToText(const TVec3f& Colour) {
+  return "R:" + NumberText(Colour.x * 255.0, 0, true) +
+         " G:" + NumberText(Colour.y * 255.0, 0, true) +
+         " B:" + NumberText(Colour.z * 255.0, 0, true);
+}
+
+void TQorvexEngine_Game::DrawDebugOverlay(double Total, double Delta) {
+  const bool Editor = EngineOptions.bPathEditorMode;
+  if (menus_ != nullptr && (Editor || EngineOptions.bShowDebugInfo)) {
+    std::vector<TDebugRow>& Rows = menus_->DebugRows;
+    Rows.clear();
+    if (Editor) {
+      for (const auto& Key : kEditorKeys) Rows.push_back({Key[0], Key[1], Key[2], std::nullopt});
+    } else {
+      const double G = Delta * 1000;
+      const double F = G == 0 ? 1000 : 1000 / G;
+      FrameTimeMs = G;
+      FrameRate = F;
+      const auto Count = [&Rows](const char* Caption, int32_t Value) {
+        Rows.push_back({Caption, system_unit::IntToStr(Value), "", std::nullopt});
+      };
+      const auto Time = [&Rows, F](const char* Caption, double Ms) {
+        if (Ms > 0) {
+          Rows.push_back({Caption, FormatNumber(0, Ms) + " ms",
+                          FormatNumber(0, 1000 / Ms) + " FPS  (" +
+                              FormatNumber(0, F / (1000 / Ms) * 100) + "%)",
+                          std::nullopt});
+        } else {
+          Rows.push_back({Caption, "", "", std::nullopt});
+        }
+      };
+      const TVec3f& C = Actor().Color;
+      Rows.push_back({"FPS", Host() != nullptr ? Host()->FrameRateText() : "", "", std::nullopt});
+      Rows.push_back({"Position Color", ColorToText(C), "", TVec4f{C.x, C.y, C.z, 1}});
+      Rows.push_back({"Rendered vertexes", system_unit::IntToStr(RenderedVertexCount),
+                      FormatNumber(9, RenderedVertexCount * F / 1000000) + " MVert/sec",
+                      std::nullopt});
+      Count("Texture switches", TextureSwitchCount);
+      Count("Collision detection", CollisionTestCount);
+      Count("Render passes", RenderPassCount);
+      Count("Scripts executed", ScriptsExecutedCount);
+      Time("Texture search time", TextureLookupTimeMs);
+      Time("Render delta time", RenderTimeMs);
+      Time("Smoke delta time", SmokeTimeMs);
+      Time("Total delta time", FrameTimeMs);
+      Time("Collision delta time", CollisionTimeMs);
+      Time("Script delta time", ScriptTimeMs);
+      Rows.push_back({"GL delta time", FormatNumber(0, G) + " ms", FormatNumber(0, F) + " FPS",
+                      std::nullopt});
+      Rows.push_back({"Loaded Texture size",
+                      NumberText(iLoadedTextureMemory / 1024.0 / 1024.0, 2, false) + " MB", "",
+                      std::nullopt});
+      TQorSound_SoundEngine& Sound = SoundEngine();
+      Rows.push_back({"Active sound streams", system_unit::IntToStr(Sound.GetChannelsPlaying()),
+                      "", std::nullopt});
+      Rows.push_back({"Sound CPU Usage", NumberText(Sound.GetCPUUsage(), 2, false) + "%", "",
+                      std::nullopt});
+      const GLenum Error = glGetError();
+      Rows.push_back({"glErrors", std::to_string(Error), GLErrorText(Error), std::nullopt});
+    }
+    menus_->BeginOverlay(Delta, Total);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    menus_->RenderDebugWindow();
+    menus_->EndOverlay();
+  }
+  ResetFrameStatistics();
+}
+
+void TQorvexEngine_Game::ClearPathNodeSelection() {
+  for (TNodeRef<TLevel_PathNode>* Selection : {&PathNodeA, &PathNodeB}) {
+    if (*Selection) (*Selection)->BoundsVisible = 0;
+    *Selection = nullptr;
+  }
 }
 
 void TQorvexEngine_Game::MovePlayer(double Delta, double Total) {
@@ -283,7 +547,261 @@ void TQorvexEngine_Game::MovePlayer(double Delta, double Total) {
   const TFlagRestorer BotsCollide(DoCollisionCheck, true);
   TVec3d Colour;
   GatherLights(Actor().Position, Colour);
-  Actor().Color = {float(Colour.x), float(Colour.y), float(Colour.z)};
+  Actor().Color = ColourOf(Colour);
+
+  TEngine_KI_List& Bots = *bots_;
+  // No bot stays current after the step, also when one raises.
+  struct TCurrentBotReset {
+    TEngine_KI_List& List;
+    ~TCurrentBotReset() { List.CurrentBot = nullptr; }
+  } const Reset{Bots};
+  TLevel& Level = this->Level();
+  for (int32_t Index = 0; Index < Bots.Count(); ++Index) {
+    TEngine_KI_Actor& Bot = *Bots.GetBot(Index);
+    Bots.CurrentBot = &Bot;
+    TLevelRoom* const Room = Level.GetRoomOfPoint(Bot.Position);
+    TDGL_Framework_Camera& View = *Bot.Camera;
+    View.OnMove = nullptr;
+    View.SetPosition(Bot.Position);
+    View.SetRotation(Bot.ViewDirection);
+    View.MoveVector = Bot.MoveVector;
+    View.ResetCalcPosition();
+    View.OnMove = PlayerCamera().OnMove;
+    UseActor(Bot, View);
+    try {
+      MoveBot(Bot, Delta, Total);
+    } catch (...) {
+      UsePlayerActor();
+      throw;
+    }
+    UsePlayerActor();
+    if (Room != nullptr && Room->LevelRoomState == kRoomVisible) {
+      GatherLights(Bot.Position, Colour, Room, &Bot.Lights);
+      Bot.Color = ColourOf(Colour);
+    }
+    Bot.Model->SetAnimation(ChooseAnimation(Bot), false);
+  }
+}
+
+void TQorvexEngine_Game::MoveBot(TEngine_KI_Actor& Bot, double Delta, double Total) {
+  TLevel& Level = this->Level();
+  TDGL_Framework_Camera& View = Camera();
+  {
+    // The rooms the bot sees, for the collision tests of its step.
+    const TRoomStatesRestorer States(Level);
+    Level.SetRoomStates(0);
+    TMatrix4f Projection{};
+    glGetFloatv(GL_PROJECTION_MATRIX, Projection.data());
+    TFrustum Sight;
+    Sight.CalculateFromMatrices(Projection, CameraViewMatrix(View.Position, View.Angle));
+    Level.CalcVisibleRooms(Level.GetRoomOfPoint(Bot.Position), Sight, Bot.Position);
+
+    const double Dt = std::min(Delta, 0.1);
+    TVec3d V = View.MoveVector;
+    if (DoCollisionCheck) {
+      V.z -= double(Gravitation) * Dt;
+      Bot.MoveVector = V;
+      {
+        const TFlagRestorer Lifting(IsLiftingCamera, true);
+        if (!View.Lift(-V.z * Dt) && V.z < 0) {
+          Bot.InAir = false;
+          Bot.MoveVector = {V.x, V.y, 0};
+        }
+      }
+    }
+    Bot.Update(Level, &PlayerActor(), Total, Dt);
+    const TVec3d D = Bot.Displacement;
+    V = Bot.MoveVector;
+    {
+      const TFlagRestorer Moving(IsMovingCamera, true);
+      if (D.x != 0 && !View.Move(!DoCollisionCheck, D.x * Dt)) V.x = 0;
+      if (D.y != 0 && !View.Slide(D.y * Dt)) V.y = 0;
+    }
+    View.Angle = {View.Angle.x, View.Angle.y, 0};
+    Bot.Position = View.Position;
+    Bot.MoveVector = V;
+  }
+  Bot.CalculateBoundsCube();
+}
+
+void TQorvexEngine_Game::CheckActorCollision(const TVec3d& OldPosition, TVec3d& /*NewPosition*/,
+                                             bool& Allowed) {
+  TEngine_Actor& Body = Actor();
+  if (&Body != &PlayerActor()) return;
+  for (int32_t Index = 0; Index < bots_->Count(); ++Index) {
+    const TEngine_KI_Actor& Bot = *bots_->GetBot(Index);
+    if (!Bot.Active || !Bot.CollideShape(*Body.CollisionBox)) continue;
+    // Touching: refused unless the actor touched the bot already where it came from.
+    const TVec3d Now = Body.Position;
+    Body.Position = OldPosition;
+    Body.CalculateBoundsCube();
+    const bool Touched = Bot.CollideShape(*Body.CollisionBox);
+    Body.Position = Now;
+    Body.CalculateBoundsCube();
+    if (!Touched) {
+      Allowed = false;
+      return;
+    }
+  }
+}
+
+void TQorvexEngine_Game::RenderActors(TObject* /*Sender*/, TLevelRoom* Room, double /*Delta*/,
+                                      double Total, bool Mirrored) {
+  const bool Reflection = Room != nullptr;
+  glCullFace(Mirrored ? GL_BACK : GL_FRONT);
+  if (EngineOptions.bReflectPlayers && Reflection) {
+    glDisable(GL_BLEND);
+    bots_->RenderAll(Total);
+    if (Mirrored) {
+      const TVec3f& C = Actor().Color;
+      DrawPlayerModel(*playerModel_, Camera().Position, &Lights, Total, {C.x, C.y, C.z, 1},
+                      Actor().ViewDirection);
+    }
+  } else if (!Reflection) {
+    glDisable(GL_BLEND);
+    bots_->RenderAll(Total);
+  }
+  glCullFace(Mirrored ? GL_FRONT : GL_BACK);
+}
+
+void TQorvexEngine_Game::RemoveActors() {
+  TQorvexEngine_Collision::RemoveActors();
+  bots_->Clear();
+}
+
+void TQorvexEngine_Game::CreateMenuTextures() {
+  if (!GlobalTextures) return;
+  GLint Largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &Largest);
+  const int32_t Limit = std::clamp<int32_t>(Largest, 2, kMaxMenuTextureSide);
+  for (const std::unique_ptr<TLevelRoom>& Room : Level().Rooms) {
+    const TLevel_ObjectList& Surfaces = Room->MenuElements->Children;
+    for (int Index = 0; Index < Surfaces.Count(); ++Index) {
+      const auto* Surface = dynamic_cast<const TLevel_SimpleObject*>(Surfaces.ItemI(Index));
+      if (Surface == nullptr) continue;
+      const TIngameMenu* Menu = ingameMenus_->ItemByID(Surface->TagTwoI);
+      const int32_t W = Menu != nullptr ? Menu->Width() : EngineOptions.iDefMenuTexWidth;
+      const int32_t H = Menu != nullptr ? Menu->Height() : EngineOptions.iDefMenuTexHeight;
+      GlobalTextures->AddEmptyTexture(kMenuTexturePrefix + std::to_string(Surface->TagTwoI),
+                                      std::clamp(W, 2, Limit), std::clamp(H, 2, Limit));
+    }
+  }
+}
+
+void TQorvexEngine_Game::RenderMenuObject(TLevel_SimpleObject& Object, int32_t MenuID,
+                                          TglBitmap2D& Texture, double Delta, double Total) {
+  TIngameMenu* const Menu = ingameMenus_->ItemByID(MenuID);
+  const int32_t W = Menu != nullptr ? Menu->Width() : EngineOptions.iDefMenuTexWidth;
+  const int32_t H = Menu != nullptr ? Menu->Height() : EngineOptions.iDefMenuTexHeight;
+  const TVec4f Clear = Menu != nullptr ? Menu->BackgroundColor() : TVec4f{0, 0, 0, 0};
+
+  glPushMatrix();
+  glClearColor(Clear.x, Clear.y, Clear.z, Clear.w);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glViewport(0, 0, W, H);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, W, H, 0, 1, -1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_LIGHTING);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_DEPTH_TEST);
+
+  const TDGL_Framework_Camera& View = Camera();
+  const TVec3d Eye = View.Position;
+  const TVec3d Far = Vec3dAdd(Eye, Vec3dScale(ViewDirectionOf(View.Angle), kMenuPointReach));
+  if (Menu != nullptr) {
+    Menu->Render(Delta, Total);
+  } else if (TGLWindowFont* Font = menus_ != nullptr ? menus_->MenuTextFont() : nullptr) {
+    Font->Color = {1, 0, 0, 1};
+    Font->TextOut(kMenuNotFound, 1, 44);
+    Font->TextOut("ID = " + std::to_string(MenuID), 1, 64);
+  }
+
+  // Pointing: where the view ray meets the surface, in menu pixels.
+  const auto* Surface = dynamic_cast<const TLevel_Polygon*>(&Object);
+  TVec3d Hit;
+  if (Vec3dDistance(Object.RotationCentre, Eye) < Object.TagOneF && Surface != nullptr &&
+      Surface->Vertices.size() >= 4 && Surface->SegmentHitsPolygon(Eye, Far, &Hit)) {
+    const std::vector<TVec3d>& C = Surface->Vertices;
+    const double A = Vec3dDistance(C[0], C[3]);
+    const double B = Vec3dDistance(C[0], C[1]);
+    TVec3d Q = Vec3dSub(Hit, C[0]);
+    Q = Vec3dRotateDeg(Q, {}, -Object.RotationZ, false, false, true);
+    Q = Vec3dRotateDeg(Q, {}, -Object.RotationY, false, true, false);
+    Q = Vec3dRotateDeg(Q, {}, -Object.RotationX, true, false, false);
+    // A degenerate edge gives 0 instead of a division by zero.
+    const double U = A > 0 ? W * std::min(1.0, std::max(0.0, std::fabs(Q.x) / A)) : 0;
+    const double V = B > 0 ? H * std::min(1.0, std::max(0.0, std::fabs(Q.y) / B)) : 0;
+    if (Menu != nullptr) Menu->DispatchMouseMove(U, V);
+    LookedAtMenu = Menu;
+    MenuPoint = {U, V};
+    if (menus_ != nullptr) {
+      menus_->DrawCursor(static_cast<int32_t>(std::lround(U)),
+                         static_cast<int32_t>(std::lround(V)));
+    }
+  } else if (Menu != nullptr) {
+    Menu->DispatchMouseMove(kNoMousePoint, kNoMousePoint);
+  }
+
+  Texture.Bind();
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, std::min(W, Texture.Width()),
+                      std::min(H, Texture.Height()));
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glLoadIdentity();
+  if (Host() != nullptr) Host()->SetupProjection(-1, -1);
+  glPopMatrix();
+}
+
+void TQorvexEngine_Game::BeforeRenderLevel(double /*Delta*/, double /*Total*/) {
+  LookedAtMenu = nullptr;
+}
+
+void TQorvexEngine_Game::DrawPlayerModel(TQ3Player& Model, const TVec3d& Position,
+                                         const std::vector<TLevel_Light*>* LightList,
+                                         double Time, const TVec4f& Colour,
+                                         const TVec3d& Rotation) {
+  const bool Lit = &Model == playerModel_.get() || LightList != nullptr;
+  const std::vector<TLevel_Light*>& Used = LightList != nullptr ? *LightList : Lights;
+  const size_t Count = Lit ? std::min(Used.size(), kMaxModelLights) : 0;
+  if (Lit) {
+    for (size_t Index = 0; Index < Count; ++Index) {
+      Used[Index]->ApplyGLLight(static_cast<uint32_t>(Index));
+      glEnable(GL_LIGHT0 + static_cast<GLenum>(Index));
+    }
+    glEnable(GL_LIGHTING);
+    glEnable(GL_NORMALIZE);
+    glColor4f(1, 1, 1, 1);
+  } else {
+    glColor4f(Colour.x, Colour.y, Colour.z, Colour.w);
+  }
+  glDisable(GL_BLEND);
+  glPushMatrix();
+  glTranslated(Position.x, Position.y - Actor().Height / 2 - kModelDrop, Position.z);
+  glRotated(-90, 1, 0, 0);
+  glRotated(90 - Rotation.y, 0, 0, 1);
+  Model.Yaw = float(-std::sin(Rotation.x * std::numbers::pi / 180));
+  glScalef(kModelScale, kModelScale, kModelScale);
+  Model.Render(Time);
+  glPopMatrix();
+  if (Lit) {
+    for (size_t Index = 0; Index < Count; ++Index) {
+      glDisable(GL_LIGHT0 + static_cast<GLenum>(Index));
+    }
+    glDisable(GL_NORMALIZE);
+    glDisable(GL_LIGHTING);
+  }
+}
+
+void TQorvexEngine_Game::DrawBot(TEngine_KI_Actor* Bot, double Time) {
+  if (Bot == nullptr) return;
+  const TLevelRoom* Room = Level().GetRoomOfPoint(Bot->Position);
+  if (Room != nullptr && Room->LevelRoomState == 0) return;
+  const TVec3f& C = Bot->Color;
+  DrawPlayerModel(*Bot->Model, Bot->Position, &Bot->Lights, Time, {C.x, C.y, C.z, 1},
+                  Bot->ViewDirection);
 }
 
 void TQorvexEngine_Game::LoadPlayerModel() {

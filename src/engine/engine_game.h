@@ -14,20 +14,37 @@
 // opens the gallery; ActivateLevel hangs it and loads the step sounds; UnloadLevel closes the
 // gallery and forgets the picked picture.
 //
-// Ownership: owns the player model, the gallery and the step-sound playlists; the menus (the
-// progress dialog and the picture information) are borrowed and may be nil. Main thread only;
-// loading needs the render context current.
+// Bots: every frame MovePlayer moves each bot after the player, with the bot's actor and camera
+// in the engine's place, collision and gravity on (also while the player flies); the player
+// cannot walk into an active bot. The bots are drawn in the normal pass; the own model only in
+// mirrors (bReflectPlayers).
+//
+// Ownership: owns the player model, the gallery, the step-sound playlists, the bot list and the
+// in-game menu list; the menus (the progress dialog, the picture information, the chat) are
+// borrowed and may be nil. Main thread only; loading needs the render context current.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/vector_math.h"
 #include "engine/engine_collision.h"
 #include "level/node_ref.h"
+#include "sound/default_playlists.h"
 
 namespace qorvex {
 
 class TEngine_Actor;
+class TEngine_KI_Actor;
+class TEngine_KI_List;
+class TIngameMenu;
+class TIngameMenus;
+class TglBitmap2D;
+class TLevel_SimpleObject;
+class TLevel_Light;
+class TLevel_PathNode;
 class TLevel_GalleryTexturePoolEntry;
 class TLevel_Plane;
 class TQ3Player;
@@ -44,6 +61,21 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   static constexpr uint8_t kPicturePlaceTag = 1;
   // Pictures are picked from their front within this distance.
   static constexpr double kPickDistance = 3.0;
+  // Largest side of a menu texture.
+  static constexpr int32_t kMaxMenuTextureSide = 4096;
+  // The menus' skin while a level runs.
+  static constexpr char kIngameMenuSkin[] = "skin2";
+  // The path-node editor's keys (virtual-key codes).
+  static constexpr int32_t kKeyLink = 79;       // O
+  static constexpr int32_t kKeyUnlink = 80;     // P
+  static constexpr int32_t kKeyDelete = 76;     // L
+  static constexpr int32_t kKeySave = 75;       // K
+  static constexpr int32_t kKeyBuildRoute = 74; // J
+  static constexpr int32_t kKeyClearTable = 72; // H
+  // Step-sound playlists in the order a step is decided in.
+  static constexpr std::array<std::string_view, 5> kStepSoundOrder = {
+      default_playlists::kStepWood, default_playlists::kStepMetal, default_playlists::kStepWater,
+      default_playlists::kStepGras, default_playlists::kStepDefault};
 
   TQorvexEngine_Game();
   // Unloads a loaded level (the base destructor can only run the base's unloading).
@@ -86,12 +118,59 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   // Below the level's fall height: a respawn first; after the frame the step sounds and the
   // picture picking.
   void ProcessFrame(double Delta, double Total) override;
-  // The inherited step; the NextSong keys advance the game music, once per press.
+  // The inherited step; the NextSong keys advance the game music, once per press; with
+  // bPathEditorMode the path-node editor's keys (EditPathNodes).
   void ProcessInput(double Delta, double Total) override;
   // The inherited step; the model's animation and the actor's colour from the lights around it.
   // Bots always move with collision tests, so DoCollisionCheck is on during their part of the
   // step and gets its value back at the end.
   void MovePlayer(double Delta, double Total) override;
+  // Refuses a move of the player into an active bot; one that leaves a bot it already overlaps
+  // is allowed. Bots' moves are not tested against bots.
+  void CheckActorCollision(const TVec3d& OldPosition, TVec3d& NewPosition, bool& Allowed) override;
+  // The bots in the normal pass; with bReflectPlayers in reflections too, and in mirrored ones
+  // the own model. The culled face is the opposite one afterwards.
+  void RenderActors(TObject* Sender, TLevelRoom* Room, double Delta, double Total,
+                    bool Mirrored) override;
+  // The bots freed.
+  void RemoveActors() override;
+  // A texture "MENU_" + ID for every menu surface, of its menu's size (each side kept within 2
+  // and kMaxMenuTextureSide and the GL's largest texture), else iDefMenuTexWidth x Height.
+  void CreateMenuTextures() override;
+  // Draws the surface's menu (or "Menu not found") into Texture and moves the menu's mouse to
+  // where the view ray meets the surface within its TagOneF, (-100, -100) otherwise.
+  void RenderMenuObject(TLevel_SimpleObject& Object, int32_t MenuID, TglBitmap2D& Texture,
+                        double Delta, double Total) override;
+  // LookedAtMenu forgotten (once per frame, before the menu surfaces are drawn).
+  void BeforeRenderLevel(double Delta, double Total) override;
+
+  // One step of Bot while it is the engine's actor (MovePlayer): what it sees, gravity, its
+  // decisions and its move. Delta and Total are MovePlayer's.
+  void MoveBot(TEngine_KI_Actor& Bot, double Delta, double Total);
+  // Draws a player model at Position (the eye point) turned by Rotation (view angles). The own
+  // model and a model with Lights are lit by at most the first 8 lights, in white; others get
+  // Colour.
+  void DrawPlayerModel(TQ3Player& Model, const TVec3d& Position,
+                       const std::vector<TLevel_Light*>* Lights, double Time,
+                       const TVec4f& Colour, const TVec3d& Rotation);
+  // The developer's path-node editor, one action per frame: a left click selects the node in
+  // view as A, then as B (clicking A again makes B the new A, clicking B deselects it); with A
+  // and B, O links A to B and P unlinks them; with A only, L deletes A; with nothing selected,
+  // K saves the nodes and the route table into the map file, J builds the routes of the next
+  // node the table lacks and H clears the table. Used keys are released.
+  void EditPathNodes();
+  // Both selections cleared (their selected flags too).
+  void ClearPathNodeSelection();
+  // The developer overlays, once per frame: the editor's key help in bPathEditorMode, else with
+  // bShowDebugInfo the frame statistics, in the menus' debug window. The per-frame statistics
+  // are reset afterwards in every case.
+  void DrawDebugOverlay(double Total, double Delta);
+  // Value with two decimals and thousands separators, blanks in front up to Width characters.
+  static std::string FormatNumber(int32_t Width, double Value);
+  // "R:" red x 255 " G:" green x 255 " B:" blue x 255, whole numbers with thousands separators.
+  static std::string ColorToText(const TVec3f& Colour);
+  // A bot's render event: nothing while its room is not visible this frame.
+  void DrawBot(TEngine_KI_Actor* Bot, double Time);
 
   // A new player model of the actor's skin (error 17 when its package is missing: the model
   // stays empty).
@@ -107,9 +186,12 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   TQ3Player& PlayerModel() const { return *playerModel_; }
   TLevel_GalleryTexturePoolEntry& Gallery() const { return *gallery_; }
   TQorSound_PlaylistManager& PlayerSounds() const { return *playerSounds_; }
+  TEngine_KI_List& Bots() const { return *bots_; }
   TViewerMenus* Menus() const { return menus_; }
-  // Borrowed; the owner sets it and clears it before freeing the menus.
-  void SetMenus(TViewerMenus* Menus) { menus_ = Menus; }
+  // Borrowed; the owner sets it (no level loaded then) and clears it before freeing the menus.
+  // The in-game menu list becomes the one the menus create.
+  void SetMenus(TViewerMenus* Menus);
+  TIngameMenus& IngameMenus() const { return *ingameMenus_; }
 
   // File name (no folder) of the gallery package; a name with a folder part opens nothing.
   std::string GalleryFileName = kDefaultGalleryFileName;
@@ -121,16 +203,28 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   bool PictureChanged = false;
   // Render-window time of the last step sound, seconds.
   double LastStepTime = 0;
+  // The path-node editor's selections; read nil once the node is freed.
+  TNodeRef<TLevel_PathNode> PathNodeA;
+  TNodeRef<TLevel_PathNode> PathNodeB;
+  // The menu the view ray meets this frame (nil when none) and the point met, in menu pixels.
+  TIngameMenu* LookedAtMenu = nullptr;
+  struct TMenuPoint {
+    double x = 0, y = 0;
+  } MenuPoint;
 
  private:
   // The gallery package's path: the program's galleries folder, else the user's; empty when
   // neither holds it.
   std::string GalleryPath() const;
 
+  // Freed last.
+  std::unique_ptr<TIngameMenus> ingameMenus_;
   std::unique_ptr<TQ3Player> playerModel_;
   std::unique_ptr<TLevel_GalleryTexturePoolEntry> gallery_;
   std::unique_ptr<TQorSound_PlaylistManager> playerSounds_;
   TViewerMenus* menus_ = nullptr;
+  // Freed first.
+  std::unique_ptr<TEngine_KI_List> bots_;
 };
 
 }  // namespace qorvex

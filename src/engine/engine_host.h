@@ -3,6 +3,7 @@
 // holds a non-owning pointer that the window sets after creating the engine and clears before
 // freeing it; without a host the engine skips these steps (tests, tools). Main thread only.
 #include <cstdint>
+#include <string>
 
 #include "core/point.h"
 
@@ -26,6 +27,8 @@ class TEngineHost {
   // The mouse cursor in screen pixels (mouse look).
   virtual TPoint GetCursorPos() = 0;
   virtual void SetCursorPos(const TPoint& Position) = 0;
+  // The frame-rate text the window shows; empty here.
+  virtual std::string FrameRateText() { return {}; }
 
  protected:
   TEngineHost() = default;

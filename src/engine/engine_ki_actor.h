@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/script_object.h"
 #include "engine/engine_actor.h"
@@ -28,6 +29,7 @@ class TEngine_KI_Actor_Prefs;
 class TEngine_KI_List;
 class TFindTargetThread;
 class TLevel;
+class TLevel_Light;
 class TLevel_PathNode;
 class TLevel_PathNodeTable;
 class TQ3Player;
@@ -102,6 +104,10 @@ class TEngine_KI_Actor : public TEngine_Actor, public TScriptObject {
   std::unique_ptr<TFindTargetThread> SearchThread;  // at most one
   TRenderEvent OnRender;
   TVec3d Displacement;  // per second: x along the view, y sideways, z vertical
+  // The lights that coloured the bot in its last frame (game layer); valid until the level
+  // changes.
+  std::vector<TLevel_Light*> Lights;
+  double LastStepTime = 0;  // render-window time of the bot's last step sound
 
  private:
   struct TSearchTicket;

@@ -4,14 +4,24 @@
 #include <string_view>
 
 #include "core/language_files.h"
+#include "core/engine_options.h"
 #include "core/language_texts.h"
+#include "engine/collision_queries.h"
 #include "core/random_generator.h"
 #include "engine/camera.h"
 #include "engine/engine_actor.h"
 #include "engine/engine_host.h"
+#include "engine/engine_ki_actor.h"
+#include "engine/engine_ki_list.h"
+#include "engine/q3_player.h"
+#include "level/level.h"
+#include "level/path_node.h"
 #include "script/script_manager.h"
 #include "sound/default_playlists.h"
 #include "sound/playlist_manager.h"
+#include "sound/sound_engine.h"
+#include "sound/stream_entry.h"
+#include "sound/streams.h"
 
 namespace qorvex {
 
@@ -56,11 +66,53 @@ void TQorvexEngine_MultiPlayerGame::UpdateNetwork(double /*Delta*/, double /*Tot
 
 void TQorvexEngine_MultiPlayerGame::RemoveStepStreams(int32_t PlayerID) {
   const std::string Suffix = "_" + std::to_string(PlayerID);
-  for (const std::string_view Name :
-       {default_playlists::kStepWood, default_playlists::kStepMetal, default_playlists::kStepWater,
-        default_playlists::kStepGras, default_playlists::kStepDefault}) {
+  for (const std::string_view Name : kStepSoundOrder) {
     PlayerSounds().RemoveStream(&SoundEngine(), std::string(Name) + Suffix);
   }
+}
+
+void TQorvexEngine_MultiPlayerGame::UnloadLevel(bool FreeTextures) {
+  // The streams go first: the inherited step frees the bots (RemoveActors).
+  if (!UseServerClient) {
+    TEngine_KI_List& List = Bots();
+    for (int32_t Index = 0; Index < List.Count(); ++Index) {
+      RemoveStepStreams(List.GetBot(Index)->BotNumber);
+    }
+  }
+  TQorvexEngine_Game::UnloadLevel(FreeTextures);
+  if (!UseServerClient) Bots().Clear();
+}
+
+void TQorvexEngine_MultiPlayerGame::UpdateSounds(double Delta, double Total) {
+  if (!UseServerClient) {
+    TEngine_KI_List& List = Bots();
+    TQorSound_SoundEngine& Sound = SoundEngine();
+    for (int32_t Index = 0; Index < List.Count(); ++Index) {
+      TEngine_KI_Actor& Bot = *List.GetBot(Index);
+      if (Bot.Model->LegsAnimation == kAnimLegsIdle) continue;
+      const double Interval = Bot.Run ? kBotRunStepInterval : kBotStepInterval;
+      if (Total - Bot.LastStepTime <= Interval) continue;
+      Bot.LastStepTime = Total;
+      const std::string Material(StepSoundName(Bot.WalkOnMatType));
+      const std::string Suffix = "_" + std::to_string(Bot.BotNumber);
+      TQorSound_StreamEntry* Stream = nullptr;
+      for (const std::string_view Name : kStepSoundOrder) {
+        const std::string StreamName = std::string(Name) + Suffix;
+        if (Name == Material) {
+          PlayerSounds().CreateNamedStream(&Sound, Name, StreamName);
+          Stream = Sound.Streams->FindByName(StreamName);
+        } else {
+          PlayerSounds().RemoveStream(&Sound, StreamName);
+        }
+      }
+      PlayerSounds().Play(&Sound, Material + Suffix, "");
+      if (Stream != nullptr) {
+        Stream->SetPosition(Bot.Position);
+        Stream->Update3DPosition();
+      }
+    }
+  }
+  TQorvexEngine_Game::UpdateSounds(Delta, Total);
 }
 
 void TQorvexEngine_MultiPlayerGame::GetErrorText(int32_t Code, const std::string& Value,
@@ -82,12 +134,39 @@ void TQorvexEngine_MultiPlayerGame::GetErrorText(int32_t Code, const std::string
   }
 }
 
+int32_t TQorvexEngine_MultiPlayerGame::PathNodeCount() const {
+  const TLevel_ObjectList& Nodes = Level().PathNodes->Children;
+  int32_t Count = 0;
+  for (int32_t Index = 0; Index < Nodes.Count(); ++Index) {
+    if (dynamic_cast<TLevel_PathNode*>(Nodes.ItemI(Index)) != nullptr) ++Count;
+  }
+  return Count;
+}
+
 void TQorvexEngine_MultiPlayerGame::ActivateLevel() {
   if (!UseServerClient) {
     RandomGenerator.Randomize();
     GallerySeed = static_cast<int32_t>(RandomGenerator.NextBelow(kSeedRange));
   }
   TQorvexEngine_Game::ActivateLevel();
+  if (UseServerClient || PathNodeCount() < kMinBotPathNodes) return;
+  RandomGenerator.Randomize();
+  TEngine_KI_List& List = Bots();
+  List.CreateBots(EngineOptions.iNumberOfBots);
+  for (int32_t Index = 0; Index < List.Count(); ++Index) {
+    TEngine_KI_Actor& Bot = *List.GetBot(Index);
+    TVec3d Position;
+    TVec3d Rotation;
+    if (!Level().GetStartPosition(-2, Position, Bot.Height, Rotation)) {
+      Position = {};
+      Rotation = {};
+    }
+    Bot.Position = Position;
+    Bot.ViewDirection = Rotation;
+    Bot.CalculateBoundsCube();
+    Bot.OnRender = [this](TEngine_KI_Actor* Drawn, double Time) { DrawBot(Drawn, Time); };
+    Bot.Color = {1, 1, 1};
+  }
 }
 
 void TQorvexEngine_MultiPlayerGame::ApplyLevelSettings() {
@@ -99,6 +178,7 @@ void TQorvexEngine_MultiPlayerGame::ApplyLevelSettings() {
 void TQorvexEngine_MultiPlayerGame::ProcessFrame(double Delta, double Total) {
   Actor().ServerPriority = false;
   TQorvexEngine_Game::ProcessFrame(Delta, Total);
+  DrawDebugOverlay(Total, Delta);
   UpdateNetwork(Delta, Total);
   if (Host() != nullptr) Host()->SetupProjection(-1, -1);
 }

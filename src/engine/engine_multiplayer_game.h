@@ -5,8 +5,9 @@
 // direction handed to the own model, the single-player picture arrangement, the texts of the
 // client's error codes and the connection request flag.
 //
-// A single-player visit (UseServerClient off) gets a new picture arrangement on every map load;
-// on a server the seed comes from the server. Main thread only.
+// A single-player visit (UseServerClient off) gets a new picture arrangement on every map load
+// and, on a level with at least kMinBotPathNodes path nodes, iNumberOfBots bots at random start
+// places; on a server the seed comes from the server. Main thread only.
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,11 @@ class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game {
  public:
   // Single-player seeds are drawn below this bound.
   static constexpr uint32_t kSeedRange = 2147483645u;
+  // Bots walk only levels with at least this many path nodes.
+  static constexpr int32_t kMinBotPathNodes = 6;
+  // Step-sound intervals of the bots, seconds of render-window time (not scaled by GameSpeed).
+  static constexpr double kBotStepInterval = 0.6;
+  static constexpr double kBotRunStepInterval = 0.3;
 
   TQorvexEngine_MultiPlayerGame() = default;
 
@@ -32,12 +38,17 @@ class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game {
   // Codes 21 to 36 ("%TIME%" of 36 replaced by Value), else the inherited texts; every call
   // plays the menu error sound.
   void GetErrorText(int32_t Code, const std::string& Value, std::string& Text) override;
-  // Alone: a new GallerySeed from the clock; then the game layer's step.
+  // Alone: a new GallerySeed from the clock; then the game layer's step; then the bots.
   void ActivateLevel() override;
+  // The game layer's step; alone also the bots' step-sound streams removed and the bots freed.
+  void UnloadLevel(bool FreeTextures) override;
+  // Alone: the step sounds of the walking bots, heard where they walk; then the game layer's
+  // step.
+  void UpdateSounds(double Delta, double Total) override;
   // The game layer's step and "Game.Settings.IsInMultiplayer".
   void ApplyLevelSettings() override;
-  // The server priority cleared for the frame, the game layer's frame, the network step, then
-  // the host's projection set up again.
+  // The server priority cleared for the frame, the game layer's frame, the overlays, the network
+  // step, then the host's projection set up again.
   void ProcessFrame(double Delta, double Total) override;
 
   // The other player in the view; empty without a server.
@@ -49,6 +60,9 @@ class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game {
   bool ConnectionRequested = false;
 
  private:
+  // The path nodes of the level (the children of its path-node root).
+  int32_t PathNodeCount() const;
+
   std::string lookedAtPlayerName_;
   std::string countdownText_;
 };

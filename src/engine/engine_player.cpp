@@ -27,7 +27,9 @@ constexpr double kTurnSpeed = 90.0;
 
 TQorvexEngine_Player::TQorvexEngine_Player()
     : actor_(std::make_unique<TEngine_Actor>()),
-      camera_(std::make_unique<TDGL_Framework_Camera>()) {
+      camera_(std::make_unique<TDGL_Framework_Camera>()),
+      body_(actor_.get()),
+      view_(camera_.get()) {
   TEngine_Actor& Body = *actor_;
   Body.SetWidth(kPlayerWidth);
   Body.SetDepth(kPlayerDepth);

@@ -62,8 +62,12 @@ class TQorvexEngine_Player : public TQorvexEngine_Render {
   // smoothed eye; then the render layer's frame.
   void RenderFrame(double Delta, double Total) override;
 
-  TEngine_Actor& Actor() const { return *actor_; }
-  TDGL_Framework_Camera& Camera() const { return *camera_; }
+  // The engine's actor and camera: the player's own, or a bot's while the game layer moves it.
+  TEngine_Actor& Actor() const { return *body_; }
+  TDGL_Framework_Camera& Camera() const { return *view_; }
+  // The player's own actor and camera, whichever is in use.
+  TEngine_Actor& PlayerActor() const { return *actor_; }
+  TDGL_Framework_Camera& PlayerCamera() const { return *camera_; }
 
   float Gravitation = 9.81f;  // units per second squared, downward
   float GameSpeed = 100;      // percent
@@ -76,9 +80,19 @@ class TQorvexEngine_Player : public TQorvexEngine_Render {
   bool DoCollisionCheck = false;
   bool InteractiveMode = true;
 
+ protected:
+  // Makes Body and View the engine's actor and camera; UsePlayerActor gives the own ones back.
+  void UseActor(TEngine_Actor& Body, TDGL_Framework_Camera& View) {
+    body_ = &Body;
+    view_ = &View;
+  }
+  void UsePlayerActor() { UseActor(*actor_, *camera_); }
+
  private:
   std::unique_ptr<TEngine_Actor> actor_;
   std::unique_ptr<TDGL_Framework_Camera> camera_;
+  TEngine_Actor* body_;
+  TDGL_Framework_Camera* view_;
 };
 
 }  // namespace qorvex

@@ -18,6 +18,8 @@
 #include "core/texture_pool_layout.h"
 #include "engine/camera.h"
 #include "engine/engine_actor.h"
+#include "engine/engine_ki_actor.h"
+#include "engine/engine_ki_list.h"
 #include "engine/engine_multiplayer_game.h"
 #include "engine/key_assignment.h"
 #include "engine/q3_player.h"
@@ -521,6 +523,66 @@ TEST_F(StepSoundTest, EveryErrorTextPlaysTheMenuErrorSound) {
   const TQorSound_PlayList_Entry* Played = Sounds->Playlist->GetEntry(Sounds->CurrentEntry);
   ASSERT_NE(Played, nullptr);
   EXPECT_EQ(Played->Name, default_playlists::kDefError);
+}
+
+// Bots' steps in a single-player visit: bot 3 walking on wood at (1, 2, 3).
+class BotStepSoundTest : public StepSoundTest {
+ protected:
+  void SetUp() override {
+    StepSoundTest::SetUp();
+    engine_.UseServerClient = false;
+    bot_ = engine_.Bots().AddBot();
+    bot_->BotNumber = 3;
+    bot_->WalkOnMatType = 6;
+    bot_->Position = {1, 2, 3};
+    bot_->Model->LegsAnimation = kAnimLegsWalk;
+  }
+  std::vector<double> BotStepTimes(double Seconds) {
+    std::vector<double> Times;
+    for (int i = 1; i * 0.01 <= Seconds; ++i) {
+      const double Before = bot_->LastStepTime;
+      engine_.UpdateSounds(0.01, i * 0.01);
+      if (bot_->LastStepTime != Before) Times.push_back(bot_->LastStepTime);
+    }
+    return Times;
+  }
+  TEngine_KI_Actor* bot_ = nullptr;
+};
+
+TEST_F(BotStepSoundTest, AWalkingBotStepsEveryHalfAndATenthSecondWhateverTheGameSpeed) {
+  for (const float Speed : {50.0f, 100.0f, 200.0f}) {
+    engine_.GameSpeed = Speed;
+    bot_->LastStepTime = 0;
+    const std::vector<double> Times = BotStepTimes(2);
+    ASSERT_EQ(Times.size(), 3u) << Speed;
+    for (size_t i = 1; i < Times.size(); ++i) EXPECT_NEAR(Times[i] - Times[i - 1], 0.6, 0.0101);
+  }
+  bot_->Run = true;
+  bot_->LastStepTime = 0;
+  EXPECT_EQ(BotStepTimes(1).size(), 3u);
+}
+
+TEST_F(BotStepSoundTest, AStandingBotMakesNoSteps) {
+  bot_->Model->LegsAnimation = kAnimLegsIdle;
+  EXPECT_TRUE(BotStepTimes(2).empty());
+  EXPECT_FALSE(HasStream("Game_Step_Wood_3"));
+}
+
+TEST_F(BotStepSoundTest, TheBotsStreamIsNamedForItHeardWhereItWalksAndRemovedOnUnload) {
+  engine_.UpdateSounds(0.01, 1);
+  const TQorSound_StreamEntry* Wood = engine_.SoundEngine().Streams->FindByName("Game_Step_Wood_3");
+  ASSERT_NE(Wood, nullptr);
+  EXPECT_EQ(Wood->Position, (TVec3d{1, 2, 3}));
+  EXPECT_FALSE(HasStream(default_playlists::kStepWood));  // not the player's stream
+  bot_->WalkOnMatType = 2;
+  engine_.UpdateSounds(0.01, 2);
+  EXPECT_FALSE(HasStream("Game_Step_Wood_3"));
+  EXPECT_TRUE(HasStream("Game_Step_Metal_3"));
+
+  engine_.UnloadLevel(true);
+  for (const std::string_view Name : default_playlists::kStepPlaylists)
+    EXPECT_FALSE(HasStream(std::string(Name) + "_3")) << Name;
+  EXPECT_EQ(engine_.Bots().Count(), 0);
 }
 
 // --- level settings --------------------------------------------------------------------------

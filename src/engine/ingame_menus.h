@@ -1,0 +1,59 @@
+#pragma once
+// TIngameMenus: what the game layer asks of the level's script-defined in-game menus (the menu
+// list of the GUI, which implements it). A menu has an ID, a pixel size, a background colour, a
+// Create step, a Render step that draws it into the current frame buffer (y grows downwards from
+// its top-left corner), and a root control that takes mouse moves in menu pixels. This base is an
+// empty list that ignores the menu data of a map, so the engine runs without the GUI (tests,
+// tools). Main thread only; Render needs the render context current.
+#include <cstdint>
+#include <string>
+
+#include "core/vector_math.h"
+
+namespace qorvex {
+
+class TStream;
+
+class TIngameMenu {
+ public:
+  TIngameMenu() = default;
+  virtual ~TIngameMenu() = default;
+  TIngameMenu(const TIngameMenu&) = delete;
+  TIngameMenu& operator=(const TIngameMenu&) = delete;
+
+  virtual int32_t MenuID() const = 0;
+  virtual int32_t Width() const = 0;
+  virtual int32_t Height() const = 0;
+  virtual TVec4f BackgroundColor() const = 0;
+  // Runs the menu's Create script.
+  virtual void DoCreate() = 0;
+  virtual void Render(double DeltaTime, double TotalTime) = 0;
+  // The root's mouse move, no shift key, at (X, Y) in menu pixels; (-100, -100): nothing hovered.
+  virtual void DispatchMouseMove(double X, double Y) = 0;
+};
+
+class TIngameMenus {
+ public:
+  TIngameMenus() = default;
+  virtual ~TIngameMenus() = default;
+  TIngameMenus(const TIngameMenus&) = delete;
+  TIngameMenus& operator=(const TIngameMenus&) = delete;
+
+  // The menus of a map file's in-game menu entry, read from the stream's position.
+  virtual void LoadFromStream(TStream& /*Stream*/) {}
+  virtual void Clear() {}
+  virtual int32_t Count() const { return 0; }
+  // Nil when Index is out of range.
+  virtual TIngameMenu* Item(int32_t /*Index*/) const { return nullptr; }
+  // The first menu with that ID; nil when none.
+  TIngameMenu* ItemByID(int32_t MenuID) const {
+    for (int32_t Index = 0; Index < Count(); ++Index) {
+      TIngameMenu* Menu = Item(Index);
+      if (Menu != nullptr && Menu->MenuID() == MenuID) return Menu;
+    }
+    return nullptr;
+  }
+  virtual void SwitchToSkin(const std::string& /*Name*/) {}
+};
+
+}  // namespace qorvex
