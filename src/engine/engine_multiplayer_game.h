@@ -6,15 +6,18 @@
 // client's error codes and the connection request flag.
 //
 // A single-player visit (UseServerClient off) gets a new picture arrangement on every map load;
-// on a server the seed comes from the server. Main thread only.
+// on a server the seed comes from the server. Scripts know it as "TQor_Engine". Main thread only.
 #include <cstdint>
 #include <string>
 
+#include "core/script_object.h"
 #include "engine/engine_game.h"
 
 namespace qorvex {
 
-class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game {
+class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game, public TScriptObject {
+  QORVEX_SCRIPT_CLASS("TQor_Engine", nullptr)
+
  public:
   // Single-player seeds are drawn below this bound.
   static constexpr uint32_t kSeedRange = 2147483645u;
