@@ -360,6 +360,32 @@ TEST_F(EngineUnits, TheMouseCentreGoesToTheMouseLook) {
   EXPECT_EQ(Host.cursor, (TPoint{10, 20}));
 }
 
+// A script run from inside the movement step (as the collision layer runs floor scripts) reads
+// the flag of the move being judged, and only that one; a script outside reads both False.
+TEST_F(EngineUnits, AScriptRunDuringAMoveReadsTheKindOfThatMove) {
+  Engine.RenderIsEnabled = false;
+  std::vector<std::string> Kinds;
+  auto Judge = Camera().OnMove;
+  Camera().OnMove = [&](TObject* Sender, const TVec3d& Old, TVec3d& New, bool& Allowed) {
+    if (Judge) Judge(Sender, Old, New, Allowed);
+    if (New.y < Old.y) Allowed = false;  // a floor: the player stands and walks
+    RunClean("",
+             " if E.GetIsMovingCamera then Test_Scene_Log('moving');\r\n"
+             " if E.GetIsLiftingCamera then Test_Scene_Log('lifting');");
+    Kinds.push_back(testing::PrintToString(SceneLog()));
+  };
+  KeyStates[KeysOf(TKeyAction::MoveForward).Key1] = 1;
+  for (int Frame = 0; Frame < 5; ++Frame) Engine.ProcessFrame(0.02, 0.02 * Frame);
+  Camera().OnMove = Judge;
+  const auto Count = [&](const std::string& Kind) { return std::count(Kinds.begin(), Kinds.end(), Kind); };
+  EXPECT_GT(Count("{ \"moving\" }"), 0) << testing::PrintToString(Kinds);
+  EXPECT_GT(Count("{ \"lifting\" }"), 0) << testing::PrintToString(Kinds);
+  EXPECT_EQ(Count("{ \"moving\" }") + Count("{ \"lifting\" }"),
+            static_cast<std::ptrdiff_t>(Kinds.size()));
+  RunClean("", " if E.GetIsMovingCamera or E.GetIsLiftingCamera then Test_Scene_Log('set');");
+  EXPECT_TRUE(SceneLog().empty());
+}
+
 // The game speed scales the engine's frame time from the next frame; the render window's stays.
 TEST_F(EngineUnits, TheGameSpeedScalesTheEnginesFrameTime) {
   Engine.RenderIsEnabled = false;
