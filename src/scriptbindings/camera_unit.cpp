@@ -50,12 +50,8 @@ bool BezierGetPoint(TCamera& Self, float Time, TVar<float>& X, TVar<float>& Y, T
   TVec3d Point;
   TVec3d Vector;
   const bool Running = Self.Bezier_GetPoint(Time, Point, Vector);
-  X.Set(static_cast<float>(Point.x));
-  Y.Set(static_cast<float>(Point.y));
-  Z.Set(static_cast<float>(Point.z));
-  RX.Set(static_cast<float>(Vector.x));
-  RY.Set(static_cast<float>(Vector.y));
-  RZ.Set(static_cast<float>(Vector.z));
+  SetVarVector(X, Y, Z, Point);
+  SetVarVector(RX, RY, RZ, Vector);
   return Running;
 }
 

@@ -68,9 +68,7 @@ auto State() {
 bool UseFakeHDR() { return false; }
 template <const TVec3d* Variable>
 void StateVector(TVar<float>& X, TVar<float>& Y, TVar<float>& Z) {
-  X.Set(static_cast<float>(Variable->x));
-  Y.Set(static_cast<float>(Variable->y));
-  Z.Set(static_cast<float>(Variable->z));
+  SetVarVector(X, Y, Z, *Variable);
 }
 
 std::vector<TScriptBindingRow> EngineControlRows() {
