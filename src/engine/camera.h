@@ -8,15 +8,19 @@
 // raise OnChange. A vetoed move changes nothing and raises nothing.
 //
 // The view matrix is CameraViewMatrix (core/vector_math.h) of an eye and the angles: DrawCamera
-// uses Position, the player layer CalcPosition. Main thread only.
+// uses Position, the player layer CalcPosition. Scripts know it as "TQor_Level_Camera". Main
+// thread only.
 #include <functional>
 
+#include "core/script_object.h"
 #include "core/tobject.h"
 #include "core/vector_math.h"
 
 namespace qorvex {
 
-class TDGL_Framework_Camera : public TObject {
+class TDGL_Framework_Camera : public TObject, public TScriptObject {
+  QORVEX_SCRIPT_CLASS("TQor_Level_Camera", nullptr)
+
  public:
   using TNotifyEvent = std::function<void(TObject* Sender)>;
   using TMoveEvent = std::function<void(TObject* Sender, const TVec3d& OldPosition,

@@ -7,15 +7,19 @@
 //
 // A single-player visit (UseServerClient off) gets a new picture arrangement on every map load
 // and, on a level with at least kMinBotPathNodes path nodes, iNumberOfBots bots at random start
-// places; on a server the seed comes from the server. Main thread only.
+// places; on a server the seed comes from the server. Scripts know it as "TQor_Engine". Main
+// thread only.
 #include <cstdint>
 #include <string>
 
+#include "core/script_object.h"
 #include "engine/engine_game.h"
 
 namespace qorvex {
 
-class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game {
+class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game, public TScriptObject {
+  QORVEX_SCRIPT_CLASS("TQor_Engine", nullptr)
+
  public:
   // Single-player seeds are drawn below this bound.
   static constexpr uint32_t kSeedRange = 2147483645u;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/point.h"
+
 namespace qorvex {
 
 class TDGL_Framework_GUIObject;
@@ -42,6 +44,8 @@ class TScriptBindingRoots {
   virtual std::string LevelFileName() const { return {}; }
   // The running engine (not owned); nil without one.
   virtual TQorvexEngine_Base* Engine() const { return nullptr; }
+  // The client size of the main window's render window in pixels; 0 x 0 without one.
+  virtual TPoint RenderWindowSize() const { return {}; }
 
   // The menu manager's pages, read at each call. The GUI object of Page: the main-menu page's
   // window form, or the Root of one of the other pages (the menus' root); nil without menus.

@@ -381,6 +381,14 @@ struct AsText {
   using Result = std::string;
 };
 
+// Writes Value into three var singles in the order X, Y, Z (engine doubles rounded to single).
+template <class V>
+void SetVarVector(TVar<float>& X, TVar<float>& Y, TVar<float>& Z, const V& Value) {
+  X.Set(static_cast<float>(Value.x));
+  Y.Set(static_cast<float>(Value.y));
+  Z.Set(static_cast<float>(Value.z));
+}
+
 namespace binding_detail {
 
 // Vectors and colours travel as three or four singles.
@@ -429,10 +437,7 @@ struct TFieldRoutines<Field, TVectorConv<V>> {
   using C = typename TFieldOf<decltype(Field)>::Class;
   using E = decltype(V{}.x);
   static void Get3(C& Self, TVar<float>& X, TVar<float>& Y, TVar<float>& Z) {
-    const V& Value = Self.*Field;
-    X.Set(static_cast<float>(Value.x));
-    Y.Set(static_cast<float>(Value.y));
-    Z.Set(static_cast<float>(Value.z));
+    SetVarVector(X, Y, Z, Self.*Field);
   }
   static void Set3(C& Self, float X, float Y, float Z) {
     V& Value = Self.*Field;

@@ -40,9 +40,7 @@ void SortObjects(TLevelRoom& Self) { Self.SortObjects(); }
 void GetRoomCenter(TLevelRoom& Self, TVar<float>& X, TVar<float>& Y, TVar<float>& Z) {
   TVec3d Center;
   Self.GetRoomCenter(Center);
-  X.Set(static_cast<float>(Center.x));
-  Y.Set(static_cast<float>(Center.y));
-  Z.Set(static_cast<float>(Center.z));
+  SetVarVector(X, Y, Z, Center);
 }
 TLevel_PortalList* GetRoomPortals(TLevelRoom& Self) { return Self.RoomPortals.get(); }
 

@@ -4,6 +4,7 @@
 
 #include "platform/gl_frame_hooks.h"
 #include "script/script_manager.h"
+#include "scriptbindings/engine_binding_units.h"
 #include "scriptbindings/gui_unit.h"
 #include "scriptbindings/level_binding_units.h"
 #include "scriptbindings/opengl_unit.h"
@@ -28,6 +29,8 @@ std::span<const TScriptBindingUnit* const> ScriptBindingUnits() {
       &LevelPortalBindingUnit(),
       &LevelLightBindingUnit(),
       &LevelSoundErmitterBindingUnit(),
+      &CameraBindingUnit(),
+      &EngineControlBindingUnit(),
       &OpenGLBindingUnit(),
       &TexturePoolBindingUnit(),
       &GlobalVariablesBindingUnit(),

@@ -1,0 +1,15 @@
+// The binding units of the engine object and its camera (engine_control_unit.cpp,
+// camera_unit.cpp).
+#pragma once
+
+#include "scriptbindings/binding_unit.h"
+
+namespace qorvex {
+
+// "Qor_EngineControl": the engine object (TQor_Engine) and the process-wide engine options
+// (TQor_EngineOptions, a class no object has).
+const TScriptBindingUnit& EngineControlBindingUnit();
+// "Qor_Level_Camera": the engine's first-person camera and its Bezier path.
+const TScriptBindingUnit& CameraBindingUnit();
+
+}  // namespace qorvex
