@@ -112,6 +112,11 @@ void TEngine_Shader::LoadFromStream(TStream& Stream) {
   Name = reader.ReadString();
   VertexSource = SplitSourceLines(reader.ReadString());
   FragmentSource = SplitSourceLines(reader.ReadString());
+  // A record without a name (no look-up reaches it) leaves the shader empty.
+  if (Name.empty()) {
+    VertexSource.clear();
+    FragmentSource.clear();
+  }
 }
 
 bool TEngine_Shader::Build() {

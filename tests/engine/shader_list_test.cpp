@@ -95,6 +95,7 @@ TEST(ShaderListTest, PackageCases) {
       {"shorter than four bytes", {{"1", std::string("\x01\x00\x00", 3)}, {"2", Entry("Next")}}, {"", "Next"}},
       {"empty entry", {{"1", ""}}, {""}},
       {"string count beyond the end", {{"1", shortCount}}, {"Cut"}},
+      {"no name but sources", {{"1", Entry("", "void main() {}")}}, {""}},
       {"no shader folder", {}, {}},
   };
   for (const auto& c : cases) {
