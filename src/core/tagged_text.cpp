@@ -32,7 +32,7 @@ std::string TaggedTextValue(std::string_view Value, std::initializer_list<std::s
       }
     }
   }
-  return Result;
+  return Trim(Result);
 }
 
 std::optional<std::vector<std::string>> ReadTaggedTextFile(const std::filesystem::path& Path) {

@@ -21,7 +21,8 @@ std::string ExtractTaggedValue(std::string_view Line, std::string_view OpenTag,
                                std::string_view CloseTag);
 
 // Value made safe to stand between tags on one line: CR and LF become blanks and every
-// occurrence of Tags is removed (repeatedly, so removing one cannot join another).
+// occurrence of Tags is removed (repeatedly, so removing one cannot join another); blanks at
+// either end are dropped, as reading drops them, so a saved file reads and saves unchanged.
 std::string TaggedTextValue(std::string_view Value, std::initializer_list<std::string_view> Tags);
 
 // The lines of a file (LF or CR LF ends; a last line break adds no line); nothing when the

@@ -43,6 +43,9 @@ TEST(TaggedTextValueTest, KeepsAValueOnOneLineWithoutTags) {
   // Removing one tag must not leave another behind.
   EXPECT_EQ(TaggedTextValue("<I<IP>P>evil", {"<IP>"}), "evil");
   EXPECT_EQ(TaggedTextValue("plain", {}), "plain");
+  // Blanks at the ends go, as reading drops them: a saved value reads and saves unchanged.
+  EXPECT_EQ(TaggedTextValue("ort>\r", {}), "ort>");
+  EXPECT_EQ(ExtractTaggedValue("<Port>" + TaggedTextValue(" 80\r", {}) + "</Port>", "<Port>", "</Port>"), "80");
 }
 
 TEST(TaggedTextFileTest, ReadsLinesOfEitherEnding) {
