@@ -76,13 +76,13 @@ TLevel_Plane* AddWallPiece(TLevel_RootObject& Parent, const std::string& Name, i
   return AddRect(Parent, Name, kZ, Facing, Centre.z, {Centre.x - Width / 2, Centre.x + Width / 2}, Vertical, Texture);
 }
 
-struct PlaceSpec {
+struct PlaceLayout {
   int Normal, Facing;
   TVec3d Centre;  // on the wall's face, at hanging height
   bool Upright;   // 1.2 x 1.6 instead of 1.6 x 1.2
 };
 
-void AddPicturePlace(TLevel_RootObject& Geometry, int Number, const PlaceSpec& Place) {
+void AddPicturePlace(TLevel_RootObject& Geometry, int Number, const PlaceLayout& Place) {
   const TVec3d Offset = AxisVector(Place.Normal, Place.Facing * kWallGap);
   auto* Plane = AddWallPiece(Geometry, "PicturePlace" + std::to_string(Number), Place.Normal, Place.Facing,
                              Vec3dAdd(Place.Centre, Offset), Place.Upright ? 1.2 : 1.6, Place.Upright ? 1.6 : 1.2, "Frame");
@@ -108,15 +108,15 @@ void AddPicturePlace(TLevel_RootObject& Geometry, int Number, const PlaceSpec& P
   Plane->DoCollision = false;
 }
 
-struct RoomSpec {
+struct RoomLayout {
   const char* Name;
   double NearX, FarX;  // the divider's face and the far end wall
   const char* Wall;
-  std::array<PlaceSpec, 4> Places;
+  std::array<PlaceLayout, 4> Places;
 };
 
 // Room A lies at negative x, room B at positive x; the doorway wall of each is x = -/+0.1.
-const RoomSpec kRooms[2] = {
+const RoomLayout kRooms[2] = {
     {kRoomNames[0], -kDividerHalf, -10, "WallA",
      {{{kX, -1, {-kDividerHalf, kHangHeight, -3}, false},
        {kX, -1, {-kDividerHalf, kHangHeight, 3}, false},
@@ -149,7 +149,7 @@ void AddBoundsCube(TLevel_RootObject& Geometry, double CentreX) {
 
 // Floor, ceiling, end and side walls, the divider around the doorway and its lining; the floor
 // is returned.
-TLevel_Plane* AddWalls(TLevel_RootObject& Geometry, const RoomSpec& Room) {
+TLevel_Plane* AddWalls(TLevel_RootObject& Geometry, const RoomLayout& Room) {
   const int Outward = Room.FarX < 0 ? -1 : 1;  // from the divider towards the far wall
   const Range X{std::min(0.0, Room.FarX), std::max(0.0, Room.FarX)};
   const Range Z{-kHalfDepth, kHalfDepth}, Y{0, kCeiling};
@@ -204,14 +204,14 @@ void AddStartMarker(TLevel_RootObject& Positions, int32_t MarkerID, const TVec3d
   Marker->SetDirection(Direction);
 }
 
-struct NodeSpec {
+struct NodeLayout {
   double X, Z;
   double FacingYaw;  // the camera's yaw towards the node's picture; below 0 when it has none
 };
 
 // Path nodes 1 to 8: three in room A (before the side-wall pictures and the left doorway
 // picture), one each side of the doorway, three in room B (before three of its pictures).
-constexpr NodeSpec kNodes[] = {
+constexpr NodeLayout kNodes[] = {
     {-5, 3.2, 180}, {-5, -3.2, 0}, {-2.5, -3, 90}, {-1.2, 0, -1},
     {1.2, 0, -1},   {8, 3, 180},   {7.5, -3, 90},  {5, -3, 0},
 };
@@ -220,14 +220,14 @@ constexpr int kLinks[][2] = {{1, 2}, {2, 3}, {1, 4}, {3, 4}, {4, 5}, {5, 6}, {5,
 
 void AddPathNodes(TLevel& Level) {
   std::vector<TLevel_PathNode*> Nodes;
-  for (const NodeSpec& Spec : kNodes) {
+  for (const NodeLayout& Layout : kNodes) {
     TLevel_PathNode* Node = TLevel_PathNode::Create(*Level.PathNodes);
     Node->Name = "PathNode" + std::to_string(Node->UniqueID);
-    Node->SetPosition({Spec.X, kPathNodeHeight, Spec.Z});
-    if (Spec.FacingYaw >= 0) {
+    Node->SetPosition({Layout.X, kPathNodeHeight, Layout.Z});
+    if (Layout.FacingYaw >= 0) {
       Node->MetaData.HasImage = true;
       Node->MetaData.UseCustomRotation = true;
-      Node->MetaData.DesiredRotation = {0, Spec.FacingYaw, 0};
+      Node->MetaData.DesiredRotation = {0, Layout.FacingYaw, 0};
     }
     Nodes.push_back(Node);
   }
@@ -259,18 +259,18 @@ void BuildDemoLevel(TLevel& Level, const std::filesystem::path& ScriptFolder) {
   Level.Fog->FogStart = 12;
   Level.Fog->FogEnd = 40;
 
-  for (const RoomSpec& Spec : kRooms) {
+  for (const RoomLayout& Layout : kRooms) {
     TLevelRoom* Room = Level.AddRoom();
-    Room->Root->Name = Spec.Name;
+    Room->Root->Name = Layout.Name;
     Room->PortalNames = {"Portal1"};
-    const double CentreX = Spec.FarX / 2;
+    const double CentreX = Layout.FarX / 2;
     AddBoundsCube(*Room->Geometry, CentreX);
-    TLevel_Plane* Floor = AddWalls(*Room->Geometry, Spec);
+    TLevel_Plane* Floor = AddWalls(*Room->Geometry, Layout);
     Floor->DoLightmap = true;
     Floor->LightmapName = kFloorLightmap;
-    int Number = Spec.FarX < 0 ? 1 : 5;
-    for (const PlaceSpec& Place : Spec.Places) AddPicturePlace(*Room->Geometry, Number++, Place);
-    if (Spec.FarX < 0) {
+    int Number = Layout.FarX < 0 ? 1 : 5;
+    for (const PlaceLayout& Place : Layout.Places) AddPicturePlace(*Room->Geometry, Number++, Place);
+    if (Layout.FarX < 0) {
       AddGlassPane(*Room->Geometry);
     } else {
       AddMirror(*Room->Geometry);
