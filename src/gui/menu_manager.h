@@ -1,0 +1,176 @@
+#pragma once
+// TQorvexMenuManager: the viewer's whole menu system behind the TViewerMenus seam. It owns the
+// three window fonts, the two GUI roots (MenusRoot: every page and the log window; DialogsRoot:
+// the four dialogs, drawn over the pages), the menu skin's texture pool, every page, dialog and
+// overlay, the spectrum display and the log window. The main window makes it once with the
+// render window's context and calls LoadSkin, BuildPages and SetSkin("skin1") in that order;
+// afterwards it hands it the window's input and lets it draw the menus each frame.
+//
+// Pages reach the manager through their Manager pointer: the page members, the roots, AddLog,
+// SkinName and the accessors below. Pages are built once by BuildPages; until then (and for
+// calls made between construction and BuildPages) every operation skips them.
+//
+// Destruction: RunningMenuManager() is cleared first and the log box detached (later lines go to
+// standard error only); then the pages and dialogs, the roots with their controls (the freed
+// controls flushed), the skin pool and the fonts last.
+//
+// Main thread only; GL calls need the device context current.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/random_generator.h"
+#include "engine/viewer_menus.h"
+#include "gui/gui_events.h"
+#include "gui/gui_object.h"
+#include "gui/gui_root_component.h"
+#include "gui/viewer_menus_flush_hook.h"
+#include "platform/gl_texture_support.h"
+
+namespace qorvex {
+
+class TDGL_Framework_Button;
+class TDGL_Framework_Form;
+class TDGL_Framework_Textbox;
+class TEngineHost;
+class TGLWindowFont;
+class TLevel_TexturePoolEntry;
+class TMenuManager_ConfirmDialog;
+class TMenuManager_InputDialog;
+class TMenuManager_MainMenu;
+class TMenuManager_OpenDialog;
+class TMenuManager_ProgressDialog;
+class TQorSound_Specturm;
+class TQorvexEngine_MultiPlayerGame;
+
+class TQorvexMenuManager : public TViewerMenus, public TViewerMenus_FlushHook {
+ public:
+  // "GUIMenu.qtp", looked up without regard to case.
+  static constexpr char kSkinPackageName[] = "GUIMenu.qtp";
+  // The log box keeps at most this many lines plus the newest.
+  static constexpr size_t kMaxLogLines = 200;
+
+  // Create: the fonts, the roots, an empty skin pool, the pages and dialogs, the spectrum
+  // display (inactive, hidden); reseeds the process's random generator; loads the two playlist
+  // packages into MenuSoundsPlaylists and GameMusicPlaylists when those exist. Host is kept for
+  // Host() and outlives the manager.
+  TQorvexMenuManager(GLContextHandle DeviceContext, TEngineHost& Host);
+  ~TQorvexMenuManager() override;
+
+  // "GUIMenu.qtp" from the program's "Data\Textures\", else the storage folder's "Textures\";
+  // when neither opens, one red log line and the menus stay untextured. Then the background
+  // names and the background choice.
+  void LoadSkin();
+  // Once: builds the pages and dialogs, moves the dialogs into DialogsRoot, makes the log window
+  // and moves the lines logged so far into it.
+  void BuildPages();
+  // SkinName := Name; every control of both roots (the roots and the list views' cell quads
+  // included) takes Name as its texture.
+  void SetSkin(const std::string& Name) override;
+  std::string GetSkin() override { return SkinName; }
+  // Places the pages in the render area iViewPortWidth x iViewPortHeight; nothing before
+  // BuildPages.
+  void UpdateLayout();
+  // Every control of both roots with a language text takes it again.
+  void UpdateLanguageTexts() override;
+  // A log line "[hh:nn:ss]" in blue and Text in the colour named ColorName (the box's text
+  // colour for ""), also on standard error as "[hh:nn:ss] Text"; before BuildPages it waits in
+  // PendingLog, once destruction began it goes to standard error only.
+  void AddLog(const std::string& Text, const std::string& ColorName) override;
+
+  // Drawing. BeginOverlay pushes the model-view matrix and sets the 2D state over the render
+  // area; EndOverlay restores culling, texturing, the depth test and the matrix (the frame loop
+  // restores the projection). Render draws the menu screen of render modes 2 and 3.
+  void BeginOverlay(double DeltaTime, double TotalTime) override;
+  void Render(double DeltaTime, double TotalTime);
+  void DrawCursor(int32_t X, int32_t Y) override;
+  void EndOverlay() override;
+  // The in-game overlay of render mode 4: the dialogs root, and the log window when visible.
+  void RenderDialogs(double DeltaTime, double TotalTime);
+  void RenderLogWindow(double DeltaTime, double TotalTime);
+  bool LogWindowVisible() const;
+  void SetLogWindowVisible(bool Value);
+
+  // Input. Keys and double-clicks go to both roots; a button press or release to MenusRoot,
+  // then DialogsRoot, up to the first that takes it (the result); moves to both roots.
+  void KeyDown(uint16_t Key, TShiftState Shift);
+  void KeyUp(uint16_t Key, TShiftState Shift);
+  void KeyPress(char Key);
+  void DblClick();
+  bool MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  bool MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void MouseMove(TShiftState Shift, int32_t X, int32_t Y);
+  // The wheel in the menus: DialogsRoot first, then MenusRoot; whether one took it.
+  bool MouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y);
+  // Escape in the menus: nothing while a confirm dialog shows, else "Menu_Def_Warning" and the
+  // quit question.
+  void EscapePressed();
+
+  // The seam's progress dialog, text font and frame-loop flush.
+  bool SetProgress(const std::string& Caption, int32_t Percent) override;
+  void SetProgressCaption(const std::string& Caption) override;
+  void HideProgress() override;
+  TGLWindowFont* MenuTextFont() override { return TextFont.get(); }
+  void FlushFreedControls() override;
+
+  // Handlers. "Join Game": the multiplayer warning until it was accepted, then the multiplayer
+  // flag on (the main-menu form enabled again: there is no server browser to show).
+  void ShowServerBrowser(TObject* Sender);
+  void DisclaimerCancelled(TObject* Sender);
+  void CloseLogWindow(TObject* Sender);
+
+  // The running engine (not owned), nil outside SetEngine(engine) ... SetEngine(nil).
+  TQorvexEngine_MultiPlayerGame* Engine() const { return engine_; }
+  void SetEngine(TQorvexEngine_MultiPlayerGame* Engine) { engine_ = Engine; }
+  TEngineHost& Host() const { return host_; }
+  // Asks the main window to close after the running event (the quit question's Ok); the main
+  // window sets it.
+  std::function<void()> OnCloseMainWindow;
+
+  GLContextHandle DeviceContext;
+  std::unique_ptr<TGLWindowFont> CaptionFont, TextFont, EditFont;
+  int32_t CursorX = 0;
+  int32_t CursorY = 0;
+  std::unique_ptr<TLevel_TexturePoolEntry> SkinPool;
+  // The skin's textures whose names begin with "background", in pool order.
+  std::vector<std::string> BackgroundNames;
+  // Index into BackgroundNames; -1 for none.
+  int32_t BackgroundChoice = -1;
+  // Draws the background choice; seeded from the clock.
+  TRandomGenerator BackgroundRandom;
+  TGuiObjectPtr<TDGL_Framework_GUIRootComponent> MenusRoot;
+  TGuiObjectPtr<TDGL_Framework_GUIRootComponent> DialogsRoot;
+  // Children of MenusRoot; nil before BuildPages.
+  TDGL_Framework_Form* LogForm = nullptr;
+  TDGL_Framework_Textbox* LogBox = nullptr;
+  TDGL_Framework_Button* LogCloseButton = nullptr;
+  std::unique_ptr<TMenuManager_MainMenu> MainMenu;
+  std::unique_ptr<TMenuManager_InputDialog> InputDialog;
+  std::unique_ptr<TMenuManager_ProgressDialog> ProgressDialog;
+  std::unique_ptr<TMenuManager_ConfirmDialog> ConfirmDialog;
+  std::unique_ptr<TMenuManager_OpenDialog> OpenDialog;
+  std::unique_ptr<TQorSound_Specturm> Spectrum;
+  std::string SkinName;
+  // Lines logged before the log window exists; gone (nil) once BuildPages moved them.
+  std::unique_ptr<std::vector<std::string>> PendingLog;
+  bool DisclaimerAccepted = false;
+
+ private:
+  // Whether a confirm dialog shows.
+  bool ConfirmShowing() const;
+  // The log window (step 7 of BuildPages).
+  void BuildLogWindow();
+
+  TEngineHost& host_;
+  TQorvexEngine_MultiPlayerGame* engine_ = nullptr;
+  bool built_ = false;
+  bool destroying_ = false;
+};
+
+// The process's menu manager: set by its constructor, nil again once its destructor begins;
+// nil without one.
+TQorvexMenuManager* RunningMenuManager();
+
+}  // namespace qorvex
