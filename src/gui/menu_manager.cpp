@@ -22,6 +22,7 @@
 #include "gui/menu_progress_dialog.h"
 #include "gui/text_box.h"
 #include "platform/case_insensitive_lookup.h"
+#include "platform/disk_path.h"
 #include "platform/gl_window_font.h"
 #include "platform/text_encoding.h"
 #include "script/date_time_text.h"
@@ -178,7 +179,7 @@ void TQorvexMenuManager::LoadSkin() {
   std::optional<std::string> Found = FindFileIgnoringCase(TexturesFolder, kSkinPackageName);
   if (!Found) Found = FindFileIgnoringCase(StorageTextures, kSkinPackageName);
   // A package that does not open is as good as none: the menus would stay silently untextured.
-  if (!Found || !SkinPool->OpenFile(*Found, fmShareDenyNone)) {
+  if (!Found || !SkinPool->OpenFile(DiskPath(*Found).string(), fmShareDenyNone)) {
     AddLog(Qor_Text_Errors_Menu_TexturePackageNotFound, "RED");
     return;
   }
@@ -267,7 +268,7 @@ void TQorvexMenuManager::AddLog(const std::string& Text, const std::string& Colo
   const std::string Time =
       system_unit::FormatDateTime("hh:nn:ss", LocalNow(), system_unit::RegionalSettings());
   std::string Line = "[/COLOR=BLUE\\][/TEXT\\][" + Time + "][/TEXT\\]";
-  if (!ColorName.empty()) Line += "[/COLOR=" + ColorName + "\\][/TEXT\\]";
+  Line += ColorName.empty() ? "[/TEXT\\]" : "[/COLOR=" + ColorName + "\\][/TEXT\\]";
   Line += Text + "[/TEXT\\]";
   if (LogBox == nullptr) {
     PendingLog->push_back(std::move(Line));
