@@ -81,6 +81,10 @@ bool MenuManagerTest::MenuSoundPlays(std::string_view Entry) const {
   return MenuSoundsPlaylists->IsPlaying(sound.get(), default_playlists::kMenuSound, Entry);
 }
 
+void MenuManagerTest::PlayUnrelatedMenuSound() const {
+  MenuSoundsPlaylists->Play(sound.get(), default_playlists::kMenuSound, default_playlists::kMultiNoConnect);
+}
+
 std::vector<std::string> MenuManagerTest::LogLines() const { return manager->LogBox->Box->Lines.Texts(); }
 
 void MenuManagerTest::ClickOn(const TDGL_Framework_GUIObject& Control) {

@@ -45,6 +45,8 @@ class MenuManagerTest : public GlTest {
   void StartMenus();
   // Whether Entry of the menu-sound playlist plays on the loopback engine.
   bool MenuSoundPlays(std::string_view Entry) const;
+  // Plays a menu sound the menus never play, so MenuSoundPlays tells what plays afterwards.
+  void PlayUnrelatedMenuSound() const;
   // The lines of the log box.
   std::vector<std::string> LogLines() const;
   // A left press and release at the centre of Control through the manager's input.

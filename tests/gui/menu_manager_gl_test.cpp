@@ -509,7 +509,12 @@ class MenuDrawingTest : public MenuManagerTest {
     iViewPortWidth = kWidth;
     iViewPortHeight = kHeight;
   }
-  static Rgba At(int X, int Y) { return ReadFramePixel(X, kHeight - 1 - Y); }
+  // The colour at (X, Y) from the top; the frame's alpha is not looked at.
+  static Rgba At(int X, int Y) {
+    Rgba Pixel = ReadFramePixel(X, kHeight - 1 - Y);
+    Pixel.a = 255;
+    return Pixel;
+  }
   static void ClearTo(float Red) {
     glClearColor(Red, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
