@@ -12,6 +12,7 @@
 #include "core/texture_pool_entry.h"
 #include "engine/engine_multiplayer_game.h"
 #include "gui/button.h"
+#include "gui/debug_window.h"
 #include "gui/form.h"
 #include "gui/list_view.h"
 #include "gui/main_menu.h"
@@ -20,6 +21,7 @@
 #include "gui/menu_input_dialog.h"
 #include "gui/menu_open_dialog.h"
 #include "gui/menu_progress_dialog.h"
+#include "gui/picture_info.h"
 #include "gui/text_box.h"
 #include "platform/case_insensitive_lookup.h"
 #include "platform/disk_path.h"
@@ -140,6 +142,9 @@ TQorvexMenuManager::TQorvexMenuManager(GLContextHandle Context, TEngineHost& Hos
   ProgressDialog = std::make_unique<TMenuManager_ProgressDialog>(MainMenu.get());
   ConfirmDialog = std::make_unique<TMenuManager_ConfirmDialog>(MainMenu.get());
   OpenDialog = std::make_unique<TMenuManager_OpenDialog>(MainMenu.get());
+  DebugWindow = std::make_unique<TMenuManager_DebugWindow>(MainMenu.get());
+  PictureInfo = std::make_unique<TQorIngame_PictureInfo>();
+  PictureInfo->Font = CaptionFont.get();
 
   RandomGenerator.Randomize();
   BackgroundRandom.Randomize();
@@ -159,6 +164,8 @@ TQorvexMenuManager::~TQorvexMenuManager() {
   LogForm = nullptr;
   LogBox = nullptr;
   LogCloseButton = nullptr;
+  PictureInfo.reset();
+  DebugWindow.reset();
   OpenDialog.reset();
   ConfirmDialog.reset();
   ProgressDialog.reset();
@@ -213,6 +220,7 @@ void TQorvexMenuManager::BuildPages() {
   IntoDialogsRoot(*ProgressDialog);
   IntoDialogsRoot(*ConfirmDialog);
   IntoDialogsRoot(*OpenDialog);
+  DebugWindow->BuildPage();
   BuildLogWindow();
   for (const std::string& Line : *PendingLog) LogBox->AddLine(Line, true);
   PendingLog.reset();
@@ -255,6 +263,7 @@ void TQorvexMenuManager::UpdateLayout() {
   ConfirmDialog->CenterPage(Width, Height);
   OpenDialog->CenterPage(Width, Height);
   LogForm->Top = Height - LogForm->Height;
+  PictureInfo->Rewrap();
 }
 
 void TQorvexMenuManager::UpdateLanguageTexts() {
@@ -390,6 +399,18 @@ void TQorvexMenuManager::EscapePressed() {
 
 bool TQorvexMenuManager::ConfirmShowing() const {
   return ConfirmDialog->Form != nullptr && ConfirmDialog->Form->Visible;
+}
+
+void TQorvexMenuManager::SetText(const std::optional<std::string>& Text) { PictureInfo->SetText(Text.value_or("")); }
+
+void TQorvexMenuManager::RenderDebugWindow() {
+  DebugWindow->ClearRows();
+  for (const TDebugRow& Row : DebugRows) {
+    std::optional<TVec3f> Colour;
+    if (Row.Colour) Colour = TVec3f{Row.Colour->x, Row.Colour->y, Row.Colour->z};
+    DebugWindow->AddRow(Row.Caption, Row.First, Row.Second, Colour);
+  }
+  DebugWindow->RenderDebugWindow(dADeltaTime, dATotalTime);
 }
 
 bool TQorvexMenuManager::SetProgress(const std::string& Caption, int32_t Percent) {

@@ -2,7 +2,7 @@
 // TQorvexMenuManager: the viewer's whole menu system behind the TViewerMenus seam. It owns the
 // three window fonts, the two GUI roots (MenusRoot: every page and the log window; DialogsRoot:
 // the four dialogs, drawn over the pages), the menu skin's texture pool, every page, dialog and
-// overlay, the spectrum display and the log window. The main window makes it once with the
+// overlay (the picture information, the debug window), the spectrum display and the log window. The main window makes it once with the
 // render window's context and calls LoadSkin, BuildPages and SetSkin("skin1") in that order;
 // afterwards it hands it the window's input and lets it draw the menus each frame.
 //
@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,12 @@ class TEngineHost;
 class TGLWindowFont;
 class TLevel_TexturePoolEntry;
 class TMenuManager_ConfirmDialog;
+class TMenuManager_DebugWindow;
 class TMenuManager_InputDialog;
 class TMenuManager_MainMenu;
 class TMenuManager_OpenDialog;
 class TMenuManager_ProgressDialog;
+class TQorIngame_PictureInfo;
 class TQorSound_Specturm;
 class TQorvexEngine_MultiPlayerGame;
 
@@ -108,6 +111,10 @@ class TQorvexMenuManager : public TViewerMenus, public TViewerMenus_FlushHook {
   // quit question.
   void EscapePressed();
 
+  // The seam's picture information (none: the lines fade out) and debug window (DebugRows
+  // become its list, then it is drawn at the render window's times).
+  void SetText(const std::optional<std::string>& Text) override;
+  void RenderDebugWindow() override;
   // The seam's progress dialog, text font and frame-loop flush.
   bool SetProgress(const std::string& Caption, int32_t Percent) override;
   void SetProgressCaption(const std::string& Caption) override;
@@ -151,6 +158,9 @@ class TQorvexMenuManager : public TViewerMenus, public TViewerMenus_FlushHook {
   std::unique_ptr<TMenuManager_ProgressDialog> ProgressDialog;
   std::unique_ptr<TMenuManager_ConfirmDialog> ConfirmDialog;
   std::unique_ptr<TMenuManager_OpenDialog> OpenDialog;
+  std::unique_ptr<TMenuManager_DebugWindow> DebugWindow;
+  // Drawn by the frame loop over the game view, with CaptionFont.
+  std::unique_ptr<TQorIngame_PictureInfo> PictureInfo;
   std::unique_ptr<TQorSound_Specturm> Spectrum;
   std::string SkinName;
   // Lines logged before the log window exists; gone (nil) once BuildPages moved them.

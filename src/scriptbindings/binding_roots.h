@@ -1,5 +1,6 @@
 // What binding units read of the running program. The default roots stand for the viewer's
 // running main window and give nil and no-ops where there is none (tools, the server, tests);
+// their menus are the running menu manager's (RunningMenuManager()), none without one;
 // tests and the fuzz target install roots of their own. Each unit adds the members it reads.
 #pragma once
 
@@ -30,7 +31,7 @@ class TScriptBindingRoots {
 
   // Adds Line to the menu manager's log window in the colour named ColorName ("WHITE", "RED");
   // nothing without menus.
-  virtual void AddLog(const std::string& /*Line*/, const std::string& /*ColorName*/) {}
+  virtual void AddLog(const std::string& Line, const std::string& ColorName);
 
   // The main window's render mode (1 intro, 2 menus, 3 menu only, 4 in game); 0 without one.
   virtual int32_t RenderMode() const { return 0; }
@@ -49,12 +50,10 @@ class TScriptBindingRoots {
 
   // The menu manager's pages, read at each call. The GUI object of Page: the main-menu page's
   // window form, or the Root of one of the other pages (the menus' root); nil without menus.
-  virtual TDGL_Framework_GUIObject* MenuPageObject(TScriptMenuPage /*Page*/) const {
-    return nullptr;
-  }
+  virtual TDGL_Framework_GUIObject* MenuPageObject(TScriptMenuPage Page) const;
   // The main-menu page, whose fonts and skin pool the script-made controls take; nil without
   // menus (they are made without fonts and skin).
-  virtual const TMenuManager_Base* MainMenuPage() const { return nullptr; }
+  virtual const TMenuManager_Base* MainMenuPage() const;
 };
 
 // The installed roots, else the default ones.

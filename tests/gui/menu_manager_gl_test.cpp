@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "core/language_texts.h"
 #include "core/texture_pool_entry.h"
 #include "gui/button.h"
+#include "gui/debug_window.h"
 #include "gui/form.h"
 #include "gui/list_view.h"
 #include "gui/main_menu.h"
@@ -27,6 +29,7 @@
 #include "gui/menu_manager_fixture.h"
 #include "gui/menu_open_dialog.h"
 #include "gui/menu_progress_dialog.h"
+#include "gui/picture_info.h"
 #include "gui/progress_bar.h"
 #include "gui/text_box.h"
 #include "platform/disk_path.h"
@@ -317,7 +320,7 @@ TEST_F(MenuManagerTest, SetSkinRenamesEveryControlOfBothRoots) {
   Check(*manager->MenusRoot);
   Check(*manager->DialogsRoot);
   EXPECT_GT(Controls, 100 + kMaxGuiDepth);
-  EXPECT_EQ(ListViews, 2);  // the open dialog's drive and entry lists
+  EXPECT_EQ(ListViews, 3);  // the debug window's list, the open dialog's drive and entry lists
 }
 
 struct RenderArea {
@@ -604,6 +607,46 @@ TEST_F(MenuDrawingTest, EndOverlayRestoresTheStateAndTheMatrix) {
   glGetFloatv(GL_MODELVIEW_MATRIX, After.data());
   EXPECT_EQ(After, Before);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(MenuManagerTest, PictureInformationFollowsTheSeamAndTheLayout) {
+  StartMenus();
+  TQorIngame_PictureInfo& Info = *manager->PictureInfo;
+  EXPECT_EQ(Info.Font, manager->CaptionFont.get());
+  std::string Comment;
+  for (int Word = 0; Word < 60; ++Word) Comment += "word" + std::to_string(Word) + " ";
+  manager->SetText(Comment);
+  EXPECT_FALSE(Info.Hiding);
+  const size_t WideLines = Info.Lines.size();
+  ASSERT_GT(WideLines, 0u);
+  iViewPortWidth = 400;
+  manager->UpdateLayout();
+  EXPECT_GT(Info.Lines.size(), WideLines);
+  manager->SetText(std::nullopt);
+  EXPECT_TRUE(Info.Hiding);
+}
+
+TEST_F(MenuManagerTest, DebugRowsBecomeTheDebugWindowsList) {
+  StartMenus();
+  TMenuManager_DebugWindow& Debug = *manager->DebugWindow;
+  ASSERT_NE(Debug.Form, nullptr);
+  EXPECT_EQ(Debug.Form->Parent(), manager->MenusRoot.get());
+  EXPECT_EQ(Debug.CaptionFont, manager->CaptionFont.get());
+  manager->DebugRows = {{"FPS", "60", "", std::nullopt}, {"Colour", "R:255", "", TVec4f{1, 0, 0, 1}}};
+  manager->BeginOverlay(0.01, 1);
+  manager->RenderDebugWindow();
+  manager->EndOverlay();
+  ASSERT_EQ(Debug.ListView->GetItemCount(), 2);
+  EXPECT_EQ(Debug.ListView->GetItem(0)->Caption, "FPS");
+  EXPECT_FALSE(Debug.ListView->GetItem(0)->UseCustomColor);
+  EXPECT_TRUE(Debug.ListView->GetItem(1)->UseCustomColor);
+  EXPECT_EQ(Debug.ListView->GetItem(1)->CustomColor, (TVec4f{1, 0, 0, 1}));
+  EXPECT_FALSE(Debug.Form->Visible);
+  EXPECT_TRUE(manager->MenusRoot->Visible);
+  // Drawn again: the list holds the rows of this frame only.
+  manager->DebugRows.pop_back();
+  manager->RenderDebugWindow();
+  EXPECT_EQ(Debug.ListView->GetItemCount(), 1);
 }
 
 }  // namespace
