@@ -162,7 +162,7 @@ class TQorvexMenuManager : public TViewerMenus, public TViewerMenus_FlushHook {
   // Drawn by the frame loop over the game view, with CaptionFont.
   std::unique_ptr<TQorIngame_PictureInfo> PictureInfo;
   std::unique_ptr<TQorSound_Specturm> Spectrum;
-  std::string SkinName;
+  std::string SkinName = kDefaultMenuSkin;
   // Lines logged before the log window exists; gone (nil) once BuildPages moved them.
   std::unique_ptr<std::vector<std::string>> PendingLog;
   bool DisclaimerAccepted = false;
