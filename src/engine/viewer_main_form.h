@@ -167,7 +167,7 @@ class TMainForm final : public TEngineHost {
   void FormCreate(const std::string& ProgramFolder);
   void StartUp();
   // False when the start-up must stop (a close or a termination arrived).
-  bool StartupGoesOn() const { return !terminated_ && !closed_; }
+  bool StartupGoesOn() const { return !terminated_ && !closed_ && !closeRequested_; }
   void CreateStorageFolders();
   void StartIntroOrMenus();
   void PlayGameMusic(bool Play);
