@@ -94,22 +94,24 @@ bool RunningTool::WaitForLine(const std::string& line, std::chrono::milliseconds
   }
 }
 
-ToolResult RunningTool::Stop(std::chrono::milliseconds limit) {
+ToolResult RunningTool::Wait(std::chrono::milliseconds limit) {
   bool exited = true;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!Ended() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!Ended() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status_, 0);
-      pid_ = -1;
-      exited = false;
-    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status_, 0);
+    pid_ = -1;
+    exited = false;
   }
   return {exited && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1,
           ReadFileBytes(scratch_.path() / "out"), ReadFileBytes(scratch_.path() / "err")};
+}
+
+ToolResult RunningTool::Stop(std::chrono::milliseconds limit) {
+  if (pid_ > 0) kill(pid_, SIGTERM);
+  return Wait(limit);
 }
 
 }  // namespace qorvex::test
