@@ -22,6 +22,8 @@
 #include "engine/engine_multiplayer_game.h"
 #include "engine/viewer_config.h"
 #include "level/level.h"
+#include "level/path_node.h"
+#include "level/path_node_table.h"
 #include "level/plane.h"
 #include "main_form_harness.h"
 #include "platform/disk_path.h"
@@ -123,6 +125,37 @@ TEST(MainFormStartup, TheIntroRunsInModeOneWithItsMusicAndGallery) {
   EXPECT_EQ(Harness.Menus()->LogLines, std::vector<std::string>{});
   // The level scripts name the intro map.
   EXPECT_EQ(ScriptBindingRoots().LevelFileName(), MapsFolder + TMainForm::kIntroMapName);
+}
+
+TEST(MainFormStartup, TheStandInMenusLoadThePlaylistPackages) {
+  MainFormHarness Harness;
+  Harness.SetParameters({"-skipintro"});
+  SetViewerMenusFactory(nullptr);
+  TMainForm& Form = Harness.Start();
+  ASSERT_NE(Form.Menus(), nullptr);
+  EXPECT_EQ(Harness.Menus(), nullptr);
+  EXPECT_NE(MenuSoundsPlaylists->FindByName(playlists::kMenuSound), nullptr);
+  EXPECT_TRUE(GameMusicPlaylists->IsOpen());
+  EXPECT_TRUE(Harness.StreamPlays(std::string(playlists::kMenuMusic)));
+}
+
+TEST(MainFormStartup, TheRouteBuildShowsItsProgressInTheCaptionAndHandlesNoEvent) {
+  MainFormHarness Harness;
+  TMainForm& Form = Harness.Start();
+  TLevel& Level = Form.Engine()->Level();
+  ASSERT_GT(Level.PathNodes->Children.Count(), 1);
+  auto* First = dynamic_cast<TLevel_PathNode*>(Level.PathNodes->Children.ItemI(0));
+  ASSERT_NE(First, nullptr);
+  SDL_Event Quit{};
+  Quit.type = SDL_QUIT;
+  SDL_PushEvent(&Quit);
+  Level.PathNodeTable->BuildRoutesFrom(First, Level.PathNodes.get());
+  EXPECT_NE(Form.GLRender().Caption().find("%)"), std::string::npos) << Form.GLRender().Caption();
+  // The quit request waits in the queue until the build is over.
+  EXPECT_EQ(SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 1);
+  Form.Timer1Timer();
+  EXPECT_EQ(Form.GLRender().Caption().rfind(TMainForm::kCaption, 0), 0u);
+  EXPECT_EQ(Form.GLRender().Caption().find("%)"), std::string::npos);
 }
 
 // Without the intro map, or with "-skipintro", the menus come first.
@@ -462,6 +495,18 @@ TEST(MainFormClose, DisconnectsAndSavesTheCurrentSettings) {
   IniFile Saved;
   ASSERT_TRUE(Saved.Load(Harness.ConfigFile("config.ini")));
   EXPECT_EQ(Saved.ReadString("Player", "Name", ""), "Closer");
+}
+
+TEST(MainFormClose, ACloseRequestWaitsForTheLoopNotANestedMessageRound) {
+  MainFormHarness Harness;
+  Harness.SetParameters({"-skipintro"});
+  TMainForm& Form = Harness.Start();
+  Form.CloseMainWindow();
+  Form.ProcessMessages();
+  EXPECT_FALSE(Form.Terminated());
+  EXPECT_TRUE(Form.EventsHooked());
+  EXPECT_EQ(Form.Run(), 0);
+  EXPECT_TRUE(std::filesystem::exists(Harness.ConfigFile("config.ini")));
 }
 
 TEST(MainFormClose, ACloseDuringTheStartUpStopsItAndKeepsTheSettingsFile) {
