@@ -123,6 +123,12 @@ TEST(MainFormStartup, TheIntroRunsInModeOneWithItsMusicAndGallery) {
   EXPECT_FALSE(Engine.PicturePlaces.empty());
   EXPECT_EQ(Engine.PlayerActor().SkinName, TMainForm::kIntroSkin);
   EXPECT_EQ(Harness.Menus()->LogLines, std::vector<std::string>{});
+  // Its frames draw the map (the intro's cursor overlay ends over a lit wall).
+  Form.RenderOneFrame();
+  ASSERT_EQ(Harness.Menus()->CentrePixel.size(), 3u);
+  EXPECT_GT(int{Harness.Menus()->CentrePixel[0]} + Harness.Menus()->CentrePixel[1] +
+                Harness.Menus()->CentrePixel[2],
+            0);
   // The level scripts name the intro map.
   EXPECT_EQ(ScriptBindingRoots().LevelFileName(), MapsFolder + TMainForm::kIntroMapName);
 }
