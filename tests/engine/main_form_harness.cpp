@@ -102,6 +102,10 @@ MainFormHarness::MainFormHarness(const std::string& VideoDriver, bool WithIntro)
     LoadMenuSoundsPlaylists(*MenuSoundsPlaylists);
     LoadGameMusicPlaylists(*GameMusicPlaylists);
     auto Menus = std::make_unique<RecordingMainMenus>();
+    if (MenusWithSpectrum) {
+      Menus->Spectrum = std::make_unique<TQorSound_Specturm>(256, 128);
+      Menus->Spectrum->Active = false;
+    }
     menus_ = Menus.get();
     return Menus;
   });

@@ -17,6 +17,7 @@
 #include "engine/viewer_main_form.h"
 #include "engine/viewer_menus.h"
 #include "sound/playlist_manager.h"
+#include "sound/spectrum_display.h"
 #include "support/engine_singletons.h"
 #include "support/scoped_environment.h"
 #include "support/scoped_values.h"
@@ -51,6 +52,7 @@ class RecordingMainMenus : public TViewerMenus {
   void SetText(const std::optional<std::string>& Text) override {
     Calls.push_back(Text ? "SetText " + *Text : "SetText none");
   }
+  TQorSound_Specturm* SpectrumDisplay() override { return Spectrum.get(); }
   bool LobbyVisible() override { return Lobby; }
   bool IngameMenuVisible() override { return IngameMenu; }
   void EndOverlay() override;
@@ -66,6 +68,8 @@ class RecordingMainMenus : public TViewerMenus {
   bool ReportErrorInMenuFrame = false;
   // The colour at the middle of the render area as the overlay ends (red, green, blue, 0..255).
   std::vector<uint8_t> CentrePixel;
+  // Nil unless the harness asks for one (switched off, as the menus make it).
+  std::unique_ptr<TQorSound_Specturm> Spectrum;
 
  private:
   std::optional<std::pair<std::string, int32_t>> lastProgress_;
@@ -79,6 +83,8 @@ class MainFormHarness {
   MainFormHarness(const MainFormHarness&) = delete;
   MainFormHarness& operator=(const MainFormHarness&) = delete;
 
+  // The next menus own a spectrum display.
+  bool MenusWithSpectrum = false;
   // The command-line parameters the next form sees.
   void SetParameters(const std::vector<std::string>& Parameters);
   // Makes the form (FormCreate); Start also runs the start-up.

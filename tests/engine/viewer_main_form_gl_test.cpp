@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/engine_error.h"
@@ -22,6 +23,7 @@
 #include "engine/engine_multiplayer_game.h"
 #include "engine/viewer_config.h"
 #include "level/level.h"
+#include "level/map_message.h"
 #include "level/path_node.h"
 #include "level/path_node_table.h"
 #include "level/plane.h"
@@ -29,12 +31,14 @@
 #include "platform/disk_path.h"
 #include "platform/gl_texture_support.h"
 #include "platform/ini_file.h"
+#include "platform/main_thread_queue.h"
 #include "platform/processor_info.h"
 #include "script/script_manager.h"
 #include "script/script_tree.h"
 #include "scriptbindings/binding_roots.h"
 #include "sound/default_playlists.h"
 #include "sound/sound_engine.h"
+#include "sound/spectrum_display.h"
 #include "support/scoped_capabilities.h"
 #include "support/script_tree_entries.h"
 #include "support/temp_dir.h"
@@ -162,6 +166,40 @@ TEST(MainFormStartup, TheRouteBuildShowsItsProgressInTheCaptionAndHandlesNoEvent
   Form.Timer1Timer();
   EXPECT_EQ(Form.GLRender().Caption().rfind(TMainForm::kCaption, 0), 0u);
   EXPECT_EQ(Form.GLRender().Caption().find("%)"), std::string::npos);
+}
+
+TEST(MainFormStartup, TheMenusSpectrumIsSwitchedOnAndUpdatedEveryFrame) {
+  MainFormHarness Harness;
+  Harness.SetParameters({"-skipintro"});
+  Harness.MenusWithSpectrum = true;
+  TMainForm& Form = Harness.Start();
+  TQorSound_Specturm& Spectrum = *Harness.Menus()->Spectrum;
+  EXPECT_TRUE(Spectrum.Active);
+  const int64_t Second = PerformanceCounterFrequency();
+  int64_t Ticks = PerformanceCounter();
+  Form.GLRender().SetPerformanceCounter([&Ticks] { return Ticks; });
+  Form.RenderOneFrame();
+  Ticks += Second;
+  Form.RenderOneFrame();
+  EXPECT_EQ(Spectrum.LastUpdate, Form.GLRender().TotalTime());
+  EXPECT_NE(Spectrum.Texture, 0u);
+}
+
+TEST(MainFormStartup, MapMessagesFromAnyThreadAreShownByTheLoop) {
+  MainFormHarness Harness;
+  Harness.SetParameters({"-skipintro"});
+  Harness.Environment().Set("QORVEX_MESSAGE_BOX", "yes");
+  TMainForm& Form = Harness.Start();
+  testing::internal::CaptureStderr();
+  std::thread Reader([] { ShowMapMessage(kInvalidMapHeaderText, kMapErrorCaption); });
+  Reader.join();
+  const std::string BeforeTheLoop = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(BeforeTheLoop, "");
+  testing::internal::CaptureStderr();
+  MainThreadQueue::Process().Post([&Form] { Form.CloseMainWindow(); });
+  EXPECT_EQ(Form.Run(), 0);
+  const std::string Shown = testing::internal::GetCapturedStderr();
+  EXPECT_NE(Shown.find(kMapErrorCaption), std::string::npos) << Shown;
 }
 
 // Without the intro map, or with "-skipintro", the menus come first.
@@ -369,7 +407,7 @@ TEST(MainFormFrame, TimesAndTheWaitingScripts) {
   Harness.SetParameters({"-skipintro"});
   TMainForm& Form = Harness.Start();
   const int64_t Second = PerformanceCounterFrequency();
-  int64_t Ticks = 1000 * Second;
+  int64_t Ticks = PerformanceCounter();
   Form.GLRender().SetPerformanceCounter([&Ticks] { return Ticks; });
   Form.RenderOneFrame();
 
