@@ -8,6 +8,7 @@
 #include "core/param_strings.h"
 #include "core/script_event.h"
 #include "core/text_format.h"
+#include "engine/engine_host.h"
 #include "engine/error_dialog.h"
 #include "gui/menu_confirm_dialog.h"
 #include "gui/menu_dialog_support.h"
@@ -88,9 +89,7 @@ void TMenuManager_MainMenu::ToggleQuitDialog() {
   Confirm.ShowQuestion(
       Qor_Text_Menu_Dialogs_Confirm_Quit,
       // The window closes once the click has returned: closing here would free this dialog.
-      [this](TObject*) {
-        if (Manager->OnCloseMainWindow) Manager->OnCloseMainWindow();
-      },
+      [this](TObject*) { Manager->Host().CloseMainWindow(); },
       [this](TObject*) { EnablePage(); });
   if (Form != nullptr) Form->Enabled = false;
 }

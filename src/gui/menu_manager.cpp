@@ -10,7 +10,9 @@
 #include "core/language_texts.h"
 #include "core/local_clock.h"
 #include "core/texture_pool_entry.h"
+#include "engine/engine_host.h"
 #include "engine/engine_multiplayer_game.h"
+#include "engine/viewer_main_form.h"
 #include "gui/button.h"
 #include "gui/debug_window.h"
 #include "gui/form.h"
@@ -26,6 +28,7 @@
 #include "platform/case_insensitive_lookup.h"
 #include "platform/disk_path.h"
 #include "platform/gl_window_font.h"
+#include "platform/opengl_render_window.h"
 #include "platform/text_encoding.h"
 #include "script/date_time_text.h"
 #include "script/regional_settings.h"
@@ -120,6 +123,26 @@ void BindSkinTexture(TLevel_TexturePoolEntry& Pool, const std::string& Name) {
 }  // namespace
 
 TQorvexMenuManager* RunningMenuManager() { return runningManager; }
+
+void InstallMenuManagerFactory() {
+  SetViewerMenusFactory([](TOpenGLRenderWindow& Window, TEngineHost& Host) -> std::unique_ptr<TViewerMenus> {
+    return std::make_unique<TQorvexMenuManager>(Window.Context(), Host);
+  });
+}
+
+viewer::TMainForm* TQorvexMenuManager::MainWindow() { return viewer::RunningMainForm(); }
+
+TOpenGLRenderWindow* TQorvexMenuManager::RenderWindow() {
+  viewer::TMainForm* Form = viewer::RunningMainForm();
+  return Form != nullptr ? &Form->GLRender() : nullptr;
+}
+
+TDGL_Framework_GUIObject* TQorvexMenuManager::MenuPageObject(TScriptMenuPage Page) {
+  if (Page == TScriptMenuPage::MainMenu) return MainMenu->Form;
+  return MenusRoot.get();
+}
+
+const TMenuManager_Base* TQorvexMenuManager::MainMenuPage() { return MainMenu.get(); }
 
 TQorvexMenuManager::TQorvexMenuManager(GLContextHandle Context, TEngineHost& Host)
     : DeviceContext(Context), host_(Host) {
@@ -272,7 +295,7 @@ void TQorvexMenuManager::UpdateLanguageTexts() {
 }
 
 void TQorvexMenuManager::AddLog(const std::string& Text, const std::string& ColorName) {
-  TViewerMenus::AddLog(Text, ColorName);
+  WriteLogLine(Text);
   if (destroying_) return;
   const std::string Time =
       system_unit::FormatDateTime("hh:nn:ss", LocalNow(), system_unit::RegionalSettings());
@@ -333,15 +356,21 @@ void TQorvexMenuManager::EndOverlay() {
   glPopMatrix();
 }
 
-void TQorvexMenuManager::RenderDialogs(double DeltaTime, double TotalTime) {
-  DialogsRoot->Render(DeltaTime, TotalTime);
+void TQorvexMenuManager::RenderMenus(double DeltaTime, double TotalTime, bool) { Render(DeltaTime, TotalTime); }
+
+std::optional<float> TQorvexMenuManager::RenderPictureInfo(double DeltaTime, double TotalTime) {
+  PictureInfo->Render(DeltaTime, TotalTime);
+  if (PictureInfo->Alpha == 0) return std::nullopt;
+  return PictureInfo->TextY;
 }
 
-void TQorvexMenuManager::RenderLogWindow(double DeltaTime, double TotalTime) {
-  if (LogWindowVisible()) LogForm->Render(DeltaTime, TotalTime);
+void TQorvexMenuManager::RenderDialogs() { DialogsRoot->Render(dADeltaTime, dATotalTime); }
+
+void TQorvexMenuManager::RenderLogWindow() {
+  if (LogWindowVisible()) LogForm->Render(dADeltaTime, dATotalTime);
 }
 
-bool TQorvexMenuManager::LogWindowVisible() const { return LogForm != nullptr && LogForm->Visible; }
+bool TQorvexMenuManager::LogWindowVisible() { return LogForm != nullptr && LogForm->Visible; }
 
 void TQorvexMenuManager::SetLogWindowVisible(bool Value) {
   if (LogForm != nullptr) LogForm->Visible = Value;
@@ -434,7 +463,7 @@ void TQorvexMenuManager::ShowServerBrowser(TObject*) {
     DisclaimerAccepted = true;
     return;
   }
-  if (engine_ != nullptr) engine_->UseServerClient = true;
+  if (Engine() != nullptr) Engine()->UseServerClient = true;
   // No server browser to show yet: the main menu stays usable.
   if (Page != nullptr) Page->Enabled = true;
   PlayMenuSound(default_playlists::kDefOpen);

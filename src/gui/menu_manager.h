@@ -16,7 +16,6 @@
 //
 // Main thread only; GL calls need the device context current.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,7 +26,6 @@
 #include "gui/gui_events.h"
 #include "gui/gui_object.h"
 #include "gui/gui_root_component.h"
-#include "gui/viewer_menus_flush_hook.h"
 #include "platform/gl_texture_support.h"
 
 namespace qorvex {
@@ -42,13 +40,18 @@ class TMenuManager_ConfirmDialog;
 class TMenuManager_DebugWindow;
 class TMenuManager_InputDialog;
 class TMenuManager_MainMenu;
+class TMenuManager_Base;
 class TMenuManager_OpenDialog;
 class TMenuManager_ProgressDialog;
+class TOpenGLRenderWindow;
 class TQorIngame_PictureInfo;
 class TQorSound_Specturm;
-class TQorvexEngine_MultiPlayerGame;
 
-class TQorvexMenuManager : public TViewerMenus, public TViewerMenus_FlushHook {
+namespace viewer {
+class TMainForm;
+}
+
+class TQorvexMenuManager : public TViewerMenus {
  public:
   // "GUIMenu.qtp", looked up without regard to case.
   static constexpr char kSkinPackageName[] = "GUIMenu.qtp";
@@ -65,17 +68,17 @@ class TQorvexMenuManager : public TViewerMenus, public TViewerMenus_FlushHook {
   // "GUIMenu.qtp" from the program's "Data\Textures\", else the storage folder's "Textures\";
   // when neither opens, one red log line and the menus stay untextured. Then the background
   // names and the background choice.
-  void LoadSkin();
+  void LoadSkin() override;
   // Once: builds the pages and dialogs, moves the dialogs into DialogsRoot, makes the log window
   // and moves the lines logged so far into it.
-  void BuildPages();
+  void BuildPages() override;
   // SkinName := Name; every control of both roots (the roots and the list views' cell quads
   // included) takes Name as its texture.
   void SetSkin(const std::string& Name) override;
   std::string GetSkin() override { return SkinName; }
   // Places the pages in the render area iViewPortWidth x iViewPortHeight; nothing before
   // BuildPages.
-  void UpdateLayout();
+  void UpdateLayout() override;
   // Every control of both roots with a language text takes it again.
   void UpdateLanguageTexts() override;
   // A log line "[hh:nn:ss]" in blue and Text in the colour named ColorName (the box's text
@@ -88,13 +91,22 @@ class TQorvexMenuManager : public TViewerMenus, public TViewerMenus_FlushHook {
   // restores the projection). Render draws the menu screen of render modes 2 and 3.
   void BeginOverlay(double DeltaTime, double TotalTime) override;
   void Render(double DeltaTime, double TotalTime);
+  // The seam's frame of render modes 2 and 3: Render (the lists' refresh comes with their pages).
+  void RenderMenus(double DeltaTime, double TotalTime, bool RefreshLists) override;
   void DrawCursor(int32_t X, int32_t Y) override;
   void EndOverlay() override;
-  // The in-game overlay of render mode 4: the dialogs root, and the log window when visible.
-  void RenderDialogs(double DeltaTime, double TotalTime);
-  void RenderLogWindow(double DeltaTime, double TotalTime);
-  bool LogWindowVisible() const;
-  void SetLogWindowVisible(bool Value);
+  // The in-game overlay of render mode 4 at the render window's times: the picture information
+  // (its top edge, nothing while faded out), the dialogs root and the log window.
+  std::optional<float> RenderPictureInfo(double DeltaTime, double TotalTime) override;
+  void RenderDialogs() override;
+  void RenderLogWindow() override;
+  bool LogWindowVisible() override;
+  void SetLogWindowVisible(bool Value) override;
+  TQorSound_Specturm* SpectrumDisplay() override { return Spectrum.get(); }
+  // What scripts reach: the main-menu form for the main menu, the menus root (the Root the
+  // other pages build into) for the others; the main-menu page.
+  TDGL_Framework_GUIObject* MenuPageObject(TScriptMenuPage Page) override;
+  const TMenuManager_Base* MainMenuPage() override;
 
   // Input. Keys and double-clicks go to both roots; a button press or release to MenusRoot,
   // then DialogsRoot, up to the first that takes it (the result); moves to both roots.
@@ -128,13 +140,11 @@ class TQorvexMenuManager : public TViewerMenus, public TViewerMenus_FlushHook {
   void DisclaimerCancelled(TObject* Sender);
   void CloseLogWindow(TObject* Sender);
 
-  // The running engine (not owned), nil outside SetEngine(engine) ... SetEngine(nil).
-  TQorvexEngine_MultiPlayerGame* Engine() const { return engine_; }
-  void SetEngine(TQorvexEngine_MultiPlayerGame* Engine) { engine_ = Engine; }
+  // The main window's host (its close request, the render mode); the running main window and its
+  // render window, nil without one. Engine() (the seam's) is nil until SetEngine.
   TEngineHost& Host() const { return host_; }
-  // Asks the main window to close after the running event (the quit question's Ok); the main
-  // window sets it.
-  std::function<void()> OnCloseMainWindow;
+  static viewer::TMainForm* MainWindow();
+  static TOpenGLRenderWindow* RenderWindow();
 
   GLContextHandle DeviceContext;
   std::unique_ptr<TGLWindowFont> CaptionFont, TextFont, EditFont;
@@ -174,7 +184,6 @@ class TQorvexMenuManager : public TViewerMenus, public TViewerMenus_FlushHook {
   void BuildLogWindow();
 
   TEngineHost& host_;
-  TQorvexEngine_MultiPlayerGame* engine_ = nullptr;
   bool built_ = false;
   bool destroying_ = false;
 };
@@ -182,5 +191,8 @@ class TQorvexMenuManager : public TViewerMenus, public TViewerMenus_FlushHook {
 // The process's menu manager: set by its constructor, nil again once its destructor begins;
 // nil without one.
 TQorvexMenuManager* RunningMenuManager();
+// Makes the main window's menus a menu manager (on the render window's context, with the main
+// window as host); main() calls it before the main window exists.
+void InstallMenuManagerFactory();
 
 }  // namespace qorvex

@@ -1,29 +1,18 @@
 // What binding units read of the running program. The default roots stand for the viewer's
-// running main window and give nil and no-ops where there is none (tools, the server, tests);
-// their menus are the running menu manager's (RunningMenuManager()), none without one;
-// tests and the fuzz target install roots of their own. Each unit adds the members it reads.
+// running main window (viewer::RunningMainForm()) and give nil and no-ops where there is none
+// (tools, the server, tests); tests and the fuzz target install roots of their own. Each unit
+// adds the members it reads.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "core/point.h"
+#include "engine/viewer_menus.h"
 
 namespace qorvex {
 
-class TDGL_Framework_GUIObject;
-class TMenuManager_Base;
 class TQorvexEngine_Base;
-
-// The menu pages that scripts reach, in the order of their "Qor_GUI_Menu_Get..." routines.
-enum class TScriptMenuPage : uint8_t {
-  MainMenu,
-  SinglePlayer,
-  ListServers,
-  OptionsMenu,
-  MultiplayerLobby,
-  IngameMenu,
-};
 
 class TScriptBindingRoots {
  public:
@@ -31,7 +20,7 @@ class TScriptBindingRoots {
 
   // Adds Line to the menu manager's log window in the colour named ColorName ("WHITE", "RED");
   // nothing without menus.
-  virtual void AddLog(const std::string& Line, const std::string& ColorName);
+  virtual void AddLog(const std::string& /*Line*/, const std::string& /*ColorName*/) {}
 
   // The main window's render mode (1 intro, 2 menus, 3 menu only, 4 in game); 0 without one.
   virtual int32_t RenderMode() const { return 0; }
@@ -50,10 +39,12 @@ class TScriptBindingRoots {
 
   // The menu manager's pages, read at each call. The GUI object of Page: the main-menu page's
   // window form, or the Root of one of the other pages (the menus' root); nil without menus.
-  virtual TDGL_Framework_GUIObject* MenuPageObject(TScriptMenuPage Page) const;
+  virtual TDGL_Framework_GUIObject* MenuPageObject(TScriptMenuPage /*Page*/) const {
+    return nullptr;
+  }
   // The main-menu page, whose fonts and skin pool the script-made controls take; nil without
   // menus (they are made without fonts and skin).
-  virtual const TMenuManager_Base* MainMenuPage() const;
+  virtual const TMenuManager_Base* MainMenuPage() const { return nullptr; }
 };
 
 // The installed roots, else the default ones.

@@ -146,19 +146,17 @@ TEST_F(MainMenuTest, ToggleQuitDialogTwiceLeavesThePageUsable) {
 TEST_F(MainMenuTest, CloseWarnsAndAsks) {
   StartMenus();
   manager->UpdateLayout();
-  int CloseRequests = 0;
-  manager->OnCloseMainWindow = [&CloseRequests] { ++CloseRequests; };
   ClickOn(*Page().CloseButton);
   EXPECT_TRUE(MenuSoundPlays(default_playlists::kDefWarning));
   EXPECT_TRUE(Confirm().Form->Visible);
-  EXPECT_EQ(CloseRequests, 0);
+  EXPECT_EQ(host.closeRequests, 0);
   ClickOn(*Confirm().CancelButton);
   EXPECT_TRUE(PageUsable());
-  EXPECT_EQ(CloseRequests, 0);
+  EXPECT_EQ(host.closeRequests, 0);
 
   ClickOn(*Page().CloseButton);
   ClickOn(*Confirm().OkButton);
-  EXPECT_EQ(CloseRequests, 1);
+  EXPECT_EQ(host.closeRequests, 1);
   EXPECT_FALSE(Confirm().Form->Visible);
 }
 
