@@ -360,7 +360,7 @@ void TQorvexMenuManager::RenderMenus(double DeltaTime, double TotalTime, bool) {
 
 std::optional<float> TQorvexMenuManager::RenderPictureInfo(double DeltaTime, double TotalTime) {
   PictureInfo->Render(DeltaTime, TotalTime);
-  if (PictureInfo->Alpha == 0) return std::nullopt;
+  if (PictureInfo->Alpha == 0 || PictureInfo->Lines.empty()) return std::nullopt;
   return PictureInfo->TextY;
 }
 

@@ -96,7 +96,8 @@ class TQorvexMenuManager : public TViewerMenus {
   void DrawCursor(int32_t X, int32_t Y) override;
   void EndOverlay() override;
   // The in-game overlay of render mode 4 at the render window's times: the picture information
-  // (its top edge, nothing while faded out), the dialogs root and the log window.
+  // (its top edge; nothing while it is faded out or has no lines), the dialogs root and the log
+  // window.
   std::optional<float> RenderPictureInfo(double DeltaTime, double TotalTime) override;
   void RenderDialogs() override;
   void RenderLogWindow() override;

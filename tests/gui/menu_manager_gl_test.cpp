@@ -649,5 +649,62 @@ TEST_F(MenuManagerTest, DebugRowsBecomeTheDebugWindowsList) {
   EXPECT_EQ(Debug.ListView->GetItemCount(), 1);
 }
 
+TEST_F(MenuManagerTest, ScriptsReachTheMainMenuFormAndTheMenusRoot) {
+  StartMenus();
+  EXPECT_EQ(manager->MenuPageObject(TScriptMenuPage::MainMenu), manager->MainMenu->Form);
+  for (TScriptMenuPage Page : {TScriptMenuPage::SinglePlayer, TScriptMenuPage::ListServers,
+                               TScriptMenuPage::OptionsMenu, TScriptMenuPage::MultiplayerLobby,
+                               TScriptMenuPage::IngameMenu}) {
+    EXPECT_EQ(manager->MenuPageObject(Page), manager->MenusRoot.get());
+  }
+  EXPECT_EQ(manager->MainMenuPage(), manager->MainMenu.get());
+  EXPECT_EQ(manager->SpectrumDisplay(), manager->Spectrum.get());
+}
+
+TEST_F(MenuDrawingTest, TheGameOverlayDrawsTheDialogsAndTheVisibleLogWindow) {
+  StartMenus();  // no skin: every control in its plain colour
+  manager->ConfirmDialog->ShowMessage("", nullptr);
+  manager->ConfirmDialog->Form->Left = 0;
+  manager->ConfirmDialog->Form->Top = 0;
+  ClearTo(1);
+  manager->BeginOverlay(0.01, 1);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  manager->RenderDialogs();
+  manager->EndOverlay();
+  EXPECT_TRUE(NearRgba(At(15, 27), Rgba{13, 0, 0, 255}, 3));
+
+  manager->ConfirmDialog->Form->Visible = false;
+  manager->LogForm->Top = 0;
+  ClearTo(1);
+  manager->BeginOverlay(0.01, 1);
+  manager->RenderLogWindow();
+  manager->EndOverlay();
+  EXPECT_TRUE(NearRgba(At(15, 27), Rgba{255, 0, 0, 255}, 2));  // hidden: nothing drawn
+  manager->SetLogWindowVisible(true);
+  EXPECT_TRUE(manager->LogWindowVisible());
+  manager->BeginOverlay(0.01, 1);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  manager->RenderLogWindow();
+  manager->EndOverlay();
+  EXPECT_FALSE(NearRgba(At(15, 27), Rgba{255, 0, 0, 255}, 2));
+}
+
+TEST_F(MenuDrawingTest, ThePictureInformationGivesItsTopEdgeWhileItShows) {
+  StartMenus();
+  // Nothing to show before a text.
+  manager->BeginOverlay(0, 10);
+  EXPECT_EQ(manager->RenderPictureInfo(0.01, 10), std::nullopt);
+  manager->SetText("A comment");
+  // The fade starts at the next drawing and shows the text a second later.
+  EXPECT_EQ(manager->RenderPictureInfo(0.01, 10.5), std::nullopt);
+  const std::optional<float> Top = manager->RenderPictureInfo(0.01, 12);
+  manager->EndOverlay();
+  ASSERT_TRUE(Top.has_value());
+  EXPECT_EQ(*Top, manager->PictureInfo->TextY);
+  EXPECT_LT(*Top, static_cast<float>(kHeight));
+}
+
 }  // namespace
 }  // namespace qorvex
