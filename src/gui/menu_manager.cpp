@@ -205,6 +205,8 @@ TQorvexMenuManager::~TQorvexMenuManager() {
 }
 
 void TQorvexMenuManager::LoadSkin() {
+  BackgroundNames.clear();
+  BackgroundChoice = -1;
   const std::string& StorageTextures = UseApplicationFolder ? TexturesFolder : UserTexturesFolder;
   std::optional<std::string> Found = FindFileIgnoringCase(TexturesFolder, kSkinPackageName);
   if (!Found) Found = FindFileIgnoringCase(StorageTextures, kSkinPackageName);
@@ -215,15 +217,12 @@ void TQorvexMenuManager::LoadSkin() {
   }
   SkinPool->Quality = 1.0f;
   SkinPool->ReloadTextures();
-  BackgroundNames.clear();
   for (const std::string& Name : SkinPool->TextureNames) {
     if (StartsWithIgnoringCase(Name, kBackgroundPrefix)) BackgroundNames.push_back(Name);
   }
-  if (BackgroundNames.empty()) {
-    BackgroundChoice = -1;
-  } else if (BackgroundNames.size() == 1) {
+  if (BackgroundNames.size() == 1) {
     BackgroundChoice = 0;
-  } else {
+  } else if (BackgroundNames.size() > 1) {
     BackgroundChoice = static_cast<int32_t>(BackgroundRandom.NextBelow(static_cast<uint32_t>(BackgroundNames.size())));
   }
 }

@@ -185,6 +185,13 @@ TEST_F(MenuManagerTest, BackgroundChoiceWithNoneOrOne) {
   manager->LoadSkin();
   EXPECT_EQ(manager->BackgroundNames, std::vector<std::string>{"background"});
   EXPECT_EQ(manager->BackgroundChoice, 0);
+  // A skin that no longer opens leaves no picture of the old one.
+  std::ofstream(folders.Textures() / "GUIMenu.qtp", std::ios::binary | std::ios::trunc) << "broken";
+  testing::internal::CaptureStderr();
+  manager->LoadSkin();
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(manager->BackgroundNames.empty());
+  EXPECT_EQ(manager->BackgroundChoice, -1);
 }
 
 TEST_F(MenuManagerTest, BuildPagesMakesTheDialogsAndTheLogWindow) {
