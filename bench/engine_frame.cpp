@@ -99,6 +99,9 @@ struct TScene {
   }
 
   void BareFrame() {
+    // A fresh depth buffer, as the engine's frame has: otherwise from the second frame on every
+    // triangle fails the depth test against itself and nothing is drawn.
+    glClear(GL_DEPTH_BUFFER_BIT);
     Host.SetupProjection(-1, -1);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(CameraMatrix.data());
