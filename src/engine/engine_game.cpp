@@ -580,9 +580,13 @@ void TQorvexEngine_Game::MovePlayer(double Delta, double Total) {
       throw;
     }
     UsePlayerActor();
-    if (Room != nullptr && Room->LevelRoomState == kRoomVisible) {
+    // The light list is refilled every frame, also while the room is not seen, so that it never
+    // keeps a light a script freed meanwhile; the colour comes from a visible room only.
+    if (Room == nullptr) {
+      Bot.Lights.clear();
+    } else {
       GatherLights(Bot.Position, Colour, Room, &Bot.Lights);
-      Bot.Color = ColourOf(Colour);
+      if (Room->LevelRoomState == kRoomVisible) Bot.Color = ColourOf(Colour);
     }
     Bot.Model->SetAnimation(ChooseAnimation(Bot), false);
   }

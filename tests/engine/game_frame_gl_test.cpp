@@ -305,6 +305,32 @@ TEST_F(GameFrameGl, BotColoursComeFromTheLightsOnlyInVisibleRooms) {
   }
 }
 
+TEST_F(GameFrameGl, ABotsLightListDropsLightsFreedWhileItsRoomWasNotSeen) {
+  Load(8);
+  Spread();
+  TLevelRoom& Room = test::WalkRoom(engine_->Level());
+  Room.LevelRoomState = 2;
+  engine_->MovePlayer(kFrame, total_ += kFrame);
+  bool Lit = false;
+  for (int Index = 0; Index < bots().Count(); ++Index) Lit = Lit || !bot(Index).Lights.empty();
+  ASSERT_TRUE(Lit);
+
+  // A script frees the room's lights while the room is out of sight.
+  const TVec3f Marker{0.25f, 0.5f, 0.75f};
+  for (int Index = 0; Index < bots().Count(); ++Index) bot(Index).Color = Marker;
+  Room.LevelRoomState = 0;
+  Room.Lights->Children.Clear(true);
+  FlushFreedNodes();
+  engine_->MovePlayer(kFrame, total_ += kFrame);
+  Room.LevelRoomState = 2;
+  for (int Index = 0; Index < bots().Count(); ++Index) {
+    EXPECT_TRUE(bot(Index).Lights.empty()) << Index;
+    EXPECT_EQ(bot(Index).Color, Marker) << Index;  // no colour from a room not seen
+    engine_->DrawBot(&bot(Index), total_);        // lit by no freed light (ASan)
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // --- CheckActorCollision --------------------------------------------------------------------
 
 class ActorCollisionGl : public GameFrameGl {
