@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "script/instruction.h"
 #include "script/operators.h"
@@ -392,7 +393,8 @@ template <bool Settled>
 // The values a settled for loop reads and writes, when every one of them is a plain 32-bit
 // integer (no TypeRef), with the operands of its three steps: the count step (X, Y, Z, W as in
 // CountStep; one global for GlobalCountStep), the compare at the head it jumps back to, which
-// goes on into the body, and the accumulation of the body (Z := X +/- Y). Several of them may be one record (aliases).
+// goes on into the body, and the accumulation of the body (Z := X +/- Y). Several of them may be
+// one record (aliases).
 struct TIntegerLoop {
   TQorScript_Value* CountOld;
   TQorScript_Value* CountFrom;
@@ -430,7 +432,8 @@ inline bool FindIntegerLoop(TQorScript_Stack& Stack, const TQorScript_RunStep* S
   const int64_t Top = Stack.Top;
   const TQorScript_RunStep* C = Steps + Count;
   if (C->Kind == RunStep::GlobalCountStep) {
-    Loop.CountOld = Loop.CountFrom = Loop.CountTo = Loop.CountBound = IntegerPlace(Stack, C[0].A, Top);
+    TQorScript_Value* Counter = IntegerPlace(Stack, C[0].A, Top);
+    Loop.CountOld = Loop.CountFrom = Loop.CountTo = Loop.CountBound = Counter;
   } else {
     Loop.CountOld = IntegerPlace(Stack, SlotAddress(C[0], Top), Top);
     Loop.CountFrom = IntegerPlace(Stack, SlotAddress(C[1], Top + 1), Top);
