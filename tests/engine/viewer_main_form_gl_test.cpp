@@ -214,6 +214,8 @@ TEST_P(MainFormMenusFirst, ModeTwoWithTheMenuMusicAndNeverTheIntroMusic) {
   EXPECT_TRUE(Harness.StreamPlays(std::string(playlists::kMenuMusic)));
   EXPECT_FALSE(Harness.StreamStarted(std::string(playlists::kIntroMusic)));
   EXPECT_FALSE(Form.Engine()->LevelIsLoaded);
+  // Each status after the context was made drew the loading screen, and nothing else did.
+  EXPECT_EQ(Form.GLRender().FrameCount(), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(IntroMissingOrSkipped, MainFormMenusFirst, testing::Bool());
