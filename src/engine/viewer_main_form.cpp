@@ -57,8 +57,9 @@ constexpr char kScreenshotExtension[] = ".jpg";
 constexpr double kShortFrame = 0.0083;
 // Progress keeps the connection alive at most once a second (a day is 1.0).
 constexpr double kKeepAliveInterval = 1.0 / 86400.0;
-constexpr int32_t kErrorLogCodeFirstConnect = 21;
-constexpr int32_t kErrorLogCodeLastConnect = 36;
+// Codes of the client's connection failures: shown in the server browser, not the log window.
+constexpr int32_t kFirstConnectionError = 21;
+constexpr int32_t kLastConnectionError = 36;
 // The path-node editor's cross: half its length and its width, pixels.
 constexpr float kCrossHalf = 20;
 constexpr float kCrossWidth = 2;
@@ -426,7 +427,7 @@ void TMainForm::EngineError(TObject* /*Sender*/, int32_t Code, const std::string
   const std::string Line = Value.empty() ? Text : Text + " (Value: " + Value + ")";
   AddLog(Line, "RED");
   if (menus_) {
-    if (Code >= kErrorLogCodeFirstConnect && Code <= kErrorLogCodeLastConnect)
+    if (Code >= kFirstConnectionError && Code <= kLastConnectionError)
       menus_->ShowConnectMessage(Line, true);
     else
       menus_->SetLogWindowVisible(true);
