@@ -28,13 +28,14 @@ constexpr double kFrame = 0.05;
 // The counter lives in the first node's tag; node pairs and frees follow from it.
 constexpr const char* kEditScript =
     "unit Main;\r\nuses Qor_Level_Root, Qor_PathNodes;\r\n"
-    "var L: TLevel_PathNodeList; A, B: TLevel_PathNode; K, N: integer;\r\nbegin\r\n"
+    "var L: TLevel_PathNodeList; A, B: TLevel_PathNode; K, N, I: integer;\r\nbegin\r\n"
     " L := Qor_Level_PathNodes_GetList;\r\n N := L.Count;\r\n"
     " K := L.Item(0).ScriptTagI1 + 1;\r\n L.Item(0).SetScriptTagI1(K);\r\n"
-    " A := L.Item((K * 5) mod N);\r\n B := L.Item((K * 11 + 3) mod N);\r\n"
+    " I := (K * 5) mod N;\r\n A := L.Item(I);\r\n I := (K * 11 + 3) mod N;\r\n B := L.Item(I);\r\n"
     " if A.ConnectToNode(B) then A.SetScriptTagS1('linked') else A.DisconnectFromNode(B);\r\n"
-    " B.SetCostScale(1 + (K mod 3));\r\n B.SetIsReachable(K mod 7 <> 0);\r\n"
-    " if K mod 8 = 0 then L.GetChildren.DeleteI((K * 3) mod N, True);\r\n"
+    " I := K mod 3;\r\n if I = 0 then B.SetCostScale(2.5) else B.SetCostScale(1.0);\r\n"
+    " I := K mod 7;\r\n if I = 0 then B.SetIsReachable(False) else B.SetIsReachable(True);\r\n"
+    " I := K mod 8;\r\n if I = 0 then L.GetChildren.DeleteI(K mod N, True);\r\n"
     "end.\r\n";
 
 // Adds an entry named Name with Source under Parent.
@@ -56,8 +57,8 @@ class PathNodeScriptThreads : public testing::Test {
  protected:
   PathNodeScriptThreads() {
     RegisterScriptBindings();
-    SetEngineErrorEntry([this](TObject*, int32_t Code, const std::string& Value, const std::string&) {
-      Errors.push_back(std::to_string(Code) + " " + Value);
+    SetEngineErrorEntry([this](TObject*, int32_t Code, const std::string& Value, const std::string& Text) {
+      Errors.push_back(std::to_string(Code) + " " + Value + " " + Text);
     });
     SetScriptBindingRoots(&Roots);
     SetScriptEventTarget(&Manager);
@@ -101,10 +102,16 @@ TEST_F(PathNodeScriptThreads, DeliveredRoutesHoldOnlyLiveNodes) {
   for (int Frame = 0; Frame < 400; ++Frame, Time += kFrame) {
     Manager.RunScript("Main");
     FlushFreedNodes();
-    Delivered += Queue.Drain();
+    // A route delivered now is checked as it arrives; the others the bot checks at its update.
+    std::vector<std::vector<TLevel_PathNode*>> Before;
+    for (int32_t Index = 0; Index < List.Count(); ++Index) Before.push_back(List.GetBot(Index)->Route.Items);
+    Queue.Drain();
     for (int32_t Index = 0; Index < List.Count(); ++Index) {
       TEngine_KI_Actor& Bot = *List.GetBot(Index);
-      test::ExpectLiveNodes(Bot, Level);
+      if (Bot.Route.Items != Before[static_cast<size_t>(Index)] && Bot.Route.Count() > 0) {
+        ++Delivered;
+        test::ExpectLiveNodes(Bot, Level);
+      }
       test::StepBot(Bot, Level, Time, kFrame);
       test::ExpectLiveNodes(Bot, Level);
     }

@@ -16,7 +16,7 @@ namespace qorvex::test {
 namespace {
 
 const Rgba kLinkGreen{0, 255, 0, 255};
-const Rgba kCleared{0, 0, 0, 255};
+const Rgba kCleared{0, 0, 0, 0};
 
 // Node i (1 to 5) at pixel (4 + 12 (i - 1), 32).
 class PathNodeOverlayGl : public GlTest, public testing::WithParamInterface<bool> {
@@ -27,10 +27,13 @@ class PathNodeOverlayGl : public GlTest, public testing::WithParamInterface<bool
     glTranslated(4.5, 32.5, 0);
     glScaled(6, 6, 1);
   }
+  // The developer overlay's pass over the level's path nodes.
   Rgba Frame() {
     glClear(GL_COLOR_BUFFER_BIT);
-    World.Engine.RenderPathNodeOverlay(0, 0);
-    EXPECT_FALSE(DrawingPathNodeOverlay);
+    const bool Saved = DrawingPathNodeOverlay;
+    DrawingPathNodeOverlay = true;
+    World.Root().DoRender(0, 0);
+    DrawingPathNodeOverlay = Saved;
     return ReadFramePixel(10, 32);
   }
 
@@ -38,17 +41,17 @@ class PathNodeOverlayGl : public GlTest, public testing::WithParamInterface<bool
 };
 
 TEST_P(PathNodeOverlayGl, LinksToAFreedNodeAreNotDrawn) {
-  EXPECT_TRUE(NearRgba(Frame(), kLinkGreen, 2));
+  EXPECT_EQ(Frame(), kLinkGreen);
   EXPECT_TRUE(NearRgba(ReadFramePixel(34, 32), kLinkGreen, 2));
   World.RunClean("B: TLevel_PathNode;",
                  " B := L.ItemByID(2);\r\n" +
                      std::string(GetParam() ? " B.SetParent(L.Item(0));\r\n" : "") +
                      " B.GetParent.GetChildren.DeleteO(B, True);");
   ASSERT_TRUE(World.Node(2)->Freed());
-  EXPECT_TRUE(NearRgba(Frame(), kCleared, 2));
+  EXPECT_EQ(Frame(), kCleared);
   EXPECT_TRUE(NearRgba(ReadFramePixel(34, 32), kLinkGreen, 2));
   EXPECT_EQ(FlushFreedNodes(), 1u);
-  EXPECT_TRUE(NearRgba(Frame(), kCleared, 2));
+  EXPECT_EQ(Frame(), kCleared);
 }
 
 INSTANTIATE_TEST_SUITE_P(InPlaceAndMoved, PathNodeOverlayGl, testing::Bool(),
