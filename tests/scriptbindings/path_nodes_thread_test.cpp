@@ -105,6 +105,9 @@ TEST_F(PathNodeScriptThreads, DeliveredRoutesHoldOnlyLiveNodes) {
     // A route delivered now is checked as it arrives; the others the bot checks at its update.
     std::vector<std::vector<TLevel_PathNode*>> Before;
     for (int32_t Index = 0; Index < List.Count(); ++Index) Before.push_back(List.GetBot(Index)->Route.Items);
+    // Searches run on through three frames of edits; the fourth waits for them, so that routes
+    // arrive however slow the machine is.
+    if (Frame % 4 == 3) test::WaitForSearches(Queue);
     Queue.Drain();
     for (int32_t Index = 0; Index < List.Count(); ++Index) {
       TEngine_KI_Actor& Bot = *List.GetBot(Index);
