@@ -62,14 +62,8 @@ TEST(BotsDeclarations, RowsAreThePartsNamesKindsAndOrder) {
   for (const char* Flag : Flags) Expected.push_back("TQor_Bot.Set" + std::string(Flag) + "(boolean)");
   Expected.emplace_back("TQor_Bot.ScriptOnHandle(): string");
   Expected.emplace_back("TQor_Bot.SetScriptOnHandle(string)");
-  const TScriptBindingUnit& Unit = BotsBindingUnit();
-  EXPECT_EQ(Unit.BindingName, "Qor_Script_inc_Bots");
-  EXPECT_EQ(Unit.ScriptUnitName, "Qor_Bots");
-  EXPECT_FALSE(Unit.RegistersSource());
-  std::vector<std::string> Rows;
-  for (const TScriptBindingRow& Row : Unit.Rows) Rows.push_back(RowSignature(Row));
-  EXPECT_EQ(Rows, Expected);
-  EXPECT_EQ(Rows.size(), 26u);
+  EXPECT_EQ(Expected.size(), 26u);
+  ExpectUnitRows(BotsBindingUnit(), "Qor_Script_inc_Bots", "Qor_Bots", Expected);
   EXPECT_STREQ(TEngine_KI_List::StaticScriptClass().Name, "TQor_BotList");
   EXPECT_STREQ(TEngine_KI_Actor::StaticScriptClass().Name, "TQor_Bot");
 }

@@ -67,4 +67,14 @@ float SingleResult(const TCallOutcome& Outcome) {
   return static_cast<float>(TScriptHostCell(Outcome.Result.Get(), -1).Float());
 }
 
+void ExpectUnitRows(const TScriptBindingUnit& Unit, const std::string& BindingName,
+                    const std::string& ScriptUnitName, const std::vector<std::string>& Expected) {
+  EXPECT_EQ(Unit.BindingName, BindingName);
+  EXPECT_EQ(Unit.ScriptUnitName, ScriptUnitName);
+  EXPECT_FALSE(Unit.RegistersSource());
+  std::vector<std::string> Rows;
+  for (const TScriptBindingRow& Row : Unit.Rows) Rows.push_back(RowSignature(Row));
+  EXPECT_EQ(Rows, Expected);
+}
+
 }  // namespace qorvex::test

@@ -60,5 +60,9 @@ TScriptObject* ResultObject(const TCallOutcome& Outcome);
 // A routine's integer (or Boolean) and single results.
 int64_t IntegerResult(const TCallOutcome& Outcome);
 float SingleResult(const TCallOutcome& Outcome);
+// Unit registers under its two names without declaration text and its rows are Expected
+// (RowSignature), in order.
+void ExpectUnitRows(const TScriptBindingUnit& Unit, const std::string& BindingName,
+                    const std::string& ScriptUnitName, const std::vector<std::string>& Expected);
 
 }  // namespace qorvex::test

@@ -81,14 +81,8 @@ TEST(PathNodesDeclarations, RowsAreThePartsNamesKindsAndOrder) {
         "TLevel_PathNode.ReachableAdd(TLevel_PathNode): boolean"}) {
     Expected.emplace_back(Row);
   }
-  const TScriptBindingUnit& Unit = PathNodesBindingUnit();
-  EXPECT_EQ(Unit.BindingName, "Qor_Script_inc_Level_Pathnode");
-  EXPECT_EQ(Unit.ScriptUnitName, "Qor_PathNodes");
-  EXPECT_FALSE(Unit.RegistersSource());
-  std::vector<std::string> Rows;
-  for (const TScriptBindingRow& Row : Unit.Rows) Rows.push_back(RowSignature(Row));
-  EXPECT_EQ(Rows, Expected);
-  EXPECT_EQ(Rows.size(), 68u);
+  EXPECT_EQ(Expected.size(), 68u);
+  ExpectUnitRows(PathNodesBindingUnit(), "Qor_Script_inc_Level_Pathnode", "Qor_PathNodes", Expected);
 }
 
 TEST(PathNodesDeclarations, TheListIsANodeAndThePathNodeAMarkerOfTheTree) {
