@@ -152,7 +152,6 @@ class TLevel_RootObject : public TObject, public TScriptObject {
   virtual void FreedThroughTree() {}
 
  public:
-
   TLevel_ObjectList Children{this};
   uint8_t BoundsVisible = 0;
   std::unique_ptr<TQorvex_Collision_Base> Collision;
