@@ -7,6 +7,7 @@
 #include "core/process_startup.h"
 #include "engine/shader_list.h"
 #include "engine/viewer_main_form.h"
+#include "gui/menu_manager.h"
 #include "platform/command_line.h"
 #include "script/script_manager.h"
 #include "scriptbindings/script_bindings.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   qorvex::InstallPlaylistFactories(Startup);
   Startup.Start(qorvex::TProgramKind::Viewer);
   qorvex::RegisterScriptBindings();
+  qorvex::InstallMenuManagerFactory();
 
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::cerr << SDL_GetError() << '\n';

@@ -1,0 +1,199 @@
+#pragma once
+// TQorvexMenuManager: the viewer's whole menu system behind the TViewerMenus seam. It owns the
+// three window fonts, the two GUI roots (MenusRoot: every page and the log window; DialogsRoot:
+// the four dialogs, drawn over the pages), the menu skin's texture pool, every page, dialog and
+// overlay (the picture information, the debug window), the spectrum display and the log window. The main window makes it once with the
+// render window's context and calls LoadSkin, BuildPages and SetSkin("skin1") in that order;
+// afterwards it hands it the window's input and lets it draw the menus each frame.
+//
+// Pages reach the manager through their Manager pointer: the page members, the roots, AddLog,
+// SkinName and the accessors below. Pages are built once by BuildPages; until then (and for
+// calls made between construction and BuildPages) every operation skips them.
+//
+// Destruction: RunningMenuManager() is cleared first and the log box detached (later lines go to
+// standard error only); then the pages and dialogs, the roots with their controls (the freed
+// controls flushed), the skin pool and the fonts last.
+//
+// Main thread only; GL calls need the device context current.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/random_generator.h"
+#include "engine/viewer_menus.h"
+#include "gui/gui_events.h"
+#include "gui/gui_object.h"
+#include "gui/gui_root_component.h"
+#include "platform/gl_texture_support.h"
+
+namespace qorvex {
+
+class TDGL_Framework_Button;
+class TDGL_Framework_Form;
+class TDGL_Framework_Textbox;
+class TEngineHost;
+class TGLWindowFont;
+class TLevel_TexturePoolEntry;
+class TMenuManager_ConfirmDialog;
+class TMenuManager_DebugWindow;
+class TMenuManager_InputDialog;
+class TMenuManager_MainMenu;
+class TMenuManager_Base;
+class TMenuManager_OpenDialog;
+class TMenuManager_ProgressDialog;
+class TOpenGLRenderWindow;
+class TQorIngame_PictureInfo;
+class TQorSound_Specturm;
+
+namespace viewer {
+class TMainForm;
+}
+
+class TQorvexMenuManager : public TViewerMenus {
+ public:
+  // "GUIMenu.qtp", looked up without regard to case.
+  static constexpr char kSkinPackageName[] = "GUIMenu.qtp";
+  // The log box keeps at most this many lines plus the newest.
+  static constexpr size_t kMaxLogLines = 200;
+
+  // Create: the fonts, the roots, an empty skin pool, the pages and dialogs, the spectrum
+  // display (inactive, hidden); reseeds the process's random generator; loads the two playlist
+  // packages into MenuSoundsPlaylists and GameMusicPlaylists when those exist. Host is kept for
+  // Host() and outlives the manager.
+  TQorvexMenuManager(GLContextHandle DeviceContext, TEngineHost& Host);
+  ~TQorvexMenuManager() override;
+
+  // "GUIMenu.qtp" from the program's "Data\Textures\", else the storage folder's "Textures\";
+  // when neither opens, one red log line and the menus stay untextured. Then the background
+  // names and the background choice.
+  void LoadSkin() override;
+  // Once: builds the pages and dialogs, moves the dialogs into DialogsRoot, makes the log window
+  // and moves the lines logged so far into it.
+  void BuildPages() override;
+  // SkinName := Name; every control of both roots (the roots and the list views' cell quads
+  // included) takes Name as its texture.
+  void SetSkin(const std::string& Name) override;
+  std::string GetSkin() override { return SkinName; }
+  // Places the pages in the render area iViewPortWidth x iViewPortHeight; nothing before
+  // BuildPages.
+  void UpdateLayout() override;
+  // Every control of both roots with a language text takes it again.
+  void UpdateLanguageTexts() override;
+  // A log line "[hh:nn:ss]" in blue and Text in the colour named ColorName (the box's text
+  // colour for ""), also on standard error as "[hh:nn:ss] Text"; before BuildPages it waits in
+  // PendingLog, once destruction began it goes to standard error only.
+  void AddLog(const std::string& Text, const std::string& ColorName) override;
+
+  // Drawing. BeginOverlay pushes the model-view matrix and sets the 2D state over the render
+  // area; EndOverlay restores culling, texturing, the depth test and the matrix (the frame loop
+  // restores the projection). Render draws the menu screen of render modes 2 and 3.
+  void BeginOverlay(double DeltaTime, double TotalTime) override;
+  void Render(double DeltaTime, double TotalTime);
+  // The seam's frame of render modes 2 and 3: Render (the lists' refresh comes with their pages).
+  void RenderMenus(double DeltaTime, double TotalTime, bool RefreshLists) override;
+  void DrawCursor(int32_t X, int32_t Y) override;
+  void EndOverlay() override;
+  // The in-game overlay of render mode 4 at the render window's times: the picture information
+  // (its top edge; nothing while it is faded out or has no lines), the dialogs root and the log
+  // window.
+  std::optional<float> RenderPictureInfo(double DeltaTime, double TotalTime) override;
+  void RenderDialogs() override;
+  void RenderLogWindow() override;
+  bool LogWindowVisible() override;
+  void SetLogWindowVisible(bool Value) override;
+  TQorSound_Specturm* SpectrumDisplay() override { return Spectrum.get(); }
+  // What scripts reach: the main-menu form for the main menu, the menus root (the Root the
+  // other pages build into) for the others; the main-menu page.
+  TDGL_Framework_GUIObject* MenuPageObject(TScriptMenuPage Page) override;
+  const TMenuManager_Base* MainMenuPage() override;
+
+  // Input. Keys and double-clicks go to both roots; a button press or release to MenusRoot,
+  // then DialogsRoot, up to the first that takes it (the result); moves to both roots.
+  void KeyDown(uint16_t Key, TShiftState Shift);
+  void KeyUp(uint16_t Key, TShiftState Shift);
+  void KeyPress(char Key);
+  void DblClick();
+  bool MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  bool MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void MouseMove(TShiftState Shift, int32_t X, int32_t Y);
+  // The wheel in the menus: DialogsRoot first, then MenusRoot; whether one took it.
+  bool MouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y);
+  // Escape in the menus: nothing while a confirm dialog shows, else "Menu_Def_Warning" and the
+  // quit question.
+  void EscapePressed();
+
+  // The seam's picture information (none: the lines fade out) and debug window (DebugRows
+  // become its list, then it is drawn at the render window's times).
+  void SetText(const std::optional<std::string>& Text) override;
+  void RenderDebugWindow() override;
+  // The seam's progress dialog, text font and frame-loop flush.
+  bool SetProgress(const std::string& Caption, int32_t Percent) override;
+  void SetProgressCaption(const std::string& Caption) override;
+  void HideProgress() override;
+  TGLWindowFont* MenuTextFont() override { return TextFont.get(); }
+  void FlushFreedControls() override;
+
+  // Handlers. "Join Game": the multiplayer warning until it was accepted, then the multiplayer
+  // flag on (the main-menu form enabled again: there is no server browser to show).
+  void ShowServerBrowser(TObject* Sender);
+  void DisclaimerCancelled(TObject* Sender);
+  void CloseLogWindow(TObject* Sender);
+
+  // The main window's host (its close request, the render mode); the running main window and its
+  // render window, nil without one. Engine() (the seam's) is nil until SetEngine.
+  TEngineHost& Host() const { return host_; }
+  static viewer::TMainForm* MainWindow();
+  static TOpenGLRenderWindow* RenderWindow();
+
+  GLContextHandle DeviceContext;
+  std::unique_ptr<TGLWindowFont> CaptionFont, TextFont, EditFont;
+  int32_t CursorX = 0;
+  int32_t CursorY = 0;
+  std::unique_ptr<TLevel_TexturePoolEntry> SkinPool;
+  // The skin's textures whose names begin with "background", in pool order.
+  std::vector<std::string> BackgroundNames;
+  // Index into BackgroundNames; -1 for none.
+  int32_t BackgroundChoice = -1;
+  // Draws the background choice; seeded from the clock.
+  TRandomGenerator BackgroundRandom;
+  TGuiObjectPtr<TDGL_Framework_GUIRootComponent> MenusRoot;
+  TGuiObjectPtr<TDGL_Framework_GUIRootComponent> DialogsRoot;
+  // Children of MenusRoot; nil before BuildPages.
+  TDGL_Framework_Form* LogForm = nullptr;
+  TDGL_Framework_Textbox* LogBox = nullptr;
+  TDGL_Framework_Button* LogCloseButton = nullptr;
+  std::unique_ptr<TMenuManager_MainMenu> MainMenu;
+  std::unique_ptr<TMenuManager_InputDialog> InputDialog;
+  std::unique_ptr<TMenuManager_ProgressDialog> ProgressDialog;
+  std::unique_ptr<TMenuManager_ConfirmDialog> ConfirmDialog;
+  std::unique_ptr<TMenuManager_OpenDialog> OpenDialog;
+  std::unique_ptr<TMenuManager_DebugWindow> DebugWindow;
+  // Drawn by the frame loop over the game view, with CaptionFont.
+  std::unique_ptr<TQorIngame_PictureInfo> PictureInfo;
+  std::unique_ptr<TQorSound_Specturm> Spectrum;
+  std::string SkinName = kDefaultMenuSkin;
+  // Lines logged before the log window exists; gone (nil) once BuildPages moved them.
+  std::unique_ptr<std::vector<std::string>> PendingLog;
+  bool DisclaimerAccepted = false;
+
+ private:
+  // Whether a confirm dialog shows.
+  bool ConfirmShowing() const;
+  // The log window (step 7 of BuildPages).
+  void BuildLogWindow();
+
+  TEngineHost& host_;
+  bool built_ = false;
+  bool destroying_ = false;
+};
+
+// The process's menu manager: set by its constructor, nil again once its destructor begins;
+// nil without one.
+TQorvexMenuManager* RunningMenuManager();
+// Makes the main window's menus a menu manager (on the render window's context, with the main
+// window as host); main() calls it before the main window exists.
+void InstallMenuManagerFactory();
+
+}  // namespace qorvex

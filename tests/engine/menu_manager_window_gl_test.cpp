@@ -1,0 +1,129 @@
+// The menu manager in the main window, in process on SDL's offscreen driver with the shipped
+// skin: the start-up makes it through its factory, the menus draw, the quit question closes the
+// window through the loop, errors and progress reach the log window and the progress dialog.
+#include "main_form_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/engine_options.h"
+#include "core/texture_pool_entry.h"
+#include "engine/engine_multiplayer_game.h"
+#include "engine/viewer_main_form.h"
+#include "gui/button.h"
+#include "gui/form.h"
+#include "gui/main_menu.h"
+#include "gui/menu_confirm_dialog.h"
+#include "gui/menu_manager.h"
+#include "gui/menu_progress_dialog.h"
+#include "gui/progress_bar.h"
+#include "gui/scroll_box.h"
+#include "gui/text_box.h"
+#include "platform/opengl_render_window.h"
+
+namespace qorvex {
+namespace {
+
+using test::MainFormHarness;
+using viewer::TMainForm;
+
+// The main window started with the menu manager's factory and "-skipintro".
+class MenuManagerWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    InstallMenuManagerFactory();
+    Harness.SetParameters({"-skipintro"});
+  }
+  TMainForm& Start() {
+    TMainForm& Form = Harness.Start();
+    Manager = dynamic_cast<TQorvexMenuManager*>(Form.Menus());
+    return Form;
+  }
+  // A left click at the centre of Control through the manager's input.
+  void ClickOn(const TDGL_Framework_GUIObject& Control) const {
+    const TGuiRect Rect = Control.GetAbsoluteRect();
+    const auto X = static_cast<int32_t>((Rect.Left + Rect.Right) / 2);
+    const auto Y = static_cast<int32_t>((Rect.Top + Rect.Bottom) / 2);
+    Manager->MouseDown(TMouseButton::mbLeft, ssLeft, X, Y);
+    Manager->MouseUp(TMouseButton::mbLeft, TShiftState(), X, Y);
+  }
+
+  MainFormHarness Harness;
+  TQorvexMenuManager* Manager = nullptr;
+};
+
+TEST_F(MenuManagerWindowTest, TheStartUpMakesTheManagerWithTheShippedSkin) {
+  TMainForm& Form = Start();
+  ASSERT_NE(Manager, nullptr);
+  EXPECT_EQ(RunningMenuManager(), Manager);
+  EXPECT_EQ(Harness.Menus(), nullptr);  // the recording stand-in was not made
+  EXPECT_EQ(Manager->Engine(), Form.Engine());
+  EXPECT_EQ(&Manager->Host(), &Form);
+  EXPECT_EQ(TQorvexMenuManager::MainWindow(), &Form);
+  EXPECT_EQ(TQorvexMenuManager::RenderWindow(), &Form.GLRender());
+  EXPECT_TRUE(Manager->SkinPool->IsOpen);
+  // The stored menu skin (default "skin2") applied after the start-up's "skin1".
+  EXPECT_EQ(Manager->SkinName, "skin2");
+  EXPECT_EQ(Manager->MainMenu->CloseButton->TextureName, "skin2");
+  EXPECT_EQ(Manager->LogBox->Box->Lines.Count(), 0u);
+  EXPECT_FALSE(MenuSoundsPlaylists->Playlists.empty());
+  EXPECT_EQ(Form.RenderMode(), 2);
+
+  // A frame of the menus shows the captions inside the main-menu form.
+  const int Height = iViewPortHeight;
+  ASSERT_GT(Height, 240);
+  EXPECT_EQ(Manager->MainMenu->Form->Left, 40);
+  EXPECT_EQ(Manager->MainMenu->Form->Top, static_cast<float>(Height - 240));
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  Manager->RenderMenus(0.01, 1, true);
+  std::vector<uint8_t> Pixels(static_cast<size_t>(165 * 150 * 4));
+  glReadPixels(60, 40 + 10, 165, 150, GL_RGBA, GL_UNSIGNED_BYTE, Pixels.data());
+  int Lit = 0;
+  for (size_t Index = 0; Index < Pixels.size(); Index += 4) Lit += Pixels[Index] + Pixels[Index + 1] > 100;
+  EXPECT_GT(Lit, 50);
+
+  Harness.Destroy();
+  EXPECT_EQ(RunningMenuManager(), nullptr);
+}
+
+TEST_F(MenuManagerWindowTest, CloseAndOkEndTheRunThroughTheLoop) {
+  TMainForm& Form = Start();
+  ASSERT_NE(Manager, nullptr);
+  ClickOn(*Manager->MainMenu->CloseButton);
+  ASSERT_TRUE(Manager->ConfirmDialog->Form->Visible);
+  ClickOn(*Manager->ConfirmDialog->OkButton);
+  // Served by the loop, not inside the click: the window and its menus still stand.
+  EXPECT_FALSE(Form.Terminated());
+  EXPECT_EQ(RunningMenuManager(), Manager);
+  EXPECT_EQ(Form.Run(), 0);
+  EXPECT_TRUE(std::filesystem::exists(Harness.ConfigFile("config.ini")));
+}
+
+TEST_F(MenuManagerWindowTest, AnEngineErrorShowsARedLineInTheLogWindow) {
+  TMainForm& Form = Start();
+  ASSERT_NE(Manager, nullptr);
+  Form.EngineError(nullptr, 1, "", "Something failed");
+  ASSERT_EQ(Manager->LogBox->Box->Lines.Count(), 1u);
+  EXPECT_NE(Manager->LogBox->Box->Lines[0].find("[/COLOR=RED\\][/TEXT\\]Something failed"), std::string::npos);
+  EXPECT_TRUE(Manager->LogWindowVisible());
+}
+
+TEST_F(MenuManagerWindowTest, ProgressMovesTheDialogsBar) {
+  TMainForm& Form = Start();
+  ASSERT_NE(Manager, nullptr);
+  bool Continue = false;
+  Form.EngineProgress(nullptr, "Pool", "Item", 3, 12, Continue);
+  EXPECT_EQ(Manager->ProgressDialog->ProgressBar->Progress, 25);
+  Form.EngineProgress(nullptr, "Pool", "Item", 6, -12, Continue);
+  EXPECT_EQ(Manager->ProgressDialog->ProgressBar->Progress, 50);
+  EXPECT_EQ(Manager->ProgressDialog->CaptionLabel->Caption, "Loading gallery images");
+}
+
+}  // namespace
+}  // namespace qorvex
