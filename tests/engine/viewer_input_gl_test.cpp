@@ -2,7 +2,6 @@
 // the GUI roots, KeyStates, the script variables and the developer keys by render mode.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "support/recording_script_target.h"
 #include "support/scoped_environment.h"
 #include "support/scoped_values.h"
+#include "support/sdl_input_events.h"
 
 namespace qorvex::test {
 namespace {
@@ -214,76 +214,34 @@ class ViewerInputTest : public ::testing::Test {
     window_.SetInputListener(input_.get());
   }
 
-  Uint32 WindowId() { return SDL_GetWindowID(window_.Handle()); }
-  void Push(SDL_Event& event) { ASSERT_EQ(SDL_PushEvent(&event), 1); }
-  void PushKey(Uint32 type, SDL_Scancode scanCode, SDL_Keycode keyCode, Uint16 modifiers = 0) {
-    SDL_Event event;
-    std::memset(&event, 0, sizeof event);
-    event.type = type;
-    event.key.windowID = WindowId();
-    event.key.keysym.scancode = scanCode;
-    event.key.keysym.sym = keyCode;
-    event.key.keysym.mod = modifiers;
-    Push(event);
-  }
+  SDL_Window* Window() { return window_.Handle(); }
   // A key down and nothing else, handled at once.
   void Press(SDL_Scancode scanCode, SDL_Keycode keyCode, Uint16 modifiers = 0) {
-    PushKey(SDL_KEYDOWN, scanCode, keyCode, modifiers);
+    ASSERT_TRUE(PushKeyEvent(Window(), SDL_KEYDOWN, scanCode, keyCode, modifiers));
     window_.ProcessEvents();
   }
   void Release(SDL_Scancode scanCode, SDL_Keycode keyCode) {
-    PushKey(SDL_KEYUP, scanCode, keyCode);
+    ASSERT_TRUE(PushKeyEvent(Window(), SDL_KEYUP, scanCode, keyCode));
     window_.ProcessEvents();
   }
   void Type(const char* utf8) {
-    SDL_Event event;
-    std::memset(&event, 0, sizeof event);
-    event.type = SDL_TEXTINPUT;
-    event.text.windowID = WindowId();
-    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
-    Push(event);
+    ASSERT_TRUE(PushTextEvent(Window(), utf8));
     window_.ProcessEvents();
   }
-  void Click(Uint32 type, Uint8 button, Sint32 x, Sint32 y) {
-    SDL_Event event;
-    std::memset(&event, 0, sizeof event);
-    event.type = type;
-    event.button.windowID = WindowId();
-    event.button.button = button;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    Push(event);
+  void Click(Uint32 type, Uint8 button, Sint32 x, Sint32 y, Uint8 clicks = 1) {
+    ASSERT_TRUE(PushButtonEvent(Window(), type, button, clicks, x, y));
     window_.ProcessEvents();
   }
   void Move(Sint32 x, Sint32 y, Sint32 xrel = 0, Sint32 yrel = 0) {
-    SDL_Event event;
-    std::memset(&event, 0, sizeof event);
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = WindowId();
-    event.motion.x = x;
-    event.motion.y = y;
-    event.motion.xrel = xrel;
-    event.motion.yrel = yrel;
-    Push(event);
+    ASSERT_TRUE(PushMotionEvent(Window(), x, y, xrel, yrel));
     window_.ProcessEvents();
   }
   void Wheel(Sint32 turns) {
-    SDL_Event event;
-    std::memset(&event, 0, sizeof event);
-    event.type = SDL_MOUSEWHEEL;
-    event.wheel.windowID = WindowId();
-    event.wheel.y = turns;
-    Push(event);
+    ASSERT_TRUE(PushWheelEvent(Window(), turns));
     window_.ProcessEvents();
   }
   void Focus() {
-    SDL_Event event;
-    std::memset(&event, 0, sizeof event);
-    event.type = SDL_WINDOWEVENT;
-    event.window.windowID = WindowId();
-    event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    Push(event);
+    ASSERT_TRUE(PushWindowEvent(Window(), SDL_WINDOWEVENT_FOCUS_GAINED));
     window_.ProcessEvents();
   }
   uint8_t Pressed(int key) {
@@ -591,14 +549,7 @@ TEST_F(ViewerInputTest, MenusGetTheirMouseAndDoubleClicks) {
   Click(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 3, 4);
   Click(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 3, 4);
   EXPECT_EQ(TakeCalls(), (Calls{"MouseDown 2 3,4", "MouseUp 2 3,4"}));
-  SDL_Event event;
-  std::memset(&event, 0, sizeof event);
-  event.type = SDL_MOUSEBUTTONDOWN;
-  event.button.windowID = WindowId();
-  event.button.button = SDL_BUTTON_LEFT;
-  event.button.clicks = 2;
-  Push(event);
-  window_.ProcessEvents();
+  Click(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 0, 0, 2);
   EXPECT_EQ(TakeCalls(), (Calls{"DblClick", "MouseDown 0 0,0"}));
 }
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "offscreen_window.h"
 #include "platform/opengl_render_window.h"
 #include "platform/window_input_listener.h"
+#include "support/sdl_input_events.h"
 
 namespace qorvex::test {
 namespace {
@@ -58,69 +58,21 @@ class RenderWindowInputTest : public OffscreenWindowTest {
   }
   void TearDown() override { window.SetInputListener(nullptr); }
 
-  Uint32 WindowId() { return SDL_GetWindowID(window.Handle()); }
-
   void PushKey(Uint32 type, SDL_Scancode scanCode, SDL_Keycode keyCode, Uint16 modifiers = 0,
                Uint8 repeat = 0) {
-    SDL_Event event;
-    std::memset(&event, 0, sizeof event);
-    event.type = type;
-    event.key.windowID = WindowId();
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.repeat = repeat;
-    event.key.keysym.scancode = scanCode;
-    event.key.keysym.sym = keyCode;
-    event.key.keysym.mod = modifiers;
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    ASSERT_TRUE(PushKeyEvent(window.Handle(), type, scanCode, keyCode, modifiers, repeat));
   }
-  void PushText(const char* utf8) {
-    SDL_Event event;
-    std::memset(&event, 0, sizeof event);
-    event.type = SDL_TEXTINPUT;
-    event.text.windowID = WindowId();
-    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
-  }
+  void PushText(const char* utf8) { ASSERT_TRUE(PushTextEvent(window.Handle(), utf8)); }
   void PushButton(Uint32 type, Uint8 button, Uint8 clicks, Sint32 x, Sint32 y) {
-    SDL_Event event;
-    std::memset(&event, 0, sizeof event);
-    event.type = type;
-    event.button.windowID = WindowId();
-    event.button.button = button;
-    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = clicks;
-    event.button.x = x;
-    event.button.y = y;
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    ASSERT_TRUE(PushButtonEvent(window.Handle(), type, button, clicks, x, y));
   }
   void PushMotion(Sint32 x, Sint32 y, Sint32 xrel, Sint32 yrel) {
-    SDL_Event event;
-    std::memset(&event, 0, sizeof event);
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = WindowId();
-    event.motion.x = x;
-    event.motion.y = y;
-    event.motion.xrel = xrel;
-    event.motion.yrel = yrel;
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    ASSERT_TRUE(PushMotionEvent(window.Handle(), x, y, xrel, yrel));
   }
   void PushWheel(Sint32 turns, Uint32 direction = SDL_MOUSEWHEEL_NORMAL) {
-    SDL_Event event;
-    std::memset(&event, 0, sizeof event);
-    event.type = SDL_MOUSEWHEEL;
-    event.wheel.windowID = WindowId();
-    event.wheel.y = turns;
-    event.wheel.direction = direction;
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    ASSERT_TRUE(PushWheelEvent(window.Handle(), turns, direction));
   }
-  void PushFocus(Uint8 kind) {
-    SDL_Event event;
-    std::memset(&event, 0, sizeof event);
-    event.type = SDL_WINDOWEVENT;
-    event.window.windowID = WindowId();
-    event.window.event = kind;
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
-  }
+  void PushFocus(Uint8 kind) { ASSERT_TRUE(PushWindowEvent(window.Handle(), kind)); }
   std::vector<std::string> Pump() {
     input.calls.clear();
     window.ProcessEvents();
