@@ -20,11 +20,21 @@
 #include "level/path_node.h"
 #include "platform/opengl_render_window.h"
 #include "script/script_manager.h"
+#include "platform/disk_path.h"
+#include "sound/default_playlists.h"
+#include "sound/playlist.h"
+#include "sound/playlist_manager.h"
+#include "sound/sound_engine.h"
+#include "sound/sound_settings.h"
+#include "sound/stream_entry.h"
+#include "sound/streams.h"
 #include "support/engine_folders.h"
 #include "support/engine_singletons.h"
 #include "support/recording_script_target.h"
 #include "support/scoped_environment.h"
 #include "support/scoped_values.h"
+#include "support/sound_loopback.h"
+#include "support/tool_run.h"
 #include "support/sdl_input_events.h"
 
 namespace qorvex::test {
@@ -322,6 +332,42 @@ TEST_F(ViewerInputTest, EscapeInGameTogglesTheMenuCaptureAndCentresTheMouse) {
   EXPECT_EQ(TakeCalls()[3], "IngameMenu hidden");
   EXPECT_TRUE(engine_.DoMouseCapture);
   EXPECT_EQ(host_.GetCursorPos(), (TPoint{160, 120}));
+}
+
+// The menu sound an Escape in game played last.
+class MenuSoundTest : public ViewerInputTest {
+ protected:
+  void SetUp() override {
+    UseCleanSoundEnvironment();
+    libraryWasAvailable_ = SoundLibraryAvailable();
+    SetSoundLibraryAvailable(true);
+    ViewerInputTest::SetUp();
+    auto sounds = std::make_unique<TQorSound_PlaylistManager>();
+    ASSERT_TRUE(sounds->LoadFromFile(SystemPath(ShippedPath("Data/Sounds/MenuSounds.qPl"))));
+    savedSounds_ = std::exchange(MenuSoundsPlaylists, std::move(sounds));
+  }
+  void TearDown() override {
+    MenuSoundsPlaylists = std::move(savedSounds_);
+    ViewerInputTest::TearDown();
+    SetSoundLibraryAvailable(libraryWasAvailable_);
+  }
+  std::string Played() {
+    const TQorSound_StreamEntry* stream =
+        engine_.SoundEngine().Streams->FindByName(default_playlists::kMenuSound);
+    if (stream == nullptr) return "";
+    const TQorSound_PlayList_Entry* entry = stream->Playlist->GetEntry(stream->CurrentEntry);
+    return entry != nullptr ? entry->Name : "";
+  }
+
+  bool libraryWasAvailable_ = false;
+  std::unique_ptr<TQorSound_PlaylistManager> savedSounds_;
+};
+
+TEST_F(MenuSoundTest, EscapeInGameOpensWithOneSoundAndClosesWithTheOther) {
+  Press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+  EXPECT_EQ(Played(), default_playlists::kDefOpen);
+  Press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+  EXPECT_EQ(Played(), default_playlists::kDefClose);
 }
 
 TEST_F(ViewerInputTest, OpenLobbyActsOnlyWhenConnected) {
