@@ -24,7 +24,10 @@
 #include "engine/q3_player.h"
 #include "engine/viewer_input.h"
 #include "level/level.h"
+#include "level/level_room.h"
+#include "level/node_walk.h"
 #include "level/plane.h"
+#include "level/simple_object.h"
 #include "platform/disk_path.h"
 #include "platform/opengl_render_window.h"
 #include "platform/picture_reader.h"
@@ -317,6 +320,8 @@ TEST_F(DemoVisitGl, KeysPressedInTheWindowWalkThePlayerThroughTheDemoMap) {
     ASSERT_TRUE(test::PushKeyEvent(Window.Handle(), Type, ScanCode, KeyCode));
   };
 
+  saved_.Save(EngineOptions.iNumberOfBots);
+  EngineOptions.iNumberOfBots = 0;  // no bot in the way
   LoadDemoMap();
   ASSERT_TRUE(engine_->LevelIsLoaded);
   engine_->RespawnToPosition(0);
@@ -370,6 +375,32 @@ TEST_F(DemoVisitGl, KeysPressedInTheWindowWalkThePlayerThroughTheDemoMap) {
   ASSERT_TRUE(test::PushMotionEvent(Window.Handle(), 40, 32, 10, 0));
   WindowFrames(1);
   EXPECT_NEAR(engine_->PlayerCamera().Angle.y - Yaw, 1.0, 1e-6);
+
+  // F5 and F4 switch the rooms' lightmaps off and on again, F8 the reflections.
+  const auto LightmapsBound = [&] {
+    int Bound = 0;
+    for (const auto& Room : engine_->Level().Rooms)
+      ForEachNode(*Room->Root, [&](TLevel_RootObject& Node) {
+        const auto* Surface = dynamic_cast<TLevel_SimpleObject*>(&Node);
+        if (Surface != nullptr && Surface->LightmapPool != nullptr) {
+          EXPECT_EQ(Surface->LightmapPool, Room->LightmapPool.get()) << Surface->Name;
+          ++Bound;
+        }
+      });
+    return Bound;
+  };
+  const int Lit = LightmapsBound();
+  EXPECT_GT(Lit, 0);
+  Key(SDL_KEYDOWN, SDL_SCANCODE_F5, SDLK_F5);
+  WindowFrames(1);
+  EXPECT_EQ(LightmapsBound(), 0);
+  Key(SDL_KEYDOWN, SDL_SCANCODE_F4, SDLK_F4);
+  WindowFrames(1);
+  EXPECT_GE(LightmapsBound(), Lit);
+  const uint8_t Mirrors = engine_->Level().MirrorsEnabled;
+  Key(SDL_KEYDOWN, SDL_SCANCODE_F8, SDLK_F8);
+  WindowFrames(1);
+  EXPECT_NE(engine_->Level().MirrorsEnabled, Mirrors);
 
   // Turned away from the wall, F12 takes a screenshot of the room with its pictures.
   ASSERT_TRUE(test::PushMotionEvent(Window.Handle(), 40, 32, 1800, 0));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/engine_options.h"
+#include "core/random_generator.h"
 #include "core/script_event.h"
 #include "engine/camera.h"
 #include "engine/engine_actor.h"
@@ -440,6 +441,14 @@ TEST_F(ViewerInputTest, F9TogglesTheDebugInfo) {
   EXPECT_TRUE(EngineOptions.bShowDebugInfo);
   Press(SDL_SCANCODE_F9, SDLK_F9);
   EXPECT_FALSE(EngineOptions.bShowDebugInfo);
+}
+
+TEST_F(ViewerInputTest, F6Respawns) {
+  saved_.Save(RandomGenerator);  // a respawn seeds it from the clock
+  engine_.SetPlayerPosition({5, 6, 7}, {0, 30, 0}, true);
+  Press(SDL_SCANCODE_F6, SDLK_F6);
+  // No level, no start place: the origin.
+  EXPECT_EQ(engine_.PlayerActor().Position, (TVec3d{0, 0, 0}));
 }
 
 TEST_F(ViewerInputTest, TheScreenshotKeyWorksInEveryMode) {
