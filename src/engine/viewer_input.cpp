@@ -66,7 +66,7 @@ TViewerInput::TViewerInput(TViewerInputHost& Host, TQorvexEngine_MultiPlayerGame
 bool TViewerInput::Connected() const { return engine_.UseServerClient; }
 
 bool TViewerInput::GuiOpen() const {
-  return menus_.IsLobbyVisible() || menus_.IsIngameMenuVisible();
+  return menus_.LobbyVisible() || menus_.IngameMenuVisible();
 }
 
 void TViewerInput::FormKeyDown(uint16_t Key, TShiftState Shift) {
@@ -86,7 +86,7 @@ void TViewerInput::FormKeyDown(uint16_t Key, TShiftState Shift) {
       break;
   }
   if (IsActionKey(TKeyAction::ScreenShot, Key)) host_.TakeScreenshot();
-  if (Key == kKeyLogWindow && Shift == ssCtrl && developer_) menus_.ToggleLogWindow();
+  if (Key == kKeyLogWindow && Shift == ssCtrl && developer_) menus_.SetLogWindowVisible(!menus_.LogWindowVisible());
 }
 
 void TViewerInput::InGameKeyDown(uint16_t Key, TShiftState Shift) {
@@ -100,7 +100,7 @@ void TViewerInput::InGameKeyDown(uint16_t Key, TShiftState Shift) {
     SetKeyState(Key, true);
   }
   if (IsActionKey(TKeyAction::Escape, Key)) {
-    if (menus_.IsLobbyVisible() && Connected()) {
+    if (menus_.LobbyVisible() && Connected()) {
       menus_.HideLobby();
       PlayMenuSound(default_playlists::kDefClose);
       CaptureMouse(true);
@@ -131,7 +131,7 @@ void TViewerInput::ToggleIngameMenu() {
 void TViewerInput::ToggleLobby() {
   const bool Visible = menus_.ToggleLobby();
   PlayMenuSound(Visible ? default_playlists::kDefOpen : default_playlists::kDefClose);
-  if (Visible && menus_.IsIngameMenuVisible()) menus_.ToggleIngameMenu();
+  if (Visible) menus_.HideIngameMenu();
   CaptureMouse(!Visible);
   if (!Visible) engine_.CenterMouse();
 }
@@ -209,8 +209,8 @@ void TViewerInput::FormKeyUp(uint16_t Key, TShiftState Shift) {
   if (Mode == kModeMenus) {
     menus_.KeyUp(Key, Shift);
   } else if (Mode == kModeInGame) {
-    if (menus_.IsLobbyVisible()) menus_.DispatchKeyUp(TViewerMenuRoot::Lobby, Key, Shift);
-    if (menus_.IsIngameMenuVisible()) menus_.DispatchKeyUp(TViewerMenuRoot::IngameMenu, Key, Shift);
+    if (menus_.LobbyVisible()) menus_.DispatchKeyUp(TViewerMenuRoot::Lobby, Key, Shift);
+    if (menus_.IngameMenuVisible()) menus_.DispatchKeyUp(TViewerMenuRoot::IngameMenu, Key, Shift);
     menus_.DispatchKeyUp(TViewerMenuRoot::Dialogs, Key, Shift);
   }
   SetKeyState(Key, false);
@@ -221,8 +221,8 @@ void TViewerInput::FormKeyPress(char Key) {
   if (Mode == kModeMenus) {
     menus_.KeyPress(Key);
   } else if (Mode == kModeInGame) {
-    if (menus_.IsLobbyVisible()) menus_.DispatchKeyPress(TViewerMenuRoot::Lobby, Key);
-    if (menus_.IsIngameMenuVisible()) menus_.DispatchKeyPress(TViewerMenuRoot::IngameMenu, Key);
+    if (menus_.LobbyVisible()) menus_.DispatchKeyPress(TViewerMenuRoot::Lobby, Key);
+    if (menus_.IngameMenuVisible()) menus_.DispatchKeyPress(TViewerMenuRoot::IngameMenu, Key);
     menus_.DispatchKeyPress(TViewerMenuRoot::Dialogs, Key);
     if (ScriptManager) ScriptManager->Variables.SetChar(kLastPressedKeyVariable, Key);
     RunScriptEvent(nullptr, kKeyPressedScript);
@@ -238,9 +238,9 @@ bool TViewerInput::FormMouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t
       menus_.MenusMouseWheel(Shift, WheelDelta, X, Y);
     }
   } else if (Mode == kModeInGame) {
-    if (menus_.IsLobbyVisible()) {
+    if (menus_.LobbyVisible()) {
       menus_.DispatchMouseWheel(TViewerMenuRoot::Lobby, Shift, WheelDelta, X, Y);
-    } else if (menus_.IsIngameMenuVisible()) {
+    } else if (menus_.IngameMenuVisible()) {
       menus_.DispatchMouseWheel(TViewerMenuRoot::IngameMenu, Shift, WheelDelta, X, Y);
     } else {
       SetKeyState(kKeyWheelTowards, WheelDelta < 0);

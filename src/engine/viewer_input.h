@@ -27,7 +27,7 @@ class TViewerMenus;
 class TViewerInputHost {
  public:
   virtual ~TViewerInputHost() = default;
-  virtual int32_t RenderMode() = 0;
+  virtual int32_t RenderMode() const = 0;
   // A screenshot of the next frame.
   virtual void TakeScreenshot() = 0;
 

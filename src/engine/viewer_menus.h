@@ -239,13 +239,10 @@ class TViewerMenus {
                                   int32_t /*WheelDelta*/, int32_t /*X*/, int32_t /*Y*/) {
     return false;
   }
-  virtual bool IsIngameMenuVisible() { return false; }
-  virtual bool IsLobbyVisible() { return false; }
   // Show or hide; the result tells whether it is visible now.
   virtual bool ToggleIngameMenu() { return false; }
   virtual bool ToggleLobby() { return false; }
   virtual void HideLobby() {}
-  virtual void ToggleLogWindow() {}
 
  private:
   TQorvexEngine_MultiPlayerGame* engine_ = nullptr;

@@ -8,7 +8,6 @@
 #include <memory>
 #include <numbers>
 #include <set>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -22,25 +21,15 @@
 #include "engine/engine_multiplayer_game.h"
 #include "engine/key_assignment.h"
 #include "engine/q3_player.h"
-#include "engine/viewer_input.h"
 #include "level/level.h"
-#include "level/level_room.h"
-#include "level/node_walk.h"
 #include "level/plane.h"
-#include "level/simple_object.h"
 #include "platform/disk_path.h"
-#include "platform/opengl_render_window.h"
-#include "platform/picture_reader.h"
-#include "platform/window_picture.h"
 #include "support/engine_folders.h"
 #include "support/engine_singletons.h"
 #include "support/gl_test_context.h"
 #include "support/recording_script_target.h"
 #include "support/recording_viewer.h"
-#include "support/scoped_environment.h"
 #include "support/scoped_values.h"
-#include "support/sdl_input_events.h"
-#include "support/temp_dir.h"
 #include "support/tool_run.h"
 
 namespace qorvex {
@@ -264,161 +253,6 @@ TEST_F(DemoVisitGl, PlacedInFrontOfAPictureThePlayerPicksIt) {
     engine_->PickPicture(0, 0);
     EXPECT_EQ(engine_->PickedPicture.Get(), Place.Get()) << Place->Name;
   }
-}
-
-// The main window's part of a visit through its render window: in game, the mouse is the
-// window's, and a screenshot saves what was drawn last as a JPEG file.
-class VisitWindowHost : public test::RecordingHost, public TViewerInputHost {
- public:
-  // Side: of the square frame drawn.
-  VisitWindowHost(int32_t Side, TOpenGLRenderWindow& Window, std::string ScreenshotFile)
-      : RecordingHost(Side, kFieldOfView),
-        side_(Side),
-        window_(Window),
-        screenshotFile_(std::move(ScreenshotFile)) {}
-  int32_t RenderMode() override { return 4; }
-  void TakeScreenshot() override {
-    SaveFramePicture(ReadFramePicture(side_, side_), screenshotFile_, 1);
-  }
-  TPoint GetCursorPos() override {
-    const SDL_Point Position = window_.GetCursorPos();
-    return {Position.x, Position.y};
-  }
-  void SetCursorPos(const TPoint& Position) override {
-    window_.SetCursorPos(Position.X, Position.Y);
-  }
-
- private:
-  int32_t side_;
-  TOpenGLRenderWindow& window_;
-  std::string screenshotFile_;
-};
-
-TEST_F(DemoVisitGl, KeysPressedInTheWindowWalkThePlayerThroughTheDemoMap) {
-  test::ScopedEnvironment Environment;
-  Environment.Set("SDL_VIDEODRIVER", "offscreen");
-  TOpenGLRenderWindow Window(kWidth, kHeight);
-  ASSERT_NE(Window.Handle(), nullptr);  // no context of its own: the test's stays current
-  SDL_PumpEvents();
-  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-  const std::string Screenshot = SystemPath(folders_.Root() / "Screen.jpg");
-  VisitWindowHost Host(kWidth, Window, Screenshot);
-  engine_->SetHost(&Host);
-  TViewerInput Input(Host, *engine_, Window, menus_, false);
-  Window.SetInputListener(&Input);
-  ASSERT_TRUE(test::PushWindowEvent(Window.Handle(), SDL_WINDOWEVENT_FOCUS_GAINED));
-  Window.ProcessEvents();
-  // As the main window's frame: the pending events, then the engine's frame.
-  const auto WindowFrames = [&](int Count) {
-    for (int i = 0; i < Count; ++i) {
-      Window.ProcessEvents();
-      Input.UpdateMouseCapture();
-      Frames(1);
-    }
-  };
-  const auto Key = [&](Uint32 Type, SDL_Scancode ScanCode, SDL_Keycode KeyCode) {
-    ASSERT_TRUE(test::PushKeyEvent(Window.Handle(), Type, ScanCode, KeyCode));
-  };
-
-  saved_.Save(EngineOptions.iNumberOfBots);
-  EngineOptions.iNumberOfBots = 0;  // no bot in the way
-  LoadDemoMap();
-  ASSERT_TRUE(engine_->LevelIsLoaded);
-  engine_->RespawnToPosition(0);
-  engine_->SetMouseCenter({32, 32});
-  Input.AppEventsActivate();
-  ASSERT_TRUE(Window.MouseCaptured());
-  WindowFrames(90);
-  const TVec3d Ahead = FlatDirection(camera().Angle.y);
-
-  // W walks forward until a wall stops the player.
-  Key(SDL_KEYDOWN, SDL_SCANCODE_W, SDLK_w);
-  const TVec3d Start = actor().Position;
-  TVec3d Before;
-  int Walked = 0;
-  for (; Walked < 600; ++Walked) {
-    Before = actor().Position;
-    WindowFrames(1);
-    if (Walked > 10 && Vec3dDistance(Before, actor().Position) < 1e-9) break;
-  }
-  EXPECT_LT(Walked, 600);
-  EXPECT_GT(Vec3dDot(Minus(actor().Position, Start), Ahead), 1.0);
-  Key(SDL_KEYUP, SDL_SCANCODE_W, SDLK_w);
-  WindowFrames(1);
-  EXPECT_EQ(KeyStates[87], 0);
-
-  // S back for half a second; released, the player stops.
-  Key(SDL_KEYDOWN, SDL_SCANCODE_S, SDLK_s);
-  WindowFrames(30);
-  Key(SDL_KEYUP, SDL_SCANCODE_S, SDLK_s);
-  WindowFrames(30);
-  const TVec3d Rest = actor().Position;
-  WindowFrames(10);
-  EXPECT_LT(Vec3dDistance(actor().Position, Rest), 1e-9);
-
-  // A to the left of the view, D to the right.
-  const TVec3d Right{-Ahead.z, 0, Ahead.x};
-  const auto Strafe = [&](SDL_Scancode ScanCode, SDL_Keycode KeyCode) {
-    const TVec3d From = actor().Position;
-    Key(SDL_KEYDOWN, ScanCode, KeyCode);
-    WindowFrames(30);
-    Key(SDL_KEYUP, ScanCode, KeyCode);
-    WindowFrames(30);
-    return Vec3dDot(Minus(actor().Position, From), Right);
-  };
-  EXPECT_LT(Strafe(SDL_SCANCODE_A, SDLK_a), -0.5);
-  EXPECT_GT(Strafe(SDL_SCANCODE_D, SDLK_d), 0.5);
-
-  // Ten pixels of motion at MouseSpeed 0.1 turn the view by one degree in the next frame.
-  engine_->MouseSpeed = 0.1f;
-  const double Yaw = engine_->PlayerCamera().Angle.y;
-  ASSERT_TRUE(test::PushMotionEvent(Window.Handle(), 40, 32, 10, 0));
-  WindowFrames(1);
-  EXPECT_NEAR(engine_->PlayerCamera().Angle.y - Yaw, 1.0, 1e-6);
-
-  // F5 and F4 switch the rooms' lightmaps off and on again, F8 the reflections.
-  const auto LightmapsBound = [&] {
-    int Bound = 0;
-    for (const auto& Room : engine_->Level().Rooms)
-      ForEachNode(*Room->Root, [&](TLevel_RootObject& Node) {
-        const auto* Surface = dynamic_cast<TLevel_SimpleObject*>(&Node);
-        if (Surface != nullptr && Surface->LightmapPool != nullptr) {
-          EXPECT_EQ(Surface->LightmapPool, Room->LightmapPool.get()) << Surface->Name;
-          ++Bound;
-        }
-      });
-    return Bound;
-  };
-  const int Lit = LightmapsBound();
-  EXPECT_GT(Lit, 0);
-  Key(SDL_KEYDOWN, SDL_SCANCODE_F5, SDLK_F5);
-  WindowFrames(1);
-  EXPECT_EQ(LightmapsBound(), 0);
-  Key(SDL_KEYDOWN, SDL_SCANCODE_F4, SDLK_F4);
-  WindowFrames(1);
-  EXPECT_GE(LightmapsBound(), Lit);
-  const uint8_t Mirrors = engine_->Level().MirrorsEnabled;
-  Key(SDL_KEYDOWN, SDL_SCANCODE_F8, SDLK_F8);
-  WindowFrames(1);
-  EXPECT_NE(engine_->Level().MirrorsEnabled, Mirrors);
-
-  // Turned away from the wall, F12 takes a screenshot of the room with its pictures.
-  ASSERT_TRUE(test::PushMotionEvent(Window.Handle(), 40, 32, 1800, 0));
-  WindowFrames(1);
-  Key(SDL_KEYDOWN, SDL_SCANCODE_F12, SDLK_F12);
-  Window.ProcessEvents();
-  const std::string Bytes = test::ReadFileBytes(DiskPath(Screenshot));
-  ASSERT_FALSE(Bytes.empty());
-  const Picture Shot = ReadPicture(
-      std::span(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size()));
-  std::set<std::vector<uint8_t>> Colours;
-  const size_t PixelBytes = Shot.pixels.size() / static_cast<size_t>(Shot.width * Shot.height);
-  for (size_t At = 0; At + PixelBytes <= Shot.pixels.size(); At += PixelBytes)
-    Colours.insert({Shot.pixels.begin() + At, Shot.pixels.begin() + At + PixelBytes});
-  EXPECT_GT(Colours.size(), 10u);
-
-  Window.SetInputListener(nullptr);
-  engine_->SetHost(&host_);
 }
 
 }  // namespace

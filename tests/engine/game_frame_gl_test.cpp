@@ -910,7 +910,7 @@ TEST_F(OverlayGl, TheCountersAreResetAlsoWhenNothingIsDrawn) {
 // bot's route point into; the frames after it go on with neither.
 class EditorInputHost : public TViewerInputHost {
  public:
-  int32_t RenderMode() override { return 4; }
+  int32_t RenderMode() const override { return 4; }
   void TakeScreenshot() override {}
 };
 

@@ -110,8 +110,12 @@ class InputMenus : public TViewerMenus {
                           int32_t) override {
     return Add(std::string(RootName(Root)) + " Wheel " + std::to_string(Delta));
   }
-  bool IsIngameMenuVisible() override { return ingameVisible; }
-  bool IsLobbyVisible() override { return lobbyVisible; }
+  bool IngameMenuVisible() override { return ingameVisible; }
+  bool LobbyVisible() override { return lobbyVisible; }
+  void HideIngameMenu() override {
+    ingameVisible = false;
+    Add("HideIngameMenu");
+  }
   bool ToggleIngameMenu() override {
     ingameVisible = !ingameVisible;
     Add(ingameVisible ? "IngameMenu shown" : "IngameMenu hidden");
@@ -126,7 +130,10 @@ class InputMenus : public TViewerMenus {
     lobbyVisible = false;
     Add("HideLobby");
   }
-  void ToggleLogWindow() override { Add("ToggleLogWindow"); }
+  void SetLogWindowVisible(bool Visible) override {
+    TViewerMenus::SetLogWindowVisible(Visible);
+    Add(Visible ? "LogWindow shown" : "LogWindow hidden");
+  }
 
   std::vector<std::string> calls;
   bool ingameVisible = false;
@@ -152,13 +159,15 @@ class InputMenus : public TViewerMenus {
 class InputHost : public TViewerInputHost, public TEngineHost {
  public:
   explicit InputHost(TOpenGLRenderWindow& Window) : window_(Window) {}
-  int32_t RenderMode() override { return renderMode; }
+  int32_t RenderMode() const override { return renderMode; }
   void TakeScreenshot() override { ++screenshots; }
   void SetupProjection(int32_t, int32_t) override {}
   void ResetTimer() override {}
   void RenderOneFrame() override {}
   void ProcessMessages() override {}
   void SetRenderMode(int32_t Mode) override { renderMode = Mode; }
+  int32_t GetRenderMode() override { return renderMode; }
+  void CloseMainWindow() override {}
   TPoint GetCursorPos() override {
     const SDL_Point P = window_.GetCursorPos();
     return {P.x, P.y};
@@ -376,7 +385,7 @@ TEST_F(ViewerInputTest, OpenLobbyActsOnlyWhenConnected) {
   EXPECT_EQ(TakeCalls(), Calls{});
   engine_.UseServerClient = true;
   Press(SDL_SCANCODE_F1, SDLK_F1);
-  EXPECT_EQ(TakeCalls(), Calls{"Lobby shown"});
+  EXPECT_EQ(TakeCalls(), (Calls{"Lobby shown", "HideIngameMenu"}));
   EXPECT_FALSE(engine_.DoMouseCapture);
   // With the lobby open and connected, Escape closes the lobby.
   Press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
@@ -468,7 +477,7 @@ TEST_F(ViewerInputTest, CtrlLTogglesTheLogWindowOnlyWithExactlyCtrlAndDeveloper)
   Press(SDL_SCANCODE_L, SDLK_l);
   EXPECT_EQ(TakeCalls(), Calls{});
   Press(SDL_SCANCODE_L, SDLK_l, KMOD_RCTRL);
-  EXPECT_EQ(TakeCalls(), Calls{"ToggleLogWindow"});
+  EXPECT_EQ(TakeCalls(), Calls{"LogWindow shown"});
 }
 
 TEST_F(ViewerInputTest, LevelKeysDoNothingWhileNoLevelIsLoaded) {
