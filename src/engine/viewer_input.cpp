@@ -122,16 +122,18 @@ void TViewerInput::PlayMenuSound(std::string_view Entry) {
 
 void TViewerInput::ToggleIngameMenu() {
   const bool Visible = menus_.ToggleIngameMenu();
-  PlayMenuSound(Visible ? default_playlists::kDefOpen : default_playlists::kDefClose);
   if (Visible) menus_.HideLobby();
-  CaptureMouse(!Visible);
-  if (!Visible) engine_.CenterMouse();
+  GuiToggled(Visible);
 }
 
 void TViewerInput::ToggleLobby() {
   const bool Visible = menus_.ToggleLobby();
-  PlayMenuSound(Visible ? default_playlists::kDefOpen : default_playlists::kDefClose);
   if (Visible) menus_.HideIngameMenu();
+  GuiToggled(Visible);
+}
+
+void TViewerInput::GuiToggled(bool Visible) {
+  PlayMenuSound(Visible ? default_playlists::kDefOpen : default_playlists::kDefClose);
   CaptureMouse(!Visible);
   if (!Visible) engine_.CenterMouse();
 }

@@ -86,8 +86,12 @@ class TViewerInput : public TWindowInputListener {
   void InGameKeyDown(uint16_t Key, TShiftState Shift);
   // The rules of the fixed keys in game (only the first matching one acts).
   void DeveloperKeyDown(uint16_t Key, bool Open);
+  // Each hides the other GUI when it opens.
   void ToggleIngameMenu();
   void ToggleLobby();
+  // The menu sound of a GUI that opened or closed; the mouse is free while it is open, captured
+  // and centred when it closed.
+  void GuiToggled(bool Visible);
   void AddPathNode();
   void FreePathNodes();
   void ToggleVSync();
