@@ -160,6 +160,7 @@ void TMainForm::FormCreate(const std::string& ProgramFolder) {
 TMainForm::~TMainForm() {
   // FormDestroy.
   HookEvents(false);
+  input_.reset();
   if (menus_) menus_->SetEngine(nullptr);
   if (engine_) {
     engine_->SetHost(nullptr);
@@ -181,6 +182,7 @@ int TMainForm::Run() {
     try {
       if (!activationSeen_) FormShow();
       ProcessMessages();
+      if (input_) input_->UpdateMouseCapture();
       if (closeRequested_) {
         closeRequested_ = false;
         Close();
@@ -269,6 +271,8 @@ void TMainForm::StartUp() {
   if (menus_) {
     menus_->SetEngine(engine_.get());
     config_->Attach(*menus_, *engine_);
+    input_ = std::make_unique<TViewerInput>(*this, *engine_, Window, *menus_,
+                                            HasSwitch(kSwitchDeveloper));
   }
   engine_->OnError = [this](TObject* Sender, int32_t Code, const std::string& Value,
                             const std::string& Text) { EngineError(Sender, Code, Value, Text); };
@@ -361,6 +365,7 @@ void TMainForm::StartIntroOrMenus() {
 
 void TMainForm::HookEvents(bool Enable) {
   eventsHooked_ = Enable;
+  glRender_->SetInputListener(Enable ? input_.get() : nullptr);
   if (Enable)
     glRender_->OnAfterRender = [this](TOpenGLRenderWindow& Sender) { GLRenderAfterRender(Sender); };
   else
@@ -535,13 +540,11 @@ TPoint TMainForm::GetWindowCenter() const {
 }
 
 void TMainForm::AppEventsActivate() {
-  if (renderMode_ != 4 || !engine_) return;
-  engine_->DoMouseCapture = true;
-  engine_->CenterMouse();
+  if (input_) input_->AppEventsActivate();
 }
 
 void TMainForm::AppEventsDeactivate() {
-  if (engine_) engine_->DoMouseCapture = false;
+  if (input_) input_->AppEventsDeactivate();
 }
 
 void TMainForm::WindowMovedOrSized() {
@@ -608,14 +611,12 @@ void TMainForm::ResetTimer() { glRender_->ResetTimer(); }
 void TMainForm::RenderOneFrame() { glRender_->Render(); }
 
 TPoint TMainForm::GetCursorPos() {
-  int X = 0;
-  int Y = 0;
-  SDL_GetGlobalMouseState(&X, &Y);
-  return {X, Y};
+  const SDL_Point Position = glRender_->GetCursorPos();
+  return {Position.x, Position.y};
 }
 
 void TMainForm::SetCursorPos(const TPoint& Position) {
-  SDL_WarpMouseGlobal(Position.X, Position.Y);
+  glRender_->SetCursorPos(Position.X, Position.Y);
 }
 
 void TMainForm::ShowStatus(const std::string& Text) {

@@ -25,6 +25,7 @@
 #include "engine/engine_multiplayer_game.h"
 #include "engine/ingame_menus.h"
 #include "engine/key_assignment.h"
+#include "engine/viewer_input.h"
 #include "engine/walk_level.h"
 #include "level/level.h"
 #include "level/map_package_writer.h"
@@ -36,6 +37,7 @@
 #include "platform/gl_bitmap_2d.h"
 #include "platform/gl_window_font.h"
 #include "platform/main_thread_queue.h"
+#include "platform/opengl_render_window.h"
 #include "support/engine_folders.h"
 #include "support/engine_singletons.h"
 #include "support/gl_test_context.h"
@@ -991,6 +993,37 @@ TEST_F(OverlayGl, TheCountersAreResetAlsoWhenNothingIsDrawn) {
   EngineOptions.bShowDebugInfo = true;
   Frames(1);
   EXPECT_EQ(menus_.overlay, (std::vector<std::string>{"begin", "window blended", "end"}));
+}
+
+// The editor's U key (the viewer's input routing) frees the nodes that the selections and a
+// bot's route point into; the frames after it go on with neither.
+class EditorInputHost : public TViewerInputHost {
+ public:
+  int32_t RenderMode() const override { return 4; }
+  void TakeScreenshot() override {}
+};
+
+TEST_F(PathEditorGl, UFreesTheNodesOfTheSelectionsAndOfABotsRoute) {
+  ASSERT_EQ(bots().Count(), 1);
+  engine_->PathNodeA = ring(0);
+  engine_->PathNodeB = ring(4);
+  bot(0).RouteTo(ring(4)->Position, level(), *level().PathNodeTable);
+  Frames(3);
+  ASSERT_GT(bot(0).Route.Count(), 0);
+
+  EditorInputHost host;
+  TOpenGLRenderWindow window;  // never made: no SDL window is needed for keys
+  TViewerInput input(host, *engine_, window, menus_, false);
+  input.FormKeyDown(TViewerInput::kKeyFreePathNodes, {});
+  EXPECT_EQ(level().PathNodes->Children.Count(), 0);
+  EXPECT_EQ(engine_->PathNodeA.Get(), nullptr);
+  EXPECT_EQ(engine_->PathNodeB.Get(), nullptr);
+  // As the frame loop: the freed nodes destroyed before each frame.
+  for (int i = 0; i < 30; ++i) {
+    FlushFreedNodes();
+    Frames(1);
+  }
+  EXPECT_EQ(bot(0).Route.Count(), 0);
 }
 
 }  // namespace
