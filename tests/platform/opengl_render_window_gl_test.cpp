@@ -151,6 +151,11 @@ TEST_F(RenderWindowTest, TheFrameHooksBracketTheFrameBeforeTheSwap) {
 
 TOpenGLRenderWindow* HookedWindow = nullptr;
 
+// Records Name with whether the hooked window renders.
+void RenderingStep(const char* Name) {
+  HookSteps.push_back(Name + std::string(HookedWindow->IsRendering() ? " 1" : " 0"));
+}
+
 TEST_F(RenderWindowTest, IsRenderingSpansTheFrameWithItsHooksAndEndsAlsoWhenItRaises) {
   const TGLFrameHooks Installed = GLFrameHooks();
   TOpenGLRenderWindow window(32, 32);
@@ -158,20 +163,17 @@ TEST_F(RenderWindowTest, IsRenderingSpansTheFrameWithItsHooksAndEndsAlsoWhenItRa
   ASSERT_TRUE(window.HasContext());
   HookedWindow = &window;
   HookSteps.clear();
-  const auto Step = [](const char* Name) {
-    HookSteps.push_back(Name + std::string(HookedWindow->IsRendering() ? " 1" : " 0"));
-  };
-  GLFrameHooks() = {[Step] { Step("begin"); }, [Step] { Step("end"); }};
-  window.OnBeforeRender = [Step](TOpenGLRenderWindow&) { Step("before"); };
-  window.OnAfterRender = [Step](TOpenGLRenderWindow&) { Step("after"); };
+  GLFrameHooks() = {[] { RenderingStep("begin"); }, [] { RenderingStep("end"); }};
+  window.OnBeforeRender = [](TOpenGLRenderWindow&) { RenderingStep("before"); };
+  window.OnAfterRender = [](TOpenGLRenderWindow&) { RenderingStep("after"); };
   // A frame rendered inside the frame leaves the outer one rendering.
   bool Nested = false;
   window.OnRender = [&](TOpenGLRenderWindow& w, double, double) {
-    Step("render");
+    RenderingStep("render");
     if (Nested) return;
     Nested = true;
     w.Render();
-    Step("back");
+    RenderingStep("back");
   };
   EXPECT_FALSE(window.IsRendering());
   window.Render();

@@ -133,7 +133,7 @@ TEST_P(ScriptManagerWaits, ResumeAtTheFirstPassAtOrAfterTheWakeTime) {
   const WaitCase& Case = GetParam();
   World.Roots.HasEngine = Case.HasEngine;
   World.Engine.GameSpeed = Case.GameSpeed;
-  dATotalTime = 2.0;
+  World.StartClock(2.0);
   World.RunMain("", std::string(Case.Wait) + ";\r\nQor_Debug_WriteString('resumed', '');");
   EXPECT_EQ(World.Harness.RunTimeError(), "");
   EXPECT_TRUE(World.Log.empty());

@@ -33,7 +33,7 @@ void ScriptManagerWorld::TRoots::RenderOneFrame() {
   ++Frames;
   const bool Outer = InFrame;
   InFrame = true;
-  dATotalTime += FrameStep;
+  dATotalTime = ClockStart + ++ClockFrames * FrameStep;
   World.Manager().ProcessWaiting(dATotalTime);
   if (OnFrame) OnFrame();
   InFrame = Outer;
@@ -48,6 +48,7 @@ ScriptManagerWorld::ScriptManagerWorld()
     : Harness({}), Previous_(std::move(ScriptManager)) {
   Saved.Save(dATotalTime, dEngineDeltaTime, dEngineTotalTime, iViewPortWidth, iViewPortHeight,
              ScriptsExecutedCount);
+  StartClock(0);
   ScriptManager.reset(&Harness.Manager);
   SetScriptEventTarget(&Harness.Manager);
   SetScriptBindingRoots(&Roots);
@@ -62,6 +63,11 @@ ScriptManagerWorld::~ScriptManagerWorld() {
   static_cast<void>(ScriptManager.release());
   ScriptManager = std::move(Previous_);
   if (ScriptManager != nullptr) SetScriptEventTarget(ScriptManager.get());
+}
+
+void ScriptManagerWorld::StartClock(double Start) {
+  dATotalTime = Roots.ClockStart = Start;
+  Roots.ClockFrames = 0;
 }
 
 std::string WorldUnit(const std::string& Name, const std::string& Vars, const std::string& Body) {

@@ -5,8 +5,9 @@
 //   - a main-window object (script class "Test_MainWindow"), the engine, both nil on request;
 //   - the render mode with a setter that ignores the first IgnoredRequests requests and records
 //     every request;
-//   - frames: RenderOneFrame counts a frame, advances dATotalTime by FrameStep and runs the resume
-//     pass and OnFrame inside the frame (FrameInProgress true);
+//   - frames: RenderOneFrame counts a frame, sets dATotalTime to the clock's start plus its
+//     frames times FrameStep (no sum that drifts) and runs the resume pass and OnFrame inside the
+//     frame (FrameInProgress true);
 //   - message rounds: ProcessMessages counts a round and runs OnMessages;
 //   - the log lines of "Qor_DebugUtils" with dATotalTime when they were written.
 #pragma once
@@ -60,6 +61,8 @@ class ScriptManagerWorld {
     int Frames = 0;
     int MessageRounds = 0;
     double FrameStep = 0.05;
+    double ClockStart = 0;
+    int ClockFrames = 0;
     std::function<void()> OnFrame;
     std::function<void()> OnMessages;
   };
@@ -81,6 +84,8 @@ class ScriptManagerWorld {
   TQorScript_ScriptManager& Manager() { return Harness.Manager; }
   // One frame of the roots.
   void Frame() { Roots.RenderOneFrame(); }
+  // dATotalTime := Start, where the next frames count from.
+  void StartClock(double Start);
 
   ScopedValues Saved;
   EngineFolders Folders;
