@@ -95,7 +95,8 @@ void CollectScriptNames(const TQorScript_Tree_Entry& Parent, TNameSet& Names) {
 
 }  // namespace
 
-void AddScriptFolders(const std::vector<std::filesystem::path>& Folders, TQorScript_Tree_Entry& Root) {
+void AddScriptFolders(const std::vector<std::filesystem::path>& Folders,
+                      TQorScript_Tree_Entry& Root) {
   TNameSet Packed;
   for (const fs::path& Folder : Folders) {
     TNameSet Seen;

@@ -24,16 +24,6 @@
 namespace qorvex::test {
 namespace {
 
-uint32_t HandleOf(const TQorScript_ValueRef& Cell) {
-  return TScriptHostCell(Cell.Get(), -1).Handle();
-}
-int32_t IntegerOf(const TQorScript_ValueRef& Cell) {
-  return static_cast<int32_t>(TScriptHostCell(Cell.Get(), -1).Integer());
-}
-float SingleOf(const TQorScript_ValueRef& Cell) {
-  return static_cast<float>(TScriptHostCell(Cell.Get(), -1).Float());
-}
-
 // The outcome of a call expected to succeed.
 TCallOutcome Call(const std::string& Name, const std::vector<TCallValue>& Values = {}) {
   TCallOutcome Outcome = CallRoutine(Name, Values);
@@ -103,11 +93,11 @@ TEST(ScriptManagerUnitDeclarations, RowsAreTheNamesKindsAndOrderOfBothUnits) {
   EXPECT_EQ(SoundEngineBindingUnit().BindingName, "Qor_Script_inc_SoundEngine");
 
   const std::string Manager = UnitDeclarationSource(ScriptManagerBindingUnit());
-  for (const char* Line : {"uses Qor_EngineControl;",
-                           "function Qor_ScriptManager_GetEngine: TQor_Engine; external;",
-                           "procedure Qor_ScriptManager_WaitTime(Time: single); external;",
-                           "procedure Qor_ScriptManager_SetEventObject(Obj: pointer); external;",
-                           "procedure Qor_ScriptManager_SetRenderState(Mode: integer); external;"}) {
+  for (const char* Line :
+       {"uses Qor_EngineControl;", "function Qor_ScriptManager_GetEngine: TQor_Engine; external;",
+        "procedure Qor_ScriptManager_WaitTime(Time: single); external;",
+        "procedure Qor_ScriptManager_SetEventObject(Obj: pointer); external;",
+        "procedure Qor_ScriptManager_SetRenderState(Mode: integer); external;"}) {
     EXPECT_NE(Manager.find(Line), std::string::npos) << Line << "\n" << Manager;
   }
   const std::string Sound = UnitDeclarationSource(SoundEngineBindingUnit());
@@ -127,7 +117,8 @@ struct WaitCase {
   int Frames;  // resume passes, 0.05 s apart, until the script goes on
 };
 
-class ScriptManagerWaits : public ScriptManagerUnit, public testing::WithParamInterface<WaitCase> {};
+class ScriptManagerWaits : public ScriptManagerUnit,
+                           public testing::WithParamInterface<WaitCase> {};
 
 TEST_P(ScriptManagerWaits, ResumeAtTheFirstPassAtOrAfterTheWakeTime) {
   const WaitCase& Case = GetParam();
@@ -161,24 +152,26 @@ TEST_F(ScriptManagerUnit, WaitsOutsideEveryRunReturnAndQueueNothing) {
   Call("Qor_ScriptManager_WaitTime", {1.0f});
   EXPECT_EQ(World.Manager().Waiting.Count(), 0);
   // A program run in a runtime of its own: no script of the manager is current.
-  EXPECT_EQ(World.Harness.CompileAndRun(
-                WorldUnit("Main", "",
-                          "Qor_ScriptManager_WaitForNextFrame;\r\nQor_Debug_WriteString('on', '');"),
-                0),
-            "");
+  EXPECT_EQ(
+      World.Harness.CompileAndRun(
+          WorldUnit("Main", "",
+                    "Qor_ScriptManager_WaitForNextFrame;\r\nQor_Debug_WriteString('on', '');"),
+          0),
+      "");
   EXPECT_EQ(World.LogTexts(), std::vector<std::string>{"on "});
   EXPECT_EQ(World.Manager().Waiting.Count(), 0);
 }
 
 TEST_F(ScriptManagerUnit, ANonFiniteWaitIsARunTimeErrorAndQueuesNothing) {
-  for (const float Time : {std::numeric_limits<float>::quiet_NaN(),
-                           std::numeric_limits<float>::infinity()}) {
+  for (const float Time :
+       {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
     const TCallOutcome Outcome = CallRoutine("Qor_ScriptManager_WaitTime", {Time});
     ASSERT_TRUE(Outcome.Error);
     EXPECT_EQ(Outcome.Error->rfind("Qor_ScriptManager_WaitTime: ", 0), 0u) << *Outcome.Error;
   }
-  World.RunMain("Huge: single;", "Huge := 1.0e38;\r\nQor_ScriptManager_WaitTime(Huge * 10.0);\r\n"
-                                 "Qor_Debug_WriteString('on', '');");
+  World.RunMain("Huge: single;",
+                "Huge := 1.0e38;\r\nQor_ScriptManager_WaitTime(Huge * 10.0);\r\n"
+                "Qor_Debug_WriteString('on', '');");
   EXPECT_NE(World.Harness.RunTimeError(), "");
   EXPECT_TRUE(World.Log.empty());
   EXPECT_EQ(World.Manager().Waiting.Count(), 0);
@@ -187,32 +180,38 @@ TEST_F(ScriptManagerUnit, ANonFiniteWaitIsARunTimeErrorAndQueuesNothing) {
 
 TEST_F(ScriptManagerUnit, IsScriptRunningWhileAScriptWaitsNotAfterItEndedNorForUnknownPaths) {
   World.AddScript("Waiter", "Qor_ScriptManager_WaitForNextFrame;");
-  World.RunMain("", "Qor_ScriptManager_RunScript('Units.Waiter');\r\n"
-                    "Qor_Debug_WriteBool('waiter', Qor_ScriptManager_IsScriptRunning('Units.Waiter'));\r\n"
-                    "Qor_Debug_WriteBool('self', Qor_ScriptManager_IsScriptRunning('Main'));\r\n"
-                    "Qor_Debug_WriteBool('unknown', Qor_ScriptManager_IsScriptRunning('Units.Nobody'));\r\n"
-                    "Qor_Debug_WriteBool('empty', Qor_ScriptManager_IsScriptRunning(''));");
-  EXPECT_EQ(World.LogTexts(), (std::vector<std::string>{"waiter True", "self True",
-                                                         "unknown False", "empty False"}));
+  World.RunMain(
+      "",
+      "Qor_ScriptManager_RunScript('Units.Waiter');\r\n"
+      "Qor_Debug_WriteBool('waiter', Qor_ScriptManager_IsScriptRunning('Units.Waiter'));\r\n"
+      "Qor_Debug_WriteBool('self', Qor_ScriptManager_IsScriptRunning('Main'));\r\n"
+      "Qor_Debug_WriteBool('unknown', Qor_ScriptManager_IsScriptRunning('Units.Nobody'));\r\n"
+      "Qor_Debug_WriteBool('case', Qor_ScriptManager_IsScriptRunning('units.waiter'));\r\n"
+      "Qor_Debug_WriteBool('empty', Qor_ScriptManager_IsScriptRunning(''));");
+  EXPECT_EQ(World.LogTexts(), (std::vector<std::string>{"waiter True", "self True", "unknown False",
+                                                        "case False", "empty False"}));
   World.Frame();
-  EXPECT_EQ(IntegerOf(Call("Qor_ScriptManager_IsScriptRunning", {std::string("Units.Waiter")})
-                          .Result),
-            0);
-  EXPECT_EQ(IntegerOf(Call("Qor_ScriptManager_IsScriptRunning", {std::string("Main")}).Result),
-            0);
+  EXPECT_FALSE(
+      BooleanOf(Call("Qor_ScriptManager_IsScriptRunning", {std::string("Units.Waiter")}).Result));
+  EXPECT_FALSE(BooleanOf(Call("Qor_ScriptManager_IsScriptRunning", {std::string("Main")}).Result));
 }
 
-TEST_F(ScriptManagerUnit, RunScriptOfItsOwnAnEmptyOrAnUnknownPathDoesNothing) {
-  World.RunMain("", "Qor_Debug_WriteString('main', '');\r\n"
-                    "Qor_ScriptManager_RunScript('Main');\r\n"
-                    "Qor_ScriptManager_RunScript('');\r\n"
-                    "Qor_ScriptManager_RunScript('Units.Nobody');\r\n"
-                    "Qor_ScriptManager_RunScript('units.main');\r\n"
-                    "Qor_ScriptManager_StopScript;\r\n"
-                    "Qor_Debug_WriteString('end', '');");
+TEST_F(ScriptManagerUnit, RunScriptOfItsOwnAWaitingAnEmptyOrAnUnknownPathDoesNothing) {
+  World.AddScript("Waiter",
+                  "Qor_Debug_WriteString('waiter', '');\r\nQor_ScriptManager_WaitForNextFrame;");
+  World.RunMain("",
+                "Qor_Debug_WriteString('main', '');\r\n"
+                "Qor_ScriptManager_RunScript('Main');\r\n"
+                "Qor_ScriptManager_RunScript('Units.Waiter');\r\n"
+                "Qor_ScriptManager_RunScript('Units.Waiter');\r\n"
+                "Qor_ScriptManager_RunScript('');\r\n"
+                "Qor_ScriptManager_RunScript('Units.Nobody');\r\n"
+                "Qor_ScriptManager_RunScript('Units');\r\n"
+                "Qor_ScriptManager_StopScript;\r\n"
+                "Qor_Debug_WriteString('end', '');");
   EXPECT_EQ(World.Harness.RunTimeError(), "");
-  EXPECT_EQ(World.LogTexts(), (std::vector<std::string>{"main ", "end "}));
-  EXPECT_EQ(World.Manager().Waiting.Count(), 0);
+  EXPECT_EQ(World.LogTexts(), (std::vector<std::string>{"main ", "waiter ", "end "}));
+  EXPECT_EQ(World.Manager().Waiting.Count(), 1);
 }
 
 TEST_F(ScriptManagerUnit, TheFrameTimesAndTheViewPortAreTheEngineOptions) {
@@ -231,10 +230,11 @@ TEST_F(ScriptManagerUnit, TheFrameTimesKeepTheirValuesOverMenuFrames) {
   dEngineDeltaTime = 0.25;
   dEngineTotalTime = 42.5;
   World.Roots.Mode = 2;
-  World.RunMain("I: integer;", "for I := 1 to 3 do\r\nbegin\r\n"
-                               "  Qor_Debug_WriteFloat('delta', Qor_ScriptManager_GetDeltaTime);\r\n"
-                               "  Qor_Debug_WriteFloat('total', Qor_ScriptManager_GetTotalTime);\r\n"
-                               "  Qor_ScriptManager_WaitForNextFrame;\r\nend;");
+  World.RunMain("I: integer;",
+                "for I := 1 to 3 do\r\nbegin\r\n"
+                "  Qor_Debug_WriteFloat('delta', Qor_ScriptManager_GetDeltaTime);\r\n"
+                "  Qor_Debug_WriteFloat('total', Qor_ScriptManager_GetTotalTime);\r\n"
+                "  Qor_ScriptManager_WaitForNextFrame;\r\nend;");
   for (int Frame = 0; Frame < 3; ++Frame) World.Frame();
   EXPECT_EQ(World.LogTexts(),
             (std::vector<std::string>{"delta 0.25", "total 42.50", "delta 0.25", "total 42.50",
@@ -245,21 +245,22 @@ TEST_F(ScriptManagerUnit, TheFrameTimesKeepTheirValuesOverMenuFrames) {
 // ---- nested runs and the event object ----
 
 TEST_F(ScriptManagerUnit, ANestedRunSeesTheSenderAndTheCallerWaitsItself) {
-  World.AddScript("Caller", "Qor_Debug_WritePointer('caller', Qor_ScriptManager_GetEventObject);\r\n"
-                            "Qor_ScriptManager_RunScript('Units.Called');\r\n"
-                            "Qor_Debug_WritePointer('caller again', Qor_ScriptManager_GetEventObject);\r\n"
-                            "Qor_ScriptManager_WaitForNextFrame;\r\n"
-                            "Qor_Debug_WritePointer('caller resumed', Qor_ScriptManager_GetEventObject);");
-  World.AddScript("Called", "Qor_Debug_WritePointer('called', Qor_ScriptManager_GetEventObject);\r\n"
-                            "Qor_ScriptManager_SetEventObject(nil);");
+  World.AddScript("Caller",
+                  "Qor_Debug_WritePointer('caller', Qor_ScriptManager_GetEventObject);\r\n"
+                  "Qor_ScriptManager_RunScript('Units.Called');\r\n"
+                  "Qor_Debug_WritePointer('caller again', Qor_ScriptManager_GetEventObject);\r\n"
+                  "Qor_ScriptManager_WaitForNextFrame;\r\n"
+                  "Qor_Debug_WritePointer('caller resumed', Qor_ScriptManager_GetEventObject);");
+  World.AddScript("Called",
+                  "Qor_Debug_WritePointer('called', Qor_ScriptManager_GetEventObject);\r\n"
+                  "Qor_ScriptManager_SetEventObject(nil);");
   World.RunMain("", "");
   TDGL_Framework_Button Button(nullptr);
   Button.EventClick = "Units.Caller";
   Button.Click();
   const std::string Sender = Pointer(Button.ScriptHandle());
-  EXPECT_EQ(World.LogTexts(),
-            (std::vector<std::string>{"caller " + Sender, "called " + Sender,
-                                      "caller again " + Sender}));
+  EXPECT_EQ(World.LogTexts(), (std::vector<std::string>{"caller " + Sender, "called " + Sender,
+                                                        "caller again " + Sender}));
   ASSERT_EQ(World.Manager().Waiting.Count(), 1);
   EXPECT_EQ(World.Manager().Waiting.Get(0)->Entry, World.Manager().FindScript("Units.Caller"));
   EXPECT_TRUE(World.Manager().IsScriptRunning("Units.Caller"));
@@ -283,9 +284,11 @@ TEST_F(ScriptManagerUnit, TheEventObjectReadsBackLiveObjectsAndNil) {
   Call("Qor_ScriptManager_SetEventObject", {int64_t{0}});
   EXPECT_EQ(HandleOf(Call("Qor_ScriptManager_GetEventObject").Result), 0u);
 
-  World.RunMain("", "Qor_ScriptManager_SetEventObject(Qor_ScriptManager_GetMainWindow);\r\n"
-                    "Qor_Debug_WritePointer('set', Qor_ScriptManager_GetEventObject);");
-  EXPECT_EQ(World.LogTexts(), std::vector<std::string>{"set " + Pointer(World.Window.ScriptHandle())});
+  World.RunMain("",
+                "Qor_ScriptManager_SetEventObject(Qor_ScriptManager_GetMainWindow);\r\n"
+                "Qor_Debug_WritePointer('set', Qor_ScriptManager_GetEventObject);");
+  EXPECT_EQ(World.LogTexts(),
+            std::vector<std::string>{"set " + Pointer(World.Window.ScriptHandle())});
 }
 
 TEST_F(ScriptManagerUnit, AFreedSenderReadsNilAndAStaleHandleIsARunTimeError) {
@@ -307,8 +310,9 @@ TEST_F(ScriptManagerUnit, AFreedSenderReadsNilAndAStaleHandleIsARunTimeError) {
 // ---- frames and messages ----
 
 TEST_F(ScriptManagerUnit, DoRenderAndProcessMessagesActOnlyOutsideAFrame) {
-  World.AddScript("Render", "Qor_ScriptManager_DoRender;\r\nQor_ScriptManager_ProcessMessages;\r\n"
-                            "Qor_Debug_WriteString('done', '');");
+  World.AddScript("Render",
+                  "Qor_ScriptManager_DoRender;\r\nQor_ScriptManager_ProcessMessages;\r\n"
+                  "Qor_Debug_WriteString('done', '');");
   World.RunMain("", "");
   // A script run by input, outside every frame: one frame and one message round.
   RunScriptEvent(nullptr, "Units.Render");
@@ -323,8 +327,9 @@ TEST_F(ScriptManagerUnit, DoRenderAndProcessMessagesActOnlyOutsideAFrame) {
   World.Roots.OnFrame = nullptr;
 
   // A resumed wait runs inside the frame too.
-  World.AddScript("Waiter", "Qor_ScriptManager_WaitForNextFrame;\r\n"
-                            "Qor_ScriptManager_DoRender;\r\nQor_ScriptManager_ProcessMessages;");
+  World.AddScript("Waiter",
+                  "Qor_ScriptManager_WaitForNextFrame;\r\n"
+                  "Qor_ScriptManager_DoRender;\r\nQor_ScriptManager_ProcessMessages;");
   World.RunMain("", "Qor_ScriptManager_RunScript('Units.Waiter');");
   const int Frames = World.Roots.Frames;
   World.Frame();
@@ -335,10 +340,12 @@ TEST_F(ScriptManagerUnit, DoRenderAndProcessMessagesActOnlyOutsideAFrame) {
 }
 
 TEST_F(ScriptManagerUnit, AFrameRenderedByAScriptResumesTheOtherWaitingScripts) {
-  World.AddScript("Waiter", "Qor_ScriptManager_WaitForNextFrame;\r\n"
-                            "Qor_Debug_WriteString('waiter', '');");
-  World.RunMain("", "Qor_ScriptManager_RunScript('Units.Waiter');\r\n"
-                    "Qor_ScriptManager_DoRender;\r\nQor_Debug_WriteString('main', '');");
+  World.AddScript("Waiter",
+                  "Qor_ScriptManager_WaitForNextFrame;\r\n"
+                  "Qor_Debug_WriteString('waiter', '');");
+  World.RunMain("",
+                "Qor_ScriptManager_RunScript('Units.Waiter');\r\n"
+                "Qor_ScriptManager_DoRender;\r\nQor_Debug_WriteString('main', '');");
   EXPECT_EQ(World.LogTexts(), (std::vector<std::string>{"waiter ", "main "}));
   EXPECT_EQ(World.Roots.Frames, 1);
 }
@@ -351,8 +358,9 @@ TEST_F(ScriptManagerUnit, EveryRenderStateReachesTheSetterAndReadsBack) {
     EXPECT_EQ(IntegerOf(Call("Qor_ScriptManager_GetRenderState").Result), Mode);
   }
   EXPECT_EQ(World.Roots.Requests, (std::vector<int32_t>{2, 0, 2, 5, 3, 1, 4, -7}));
-  World.RunMain("", "Qor_ScriptManager_SetRenderState(3);\r\n"
-                    "Qor_Debug_WriteInt('state', Qor_ScriptManager_GetRenderState);");
+  World.RunMain("",
+                "Qor_ScriptManager_SetRenderState(3);\r\n"
+                "Qor_Debug_WriteInt('state', Qor_ScriptManager_GetRenderState);");
   EXPECT_EQ(World.LogTexts(), std::vector<std::string>{"state 3"});
 }
 
@@ -366,9 +374,10 @@ TEST_F(ScriptManagerUnit, TheTopLevelObjectsAreNilWithoutAWindowAndAnEngine) {
     EXPECT_EQ(HandleOf(Call("Qor_ScriptManager_GetMainWindow").Result), Window);
     EXPECT_EQ(HandleOf(Call("Qor_ScriptManager_GetApplication").Result), Window);
   }
-  World.RunMain("E: TQor_Engine;", "E := Qor_ScriptManager_GetEngine;\r\n"
-                                   "Qor_Debug_WriteBool('same', E = Qor_Engine_GetEngine);\r\n"
-                                   "Qor_Debug_WriteFloat('speed', E.GetGameSpeed);");
+  World.RunMain("E: TQor_Engine;",
+                "E := Qor_ScriptManager_GetEngine;\r\n"
+                "Qor_Debug_WriteBool('same', E = Qor_Engine_GetEngine);\r\n"
+                "Qor_Debug_WriteFloat('speed', E.GetGameSpeed);");
   EXPECT_EQ(World.Harness.RunTimeError(), "");
   EXPECT_EQ(World.LogTexts(), (std::vector<std::string>{"same True", "speed 100.00"}));
 }

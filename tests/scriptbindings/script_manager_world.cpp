@@ -44,8 +44,7 @@ void ScriptManagerWorld::TRoots::ProcessMessages() {
   if (OnMessages) OnMessages();
 }
 
-ScriptManagerWorld::ScriptManagerWorld()
-    : Harness({}), Previous_(std::move(ScriptManager)) {
+ScriptManagerWorld::ScriptManagerWorld() : Harness({}), Previous_(std::move(ScriptManager)) {
   Saved.Save(dATotalTime, dEngineDeltaTime, dEngineTotalTime, iViewPortWidth, iViewPortHeight,
              ScriptsExecutedCount);
   StartClock(0);
@@ -69,6 +68,17 @@ void ScriptManagerWorld::StartClock(double Start) {
   dATotalTime = Roots.ClockStart = Start;
   Roots.ClockFrames = 0;
 }
+
+uint32_t HandleOf(const TQorScript_ValueRef& Cell) {
+  return TScriptHostCell(Cell.Get(), -1).Handle();
+}
+int32_t IntegerOf(const TQorScript_ValueRef& Cell) {
+  return static_cast<int32_t>(TScriptHostCell(Cell.Get(), -1).Integer());
+}
+float SingleOf(const TQorScript_ValueRef& Cell) {
+  return static_cast<float>(TScriptHostCell(Cell.Get(), -1).Float());
+}
+bool BooleanOf(const TQorScript_ValueRef& Cell) { return IntegerOf(Cell) == 1; }
 
 std::string WorldUnit(const std::string& Name, const std::string& Vars, const std::string& Body) {
   return "unit " + Name +

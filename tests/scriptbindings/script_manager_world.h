@@ -101,6 +101,12 @@ class ScriptManagerWorld {
   std::unique_ptr<TQorScript_ScriptManager> Previous_;
 };
 
+// A result cell read as a handle, an integer, a single or a boolean.
+uint32_t HandleOf(const TQorScript_ValueRef& Cell);
+int32_t IntegerOf(const TQorScript_ValueRef& Cell);
+float SingleOf(const TQorScript_ValueRef& Cell);
+bool BooleanOf(const TQorScript_ValueRef& Cell);
+
 // A unit Name made as ScriptManagerWorld::AddScript makes it.
 std::string WorldUnit(const std::string& Name, const std::string& Vars, const std::string& Body);
 

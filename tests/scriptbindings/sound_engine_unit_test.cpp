@@ -25,13 +25,6 @@ namespace {
 
 namespace names = default_playlists;
 
-uint32_t HandleOf(const TQorScript_ValueRef& Cell) {
-  return TScriptHostCell(Cell.Get(), -1).Handle();
-}
-bool BooleanOf(const TQorScript_ValueRef& Cell) {
-  return TScriptHostCell(Cell.Get(), -1).Integer() == 1;
-}
-
 std::string Shipped(std::string_view Package) {
   return SystemPath(ShippedPath("Data/Sounds/" + std::string(Package)));
 }
@@ -140,9 +133,10 @@ TEST_F(SoundEngineUnit, WhatIsNoSoundEngineOrNoPackageIsARunTimeError) {
   EXPECT_EQ(Stream(names::kMenuSound), nullptr);
 
   // The same from a script: GetLevelSounds passed on.
-  World.RunMain("", "Qor_Sound_PlayFile(Qor_Sound_GetSoundEngine, Qor_Sound_GetLevelSounds, "
-                    "'PlayList_Menu_Sound', 'Menu_Btn_Click');\r\n"
-                    "Qor_Debug_WriteString('after', '');");
+  World.RunMain("",
+                "Qor_Sound_PlayFile(Qor_Sound_GetSoundEngine, Qor_Sound_GetLevelSounds, "
+                "'PlayList_Menu_Sound', 'Menu_Btn_Click');\r\n"
+                "Qor_Debug_WriteString('after', '');");
   EXPECT_NE(World.Harness.RunTimeError().find("Qor_Sound_PlayFile"), std::string::npos)
       << World.Harness.RunTimeError();
   EXPECT_TRUE(World.Log.empty());
@@ -159,17 +153,18 @@ TEST_F(SoundEngineUnit, TheTopLevelObjectsAreTheEnginesAndTheProcesss) {
   EXPECT_NE(World.Engine.PlayerSounds().FindByName(names::kStepWood), nullptr);
 
   // A script plays a step of the player's package on the engine's sound engine.
-  World.RunMain("", "Qor_Sound_PlayFile(Qor_Sound_GetSoundEngine, Qor_Sound_GetPlayerSounds, "
-                    "'Game_Step_Wood', '');\r\n"
-                    "Qor_Debug_WriteBool('menu', Qor_Sound_GetMenuSounds <> nil);");
+  World.RunMain("",
+                "Qor_Sound_PlayFile(Qor_Sound_GetSoundEngine, Qor_Sound_GetPlayerSounds, "
+                "'Game_Step_Wood', '');\r\n"
+                "Qor_Debug_WriteBool('menu', Qor_Sound_GetMenuSounds <> nil);");
   EXPECT_EQ(World.Harness.RunTimeError(), "");
   EXPECT_EQ(World.LogTexts(), std::vector<std::string>{"menu True"});
   EXPECT_NE(World.Engine.SoundEngine().Streams->FindByName(names::kStepWood), nullptr);
 
   World.Roots.HasEngine = false;
   MenuSoundsPlaylists.reset();
-  for (const char* Row : {"Qor_Sound_GetSoundEngine", "Qor_Sound_GetPlayerSounds",
-                          "Qor_Sound_GetMenuSounds"}) {
+  for (const char* Row :
+       {"Qor_Sound_GetSoundEngine", "Qor_Sound_GetPlayerSounds", "Qor_Sound_GetMenuSounds"}) {
     EXPECT_EQ(HandleOf(CallRoutine(Row, {}).Result), 0u) << Row;
   }
 }
