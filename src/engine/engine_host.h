@@ -24,6 +24,10 @@ class TEngineHost {
   virtual void ProcessMessages() = 0;
   // The main window's render mode: 1 intro, 2 menus, 3 menu only, 4 in game.
   virtual void SetRenderMode(int32_t Mode) = 0;
+  virtual int32_t GetRenderMode() = 0;
+  // Asks the main window to close: served at the message loop's next top-level pass (never
+  // inside a nested ProcessMessages), through the close query as for the close button.
+  virtual void CloseMainWindow() = 0;
   // The mouse cursor in screen pixels (mouse look).
   virtual TPoint GetCursorPos() = 0;
   virtual void SetCursorPos(const TPoint& Position) = 0;

@@ -125,7 +125,14 @@ std::string FavoriteValue(std::string_view Value) {
 
 TViewerConfig::TViewerConfig(TViewerMenus& Menus, TQorvexEngine_Player& Engine,
                              TOpenGLRenderWindow* RenderWindow)
-    : menus_(Menus), engine_(Engine), renderWindow_(RenderWindow) {}
+    : menus_(&Menus), engine_(&Engine), renderWindow_(RenderWindow) {}
+
+TViewerConfig::TViewerConfig(TOpenGLRenderWindow* RenderWindow) : renderWindow_(RenderWindow) {}
+
+void TViewerConfig::Attach(TViewerMenus& Menus, TQorvexEngine_Player& Engine) {
+  menus_ = &Menus;
+  engine_ = &Engine;
+}
 
 std::filesystem::path TViewerConfig::ConfigFile(std::string_view Name) {
   return DiskPath(ConfigFolder + std::string(Name));
@@ -195,6 +202,7 @@ void TViewerConfig::LoadSoundHardwareSettings() {
 }
 
 void TViewerConfig::LoadSaveConfig(bool Save) {
+  if (!menus_ || !engine_) return;
   // Saving before the settings were read would replace them with the defaults.
   if (Save && !loaded_) return;
   const std::filesystem::path Path = ConfigFile(kConfigFileName);
@@ -218,9 +226,9 @@ void TViewerConfig::LoadSaveConfig(bool Save) {
 }
 
 void TViewerConfig::SaveConfig(IniFile& Ini) {
-  Ini.WriteString(kPlayer, "Name", menus_.GetPlayerName());
-  Ini.WriteString(kPlayer, "Skin", menus_.GetSkinName());
-  WriteBool(Ini, kPlayer, "SmoothWalking", engine_.SmoothWalking);
+  Ini.WriteString(kPlayer, "Name", menus_->GetPlayerName());
+  Ini.WriteString(kPlayer, "Skin", menus_->GetSkinName());
+  WriteBool(Ini, kPlayer, "SmoothWalking", engine_->SmoothWalking);
   Ini.WriteString(kLanguage, "LastLanguage", LanguageName);
   // Player Id: kept as read until the unique ID is stored here.
 
@@ -241,11 +249,11 @@ void TViewerConfig::SaveConfig(IniFile& Ini) {
   WriteBool(Ini, kVideo, "ShowPlayBackStatus", O.bShowPlayListStatus);
   WriteInteger(Ini, kVideo, "NumberOfBots", O.iNumberOfBots);
   WriteBool(Ini, kVideo, "ShowPictureComment", O.bShowPictureComment);
-  WriteFloat(Ini, kVideo, "GammaCorrection", menus_.GetGamma());
+  WriteFloat(Ini, kVideo, "GammaCorrection", menus_->GetGamma());
   WriteBool(Ini, kVideo, "ShowBotChat", O.bShowBotChat);
-  Ini.WriteString(kVideo, "MenuSkin", menus_.GetSkin());
+  Ini.WriteString(kVideo, "MenuSkin", menus_->GetSkin());
   WriteFloat(Ini, kVideo, "FieldOfView", O.dFieldOfView);
-  WriteInteger(Ini, kVideo, "PostSceneEffect", engine_.PostFilterType());
+  WriteInteger(Ini, kVideo, "PostSceneEffect", engine_->PostFilterType());
 
   for (int Group = 0; Group < kVolumeGroupCount; ++Group) {
     WriteInteger(Ini, kSound, VolumeKey(Group), VolumeGroups[static_cast<size_t>(Group)]);
@@ -261,24 +269,24 @@ void TViewerConfig::LoadConfig(const IniFile& Ini) {
     std::string Login = LoginUserName();
     if (!Login.empty()) Name = std::move(Login);
   }
-  menus_.SetPlayerName(Name);
-  menus_.SetSkinName(Ini.ReadString(kPlayer, "Skin", TViewerMenus::kDefaultSkinName));
+  menus_->SetPlayerName(Name);
+  menus_->SetSkinName(Ini.ReadString(kPlayer, "Skin", TViewerMenus::kDefaultSkinName));
   LoadLanguage(Ini);
   LoadVideo(Ini);
   LoadSound(Ini);
   LoadKeyAssignment(Ini, kKeyAssignment);
-  menus_.FillKeyList();
+  menus_->FillKeyList();
 }
 
 void TViewerConfig::LoadLanguage(const IniFile& Ini) {
   LanguageName = Ini.ReadString(kLanguage, "LastLanguage", "");
   if (!IsPlainFileName(LanguageName)) LanguageName.clear();
-  engine_.SmoothWalking = ReadBool(Ini, kPlayer, "SmoothWalking", true);
+  engine_->SmoothWalking = ReadBool(Ini, kPlayer, "SmoothWalking", true);
   if (LanguageName.empty()) LanguageName = FindLanguageFile(UserDefaultLanguageId(), LanguagesFolder);
   if (LanguageName.empty()) return;
   LoadLanguageFile(LanguagesFolder + LanguageName);
-  menus_.UpdateLanguageTexts();
-  menus_.SelectLanguage(LanguageName);
+  menus_->UpdateLanguageTexts();
+  menus_->SelectLanguage(LanguageName);
 }
 
 void TViewerConfig::LoadVideo(const IniFile& Ini) {
@@ -305,18 +313,18 @@ void TViewerConfig::LoadVideo(const IniFile& Ini) {
   // The single-player menu's range: a count from the file would otherwise make that many bots.
   O.iNumberOfBots = std::clamp(ReadInteger(Ini, kVideo, "NumberOfBots", 4), 0, kMaxNumberOfBots);
   const double Gamma = ReadFloat(Ini, kVideo, "GammaCorrection", 1.0);
-  menus_.SetGamma(Gamma != 1.0, Gamma);
+  menus_->SetGamma(Gamma != 1.0, Gamma);
   O.bShowBotChat = ReadBool(Ini, kVideo, "ShowBotChat", true);
-  menus_.SetHudCheckBoxes({O.bShowPlayListStatus, O.bShowPictureComment, O.bShowBotChat});
+  menus_->SetHudCheckBoxes({O.bShowPlayListStatus, O.bShowPictureComment, O.bShowBotChat});
 
-  menus_.SetSkin(Ini.ReadString(kVideo, "MenuSkin", "skin2"));
+  menus_->SetSkin(Ini.ReadString(kVideo, "MenuSkin", "skin2"));
   // The projection divides by tan(FieldOfView / 2).
   const double Current = ValidFieldOfView(O.dFieldOfView) ? O.dFieldOfView : kDefaultFieldOfView;
   const double FieldOfView = ReadFloat(Ini, kVideo, "FieldOfView", Current);
   O.dFieldOfView = ValidFieldOfView(FieldOfView) ? FieldOfView : Current;
   if (renderWindow_) renderWindow_->FieldOfView = O.dFieldOfView;
   const int32_t PostFilter = ReadInteger(Ini, kVideo, "PostSceneEffect", 0);
-  engine_.SetPostFilter(PostFilter >= 0 && PostFilter <= TQorvexEngine_Render::kLastPostFilterType
+  engine_->SetPostFilter(PostFilter >= 0 && PostFilter <= TQorvexEngine_Render::kLastPostFilterType
                             ? static_cast<uint8_t>(PostFilter)
                             : 0);
 }
@@ -334,10 +342,11 @@ void TViewerConfig::LoadSound(const IniFile& Ini) {
 }
 
 void TViewerConfig::LoadSaveFavorites(bool Save) {
+  if (!menus_) return;
   const std::filesystem::path Path = ConfigFile(kFavoritesFileName);
   if (Save) {
     std::vector<std::string> Lines;
-    for (const TFavoriteServer& Row : menus_.FavoriteServers()) {
+    for (const TFavoriteServer& Row : menus_->FavoriteServers()) {
       Lines.push_back(std::string(kNameOpen) + FavoriteValue(Row.Name) + std::string(kNameClose) +
                       std::string(kIPOpen) + FavoriteValue(Row.Address) + std::string(kIPClose) +
                       std::string(kPortOpen) + FavoriteValue(Row.Port) + std::string(kPortClose));
@@ -350,7 +359,7 @@ void TViewerConfig::LoadSaveFavorites(bool Save) {
   for (const std::string& Line : *Lines) {
     // A blank line names no server.
     if (Trim(Line).empty()) continue;
-    menus_.AddServer(ExtractTaggedValue(Line, kIPOpen, kIPClose),
+    menus_->AddServer(ExtractTaggedValue(Line, kIPOpen, kIPClose),
                      ExtractTaggedValue(Line, kPortOpen, kPortClose),
                      ExtractTaggedValue(Line, kNameOpen, kNameClose));
   }

@@ -44,6 +44,10 @@ class TViewerConfig {
   // options and the field of view. None is owned.
   TViewerConfig(TViewerMenus& Menus, TQorvexEngine_Player& Engine,
                 TOpenGLRenderWindow* RenderWindow);
+  // Only the window options until Attach gives the menus and the engine (the main window reads
+  // the window options before either exists); LoadSaveConfig does nothing before.
+  explicit TViewerConfig(TOpenGLRenderWindow* RenderWindow);
+  void Attach(TViewerMenus& Menus, TQorvexEngine_Player& Engine);
 
   // Save false: reads the section WindowOptions of "config.ini" and applies it to the render
   // window. Save true: writes the five keys into Ini.
@@ -75,8 +79,9 @@ class TViewerConfig {
   void LoadVideo(const IniFile& Ini);
   void LoadSound(const IniFile& Ini);
 
-  TViewerMenus& menus_;
-  TQorvexEngine_Player& engine_;
+  // Set by the constructor or Attach.
+  TViewerMenus* menus_ = nullptr;
+  TQorvexEngine_Player* engine_ = nullptr;
   TOpenGLRenderWindow* renderWindow_;
   bool loaded_ = false;
 };

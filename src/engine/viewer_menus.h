@@ -1,11 +1,17 @@
 #pragma once
-// TViewerMenus: what the engine and the configuration ask of the viewer's menus and HUD (the
-// progress dialog, the picture information, the options pages, the favourite servers). The menu
-// manager implements it; this base shows nothing and keeps each setting in memory, so the engine
-// runs without menus (tests, tools) and a configuration loaded and saved again keeps its values.
-// The engine holds a non-owning pointer that its owner sets; without one these steps are
+// TViewerMenus: what the main window, the engine and the configuration ask of the viewer's menus
+// and HUD (creating the pages, the frames of the render modes, the progress dialog, the picture
+// information, the log window, the options pages, the favourite servers). The menu manager
+// implements it; this base shows nothing and keeps each setting in memory, so the engine runs
+// without menus (tests, tools) and a configuration loaded and saved again keeps its values.
+//
+// The main window owns the menus and makes them through the installed factory
+// (SetViewerMenusFactory); the stand-in factory makes this base and loads the two process-wide
+// playlist packages (menu sounds, game music), which the menu manager otherwise loads itself.
+// The engine holds a non-owning pointer that the main window sets; without one these steps are
 // skipped. Main thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +22,26 @@
 
 namespace qorvex {
 
+class TDGL_Framework_GUIObject;
+class TEngineHost;
 class TGLWindowFont;
+class TMenuManager_Base;
+class TOpenGLRenderWindow;
+class TQorSound_Specturm;
+class TQorvexEngine_MultiPlayerGame;
+
+// The menu pages that scripts reach, in the order of their "Qor_GUI_Menu_Get..." routines.
+enum class TScriptMenuPage : uint8_t {
+  MainMenu,
+  SinglePlayer,
+  ListServers,
+  OptionsMenu,
+  MultiplayerLobby,
+  IngameMenu,
+};
+
+// The log window's line as the base writes it: "[hh:nn:ss] " + Text on standard error.
+void WriteLogLine(const std::string& Text);
 
 // A row of the server browser's favourites: the server's name, address and port as shown.
 struct TFavoriteServer {
@@ -52,6 +77,57 @@ class TViewerMenus {
   virtual ~TViewerMenus() = default;
   TViewerMenus(const TViewerMenus&) = delete;
   TViewerMenus& operator=(const TViewerMenus&) = delete;
+
+  // The engine of the main window (not owned): set right after it is made, nil before it is
+  // freed.
+  virtual void SetEngine(TQorvexEngine_MultiPlayerGame* Engine) { engine_ = Engine; }
+  TQorvexEngine_MultiPlayerGame* Engine() const { return engine_; }
+
+  // Creating the menus, in this order: the skin package, the pages, the skin texture (SetSkin).
+  virtual void LoadSkin() {}
+  virtual void BuildPages() {}
+  // After the render area changed size (EngineOptions iViewPortWidth and iViewPortHeight).
+  virtual void UpdateLayout() {}
+  // The frame of render modes 2 (RefreshLists: also the server browser's clock and shout box,
+  // the lobby's connected time and the playlist editor's now-playing display) and 3.
+  virtual void RenderMenus(double /*DeltaTime*/, double /*TotalTime*/, bool /*RefreshLists*/) {}
+  // Once per pass of the message loop, outside every GUI run: frees the controls freed during
+  // the pass.
+  virtual void FlushFreedControls() {}
+
+  // The parts drawn over the game view in render mode 4, between BeginOverlay and EndOverlay.
+  virtual bool LobbyVisible() { return false; }
+  virtual bool IngameMenuVisible() { return false; }
+  // The picture information: renders it; its top edge in pixels, nothing while it is fully
+  // faded out.
+  virtual std::optional<float> RenderPictureInfo(double /*DeltaTime*/, double /*TotalTime*/) {
+    return std::nullopt;
+  }
+  // The lobby's chat overlay with its bottom-left corner at (X, Y).
+  virtual void RenderChatOverlay(float /*X*/, float /*Y*/) {}
+  // The lobby's connected time and root, the in-game menu's root, the dialogs' root, the log
+  // window, the now-playing display.
+  virtual void RenderLobby(double /*DeltaTime*/, double /*TotalTime*/) {}
+  virtual void RenderIngameMenu() {}
+  virtual void RenderDialogs() {}
+  virtual void RenderLogWindow() {}
+  virtual void RenderNowPlaying(double /*DeltaTime*/, double /*TotalTime*/) {}
+
+  // Render-mode changes: the in-game menu hidden; the lobby's chat boxes emptied.
+  virtual void HideIngameMenu() {}
+  virtual void ClearLobbyChat() {}
+  // The log window's visibility.
+  virtual bool LogWindowVisible() { return logWindowVisible_; }
+  virtual void SetLogWindowVisible(bool Visible) { logWindowVisible_ = Visible; }
+  // The server browser's status line (connection errors).
+  virtual void ShowConnectMessage(const std::string& /*Text*/, bool /*IsError*/) {}
+  // The spectrum display the menus own; nil here.
+  virtual TQorSound_Specturm* SpectrumDisplay() { return nullptr; }
+
+  // What scripts reach: the GUI object of a page (the main menu's form, else a page's root),
+  // and the main-menu page; nil here.
+  virtual TDGL_Framework_GUIObject* MenuPageObject(TScriptMenuPage /*Page*/) { return nullptr; }
+  virtual const TMenuManager_Base* MainMenuPage() { return nullptr; }
 
   // Progress dialog: shows it with Caption and Percent; true when either of them changed.
   virtual bool SetProgress(const std::string& /*Caption*/, int32_t /*Percent*/) { return false; }
@@ -90,8 +166,10 @@ class TViewerMenus {
   // Game view. The lobby's chat line (Text, Sender, Colour name); dropped here.
   virtual void AddChatLine(const std::string& /*Text*/, const std::string& /*Sender*/,
                            const std::string& /*Colour*/) {}
-  // The log window's line; here "[hh:nn:ss] " + Text on standard error.
-  virtual void AddLog(const std::string& Text, const std::string& Colour);
+  // The log window's line; here WriteLogLine.
+  virtual void AddLog(const std::string& Text, const std::string& /*Colour*/) {
+    WriteLogLine(Text);
+  }
   // The list of the level's in-game menus, owned by the caller; here an empty one.
   virtual std::unique_ptr<TIngameMenus> CreateIngameMenuList() {
     return std::make_unique<TIngameMenus>();
@@ -108,6 +186,8 @@ class TViewerMenus {
   virtual void RenderDebugWindow() {}
 
  private:
+  TQorvexEngine_MultiPlayerGame* engine_ = nullptr;
+  bool logWindowVisible_ = false;
   std::string skinName_ = kDefaultSkinName;
   std::string playerName_ = kDefaultPlayerName;
   std::string languageName_;
@@ -115,5 +195,13 @@ class TViewerMenus {
   std::string menuSkin_ = kDefaultMenuSkin;
   std::vector<TFavoriteServer> favorites_;
 };
+
+// Makes the main window's menus with the render window (its context current) and the host.
+using TViewerMenusFactory =
+    std::function<std::unique_ptr<TViewerMenus>(TOpenGLRenderWindow& Window, TEngineHost& Host)>;
+// Installs the factory the main window uses; nil restores the stand-in (this base, after the
+// menu-sound and game-music playlist packages were loaded).
+void SetViewerMenusFactory(TViewerMenusFactory Factory);
+std::unique_ptr<TViewerMenus> CreateViewerMenus(TOpenGLRenderWindow& Window, TEngineHost& Host);
 
 }  // namespace qorvex

@@ -12,7 +12,7 @@
 // FlushFreedGuiObjects() made while nothing runs. Freed while nothing runs, it is detached the
 // same way and destroyed at once. A control's owner frees it by dropping its TGuiObjectPtr (the
 // deleter does the above) or, for a child, through FreeGuiChild or Children.Clear(true). The
-// frame loop flushes once per pass (TViewerMenus_FlushHook); tests flush themselves.
+// frame loop flushes once per pass (TViewerMenus::FlushFreedControls); tests flush themselves.
 //
 // Depth. No control lies more than kMaxGuiDepth levels below a parentless control: drawing,
 // hit-testing and destruction recurse per level, and a script can chain controls without end.

@@ -1,29 +1,19 @@
 // What binding units read of the running program. The default roots stand for the viewer's
-// running main window and give nil and no-ops where there is none (tools, the server, tests);
-// tests and the fuzz target install roots of their own. Each unit adds the members it reads.
+// running main window (viewer::RunningMainForm()) and give nil and no-ops where there is none
+// (tools, the server, tests); tests and the fuzz target install roots of their own. Each unit
+// adds the members it reads.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "core/point.h"
+#include "engine/viewer_menus.h"
 
 namespace qorvex {
 
-class TDGL_Framework_GUIObject;
-class TMenuManager_Base;
 class TQorvexEngine_Base;
 class TScriptObject;
-
-// The menu pages that scripts reach, in the order of their "Qor_GUI_Menu_Get..." routines.
-enum class TScriptMenuPage : uint8_t {
-  MainMenu,
-  SinglePlayer,
-  ListServers,
-  OptionsMenu,
-  MultiplayerLobby,
-  IngameMenu,
-};
 
 class TScriptBindingRoots {
  public:

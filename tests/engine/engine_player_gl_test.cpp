@@ -53,6 +53,8 @@ class FakeHost : public TEngineHost {
   void RenderOneFrame() override {}
   void ProcessMessages() override {}
   void SetRenderMode(int32_t) override {}
+  int32_t GetRenderMode() override { return 4; }
+  void CloseMainWindow() override {}
   TPoint GetCursorPos() override { return cursor; }
   void SetCursorPos(const TPoint& Position) override {
     cursor = Position;

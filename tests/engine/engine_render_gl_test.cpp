@@ -62,6 +62,8 @@ class FakeHost : public TEngineHost {
   void RenderOneFrame() override { Calls.push_back("RenderOneFrame"); }
   void ProcessMessages() override { Calls.push_back("ProcessMessages"); }
   void SetRenderMode(int32_t) override { Calls.push_back("SetRenderMode"); }
+  int32_t GetRenderMode() override { return 4; }
+  void CloseMainWindow() override { Calls.push_back("CloseMainWindow"); }
   TPoint GetCursorPos() override { return {}; }
   void SetCursorPos(const TPoint&) override { Calls.push_back("SetCursorPos"); }
 

@@ -30,6 +30,8 @@ class RecordingHost : public TEngineHost {
   void RenderOneFrame() override { ++framesRendered; }
   void ProcessMessages() override { ++messageRounds; }
   void SetRenderMode(int32_t Mode) override { renderModes.push_back(Mode); }
+  int32_t GetRenderMode() override { return renderModes.empty() ? 1 : renderModes.back(); }
+  void CloseMainWindow() override { ++closeRequests; }
   TPoint GetCursorPos() override { return cursor; }
   void SetCursorPos(const TPoint& Position) override { cursor = Position; }
 
@@ -37,6 +39,7 @@ class RecordingHost : public TEngineHost {
   int timerResets = 0;
   int framesRendered = 0;
   int messageRounds = 0;
+  int closeRequests = 0;
   std::vector<int32_t> renderModes;
   TPoint cursor{100, 100};
 

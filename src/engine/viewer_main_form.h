@@ -1,0 +1,207 @@
+#pragma once
+// viewer::TMainForm: the viewer's main window. It owns the render window (GLRender), the menus
+// (TViewerMenus, made through the installed factory) and the one engine
+// (TQorvexEngine_MultiPlayerGame), runs the ordered start-up, dispatches every frame by the
+// render mode (1 intro, 2 menus, 3 menu only, 4 in game), handles the engine's errors and
+// progress, unhandled exceptions, screenshots, the caption and the shutdown, and runs the
+// message loop (Run).
+//
+// Life: the constructor is FormCreate (storage choice, folders, window options; the window is
+// made hidden and shown at the end), so the start-up (FormShow) runs exactly once afterwards:
+// at the first show event, or at the first pass of Run. The destructor is FormDestroy.
+//
+// Message loop (Run): each pass pumps the window's events, serves a pending close request,
+// drains MainThreadQueue, frees the freed scene nodes and controls (outside every walk), fires
+// the one-second timer and renders a frame while rendering is enabled and the events are
+// hooked; it ends when the application terminates and gives the exit code. A nested
+// ProcessMessages only dispatches window events. An exception that reaches the loop is
+// reported (AppEventsException) and ends the program with exit code 100.
+//
+// Closing: the close button, the quit request (SIGTERM) and CloseMainWindow go through
+// FormCloseQuery, which unhooks the events, disconnects and saves "config.ini" (only when it was
+// loaded). A close during the start-up stops the start-up at its next step.
+//
+// While it exists the window is the running main window (RunningMainForm), installs EngineError
+// as the engine error entry, the map-message entry and the route build's progress hook; the
+// destructor removes them. Only one exists at a time. Main thread only.
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/point.h"
+#include "core/tobject.h"
+#include "engine/engine_host.h"
+#include "platform/opengl_render_window.h"
+
+namespace qorvex {
+
+class TQorvexEngine_MultiPlayerGame;
+class TViewerConfig;
+class TViewerMenus;
+class TGLWindowFont;
+
+namespace viewer {
+
+class TMainForm final : public TEngineHost {
+ public:
+  static constexpr char kCaption[] = "Qorvex Image Viewer - Version 1.3";
+  static constexpr char kIntroMapName[] = "XIntro.qMp";
+  static constexpr char kIntroSkin[] = "Monkey";
+  static constexpr int32_t kMaxEffectCount = 1000;
+  static constexpr double kIntroFieldOfView = 72.0;
+  // The loading screen's status label.
+  static constexpr int32_t kStatusWidth = 238;
+  static constexpr int32_t kStatusHeight = 13;
+  // Exit codes: closed, or a fatal error answered No; a fatal error nobody could answer; after
+  // an unhandled exception.
+  static constexpr int kExitNormal = 0;
+  static constexpr int kExitUnanswered = 1;
+  static constexpr int kExitUnhandledException = 100;
+
+  // FormCreate. ProgramFolder: the program's folder in the system's path form (with "\");
+  // empty: the running program's folder.
+  explicit TMainForm(const std::string& ProgramFolder = {});
+  // FormDestroy.
+  ~TMainForm() override;
+  TMainForm(const TMainForm&) = delete;
+  TMainForm& operator=(const TMainForm&) = delete;
+
+  // The message loop; the exit code.
+  int Run();
+
+  // The start-up; runs once (FormShow calls the same code).
+  void FormActivate();
+  void FormShow();
+  // True: frames, idle rendering, the render window's and the focus events; false: none.
+  void HookEvents(bool Enable);
+  bool EventsHooked() const { return eventsHooked_; }
+
+  // The engine's error entry and progress event.
+  void EngineError(TObject* Sender, int32_t Code, const std::string& Value,
+                   const std::string& Text);
+  void EngineProgress(TObject* Sender, const std::string& PoolName, const std::string& ItemName,
+                      int32_t Count, int32_t Total, bool& Continue);
+  // An exception that reached the message loop: rendering stops, the report is shown, the
+  // program ends with exit code 100.
+  void AppEventsException(std::exception_ptr E);
+  // Names the file now ("Screen_yyyy-mm-dd hh-nn-ss-zzz.jpg", screenshot folder, else the
+  // program folder); the render window writes it at the end of the next frame.
+  void TakeScreenshot();
+  // The one-second timer: the frame-rate text and the caption.
+  void Timer1Timer();
+  void FormResize();
+  void GLRenderResize();
+  void CenterOnWorkArea();
+  // (Left + Width div 2, Top + Height div 2) in screen pixels.
+  TPoint GetWindowCenter() const;
+  // Focus gained and lost.
+  void AppEventsActivate();
+  void AppEventsDeactivate();
+  // After the window moved or changed size: the engine's mouse centre.
+  void WindowMovedOrSized();
+  // Unhooks, disconnects and saves the configuration; closing is always allowed.
+  bool FormCloseQuery();
+  // The close query, then the application terminates with exit code 0.
+  void Close();
+  // Ends the message loop with ExitCode (the first call's code counts).
+  void Terminate(int ExitCode);
+  bool Terminated() const { return terminated_; }
+  int ExitCode() const { return exitCode_; }
+
+  // The frame of the render window, dispatched by the render mode.
+  void GLRenderRender(TOpenGLRenderWindow& Sender, double ATotalTime, double ADeltaTime);
+  void GLRenderAfterRender(TOpenGLRenderWindow& Sender);
+
+  // Render mode: 1 intro, 2 menus, 3 menu only, 4 in game. Writes are ignored while
+  // RenderModeLock is set; an equal value changes nothing.
+  int32_t RenderMode() const { return renderMode_; }
+  bool RenderModeLock = false;
+
+  // TEngineHost.
+  void SetupProjection(int32_t Width, int32_t Height) override;
+  void ResetTimer() override;
+  // One frame now (nothing without a context).
+  void RenderOneFrame() override;
+  // Dispatches the pending window events.
+  void ProcessMessages() override;
+  void SetRenderMode(int32_t Mode) override;
+  int32_t GetRenderMode() override { return renderMode_; }
+  void CloseMainWindow() override { closeRequested_ = true; }
+  TPoint GetCursorPos() override;
+  void SetCursorPos(const TPoint& Position) override;
+  std::string FrameRateText() override { return FPSText; }
+
+  // The loading screen: shown during the start-up; each status is written to standard output
+  // and, once the context exists, drawn in a frame.
+  void ShowStatus(const std::string& Text);
+  bool LoadingPanelVisible() const { return loadingPanelVisible_; }
+  const std::string& LoadingStatus() const { return loadingStatus_; }
+
+  // True while a frame of the render window runs.
+  bool FrameInProgress() const { return frameDepth_ > 0; }
+  // The start-up ran to its end.
+  bool StartupDone() const { return startupDone_; }
+
+  TOpenGLRenderWindow& GLRender() { return *glRender_; }
+  // Nil until made at start-up (the menus stay nil without a render context).
+  TQorvexEngine_MultiPlayerGame* Engine() const { return engine_.get(); }
+  TViewerMenus* Menus() const { return menus_.get(); }
+  TViewerConfig& Config() const { return *config_; }
+
+  // Rendering enabled: false until the context exists and after an unhandled exception.
+  bool RenderingEnabled = false;
+  // The engine's post-filter type saved before the intro.
+  uint8_t SavedPostFilter = 0;
+  // Frames of the last second + " FPS"; empty until the first tick.
+  std::string FPSText;
+  // Frames rendered since the last tick.
+  int32_t FrameCounter = 0;
+  // Date-time of the last network keep-alive while loading.
+  double LastProgressTime = 0;
+  // The caption without the frame-rate suffix.
+  std::string CaptionBase = kCaption;
+
+ private:
+  void FormCreate(const std::string& ProgramFolder);
+  void StartUp();
+  // False when the start-up must stop (a close or a termination arrived).
+  bool StartupGoesOn() const { return !terminated_ && !closed_ && !closeRequested_; }
+  void CreateStorageFolders();
+  void StartIntroOrMenus();
+  void PlayGameMusic(bool Play);
+  void AddLog(const std::string& Text, const std::string& Colour);
+  void OnWindowEvent(const TWindowEvent& Event);
+  void DispatchFrame(TOpenGLRenderWindow& Sender, double ATotalTime, double ADeltaTime);
+  void RenderIngameOverlay(double ADeltaTime, double ATotalTime);
+  void DrawPathEditorCross();
+  void DrawLoadingScreen();
+  void SetCaptionWithRate();
+  void ServeTimer();
+
+  std::unique_ptr<TOpenGLRenderWindow> glRender_;
+  std::unique_ptr<TViewerMenus> menus_;
+  std::unique_ptr<TQorvexEngine_MultiPlayerGame> engine_;
+  std::unique_ptr<TViewerConfig> config_;
+  std::unique_ptr<TGLWindowFont> statusFont_;
+
+  int32_t renderMode_ = 1;
+  bool eventsHooked_ = false;
+  bool activationSeen_ = false;
+  bool startupDone_ = false;
+  bool closeRequested_ = false;
+  bool closed_ = false;
+  bool terminated_ = false;
+  int exitCode_ = kExitNormal;
+  int frameDepth_ = 0;
+  bool loadingPanelVisible_ = true;
+  std::string loadingStatus_;
+  int64_t lastTick_ = 0;
+};
+
+// The running main window; nil outside the viewer.
+TMainForm* RunningMainForm();
+
+}  // namespace viewer
+}  // namespace qorvex
