@@ -13,6 +13,9 @@
 #include "engine/engine_multiplayer_game.h"
 #include "engine/viewer_main_form.h"
 #include "level/level.h"
+#include "level/level_room.h"
+#include "level/node_walk.h"
+#include "level/simple_object.h"
 #include "main_form_harness.h"
 #include "platform/main_thread_queue.h"
 #include "platform/processor_info.h"
@@ -62,10 +65,13 @@ class MainFormScripts {
     test::PutScript(ScriptManager->GlobalScripts.Tree, "Test." + Name, ScriptUnit(Name, Body));
     ScriptManager->CompileAll(false);
   }
-  // The DemoMap in game, its level script at Path made of Body.
-  void PlayDemoMapWith(const std::string& Path, const std::string& Name, const std::string& Body) {
+  // The DemoMap in game.
+  void PlayDemoMap() {
     Form().Engine()->LoadMap(MapsFolder + "DemoMap.qMp");
     ASSERT_EQ(Form().RenderMode(), 4);
+  }
+  // The level script at Path, a unit Name made of Body, compiled.
+  void AddLevelScript(const std::string& Path, const std::string& Name, const std::string& Body) {
     test::PutScript(*Form().Engine()->Level().ScriptTree, Path, ScriptUnit(Name, Body));
     ScriptManager->CompileAll(true);
   }
@@ -143,8 +149,7 @@ TEST(MainFormIntro, WithoutAKeyItEndsAfterThirtySecondsOfGameTime) {
 
 TEST(MainFormIntro, TheDemoMapInGameHasNoScriptThatLeavesIt) {
   MainFormScripts World({"-skipintro"});
-  World.Form().Engine()->LoadMap(MapsFolder + "DemoMap.qMp");
-  ASSERT_EQ(World.Form().RenderMode(), 4);
+  World.PlayDemoMap();
   for (int Frame = 0; Frame < 160; ++Frame) World.Frame(0.25);
   EXPECT_EQ(World.Form().RenderMode(), 4);
   EXPECT_EQ(World.Menus().LogLines, std::vector<std::string>{});
@@ -159,7 +164,8 @@ TEST(MainFormScriptFrames, DoRenderAndProcessMessagesActOnlyOutsideAFrame) {
       "Qor_Debug_WriteString('done', '');";
   World.AddGlobalScript("Render", Render);
   World.AddGlobalScript("WaitThenRender", "Qor_ScriptManager_WaitForNextFrame;\r\n" + Render);
-  World.PlayDemoMapWith("GeneralLevelScripts.Level_BeforeRendered", "Level_BeforeRendered", Render);
+  World.PlayDemoMap();
+  World.AddLevelScript("GeneralLevelScripts.Level_BeforeRendered", "Level_BeforeRendered", Render);
   ASSERT_EQ(World.LinesOf("RED"), std::vector<std::string>{});
 
   // Inside the frame: the level's script fired by the render layer, and a resumed wait.
@@ -188,11 +194,33 @@ TEST(MainFormScriptFrames, DoRenderAndProcessMessagesActOnlyOutsideAFrame) {
   EXPECT_TRUE(TaskRan);
 }
 
+TEST(MainFormScriptFrames, SurfaceBeforeRenderScriptsRenderNoFrameOfTheirOwn) {
+  MainFormScripts World({"-skipintro"});
+  World.AddGlobalScript("Surface",
+                        "SetGlobalVarI('Fired', GetGlobalVarI('Fired') + 1);\r\n"
+                        "Qor_ScriptManager_DoRender;\r\nQor_ScriptManager_ProcessMessages;");
+  World.PlayDemoMap();
+  for (const auto& Room : World.Form().Engine()->Level().Rooms) {
+    ForEachNode(*Room->Root, [](TLevel_RootObject& Node) {
+      if (auto* Surface = dynamic_cast<TLevel_SimpleObject*>(&Node))
+        Surface->BeforeRenderScript = "Test.Surface";
+    });
+  }
+  PushUserEvent();
+  const int64_t Before = World.Frames();
+  World.Frame();
+  EXPECT_GT(ScriptManager->Variables.GetInteger("Fired"), 0);
+  EXPECT_EQ(World.Frames(), Before + 1);
+  EXPECT_EQ(QueuedUserEvents(), 1);
+  EXPECT_EQ(World.LinesOf("RED"), std::vector<std::string>{});
+}
+
 TEST(MainFormScriptFrames, AScriptFailingInsideAFrameIsLoggedOnceWithoutAFrameOfItsOwn) {
   MainFormScripts World({"-skipintro"});
-  World.PlayDemoMapWith("GeneralLevelScripts.Level_BeforeRendered", "Level_BeforeRendered",
-                        "Qor_Sound_PlayFile(Qor_Sound_GetSoundEngine, Qor_Sound_GetLevelSounds, "
-                        "'PlayList_Menu_Sound', 'Menu_Btn_Click');");
+  World.PlayDemoMap();
+  World.AddLevelScript("GeneralLevelScripts.Level_BeforeRendered", "Level_BeforeRendered",
+                       "Qor_Sound_PlayFile(Qor_Sound_GetSoundEngine, Qor_Sound_GetLevelSounds, "
+                       "'PlayList_Menu_Sound', 'Menu_Btn_Click');");
   World.Menus().Calls.clear();
   PushUserEvent();
   const int64_t Before = World.Frames();
