@@ -104,8 +104,8 @@ class TEngine_KI_Actor : public TEngine_Actor, public TScriptObject {
   std::unique_ptr<TFindTargetThread> SearchThread;  // at most one
   TRenderEvent OnRender;
   TVec3d Displacement;  // per second: x along the view, y sideways, z vertical
-  // The lights that coloured the bot in its last frame (game layer); valid until the level
-  // changes.
+  // The lights around the bot in its room (game layer); refilled every frame after the flush of
+  // freed nodes and before the bot is drawn, so it names no freed light.
   std::vector<TLevel_Light*> Lights;
   double LastStepTime = 0;  // render-window time of the bot's last step sound
 
