@@ -34,6 +34,8 @@ std::span<const TScriptBindingUnit* const> ScriptBindingUnits() {
       &LevelSoundErmitterBindingUnit(),
       &CameraBindingUnit(),
       &EngineControlBindingUnit(),
+      &PathNodesBindingUnit(),
+      &BotsBindingUnit(),
       &OpenGLBindingUnit(),
       &TexturePoolBindingUnit(),
       &GlobalVariablesBindingUnit(),
