@@ -89,6 +89,16 @@ class CompilerBinding : public testing::Test {
     Nodes.clear();
   }
 
+  // Binds NewRoot and the methods of the chain root, middle, leaf and value.
+  void BindChain() {
+    parser.OnBindExternals = [](TQorScript_Parser& unit, const std::string&) {
+      unit.SetExternalProc(&NewRoot, "NewRoot");
+      unit.SetExternalProc(&GetMiddle, "TRoot.GetMiddle");
+      unit.SetExternalProc(&GetLeaf, "TMiddle.GetLeaf");
+      unit.SetExternalProc(&Value, "TBase.Value");
+    };
+  }
+
   bool Compile(const std::string& source) {
     parser.SetSource(source);
     return parser.Compile();
@@ -147,12 +157,7 @@ TEST_F(CompilerBinding, EachExternalIsBoundByTheFirstRuleThatApplies) {
 }
 
 TEST_F(CompilerBinding, ChainOfThreeMethodsThroughParametersAndFunctions) {
-  parser.OnBindExternals = [](TQorScript_Parser& unit, const std::string&) {
-    unit.SetExternalProc(&NewRoot, "NewRoot");
-    unit.SetExternalProc(&GetMiddle, "TRoot.GetMiddle");
-    unit.SetExternalProc(&GetLeaf, "TMiddle.GetLeaf");
-    unit.SetExternalProc(&Value, "TBase.Value");
-  };
+  BindChain();
   // The chain starts at a parameter, a link without arguments may have empty
   // parentheses, and a link's argument is an expression with a call of its own; the
   // result feeds arithmetic on both sides.
@@ -172,12 +177,7 @@ TEST_F(CompilerBinding, ChainOfThreeMethodsThroughParametersAndFunctions) {
 // same as the index stored in a variable first, or the values set from literals: with globals,
 // with a routine's locals and as a link inside a chain.
 TEST_F(CompilerBinding, MethodArgumentOverValuesReadThroughCalls) {
-  parser.OnBindExternals = [](TQorScript_Parser& unit, const std::string&) {
-    unit.SetExternalProc(&NewRoot, "NewRoot");
-    unit.SetExternalProc(&GetMiddle, "TRoot.GetMiddle");
-    unit.SetExternalProc(&GetLeaf, "TMiddle.GetLeaf");
-    unit.SetExternalProc(&Value, "TBase.Value");
-  };
+  BindChain();
   // Root 7: its middle is 71, whose leaf for a step is 710 + step; K = 1, N = 6, the index 2.
   ASSERT_TRUE(Compile(
       "unit T;\ruses Shapes, Probe;\rvar r: TRoot; m: TMiddle; K, N, I: integer;\r"
