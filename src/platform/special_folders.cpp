@@ -26,7 +26,7 @@ std::filesystem::path Absolute(const std::string& text) {
 
 // The account's home folder as the password database gives it.
 std::string AccountHome() {
-  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::string buffer(size > 0 ? static_cast<size_t>(size) : 16384, '\0');
   passwd entry{};
   passwd* found = nullptr;
