@@ -17,6 +17,7 @@
 #include "gui/progress_dots.h"
 #include "gui/song_title.h"
 #include "platform/disk_path.h"
+#include "platform/gl_texture_support.h"
 #include "platform/gl_window_font.h"
 #include "sound/default_playlists.h"
 #include "sound/playlist_manager.h"
@@ -156,7 +157,9 @@ TEST_F(NowPlayingGlTest, TheTimelineOfOneSong) {
     RenderFrames(Frame, FrameAt(Row.time));
     Frame = FrameAt(Row.time) + 1;
     EXPECT_EQ(display.PanelState, Row.panel) << Row.time;
-    if (Row.offset >= 0) EXPECT_NEAR(display.PanelOffset, Row.offset, 20 * kFrameStep + 1e-4) << Row.time;
+    if (Row.offset >= 0) {
+      EXPECT_NEAR(display.PanelOffset, Row.offset, 20 * kFrameStep + 1e-4) << Row.time;
+    }
     EXPECT_EQ(display.SongTitle->State, Row.title) << Row.time;
   }
 }
