@@ -386,7 +386,7 @@ TEST_F(NowPlayingSoundTest, TheTitleShowsWhileItFadesInAndIsShown) {
   display.Render(FrameTime(0));
   manager.Play(sound.get(), default_playlists::kGameMusic, "");
   // The title's baseline is at y 431 from x 370.
-  const auto TitleLit = [this] { return AnyBrighter(128, 368, 420, 470, 434); };
+  const auto TitleLit = [] { return AnyBrighter(128, 368, 420, 470, 434); };
   struct Row {
     double time;
     int32_t state;
