@@ -16,6 +16,7 @@
 #include "gui/button.h"
 #include "gui/debug_window.h"
 #include "gui/form.h"
+#include "gui/ingame_playlist_display.h"
 #include "gui/list_view.h"
 #include "gui/main_menu.h"
 #include "gui/menu_confirm_dialog.h"
@@ -168,6 +169,7 @@ TQorvexMenuManager::TQorvexMenuManager(GLContextHandle Context, TEngineHost& Hos
   DebugWindow = std::make_unique<TMenuManager_DebugWindow>(MainMenu.get());
   PictureInfo = std::make_unique<TQorIngame_PictureInfo>();
   PictureInfo->Font = CaptionFont.get();
+  IngamePlayList = std::make_unique<TQorIngame_PlayList>();
 
   RandomGenerator.Randomize();
   BackgroundRandom.Randomize();
@@ -178,6 +180,10 @@ TQorvexMenuManager::TQorvexMenuManager(GLContextHandle Context, TEngineHost& Hos
 
   if (MenuSoundsPlaylists != nullptr) LoadMenuSoundsPlaylists(*MenuSoundsPlaylists);
   if (GameMusicPlaylists != nullptr) LoadGameMusicPlaylists(*GameMusicPlaylists);
+  for (TQorSound_PlaylistManager* Package : {MenuSoundsPlaylists.get(), GameMusicPlaylists.get()}) {
+    if (Package != nullptr) IngamePlayList->HookGameMusic(*Package);
+  }
+  IngamePlayList->SetFont(CaptionFont.get());
   runningManager = this;
 }
 
@@ -188,6 +194,7 @@ TQorvexMenuManager::~TQorvexMenuManager() {
   LogBox = nullptr;
   LogCloseButton = nullptr;
   PictureInfo.reset();
+  IngamePlayList.reset();
   DebugWindow.reset();
   OpenDialog.reset();
   ConfirmDialog.reset();
@@ -368,6 +375,8 @@ void TQorvexMenuManager::RenderDialogs() { DialogsRoot->Render(dADeltaTime, dATo
 void TQorvexMenuManager::RenderLogWindow() {
   if (LogWindowVisible()) LogForm->Render(dADeltaTime, dATotalTime);
 }
+
+void TQorvexMenuManager::RenderNowPlaying(double /*DeltaTime*/, double TotalTime) { IngamePlayList->Render(TotalTime); }
 
 bool TQorvexMenuManager::LogWindowVisible() { return LogForm != nullptr && LogForm->Visible; }
 

@@ -45,6 +45,7 @@ class TMenuManager_OpenDialog;
 class TMenuManager_ProgressDialog;
 class TOpenGLRenderWindow;
 class TQorIngame_PictureInfo;
+class TQorIngame_PlayList;
 class TQorSound_Specturm;
 
 namespace viewer {
@@ -104,6 +105,8 @@ class TQorvexMenuManager : public TViewerMenus {
   bool LogWindowVisible() override;
   void SetLogWindowVisible(bool Value) override;
   TQorSound_Specturm* SpectrumDisplay() override { return Spectrum.get(); }
+  // The now-playing display at the render window's total time.
+  void RenderNowPlaying(double DeltaTime, double TotalTime) override;
   // What scripts reach: the main-menu form for the main menu, the menus root (the Root the
   // other pages build into) for the others; the main-menu page.
   TDGL_Framework_GUIObject* MenuPageObject(TScriptMenuPage Page) override;
@@ -185,6 +188,8 @@ class TQorvexMenuManager : public TViewerMenus {
   std::unique_ptr<TMenuManager_DebugWindow> DebugWindow;
   // Drawn by the frame loop over the game view, with CaptionFont.
   std::unique_ptr<TQorIngame_PictureInfo> PictureInfo;
+  // The now-playing display, fed by "PlayList_Game_Music" of both playlist packages.
+  std::unique_ptr<TQorIngame_PlayList> IngamePlayList;
   std::unique_ptr<TQorSound_Specturm> Spectrum;
   std::string SkinName = kDefaultMenuSkin;
   // Lines logged before the log window exists; gone (nil) once BuildPages moved them.
