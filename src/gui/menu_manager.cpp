@@ -24,6 +24,7 @@
 #include "gui/menu_open_dialog.h"
 #include "gui/menu_progress_dialog.h"
 #include "gui/picture_info.h"
+#include "gui/single_player_menu.h"
 #include "gui/text_box.h"
 #include "platform/case_insensitive_lookup.h"
 #include "platform/disk_path.h"
@@ -166,6 +167,7 @@ TQorvexMenuManager::TQorvexMenuManager(GLContextHandle Context, TEngineHost& Hos
   ConfirmDialog = std::make_unique<TMenuManager_ConfirmDialog>(MainMenu.get());
   OpenDialog = std::make_unique<TMenuManager_OpenDialog>(MainMenu.get());
   DebugWindow = std::make_unique<TMenuManager_DebugWindow>(MainMenu.get());
+  SinglePlayer = std::make_unique<TMenuManager_SinglePlayer>(MainMenu.get());
   PictureInfo = std::make_unique<TQorIngame_PictureInfo>();
   PictureInfo->Font = CaptionFont.get();
 
@@ -188,6 +190,7 @@ TQorvexMenuManager::~TQorvexMenuManager() {
   LogBox = nullptr;
   LogCloseButton = nullptr;
   PictureInfo.reset();
+  SinglePlayer.reset();
   DebugWindow.reset();
   OpenDialog.reset();
   ConfirmDialog.reset();
@@ -243,6 +246,13 @@ void TQorvexMenuManager::BuildPages() {
   IntoDialogsRoot(*ConfirmDialog);
   IntoDialogsRoot(*OpenDialog);
   DebugWindow->BuildPage();
+  SinglePlayer->BuildPage();
+  if (SinglePlayer->CancelButton != nullptr) {
+    SinglePlayer->CancelButton->OnClick = [this](TObject* Sender) { CloseSinglePlayer(Sender); };
+  }
+  if (MainMenu->SinglePlayerButton != nullptr) {
+    MainMenu->SinglePlayerButton->OnClick = [this](TObject* Sender) { ShowSinglePlayer(Sender); };
+  }
   BuildLogWindow();
   for (const std::string& Line : *PendingLog) LogBox->AddLine(Line, true);
   PendingLog.reset();
@@ -284,6 +294,7 @@ void TQorvexMenuManager::UpdateLayout() {
   ProgressDialog->CenterPage(Width, Height);
   ConfirmDialog->CenterPage(Width, Height);
   OpenDialog->CenterPage(Width, Height);
+  SinglePlayer->CenterPage(Width, Height);
   LogForm->Top = Height - LogForm->Height;
   PictureInfo->Rewrap();
 }
@@ -421,6 +432,10 @@ bool TQorvexMenuManager::MouseWheel(TShiftState Shift, int32_t WheelDelta, int32
 
 void TQorvexMenuManager::EscapePressed() {
   if (ConfirmShowing()) return;
+  if (SinglePlayer->Form != nullptr && SinglePlayer->Form->Visible) {
+    CloseSinglePlayer(nullptr);
+    return;
+  }
   PlayMenuSound(default_playlists::kDefWarning);
   MainMenu->ToggleQuitDialog();
 }
@@ -471,6 +486,27 @@ void TQorvexMenuManager::ShowServerBrowser(TObject*) {
 void TQorvexMenuManager::DisclaimerCancelled(TObject*) {
   if (MainMenu->Form != nullptr) MainMenu->Form->Enabled = true;
   DisclaimerAccepted = false;
+}
+
+void TQorvexMenuManager::ShowSinglePlayer(TObject*) {
+  if (SinglePlayer->Form == nullptr) return;
+  if (Engine() != nullptr) Engine()->UseServerClient = false;
+  TDGL_Framework_Button* Button = MainMenu->SinglePlayerButton;
+  if (Button != nullptr && Button->TagFloat < 1) {
+    Button->TagFloat = 2;
+    SinglePlayer->RefreshGalleries();
+    SinglePlayer->RefreshMaps();
+  }
+  SinglePlayer->AdvancedOptions->LoadOptions();
+  SinglePlayer->Form->Visible = true;
+  if (MainMenu->Form != nullptr) MainMenu->Form->Enabled = false;
+  PlayMenuSound(default_playlists::kDefOpen);
+}
+
+void TQorvexMenuManager::CloseSinglePlayer(TObject*) {
+  if (SinglePlayer->Form != nullptr) SinglePlayer->Form->Visible = false;
+  if (MainMenu->Form != nullptr) MainMenu->Form->Enabled = true;
+  PlayMenuSound(default_playlists::kDefClose);
 }
 
 void TQorvexMenuManager::CloseLogWindow(TObject*) {
