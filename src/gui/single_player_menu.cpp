@@ -65,13 +65,13 @@ void TMenuManager_SinglePlayer::BuildPage() {
     Tab->Tag = Tag;
     Tab->OnClick = [this](TObject* Sender) { TabClick(Sender); };
     Tabs[Tag] = Tab;
-    TDGL_Framework_GUIObject* Root = NewGuiChild<TDGL_Framework_GUIObject>(*Form);
-    Root->Left = kRootLeft;
-    Root->Top = kRootTop;
-    Root->Width = kRootWidth;
-    Root->Height = kRootHeight;
-    Root->Color = {0, 0, 0, 0};
-    Roots[Tag] = Root;
+    TDGL_Framework_GUIObject* Page = NewGuiChild<TDGL_Framework_GUIObject>(*Form);
+    Page->Left = kRootLeft;
+    Page->Top = kRootTop;
+    Page->Width = kRootWidth;
+    Page->Height = kRootHeight;
+    Page->Color = {0, 0, 0, 0};
+    Roots[Tag] = Page;
   }
   Galleries->BuildPage(*Roots[kGalleryTab]);
   Maps->BuildPage(*Roots[kMapTab]);

@@ -61,7 +61,7 @@ void TMenuManager_SinglePlayer_AdvancedOptions::LoadOptions() {
   const float GameSpeed = Engine != nullptr ? Engine->GameSpeed : kDefaultGameSpeed;
   GroundForceEdit->SetCaption(FormatNumber(Gravitation, system_unit::ffFixed, 2));
   GameSpeedBar->Position = GameSpeed - kMinGameSpeed;
-  BotsBar->Position = static_cast<float>(iNumberOfBots);
+  BotsBar->Position = static_cast<float>(EngineOptions.iNumberOfBots);
   UpdateCaptions();
 }
 
@@ -83,7 +83,7 @@ bool TMenuManager_SinglePlayer_AdvancedOptions::ApplyOptions() {
   }
   // Rounded half to even, as the system's Round.
   const double Bots = std::nearbyint(static_cast<double>(BotsBar->Position));
-  iNumberOfBots = Bots < 0 ? 0 : (Bots > kMaxBots ? kMaxBots : static_cast<int32_t>(Bots));
+  EngineOptions.iNumberOfBots = Bots < 0 ? 0 : (Bots > kMaxBots ? kMaxBots : static_cast<int32_t>(Bots));
   return true;
 }
 
