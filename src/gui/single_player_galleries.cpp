@@ -5,7 +5,6 @@
 #include "core/random_generator.h"
 #include "gui/menu_previews.h"
 #include "gui/single_player_menu.h"
-#include "platform/main_thread_queue.h"
 
 namespace qorvex {
 namespace {
@@ -43,17 +42,12 @@ void TMenuManager_SinglePlayer_SelectGallery::BuildPage(TDGL_Framework_GUIObject
   LoadingLabel = CreateLabel(Qor_Text_Menu_SinglePlayer_Galleries_Loading, Parent, 200, 90, 200, 20,
                              &Qor_Text_Menu_SinglePlayer_Galleries_Loading, false);
   LoadingLabel->Visible = false;
-  Scan = std::make_unique<TGalleryListScan>(
-      MainThreadQueue::Process(), [this](const TGalleryListRow& Row) { AddRow(Row); }, [this] { ScanFinished(); },
-      [this](TGalleryListLoadingThread::THandOver HandOver, TListLoadingThread::TDone Done) {
-        return MakeThread(std::move(HandOver), std::move(Done));
-      });
+  Scan = MakePageScan<TGalleryListScan>(*this);
 }
 
 void TMenuManager_SinglePlayer_SelectGallery::Refresh() {
   if (Scan == nullptr) return;
-  LoadingLabel->Visible = true;
-  RefreshButton->ButtonEnabled = false;
+  ShowListLoading(*ListView, *RefreshButton, *LoadingLabel, true);
   ListView->ClearItems();
   Scan->Refresh();
 }
@@ -92,9 +86,7 @@ void TMenuManager_SinglePlayer_SelectGallery::AddRow(const TGalleryListRow& Row)
 }
 
 void TMenuManager_SinglePlayer_SelectGallery::ScanFinished() {
-  LoadingLabel->Visible = false;
-  ListView->Visible = true;
-  RefreshButton->ButtonEnabled = true;
+  ShowListLoading(*ListView, *RefreshButton, *LoadingLabel, false);
 }
 
 TGalleryRowKind TMenuManager_SinglePlayer_SelectGallery::RowKind(const TDGL_Framework_ListItem& Item) {

@@ -5,7 +5,6 @@
 #include "gui/menu_previews.h"
 #include "gui/scroll_box.h"
 #include "gui/single_player_menu.h"
-#include "platform/main_thread_queue.h"
 #include "platform/text_encoding.h"
 
 namespace qorvex {
@@ -55,17 +54,12 @@ void TMenuManager_SinlgePlayer_SelectMap::BuildPage(TDGL_Framework_GUIObject& Pa
   LoadingLabel = CreateLabel(Qor_Text_Menu_SinglePlayer_Map_Loading, Parent, 200, 60, 200, 20,
                              &Qor_Text_Menu_SinglePlayer_Map_Loading, false);
   LoadingLabel->Visible = false;
-  Scan = std::make_unique<TLevelListScan>(
-      MainThreadQueue::Process(), [this](const TLevelListRow& Row) { AddRow(Row); }, [this] { ScanFinished(); },
-      [this](TLevelListLoadingThread::THandOver HandOver, TListLoadingThread::TDone Done) {
-        return MakeThread(std::move(HandOver), std::move(Done));
-      });
+  Scan = MakePageScan<TLevelListScan>(*this);
 }
 
 void TMenuManager_SinlgePlayer_SelectMap::Refresh() {
   if (Scan == nullptr) return;
-  LoadingLabel->Visible = true;
-  RefreshButton->ButtonEnabled = false;
+  ShowListLoading(*ListView, *RefreshButton, *LoadingLabel, true);
   ListView->ClearItems();
   Scan->Refresh();
 }
@@ -75,9 +69,7 @@ void TMenuManager_SinlgePlayer_SelectMap::AddRow(const TLevelListRow& Row) {
 }
 
 void TMenuManager_SinlgePlayer_SelectMap::ScanFinished() {
-  LoadingLabel->Visible = false;
-  ListView->Visible = true;
-  RefreshButton->ButtonEnabled = true;
+  ShowListLoading(*ListView, *RefreshButton, *LoadingLabel, false);
   ListView->Sort(0, 0, 0, CompareCaptions);
 }
 

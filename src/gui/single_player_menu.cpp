@@ -41,6 +41,13 @@ std::string SubItemText(const TDGL_Framework_ListItem& Item, int32_t Index) {
   return Item.SubItems.GetText(Index);
 }
 
+void ShowListLoading(TDGL_Framework_ListView& List, TDGL_Framework_Button& Refresh, TDGL_Framework_Label& Label,
+                     bool Loading) {
+  Label.Visible = Loading;
+  Refresh.ButtonEnabled = !Loading;
+  if (!Loading) List.Visible = true;
+}
+
 TMenuManager_SinglePlayer::TMenuManager_SinglePlayer(const TMenuManager_Base* Owner)
     : TMenuManager_Base(Owner),
       Galleries(std::make_unique<TMenuManager_SinglePlayer_SelectGallery>(this)),

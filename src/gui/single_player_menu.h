@@ -16,9 +16,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "gui/list_scan.h"
 #include "gui/menu_manager_base.h"
+#include "platform/main_thread_queue.h"
 
 namespace qorvex {
 
@@ -27,6 +29,23 @@ class TRandomGenerator;
 
 // The text of sub-item Index of Item; empty when the item has no such entry.
 std::string SubItemText(const TDGL_Framework_ListItem& Item, int32_t Index);
+
+// A list sub-page's scan state: while Loading the label shows and Refresh is disabled; the list
+// view shows when it ends.
+void ShowListLoading(TDGL_Framework_ListView& List, TDGL_Framework_Button& Refresh, TDGL_Framework_Label& Label,
+                     bool Loading);
+
+// The scan of a list sub-page on the process's main-thread queue: its rows go to AddRow, its end
+// to ScanFinished, its threads come from the page's MakeThread.
+template <class TScan, class TPage>
+std::unique_ptr<TScan> MakePageScan(TPage& Page) {
+  return std::make_unique<TScan>(
+      MainThreadQueue::Process(), [&Page](const typename TScan::TRow& Row) { Page.AddRow(Row); },
+      [&Page] { Page.ScanFinished(); },
+      [&Page](auto HandOver, TListLoadingThread::TDone Done) {
+        return Page.MakeThread(std::move(HandOver), std::move(Done));
+      });
+}
 
 class TMenuManager_SinglePlayer_SelectGallery : public TMenuManager_Base {
  public:
