@@ -82,8 +82,8 @@ void ShowLevelPreview(TDGL_Framework_ImageBox& Box, const std::string& FileName,
     // An unreadable map shows no preview pictures.
   }
   TglBitmap2D* Texture = nullptr;
-  if (Box.Images.Count() == 0 && SkinPool != nullptr && SkinPool->BindTexture(kNoLevelPreview, Texture, true, GL_TEXTURE_2D) &&
-      Texture != nullptr) {
+  if (Box.Images.Count() == 0 && SkinPool != nullptr &&
+      SkinPool->BindTexture(kNoLevelPreview, Texture, true, GL_TEXTURE_2D) && Texture != nullptr) {
     Box.Images.Add(*Texture, -1, -1);
   }
 }

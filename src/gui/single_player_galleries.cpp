@@ -111,7 +111,8 @@ void TMenuManager_SinglePlayer_SelectGallery::SelChanged(TObject*) {
     return;
   }
   if (PreviewRandom == nullptr) RandomGenerator.Randomize();
-  ShowGalleryPreview(*Preview, SubItemText(*Item, kFileColumn), PreviewRandom != nullptr ? *PreviewRandom : RandomGenerator);
+  ShowGalleryPreview(*Preview, SubItemText(*Item, kFileColumn),
+                     PreviewRandom != nullptr ? *PreviewRandom : RandomGenerator);
 }
 
 }  // namespace qorvex

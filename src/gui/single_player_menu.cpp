@@ -30,9 +30,9 @@ constexpr float kRootTop = 55;
 constexpr float kRootWidth = 580;
 constexpr float kRootHeight = 460;
 
-const std::string* const kTabTexts[TMenuManager_SinglePlayer::kTabCount] = {
-    &Qor_Text_Menu_SinglePlayer_Galleries_Title, &Qor_Text_Menu_SinglePlayer_Map_Title,
-    &Qor_Text_Menu_SinglePlayer_Adv_Title};
+const std::string* const kTabTexts[TMenuManager_SinglePlayer::kTabCount] = {&Qor_Text_Menu_SinglePlayer_Galleries_Title,
+                                                                            &Qor_Text_Menu_SinglePlayer_Map_Title,
+                                                                            &Qor_Text_Menu_SinglePlayer_Adv_Title};
 
 }  // namespace
 
@@ -147,8 +147,9 @@ void TMenuManager_SinglePlayer::StartClick(TObject*) {
   TQorvexEngine_MultiPlayerGame* Engine = Manager != nullptr ? Manager->Engine() : nullptr;
   if (Engine != nullptr) {
     Engine->PlayerActor().SetSkinName(SkinName);
-    Engine->GalleryFileName = GalleryRelativePath(SubItemText(*Gallery, TMenuManager_SinglePlayer_SelectGallery::kFileColumn),
-                                                  GalleriesFolder, UserGalleriesFolder);
+    Engine->GalleryFileName =
+        GalleryRelativePath(SubItemText(*Gallery, TMenuManager_SinglePlayer_SelectGallery::kFileColumn),
+                            GalleriesFolder, UserGalleriesFolder);
   }
   if (Manager != nullptr) Manager->ProgressDialog->Show(Qor_Text_Engine_Level_LoadingLevel);
   std::string MapFile = SubItemText(*Map, TMenuManager_SinlgePlayer_SelectMap::kFileColumn);
@@ -160,8 +161,10 @@ void TMenuManager_SinglePlayer::StartClick(TObject*) {
 void TMenuManager_SinglePlayer::LoadSelectedMap(const std::string& FileName) {
   TQorvexEngine_MultiPlayerGame* Engine = Manager != nullptr ? Manager->Engine() : nullptr;
   if (Engine != nullptr) Engine->LoadMap(FileName);
+  if (Engine != nullptr && Engine->LevelIsLoaded) return;
   // A map that did not load leaves the menus in render mode 2: the page must stay usable.
-  if ((Engine == nullptr || !Engine->LevelIsLoaded) && Form != nullptr) Form->Enabled = true;
+  if (Form != nullptr) Form->Enabled = true;
+  if (Manager != nullptr) Manager->ProgressDialog->Hide();
 }
 
 }  // namespace qorvex

@@ -9,8 +9,9 @@
 // views: a missing sub-item reads as empty.
 //
 // Start checks the choice and the options, prepares the engine and posts the map load to the
-// main-thread queue, which the main window drains outside every GUI dispatch and script run; when
-// no level is loaded afterwards, the page window is enabled again.
+// main-thread queue, which the main window drains outside every GUI dispatch and script run;
+// when no level is loaded afterwards, the page window is enabled again and the progress dialog
+// hidden.
 //
 // Ownership: the sub-pages belong to the page, the controls to the GUI tree. Main thread only.
 #include <cstdint>
@@ -178,8 +179,8 @@ class TMenuManager_SinglePlayer : public TMenuManager_Base {
   std::unique_ptr<TMenuManager_SinglePlayer_AdvancedOptions> AdvancedOptions;
 
  private:
-  // Step 10 of Start, run from the main-thread queue: the map load, then the window enabled
-  // again when no level is loaded.
+  // The last step of Start, run from the main-thread queue: the map load; when no level is
+  // loaded, the window enabled again and the progress dialog hidden.
   void LoadSelectedMap(const std::string& FileName);
 
   // Cleared by the destructor, so a queued load of a freed page does nothing.

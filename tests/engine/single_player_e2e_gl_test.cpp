@@ -4,8 +4,6 @@
 // visit runs in render mode 4 with the gallery on the walls, the eye walks and a screenshot is
 // written. The steps run as tasks of the main-thread queue, one per pass of the loop, so every
 // frame between them is the loop's own.
-#include "main_form_harness.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +31,7 @@
 #include "gui/single_player_menu.h"
 #include "level/level.h"
 #include "level/plane.h"
+#include "main_form_harness.h"
 #include "platform/disk_path.h"
 #include "platform/main_thread_queue.h"
 #include "platform/picture_reader.h"
@@ -161,12 +160,13 @@ TEST_F(SinglePlayerVisit, FromTheMainMenuToAWalkThroughTheDemoGallery) {
         if (Form.RenderMode() != 4) return true;
         EXPECT_TRUE(Engine.LevelIsLoaded);
         EXPECT_EQ(Engine.GalleryFileName, "DemoGallery.qtp");
-        EXPECT_TRUE(SameText1252(DiskPath(Engine.Level().FileName).string(),
-                                 DiskPath(MapsFolder + "DemoMap.qMp").string()))
+        EXPECT_TRUE(
+            SameText1252(DiskPath(Engine.Level().FileName).string(), DiskPath(MapsFolder + "DemoMap.qMp").string()))
             << Engine.Level().FileName;
         {
           std::vector<std::string> Names;
-          for (const TNodeRef<TLevel_Plane>& Place : Engine.PicturePlaces) Names.push_back(Place ? Place->Texture1Name : "");
+          for (const TNodeRef<TLevel_Plane>& Place : Engine.PicturePlaces)
+            Names.push_back(Place ? Place->Texture1Name : "");
           EXPECT_EQ(Names.size(), static_cast<size_t>(kPicturePlaces));
           EXPECT_EQ(std::set<std::string>(Names.begin(), Names.end()).size(), Names.size());
           EXPECT_EQ(Engine.Gallery().PoolName, "Demo Gallery");
@@ -208,8 +208,9 @@ TEST_F(SinglePlayerVisit, FromTheMainMenuToAWalkThroughTheDemoGallery) {
   const size_t Unit = Shot.pixels.size() / (static_cast<size_t>(Shot.width) * static_cast<size_t>(Shot.height));
   std::set<std::vector<uint8_t>> Colours;
   for (size_t At2 = 0; At2 + Unit <= Shot.pixels.size() && Colours.size() < 2; At2 += Unit) {
-    Colours.insert(std::vector<uint8_t>(Shot.pixels.begin() + static_cast<std::ptrdiff_t>(At2),
-                                        Shot.pixels.begin() + static_cast<std::ptrdiff_t>(At2 + std::min<size_t>(Unit, 3))));
+    Colours.insert(
+        std::vector<uint8_t>(Shot.pixels.begin() + static_cast<std::ptrdiff_t>(At2),
+                             Shot.pixels.begin() + static_cast<std::ptrdiff_t>(At2 + std::min<size_t>(Unit, 3))));
   }
   EXPECT_GE(Colours.size(), 2u);
 }

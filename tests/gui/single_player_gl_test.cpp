@@ -53,7 +53,8 @@ struct Picture {
 
 std::string Int32Bytes(int32_t Value) {
   std::string Bytes(4, '\0');
-  for (int Index = 0; Index < 4; ++Index) Bytes[Index] = static_cast<char>((static_cast<uint32_t>(Value) >> (8 * Index)) & 0xFF);
+  for (int Index = 0; Index < 4; ++Index)
+    Bytes[Index] = static_cast<char>((static_cast<uint32_t>(Value) >> (8 * Index)) & 0xFF);
   return Bytes;
 }
 
@@ -248,12 +249,13 @@ TEST_F(SinglePlayerTest, BuildPlacesEveryControl) {
   const struct {
     const TDGL_Framework_ListView* list;
     std::vector<std::pair<const std::string*, float>> columns;
-  } Lists[] = {{Galleries().ListView,
-                {{&Qor_Text_Menu_SinglePlayer_Galleries_Name, 280}, {&Qor_Text_Menu_SinglePlayer_Galleries_Images, 150}}},
-               {Maps().ListView,
-                {{&Qor_Text_Menu_SinglePlayer_Map_Name, 200},
-                 {&Qor_Text_Menu_SinglePlayer_Map_Author, 190},
-                 {&Qor_Text_Menu_SinglePlayer_Map_Frames, 150}}}};
+  } Lists[] = {
+      {Galleries().ListView,
+       {{&Qor_Text_Menu_SinglePlayer_Galleries_Name, 280}, {&Qor_Text_Menu_SinglePlayer_Galleries_Images, 150}}},
+      {Maps().ListView,
+       {{&Qor_Text_Menu_SinglePlayer_Map_Name, 200},
+        {&Qor_Text_Menu_SinglePlayer_Map_Author, 190},
+        {&Qor_Text_Menu_SinglePlayer_Map_Frames, 150}}}};
   for (const auto& List : Lists) {
     ASSERT_EQ(List.list->GetColumnCount(), static_cast<int32_t>(List.columns.size()));
     for (size_t Index = 0; Index < List.columns.size(); ++Index) {
@@ -378,8 +380,8 @@ TEST_F(SinglePlayerTest, GalleryRowsOfTheThreeKinds) {
   EXPECT_FALSE(Galleries().LoadingLabel->Visible);
   EXPECT_TRUE(Galleries().RefreshButton->ButtonEnabled);
   const TDGL_Framework_ListView& List = *Galleries().ListView;
-  ASSERT_EQ(Captions(List),
-            (std::vector<std::string>{Qor_Text_Menu_SinglePlayer_Galleries_NoCategory, "Alpha", "Holiday - Rome", "Delta"}));
+  ASSERT_EQ(Captions(List), (std::vector<std::string>{Qor_Text_Menu_SinglePlayer_Galleries_NoCategory, "Alpha",
+                                                      "Holiday - Rome", "Delta"}));
   for (int32_t Index : {0, 2}) {
     const TDGL_Framework_ListItem& Header = *List.GetItem(Index);
     EXPECT_TRUE(Header.UseCustomColor);
@@ -640,6 +642,7 @@ TEST_F(SinglePlayerTest, StartPreparesTheEngineAndQueuesTheLoad) {
   EXPECT_EQ(Engine.Loaded, (std::vector<std::string>{MapsFolder + "Hall.qMp"}));
   // The counting engine loads no level: the page is usable again.
   EXPECT_TRUE(Page().Form->Enabled);
+  EXPECT_FALSE(manager->ProgressDialog->Form->Visible);
 
   // A gallery of the program's Galleries folder has no leading separator; a chosen skin is kept.
   manager->SetSkinName("Robot");
@@ -668,7 +671,9 @@ TEST_F(SinglePlayerTest, AMissingMapReportsAndEnablesThePageAgain) {
   StartMenus();
   TQorvexEngine_MultiPlayerGame Engine;
   std::vector<int32_t> Errors;
-  Engine.OnError = [&Errors](TObject*, int32_t Code, const std::string&, const std::string&) { Errors.push_back(Code); };
+  Engine.OnError = [&Errors](TObject*, int32_t Code, const std::string&, const std::string&) {
+    Errors.push_back(Code);
+  };
   Engine.SetHost(&host);
   Engine.SetMenus(manager.get());
   manager->SetEngine(&Engine);
