@@ -16,6 +16,7 @@
 
 #include "core/engine_options.h"
 #include "core/folders.h"
+#include "core/language_files.h"
 #include "core/language_texts.h"
 #include "core/random_generator.h"
 #include "core/text_trim.h"
@@ -33,6 +34,7 @@
 #include "platform/main_thread_queue.h"
 #include "sound/default_playlists.h"
 #include "support/package_fixture.h"
+#include "support/temp_dir.h"
 #include "support/texture_pool_fixture.h"
 
 namespace qorvex {
@@ -276,9 +278,14 @@ TEST_F(SinglePlayerTest, BuildPlacesEveryControl) {
 
 TEST_F(SinglePlayerTest, LanguageFileRelabelsStart) {
   StartMenus();
-  saved_.Save(Qor_Text_Menu_SinglePlayer_Map_Start);
-  Qor_Text_Menu_SinglePlayer_Map_Start = "Los";
+  struct EnglishAgain {
+    ~EnglishAgain() { ResetLanguageTexts(); }
+  } Reset;
+  test::TempDir Dir;
+  std::ofstream(Dir.path() / "Test.lng") << "[Translation]\r\nQor_Text_Menu_SinglePlayer_Map_Start=Los\r\n";
+  ASSERT_TRUE(LoadLanguageFile(SystemPath(Dir.path() / "Test.lng")));
   manager->UpdateLanguageTexts();
+  EXPECT_EQ(Qor_Text_Menu_SinglePlayer_Map_Start, "Los");
   EXPECT_EQ(Page().StartButton->Caption, Qor_Text_Menu_SinglePlayer_Map_Start);
 }
 
