@@ -57,8 +57,9 @@ constexpr char kScreenshotExtension[] = ".jpg";
 constexpr double kShortFrame = 0.0083;
 // Progress keeps the connection alive at most once a second (a day is 1.0).
 constexpr double kKeepAliveInterval = 1.0 / 86400.0;
-constexpr int32_t kErrorLogCodeFirstConnect = 21;
-constexpr int32_t kErrorLogCodeLastConnect = 36;
+// Codes of the client's connection failures: shown in the server browser, not the log window.
+constexpr int32_t kFirstConnectionError = 21;
+constexpr int32_t kLastConnectionError = 36;
 // The path-node editor's cross: half its length and its width, pixels.
 constexpr float kCrossHalf = 20;
 constexpr float kCrossWidth = 2;
@@ -71,6 +72,32 @@ bool HasSwitch(std::string_view Switch) { return ParamStrings && ParamStrings->H
 TQorSound_PlaylistManager* GameMusicManager() {
   return EngineOptions.bUseCustomPlayList ? GameMusicPlaylists.get() : MenuSoundsPlaylists.get();
 }
+
+// 2D drawing in window pixels (origin top-left) without depth testing while it exists; the
+// matrices and the depth test come back afterwards.
+class TPixelArea {
+ public:
+  TPixelArea(double Width, double Height) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, Width, Height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+  }
+  ~TPixelArea() {
+    glEnable(GL_DEPTH_TEST);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+  }
+  TPixelArea(const TPixelArea&) = delete;
+  TPixelArea& operator=(const TPixelArea&) = delete;
+};
 
 }  // namespace
 
@@ -400,7 +427,7 @@ void TMainForm::EngineError(TObject* /*Sender*/, int32_t Code, const std::string
   const std::string Line = Value.empty() ? Text : Text + " (Value: " + Value + ")";
   AddLog(Line, "RED");
   if (menus_) {
-    if (Code >= kErrorLogCodeFirstConnect && Code <= kErrorLogCodeLastConnect)
+    if (Code >= kFirstConnectionError && Code <= kLastConnectionError)
       menus_->ShowConnectMessage(Line, true);
     else
       menus_->SetLogWindowVisible(true);
@@ -619,24 +646,11 @@ void TMainForm::DrawLoadingScreen() {
   const double Top = std::round(Height / 2.0 - 300 + 200);
   const double TextLeft = Left + (kStatusWidth - statusFont_->GetTextWidth(loadingStatus_)) / 2.0;
   const double Baseline = Top + (kStatusHeight + statusFont_->GetTextHeight()) / 2.0;
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, Width, Height, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_TEXTURE_2D);
+  const TPixelArea Area(Width, Height);
   glDisable(GL_LIGHTING);
   statusFont_->Color = {1, 1, 1, 1};
   statusFont_->TextOut(loadingStatus_, static_cast<float>(TextLeft),
                        static_cast<float>(Baseline));
-  glEnable(GL_DEPTH_TEST);
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
 }
 
 void TMainForm::GLRenderRender(TOpenGLRenderWindow& /*Sender*/, double ATotalTime,
@@ -735,15 +749,7 @@ void TMainForm::DrawPathEditorCross() {
   const float Height = static_cast<float>(iViewPortHeight);
   const float X = Width / 2;
   const float Y = Height / 2;
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, Width, Height, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_DEPTH_TEST);
+  const TPixelArea Area(Width, Height);
   glColor4f(1, 0, 0, 1);
   glLineWidth(kCrossWidth);
   glBegin(GL_LINES);
@@ -753,11 +759,6 @@ void TMainForm::DrawPathEditorCross() {
   glVertex2f(X, Y + kCrossHalf);
   glEnd();
   glLineWidth(1);
-  glEnable(GL_DEPTH_TEST);
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
 }
 
 void TMainForm::GLRenderAfterRender(TOpenGLRenderWindow& /*Sender*/) {}
