@@ -1,5 +1,6 @@
 // One frame of the single-player page (the gallery tab shown) with 1,000 gallery rows against the
-// same page with 10 rows, side by side in one run. A list view draws only its visible rows, so
+// same page with 10 rows (and with 100, which fill the list and show its scroll bar), side by side
+// in one run. A list view draws only its visible rows, so
 // the ratio 1,000 / 10 should stay near 1 (goal: at most 1.1). Both pages share one headless GL
 // context and the same fonts; every frame ends with glFinish, so llvmpipe's rasterising counts.
 #include <benchmark/benchmark.h>
@@ -57,6 +58,8 @@ class TPageScene {
                                 "C:\\Galleries\\G" + std::to_string(Row) + ".qtp"});
     }
     page_->Galleries->ListView->ItemIndex = 3;
+    // Glyphs and textures are made by the first frames: warm up before timing.
+    for (int Frame = 0; Frame < 10; ++Frame) Draw(Frame * 0.016);
   }
   ~TPageScene() {
     page_.reset();
@@ -84,8 +87,9 @@ class TPageScene {
 
 TPageScene& Scene(int Rows) {
   static TPageScene few(10);
+  static TPageScene scrolled(100);
   static TPageScene many(1000);
-  return Rows > 10 ? many : few;
+  return Rows >= 1000 ? many : (Rows >= 100 ? scrolled : few);
 }
 
 void BM_PageFrame(benchmark::State& state) {
@@ -95,16 +99,21 @@ void BM_PageFrame(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
-BENCHMARK(BM_PageFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  for (int Rows : {10, 100, 1000}) Scene(Rows);
   bench::TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (const auto ratio = reporter.Ratio("BM_PageFrame/1000", "BM_PageFrame/10")) {
     std::printf("single-player page frame, 1000 rows / 10 rows: %.2f (goal: at most 1.1)\n", *ratio);
+  }
+  // 100 rows already fill the list and show its scroll bar: what 1,000 add beyond that.
+  if (const auto ratio = reporter.Ratio("BM_PageFrame/1000", "BM_PageFrame/100")) {
+    std::printf("single-player page frame, 1000 rows / 100 rows: %.2f\n", *ratio);
   }
   benchmark::Shutdown();
   return 0;
