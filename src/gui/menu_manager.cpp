@@ -25,6 +25,7 @@
 #include "gui/menu_open_dialog.h"
 #include "gui/menu_progress_dialog.h"
 #include "gui/picture_info.h"
+#include "gui/single_player_menu.h"
 #include "gui/text_box.h"
 #include "platform/case_insensitive_lookup.h"
 #include "platform/disk_path.h"
@@ -167,6 +168,7 @@ TQorvexMenuManager::TQorvexMenuManager(GLContextHandle Context, TEngineHost& Hos
   ConfirmDialog = std::make_unique<TMenuManager_ConfirmDialog>(MainMenu.get());
   OpenDialog = std::make_unique<TMenuManager_OpenDialog>(MainMenu.get());
   DebugWindow = std::make_unique<TMenuManager_DebugWindow>(MainMenu.get());
+  SinglePlayer = std::make_unique<TMenuManager_SinglePlayer>(MainMenu.get());
   PictureInfo = std::make_unique<TQorIngame_PictureInfo>();
   PictureInfo->Font = CaptionFont.get();
   IngamePlayList = std::make_unique<TQorIngame_PlayList>();
@@ -194,6 +196,7 @@ TQorvexMenuManager::~TQorvexMenuManager() {
   LogBox = nullptr;
   LogCloseButton = nullptr;
   PictureInfo.reset();
+  SinglePlayer.reset();
   IngamePlayList.reset();
   DebugWindow.reset();
   OpenDialog.reset();
@@ -250,6 +253,13 @@ void TQorvexMenuManager::BuildPages() {
   IntoDialogsRoot(*ConfirmDialog);
   IntoDialogsRoot(*OpenDialog);
   DebugWindow->BuildPage();
+  SinglePlayer->BuildPage();
+  if (SinglePlayer->CancelButton != nullptr) {
+    SinglePlayer->CancelButton->OnClick = [this](TObject* Sender) { CloseSinglePlayer(Sender); };
+  }
+  if (MainMenu->SinglePlayerButton != nullptr) {
+    MainMenu->SinglePlayerButton->OnClick = [this](TObject* Sender) { ShowSinglePlayer(Sender); };
+  }
   BuildLogWindow();
   for (const std::string& Line : *PendingLog) LogBox->AddLine(Line, true);
   PendingLog.reset();
@@ -291,6 +301,7 @@ void TQorvexMenuManager::UpdateLayout() {
   ProgressDialog->CenterPage(Width, Height);
   ConfirmDialog->CenterPage(Width, Height);
   OpenDialog->CenterPage(Width, Height);
+  SinglePlayer->CenterPage(Width, Height);
   LogForm->Top = Height - LogForm->Height;
   PictureInfo->Rewrap();
 }
@@ -482,6 +493,10 @@ bool TQorvexMenuManager::DispatchMouseWheel(TViewerMenuRoot Root, TShiftState Sh
 
 void TQorvexMenuManager::MenuEscape() {
   if (ConfirmShowing()) return;
+  if (SinglePlayer->Form != nullptr && SinglePlayer->Form->Visible) {
+    CloseSinglePlayer(nullptr);
+    return;
+  }
   PlayMenuSound(default_playlists::kDefWarning);
   MainMenu->ToggleQuitDialog();
 }
@@ -532,6 +547,27 @@ void TQorvexMenuManager::ShowServerBrowser(TObject*) {
 void TQorvexMenuManager::DisclaimerCancelled(TObject*) {
   if (MainMenu->Form != nullptr) MainMenu->Form->Enabled = true;
   DisclaimerAccepted = false;
+}
+
+void TQorvexMenuManager::ShowSinglePlayer(TObject*) {
+  if (SinglePlayer->Form == nullptr) return;
+  if (Engine() != nullptr) Engine()->UseServerClient = false;
+  TDGL_Framework_Button* Button = MainMenu->SinglePlayerButton;
+  if (Button != nullptr && Button->TagFloat < 1) {
+    Button->TagFloat = 2;
+    SinglePlayer->RefreshGalleries();
+    SinglePlayer->RefreshMaps();
+  }
+  SinglePlayer->AdvancedOptions->LoadOptions();
+  SinglePlayer->Form->Visible = true;
+  if (MainMenu->Form != nullptr) MainMenu->Form->Enabled = false;
+  PlayMenuSound(default_playlists::kDefOpen);
+}
+
+void TQorvexMenuManager::CloseSinglePlayer(TObject*) {
+  if (SinglePlayer->Form != nullptr) SinglePlayer->Form->Visible = false;
+  if (MainMenu->Form != nullptr) MainMenu->Form->Enabled = true;
+  PlayMenuSound(default_playlists::kDefClose);
 }
 
 void TQorvexMenuManager::CloseLogWindow(TObject*) {

@@ -43,6 +43,7 @@ class TMenuManager_MainMenu;
 class TMenuManager_Base;
 class TMenuManager_OpenDialog;
 class TMenuManager_ProgressDialog;
+class TMenuManager_SinglePlayer;
 class TOpenGLRenderWindow;
 class TQorIngame_PictureInfo;
 class TQorIngame_PlayList;
@@ -156,6 +157,10 @@ class TQorvexMenuManager : public TViewerMenus {
   void ShowServerBrowser(TObject* Sender);
   void DisclaimerCancelled(TObject* Sender);
   void CloseLogWindow(TObject* Sender);
+  // "Single Player": the visit alone; the first opening of the run starts both list scans; the
+  // advanced options from the engine; the page shown over the disabled main menu.
+  void ShowSinglePlayer(TObject* Sender);
+  void CloseSinglePlayer(TObject* Sender);
 
   // The main window's host (its close request, the render mode); the running main window and its
   // render window, nil without one. Engine() (the seam's) is nil until SetEngine.
@@ -186,6 +191,7 @@ class TQorvexMenuManager : public TViewerMenus {
   std::unique_ptr<TMenuManager_ConfirmDialog> ConfirmDialog;
   std::unique_ptr<TMenuManager_OpenDialog> OpenDialog;
   std::unique_ptr<TMenuManager_DebugWindow> DebugWindow;
+  std::unique_ptr<TMenuManager_SinglePlayer> SinglePlayer;
   // Drawn by the frame loop over the game view, with CaptionFont.
   std::unique_ptr<TQorIngame_PictureInfo> PictureInfo;
   // The now-playing display, fed by "PlayList_Game_Music" of both playlist packages.

@@ -605,5 +605,22 @@ TEST(MainFormNoContext, ErrorThreeIsAskedAndClosingWritesNoSettings) {
   EXPECT_FALSE(std::filesystem::exists(Harness.ConfigFile("config.ini")));
 }
 
+// Work queued for the main thread runs at the loop's top-level pass, never inside a nested
+// message round (scripts, errors and progress call ProcessMessages).
+TEST(MainFormLoop, AQueuedTaskWaitsForTheLoopNotANestedMessageRound) {
+  MainFormHarness Harness;
+  Harness.SetParameters({"-skipintro"});
+  TMainForm& Form = Harness.Start();
+  bool Ran = false;
+  MainThreadQueue::Process().Post([&Form, &Ran] {
+    Ran = true;
+    Form.CloseMainWindow();
+  });
+  Form.ProcessMessages();
+  EXPECT_FALSE(Ran);
+  EXPECT_EQ(Form.Run(), 0);
+  EXPECT_TRUE(Ran);
+}
+
 }  // namespace
 }  // namespace qorvex
