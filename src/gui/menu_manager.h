@@ -42,6 +42,7 @@ class TMenuManager_InputDialog;
 class TMenuManager_MainMenu;
 class TMenuManager_Base;
 class TMenuManager_OpenDialog;
+class TMenuManager_OptionsMenu;
 class TMenuManager_ProgressDialog;
 class TOpenGLRenderWindow;
 class TQorIngame_PictureInfo;
@@ -134,11 +135,19 @@ class TQorvexMenuManager : public TViewerMenus {
   void HideProgress() override;
   TGLWindowFont* MenuTextFont() override { return TextFont.get(); }
   void FlushFreedControls() override;
+  // The configuration's HUD boxes (the settings, already stored) and language row.
+  void SetHudCheckBoxes(const THudCheckBoxes& Boxes) override;
+  void SelectLanguage(const std::string& Name) override;
 
   // Handlers. "Join Game": the multiplayer warning until it was accepted, then the multiplayer
   // flag on (the main-menu form enabled again: there is no server browser to show).
   void ShowServerBrowser(TObject* Sender);
   void DisclaimerCancelled(TObject* Sender);
+  // "Options": the options window shown, the main-menu form disabled, the Video page's field of
+  // view, the Render page and the volumes refreshed, "Menu_Def_Open". Apply: hidden, the form
+  // enabled, "Menu_Def_Close".
+  void ShowOptions(TObject* Sender);
+  void CloseOptions(TObject* Sender);
   void CloseLogWindow(TObject* Sender);
 
   // The main window's host (its close request, the render mode); the running main window and its
@@ -165,6 +174,7 @@ class TQorvexMenuManager : public TViewerMenus {
   TDGL_Framework_Textbox* LogBox = nullptr;
   TDGL_Framework_Button* LogCloseButton = nullptr;
   std::unique_ptr<TMenuManager_MainMenu> MainMenu;
+  std::unique_ptr<TMenuManager_OptionsMenu> OptionsMenu;
   std::unique_ptr<TMenuManager_InputDialog> InputDialog;
   std::unique_ptr<TMenuManager_ProgressDialog> ProgressDialog;
   std::unique_ptr<TMenuManager_ConfirmDialog> ConfirmDialog;
