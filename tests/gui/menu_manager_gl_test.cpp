@@ -327,7 +327,9 @@ TEST_F(MenuManagerTest, SetSkinRenamesEveryControlOfBothRoots) {
   Check(*manager->MenusRoot);
   Check(*manager->DialogsRoot);
   EXPECT_GT(Controls, 100 + kMaxGuiDepth);
-  EXPECT_EQ(ListViews, 3);  // the debug window's list, the open dialog's drive and entry lists
+  // The debug window's list, the open dialog's drive and entry lists, the options window's skin and
+  // language lists.
+  EXPECT_EQ(ListViews, 5);
 }
 
 struct RenderArea {
