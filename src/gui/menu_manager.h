@@ -121,8 +121,8 @@ class TQorvexMenuManager : public TViewerMenus {
   void MouseMove(TShiftState Shift, int32_t X, int32_t Y);
   // The wheel in the menus: DialogsRoot first, then MenusRoot; whether one took it.
   bool MouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y);
-  // Escape in the menus: nothing while a confirm dialog shows, else "Menu_Def_Warning" and the
-  // quit question.
+  // Escape in the menus: nothing while a confirm dialog or the options window shows, else
+  // "Menu_Def_Warning" and the quit question.
   void EscapePressed();
 
   // The seam's picture information (none: the lines fade out) and debug window (DebugRows

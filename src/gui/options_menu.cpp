@@ -1,10 +1,9 @@
 #include "gui/options_menu.h"
 
-#include "core/engine_options.h"
+#include <utility>
+
 #include "core/language_texts.h"
-#include "engine/engine_multiplayer_game.h"
 #include "gui/menu_dialog_support.h"
-#include "gui/menu_manager.h"
 #include "gui/options_menu_audio.h"
 #include "gui/options_menu_hud.h"
 #include "gui/options_menu_input.h"
@@ -88,18 +87,18 @@ void TMenuManager_OptionsMenu::BuildPage() {
     PageRoot->Visible = Tab == kVideoTab;
     PageRoots[Tab] = PageRoot;
   }
-  VideoPage->PageRoot = PageRoots[kVideoTab];
-  RenderPage->PageRoot = PageRoots[kRenderTab];
-  AudioPage->PageRoot = PageRoots[kAudioTab];
-  PlayerPage->PageRoot = PageRoots[kPlayerTab];
-  InputPage->PageRoot = PageRoots[kInputTab];
-  HUDPage->PageRoot = PageRoots[kHUDTab];
-  VideoPage->BuildPage();
-  RenderPage->BuildPage();
-  AudioPage->BuildPage();
-  PlayerPage->BuildPage();
-  InputPage->BuildPage();
-  HUDPage->BuildPage();
+  // In the build order.
+  const std::array<std::pair<TMenuManager_OptionsMenuPage*, TOptionsTab>, kTabCount> Pages = {
+      {{VideoPage.get(), kVideoTab},
+       {RenderPage.get(), kRenderTab},
+       {AudioPage.get(), kAudioTab},
+       {PlayerPage.get(), kPlayerTab},
+       {InputPage.get(), kInputTab},
+       {HUDPage.get(), kHUDTab}}};
+  for (const auto& [Page, Tab] : Pages) {
+    Page->PageRoot = PageRoots[Tab];
+    Page->BuildPage();
+  }
 }
 
 void TMenuManager_OptionsMenu::CenterPage(float RenderWidth, float RenderHeight) {

@@ -23,7 +23,7 @@ class TMenuManager_OptionsMenu_Audio : public TMenuManager_OptionsMenuPage {
 
   // The rows (thumb caption "255"), the button, the logo (the skin's "FMod-Logo" in a texture of
   // its own, wrapping on all axes; none when the skin lacks it) and the notice.
-  void BuildPage();
+  void BuildPage() override;
   // The bars from the group volumes with their captions; the rows and the notice by availability.
   void RefreshVolumes();
   // A bar moved: its caption "<position / 255 x 100>%" without decimals, the group's volume the

@@ -43,8 +43,8 @@ void TMenuManager_OptionsMenu_HUD::BuildPage() {
   SkinLabel = CreateLabel(Qor_Text_Menu_Options_Render_MenuSkin_Select, Page, 10, 10, 200, 20,
                           &Qor_Text_Menu_Options_Render_MenuSkin_Select, false);
   SkinList = CreateListView(Page, 10, 30, 150, 100);
-  AddListColumn(*SkinList, Qor_Text_Menu_Options_Render_MenuSkin_Title, 130, &Qor_Text_Menu_Options_Render_MenuSkin_Title,
-                kAlignCentre);
+  AddListColumn(*SkinList, Qor_Text_Menu_Options_Render_MenuSkin_Title, 130,
+                &Qor_Text_Menu_Options_Render_MenuSkin_Title, kAlignCentre);
   for (const TSkinRow& Row : kSkinRows) AddListItem(*SkinList, *Row.Caption, {Row.TextureName}, {}, Row.Caption);
   SkinList->ItemIndex = 0;
   SkinList->OnSelChanged = [this](TObject* Sender) { SkinSelected(Sender); };

@@ -24,7 +24,7 @@ class TMenuManager_OptionsMenu_HUD : public TMenuManager_OptionsMenuPage {
   using TMenuManager_OptionsMenuPage::TMenuManager_OptionsMenuPage;
 
   // The controls, the skin rows (row 0 selected) and the language list.
-  void BuildPage();
+  void BuildPage() override;
   // Selects the skin row whose sub-item 0 equals Name exactly, or none.
   void SelectSkinRow(const std::string& Name);
   // Selects the language row whose file name equals FileName without regard to case; false (the

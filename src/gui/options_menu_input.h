@@ -9,7 +9,7 @@ class TMenuManager_OptionsMenu_Input : public TMenuManager_OptionsMenuPage {
  public:
   using TMenuManager_OptionsMenuPage::TMenuManager_OptionsMenuPage;
 
-  void BuildPage() {}
+  void BuildPage() override {}
   void CenterCapturePanel() {}
 };
 

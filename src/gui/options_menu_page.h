@@ -19,6 +19,9 @@ class TMenuManager_OptionsMenuPage : public TMenuManager_Base {
 
   using TMenuManager_Base::TMenuManager_Base;
 
+  // Builds the page's controls into PageRoot; once, by the options menu.
+  virtual void BuildPage() = 0;
+
   // The page root, a child of the options window (which the GUI tree owns); set by the options
   // menu before it builds the page, nil before.
   TDGL_Framework_GUIObject* PageRoot = nullptr;

@@ -9,7 +9,7 @@ class TMenuManager_OptionsMenu_Player : public TMenuManager_OptionsMenuPage {
  public:
   explicit TMenuManager_OptionsMenu_Player(const TMenuManager_Base* Owner) : TMenuManager_OptionsMenuPage(Owner) {}
 
-  void BuildPage() {}
+  void BuildPage() override {}
 };
 
 }  // namespace qorvex

@@ -10,7 +10,7 @@ class TMenuManager_OptionsMenu_Render : public TMenuManager_OptionsMenuPage {
  public:
   using TMenuManager_OptionsMenuPage::TMenuManager_OptionsMenuPage;
 
-  void BuildPage() {}
+  void BuildPage() override {}
   virtual void RefreshRender() {}
 };
 

@@ -10,7 +10,7 @@ class TMenuManager_OptionsMenu_Video : public TMenuManager_OptionsMenuPage {
  public:
   explicit TMenuManager_OptionsMenu_Video(const TMenuManager_Base* Owner) : TMenuManager_OptionsMenuPage(Owner) {}
 
-  void BuildPage() {}
+  void BuildPage() override {}
   virtual void RefreshFieldOfView() {}
 };
 
