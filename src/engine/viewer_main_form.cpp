@@ -669,9 +669,6 @@ void TMainForm::GLRenderRender(TOpenGLRenderWindow& /*Sender*/, double ATotalTim
   }
   if (ScriptManager) ScriptManager->ProcessWaiting(ATotalTime);
 
-  int MouseX = 0;
-  int MouseY = 0;
-  SDL_GetMouseState(&MouseX, &MouseY);
   switch (renderMode_) {
     case 1:
       if (engine_) {
@@ -680,7 +677,8 @@ void TMainForm::GLRenderRender(TOpenGLRenderWindow& /*Sender*/, double ATotalTim
       }
       if (menus_) {
         menus_->BeginOverlay(ADeltaTime, ATotalTime);
-        menus_->DrawCursor(MouseX, MouseY);
+        const SDL_Point Cursor = glRender_->GetCursorPos();
+        menus_->DrawCursor(Cursor.x, Cursor.y);
         menus_->EndOverlay();
       }
       break;
@@ -736,10 +734,8 @@ void TMainForm::RenderIngameOverlay(double ADeltaTime, double ATotalTime) {
   if (EngineOptions.bShowPlayListStatus) Menus.RenderNowPlaying(ADeltaTime, ATotalTime);
 
   if (!Engine.DoMouseCapture || Lobby || Ingame) {
-    int MouseX = 0;
-    int MouseY = 0;
-    SDL_GetMouseState(&MouseX, &MouseY);
-    Menus.DrawCursor(MouseX, MouseY);
+    const SDL_Point Cursor = glRender_->GetCursorPos();
+    Menus.DrawCursor(Cursor.x, Cursor.y);
   }
   if (EngineOptions.bPathEditorMode) DrawPathEditorCross();
   Menus.EndOverlay();

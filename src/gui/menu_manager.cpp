@@ -428,14 +428,66 @@ void TQorvexMenuManager::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
   DialogsRoot->DispatchMouseMove(Shift, static_cast<float>(X), static_cast<float>(Y));
 }
 
-bool TQorvexMenuManager::MouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y) {
-  const auto FX = static_cast<float>(X);
-  const auto FY = static_cast<float>(Y);
-  return DialogsRoot->DispatchMouseWheel(Shift, WheelDelta, FX, FY) ||
-         MenusRoot->DispatchMouseWheel(Shift, WheelDelta, FX, FY);
+bool TQorvexMenuManager::DialogsMouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X,
+                                           int32_t Y) {
+  return DialogsRoot->DispatchMouseWheel(Shift, WheelDelta, static_cast<float>(X),
+                                         static_cast<float>(Y));
 }
 
-void TQorvexMenuManager::EscapePressed() {
+void TQorvexMenuManager::MenusMouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X,
+                                         int32_t Y) {
+  MenusRoot->DispatchMouseWheel(Shift, WheelDelta, static_cast<float>(X), static_cast<float>(Y));
+}
+
+void TQorvexMenuManager::SetCursorPosition(int32_t X, int32_t Y) {
+  CursorX = X;
+  CursorY = Y;
+}
+
+TDGL_Framework_GUIRootComponent* TQorvexMenuManager::GameRoot(TViewerMenuRoot Root) const {
+  return Root == TViewerMenuRoot::Dialogs ? DialogsRoot.get() : nullptr;
+}
+
+void TQorvexMenuManager::DispatchKeyDown(TViewerMenuRoot Root, uint16_t Key, TShiftState Shift) {
+  if (TDGL_Framework_GUIRootComponent* Target = GameRoot(Root)) Target->DispatchKeyDown(Key, Shift);
+}
+
+void TQorvexMenuManager::DispatchKeyUp(TViewerMenuRoot Root, uint16_t Key, TShiftState Shift) {
+  if (TDGL_Framework_GUIRootComponent* Target = GameRoot(Root)) Target->DispatchKeyUp(Key, Shift);
+}
+
+void TQorvexMenuManager::DispatchKeyPress(TViewerMenuRoot Root, char Key) {
+  if (TDGL_Framework_GUIRootComponent* Target = GameRoot(Root)) Target->DispatchKeyPress(Key);
+}
+
+bool TQorvexMenuManager::DispatchMouseDown(TViewerMenuRoot Root, TMouseButton Button,
+                                           TShiftState Shift, int32_t X, int32_t Y) {
+  TDGL_Framework_GUIRootComponent* Target = GameRoot(Root);
+  return Target &&
+         Target->DispatchMouseDown(Button, Shift, static_cast<float>(X), static_cast<float>(Y));
+}
+
+bool TQorvexMenuManager::DispatchMouseUp(TViewerMenuRoot Root, TMouseButton Button,
+                                         TShiftState Shift, int32_t X, int32_t Y) {
+  TDGL_Framework_GUIRootComponent* Target = GameRoot(Root);
+  return Target &&
+         Target->DispatchMouseUp(Button, Shift, static_cast<float>(X), static_cast<float>(Y));
+}
+
+bool TQorvexMenuManager::DispatchMouseMove(TViewerMenuRoot Root, TShiftState Shift, int32_t X,
+                                           int32_t Y) {
+  TDGL_Framework_GUIRootComponent* Target = GameRoot(Root);
+  return Target && Target->DispatchMouseMove(Shift, static_cast<float>(X), static_cast<float>(Y));
+}
+
+bool TQorvexMenuManager::DispatchMouseWheel(TViewerMenuRoot Root, TShiftState Shift,
+                                            int32_t WheelDelta, int32_t X, int32_t Y) {
+  TDGL_Framework_GUIRootComponent* Target = GameRoot(Root);
+  return Target && Target->DispatchMouseWheel(Shift, WheelDelta, static_cast<float>(X),
+                                              static_cast<float>(Y));
+}
+
+void TQorvexMenuManager::MenuEscape() {
   if (ConfirmShowing()) return;
   if (OptionsMenu->Visible()) return;
   PlayMenuSound(default_playlists::kDefWarning);

@@ -112,18 +112,31 @@ class TQorvexMenuManager : public TViewerMenus {
 
   // Input. Keys and double-clicks go to both roots; a button press or release to MenusRoot,
   // then DialogsRoot, up to the first that takes it (the result); moves to both roots.
-  void KeyDown(uint16_t Key, TShiftState Shift);
-  void KeyUp(uint16_t Key, TShiftState Shift);
-  void KeyPress(char Key);
-  void DblClick();
-  bool MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
-  bool MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
-  void MouseMove(TShiftState Shift, int32_t X, int32_t Y);
-  // The wheel in the menus: DialogsRoot first, then MenusRoot; whether one took it.
-  bool MouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y);
+  void KeyDown(uint16_t Key, TShiftState Shift) override;
+  void KeyUp(uint16_t Key, TShiftState Shift) override;
+  void KeyPress(char Key) override;
+  void DblClick() override;
+  bool MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  bool MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
+  // The wheel in the menus: the caller offers it to DialogsRoot first, then to MenusRoot.
+  bool DialogsMouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y) override;
+  void MenusMouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y) override;
+  void SetCursorPosition(int32_t X, int32_t Y) override;
   // Escape in the menus: nothing while a confirm dialog or the options window shows, else
   // "Menu_Def_Warning" and the quit question.
-  void EscapePressed();
+  void MenuEscape() override;
+  // In game: the dialogs root takes events (the in-game menu and the lobby come with their pages).
+  void DispatchKeyDown(TViewerMenuRoot Root, uint16_t Key, TShiftState Shift) override;
+  void DispatchKeyUp(TViewerMenuRoot Root, uint16_t Key, TShiftState Shift) override;
+  void DispatchKeyPress(TViewerMenuRoot Root, char Key) override;
+  bool DispatchMouseDown(TViewerMenuRoot Root, TMouseButton Button, TShiftState Shift, int32_t X,
+                         int32_t Y) override;
+  bool DispatchMouseUp(TViewerMenuRoot Root, TMouseButton Button, TShiftState Shift, int32_t X,
+                       int32_t Y) override;
+  bool DispatchMouseMove(TViewerMenuRoot Root, TShiftState Shift, int32_t X, int32_t Y) override;
+  bool DispatchMouseWheel(TViewerMenuRoot Root, TShiftState Shift, int32_t WheelDelta, int32_t X,
+                          int32_t Y) override;
 
   // The seam's picture information (none: the lines fade out) and debug window (DebugRows
   // become its list, then it is drawn at the render window's times).
@@ -191,6 +204,8 @@ class TQorvexMenuManager : public TViewerMenus {
  private:
   // Whether a confirm dialog shows.
   bool ConfirmShowing() const;
+  // The GUI root of a game-view root; nil for those whose pages do not exist yet.
+  TDGL_Framework_GUIRootComponent* GameRoot(TViewerMenuRoot Root) const;
   // The log window (step 7 of BuildPages).
   void BuildLogWindow();
 

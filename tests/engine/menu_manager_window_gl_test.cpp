@@ -1,6 +1,7 @@
 // The menu manager in the main window, in process on SDL's offscreen driver with the shipped
-// skin: the start-up makes it through its factory, the menus draw, the quit question closes the
-// window through the loop, errors and progress reach the log window and the progress dialog.
+// skin: the start-up makes it through its factory, the menus draw, SDL clicks on Close and the
+// quit question's Ok close the window through the loop, errors and progress reach the log window
+// and the progress dialog.
 #include "main_form_harness.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 #include "gui/scroll_box.h"
 #include "gui/text_box.h"
 #include "platform/opengl_render_window.h"
+#include "support/sdl_input_events.h"
 #include "support/temp_dir.h"
 
 namespace qorvex {
@@ -47,19 +49,26 @@ class MenuManagerWindowTest : public testing::Test {
   }
   TMainForm& Start() {
     TMainForm& Form = Harness.Start();
+    form = &Form;
     Manager = dynamic_cast<TQorvexMenuManager*>(Form.Menus());
     return Form;
   }
-  // A left click at the centre of Control through the manager's input.
+  // A left click at the centre of Control as SDL events, handled by the window's message round.
   void ClickOn(const TDGL_Framework_GUIObject& Control) const {
     const TGuiRect Rect = Control.GetAbsoluteRect();
-    const auto X = static_cast<int32_t>((Rect.Left + Rect.Right) / 2);
-    const auto Y = static_cast<int32_t>((Rect.Top + Rect.Bottom) / 2);
-    Manager->MouseDown(TMouseButton::mbLeft, ssLeft, X, Y);
-    Manager->MouseUp(TMouseButton::mbLeft, TShiftState(), X, Y);
+    ClickAt(static_cast<Sint32>((Rect.Left + Rect.Right) / 2), static_cast<Sint32>((Rect.Top + Rect.Bottom) / 2));
+  }
+  // The same at (X, Y).
+  void ClickAt(Sint32 X, Sint32 Y) const {
+    SDL_Window* Window = form->GLRender().Handle();
+    ASSERT_TRUE(test::PushMotionEvent(Window, X, Y, 0, 0));
+    ASSERT_TRUE(test::PushButtonEvent(Window, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, X, Y));
+    ASSERT_TRUE(test::PushButtonEvent(Window, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, X, Y));
+    form->ProcessMessages();
   }
 
   MainFormHarness Harness;
+  TMainForm* form = nullptr;
   TQorvexMenuManager* Manager = nullptr;
 };
 
@@ -149,11 +158,8 @@ TEST_F(MenuManagerWindowTest, ChoosingALanguageNamesItForTheConfiguration) {
   const TDGL_Framework_ListView& List = *Options.HUDPage->LanguageList;
   ASSERT_EQ(List.GetItemCount(), 2);
   const TGuiRect Rect = List.GetAbsoluteRect();
-  const auto X = static_cast<int32_t>(Rect.Left + 20);
-  const auto Y = static_cast<int32_t>(Rect.Top + TDGL_Framework_ListView::kHeaderHeight +
-                                      TDGL_Framework_ListView::kRowStep + 6);
-  Manager->MouseDown(TMouseButton::mbLeft, ssLeft, X, Y);
-  Manager->MouseUp(TMouseButton::mbLeft, TShiftState(), X, Y);
+  ClickAt(static_cast<Sint32>(Rect.Left + 20),
+          static_cast<Sint32>(Rect.Top + TDGL_Framework_ListView::kHeaderHeight + TDGL_Framework_ListView::kRowStep + 6));
   EXPECT_EQ(Options.Tabs[TMenuManager_OptionsMenu::kVideoTab]->Caption, "Bild");
   EXPECT_EQ(Form.Config().LanguageName, "de.lng");
 }

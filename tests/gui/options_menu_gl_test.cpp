@@ -243,7 +243,7 @@ TEST_F(OptionsMenuTest, OptionsAndApplyOpenAndCloseTheWindow) {
 
   // Escape in the menus asks nothing while the window shows.
   PlayOther();
-  manager->EscapePressed();
+  manager->MenuEscape();
   EXPECT_FALSE(manager->ConfirmDialog->Form->Visible);
   EXPECT_FALSE(Plays(default_playlists::kDefWarning));
 
@@ -252,7 +252,7 @@ TEST_F(OptionsMenuTest, OptionsAndApplyOpenAndCloseTheWindow) {
   EXPECT_TRUE(Main.Enabled);
   EXPECT_TRUE(Plays(default_playlists::kDefClose));
 
-  manager->EscapePressed();
+  manager->MenuEscape();
   EXPECT_TRUE(manager->ConfirmDialog->Form->Visible);
 }
 
