@@ -440,15 +440,16 @@ void TMainForm::EngineError(TObject* /*Sender*/, int32_t Code, const std::string
   if (engine_ && MenuSoundsPlaylists)
     MenuSoundsPlaylists->Play(&engine_->SoundEngine(), default_playlists::kMenuSound,
                               default_playlists::kDefError);
-  // A frame that reports an error gets no frame of its own (a script failing in every frame
-  // would otherwise recurse).
+  // An error reported inside a frame (a failing script fired by the frame, a resumed wait) gets
+  // no frame and no message round of its own: a frame inside the frame would re-enter the level,
+  // menus and GUI in the middle of their walks. The next frame shows the line.
   if (!FrameInProgress()) {
     try {
       RenderOneFrame();
     } catch (...) {
     }
+    ProcessMessages();
   }
-  ProcessMessages();
 }
 
 void TMainForm::EngineProgress(TObject* /*Sender*/, const std::string& /*PoolName*/,
@@ -626,15 +627,8 @@ void TMainForm::ShowStatus(const std::string& Text) {
 }
 
 void TMainForm::DispatchFrame(TOpenGLRenderWindow& Sender, double ATotalTime, double ADeltaTime) {
-  ++frameDepth_;
-  try {
-    if (eventsHooked_) GLRenderRender(Sender, ATotalTime, ADeltaTime);
-    if (loadingPanelVisible_) DrawLoadingScreen();
-  } catch (...) {
-    --frameDepth_;
-    throw;
-  }
-  --frameDepth_;
+  if (eventsHooked_) GLRenderRender(Sender, ATotalTime, ADeltaTime);
+  if (loadingPanelVisible_) DrawLoadingScreen();
 }
 
 void TMainForm::DrawLoadingScreen() {
