@@ -70,32 +70,33 @@ bool ServesLanguage(std::string_view list, int32_t languageId) {
 
 }  // namespace
 
-std::string FindLanguageFile(int32_t languageId, std::string_view folder) {
-  std::vector<std::filesystem::path> files;
+std::vector<std::string> LanguageFileNames(std::string_view folder) {
+  std::vector<std::string> names;
   std::error_code error;
   for (std::filesystem::directory_iterator it(DiskPath(folder), error), end; !error && it != end;
        it.increment(error)) {
-    const std::string name = it->path().filename().string();
+    const std::string name = SystemPath(it->path().filename());
     std::error_code statusError;
     if (name.size() >= 4 && SameText1252(std::string_view(name).substr(name.size() - 4), ".lng") &&
         !it->is_directory(statusError)) {
-      files.push_back(it->path());
+      names.push_back(name);
     }
   }
-  // Name order without regard to case, so every machine agrees on which file comes last.
-  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
-    const std::string la = LowerCase1252(SystemPath(a.filename()));
-    const std::string lb = LowerCase1252(SystemPath(b.filename()));
-    return la != lb ? la < lb : a.filename() < b.filename();
-  });
+  std::sort(names.begin(), names.end(), TextBefore1252);
+  return names;
+}
 
+bool IsLanguageFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/") == std::string_view::npos;
+}
+
+std::string FindLanguageFile(int32_t languageId, std::string_view folder) {
   std::string fallback;
-  for (const std::filesystem::path& file : files) {
+  for (const std::string& name : LanguageFileNames(folder)) {
     IniFile ini;
-    if (!ini.Load(file)) continue;
+    if (!ini.Load(DiskPath(std::string(folder) + name))) continue;
     const std::string list = ini.ReadString(kAboutSection, "LanguageID", "");
     if (list.empty()) continue;
-    const std::string name = SystemPath(file.filename());
     if (list == "*") {
       fallback = name;
     } else if (ServesLanguage(list, languageId)) {

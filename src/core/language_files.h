@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qorvex {
 
@@ -25,6 +26,14 @@ extern std::string LanguageInfoEMail;
 extern std::string LanguageInfoName;
 extern std::string LanguageInfoComment;
 extern std::string LanguageInfoVersion;
+
+// The names (without folder) of the "*.lng" files in folder, the extension matched without regard
+// to case, sub-folders skipped; in name order without regard to case, ties in byte order (the
+// system lists a folder in no stable order).
+std::vector<std::string> LanguageFileNames(std::string_view folder);
+
+// A name that stays inside the languages folder: not empty, no "\" or "/", not "." or "..".
+bool IsLanguageFileName(std::string_view name);
 
 // The name (without folder) of the file in folder that serves languageId: the first file, in
 // name order without regard to case, whose LanguageID lists it; else the last file with "*";

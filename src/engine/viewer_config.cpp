@@ -105,12 +105,6 @@ void WriteFloat(IniFile& Ini, std::string_view Section, std::string_view Key, do
                                           system_unit::TRegionalSettings{}));
 }
 
-// A file name of the languages folder: no folder part, so a stored name cannot make the viewer
-// read a file elsewhere (a device would never end).
-bool IsPlainFileName(std::string_view Name) {
-  return Name.find_first_of("\\/") == std::string_view::npos && Name != "." && Name != "..";
-}
-
 bool ValidFieldOfView(double Value) { return Value > 0 && Value < 180; }
 
 bool ValidWindowSide(int32_t Value) {
@@ -280,7 +274,8 @@ void TViewerConfig::LoadConfig(const IniFile& Ini) {
 
 void TViewerConfig::LoadLanguage(const IniFile& Ini) {
   LanguageName = Ini.ReadString(kLanguage, "LastLanguage", "");
-  if (!IsPlainFileName(LanguageName)) LanguageName.clear();
+  // A stored folder part could make the viewer read a file elsewhere (a device would never end).
+  if (!IsLanguageFileName(LanguageName)) LanguageName.clear();
   engine_->SmoothWalking = ReadBool(Ini, kPlayer, "SmoothWalking", true);
   if (LanguageName.empty()) LanguageName = FindLanguageFile(UserDefaultLanguageId(), LanguagesFolder);
   if (LanguageName.empty()) return;

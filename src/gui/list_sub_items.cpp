@@ -17,6 +17,11 @@ const TDGL_Framework_ListSubItems::TEntry& TDGL_Framework_ListSubItems::At(int32
 
 const std::string& TDGL_Framework_ListSubItems::GetText(int32_t Index) const { return At(Index).Text; }
 
+const std::string& TDGL_Framework_ListSubItems::TextOrEmpty(int32_t Index) const {
+  static const std::string kEmpty;
+  return Index >= 0 && Index < Count() ? Entries_[static_cast<size_t>(Index)].Text : kEmpty;
+}
+
 const std::string* TDGL_Framework_ListSubItems::GetLanguageText(int32_t Index) const {
   return At(Index).LanguageText;
 }

@@ -16,6 +16,8 @@ class TDGL_Framework_ListSubItems {
   // process.
   void Add(std::string Text, const std::string* LanguageText = nullptr);
   const std::string& GetText(int32_t Index) const;
+  // The text at Index, or "" outside the list: how pages read rows that scripts may change.
+  const std::string& TextOrEmpty(int32_t Index) const;
   const std::string* GetLanguageText(int32_t Index) const;
   void SetText(int32_t Index, std::string Text);
   void Delete(int32_t Index);

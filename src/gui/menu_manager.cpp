@@ -24,6 +24,11 @@
 #include "gui/menu_input_dialog.h"
 #include "gui/menu_open_dialog.h"
 #include "gui/menu_progress_dialog.h"
+#include "gui/options_menu.h"
+#include "gui/options_menu_audio.h"
+#include "gui/options_menu_hud.h"
+#include "gui/options_menu_render.h"
+#include "gui/options_menu_video.h"
 #include "gui/picture_info.h"
 #include "gui/single_player_menu.h"
 #include "gui/text_box.h"
@@ -163,6 +168,7 @@ TQorvexMenuManager::TQorvexMenuManager(GLContextHandle Context, TEngineHost& Hos
   MainMenu->Root = MenusRoot.get();
   MainMenu->DeviceContext = DeviceContext;
   MainMenu->Manager = this;
+  OptionsMenu = std::make_unique<TMenuManager_OptionsMenu>(MainMenu.get());
   InputDialog = std::make_unique<TMenuManager_InputDialog>(MainMenu.get());
   ProgressDialog = std::make_unique<TMenuManager_ProgressDialog>(MainMenu.get());
   ConfirmDialog = std::make_unique<TMenuManager_ConfirmDialog>(MainMenu.get());
@@ -203,6 +209,7 @@ TQorvexMenuManager::~TQorvexMenuManager() {
   ConfirmDialog.reset();
   ProgressDialog.reset();
   InputDialog.reset();
+  OptionsMenu.reset();
   MainMenu.reset();
   DialogsRoot.reset();
   MenusRoot.reset();
@@ -243,6 +250,13 @@ void TQorvexMenuManager::BuildPages() {
   MainMenu->BuildPage();
   if (MainMenu->JoinGameButton != nullptr) {
     MainMenu->JoinGameButton->OnClick = [this](TObject* Sender) { ShowServerBrowser(Sender); };
+  }
+  if (MainMenu->OptionsButton != nullptr) {
+    MainMenu->OptionsButton->OnClick = [this](TObject* Sender) { ShowOptions(Sender); };
+  }
+  OptionsMenu->BuildPage();
+  if (OptionsMenu->ApplyButton != nullptr) {
+    OptionsMenu->ApplyButton->OnClick = [this](TObject* Sender) { CloseOptions(Sender); };
   }
   auto IntoDialogsRoot = [this](auto& Dialog) {
     Dialog.BuildPage();
@@ -290,6 +304,7 @@ void TQorvexMenuManager::SetSkin(const std::string& Name) {
   };
   ForEachControl(*MenusRoot, Rename);
   ForEachControl(*DialogsRoot, Rename);
+  OptionsMenu->HUDPage->SelectSkinRow(Name);
 }
 
 void TQorvexMenuManager::UpdateLayout() {
@@ -297,6 +312,7 @@ void TQorvexMenuManager::UpdateLayout() {
   const auto Width = static_cast<float>(iViewPortWidth);
   const auto Height = static_cast<float>(iViewPortHeight);
   MainMenu->Place(-1, -1);
+  OptionsMenu->CenterPage(Width, Height);
   InputDialog->CenterPage(Width, Height);
   ProgressDialog->CenterPage(Width, Height);
   ConfirmDialog->CenterPage(Width, Height);
@@ -497,6 +513,7 @@ void TQorvexMenuManager::MenuEscape() {
     CloseSinglePlayer(nullptr);
     return;
   }
+  if (OptionsMenu->Visible()) return;
   PlayMenuSound(default_playlists::kDefWarning);
   MainMenu->ToggleQuitDialog();
 }
@@ -568,6 +585,29 @@ void TQorvexMenuManager::CloseSinglePlayer(TObject*) {
   if (SinglePlayer->Form != nullptr) SinglePlayer->Form->Visible = false;
   if (MainMenu->Form != nullptr) MainMenu->Form->Enabled = true;
   PlayMenuSound(default_playlists::kDefClose);
+}
+
+void TQorvexMenuManager::ShowOptions(TObject*) {
+  if (OptionsMenu->Form == nullptr) return;
+  OptionsMenu->Form->Visible = true;
+  if (MainMenu->Form != nullptr) MainMenu->Form->Enabled = false;
+  OptionsMenu->VideoPage->RefreshFieldOfView();
+  OptionsMenu->RenderPage->RefreshRender();
+  OptionsMenu->AudioPage->RefreshVolumes();
+  PlayMenuSound(default_playlists::kDefOpen);
+}
+
+void TQorvexMenuManager::CloseOptions(TObject*) {
+  if (OptionsMenu->Form != nullptr) OptionsMenu->Form->Visible = false;
+  if (MainMenu->Form != nullptr) MainMenu->Form->Enabled = true;
+  PlayMenuSound(default_playlists::kDefClose);
+}
+
+void TQorvexMenuManager::SetHudCheckBoxes(const THudCheckBoxes&) { OptionsMenu->HUDPage->RefreshHudCheckBoxes(); }
+
+void TQorvexMenuManager::SelectLanguage(const std::string& Name) {
+  TViewerMenus::SelectLanguage(Name);
+  OptionsMenu->HUDPage->SelectLanguageRow(Name);
 }
 
 void TQorvexMenuManager::CloseLogWindow(TObject*) {

@@ -42,6 +42,7 @@ class TMenuManager_InputDialog;
 class TMenuManager_MainMenu;
 class TMenuManager_Base;
 class TMenuManager_OpenDialog;
+class TMenuManager_OptionsMenu;
 class TMenuManager_ProgressDialog;
 class TMenuManager_SinglePlayer;
 class TOpenGLRenderWindow;
@@ -126,8 +127,8 @@ class TQorvexMenuManager : public TViewerMenus {
   bool DialogsMouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y) override;
   void MenusMouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y) override;
   void SetCursorPosition(int32_t X, int32_t Y) override;
-  // Escape in the menus: nothing while a confirm dialog shows, else "Menu_Def_Warning" and the
-  // quit question.
+  // Escape in the menus: nothing while a confirm dialog or the options window shows, else
+  // "Menu_Def_Warning" and the quit question.
   void MenuEscape() override;
   // In game: the dialogs root takes events (the in-game menu and the lobby come with their pages).
   void DispatchKeyDown(TViewerMenuRoot Root, uint16_t Key, TShiftState Shift) override;
@@ -151,11 +152,19 @@ class TQorvexMenuManager : public TViewerMenus {
   void HideProgress() override;
   TGLWindowFont* MenuTextFont() override { return TextFont.get(); }
   void FlushFreedControls() override;
+  // The configuration's HUD boxes (the settings, already stored) and language row.
+  void SetHudCheckBoxes(const THudCheckBoxes& Boxes) override;
+  void SelectLanguage(const std::string& Name) override;
 
   // Handlers. "Join Game": the multiplayer warning until it was accepted, then the multiplayer
   // flag on (the main-menu form enabled again: there is no server browser to show).
   void ShowServerBrowser(TObject* Sender);
   void DisclaimerCancelled(TObject* Sender);
+  // "Options": the options window shown, the main-menu form disabled, the Video page's field of
+  // view, the Render page and the volumes refreshed, "Menu_Def_Open". Apply: hidden, the form
+  // enabled, "Menu_Def_Close".
+  void ShowOptions(TObject* Sender);
+  void CloseOptions(TObject* Sender);
   void CloseLogWindow(TObject* Sender);
   // "Single Player": the visit alone; the first opening of the run starts both list scans; the
   // advanced options from the engine; the page shown over the disabled main menu.
@@ -186,6 +195,7 @@ class TQorvexMenuManager : public TViewerMenus {
   TDGL_Framework_Textbox* LogBox = nullptr;
   TDGL_Framework_Button* LogCloseButton = nullptr;
   std::unique_ptr<TMenuManager_MainMenu> MainMenu;
+  std::unique_ptr<TMenuManager_OptionsMenu> OptionsMenu;
   std::unique_ptr<TMenuManager_InputDialog> InputDialog;
   std::unique_ptr<TMenuManager_ProgressDialog> ProgressDialog;
   std::unique_ptr<TMenuManager_ConfirmDialog> ConfirmDialog;

@@ -241,6 +241,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LanguageFilesTest, MissingFolderFindsNothing) {
   EXPECT_EQ(FindLanguageFile(9, SystemPath(dir.path() / "none") + "\\"), "");
+  EXPECT_TRUE(LanguageFileNames(SystemPath(dir.path() / "none") + "\\").empty());
+}
+
+TEST_F(LanguageFilesTest, FileNamesInNameOrderWithoutFolders) {
+  for (const char* name : {"b.lng", "B.lng", "a.LNG", "c.txt", "lng", "C.Lng"}) Write(name, "");
+  std::filesystem::create_directory(dir.path() / "aa.lng");
+  EXPECT_EQ(LanguageFileNames(Folder()), (std::vector<std::string>{"a.LNG", "B.lng", "b.lng", "C.Lng"}));
+}
+
+TEST_F(LanguageFilesTest, OnlyBareNamesAreLanguageFileNames) {
+  EXPECT_TRUE(IsLanguageFileName("de.lng"));
+  EXPECT_TRUE(IsLanguageFileName("..de.lng"));
+  for (const char* name : {"", ".", "..", "..\\x.lng", "../x.lng", "sub/x.lng", "c:\\x.lng"}) {
+    EXPECT_FALSE(IsLanguageFileName(name)) << name;
+  }
 }
 
 }  // namespace

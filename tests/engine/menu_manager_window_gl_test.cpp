@@ -13,20 +13,26 @@
 #include <vector>
 
 #include "core/engine_options.h"
+#include "core/language_texts.h"
 #include "core/texture_pool_entry.h"
 #include "engine/engine_multiplayer_game.h"
+#include "engine/viewer_config.h"
 #include "engine/viewer_main_form.h"
 #include "gui/button.h"
 #include "gui/form.h"
+#include "gui/list_view.h"
 #include "gui/main_menu.h"
 #include "gui/menu_confirm_dialog.h"
 #include "gui/menu_manager.h"
 #include "gui/menu_progress_dialog.h"
+#include "gui/options_menu.h"
+#include "gui/options_menu_hud.h"
 #include "gui/progress_bar.h"
 #include "gui/scroll_box.h"
 #include "gui/text_box.h"
 #include "platform/opengl_render_window.h"
 #include "support/sdl_input_events.h"
+#include "support/temp_dir.h"
 
 namespace qorvex {
 namespace {
@@ -50,8 +56,10 @@ class MenuManagerWindowTest : public testing::Test {
   // A left click at the centre of Control as SDL events, handled by the window's message round.
   void ClickOn(const TDGL_Framework_GUIObject& Control) const {
     const TGuiRect Rect = Control.GetAbsoluteRect();
-    const auto X = static_cast<Sint32>((Rect.Left + Rect.Right) / 2);
-    const auto Y = static_cast<Sint32>((Rect.Top + Rect.Bottom) / 2);
+    ClickAt(static_cast<Sint32>((Rect.Left + Rect.Right) / 2), static_cast<Sint32>((Rect.Top + Rect.Bottom) / 2));
+  }
+  // The same at (X, Y).
+  void ClickAt(Sint32 X, Sint32 Y) const {
     SDL_Window* Window = form->GLRender().Handle();
     ASSERT_TRUE(test::PushMotionEvent(Window, X, Y, 0, 0));
     ASSERT_TRUE(test::PushButtonEvent(Window, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, X, Y));
@@ -130,6 +138,30 @@ TEST_F(MenuManagerWindowTest, ProgressMovesTheDialogsBar) {
   Form.EngineProgress(nullptr, "Pool", "Item", 6, -12, Continue);
   EXPECT_EQ(Manager->ProgressDialog->ProgressBar->Progress, 50);
   EXPECT_EQ(Manager->ProgressDialog->CaptionLabel->Caption, "Loading gallery images");
+}
+
+TEST_F(MenuManagerWindowTest, ChoosingALanguageNamesItForTheConfiguration) {
+  struct EnglishAgain {
+    ~EnglishAgain() { ResetLanguageTexts(); }
+  } const Restore;
+  const std::filesystem::path Languages = Harness.ProgramFolder() / "Data" / "Languages";
+  std::filesystem::create_directories(Languages);
+  test::WriteFileBytes(Languages / "a.lng", "[Language.About]\r\nLanguageName=English\r\n");
+  test::WriteFileBytes(Languages / "de.lng",
+                       "[Language.About]\r\nLanguageName=Deutsch\r\n[Translation]\r\n"
+                       "Qor_Text_Menu_Options_VideoTab=Bild\r\n");
+  TMainForm& Form = Start();
+  ASSERT_NE(Manager, nullptr);
+  TMenuManager_OptionsMenu& Options = *Manager->OptionsMenu;
+  ClickOn(*Manager->MainMenu->OptionsButton);
+  ClickOn(*Options.Tabs[TMenuManager_OptionsMenu::kHUDTab]);
+  const TDGL_Framework_ListView& List = *Options.HUDPage->LanguageList;
+  ASSERT_EQ(List.GetItemCount(), 2);
+  const TGuiRect Rect = List.GetAbsoluteRect();
+  ClickAt(static_cast<Sint32>(Rect.Left + 20),
+          static_cast<Sint32>(Rect.Top + TDGL_Framework_ListView::kHeaderHeight + TDGL_Framework_ListView::kRowStep + 6));
+  EXPECT_EQ(Options.Tabs[TMenuManager_OptionsMenu::kVideoTab]->Caption, "Bild");
+  EXPECT_EQ(Form.Config().LanguageName, "de.lng");
 }
 
 }  // namespace

@@ -25,24 +25,14 @@
 #include "gui/text_box.h"
 #include "platform/disk_path.h"
 #include "sound/default_playlists.h"
+#include "support/scoped_command_line.h"
 
 namespace qorvex {
 namespace {
 
 using test::MenuManagerTest;
 
-// The command line of the process for one test.
-class CommandLine {
- public:
-  explicit CommandLine(const std::vector<std::string>& Parameters)
-      : saved_(std::exchange(ParamStrings, std::make_unique<TParamStringsContainer>(Parameters))) {}
-  ~CommandLine() { ParamStrings = std::move(saved_); }
-  CommandLine(const CommandLine&) = delete;
-  CommandLine& operator=(const CommandLine&) = delete;
-
- private:
-  std::unique_ptr<TParamStringsContainer> saved_;
-};
+using CommandLine = test::ScopedCommandLine;
 
 constexpr TVec4f kInvisible{0, 0, 0, 0};
 
