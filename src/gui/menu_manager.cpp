@@ -14,10 +14,12 @@
 #include "engine/engine_multiplayer_game.h"
 #include "engine/viewer_main_form.h"
 #include "gui/button.h"
+#include "gui/credits_page.h"
 #include "gui/debug_window.h"
 #include "gui/form.h"
 #include "gui/list_view.h"
 #include "gui/main_menu.h"
+#include "gui/menu_background.h"
 #include "gui/menu_confirm_dialog.h"
 #include "gui/menu_dialog_support.h"
 #include "gui/menu_input_dialog.h"
@@ -42,6 +44,10 @@ namespace {
 TQorvexMenuManager* runningManager = nullptr;
 
 constexpr std::string_view kBackgroundPrefix = "background";
+constexpr char kAnimatedBackground[] = "animBack";
+// The animated background is drawn in the menus (render mode 2), this far in front of the eye.
+constexpr int32_t kMenusRenderMode = 2;
+constexpr float kBackgroundDepth = -0.9f;
 constexpr int32_t kSpectrumTextureWidth = 256;
 constexpr int32_t kSpectrumTextureHeight = 128;
 constexpr float kCursorSize = 16;
@@ -166,6 +172,8 @@ TQorvexMenuManager::TQorvexMenuManager(GLContextHandle Context, TEngineHost& Hos
   ConfirmDialog = std::make_unique<TMenuManager_ConfirmDialog>(MainMenu.get());
   OpenDialog = std::make_unique<TMenuManager_OpenDialog>(MainMenu.get());
   DebugWindow = std::make_unique<TMenuManager_DebugWindow>(MainMenu.get());
+  Credits = std::make_unique<TMenuManager_Credits>(MainMenu.get());
+  Background = std::make_unique<TMenuManager_Background>(host_);
   PictureInfo = std::make_unique<TQorIngame_PictureInfo>();
   PictureInfo->Font = CaptionFont.get();
 
@@ -188,6 +196,8 @@ TQorvexMenuManager::~TQorvexMenuManager() {
   LogBox = nullptr;
   LogCloseButton = nullptr;
   PictureInfo.reset();
+  Background.reset();
+  Credits.reset();
   DebugWindow.reset();
   OpenDialog.reset();
   ConfirmDialog.reset();
@@ -207,6 +217,7 @@ TQorvexMenuManager::~TQorvexMenuManager() {
 void TQorvexMenuManager::LoadSkin() {
   BackgroundNames.clear();
   BackgroundChoice = -1;
+  Background->Init(0);
   const std::string& StorageTextures = UseApplicationFolder ? TexturesFolder : UserTexturesFolder;
   std::optional<std::string> Found = FindFileIgnoringCase(TexturesFolder, kSkinPackageName);
   if (!Found) Found = FindFileIgnoringCase(StorageTextures, kSkinPackageName);
@@ -217,6 +228,8 @@ void TQorvexMenuManager::LoadSkin() {
   }
   SkinPool->Quality = 1.0f;
   SkinPool->ReloadTextures();
+  const TglBitmap2D* AnimatedBackground = SkinPool->Textures.FindTexture(kAnimatedBackground);
+  Background->Init(AnimatedBackground != nullptr ? AnimatedBackground->ID() : 0);
   for (const std::string& Name : SkinPool->TextureNames) {
     if (StartsWithIgnoringCase(Name, kBackgroundPrefix)) BackgroundNames.push_back(Name);
   }
@@ -234,6 +247,9 @@ void TQorvexMenuManager::BuildPages() {
   if (MainMenu->JoinGameButton != nullptr) {
     MainMenu->JoinGameButton->OnClick = [this](TObject* Sender) { ShowServerBrowser(Sender); };
   }
+  if (MainMenu->CreditsButton != nullptr) {
+    MainMenu->CreditsButton->OnClick = [this](TObject* Sender) { ShowCredits(Sender); };
+  }
   auto IntoDialogsRoot = [this](auto& Dialog) {
     Dialog.BuildPage();
     if (Dialog.Form != nullptr) Dialog.Form->SetParent(DialogsRoot.get());
@@ -242,6 +258,10 @@ void TQorvexMenuManager::BuildPages() {
   IntoDialogsRoot(*ProgressDialog);
   IntoDialogsRoot(*ConfirmDialog);
   IntoDialogsRoot(*OpenDialog);
+  Credits->BuildPage();
+  if (Credits->CloseButton != nullptr) {
+    Credits->CloseButton->OnClick = [this](TObject* Sender) { CloseCredits(Sender); };
+  }
   DebugWindow->BuildPage();
   BuildLogWindow();
   for (const std::string& Line : *PendingLog) LogBox->AddLine(Line, true);
@@ -284,6 +304,7 @@ void TQorvexMenuManager::UpdateLayout() {
   ProgressDialog->CenterPage(Width, Height);
   ConfirmDialog->CenterPage(Width, Height);
   OpenDialog->CenterPage(Width, Height);
+  Credits->CenterPage(Width, Height);
   LogForm->Top = Height - LogForm->Height;
   PictureInfo->Rewrap();
 }
@@ -309,8 +330,14 @@ void TQorvexMenuManager::AddLog(const std::string& Text, const std::string& Colo
   LogBox->AddLine(Line, true);
 }
 
-void TQorvexMenuManager::BeginOverlay(double, double) {
+void TQorvexMenuManager::BeginOverlay(double, double TotalTime) {
   glMatrixMode(GL_MODELVIEW);
+  if (host_.GetRenderMode() == kMenusRenderMode) {
+    glTranslatef(0, 0, kBackgroundDepth);
+    Background->Update(TotalTime);
+    Background->Draw();
+    glLoadIdentity();
+  }
   glPushMatrix();
   glDisable(GL_LIGHTING);
   glDisable(GL_CULL_FACE);
@@ -421,6 +448,10 @@ bool TQorvexMenuManager::MouseWheel(TShiftState Shift, int32_t WheelDelta, int32
 
 void TQorvexMenuManager::EscapePressed() {
   if (ConfirmShowing()) return;
+  if (Credits->Form != nullptr && Credits->Form->Visible) {
+    CloseCredits(nullptr);
+    return;
+  }
   PlayMenuSound(default_playlists::kDefWarning);
   MainMenu->ToggleQuitDialog();
 }
@@ -475,6 +506,18 @@ void TQorvexMenuManager::DisclaimerCancelled(TObject*) {
 
 void TQorvexMenuManager::CloseLogWindow(TObject*) {
   SetLogWindowVisible(false);
+  PlayMenuSound(default_playlists::kDefClose);
+}
+
+void TQorvexMenuManager::ShowCredits(TObject*) {
+  if (Credits->Form != nullptr) Credits->Form->Visible = true;
+  if (MainMenu->Form != nullptr) MainMenu->Form->Enabled = false;
+  PlayMenuSound(default_playlists::kDefOpen);
+}
+
+void TQorvexMenuManager::CloseCredits(TObject*) {
+  if (Credits->Form != nullptr) Credits->Form->Visible = false;
+  if (MainMenu->Form != nullptr) MainMenu->Form->Enabled = true;
   PlayMenuSound(default_playlists::kDefClose);
 }
 

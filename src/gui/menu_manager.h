@@ -36,7 +36,9 @@ class TDGL_Framework_Textbox;
 class TEngineHost;
 class TGLWindowFont;
 class TLevel_TexturePoolEntry;
+class TMenuManager_Background;
 class TMenuManager_ConfirmDialog;
+class TMenuManager_Credits;
 class TMenuManager_DebugWindow;
 class TMenuManager_InputDialog;
 class TMenuManager_MainMenu;
@@ -86,8 +88,9 @@ class TQorvexMenuManager : public TViewerMenus {
   // PendingLog, once destruction began it goes to standard error only.
   void AddLog(const std::string& Text, const std::string& ColorName) override;
 
-  // Drawing. BeginOverlay pushes the model-view matrix and sets the 2D state over the render
-  // area; EndOverlay restores culling, texturing, the depth test and the matrix (the frame loop
+  // Drawing. BeginOverlay draws the animated background in render mode 2 (the model-view matrix
+  // is the identity afterwards), then pushes the model-view matrix and sets the 2D state over the
+  // render area; EndOverlay restores culling, texturing, the depth test and the matrix (the frame loop
   // restores the projection). Render draws the menu screen of render modes 2 and 3.
   void BeginOverlay(double DeltaTime, double TotalTime) override;
   void Render(double DeltaTime, double TotalTime);
@@ -120,8 +123,8 @@ class TQorvexMenuManager : public TViewerMenus {
   void MouseMove(TShiftState Shift, int32_t X, int32_t Y);
   // The wheel in the menus: DialogsRoot first, then MenusRoot; whether one took it.
   bool MouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y);
-  // Escape in the menus: nothing while a confirm dialog shows, else "Menu_Def_Warning" and the
-  // quit question.
+  // Escape in the menus: nothing while a confirm dialog shows; an open credits page is closed;
+  // else "Menu_Def_Warning" and the quit question.
   void EscapePressed();
 
   // The seam's picture information (none: the lines fade out) and debug window (DebugRows
@@ -140,6 +143,10 @@ class TQorvexMenuManager : public TViewerMenus {
   void ShowServerBrowser(TObject* Sender);
   void DisclaimerCancelled(TObject* Sender);
   void CloseLogWindow(TObject* Sender);
+  // "Credits": the credits form shown, the main-menu form disabled; its Close button (and Escape
+  // in the menus) closes it again.
+  void ShowCredits(TObject* Sender);
+  void CloseCredits(TObject* Sender);
 
   // The main window's host (its close request, the render mode); the running main window and its
   // render window, nil without one. Engine() (the seam's) is nil until SetEngine.
@@ -170,6 +177,9 @@ class TQorvexMenuManager : public TViewerMenus {
   std::unique_ptr<TMenuManager_ConfirmDialog> ConfirmDialog;
   std::unique_ptr<TMenuManager_OpenDialog> OpenDialog;
   std::unique_ptr<TMenuManager_DebugWindow> DebugWindow;
+  std::unique_ptr<TMenuManager_Credits> Credits;
+  // The drifting background of render mode 2.
+  std::unique_ptr<TMenuManager_Background> Background;
   // Drawn by the frame loop over the game view, with CaptionFont.
   std::unique_ptr<TQorIngame_PictureInfo> PictureInfo;
   std::unique_ptr<TQorSound_Specturm> Spectrum;
