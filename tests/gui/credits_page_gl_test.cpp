@@ -13,6 +13,7 @@
 #include "core/texture_pool_entry.h"
 #include "gui/credits_page.h"
 #include "gui/main_menu.h"
+#include "gui/menu_confirm_dialog.h"
 #include "gui/menu_background.h"
 #include "gui/menu_manager_fixture.h"
 #include "platform/gl_window_font.h"
