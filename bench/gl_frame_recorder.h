@@ -5,7 +5,8 @@
 // vertices in window pixels (the model-view matrix applied), texture coordinates, colours, bound
 // texture and blending and scissor state; each text with its position, raster colour and font
 // (found by its glyph lists). Replay draws the list with plain GL and the fonts' TextOut under
-// the 2D projection of a Width x Height area, setting state only where it changes.
+// the 2D projection of a Width x Height area, without lighting, culling and depth test, setting
+// the recorded state only where it changes.
 //
 // libepoxy keeps every entry point in a global pointer that it resolves on the first call; the
 // recorder makes those first calls itself before it swaps the pointers, and puts them back
@@ -79,6 +80,9 @@ class TGLFrameRecorder {
   // Draws the recorded list.
   void Replay() const {
     qorvex::TDGL_Framework_GUIRootComponent::SetupOrtho2D(width_, height_);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
     TState Current;
     Apply(Current);
     std::array<float, 4> Colour{-1, -1, -1, -1};

@@ -115,6 +115,15 @@ class TMenuScene {
         }
       }
     }
+    if (const char* Dump = std::getenv("QORVEX_BENCH_DUMP")) {
+      for (const auto& [Name, Pixels] : {std::pair{"tree", &Tree}, std::pair{"bare", &Bare}}) {
+        FILE* F = std::fopen((std::string(Dump) + Name + ".ppm").c_str(), "wb");
+        std::fprintf(F, "P6 %d %d 255\n", kWidth, kHeight);
+        for (int Y = kHeight - 1; Y >= 0; --Y)
+          for (int X = 0; X < kWidth; ++X) std::fwrite(&(*Pixels)[(Y * kWidth + X) * 4], 1, 3, F);
+        std::fclose(F);
+      }
+    }
     std::printf("%zu recorded items (%zu texts); the bare replay differs from the menu frame in %zu of %d pixels\n",
                 recorder_->Items().size(), recorder_->TextCount(), Differing, kWidth * kHeight);
   }
