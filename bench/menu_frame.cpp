@@ -6,6 +6,10 @@
 // fonts' TextOut. So the ratio is what the tree walk, fades, binding by name, markup parsing and
 // wrapping add to the drawing itself (goal: at most 1.5 on llvmpipe).
 //
+// At set-up each case prints how many pixels the bare replay draws differently from the menu
+// frame (0 when the recording caught everything); with QORVEX_BENCH_DUMP=<prefix> both frames
+// are written as <prefix>tree.ppm and <prefix>bare.ppm.
+//
 // Cases (each a scene of its own; later pages add theirs):
 //  - "MainCreditsLogConfirm": the main menu, the credits page, the log window open with 200
 //    markup lines and the quit question showing.
