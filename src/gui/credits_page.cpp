@@ -67,7 +67,7 @@ TDGL_Framework_ImageBox* TMenuManager_Credits::PictureBox(const char* Name, floa
                                                           float Height, int32_t EntryWidth, int32_t EntryHeight) {
   TDGL_Framework_ImageBox* Box = CreateImageBox(*Form, 0, Left, Top, Width, Height);
   Box->Border = 0;
-  if (SkinPool == nullptr) return Box;
+  if (SkinPool == nullptr || !SkinPool->HasTexture(Name)) return Box;
   std::unique_ptr<TglBitmap2D> Picture;
   try {
     SkinPool->LoadTextureToBitmap(Name, Picture, false);

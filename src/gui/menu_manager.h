@@ -2,7 +2,8 @@
 // TQorvexMenuManager: the viewer's whole menu system behind the TViewerMenus seam. It owns the
 // three window fonts, the two GUI roots (MenusRoot: every page and the log window; DialogsRoot:
 // the four dialogs, drawn over the pages), the menu skin's texture pool, every page, dialog and
-// overlay (the picture information, the debug window), the spectrum display and the log window. The main window makes it once with the
+// overlay (the picture information, the debug window), the animated background, the spectrum
+// display and the log window. The main window makes it once with the
 // render window's context and calls LoadSkin, BuildPages and SetSkin("skin1") in that order;
 // afterwards it hands it the window's input and lets it draw the menus each frame.
 //
