@@ -5,6 +5,8 @@
 
 #include <epoxy/gl.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@
 #include "platform/gl_window_font.h"
 #include "sound/default_playlists.h"
 #include "support/gl_pixels.h"
+#include "support/package_fixture.h"
+#include "support/texture_pool_fixture.h"
 
 namespace qorvex {
 namespace {
@@ -138,6 +142,22 @@ TEST_F(CreditsTest, AMissingPictureLeavesItsBoxEmptyAndItDrawsWithoutError) {
   manager->Render(0.01, 1);
   manager->Render(0.01, 2);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(CreditsTest, APictureThatDoesNotDecodeLeavesItsBoxEmpty) {
+  std::vector<test::PackedFile> Files = {test::TextureFile("Qorvex-Logo", "DATA", test::SolidBmp(4, 4, 1, 2, 3)),
+                                         test::TextureFile("Qorvex-Logo", "EXTENSION", ".bmp"),
+                                         test::TextureFile("credits_opengl", "DATA", "not a picture"),
+                                         test::TextureFile("credits_opengl", "EXTENSION", ".bmp")};
+  const std::filesystem::path Skin = folders.Textures() / "GUIMenu.qtp";
+  std::ofstream(Skin, std::ios::binary) << test::BuildPackage(Files);
+  // Opened only: loading every texture, as LoadSkin does, would meet the bad picture first.
+  ASSERT_TRUE(manager->SkinPool->OpenFile(Skin.string()));
+  ASSERT_TRUE(manager->SkinPool->HasTexture("credits_opengl"));
+  manager->BuildPages();
+  EXPECT_EQ(Page().LogoBox->Images.Count(), 1);
+  EXPECT_EQ(Page().OpenGLBox->Images.Count(), 0);
+  EXPECT_EQ(Page().FMODBox->Images.Count(), 0);
 }
 
 TEST_F(CreditsTest, WithoutASkinTheBoxesAreEmpty) {
