@@ -2,6 +2,9 @@
 // (no keys held), and, in the same run, the same surfaces drawn bare: one vertex array per
 // texture, fanned into triangles, with the frame's view and no engine. Prints the ratio engine
 // frame / bare drawing. Needs the build's content (build/bin or $QORVEX_BIN_DIR).
+// On llvmpipe the 128 x 128 frame is a few tiles: the rasterizer threads' hand-overs weigh more
+// than the drawing, and the engine's frame has one more of them (the mirror's copy into its
+// texture). LP_NUM_THREADS=0 rasterizes on the calling thread and shows the drawing alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -99,6 +102,9 @@ struct TScene {
   }
 
   void BareFrame() {
+    // A fresh depth buffer, as the engine's frame has: otherwise from the second frame on every
+    // triangle fails the depth test against itself and nothing is drawn.
+    glClear(GL_DEPTH_BUFFER_BIT);
     Host.SetupProjection(-1, -1);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(CameraMatrix.data());

@@ -274,6 +274,9 @@ bool TQorvexEngine_Game::PickPicture(double /*Delta*/, double /*Total*/) {
   const TVec3d Eye = View.Position;
   const TVec3d End = Vec3dAdd(Eye, Vec3dScale(ViewDirectionOf(View.Angle), kPickDistance));
   TLevel_Plane* const Old = PickedPicture.Get();
+  // A picked place that a script freed reads nil already; losing it is a change all the same,
+  // or the picture information would keep showing its comment.
+  const bool OldFreed = Old == nullptr && picturePicked_;
   PickedPicture = nullptr;
   for (const TNodeRef<TLevel_Plane>& Place : PicturePlaces) {
     if (!Place) continue;
@@ -283,7 +286,8 @@ bool TQorvexEngine_Game::PickPicture(double /*Delta*/, double /*Total*/) {
       break;
     }
   }
-  PictureChanged = PickedPicture.Get() != Old;
+  picturePicked_ = static_cast<bool>(PickedPicture);
+  PictureChanged = PickedPicture.Get() != Old || OldFreed;
   return PictureChanged;
 }
 
@@ -352,6 +356,7 @@ void TQorvexEngine_Game::UnloadLevel(bool FreeTextures) {
   ingameMenus_->Clear();
   LookedAtMenu = nullptr;
   PickedPicture = nullptr;
+  picturePicked_ = false;
   if (menus_ != nullptr) menus_->SetText(std::nullopt);
 }
 
@@ -575,9 +580,13 @@ void TQorvexEngine_Game::MovePlayer(double Delta, double Total) {
       throw;
     }
     UsePlayerActor();
-    if (Room != nullptr && Room->LevelRoomState == kRoomVisible) {
+    // The light list is refilled every frame, also while the room is not seen, so that it never
+    // keeps a light a script freed meanwhile; the colour comes from a visible room only.
+    if (Room == nullptr) {
+      Bot.Lights.clear();
+    } else {
       GatherLights(Bot.Position, Colour, Room, &Bot.Lights);
-      Bot.Color = ColourOf(Colour);
+      if (Room->LevelRoomState == kRoomVisible) Bot.Color = ColourOf(Colour);
     }
     Bot.Model->SetAnimation(ChooseAnimation(Bot), false);
   }

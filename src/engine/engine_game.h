@@ -102,7 +102,8 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   // unscaled times.
   virtual void UpdateSounds(double Delta, double Total);
   // PickedPicture := the picture place in front of the camera within kPickDistance, seen from its
-  // front; true (and PictureChanged) when that changed.
+  // front; true (and PictureChanged) when that changed, also when the place picked before was
+  // freed since.
   virtual bool PickPicture(double Delta, double Total);
 
   // Codes 15 to 17, else the inherited texts.
@@ -223,6 +224,8 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   std::unique_ptr<TLevel_GalleryTexturePoolEntry> gallery_;
   std::unique_ptr<TQorSound_PlaylistManager> playerSounds_;
   TViewerMenus* menus_ = nullptr;
+  // The last PickPicture picked a place (PickedPicture may have read nil since: freed).
+  bool picturePicked_ = false;
   // Freed first.
   std::unique_ptr<TEngine_KI_List> bots_;
 };

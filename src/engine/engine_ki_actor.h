@@ -77,6 +77,10 @@ class TEngine_KI_Actor : public TEngine_Actor, public TScriptObject {
                     TLevel_PathNode*& Target);
   // Whether a wait runs at Time.
   bool WaitPending(double Time) const { return WaitUntil >= 0 && Time < WaitUntil; }
+  // The freed-node check: when path nodes were freed since the bot last looked, drops Route and
+  // CurrentNode if either refers to a node that is no path node of Level any more. Update runs
+  // it first; whoever hands out the bot's nodes between updates runs it before.
+  void DropFreedNodes(const TLevel& Level);
 
   const std::unique_ptr<TQ3Player> Model;
   const std::unique_ptr<TDGL_Framework_Camera> Camera;
@@ -104,16 +108,14 @@ class TEngine_KI_Actor : public TEngine_Actor, public TScriptObject {
   std::unique_ptr<TFindTargetThread> SearchThread;  // at most one
   TRenderEvent OnRender;
   TVec3d Displacement;  // per second: x along the view, y sideways, z vertical
-  // The lights that coloured the bot in its last frame (game layer); valid until the level
-  // changes.
+  // The lights around the bot in its room (game layer); refilled every frame after the flush of
+  // freed nodes and before the bot is drawn, so it names no freed light.
   std::vector<TLevel_Light*> Lights;
   double LastStepTime = 0;  // render-window time of the bot's last step sound
 
  private:
   struct TSearchTicket;
 
-  // Drops Route and CurrentNode when either refers to a path node that is gone.
-  void DropFreedNodes(const TLevel& Level);
   // The search's delivery on the main thread.
   void FinishSearch(const TSearchTicket& Ticket, const TFindTargetResult& Result);
   // Copies Source into Route from its first node.

@@ -8,6 +8,9 @@
 // given (the process-wide MainThreadQueue by default, drained once per frame), and their lines
 // go to the chat sink (the game layer connects the lobby's AddChatLine; without a sink a line
 // is dropped). Main thread only.
+//
+// Scripts see the list as "TQor_BotList"; its handle and its bots' turn stale when they are
+// destroyed (level unload, Clear).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "core/random_generator.h"
+#include "core/script_object.h"
 #include "engine/engine_ki_actor.h"
 #include "platform/ini_file.h"
 
@@ -30,7 +34,9 @@ enum TBotChatSection : int32_t {
   kChatImageDislike = 3,
 };
 
-class TEngine_KI_List {
+class TEngine_KI_List : public TScriptObject {
+  QORVEX_SCRIPT_CLASS("TQor_BotList", nullptr)
+
  public:
   // (Text, Sender, Colour); bots pass no colour.
   using TChatSink =
@@ -40,7 +46,7 @@ class TEngine_KI_List {
   explicit TEngine_KI_List(TRandomGenerator& Random = RandomGenerator);
   TEngine_KI_List(TRandomGenerator& Random, MainThreadQueue& Queue);
   // Frees the bots (their searches stopped and joined).
-  ~TEngine_KI_List();
+  ~TEngine_KI_List() override;
   TEngine_KI_List(const TEngine_KI_List&) = delete;
   TEngine_KI_List& operator=(const TEngine_KI_List&) = delete;
 

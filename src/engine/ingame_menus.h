@@ -2,13 +2,14 @@
 // TIngameMenus: what the game layer asks of the level's script-defined in-game menus (the menu
 // list of the GUI, which implements it). A menu has an ID, a pixel size, a background colour, a
 // Create step, a Render step that draws it into the current frame buffer (y grows downwards from
-// its top-left corner), and a root control that takes mouse moves in menu pixels. This base is an
+// its top-left corner), and a root control that takes mouse events in menu pixels. This base is an
 // empty list that ignores the menu data of a map, so the engine runs without the GUI (tests,
 // tools). Main thread only; Render needs the render context current.
 #include <cstdint>
 #include <string>
 
 #include "core/vector_math.h"
+#include "platform/virtual_keys.h"
 
 namespace qorvex {
 
@@ -30,6 +31,16 @@ class TIngameMenu {
   virtual void Render(double DeltaTime, double TotalTime) = 0;
   // The root's mouse move, no shift key, at (X, Y) in menu pixels; (-100, -100): nothing hovered.
   virtual void DispatchMouseMove(double X, double Y) = 0;
+  // The root's mouse down and up at (X, Y) in menu pixels (the point the player looks at); true
+  // when a control took it. Here no control takes anything.
+  virtual bool DispatchMouseDown(TMouseButton /*Button*/, TShiftState /*Shift*/, double /*X*/,
+                                 double /*Y*/) {
+    return false;
+  }
+  virtual bool DispatchMouseUp(TMouseButton /*Button*/, TShiftState /*Shift*/, double /*X*/,
+                               double /*Y*/) {
+    return false;
+  }
 };
 
 class TIngameMenus {

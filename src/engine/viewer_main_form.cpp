@@ -57,8 +57,9 @@ constexpr char kScreenshotExtension[] = ".jpg";
 constexpr double kShortFrame = 0.0083;
 // Progress keeps the connection alive at most once a second (a day is 1.0).
 constexpr double kKeepAliveInterval = 1.0 / 86400.0;
-constexpr int32_t kErrorLogCodeFirstConnect = 21;
-constexpr int32_t kErrorLogCodeLastConnect = 36;
+// Codes of the client's connection failures: shown in the server browser, not the log window.
+constexpr int32_t kFirstConnectionError = 21;
+constexpr int32_t kLastConnectionError = 36;
 // The path-node editor's cross: half its length and its width, pixels.
 constexpr float kCrossHalf = 20;
 constexpr float kCrossWidth = 2;
@@ -71,6 +72,32 @@ bool HasSwitch(std::string_view Switch) { return ParamStrings && ParamStrings->H
 TQorSound_PlaylistManager* GameMusicManager() {
   return EngineOptions.bUseCustomPlayList ? GameMusicPlaylists.get() : MenuSoundsPlaylists.get();
 }
+
+// 2D drawing in window pixels (origin top-left) without depth testing while it exists; the
+// matrices and the depth test come back afterwards.
+class TPixelArea {
+ public:
+  TPixelArea(double Width, double Height) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, Width, Height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+  }
+  ~TPixelArea() {
+    glEnable(GL_DEPTH_TEST);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+  }
+  TPixelArea(const TPixelArea&) = delete;
+  TPixelArea& operator=(const TPixelArea&) = delete;
+};
 
 }  // namespace
 
@@ -133,6 +160,7 @@ void TMainForm::FormCreate(const std::string& ProgramFolder) {
 TMainForm::~TMainForm() {
   // FormDestroy.
   HookEvents(false);
+  input_.reset();
   if (menus_) menus_->SetEngine(nullptr);
   if (engine_) {
     engine_->SetHost(nullptr);
@@ -154,6 +182,7 @@ int TMainForm::Run() {
     try {
       if (!activationSeen_) FormShow();
       ProcessMessages();
+      if (input_) input_->UpdateMouseCapture();
       if (closeRequested_) {
         closeRequested_ = false;
         Close();
@@ -242,6 +271,8 @@ void TMainForm::StartUp() {
   if (menus_) {
     menus_->SetEngine(engine_.get());
     config_->Attach(*menus_, *engine_);
+    input_ = std::make_unique<TViewerInput>(*this, *engine_, Window, *menus_,
+                                            HasSwitch(kSwitchDeveloper));
   }
   engine_->OnError = [this](TObject* Sender, int32_t Code, const std::string& Value,
                             const std::string& Text) { EngineError(Sender, Code, Value, Text); };
@@ -334,6 +365,7 @@ void TMainForm::StartIntroOrMenus() {
 
 void TMainForm::HookEvents(bool Enable) {
   eventsHooked_ = Enable;
+  glRender_->SetInputListener(Enable ? input_.get() : nullptr);
   if (Enable)
     glRender_->OnAfterRender = [this](TOpenGLRenderWindow& Sender) { GLRenderAfterRender(Sender); };
   else
@@ -400,7 +432,7 @@ void TMainForm::EngineError(TObject* /*Sender*/, int32_t Code, const std::string
   const std::string Line = Value.empty() ? Text : Text + " (Value: " + Value + ")";
   AddLog(Line, "RED");
   if (menus_) {
-    if (Code >= kErrorLogCodeFirstConnect && Code <= kErrorLogCodeLastConnect)
+    if (Code >= kFirstConnectionError && Code <= kLastConnectionError)
       menus_->ShowConnectMessage(Line, true);
     else
       menus_->SetLogWindowVisible(true);
@@ -508,13 +540,11 @@ TPoint TMainForm::GetWindowCenter() const {
 }
 
 void TMainForm::AppEventsActivate() {
-  if (renderMode_ != 4 || !engine_) return;
-  engine_->DoMouseCapture = true;
-  engine_->CenterMouse();
+  if (input_) input_->AppEventsActivate();
 }
 
 void TMainForm::AppEventsDeactivate() {
-  if (engine_) engine_->DoMouseCapture = false;
+  if (input_) input_->AppEventsDeactivate();
 }
 
 void TMainForm::WindowMovedOrSized() {
@@ -581,14 +611,12 @@ void TMainForm::ResetTimer() { glRender_->ResetTimer(); }
 void TMainForm::RenderOneFrame() { glRender_->Render(); }
 
 TPoint TMainForm::GetCursorPos() {
-  int X = 0;
-  int Y = 0;
-  SDL_GetGlobalMouseState(&X, &Y);
-  return {X, Y};
+  const SDL_Point Position = glRender_->GetCursorPos();
+  return {Position.x, Position.y};
 }
 
 void TMainForm::SetCursorPos(const TPoint& Position) {
-  SDL_WarpMouseGlobal(Position.X, Position.Y);
+  glRender_->SetCursorPos(Position.X, Position.Y);
 }
 
 void TMainForm::ShowStatus(const std::string& Text) {
@@ -619,24 +647,11 @@ void TMainForm::DrawLoadingScreen() {
   const double Top = std::round(Height / 2.0 - 300 + 200);
   const double TextLeft = Left + (kStatusWidth - statusFont_->GetTextWidth(loadingStatus_)) / 2.0;
   const double Baseline = Top + (kStatusHeight + statusFont_->GetTextHeight()) / 2.0;
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, Width, Height, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_TEXTURE_2D);
+  const TPixelArea Area(Width, Height);
   glDisable(GL_LIGHTING);
   statusFont_->Color = {1, 1, 1, 1};
   statusFont_->TextOut(loadingStatus_, static_cast<float>(TextLeft),
                        static_cast<float>(Baseline));
-  glEnable(GL_DEPTH_TEST);
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
 }
 
 void TMainForm::GLRenderRender(TOpenGLRenderWindow& /*Sender*/, double ATotalTime,
@@ -735,15 +750,7 @@ void TMainForm::DrawPathEditorCross() {
   const float Height = static_cast<float>(iViewPortHeight);
   const float X = Width / 2;
   const float Y = Height / 2;
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, Width, Height, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_DEPTH_TEST);
+  const TPixelArea Area(Width, Height);
   glColor4f(1, 0, 0, 1);
   glLineWidth(kCrossWidth);
   glBegin(GL_LINES);
@@ -753,11 +760,6 @@ void TMainForm::DrawPathEditorCross() {
   glVertex2f(X, Y + kCrossHalf);
   glEnd();
   glLineWidth(1);
-  glEnable(GL_DEPTH_TEST);
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
 }
 
 void TMainForm::GLRenderAfterRender(TOpenGLRenderWindow& /*Sender*/) {}

@@ -33,6 +33,7 @@
 #include "core/point.h"
 #include "core/tobject.h"
 #include "engine/engine_host.h"
+#include "engine/viewer_input.h"
 #include "platform/opengl_render_window.h"
 
 namespace qorvex {
@@ -44,7 +45,7 @@ class TGLWindowFont;
 
 namespace viewer {
 
-class TMainForm final : public TEngineHost {
+class TMainForm final : public TEngineHost, public TViewerInputHost {
  public:
   static constexpr char kCaption[] = "Qorvex Image Viewer - Version 1.3";
   static constexpr char kIntroMapName[] = "XIntro.qMp";
@@ -88,7 +89,7 @@ class TMainForm final : public TEngineHost {
   void AppEventsException(std::exception_ptr E);
   // Names the file now ("Screen_yyyy-mm-dd hh-nn-ss-zzz.jpg", screenshot folder, else the
   // program folder); the render window writes it at the end of the next frame.
-  void TakeScreenshot();
+  void TakeScreenshot() override;
   // The one-second timer: the frame-rate text and the caption.
   void Timer1Timer();
   void FormResize();
@@ -96,7 +97,7 @@ class TMainForm final : public TEngineHost {
   void CenterOnWorkArea();
   // (Left + Width div 2, Top + Height div 2) in screen pixels.
   TPoint GetWindowCenter() const;
-  // Focus gained and lost.
+  // Focus gained and lost: the input routing's mouse capture rules.
   void AppEventsActivate();
   void AppEventsDeactivate();
   // After the window moved or changed size: the engine's mouse centre.
@@ -116,10 +117,10 @@ class TMainForm final : public TEngineHost {
 
   // Render mode: 1 intro, 2 menus, 3 menu only, 4 in game. Writes are ignored while
   // RenderModeLock is set; an equal value changes nothing.
-  int32_t RenderMode() const { return renderMode_; }
+  int32_t RenderMode() const override { return renderMode_; }
   bool RenderModeLock = false;
 
-  // TEngineHost.
+  // TEngineHost. The cursor is the render window's: a virtual one while the mouse is captured.
   void SetupProjection(int32_t Width, int32_t Height) override;
   double GetFieldOfView() override { return glRender_->FieldOfView; }
   void SetFieldOfView(double Value) override { glRender_->FieldOfView = Value; }
@@ -151,6 +152,9 @@ class TMainForm final : public TEngineHost {
   TQorvexEngine_MultiPlayerGame* Engine() const { return engine_.get(); }
   TViewerMenus* Menus() const { return menus_.get(); }
   TViewerConfig& Config() const { return *config_; }
+  // The routing of the render window's keyboard and mouse events (FormKeyDown and the other
+  // handlers), hooked by HookEvents; made with the engine and the menus at start-up.
+  TViewerInput* Input() const { return input_.get(); }
 
   // Rendering enabled: false until the context exists and after an unhandled exception.
   bool RenderingEnabled = false;
@@ -185,6 +189,7 @@ class TMainForm final : public TEngineHost {
   std::unique_ptr<TOpenGLRenderWindow> glRender_;
   std::unique_ptr<TViewerMenus> menus_;
   std::unique_ptr<TQorvexEngine_MultiPlayerGame> engine_;
+  std::unique_ptr<TViewerInput> input_;  // borrows the engine, the menus and the window
   std::unique_ptr<TViewerConfig> config_;
   std::unique_ptr<TGLWindowFont> statusFont_;
 

@@ -19,6 +19,7 @@
 
 #include "core/vector_math.h"
 #include "engine/ingame_menus.h"
+#include "platform/virtual_keys.h"
 
 namespace qorvex {
 
@@ -57,6 +58,9 @@ struct THudCheckBoxes {
   bool ShowPictureComment = false;
   bool ShowBotChat = false;
 };
+
+// The GUI roots that take input in game.
+enum class TViewerMenuRoot : uint8_t { IngameMenu, Lobby, Dialogs };
 
 // A row of the debug window's list view: a caption, two columns and an optional colour.
 struct TDebugRow {
@@ -184,6 +188,61 @@ class TViewerMenus {
   // The debug window's list view and its drawing (made visible, rendered, hidden again).
   std::vector<TDebugRow> DebugRows;
   virtual void RenderDebugWindow() {}
+
+  // Input (the main window routes each event by render mode). Positions are render-area pixels.
+  // The menu manager's events of the menus (render mode 2).
+  virtual void KeyDown(uint16_t /*Key*/, TShiftState /*Shift*/) {}
+  virtual void KeyUp(uint16_t /*Key*/, TShiftState /*Shift*/) {}
+  virtual void KeyPress(char /*Key*/) {}
+  virtual void MouseDown(TMouseButton /*Button*/, TShiftState /*Shift*/, int32_t /*X*/,
+                         int32_t /*Y*/) {}
+  virtual void MouseUp(TMouseButton /*Button*/, TShiftState /*Shift*/, int32_t /*X*/,
+                       int32_t /*Y*/) {}
+  virtual void MouseMove(TShiftState /*Shift*/, int32_t /*X*/, int32_t /*Y*/) {}
+  virtual void DblClick() {}
+  // The menus' wheel: true when the dialogs root took it, else it goes to the menus root.
+  virtual bool DialogsMouseWheel(TShiftState /*Shift*/, int32_t /*WheelDelta*/, int32_t /*X*/,
+                                 int32_t /*Y*/) { return false; }
+  virtual void MenusMouseWheel(TShiftState /*Shift*/, int32_t /*WheelDelta*/, int32_t /*X*/,
+                               int32_t /*Y*/) {}
+  // The input options page waits for a key to assign; CaptureKeyDown gives it one.
+  virtual bool IsCapturingKey() { return false; }
+  virtual void CaptureKeyDown(int32_t /*Key*/) {}
+  // The cursor the menus draw, every render mode.
+  virtual void SetCursorPosition(int32_t /*X*/, int32_t /*Y*/) {}
+  // An Escape key in the menus. Unless the confirmation dialog is shown: the server browser,
+  // else the credits, else the single-player page is closed ("Menu_Def_Close", the main menu
+  // enabled again); else, when neither the options page nor the lobby is visible,
+  // "Menu_Def_Warning" and the main menu's quit question toggled (ToggleQuitDialog).
+  virtual void MenuEscape() {}
+  // In game: an event for one root; true when a control took it.
+  virtual bool DispatchKeyDown(TViewerMenuRoot /*Root*/, uint16_t /*Key*/, TShiftState /*Shift*/) {
+    return false;
+  }
+  virtual bool DispatchKeyUp(TViewerMenuRoot /*Root*/, uint16_t /*Key*/, TShiftState /*Shift*/) {
+    return false;
+  }
+  virtual bool DispatchKeyPress(TViewerMenuRoot /*Root*/, char /*Key*/) { return false; }
+  virtual bool DispatchMouseDown(TViewerMenuRoot /*Root*/, TMouseButton /*Button*/,
+                                 TShiftState /*Shift*/, int32_t /*X*/, int32_t /*Y*/) {
+    return false;
+  }
+  virtual bool DispatchMouseUp(TViewerMenuRoot /*Root*/, TMouseButton /*Button*/,
+                               TShiftState /*Shift*/, int32_t /*X*/, int32_t /*Y*/) {
+    return false;
+  }
+  virtual bool DispatchMouseMove(TViewerMenuRoot /*Root*/, TShiftState /*Shift*/, int32_t /*X*/,
+                                 int32_t /*Y*/) {
+    return false;
+  }
+  virtual bool DispatchMouseWheel(TViewerMenuRoot /*Root*/, TShiftState /*Shift*/,
+                                  int32_t /*WheelDelta*/, int32_t /*X*/, int32_t /*Y*/) {
+    return false;
+  }
+  // Show or hide; the result tells whether it is visible now.
+  virtual bool ToggleIngameMenu() { return false; }
+  virtual bool ToggleLobby() { return false; }
+  virtual void HideLobby() {}
 
  private:
   TQorvexEngine_MultiPlayerGame* engine_ = nullptr;

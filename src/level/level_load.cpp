@@ -11,11 +11,10 @@
 #include "core/stream_reader.h"
 #include "level/gras_object.h"
 #include "level/level.h"
+#include "level/level_room.h"
 #include "level/map_package.h"
-#include "level/node_walk.h"
 #include "level/path_node.h"
 #include "level/position_marker.h"
-#include "level/simple_object.h"
 
 namespace qorvex {
 
@@ -179,9 +178,7 @@ void TLevel::ReadLightmaps(const TFileEngine& Package) {
     TLevel_TexturePoolEntry* Pool = Room->LightmapPool.get();
     Pool->OpenStream(std::move(Content));
     if (Pool->TextureCount() == 0) continue;
-    ForEachNode(*Room->Root, [Pool](TLevel_RootObject& Node) {
-      if (auto* Surface = dynamic_cast<TLevel_SimpleObject*>(&Node)) Surface->BindLightmap(Pool);
-    });
+    Room->BindLightmaps(Pool);
   }
 }
 

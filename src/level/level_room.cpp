@@ -91,6 +91,12 @@ void TLevelRoom::SetListedSurfacesVisible(bool Visible) {
   }
 }
 
+void TLevelRoom::BindLightmaps(TLevel_TexturePoolEntry* Pool) {
+  ForEachNode(*Root, [Pool](TLevel_RootObject& Node) {
+    if (auto* Surface = dynamic_cast<TLevel_SimpleObject*>(&Node)) Surface->BindLightmap(Pool);
+  });
+}
+
 void TLevelRoom::BuildDisplayList(double DeltaTime, double TotalTime) {
   DeleteDisplayList();
   if (!Geometry) return;

@@ -76,6 +76,8 @@ class TLevelRoom : public TObject, public TScriptObject {
   void GetRoomCenter(TVec3d& Center) const;
   // Fills the render lists once per load, only on a level with UseRenderLists.
   void BuildRenderLists();
+  // Every simple object of the room's tree gets its lightmap bound to Pool (nil: none).
+  void BindLightmaps(TLevel_TexturePoolEntry* Pool);
   // Compiles Geometry, without the members of the shader, mirror, blended and post-scene lists,
   // into a new DisplayList (the old one deleted); the textures are uploaded first, so that the
   // list only binds them. Afterwards every surface of those four lists is visible, also when

@@ -51,7 +51,16 @@ TLevel_PathNode::TLevel_PathNode() : Serial_(PathNodeSerials.fetch_add(1, std::m
   SetDirection({0, 0, 0});
 }
 
-TLevel_PathNode::~TLevel_PathNode() { FreedPathNodes.fetch_add(1, std::memory_order_release); }
+TLevel_PathNode::~TLevel_PathNode() {
+  LeaveLinks();
+  FreedPathNodes.fetch_add(1, std::memory_order_release);
+}
+
+void TLevel_PathNode::FreedThroughTree() { LeaveLinks(); }
+
+void TLevel_PathNode::LeaveLinks() {
+  while (!LinkedIn_.empty()) LinkedIn_.back()->DropNode(this);
+}
 
 TLevel_PathNode* TLevel_PathNode::Create(TLevel_RootObject& Parent) {
   auto* Node = TLevel_RootObject::Create<TLevel_PathNode>(Parent);

@@ -11,8 +11,9 @@
 // An unreadable part (another version, a settings record outside 1 to 3, an id list that
 // cannot be read) keeps the constructor's values for what it did not reach and fails the read.
 //
-// Freeing a node leaves it in other nodes' Links: whoever deletes a node first removes it from
-// every node's Links. PathNodeFreeCount() lets holders of node references notice frees.
+// A node freed through the tree or destroyed leaves at once every Links list that holds it,
+// whichever node or parent that list belongs to (path_node_list.h). Routes are not registered:
+// PathNodeFreeCount() lets their holders notice frees.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -36,7 +37,7 @@ class TLevel_PathNode : public TLevel_PositionMarker {
   // default settings, no links. The UniqueID is given when the node joins a parent through
   // Create, or when ReadData finds no readable id (the factory creates nodes to be read).
   TLevel_PathNode();
-  // Counts the node in PathNodeFreeCount().
+  // Leaves every Links list that holds it and counts the node in PathNodeFreeCount().
   ~TLevel_PathNode() override;
   // A new node under Parent with the smallest UniqueID above 0 that no path-node child of
   // Parent has.
@@ -69,14 +70,25 @@ class TLevel_PathNode : public TLevel_PositionMarker {
   // later one at the same address.
   uint64_t Serial() const { return Serial_; }
 
-  TLevel_PathNodeList Links;
+  TLevel_PathNodeList Links{TLevel_PathNodeList::TRegisterEntries{}};
   TIntegerList LinkIDs;
   int32_t UniqueID = 0;
   TLevel_PathNodeMetaData MetaData;
 
+ protected:
+  // Leaves every Links list that holds the node.
+  void FreedThroughTree() override;
+
  private:
+  friend class TLevel_PathNodeList;
+
+  // Removes the node from every Links list that holds it.
+  void LeaveLinks();
+
   bool UniqueIDPending_ = true;
   uint64_t Serial_;
+  // The Links lists that hold this node, one entry per listing.
+  std::vector<TLevel_PathNodeList*> LinkedIn_;
 };
 
 // The path-node children of Root, in child order.

@@ -44,7 +44,7 @@ void TLevel_Polygon::CreateReflectionTextures() {
   ReflectionTexWidth = std::max<int16_t>(ReflectionTexWidth, 2);
   ReflectionTexHeight = std::max<int16_t>(ReflectionTexHeight, 2);
   ReflectionTexSize = ReflectionTextureSize(ReflectionTexWidth, ReflectionTexHeight, iViewPortWidth, iViewPortHeight,
-                                            CurrentTextureCapabilities().maxTextureSize);
+                                            CurrentMaxTextureSize());
   ReflectionTexture = CreateReflectionTexture(ReflectionTexSize);
   if (ReflectionType == 4 && EngineOptions.iUseShaders == 1)
     ReflectionTexture2 = CreateReflectionTexture(ReflectionTexSize);

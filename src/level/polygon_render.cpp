@@ -60,12 +60,10 @@ void SendPosition(int Unit, const TVec3d& V) {
   glMultiTexCoord3d(GL_TEXTURE0 + static_cast<GLenum>(Unit), V.x, V.y, V.z);
 }
 
+// With the texture matrix mode current.
 void ResetUnit(int Unit) {
   glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(Unit));
-  glEnable(GL_TEXTURE_2D);
-  glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_TEXTURE_2D);
 }
@@ -261,10 +259,14 @@ void DisableTexGen(uint8_t Flags) {
 }
 
 void TLevel_Polygon::ResetTextureUnits() {
+  // Every state change here is recorded into the room's display list and replayed each frame:
+  // only the calls that leave a state behind.
+  glMatrixMode(GL_TEXTURE);
   for (int Unit = 4; Unit >= 1; --Unit) {
     if (iMultiTexCount > Unit) ResetUnit(Unit);
   }
   ResetUnit(0);
+  glMatrixMode(GL_MODELVIEW);
 }
 
 void TLevel_Polygon::Render(GLenum Mode, bool Textured, int32_t FirstIndex, int32_t LastIndex) {

@@ -209,6 +209,7 @@ void TLevel_RootObject::DetachSubtree() {
       }
     }
   }
+  for (TLevel_RootObject* Node : Subtree) Node->FreedThroughTree();
 }
 
 void TLevel_RootObject::LeaveLists() {

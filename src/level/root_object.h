@@ -145,6 +145,13 @@ class TLevel_RootObject : public TObject, public TScriptObject {
   // True once the node was freed through the tree and waits for FlushFreedNodes().
   bool Freed() const { return Freed_; }
 
+ protected:
+  // Called on each node of a subtree freed through the tree, once the whole subtree is marked
+  // freed and off every list: a class whose nodes holders outside the scene lists keep (path
+  // nodes in other nodes' Links) leaves those holders here.
+  virtual void FreedThroughTree() {}
+
+ public:
   TLevel_ObjectList Children{this};
   uint8_t BoundsVisible = 0;
   std::unique_ptr<TQorvex_Collision_Base> Collision;

@@ -23,13 +23,20 @@ GLContextHandle CurrentGLContext() {
 
 bool IsGLContextCurrent() { return CurrentGLContext() != nullptr; }
 
+int CurrentMaxTextureSize() {
+  if (installedOverride) return installedOverride->maxTextureSize;
+  TextureCapabilities capabilities;
+  if (!IsGLContextCurrent()) return capabilities.maxTextureSize;
+  GLint size = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+  return size > 0 ? size : capabilities.maxTextureSize;
+}
+
 TextureCapabilities CurrentTextureCapabilities() {
   if (installedOverride) return *installedOverride;
   TextureCapabilities capabilities;
   if (!IsGLContextCurrent()) return capabilities;
-  GLint size = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
-  if (size > 0) capabilities.maxTextureSize = size;
+  capabilities.maxTextureSize = CurrentMaxTextureSize();
   capabilities.s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
   if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &capabilities.maxAnisotropy);

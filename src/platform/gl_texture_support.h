@@ -37,6 +37,9 @@ bool IsGLContextCurrent();
 // The override when one is installed; otherwise queried from the current context, or the
 // defaults above when no context is current.
 TextureCapabilities CurrentTextureCapabilities();
+// Its maxTextureSize alone, from one query: cheap enough for every frame (the full record asks
+// for the extension list).
+int CurrentMaxTextureSize();
 // Installs an override (not owned; it must outlive its installation); nullptr removes it.
 void OverrideTextureCapabilities(const TextureCapabilities* capabilities);
 

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/gl_frame_hooks.h"
 #include "platform/gl_projection.h"
@@ -28,6 +29,46 @@ TOpenGLRenderWindow* OwnerOf(Uint32 windowId) {
                 : nullptr;
 }
 
+// The window an input event names; 0 (none) for other events.
+Uint32 InputWindowOf(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      return event.key.windowID;
+    case SDL_TEXTINPUT:
+      return event.text.windowID;
+    case SDL_MOUSEMOTION:
+      return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      return event.button.windowID;
+    case SDL_MOUSEWHEEL:
+      return event.wheel.windowID;
+    default:
+      return 0;
+  }
+}
+
+bool IsInputEvent(Uint32 type) {
+  switch (type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The shift state with the mouse buttons held now.
+TShiftState CurrentShiftState() {
+  return ShiftStateOf(static_cast<uint16_t>(SDL_GetModState()), SDL_GetMouseState(nullptr, nullptr));
+}
+
 }  // namespace
 
 TSwapIntervalControl SdlSwapIntervalControl() {
@@ -44,6 +85,7 @@ TOpenGLRenderWindow::TOpenGLRenderWindow(int32_t ClientWidth, int32_t ClientHeig
       displayModes_(ListDisplayModes) {}
 
 TOpenGLRenderWindow::~TOpenGLRenderWindow() {
+  if (relativeMouse_) SDL_SetRelativeMouseMode(SDL_FALSE);
   ReleaseContext();
   if (window_) SDL_DestroyWindow(window_);
   if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -299,8 +341,109 @@ void TOpenGLRenderWindow::ProcessEvents() {
         owner->HandleWindowEvent(event.window);
     } else if (event.type == SDL_QUIT) {
       Notify({TWindowEventKind::Quit});
+    } else if (IsInputEvent(event.type)) {
+      TOpenGLRenderWindow* owner = OwnerOf(InputWindowOf(event));
+      (owner != nullptr ? owner : this)->HandleInputEvent(event);
     }
   }
+}
+
+void TOpenGLRenderWindow::SetInputListener(TWindowInputListener* Listener) {
+  inputListener_ = Listener;
+  if (Listener != nullptr) SDL_StartTextInput();
+}
+
+void TOpenGLRenderWindow::HandleInputEvent(const SDL_Event& event) {
+  // The virtual cursor follows every motion while captured, hooked or not.
+  if (event.type == SDL_MOUSEMOTION && relativeMouse_) {
+    virtualCursor_.x += event.motion.xrel;
+    virtualCursor_.y += event.motion.yrel;
+  }
+  TWindowInputListener* input = inputListener_;
+  if (input == nullptr) return;
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const uint16_t key = VirtualKeyOf(event.key.keysym);
+      if (key == 0) break;
+      const TShiftState shift =
+          ShiftStateOf(event.key.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
+      if (event.type == SDL_KEYUP) {
+        input->FormKeyUp(key, shift);
+        break;
+      }
+      input->FormKeyDown(key, shift);  // auto-repeats too, as Windows sends them
+      if (const std::optional<char> press = ControlKeyPressOf(key)) input->FormKeyPress(*press);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      for (const char c : Utf8ToWindows1252(event.text.text)) input->FormKeyPress(c);
+      break;
+    case SDL_MOUSEMOTION:
+      input->GLRenderMouseMove(
+          ShiftStateOf(static_cast<uint16_t>(SDL_GetModState()), event.motion.state),
+          event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const std::optional<TMouseButton> button = MouseButtonOf(event.button.button);
+      if (!button) break;
+      TShiftState shift = CurrentShiftState();
+      if (event.type == SDL_MOUSEBUTTONUP) {
+        input->GLRenderMouseUp(*button, shift, event.button.x, event.button.y);
+        break;
+      }
+      // Every second click of a series is a double click (a third is a single one again).
+      if (event.button.clicks >= 2 && event.button.clicks % 2 == 0) {
+        input->GLRenderDblClick();
+        shift |= ssDouble;
+      }
+      input->GLRenderMouseDown(*button, shift, event.button.x, event.button.y);
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      int32_t turns = event.wheel.y;
+      if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) turns = -turns;
+      if (turns == 0) break;  // a sideways turn
+      int x = 0;
+      int y = 0;
+      SDL_GetMouseState(&x, &y);
+      input->FormMouseWheel(CurrentShiftState(), turns * kWheelDelta, x, y);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TOpenGLRenderWindow::SetMouseCapture(bool Capture) {
+  mouseCapture_ = Capture;
+  UpdateRelativeMouse();
+}
+
+void TOpenGLRenderWindow::UpdateRelativeMouse() {
+  const bool relative = mouseCapture_ && hasFocus_;
+  if (relative == relativeMouse_) return;
+  if (relative) virtualCursor_ = GetCursorPos();  // the real pointer's place, before it is held
+  relativeMouse_ = relative;
+  // A driver without relative mode keeps the pointer free; the virtual cursor still follows
+  // the motion events.
+  SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+}
+
+SDL_Point TOpenGLRenderWindow::GetCursorPos() const {
+  if (relativeMouse_) return virtualCursor_;
+  SDL_Point position{0, 0};
+  SDL_GetGlobalMouseState(&position.x, &position.y);
+  return position;
+}
+
+void TOpenGLRenderWindow::SetCursorPos(int32_t X, int32_t Y) {
+  if (relativeMouse_) {
+    virtualCursor_ = {X, Y};
+    return;
+  }
+  SDL_WarpMouseGlobal(X, Y);
 }
 
 void TOpenGLRenderWindow::HandleWindowEvent(const SDL_WindowEvent& event) {
@@ -320,9 +463,13 @@ void TOpenGLRenderWindow::HandleWindowEvent(const SDL_WindowEvent& event) {
       Notify({TWindowEventKind::Resized, event.data1, event.data2});
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+      hasFocus_ = true;
+      UpdateRelativeMouse();
       Notify({TWindowEventKind::FocusGained});
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+      hasFocus_ = false;
+      UpdateRelativeMouse();
       Notify({TWindowEventKind::FocusLost});
       break;
     case SDL_WINDOWEVENT_CLOSE:

@@ -26,6 +26,7 @@
 #include "platform/display_modes.h"
 #include "platform/render_context_list.h"
 #include "platform/window_event.h"
+#include "platform/window_input_listener.h"
 
 namespace qorvex {
 
@@ -166,9 +167,23 @@ class TOpenGLRenderWindow {
 
   // Takes every pending SDL event: window events go to the render window they belong to (an
   // expose renders a frame when it has a context, a size change sets up the projection), then to
-  // its listener; a quit request goes to this window's listener.
+  // its listener; a quit request goes to this window's listener. Keyboard, text and mouse events
+  // go, translated, to the input listener of the window they belong to (of this window when they
+  // name none); keys without a virtual-key code and the extra mouse buttons are dropped.
   void ProcessEvents();
   void SetEventListener(TWindowEventListener Listener) { listener_ = std::move(Listener); }
+  // Not owned; nil unhooks. Also starts SDL's text input, which typed characters need.
+  void SetInputListener(TWindowInputListener* Listener);
+
+  // Mouse capture for mouse look. While Capture is set and the window has the focus, SDL's
+  // relative mouse mode: the pointer is hidden and held, and motion moves a virtual cursor that
+  // GetCursorPos reads and SetCursorPos puts back (this works where the system refuses to warp
+  // the pointer). Otherwise both use the real pointer, SetCursorPos by a warp.
+  void SetMouseCapture(bool Capture);
+  bool MouseCaptured() const { return relativeMouse_; }
+  // Screen pixels.
+  SDL_Point GetCursorPos() const;
+  void SetCursorPos(int32_t X, int32_t Y);
 
  private:
   struct PictureRequest {
@@ -179,6 +194,8 @@ class TOpenGLRenderWindow {
   void ApplyPixelFormat() const;
   void ApplyVSyncMode();
   void HandleWindowEvent(const SDL_WindowEvent& event);
+  void HandleInputEvent(const SDL_Event& event);
+  void UpdateRelativeMouse();
   void Notify(const TWindowEvent& event);
   void ServePictureRequests();
 
@@ -204,6 +221,12 @@ class TOpenGLRenderWindow {
   TSwapIntervalControl swapInterval_;
   TDisplayModeSource displayModes_;
   TWindowEventListener listener_;
+  TWindowInputListener* inputListener_ = nullptr;
+
+  bool hasFocus_ = false;
+  bool mouseCapture_ = false;
+  bool relativeMouse_ = false;
+  SDL_Point virtualCursor_{0, 0};
 };
 
 }  // namespace qorvex

@@ -2,7 +2,15 @@
 // Windows virtual-key codes, the shift-state set and the mouse buttons, as the system stores
 // them (key assignments in "config.ini") and as scripts and the GUI toolkit see them. Letters and
 // digits have no names: their codes are the upper-case ASCII codes ('V' is 86).
+//
+// The translation from SDL's key events: letters and digits by SDL key code, so that they follow
+// the keyboard layout as the Windows codes do (the digit row gives the digits on every layout);
+// every other key by scan code, its position (one table, virtual_keys.cpp). A key without a
+// Windows code gives 0 and is not delivered.
 #include <cstdint>
+#include <optional>
+
+struct SDL_Keysym;
 
 namespace qorvex {
 
@@ -59,5 +67,18 @@ inline constexpr TShiftState ssDouble{64};
 
 // Mouse buttons as the main window's mouse handlers receive them.
 enum class TMouseButton : uint8_t { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
+
+// One notch of the mouse wheel, as Windows counts it.
+inline constexpr int32_t kWheelDelta = 120;
+
+// The Windows virtual-key code of an SDL key; 0 when it has none.
+uint16_t VirtualKeyOf(const SDL_Keysym& Key);
+// The key press (character) Windows sends after the key down of Backspace, Tab, Enter and Esc;
+// nothing for other keys, whose characters come as typed text.
+std::optional<char> ControlKeyPressOf(uint16_t VirtualKey);
+// The shift state of SDL's modifier bits (SDL_Keymod) and mouse-button mask.
+TShiftState ShiftStateOf(uint16_t Modifiers, uint32_t MouseButtons);
+// Left, right and middle; the extra buttons have none.
+std::optional<TMouseButton> MouseButtonOf(uint8_t SdlButton);
 
 }  // namespace qorvex

@@ -125,16 +125,6 @@ void TScriptHostCell::SetObject(TScriptObject* ObjectToStore) const {
   SetHandle(ObjectToStore == nullptr ? 0 : ObjectToStore->ScriptHandle());
 }
 
-TScriptHostCall::TScriptHostCall(TQorScript_RunTime& RunTime,
-                                 std::vector<TQorScript_ValueRef> Args,
-                                 TQorScript_ValueRef Result, bool IsMethod,
-                                 uint32_t MethodObject)
-    : RunTime_(RunTime),
-      Args_(std::move(Args)),
-      Result_(std::move(Result)),
-      IsMethod_(IsMethod),
-      MethodObject_(MethodObject) {}
-
 void TScriptHostCall::FailArgIndex(int32_t Index) const {
   Fail("Host call: argument " + std::to_string(Index) + " out of range (" +
        std::to_string(Count()) + " arguments)");
@@ -142,11 +132,6 @@ void TScriptHostCall::FailArgIndex(int32_t Index) const {
 
 void TScriptHostCall::Fail(const std::string& Message) const {
   throw EQorScriptError(Message);
-}
-
-std::vector<TQorScript_ValueRef> TScriptHostCall::ReleaseArgs() {
-  Args_.clear();
-  return std::move(Args_);
 }
 
 int32_t ScriptHostProcHandle(TScriptHostProc Proc) {

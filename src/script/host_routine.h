@@ -27,7 +27,6 @@
 #include <span>
 #include <string>
 #include <type_traits>
-#include <vector>
 
 #include "core/script_object.h"
 #include "script/value.h"
@@ -125,8 +124,15 @@ class TScriptHostCell {
 // The checked argument object a host routine receives.
 class TScriptHostCall {
  public:
-  TScriptHostCall(TQorScript_RunTime& RunTime, std::vector<TQorScript_ValueRef> Args,
-                  TQorScript_ValueRef Result, bool IsMethod, uint32_t MethodObject);
+  // Args and Result (nil for a procedure) are the caller's: it holds their references, which
+  // keep the records alive, for as long as the call runs.
+  TScriptHostCall(TQorScript_RunTime& RunTime, std::span<const TQorScript_ValueRef> Args,
+                  TQorScript_Value* Result, bool IsMethod, uint32_t MethodObject)
+      : RunTime_(RunTime),
+        Args_(Args),
+        Result_(Result),
+        IsMethod_(IsMethod),
+        MethodObject_(MethodObject) {}
 
   int32_t Count() const { return static_cast<int32_t>(Args_.size()); }
   int32_t High() const { return Count() > 0 ? Count() : -1; }
@@ -135,11 +141,11 @@ class TScriptHostCall {
     if (Index < 0 || Index >= Count()) FailArgIndex(Index);
     return TScriptHostCell(Args_[static_cast<size_t>(Index)].Get(), Index);
   }
-  bool HasResult() const { return static_cast<bool>(Result_); }
+  bool HasResult() const { return Result_ != nullptr; }
   // The function result; calling it in a procedure is a run-time error.
   TScriptHostCell Result() const {
-    if (!Result_) Fail("Host call: the routine has no result");
-    return TScriptHostCell(Result_.Get(), TScriptHostCell::kResultIndex);
+    if (Result_ == nullptr) Fail("Host call: the routine has no result");
+    return TScriptHostCell(Result_, TScriptHostCell::kResultIndex);
   }
   // Method form (calex Mode 2 or 3): the handle held by the top stack slot.
   bool IsMethod() const { return IsMethod_; }
@@ -148,16 +154,13 @@ class TScriptHostCall {
   TQorScript_RunTime& RunTime() const { return RunTime_; }
   // Raises a run-time error with Message.
   [[noreturn]] void Fail(const std::string& Message) const;
-  // After the routine returned: drops the argument references and hands back the emptied list,
-  // whose storage the runtime reuses for its next call.
-  std::vector<TQorScript_ValueRef> ReleaseArgs();
 
  private:
   [[noreturn]] void FailArgIndex(int32_t Index) const;
 
   TQorScript_RunTime& RunTime_;
-  std::vector<TQorScript_ValueRef> Args_;  // references keep the records alive during the call
-  TQorScript_ValueRef Result_;
+  std::span<const TQorScript_ValueRef> Args_;
+  TQorScript_Value* Result_;
   bool IsMethod_;
   uint32_t MethodObject_;
 };

@@ -660,9 +660,11 @@ void TQorScript_RunTime::CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t
     if (IsAddressType(Self.TypeCode)) MethodObject = Self.Get<uint32_t>();
   }
   if (Routine == nullptr) throw EQorScriptError(kNotAssignedText);
-  TScriptHostCall Call(*this, std::move(Args), std::move(Result), IsMethod, MethodObject);
+  TScriptHostCall Call(*this, Args, Result.Get(), IsMethod, MethodObject);
   Routine(Call);
-  HostArgs_ = Call.ReleaseArgs();
+  // The emptied list goes back to the member, its storage reused by the next call.
+  Args.clear();
+  HostArgs_ = std::move(Args);
 }
 
 int32_t TQorScript_RunTime::SetExternalProc(TScriptHostProc Proc, const std::string& Name,

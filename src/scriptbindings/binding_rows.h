@@ -324,6 +324,17 @@ TScriptBindingRow SelfUnused(const char* Name, const char* ParamNames = nullptr)
                                  ParamNames);
 }
 
+// A method of the script class Class whose Self is Fn's first parameter, an object of another
+// class: a script type that names objects of that class (a node declared as a list).
+template <class Class, auto Fn>
+TScriptBindingRow MethodOf(const char* Name, const char* ParamNames = nullptr) {
+  using F = binding_detail::TFunction<Fn>;
+  static_assert(std::is_lvalue_reference_v<typename F::First>, "Self is a reference");
+  return binding_detail::MakeRow(Name, &binding_detail::TRoutine<Fn, 0>::Run,
+                                 F::template Signature<true, &Class::StaticScriptClass, 1>(),
+                                 ParamNames);
+}
+
 // A free routine.
 template <auto Fn>
 TScriptBindingRow Free(const char* Name, const char* ParamNames = nullptr) {

@@ -1,5 +1,5 @@
-// The binding units of the engine object and its camera (engine_control_unit.cpp,
-// camera_unit.cpp).
+// The binding units of the engine object, its camera and its bots (engine_control_unit.cpp,
+// camera_unit.cpp, bots_unit.cpp).
 #pragma once
 
 #include "scriptbindings/binding_unit.h"
@@ -11,5 +11,8 @@ namespace qorvex {
 const TScriptBindingUnit& EngineControlBindingUnit();
 // "Qor_Level_Camera": the engine's first-person camera and its Bezier path.
 const TScriptBindingUnit& CameraBindingUnit();
+// "Qor_Bots": the game layer's bot list (TQor_BotList) and its bots (TQor_Bot): route position,
+// waiting, the run decision and the steering flags of a script that takes over a bot's steps.
+const TScriptBindingUnit& BotsBindingUnit();
 
 }  // namespace qorvex

@@ -1,4 +1,5 @@
-// The binding units of the level's script classes, one file each (level_root_unit.cpp ...).
+// The binding units of the level's script classes, one file each (level_root_unit.cpp ...,
+// path_nodes_unit.cpp).
 // Each declares the classes its script unit names; units whose routines are not built yet carry
 // their classes and no rows, so that scripts can name the types and other units can use them as
 // bases and parameter types.
@@ -29,5 +30,8 @@ const TScriptBindingUnit& LevelPortalBindingUnit();
 const TScriptBindingUnit& LevelLightBindingUnit();
 // "Qor_Level_SoundErmitter": TLevel_SoundErmitter.
 const TScriptBindingUnit& LevelSoundErmitterBindingUnit();
+// "Qor_PathNodes": the level's path-node root (TLevel_PathNodeList, a plain node) and its path
+// nodes (TLevel_PathNode): settings, script tags and links.
+const TScriptBindingUnit& PathNodesBindingUnit();
 
 }  // namespace qorvex

@@ -31,6 +31,8 @@ std::span<const TScriptBindingUnit* const> ScriptBindingUnits() {
       &LevelSoundErmitterBindingUnit(),
       &CameraBindingUnit(),
       &EngineControlBindingUnit(),
+      &PathNodesBindingUnit(),
+      &BotsBindingUnit(),
       &OpenGLBindingUnit(),
       &TexturePoolBindingUnit(),
       &GlobalVariablesBindingUnit(),

@@ -3,13 +3,17 @@
 // collision, and a wait for the route searches of a queue.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/camera.h"
 #include "engine/engine_ki_actor.h"
+#include "engine/engine_ki_actor_prefs.h"
 #include "engine/find_target_thread.h"
 #include "level/level.h"
 #include "level/path_node.h"
@@ -57,6 +61,27 @@ inline void StepBot(TEngine_KI_Actor& Bot, TLevel& Level, double Time, double De
   if (Bot.Displacement.y != 0) Bot.Camera->Slide(Bot.Displacement.y * DeltaTime);
   Bot.Position = Bot.Camera->Position;
   Bot.CalculateBoundsCube();
+}
+
+// Every node a bot refers to is a path node of the level.
+inline void ExpectLiveNodes(const TEngine_KI_Actor& Bot, const TLevel& Level) {
+  const std::vector<TLevel_PathNode*> Nodes = PathNodeChildren(*Level.PathNodes);
+  const std::unordered_set<const TLevel_PathNode*> Live(Nodes.begin(), Nodes.end());
+  if (Bot.CurrentNode != nullptr) {
+    EXPECT_TRUE(Live.contains(Bot.CurrentNode));
+  }
+  for (const TLevel_PathNode* Node : Bot.Route.Items) EXPECT_TRUE(Live.contains(Node));
+}
+
+// Bots that wait no time and take every node as a target.
+inline void MakeRestless(TEngine_KI_Actor& Bot, const TVec3d& At) {
+  Bot.Prefs->PrefereMaxWaitTime = 0;
+  Bot.Prefs->MinImageWaitTime = 0;
+  Bot.Prefs->MaxImageWaitTime = 0;
+  Bot.Prefs->PrefereImageComment = 0;
+  Bot.Prefs->PrefereWalkMessage = 0;
+  Bot.Active = true;
+  Bot.Position = {At.x, 1.9, At.z};
 }
 
 // Drains Queue until no route search is running any more.

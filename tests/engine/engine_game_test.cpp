@@ -301,7 +301,49 @@ TEST_F(GameLayerTest, APickedPlaceFreedWithItsLevelReadsNil) {
   ASSERT_TRUE(engine_.PickPicture(0, 0));
   engine_.Level().Reset();
   EXPECT_EQ(engine_.PickedPicture.Get(), nullptr);
+  EXPECT_TRUE(engine_.PickPicture(0, 0));  // the loss, once
   EXPECT_FALSE(engine_.PickPicture(0, 0));
+}
+
+TEST_F(GameLayerTest, APickedPlaceFreedByAScriptIsDroppedByPickingAndSkippedByHanging) {
+  OpenGallery(engine_.Gallery(), SquarePictures(3));
+  const std::vector<TLevel_Plane*> Places = AddPlaces(2);
+  engine_.HangGallery(7);
+  camera().SetPosition({0, 1, 0});
+  ASSERT_TRUE(engine_.PickPicture(0, 0));
+  ASSERT_EQ(engine_.PickedPicture.Get(), Places[0]);
+  engine_.PictureChanged = false;  // consumed by the picture information
+
+  // A script frees the place through its parent's list (DeleteO with freeing).
+  TLevelRoom& Room = *engine_.Level().Rooms.back();
+  ASSERT_TRUE(Room.Geometry->Children.DeleteO(Places[0], true));
+  EXPECT_EQ(engine_.PickedPicture.Get(), nullptr);
+  EXPECT_FALSE(engine_.PicturePlaces[0]);
+  FlushFreedNodes();
+
+  // The loss is a change, so the picture information drops the freed picture's comment; later
+  // picks from the same spot change nothing.
+  EXPECT_TRUE(engine_.PickPicture(0, 0));
+  EXPECT_TRUE(engine_.PictureChanged);
+  EXPECT_EQ(engine_.PickedPicture.Get(), nullptr);
+  EXPECT_FALSE(engine_.PickPicture(0, 0));
+
+  // A second hanging finds only the live place: one draw among the three names.
+  const std::vector<std::string> Names = engine_.Gallery().TextureNames;
+  TRandomGenerator Reference(7);
+  const std::string Expected = Names[Reference.NextBelow(3)];
+  const int32_t Progress = engine_.ProgressCount;
+  engine_.HangGallery(7);
+  EXPECT_EQ(engine_.ProgressCount, Progress + 1);
+  EXPECT_EQ(Places[1]->Texture1Name, Expected);
+  for (const TNodeRef<TLevel_Plane>& Place : engine_.PicturePlaces) {
+    if (Place) {
+      EXPECT_EQ(Place.Get(), Places[1]);
+    }
+  }
+  camera().SetPosition({10, 1, 0});
+  EXPECT_TRUE(engine_.PickPicture(0, 0));
+  EXPECT_EQ(engine_.PickedPicture.Get(), Places[1]);
 }
 
 // --- the player ------------------------------------------------------------------------------

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "../level/path_node_grid.h"
@@ -30,27 +29,6 @@ void FreeAllNodes(TLevel& Level) {
   FlushFreedNodes();
 }
 
-// Every node a bot refers to is a path node of the level.
-void ExpectLiveNodes(const TEngine_KI_Actor& Bot, const TLevel& Level) {
-  const std::vector<TLevel_PathNode*> Nodes = PathNodeChildren(*Level.PathNodes);
-  const std::unordered_set<const TLevel_PathNode*> Live(Nodes.begin(), Nodes.end());
-  if (Bot.CurrentNode != nullptr) {
-    EXPECT_TRUE(Live.contains(Bot.CurrentNode));
-  }
-  for (const TLevel_PathNode* Node : Bot.Route.Items) EXPECT_TRUE(Live.contains(Node));
-}
-
-// Bots that wait no time and take every node as a target.
-void MakeRestless(TEngine_KI_Actor& Bot, const TVec3d& At) {
-  Bot.Prefs->PrefereMaxWaitTime = 0;
-  Bot.Prefs->MinImageWaitTime = 0;
-  Bot.Prefs->MaxImageWaitTime = 0;
-  Bot.Prefs->PrefereImageComment = 0;
-  Bot.Prefs->PrefereWalkMessage = 0;
-  Bot.Active = true;
-  Bot.Position = {At.x, 1.9, At.z};
-}
-
 // A level, a queue and a bot list drawing from a seeded generator. The list goes first, then
 // the queue, then the level.
 class BotThreads : public testing::Test {
@@ -72,7 +50,7 @@ TEST_F(BotThreads, SearchesWhileTheMainThreadRelinksAndFreesNodes) {
   Grid(Level, 6);
   TRandomGenerator Edits(2024);
   for (int Index = 0; Index < 6; ++Index) {
-    MakeRestless(*List.AddBot(), PathNodeChildren(*Level.PathNodes)[static_cast<size_t>(Index * 5)]->Position);
+    test::MakeRestless(*List.AddBot(), PathNodeChildren(*Level.PathNodes)[static_cast<size_t>(Index * 5)]->Position);
   }
   int Delivered = 0;
   double Time = 0;
@@ -96,7 +74,7 @@ TEST_F(BotThreads, SearchesWhileTheMainThreadRelinksAndFreesNodes) {
     for (int32_t Index = 0; Index < List.Count(); ++Index) {
       TEngine_KI_Actor& Bot = *List.GetBot(Index);
       test::StepBot(Bot, Level, Time, kFrame);
-      ExpectLiveNodes(Bot, Level);
+      test::ExpectLiveNodes(Bot, Level);
     }
   }
   EXPECT_GT(Delivered, 0);

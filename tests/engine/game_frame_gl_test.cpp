@@ -25,6 +25,7 @@
 #include "engine/engine_multiplayer_game.h"
 #include "engine/ingame_menus.h"
 #include "engine/key_assignment.h"
+#include "engine/viewer_input.h"
 #include "engine/walk_level.h"
 #include "level/level.h"
 #include "level/map_package_writer.h"
@@ -36,6 +37,7 @@
 #include "platform/gl_bitmap_2d.h"
 #include "platform/gl_window_font.h"
 #include "platform/main_thread_queue.h"
+#include "platform/opengl_render_window.h"
 #include "support/engine_folders.h"
 #include "support/engine_singletons.h"
 #include "support/gl_test_context.h"
@@ -303,6 +305,32 @@ TEST_F(GameFrameGl, BotColoursComeFromTheLightsOnlyInVisibleRooms) {
       EXPECT_EQ(bot(Index).Color == Marker, State == 0) << int(State) << " " << Index;
     }
   }
+}
+
+TEST_F(GameFrameGl, ABotsLightListDropsLightsFreedWhileItsRoomWasNotSeen) {
+  Load(8);
+  Spread();
+  TLevelRoom& Room = test::WalkRoom(engine_->Level());
+  Room.LevelRoomState = 2;
+  engine_->MovePlayer(kFrame, total_ += kFrame);
+  bool Lit = false;
+  for (int Index = 0; Index < bots().Count(); ++Index) Lit = Lit || !bot(Index).Lights.empty();
+  ASSERT_TRUE(Lit);
+
+  // A script frees the room's lights while the room is out of sight.
+  const TVec3f Marker{0.25f, 0.5f, 0.75f};
+  for (int Index = 0; Index < bots().Count(); ++Index) bot(Index).Color = Marker;
+  Room.LevelRoomState = 0;
+  Room.Lights->Children.Clear(true);
+  FlushFreedNodes();
+  engine_->MovePlayer(kFrame, total_ += kFrame);
+  Room.LevelRoomState = 2;
+  for (int Index = 0; Index < bots().Count(); ++Index) {
+    EXPECT_TRUE(bot(Index).Lights.empty()) << Index;
+    EXPECT_EQ(bot(Index).Color, Marker) << Index;  // no colour from a room not seen
+    engine_->DrawBot(&bot(Index), total_);        // lit by no freed light (ASan)
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // --- CheckActorCollision --------------------------------------------------------------------
@@ -759,6 +787,69 @@ TEST_F(PathEditorGl, LDeletesANodeWhileABotWalksAndSearchesThroughIt) {
   for (int Index = 0; Index < Bot.Route.Count(); ++Index) EXPECT_NE(Bot.Route.Item(Index), Doomed);
 }
 
+// A script frees selected nodes (ring 0 as A, its neighbour ring 1 as B) through the path-node
+// group's list. No node left that links A links B, so deleting A reads no freed link.
+struct FreedSelectionCase {
+  const char* Label;
+  bool FreeA, FreeB;
+};
+
+class FreedSelectionGl : public PathEditorGl,
+                         public testing::WithParamInterface<FreedSelectionCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FreedSelectionGl,
+    testing::Values(FreedSelectionCase{"AFreed", true, false},
+                    FreedSelectionCase{"BFreed", false, true},
+                    FreedSelectionCase{"BothFreed", true, true}),
+    [](const testing::TestParamInfo<FreedSelectionCase>& Info) { return Info.param.Label; });
+
+TEST_P(FreedSelectionGl, TheSelectionsReadNilAndTheEditorKeysLeaveThem) {
+  const FreedSelectionCase& C = GetParam();
+  TLevel_PathNode* const A = ring(0);
+  TLevel_PathNode* const B = ring(1);
+  Click(A);
+  Click(B);
+  ASSERT_EQ(engine_->PathNodeB.Get(), B);
+
+  TLevel_ObjectList& Nodes = level().PathNodes->Children;
+  for (TLevel_PathNode* Node : {C.FreeA ? A : nullptr, C.FreeB ? B : nullptr}) {
+    if (Node != nullptr) {
+      ASSERT_TRUE(Nodes.DeleteO(Node, true));
+    }
+  }
+  EXPECT_EQ(engine_->PathNodeA.Get(), C.FreeA ? nullptr : A);
+  EXPECT_EQ(engine_->PathNodeB.Get(), C.FreeB ? nullptr : B);
+  FlushFreedNodes();
+  std::vector<TLevel_PathNode*> Live;
+  for (TLevel_PathNode* Node : nodes_) {
+    if (!((C.FreeA && Node == A) || (C.FreeB && Node == B))) Live.push_back(Node);
+  }
+  std::vector<int32_t> Links;
+  for (const TLevel_PathNode* Node : Live) Links.push_back(Node->Links.Count());
+
+  // O and P need both selections: nothing happens and the keys stay down.
+  for (const int32_t Key : {TQorvexEngine_Game::kKeyLink, TQorvexEngine_Game::kKeyUnlink}) {
+    KeyStates[static_cast<size_t>(Key)] = 1;
+    engine_->EditPathNodes();
+    EXPECT_EQ(KeyStates[static_cast<size_t>(Key)], 1) << Key;
+    KeyStates[static_cast<size_t>(Key)] = 0;
+  }
+  for (size_t i = 0; i < Live.size(); ++i) EXPECT_EQ(Live[i]->Links.Count(), Links[i]);
+
+  // L deletes A when A alone is left selected, and nothing otherwise.
+  const bool Deletes = !C.FreeA && C.FreeB;
+  KeyStates[TQorvexEngine_Game::kKeyDelete] = 1;
+  engine_->EditPathNodes();
+  EXPECT_EQ(KeyStates[TQorvexEngine_Game::kKeyDelete] == 0, Deletes);
+  KeyStates[TQorvexEngine_Game::kKeyDelete] = 0;
+  EXPECT_EQ(Nodes.Count(), 10 - int32_t(C.FreeA) - int32_t(C.FreeB) - int32_t(Deletes));
+  FlushFreedNodes();
+  engine_->ClearPathNodeSelection();
+  EXPECT_EQ(engine_->PathNodeA.Get(), nullptr);
+  EXPECT_EQ(engine_->PathNodeB.Get(), nullptr);
+}
+
 TEST_F(PathEditorGl, TheEditorRunsFromTheFrameOnlyInEditorMode) {
   level().PathNodeTable->Clear();
   EngineOptions.bPathEditorMode = false;
@@ -902,6 +993,37 @@ TEST_F(OverlayGl, TheCountersAreResetAlsoWhenNothingIsDrawn) {
   EngineOptions.bShowDebugInfo = true;
   Frames(1);
   EXPECT_EQ(menus_.overlay, (std::vector<std::string>{"begin", "window blended", "end"}));
+}
+
+// The editor's U key (the viewer's input routing) frees the nodes that the selections and a
+// bot's route point into; the frames after it go on with neither.
+class EditorInputHost : public TViewerInputHost {
+ public:
+  int32_t RenderMode() const override { return 4; }
+  void TakeScreenshot() override {}
+};
+
+TEST_F(PathEditorGl, UFreesTheNodesOfTheSelectionsAndOfABotsRoute) {
+  ASSERT_EQ(bots().Count(), 1);
+  engine_->PathNodeA = ring(0);
+  engine_->PathNodeB = ring(4);
+  bot(0).RouteTo(ring(4)->Position, level(), *level().PathNodeTable);
+  Frames(3);
+  ASSERT_GT(bot(0).Route.Count(), 0);
+
+  EditorInputHost host;
+  TOpenGLRenderWindow window;  // never made: no SDL window is needed for keys
+  TViewerInput input(host, *engine_, window, menus_, false);
+  input.FormKeyDown(TViewerInput::kKeyFreePathNodes, {});
+  EXPECT_EQ(level().PathNodes->Children.Count(), 0);
+  EXPECT_EQ(engine_->PathNodeA.Get(), nullptr);
+  EXPECT_EQ(engine_->PathNodeB.Get(), nullptr);
+  // As the frame loop: the freed nodes destroyed before each frame.
+  for (int i = 0; i < 30; ++i) {
+    FlushFreedNodes();
+    Frames(1);
+  }
+  EXPECT_EQ(bot(0).Route.Count(), 0);
 }
 
 }  // namespace

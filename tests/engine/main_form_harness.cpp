@@ -142,9 +142,10 @@ std::filesystem::path MainFormHarness::ConfigFile(const std::string& Name) const
   return DiskPath(ConfigFolder + Name);
 }
 
-bool MainFormHarness::StreamExists(const std::string& Name) const {
+bool MainFormHarness::StreamStarted(const std::string& Name) const {
   const TQorSound_SoundEngine* Sound = ProcessSoundEngine();
-  return Sound && Sound->Streams->FindByName(Name) != nullptr;
+  const TQorSound_StreamEntry* Stream = Sound ? Sound->Streams->FindByName(Name) : nullptr;
+  return Stream && Stream->CurrentEntry >= 0;
 }
 
 bool MainFormHarness::StreamPlays(const std::string& Name) const {

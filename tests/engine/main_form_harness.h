@@ -101,7 +101,8 @@ class MainFormHarness {
   std::filesystem::path ConfigFile(const std::string& Name) const;
   // Whether the process's sound engine has a stream of that name that plays.
   bool StreamPlays(const std::string& Name) const;
-  bool StreamExists(const std::string& Name) const;
+  // Whether that stream ever opened an entry (stopping a playlist makes its stream too).
+  bool StreamStarted(const std::string& Name) const;
 
  private:
   ScopedEnvironment environment_;

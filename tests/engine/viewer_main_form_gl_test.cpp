@@ -115,13 +115,13 @@ TEST(MainFormStartup, TheIntroRunsInModeOneWithItsMusicAndGallery) {
   EXPECT_DOUBLE_EQ(Form.GLRender().FieldOfView, TMainForm::kIntroFieldOfView);
   // LoadMap's switch to the game did not happen: the ratio stays fixed, no game music.
   EXPECT_TRUE(Form.GLRender().FixedScreenRatio);
-  EXPECT_FALSE(Harness.StreamExists(std::string(playlists::kGameMusic)));
+  EXPECT_FALSE(Harness.StreamStarted(std::string(playlists::kGameMusic)));
   EXPECT_FALSE(Form.RenderModeLock);
   EXPECT_FALSE(Engine.UseServerClient);
   EXPECT_EQ(Form.SavedPostFilter, 2);
   EXPECT_EQ(Engine.PostFilterType(), 0);
   EXPECT_TRUE(Harness.StreamPlays(std::string(playlists::kIntroMusic)));
-  EXPECT_FALSE(Harness.StreamExists(std::string(playlists::kMenuMusic)));
+  EXPECT_FALSE(Harness.StreamStarted(std::string(playlists::kMenuMusic)));
   EXPECT_TRUE(Engine.LevelIsLoaded);
   EXPECT_EQ(Engine.Gallery().PoolName, "Intro Gallery");
   EXPECT_FALSE(Engine.PicturePlaces.empty());
@@ -212,8 +212,10 @@ TEST_P(MainFormMenusFirst, ModeTwoWithTheMenuMusicAndNeverTheIntroMusic) {
   TMainForm& Form = Harness.Start();
   EXPECT_EQ(Form.RenderMode(), 2);
   EXPECT_TRUE(Harness.StreamPlays(std::string(playlists::kMenuMusic)));
-  EXPECT_FALSE(Harness.StreamExists(std::string(playlists::kIntroMusic)));
+  EXPECT_FALSE(Harness.StreamStarted(std::string(playlists::kIntroMusic)));
   EXPECT_FALSE(Form.Engine()->LevelIsLoaded);
+  // Each status after the context was made drew the loading screen, and nothing else did.
+  EXPECT_EQ(Form.GLRender().FrameCount(), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(IntroMissingOrSkipped, MainFormMenusFirst, testing::Bool());

@@ -24,12 +24,18 @@ TEST_F(GLCapabilitiesGl, TheHeadlessContextReportsVersionGLSLAndThePostFilterExt
   glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
   EXPECT_GE(units, 2);
   EXPECT_EQ(capabilities.textureUnits, units);
+  GLint size = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+  EXPECT_EQ(capabilities.maxTextureSize, size);
+  EXPECT_EQ(CurrentMaxTextureSize(), size);
 }
 
 TEST_F(GLCapabilitiesGl, WithoutACurrentContextTheRecordHasVersionZeroAndNoGLSL) {
   context().Release();
   const TextureCapabilities capabilities = CurrentTextureCapabilities();
+  const int size = CurrentMaxTextureSize();
   context().MakeCurrent();
+  EXPECT_EQ(size, TextureCapabilities{}.maxTextureSize);
   EXPECT_EQ(capabilities.glMajorVersion, 0);
   EXPECT_EQ(capabilities.glMinorVersion, 0);
   EXPECT_FALSE(capabilities.glsl || capabilities.npotTextures || capabilities.framebufferObjects);
@@ -41,6 +47,7 @@ TEST_F(GLCapabilitiesGl, TheOverrideReplacesTheWholeRecord) {
     const test::ScopedCapabilities old({.maxTextureSize = 256, .glMajorVersion = 1, .glMinorVersion = 2});
     const TextureCapabilities capabilities = CurrentTextureCapabilities();
     EXPECT_EQ(capabilities.maxTextureSize, 256);
+    EXPECT_EQ(CurrentMaxTextureSize(), 256);
     EXPECT_EQ(capabilities.glMajorVersion, 1);
     EXPECT_EQ(capabilities.glMinorVersion, 2);
     EXPECT_FALSE(capabilities.glsl || capabilities.npotTextures || capabilities.framebufferObjects);

@@ -6,6 +6,7 @@
 
 #include "offscreen_window.h"
 #include "platform/opengl_render_window.h"
+#include "support/sdl_input_events.h"
 
 namespace qorvex::test {
 namespace {
@@ -59,17 +60,6 @@ TEST_F(RenderWindowGlueTest, TheCursorCanBeHiddenAndShown) {
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
-void PushWindowEvent(SDL_Window* window, Uint8 kind, Sint32 data1 = 0, Sint32 data2 = 0) {
-  SDL_Event event;
-  std::memset(&event, 0, sizeof event);
-  event.type = SDL_WINDOWEVENT;
-  event.window.windowID = SDL_GetWindowID(window);
-  event.window.event = kind;
-  event.window.data1 = data1;
-  event.window.data2 = data2;
-  ASSERT_EQ(SDL_PushEvent(&event), 1);
-}
-
 struct EventCase {
   Uint8 sdlKind;
   Sint32 data1, data2;
@@ -101,7 +91,7 @@ TEST_F(RenderWindowGlueTest, ThePumpHandsWindowEventsToTheListener) {
   for (const EventCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.sdlKind));
     heard.clear();
-    PushWindowEvent(window.Handle(), c.sdlKind, c.data1, c.data2);
+    ASSERT_TRUE(PushWindowEvent(window.Handle(), c.sdlKind, c.data1, c.data2));
     window.ProcessEvents();
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].Kind, c.kind);
@@ -150,7 +140,7 @@ TEST_F(RenderWindowGlueTest, EventsOfAnotherRenderWindowGoToThatWindow) {
   ASSERT_NE(other.Handle(), nullptr);
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-  PushWindowEvent(other.Handle(), SDL_WINDOWEVENT_CLOSE);
+  ASSERT_TRUE(PushWindowEvent(other.Handle(), SDL_WINDOWEVENT_CLOSE));
   pumping.ProcessEvents();
   EXPECT_EQ(heardByPumping, 0);
   EXPECT_EQ(heardByOther, 1);

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "runtime_fixture.h"
+#include "script/operators.h"
 
 namespace qorvex {
 namespace {
@@ -217,6 +218,83 @@ INSTANTIATE_TEST_SUITE_P(
         TLoopCase{"LocalByteSum", T::Byte, T::Integer, 1, 30, "[0:1] 209 - [1:6] 31 - ", true},
         TLoopCase{"LocalByteCounter", T::Integer, T::Byte, 250, 300, "[0:6] 1515 - [1:1] 0 - ",
                   true}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A for loop whose body may change the counter or the bound, through an alias too: slot 0 starts
+// at Start, slot 1 is the counter from First, slot 2 the bound Last, slot 3 shares the record of
+// slot AliasOf. Head "counter HeadRelation bound", body "slot Z := slot X Operator slot Y"
+// (addressed from the top when Local), step "counter := counter StepOperator 1", ending on a wrap
+// (the old counter CountRelation the new one). Snapshots once at the end.
+struct TChangingLoopCase {
+  const char* Name;
+  int32_t Start;
+  int32_t First;
+  int32_t Last;
+  int32_t AliasOf;
+  uint8_t HeadRelation;
+  int32_t X;
+  int32_t Y;
+  int32_t Z;
+  uint8_t Operator;
+  uint8_t StepOperator;
+  uint8_t CountRelation;
+  bool Local;
+  std::string Snapshot;
+};
+
+void PrintTo(const TChangingLoopCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+std::vector<TQorScript_Instruction> ChangingLoop(const TChangingLoopCase& Case) {
+  // Relative to the body's gvar X (top 3), gvar Y (top 4) and svar Z (top 4).
+  const uint8_t Mode = Case.Local ? 0 : 1;
+  const int32_t X = Case.Local ? Case.X - 3 : Case.X;
+  const int32_t Y = Case.Local ? Case.Y - 4 : Case.Y;
+  const int32_t Z = Case.Local ? Case.Z - 4 : Case.Z;
+  return {Op(O::Pushs, T::Integer, Case.Start), Op(O::Pushs, T::Integer, 0),
+          Op(O::Pushs, T::Integer, Case.Last), Op(O::Incm, 0, 1), Op(O::Moves, 1, Case.AliasOf, 0),
+          Op(O::Pushs, T::Integer, Case.First), Op(O::Svar, 1, 1, 0),
+          // 7: the head
+          Op(O::Gvar, 1, 1, 0), Op(O::Gvar, 1, 2, 0), Op(O::Comp, Case.HeadRelation),
+          Op(O::Jumpc, 0, 23),
+          // 11: the body
+          Op(O::Gvar, Mode, X, 0), Op(O::Gvar, Mode, Y, 0), Op(O::Opr, Case.Operator),
+          Op(O::Svar, Mode, Z, 0),
+          // 15: the step
+          Op(O::Gvar, 1, 1, 0), Op(O::Gvar, 1, 1, 0), Op(O::Pushs, T::Integer, 1),
+          Op(O::Opr, Case.StepOperator), Op(O::Svar, 1, 1, 0), Op(O::Gvar, 1, 1, 0),
+          Op(O::Comp, Case.CountRelation), Op(O::Jumpc, 0, 7),
+          // 23
+          SnapshotOp(), kHalt};
+}
+
+class ChangingLoopTest : public ::testing::TestWithParam<TChangingLoopCase> {};
+
+TEST_P(ChangingLoopTest, GivesTheInstructionsResult) {
+  const TRunResult Result = RunBothWays(ChangingLoop(GetParam()));
+  EXPECT_TRUE(Result.Errors.empty());
+  EXPECT_EQ(Result.Snapshots, std::vector<std::string>{GetParam().Snapshot});
+}
+
+namespace R = ScriptRelation;
+constexpr uint8_t kAdd = ScriptOperator::Add;
+constexpr uint8_t kSubtract = ScriptOperator::Subtract;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangingLoopTest,
+    ::testing::Values(
+        TChangingLoopCase{"CountsDown", 0, 10, 1, 0, R::GreaterOrEqual, 0, 1, 0, kAdd, kSubtract,
+                          R::Less, false, "[0:6] 55 - [1:6] 0 - [2:6] 1 - [3:6] 55 - "},
+        TChangingLoopCase{"BodyDoublesTheCounterThroughAnAlias", 0, 1, 100, 1, R::LessOrEqual, 3,
+                          1, 3, kAdd, kAdd, R::Greater, false,
+                          "[0:6] 0 - [1:6] 127 - [2:6] 100 - [3:6] 127 - "},
+        TChangingLoopCase{"LocalBodyDoublesTheCounterThroughAnAlias", 0, 1, 100, 1,
+                          R::LessOrEqual, 3, 1, 3, kAdd, kAdd, R::Greater, true,
+                          "[0:6] 0 - [1:6] 127 - [2:6] 100 - [3:6] 127 - "},
+        TChangingLoopCase{"BodyLowersTheBound", 0, 1, 20, 0, R::LessOrEqual, 2, 1, 2, kSubtract,
+                          kAdd, R::Greater, false, "[0:6] 0 - [1:6] 6 - [2:6] 5 - [3:6] 0 - "},
+        TChangingLoopCase{"LocalSumOfTheCounterAndTheBound", 7, 1, 4, 0, R::LessOrEqual, 1, 2, 0,
+                          kSubtract, kAdd, R::Greater, true,
+                          "[0:6] 0 - [1:6] 5 - [2:6] 4 - [3:6] 0 - "}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // Where a run paused: instruction, stack, and whether it completed.

@@ -189,7 +189,7 @@ TCallOutcome CallRoutineWith(const std::string& Name, std::vector<TQorScript_Val
   TCallOutcome Outcome;
   Outcome.Args = Args;
   Outcome.Result = Result;
-  TScriptHostCall Call(RunTime, std::move(Args), std::move(Result), IsMethod, 0);
+  TScriptHostCall Call(RunTime, Args, Result.Get(), IsMethod, 0);
   try {
     Row->Proc(Call);
   } catch (const EQorScriptError& Error) {
