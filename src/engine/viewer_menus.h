@@ -194,10 +194,11 @@ class TViewerMenus {
   virtual void KeyDown(uint16_t /*Key*/, TShiftState /*Shift*/) {}
   virtual void KeyUp(uint16_t /*Key*/, TShiftState /*Shift*/) {}
   virtual void KeyPress(char /*Key*/) {}
-  virtual void MouseDown(TMouseButton /*Button*/, TShiftState /*Shift*/, int32_t /*X*/,
-                         int32_t /*Y*/) {}
-  virtual void MouseUp(TMouseButton /*Button*/, TShiftState /*Shift*/, int32_t /*X*/,
-                       int32_t /*Y*/) {}
+  // A press or release: whether a root took it.
+  virtual bool MouseDown(TMouseButton /*Button*/, TShiftState /*Shift*/, int32_t /*X*/,
+                         int32_t /*Y*/) { return false; }
+  virtual bool MouseUp(TMouseButton /*Button*/, TShiftState /*Shift*/, int32_t /*X*/,
+                       int32_t /*Y*/) { return false; }
   virtual void MouseMove(TShiftState /*Shift*/, int32_t /*X*/, int32_t /*Y*/) {}
   virtual void DblClick() {}
   // The menus' wheel: true when the dialogs root took it, else it goes to the menus root.

@@ -115,18 +115,19 @@ class TQorvexMenuManager : public TViewerMenus {
 
   // Input. Keys and double-clicks go to both roots; a button press or release to MenusRoot,
   // then DialogsRoot, up to the first that takes it (the result); moves to both roots.
-  void KeyDown(uint16_t Key, TShiftState Shift);
-  void KeyUp(uint16_t Key, TShiftState Shift);
-  void KeyPress(char Key);
-  void DblClick();
-  bool MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
-  bool MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
-  void MouseMove(TShiftState Shift, int32_t X, int32_t Y);
+  void KeyDown(uint16_t Key, TShiftState Shift) override;
+  void KeyUp(uint16_t Key, TShiftState Shift) override;
+  void KeyPress(char Key) override;
+  void DblClick() override;
+  bool MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  bool MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
   // The wheel in the menus: DialogsRoot first, then MenusRoot; whether one took it.
   bool MouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y);
   // Escape in the menus: nothing while a confirm dialog shows; an open credits page is closed;
   // else "Menu_Def_Warning" and the quit question.
   void EscapePressed();
+  void MenuEscape() override { EscapePressed(); }
 
   // The seam's picture information (none: the lines fade out) and debug window (DebugRows
   // become its list, then it is drawn at the render window's times).

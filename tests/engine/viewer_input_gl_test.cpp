@@ -59,11 +59,13 @@ class InputMenus : public TViewerMenus {
   void KeyDown(uint16_t Key, TShiftState) override { Add("KeyDown " + std::to_string(Key)); }
   void KeyUp(uint16_t Key, TShiftState) override { Add("KeyUp " + std::to_string(Key)); }
   void KeyPress(char Key) override { Add("KeyPress " + std::to_string(uint8_t(Key))); }
-  void MouseDown(TMouseButton Button, TShiftState, int32_t X, int32_t Y) override {
+  bool MouseDown(TMouseButton Button, TShiftState, int32_t X, int32_t Y) override {
     Add("MouseDown " + Point(Button, X, Y));
+    return true;
   }
-  void MouseUp(TMouseButton Button, TShiftState, int32_t X, int32_t Y) override {
+  bool MouseUp(TMouseButton Button, TShiftState, int32_t X, int32_t Y) override {
     Add("MouseUp " + Point(Button, X, Y));
+    return true;
   }
   void MouseMove(TShiftState, int32_t X, int32_t Y) override {
     Add("MouseMove " + std::to_string(X) + "," + std::to_string(Y));
