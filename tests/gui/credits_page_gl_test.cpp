@@ -199,7 +199,8 @@ TEST_F(CreditsTest, EscapeClosesTheCreditsInsteadOfAskingToQuit) {
   StartMenus();
   manager->ShowCredits(nullptr);
   PlayUnrelatedMenuSound();
-  manager->EscapePressed();
+  // The seam's Escape of the menus, as the input routing calls it.
+  static_cast<TViewerMenus&>(*manager).MenuEscape();
   EXPECT_TRUE(MenuSoundPlays(default_playlists::kDefClose));
   EXPECT_FALSE(MenuSoundPlays(default_playlists::kDefWarning));
   EXPECT_FALSE(Page().Form->Visible);
