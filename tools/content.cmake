@@ -100,9 +100,12 @@ qorvex_generated_file(content_menu_skin make_menu_skin
 
 # The demo map: its texture packages "DemoTextures.qtp" and "EditorTextures.qtp" in the program's
 # textures folder, and the map twice in its maps folder: "DemoMap.qMp", and "XIntro.qMp", which
-# the viewer plays at start. The map's level scripts are the units below data/Maps/DemoMap/Scripts.
+# the viewer plays at start. The map's level scripts are the units below data/Maps/DemoMap/Scripts;
+# the intro's are those with the units below data/Maps/XIntro/Scripts added or put in their place.
 set(QORVEX_DEMO_MAP_SCRIPTS ${PROJECT_SOURCE_DIR}/data/Maps/DemoMap/Scripts)
-file(GLOB_RECURSE QORVEX_DEMO_MAP_SCRIPT_SOURCES CONFIGURE_DEPENDS ${QORVEX_DEMO_MAP_SCRIPTS}/*.qs)
+set(QORVEX_INTRO_MAP_SCRIPTS ${PROJECT_SOURCE_DIR}/data/Maps/XIntro/Scripts)
+file(GLOB_RECURSE QORVEX_DEMO_MAP_SCRIPT_SOURCES CONFIGURE_DEPENDS ${QORVEX_DEMO_MAP_SCRIPTS}/*.qs
+     ${QORVEX_INTRO_MAP_SCRIPTS}/*.qs)
 set(QORVEX_DEMO_MAP_FILES
     ${QORVEX_BIN_DIR}/Data/Textures/DemoTextures.qtp
     ${QORVEX_BIN_DIR}/Data/Textures/EditorTextures.qtp
@@ -110,7 +113,7 @@ set(QORVEX_DEMO_MAP_FILES
     ${QORVEX_BIN_DIR}/Data/Maps/XIntro.qMp)
 add_custom_command(
   OUTPUT ${QORVEX_DEMO_MAP_FILES}
-  COMMAND make_demo_map ${QORVEX_DEMO_MAP_SCRIPTS} ${QORVEX_BIN_DIR}
+  COMMAND make_demo_map ${QORVEX_DEMO_MAP_SCRIPTS} ${QORVEX_BIN_DIR} ${QORVEX_INTRO_MAP_SCRIPTS}
   DEPENDS make_demo_map ${QORVEX_DEMO_MAP_SCRIPT_SOURCES}
   COMMENT "Generating the demo map and its texture packages"
   VERBATIM)

@@ -128,8 +128,11 @@ void InitFolders(std::string_view programFolder) {
   const std::string u =
       AppendBackslash(GetSpecialFolder(SpecialFolder::UserApplicationData)) +
       std::string(kApplicationName);
+  // The picture sets live in the pictures folder, else the documents folder, else the home
+  // folder: never in one relative to the working directory.
   std::string pictures = GetSpecialFolder(SpecialFolder::MyPictures);
   if (pictures.empty()) pictures = GetSpecialFolder(SpecialFolder::MyDocuments);
+  if (pictures.empty()) pictures = GetSpecialFolder(SpecialFolder::UserHome);
   const std::string m = AppendBackslash(pictures) + std::string(kPictureSetsName);
 
   ProgramFolder = p;

@@ -435,11 +435,8 @@ void TQorvexEngine_Game::EditPathNodes() {
     Table.Clear();
   } else if (A != nullptr) {
     if (!Take(kKeyDelete)) return;
-    const TLevel_ObjectList& Nodes = Level.PathNodes->Children;
-    for (int32_t Index = 0; Index < Nodes.Count(); ++Index) {
-      if (auto* Node = dynamic_cast<TLevel_PathNode*>(Nodes.ItemI(Index))) Node->Links.Remove(A);
-    }
     ClearPathNodeSelection();
+    // The freed node leaves every Links list by itself.
     Level.PathNodes->Children.DeleteO(A, true);
     Table.Clear();
   } else if (B == nullptr) {

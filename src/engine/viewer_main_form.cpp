@@ -440,15 +440,16 @@ void TMainForm::EngineError(TObject* /*Sender*/, int32_t Code, const std::string
   if (engine_ && MenuSoundsPlaylists)
     MenuSoundsPlaylists->Play(&engine_->SoundEngine(), default_playlists::kMenuSound,
                               default_playlists::kDefError);
-  // A frame that reports an error gets no frame of its own (a script failing in every frame
-  // would otherwise recurse).
+  // An error reported inside a frame (a failing script fired by the frame, a resumed wait) gets
+  // no frame and no message round of its own: a frame inside the frame would re-enter the level,
+  // menus and GUI in the middle of their walks. The next frame shows the line.
   if (!FrameInProgress()) {
     try {
       RenderOneFrame();
     } catch (...) {
     }
+    ProcessMessages();
   }
-  ProcessMessages();
 }
 
 void TMainForm::EngineProgress(TObject* /*Sender*/, const std::string& /*PoolName*/,
@@ -626,15 +627,8 @@ void TMainForm::ShowStatus(const std::string& Text) {
 }
 
 void TMainForm::DispatchFrame(TOpenGLRenderWindow& Sender, double ATotalTime, double ADeltaTime) {
-  ++frameDepth_;
-  try {
-    if (eventsHooked_) GLRenderRender(Sender, ATotalTime, ADeltaTime);
-    if (loadingPanelVisible_) DrawLoadingScreen();
-  } catch (...) {
-    --frameDepth_;
-    throw;
-  }
-  --frameDepth_;
+  if (eventsHooked_) GLRenderRender(Sender, ATotalTime, ADeltaTime);
+  if (loadingPanelVisible_) DrawLoadingScreen();
 }
 
 void TMainForm::DrawLoadingScreen() {
@@ -669,9 +663,6 @@ void TMainForm::GLRenderRender(TOpenGLRenderWindow& /*Sender*/, double ATotalTim
   }
   if (ScriptManager) ScriptManager->ProcessWaiting(ATotalTime);
 
-  int MouseX = 0;
-  int MouseY = 0;
-  SDL_GetMouseState(&MouseX, &MouseY);
   switch (renderMode_) {
     case 1:
       if (engine_) {
@@ -680,7 +671,8 @@ void TMainForm::GLRenderRender(TOpenGLRenderWindow& /*Sender*/, double ATotalTim
       }
       if (menus_) {
         menus_->BeginOverlay(ADeltaTime, ATotalTime);
-        menus_->DrawCursor(MouseX, MouseY);
+        const SDL_Point Cursor = glRender_->GetCursorPos();
+        menus_->DrawCursor(Cursor.x, Cursor.y);
         menus_->EndOverlay();
       }
       break;
@@ -736,10 +728,8 @@ void TMainForm::RenderIngameOverlay(double ADeltaTime, double ATotalTime) {
   if (EngineOptions.bShowPlayListStatus) Menus.RenderNowPlaying(ADeltaTime, ATotalTime);
 
   if (!Engine.DoMouseCapture || Lobby || Ingame) {
-    int MouseX = 0;
-    int MouseY = 0;
-    SDL_GetMouseState(&MouseX, &MouseY);
-    Menus.DrawCursor(MouseX, MouseY);
+    const SDL_Point Cursor = glRender_->GetCursorPos();
+    Menus.DrawCursor(Cursor.x, Cursor.y);
   }
   if (EngineOptions.bPathEditorMode) DrawPathEditorCross();
   Menus.EndOverlay();

@@ -31,6 +31,7 @@
 #include <string>
 
 #include "core/point.h"
+#include "core/script_object.h"
 #include "core/tobject.h"
 #include "engine/engine_host.h"
 #include "engine/viewer_input.h"
@@ -45,7 +46,9 @@ class TGLWindowFont;
 
 namespace viewer {
 
-class TMainForm final : public TEngineHost, public TViewerInputHost {
+class TMainForm final : public TEngineHost, public TViewerInputHost, public TScriptObject {
+  QORVEX_SCRIPT_CLASS("TMainForm", nullptr)
+
  public:
   static constexpr char kCaption[] = "Qorvex Image Viewer - Version 1.3";
   static constexpr char kIntroMapName[] = "XIntro.qMp";
@@ -143,7 +146,7 @@ class TMainForm final : public TEngineHost, public TViewerInputHost {
   const std::string& LoadingStatus() const { return loadingStatus_; }
 
   // True while a frame of the render window runs.
-  bool FrameInProgress() const { return frameDepth_ > 0; }
+  bool FrameInProgress() const { return glRender_->IsRendering(); }
   // The start-up ran to its end.
   bool StartupDone() const { return startupDone_; }
 
@@ -201,7 +204,6 @@ class TMainForm final : public TEngineHost, public TViewerInputHost {
   bool closed_ = false;
   bool terminated_ = false;
   int exitCode_ = kExitNormal;
-  int frameDepth_ = 0;
   bool loadingPanelVisible_ = true;
   std::string loadingStatus_;
   int64_t lastTick_ = 0;

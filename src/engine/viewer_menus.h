@@ -194,11 +194,15 @@ class TViewerMenus {
   virtual void KeyDown(uint16_t /*Key*/, TShiftState /*Shift*/) {}
   virtual void KeyUp(uint16_t /*Key*/, TShiftState /*Shift*/) {}
   virtual void KeyPress(char /*Key*/) {}
-  // A press or release: whether a root took it.
+  // A button press or release: true when a control took it.
   virtual bool MouseDown(TMouseButton /*Button*/, TShiftState /*Shift*/, int32_t /*X*/,
-                         int32_t /*Y*/) { return false; }
+                         int32_t /*Y*/) {
+    return false;
+  }
   virtual bool MouseUp(TMouseButton /*Button*/, TShiftState /*Shift*/, int32_t /*X*/,
-                       int32_t /*Y*/) { return false; }
+                       int32_t /*Y*/) {
+    return false;
+  }
   virtual void MouseMove(TShiftState /*Shift*/, int32_t /*X*/, int32_t /*Y*/) {}
   virtual void DblClick() {}
   // The menus' wheel: true when the dialogs root took it, else it goes to the menus root.
@@ -216,14 +220,11 @@ class TViewerMenus {
   // enabled again); else, when neither the options page nor the lobby is visible,
   // "Menu_Def_Warning" and the main menu's quit question toggled (ToggleQuitDialog).
   virtual void MenuEscape() {}
-  // In game: an event for one root; true when a control took it.
-  virtual bool DispatchKeyDown(TViewerMenuRoot /*Root*/, uint16_t /*Key*/, TShiftState /*Shift*/) {
-    return false;
-  }
-  virtual bool DispatchKeyUp(TViewerMenuRoot /*Root*/, uint16_t /*Key*/, TShiftState /*Shift*/) {
-    return false;
-  }
-  virtual bool DispatchKeyPress(TViewerMenuRoot /*Root*/, char /*Key*/) { return false; }
+  // In game: an event for one root. Keys go to its focused control; the mouse results tell
+  // whether a control took the event.
+  virtual void DispatchKeyDown(TViewerMenuRoot /*Root*/, uint16_t /*Key*/, TShiftState /*Shift*/) {}
+  virtual void DispatchKeyUp(TViewerMenuRoot /*Root*/, uint16_t /*Key*/, TShiftState /*Shift*/) {}
+  virtual void DispatchKeyPress(TViewerMenuRoot /*Root*/, char /*Key*/) {}
   virtual bool DispatchMouseDown(TViewerMenuRoot /*Root*/, TMouseButton /*Button*/,
                                  TShiftState /*Shift*/, int32_t /*X*/, int32_t /*Y*/) {
     return false;

@@ -17,6 +17,7 @@
 #include "gui/credits_page.h"
 #include "gui/debug_window.h"
 #include "gui/form.h"
+#include "gui/ingame_playlist_display.h"
 #include "gui/list_view.h"
 #include "gui/main_menu.h"
 #include "gui/menu_background.h"
@@ -176,6 +177,7 @@ TQorvexMenuManager::TQorvexMenuManager(GLContextHandle Context, TEngineHost& Hos
   Background = std::make_unique<TMenuManager_Background>(host_);
   PictureInfo = std::make_unique<TQorIngame_PictureInfo>();
   PictureInfo->Font = CaptionFont.get();
+  IngamePlayList = std::make_unique<TQorIngame_PlayList>();
 
   RandomGenerator.Randomize();
   BackgroundRandom.Randomize();
@@ -186,6 +188,10 @@ TQorvexMenuManager::TQorvexMenuManager(GLContextHandle Context, TEngineHost& Hos
 
   if (MenuSoundsPlaylists != nullptr) LoadMenuSoundsPlaylists(*MenuSoundsPlaylists);
   if (GameMusicPlaylists != nullptr) LoadGameMusicPlaylists(*GameMusicPlaylists);
+  for (TQorSound_PlaylistManager* Package : {MenuSoundsPlaylists.get(), GameMusicPlaylists.get()}) {
+    if (Package != nullptr) IngamePlayList->HookGameMusic(*Package);
+  }
+  IngamePlayList->SetFont(CaptionFont.get());
   runningManager = this;
 }
 
@@ -196,6 +202,7 @@ TQorvexMenuManager::~TQorvexMenuManager() {
   LogBox = nullptr;
   LogCloseButton = nullptr;
   PictureInfo.reset();
+  IngamePlayList.reset();
   Background.reset();
   Credits.reset();
   DebugWindow.reset();
@@ -396,6 +403,8 @@ void TQorvexMenuManager::RenderLogWindow() {
   if (LogWindowVisible()) LogForm->Render(dADeltaTime, dATotalTime);
 }
 
+void TQorvexMenuManager::RenderNowPlaying(double /*DeltaTime*/, double TotalTime) { IngamePlayList->Render(TotalTime); }
+
 bool TQorvexMenuManager::LogWindowVisible() { return LogForm != nullptr && LogForm->Visible; }
 
 void TQorvexMenuManager::SetLogWindowVisible(bool Value) {
@@ -439,14 +448,66 @@ void TQorvexMenuManager::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
   DialogsRoot->DispatchMouseMove(Shift, static_cast<float>(X), static_cast<float>(Y));
 }
 
-bool TQorvexMenuManager::MouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y) {
-  const auto FX = static_cast<float>(X);
-  const auto FY = static_cast<float>(Y);
-  return DialogsRoot->DispatchMouseWheel(Shift, WheelDelta, FX, FY) ||
-         MenusRoot->DispatchMouseWheel(Shift, WheelDelta, FX, FY);
+bool TQorvexMenuManager::DialogsMouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X,
+                                           int32_t Y) {
+  return DialogsRoot->DispatchMouseWheel(Shift, WheelDelta, static_cast<float>(X),
+                                         static_cast<float>(Y));
 }
 
-void TQorvexMenuManager::EscapePressed() {
+void TQorvexMenuManager::MenusMouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X,
+                                         int32_t Y) {
+  MenusRoot->DispatchMouseWheel(Shift, WheelDelta, static_cast<float>(X), static_cast<float>(Y));
+}
+
+void TQorvexMenuManager::SetCursorPosition(int32_t X, int32_t Y) {
+  CursorX = X;
+  CursorY = Y;
+}
+
+TDGL_Framework_GUIRootComponent* TQorvexMenuManager::GameRoot(TViewerMenuRoot Root) const {
+  return Root == TViewerMenuRoot::Dialogs ? DialogsRoot.get() : nullptr;
+}
+
+void TQorvexMenuManager::DispatchKeyDown(TViewerMenuRoot Root, uint16_t Key, TShiftState Shift) {
+  if (TDGL_Framework_GUIRootComponent* Target = GameRoot(Root)) Target->DispatchKeyDown(Key, Shift);
+}
+
+void TQorvexMenuManager::DispatchKeyUp(TViewerMenuRoot Root, uint16_t Key, TShiftState Shift) {
+  if (TDGL_Framework_GUIRootComponent* Target = GameRoot(Root)) Target->DispatchKeyUp(Key, Shift);
+}
+
+void TQorvexMenuManager::DispatchKeyPress(TViewerMenuRoot Root, char Key) {
+  if (TDGL_Framework_GUIRootComponent* Target = GameRoot(Root)) Target->DispatchKeyPress(Key);
+}
+
+bool TQorvexMenuManager::DispatchMouseDown(TViewerMenuRoot Root, TMouseButton Button,
+                                           TShiftState Shift, int32_t X, int32_t Y) {
+  TDGL_Framework_GUIRootComponent* Target = GameRoot(Root);
+  return Target &&
+         Target->DispatchMouseDown(Button, Shift, static_cast<float>(X), static_cast<float>(Y));
+}
+
+bool TQorvexMenuManager::DispatchMouseUp(TViewerMenuRoot Root, TMouseButton Button,
+                                         TShiftState Shift, int32_t X, int32_t Y) {
+  TDGL_Framework_GUIRootComponent* Target = GameRoot(Root);
+  return Target &&
+         Target->DispatchMouseUp(Button, Shift, static_cast<float>(X), static_cast<float>(Y));
+}
+
+bool TQorvexMenuManager::DispatchMouseMove(TViewerMenuRoot Root, TShiftState Shift, int32_t X,
+                                           int32_t Y) {
+  TDGL_Framework_GUIRootComponent* Target = GameRoot(Root);
+  return Target && Target->DispatchMouseMove(Shift, static_cast<float>(X), static_cast<float>(Y));
+}
+
+bool TQorvexMenuManager::DispatchMouseWheel(TViewerMenuRoot Root, TShiftState Shift,
+                                            int32_t WheelDelta, int32_t X, int32_t Y) {
+  TDGL_Framework_GUIRootComponent* Target = GameRoot(Root);
+  return Target && Target->DispatchMouseWheel(Shift, WheelDelta, static_cast<float>(X),
+                                              static_cast<float>(Y));
+}
+
+void TQorvexMenuManager::MenuEscape() {
   if (ConfirmShowing()) return;
   if (Credits->Form != nullptr && Credits->Form->Visible) {
     CloseCredits(nullptr);

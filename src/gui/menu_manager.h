@@ -48,6 +48,7 @@ class TMenuManager_OpenDialog;
 class TMenuManager_ProgressDialog;
 class TOpenGLRenderWindow;
 class TQorIngame_PictureInfo;
+class TQorIngame_PlayList;
 class TQorSound_Specturm;
 
 namespace viewer {
@@ -108,6 +109,8 @@ class TQorvexMenuManager : public TViewerMenus {
   bool LogWindowVisible() override;
   void SetLogWindowVisible(bool Value) override;
   TQorSound_Specturm* SpectrumDisplay() override { return Spectrum.get(); }
+  // The now-playing display at the render window's total time.
+  void RenderNowPlaying(double DeltaTime, double TotalTime) override;
   // What scripts reach: the main-menu form for the main menu, the menus root (the Root the
   // other pages build into) for the others; the main-menu page.
   TDGL_Framework_GUIObject* MenuPageObject(TScriptMenuPage Page) override;
@@ -122,12 +125,24 @@ class TQorvexMenuManager : public TViewerMenus {
   bool MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
   bool MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
   void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
-  // The wheel in the menus: DialogsRoot first, then MenusRoot; whether one took it.
-  bool MouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y);
+  // The wheel in the menus: the caller offers it to DialogsRoot first, then to MenusRoot.
+  bool DialogsMouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y) override;
+  void MenusMouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y) override;
+  void SetCursorPosition(int32_t X, int32_t Y) override;
   // Escape in the menus: nothing while a confirm dialog shows; an open credits page is closed;
   // else "Menu_Def_Warning" and the quit question.
-  void EscapePressed();
-  void MenuEscape() override { EscapePressed(); }
+  void MenuEscape() override;
+  // In game: the dialogs root takes events (the in-game menu and the lobby come with their pages).
+  void DispatchKeyDown(TViewerMenuRoot Root, uint16_t Key, TShiftState Shift) override;
+  void DispatchKeyUp(TViewerMenuRoot Root, uint16_t Key, TShiftState Shift) override;
+  void DispatchKeyPress(TViewerMenuRoot Root, char Key) override;
+  bool DispatchMouseDown(TViewerMenuRoot Root, TMouseButton Button, TShiftState Shift, int32_t X,
+                         int32_t Y) override;
+  bool DispatchMouseUp(TViewerMenuRoot Root, TMouseButton Button, TShiftState Shift, int32_t X,
+                       int32_t Y) override;
+  bool DispatchMouseMove(TViewerMenuRoot Root, TShiftState Shift, int32_t X, int32_t Y) override;
+  bool DispatchMouseWheel(TViewerMenuRoot Root, TShiftState Shift, int32_t WheelDelta, int32_t X,
+                          int32_t Y) override;
 
   // The seam's picture information (none: the lines fade out) and debug window (DebugRows
   // become its list, then it is drawn at the render window's times).
@@ -184,6 +199,8 @@ class TQorvexMenuManager : public TViewerMenus {
   std::unique_ptr<TMenuManager_Background> Background;
   // Drawn by the frame loop over the game view, with CaptionFont.
   std::unique_ptr<TQorIngame_PictureInfo> PictureInfo;
+  // The now-playing display, fed by "PlayList_Game_Music" of both playlist packages.
+  std::unique_ptr<TQorIngame_PlayList> IngamePlayList;
   std::unique_ptr<TQorSound_Specturm> Spectrum;
   std::string SkinName = kDefaultMenuSkin;
   // Lines logged before the log window exists; gone (nil) once BuildPages moved them.
@@ -193,6 +210,8 @@ class TQorvexMenuManager : public TViewerMenus {
  private:
   // Whether a confirm dialog shows.
   bool ConfirmShowing() const;
+  // The GUI root of a game-view root; nil for those whose pages do not exist yet.
+  TDGL_Framework_GUIRootComponent* GameRoot(TViewerMenuRoot Root) const;
   // The log window (step 7 of BuildPages).
   void BuildLogWindow();
 

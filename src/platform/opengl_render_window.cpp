@@ -170,6 +170,13 @@ void TOpenGLRenderWindow::MakeCurrent() {
 
 void TOpenGLRenderWindow::Render() {
   if (!context_) return;
+  // Put back on every way out; a frame rendered inside a frame leaves the outer one rendering.
+  struct TRenderingSpan {
+    bool& Flag;
+    const bool Outer;
+    explicit TRenderingSpan(bool& Rendering) : Flag(Rendering), Outer(Rendering) { Flag = true; }
+    ~TRenderingSpan() { Flag = Outer; }
+  } Rendering(rendering_);
   TGLFrameScope Frame;
   if (OnBeforeRender) OnBeforeRender(*this);
 

@@ -118,6 +118,9 @@ class TOpenGLRenderWindow {
   void MakeCurrent();
 
   void Render();
+  // True while Render runs (from before OnBeforeRender to after OnAfterRender, the frame hooks
+  // inside); false again when it returns or raises.
+  bool IsRendering() const { return rendering_; }
   // -1 for either means the client size. Width / Height of 0 gives the ratio 1.
   void SetupProjection(int32_t Width = -1, int32_t Height = -1);
   // The next frame time counts from now (after loading, at start-up).
@@ -215,6 +218,7 @@ class TOpenGLRenderWindow {
   int64_t frameStartCounter_ = 0;
   int64_t currentFrameCounter_ = 0;
   int64_t frameCount_ = 0;
+  bool rendering_ = false;
 
   std::vector<PictureRequest> pictureRequests_;
   TPerformanceCounterFunction counter_;

@@ -1,5 +1,8 @@
 #include "platform/special_folders.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -21,7 +24,23 @@ std::filesystem::path Absolute(const std::string& text) {
   return clean;
 }
 
-std::filesystem::path Home() { return Absolute(Environment("HOME")); }
+// The account's home folder as the password database gives it.
+std::string AccountHome() {
+  const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::string buffer(size > 0 ? static_cast<size_t>(size) : 16384, '\0');
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+      found == nullptr || found->pw_dir == nullptr) {
+    return {};
+  }
+  return found->pw_dir;
+}
+
+std::filesystem::path Home() {
+  const std::filesystem::path home = Absolute(Environment("HOME"));
+  return home.empty() ? Absolute(AccountHome()) : home;
+}
 
 // One value of user-dirs.dirs: lines of the form NAME="$HOME/Folder" or NAME="/abs/path".
 std::string UserDirsValue(const char* name) {
@@ -59,6 +78,8 @@ std::filesystem::path UserDir(const char* name) {
 
 std::filesystem::path SpecialFolderPath(SpecialFolder folder) {
   switch (folder) {
+    case SpecialFolder::UserHome:
+      return Home();
     case SpecialFolder::UserApplicationData: {
       std::filesystem::path data = Absolute(Environment("XDG_DATA_HOME"));
       if (!data.empty()) return data;

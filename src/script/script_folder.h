@@ -15,5 +15,9 @@ namespace qorvex {
 // found by name, so a script name (without regard to case) in two folders is an error. Raises
 // std::runtime_error for that and for a file or folder that cannot be read.
 void AddScriptFolders(const std::vector<std::filesystem::path>& Folders, TQorScript_Tree_Entry& Root);
+// Puts the tree of Folder into the tree below Root: a script at a path that Root's tree holds
+// takes the file's text as its source, the others are added as AddScriptFolders adds them (a new
+// script whose name the tree holds at another path is an error).
+void OverlayScriptFolder(const std::filesystem::path& Folder, TQorScript_Tree_Entry& Root);
 
 }  // namespace qorvex

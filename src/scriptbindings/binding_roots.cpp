@@ -17,9 +17,13 @@ class TMainFormRoots : public TScriptBindingRoots {
   void AddLog(const std::string& Line, const std::string& ColorName) override {
     if (TViewerMenus* Menus = RunningMenus()) Menus->AddLog(Line, ColorName);
   }
+  TScriptObject* MainWindow() const override { return viewer::RunningMainForm(); }
   int32_t RenderMode() const override {
     const viewer::TMainForm* Form = viewer::RunningMainForm();
     return Form ? Form->RenderMode() : 0;
+  }
+  void SetRenderMode(int32_t Mode) override {
+    if (viewer::TMainForm* Form = viewer::RunningMainForm()) Form->SetRenderMode(Mode);
   }
   bool FrameInProgress() const override {
     const viewer::TMainForm* Form = viewer::RunningMainForm();

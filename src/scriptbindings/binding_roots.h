@@ -13,6 +13,7 @@
 namespace qorvex {
 
 class TQorvexEngine_Base;
+class TScriptObject;
 
 class TScriptBindingRoots {
  public:
@@ -22,13 +23,17 @@ class TScriptBindingRoots {
   // nothing without menus.
   virtual void AddLog(const std::string& /*Line*/, const std::string& /*ColorName*/) {}
 
+  // The main window as scripts hold it; nil without one.
+  virtual TScriptObject* MainWindow() const { return nullptr; }
   // The main window's render mode (1 intro, 2 menus, 3 menu only, 4 in game); 0 without one.
   virtual int32_t RenderMode() const { return 0; }
+  // Writes the main window's render mode through its setter, with all its effects.
+  virtual void SetRenderMode(int32_t /*Mode*/) {}
   // True while the main window renders a frame.
   virtual bool FrameInProgress() const { return false; }
   // Renders one frame now.
   virtual void RenderOneFrame() {}
-  // Handles the window messages that wait.
+  // Handles the window messages that wait (no deferred main-loop work).
   virtual void ProcessMessages() {}
   // The loaded map's file name as the level gives it (system path form); empty without one.
   virtual std::string LevelFileName() const { return {}; }

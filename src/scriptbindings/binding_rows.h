@@ -8,11 +8,12 @@
 //
 // Parameter and result types state the script types: T& (a live object of T's script class or a
 // derived one; a method's first parameter is Self), T* (the same, nil allowed), TScriptObject*
-// (any live object: "pointer"), int32_t, TScriptByte and TScriptWord (integer, low 8 or 16 bits
-// kept), float (single; NaN and infinities are refused), bool (True only for the byte 1),
-// const std::string&, TStoredText (at most kMaxStoredScriptText bytes), TVar<float>&,
-// TVar<int32_t>& and TVar<std::string>& (var parameters). An object result stores the object's
-// own handle; TResultAs<T> declares T's class for an object of any class.
+// (any live object: "pointer"), TPointerTo<T> (a "pointer" that must be a live T), int32_t,
+// TScriptByte and TScriptWord (integer, low 8 or 16 bits kept), float (single; NaN and
+// infinities are refused), bool (True only for the byte 1), const std::string&, TStoredText (at
+// most kMaxStoredScriptText bytes), TVar<float>&, TVar<int32_t>& and TVar<std::string>& (var
+// parameters). An object result stores the object's own handle; TResultAs<T> declares T's class
+// for an object of any class.
 //
 // Every routine checks the call's shape against its signature (cell count, result, no "of
 // object" form), the result cell's kind and every argument before it calls the bound C++, so a
@@ -54,6 +55,13 @@ struct TStoredText {
 template <class T>
 struct TResultAs {
   TScriptObject* Object = nullptr;
+};
+
+// An argument declared "pointer" that must be a live object of T's script class or a derived
+// one: nil, a stale handle or an object of another class is a run-time error.
+template <class T>
+struct TPointerTo {
+  T& Object;
 };
 
 // A var parameter: the caller's variable. Its kind is checked when the call is read.
@@ -182,6 +190,11 @@ template <class T>
 struct TArg<T*> {
   static constexpr TScriptParamShape Shape{TObjectClass<T>::Kind, false, TObjectClass<T>::Ref()};
   static T* Read(const TScriptHostCell& Cell) { return Cell.ObjectOrNilAs<T>(); }
+};
+template <class T>
+struct TArg<TPointerTo<T>> {
+  static constexpr TScriptParamShape Shape{TScriptKind::Pointer};
+  static TPointerTo<T> Read(const TScriptHostCell& Cell) { return {*Cell.ObjectAs<T>()}; }
 };
 template <class T>
 struct TArg<TVar<T>&> {

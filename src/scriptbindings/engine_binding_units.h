@@ -6,6 +6,11 @@
 
 namespace qorvex {
 
+class TQorvexEngine_MultiPlayerGame;
+
+// The roots' engine when it is the top engine class (script class "TQor_Engine"); else nil.
+TQorvexEngine_MultiPlayerGame* RootsEngine();
+
 // "Qor_EngineControl": the engine object (TQor_Engine) and the process-wide engine options
 // (TQor_EngineOptions, a class no object has).
 const TScriptBindingUnit& EngineControlBindingUnit();

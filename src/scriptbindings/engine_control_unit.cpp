@@ -32,9 +32,6 @@ auto ToScript(F Value) {
   }
 }
 
-// The running engine; nil without one.
-TEngine* GetEngine() { return dynamic_cast<TEngine*>(ScriptBindingRoots().Engine()); }
-
 // ---- TQor_Engine ----
 
 template <auto Field>
@@ -76,7 +73,7 @@ std::vector<TScriptBindingRow> EngineControlRows() {
   using O = TEngineOptions;
   using C = TEngineOptionsClass;
   const std::array Rows{
-      Free<&GetEngine>("Qor_Engine_GetEngine"),
+      Free<&RootsEngine>("Qor_Engine_GetEngine"),
       Method<&RespawnToPosition>("TQor_Engine.RespawnToPosition", "StartId"),
       Method<&Get<&E::LevelIsLoaded>>("TQor_Engine.GetLevelIsLoaded"),
       Method<&Get<&E::DisplayListsAvailable>>("TQor_Engine.GetDisplayListsAvailable"),
@@ -143,6 +140,8 @@ std::vector<TScriptBindingRow> EngineControlRows() {
 }
 
 }  // namespace
+
+TEngine* RootsEngine() { return dynamic_cast<TEngine*>(ScriptBindingRoots().Engine()); }
 
 const TScriptBindingUnit& EngineControlBindingUnit() {
   static const TScriptBindingUnit Unit(

@@ -9,6 +9,7 @@
 #include "scriptbindings/level_binding_units.h"
 #include "scriptbindings/opengl_unit.h"
 #include "scriptbindings/script_gl_guard.h"
+#include "scriptbindings/script_manager_units.h"
 #include "scriptbindings/service_binding_units.h"
 #include "scriptbindings/classes/classes_unit.h"
 #include "scriptbindings/classes/script_owned_objects.h"
@@ -19,6 +20,8 @@ std::span<const TScriptBindingUnit* const> ScriptBindingUnits() {
   // One line per built unit, in the order of the unit table.
   static const std::vector<const TScriptBindingUnit*> Units{
       &GuiBindingUnit(),
+      &SoundEngineBindingUnit(),
+      &ScriptManagerBindingUnit(),
       &LevelRootBindingUnit(),
       &LevelObjectBindingUnit(),
       &LevelCubeBindingUnit(),

@@ -15,6 +15,8 @@
 // Streams made here live in the sound engine and reach the manager through a checked reference
 // (TQorSound_PlaylistManagerRef): once the manager is freed, their "VFS:\\" entries fail to open.
 //
+// Scripts hold a manager as an object of script class "TQorSound_PlaylistManager".
+//
 // The viewer and the server create two process-wide managers at start: MenuSoundsPlaylists (the
 // program's menu sounds and music) and GameMusicPlaylists (the user's game music); the menu
 // manager loads their files by the rules of LoadMenuSoundsPlaylists and LoadGameMusicPlaylists.
@@ -28,6 +30,7 @@
 
 #include "core/file_engine.h"
 #include "core/process_startup.h"
+#include "core/script_object.h"
 #include "sound/playlist.h"
 
 namespace qorvex {
@@ -50,7 +53,9 @@ class TQorSound_PlaylistManagerRef {
   std::weak_ptr<TQorSound_PlaylistManager* const> manager_;
 };
 
-class TQorSound_PlaylistManager {
+class TQorSound_PlaylistManager : public TScriptObject {
+  QORVEX_SCRIPT_CLASS("TQorSound_PlaylistManager", nullptr)
+
  public:
   static constexpr std::string_view kPlayListFilePrefix = "PL_File_";
   static constexpr std::string_view kSoundsFolder = "Sounds";

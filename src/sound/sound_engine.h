@@ -18,6 +18,8 @@
 // Random, the engine's own generator, seeded once from the clock (tests set its seed); the
 // shared RandomGenerator is neither reseeded nor drawn from.
 //
+// Scripts hold the engine as an object of script class "TQorSound_SoundEngine".
+//
 // Level: LevelLink() is what the level's sound emitters reach the engine through; the engine
 // owns it.
 //
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "core/random_generator.h"
+#include "core/script_object.h"
 #include "core/vector_math.h"
 #include "platform/main_thread_queue.h"
 #include "platform/mix_spectrum.h"
@@ -52,7 +55,9 @@ struct TSoundEnginePlatform {
   MainThreadQueue* Queue = nullptr;
 };
 
-class TQorSound_SoundEngine {
+class TQorSound_SoundEngine : public TScriptObject {
+  QORVEX_SCRIPT_CLASS("TQorSound_SoundEngine", nullptr)
+
  public:
   static constexpr int kInitTries = 10;
   static constexpr int kRetryPauseMs = 100;

@@ -194,14 +194,34 @@ TEST_F(FoldersTest, PictureSetsFallBackToDocuments) {
   EXPECT_EQ(UserGalleriesFolder, System(root.path() / "home/Docs/My Picture Sets") + "\\");
 }
 
-TEST_F(FoldersTest, UnknownSpecialFoldersGiveRelativeFolders) {
+// With neither a pictures nor a documents folder the picture sets live in the home folder.
+TEST_F(FoldersTest, PictureSetsFallBackToHome) {
+  env.Unset("XDG_PICTURES_DIR");
+  for (bool applicationFolder : {false, true}) {
+    UseApplicationFolder = applicationFolder;
+    InitFolders(WritableProgram());
+    const std::string m = System(root.path() / "home/My Picture Sets") + "\\";
+    EXPECT_EQ(UserGalleriesFolder, m);
+    EXPECT_EQ(ScreenShotsFolder,
+              applicationFolder ? WritableProgram() + "ScreenShots\\" : m + "ScreenShots\\");
+  }
+}
+
+// Without $HOME the account's home folder counts: no folder is relative to the working
+// directory.
+TEST_F(FoldersTest, WithoutHomeNoFolderIsRelative) {
   env.Unset("HOME");
   env.Unset("XDG_PICTURES_DIR");
-  InitFolders("\\opt\\qorvex\\");
-  EXPECT_EQ(UserMapsFolder, "Qorvex Image Viewer\\Maps\\");
-  EXPECT_EQ(UserGalleriesFolder, "My Picture Sets\\");
-  EXPECT_EQ(ScriptDataFolder, "Qorvex Image Viewer\\ScriptData\\");
-  EXPECT_EQ(GetUserConfigFolder(), "Qorvex Image Viewer\\Config");
+  const std::filesystem::path home = SpecialFolderPath(SpecialFolder::UserHome);
+  if (home.empty()) GTEST_SKIP() << "the account has no home folder";
+  InitFolders(WritableProgram());
+  EXPECT_EQ(UserGalleriesFolder, System(home / "My Picture Sets") + "\\");
+  for (const std::string* folder :
+       {&UserTexturesFolder, &UserMapsFolder, &UserModelsFolder, &ConfigFolder,
+        &UserGalleriesFolder, &UserSoundsFolder, &ScreenShotsFolder, &ScriptDataFolder}) {
+    EXPECT_TRUE(DiskPath(*folder).is_absolute()) << *folder;
+  }
+  EXPECT_TRUE(DiskPath(GetUserConfigFolder()).is_absolute()) << GetUserConfigFolder();
 }
 
 TEST_F(FoldersTest, IsFolderWritableLeavesNoFileBehind) {

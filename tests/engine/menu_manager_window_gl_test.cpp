@@ -1,6 +1,7 @@
 // The menu manager in the main window, in process on SDL's offscreen driver with the shipped
-// skin: the start-up makes it through its factory, the menus draw, the quit question closes the
-// window through the loop, errors and progress reach the log window and the progress dialog.
+// skin: the start-up makes it through its factory, the menus draw, SDL clicks on Close and the
+// quit question's Ok close the window through the loop, errors and progress reach the log window
+// and the progress dialog.
 #include "main_form_harness.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include "gui/scroll_box.h"
 #include "gui/text_box.h"
 #include "platform/opengl_render_window.h"
+#include "support/sdl_input_events.h"
 
 namespace qorvex {
 namespace {
@@ -42,19 +44,24 @@ class MenuManagerWindowTest : public testing::Test {
   }
   TMainForm& Start() {
     TMainForm& Form = Harness.Start();
+    form = &Form;
     Manager = dynamic_cast<TQorvexMenuManager*>(Form.Menus());
     return Form;
   }
-  // A left click at the centre of Control through the manager's input.
+  // A left click at the centre of Control as SDL events, handled by the window's message round.
   void ClickOn(const TDGL_Framework_GUIObject& Control) const {
     const TGuiRect Rect = Control.GetAbsoluteRect();
-    const auto X = static_cast<int32_t>((Rect.Left + Rect.Right) / 2);
-    const auto Y = static_cast<int32_t>((Rect.Top + Rect.Bottom) / 2);
-    Manager->MouseDown(TMouseButton::mbLeft, ssLeft, X, Y);
-    Manager->MouseUp(TMouseButton::mbLeft, TShiftState(), X, Y);
+    const auto X = static_cast<Sint32>((Rect.Left + Rect.Right) / 2);
+    const auto Y = static_cast<Sint32>((Rect.Top + Rect.Bottom) / 2);
+    SDL_Window* Window = form->GLRender().Handle();
+    ASSERT_TRUE(test::PushMotionEvent(Window, X, Y, 0, 0));
+    ASSERT_TRUE(test::PushButtonEvent(Window, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, X, Y));
+    ASSERT_TRUE(test::PushButtonEvent(Window, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, X, Y));
+    form->ProcessMessages();
   }
 
   MainFormHarness Harness;
+  TMainForm* form = nullptr;
   TQorvexMenuManager* Manager = nullptr;
 };
 

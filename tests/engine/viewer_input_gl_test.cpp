@@ -60,12 +60,10 @@ class InputMenus : public TViewerMenus {
   void KeyUp(uint16_t Key, TShiftState) override { Add("KeyUp " + std::to_string(Key)); }
   void KeyPress(char Key) override { Add("KeyPress " + std::to_string(uint8_t(Key))); }
   bool MouseDown(TMouseButton Button, TShiftState, int32_t X, int32_t Y) override {
-    Add("MouseDown " + Point(Button, X, Y));
-    return true;
+    return Add("MouseDown " + Point(Button, X, Y));
   }
   bool MouseUp(TMouseButton Button, TShiftState, int32_t X, int32_t Y) override {
-    Add("MouseUp " + Point(Button, X, Y));
-    return true;
+    return Add("MouseUp " + Point(Button, X, Y));
   }
   void MouseMove(TShiftState, int32_t X, int32_t Y) override {
     Add("MouseMove " + std::to_string(X) + "," + std::to_string(Y));
@@ -84,14 +82,14 @@ class InputMenus : public TViewerMenus {
     cursor = {X, Y};
   }
   void MenuEscape() override { Add("MenuEscape"); }
-  bool DispatchKeyDown(TViewerMenuRoot Root, uint16_t Key, TShiftState) override {
-    return Add(std::string(RootName(Root)) + " KeyDown " + std::to_string(Key));
+  void DispatchKeyDown(TViewerMenuRoot Root, uint16_t Key, TShiftState) override {
+    Add(std::string(RootName(Root)) + " KeyDown " + std::to_string(Key));
   }
-  bool DispatchKeyUp(TViewerMenuRoot Root, uint16_t Key, TShiftState) override {
-    return Add(std::string(RootName(Root)) + " KeyUp " + std::to_string(Key));
+  void DispatchKeyUp(TViewerMenuRoot Root, uint16_t Key, TShiftState) override {
+    Add(std::string(RootName(Root)) + " KeyUp " + std::to_string(Key));
   }
-  bool DispatchKeyPress(TViewerMenuRoot Root, char Key) override {
-    return Add(std::string(RootName(Root)) + " KeyPress " + std::to_string(uint8_t(Key)));
+  void DispatchKeyPress(TViewerMenuRoot Root, char Key) override {
+    Add(std::string(RootName(Root)) + " KeyPress " + std::to_string(uint8_t(Key)));
   }
   bool DispatchMouseDown(TViewerMenuRoot Root, TMouseButton Button, TShiftState, int32_t X,
                          int32_t Y) override {

@@ -199,15 +199,14 @@ TEST_F(CreditsTest, EscapeClosesTheCreditsInsteadOfAskingToQuit) {
   StartMenus();
   manager->ShowCredits(nullptr);
   PlayUnrelatedMenuSound();
-  // The seam's Escape of the menus, as the input routing calls it.
-  static_cast<TViewerMenus&>(*manager).MenuEscape();
+  manager->MenuEscape();
   EXPECT_TRUE(MenuSoundPlays(default_playlists::kDefClose));
   EXPECT_FALSE(MenuSoundPlays(default_playlists::kDefWarning));
   EXPECT_FALSE(Page().Form->Visible);
   EXPECT_TRUE(manager->MainMenu->Form->Enabled);
   EXPECT_FALSE(manager->ConfirmDialog->Form->Visible);
   // Once closed, Escape asks the quit question again.
-  manager->EscapePressed();
+  manager->MenuEscape();
   EXPECT_TRUE(manager->ConfirmDialog->Form->Visible);
 }
 
@@ -215,7 +214,7 @@ TEST_F(CreditsTest, EscapeDoesNothingWhileAConfirmDialogShows) {
   StartMenus();
   manager->ShowCredits(nullptr);
   manager->ConfirmDialog->ShowMessage("", nullptr);
-  manager->EscapePressed();
+  manager->MenuEscape();
   EXPECT_TRUE(Page().Form->Visible);
 }
 

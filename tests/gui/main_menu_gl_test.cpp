@@ -246,19 +246,19 @@ TEST_F(MainMenuTest, JoinGameAsksUntilTheWarningIsAccepted) {
 
 TEST_F(MainMenuTest, EscapeAsksToQuitUnlessAQuestionShows) {
   StartMenus();
-  manager->EscapePressed();
+  manager->MenuEscape();
   EXPECT_TRUE(MenuSoundPlays(default_playlists::kDefWarning));
   EXPECT_TRUE(Confirm().Form->Visible);
   EXPECT_EQ(ConfirmText(), Qor_Text_Menu_Dialogs_Confirm_Quit);
   // Again while it shows: nothing changes.
   PlayUnrelatedMenuSound();
-  manager->EscapePressed();
+  manager->MenuEscape();
   EXPECT_TRUE(Confirm().Form->Visible);
   EXPECT_FALSE(MenuSoundPlays(default_playlists::kDefWarning));
   // Any other confirm dialog too.
   Page().ToggleQuitDialog();
   Confirm().ShowMessage("Something", nullptr);
-  manager->EscapePressed();
+  manager->MenuEscape();
   EXPECT_EQ(ConfirmText(), "Something");
 }
 

@@ -485,16 +485,17 @@ TEST_F(MenuManagerTest, MovesReachBothRoots) {
   EXPECT_EQ(manager->DialogsRoot->HoveredControl(), Dialog);
 }
 
-TEST_F(MenuManagerTest, TheWheelTriesTheDialogsRootFirst) {
+TEST_F(MenuManagerTest, TheWheelReachesTheHoveredControlOfEachRoot) {
   StartMenus();
   InputProbe* Page = Probe(*manager->MenusRoot, 0, 0);
   InputProbe* Dialog = Probe(*manager->DialogsRoot, 0, 0);
   manager->MouseMove(TShiftState(), 5, 5);
-  EXPECT_TRUE(manager->MouseWheel(TShiftState(), 120, 5, 5));
+  EXPECT_TRUE(manager->DialogsMouseWheel(TShiftState(), 120, 5, 5));
   EXPECT_EQ(Dialog->events, std::vector<std::string>{"wheel"});
   EXPECT_TRUE(Page->events.empty());
   Dialog->handlesWheel = false;
-  EXPECT_TRUE(manager->MouseWheel(TShiftState(), 120, 5, 5));
+  EXPECT_FALSE(manager->DialogsMouseWheel(TShiftState(), 120, 5, 5));
+  manager->MenusMouseWheel(TShiftState(), 120, 5, 5);
   EXPECT_EQ(Page->events, std::vector<std::string>{"wheel"});
 }
 

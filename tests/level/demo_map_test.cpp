@@ -280,6 +280,23 @@ TEST(DemoMapIntroTest, IntroIsTheDemoMapUnderItsOwnNameAndType) {
   ExpectRoomsPortalAndPlaces(Intro.Level);
 }
 
+TEST(DemoMapIntroTest, OnlyTheIntroHasTheScriptThatEndsIt) {
+  TLevel Demo, Intro;
+  ASSERT_TRUE(Demo.LoadWithoutTextures(test::ShippedPath("Data/Maps/DemoMap.qMp")));
+  ASSERT_TRUE(Intro.LoadWithoutTextures(test::ShippedPath("Data/Maps/XIntro.qMp")));
+  const char* Path = "GeneralLevelScripts.Level_AfterLoaded";
+  ASSERT_NE(Demo.ScriptTree->FindByPath(Path), nullptr);
+  ASSERT_NE(Intro.ScriptTree->FindByPath(Path), nullptr);
+  EXPECT_EQ(Demo.ScriptTree->FindByPath(Path)->Source.find("Qor_ScriptManager"), std::string::npos);
+  const std::string& Source = Intro.ScriptTree->FindByPath(Path)->Source;
+  for (const char* Part : {"IntroSeconds: single = 30.0;", "'Player.ButtonsPressed.27'", "'Player.ButtonsPressed.13'",
+                           "'Player.ButtonsPressed.32'", "Qor_ScriptManager_WaitForNextFrame;",
+                           "Qor_ScriptManager_SetRenderState(MenuState);"}) {
+    EXPECT_NE(Source.find(Part), std::string::npos) << Part;
+  }
+  EXPECT_EQ(Intro.ScriptTree->RootEntry().Children.Count(), Demo.ScriptTree->RootEntry().Children.Count());
+}
+
 TEST(DemoMapIntroTest, IntroGalleryHasAPictureForEveryPlace) {
   TLevel_GalleryTexturePoolEntry Gallery;
   ASSERT_TRUE(Gallery.OpenFile(test::ShippedPath("Galleries/test.qtp")));

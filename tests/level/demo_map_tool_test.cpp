@@ -6,12 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/texture_pool_entry.h"
+#include "level/level.h"
 #include "platform/picture.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
@@ -81,6 +83,66 @@ TEST_F(DemoMapToolTest, WrongArgumentsAndUnwritableFoldersFailWithOneLine) {
   EXPECT_EQ(Blocked.exitCode, 1);
   EXPECT_EQ(Blocked.err.rfind("make_demo_map: ", 0), 0u) << Blocked.err;
   EXPECT_EQ(std::count(Blocked.err.begin(), Blocked.err.end(), '\n'), 1) << Blocked.err;
+}
+
+// The script tree of a map written into Folder, entry by entry as "path=source".
+std::vector<std::string> MapScripts(const fs::path& Folder, const std::string& MapFile) {
+  TLevel Level;
+  EXPECT_TRUE(Level.LoadWithoutTextures((Folder / "Data" / "Maps" / MapFile).string()));
+  std::vector<std::string> Entries;
+  const std::function<void(const TQorScript_Tree_Entry&, const std::string&)> Walk =
+      [&](const TQorScript_Tree_Entry& Parent, const std::string& Path) {
+        for (int32_t Index = 0; Index < Parent.Children.Count(); ++Index) {
+          const TQorScript_Tree_Entry& Child = *Parent.Children.Get(Index);
+          const std::string ChildPath = Path.empty() ? Child.Name : Path + "." + Child.Name;
+          if (Child.Children.Count() == 0) Entries.push_back(ChildPath + "=" + Child.Source);
+          Walk(Child, ChildPath);
+        }
+      };
+  Walk(Level.ScriptTree->RootEntry(), "");
+  return Entries;
+}
+
+TEST_F(DemoMapToolTest, TheIntroTakesTheScriptsOfItsOwnFolderInPlaceOfTheMaps) {
+  test::WriteFileBytes(Scripts.path() / "GeneralLevelScripts" / "Level_AfterRendered.qs", "unit Level_AfterRendered;\n");
+  test::TempDir Intro, Program;
+  fs::create_directories(Intro.path() / "GeneralLevelScripts");
+  test::WriteFileBytes(Intro.path() / "GeneralLevelScripts" / "Level_AfterLoaded.qs", "unit Level_AfterLoaded; // intro\n");
+  fs::create_directories(Intro.path() / "IntroScripts");
+  test::WriteFileBytes(Intro.path() / "IntroScripts" / "Credits.qs", "unit Credits;\n");
+  const test::ToolResult Result = test::RunTool(
+      "make_demo_map", {Scripts.path().string(), Program.path().string(), Intro.path().string()}, Scratch);
+  ASSERT_EQ(Result.exitCode, 0) << Result.err;
+  const std::string Map = "GeneralLevelScripts.Level_AfterLoaded=unit Level_AfterLoaded;\r\nuses System;\r\nbegin\r\nend.\r\n";
+  const std::string Rendered = "GeneralLevelScripts.Level_AfterRendered=unit Level_AfterRendered;\r\n";
+  EXPECT_EQ(MapScripts(Program.path(), "DemoMap.qMp"), (std::vector<std::string>{Map, Rendered}));
+  EXPECT_EQ(MapScripts(Program.path(), "XIntro.qMp"),
+            (std::vector<std::string>{"GeneralLevelScripts.Level_AfterLoaded=unit Level_AfterLoaded; // intro\r\n",
+                                      Rendered, "IntroScripts.Credits=unit Credits;\r\n"}));
+
+  // Without the intro's folder both maps have the same scripts.
+  test::TempDir Plain;
+  ASSERT_EQ(Run(Plain.path()).exitCode, 0);
+  EXPECT_EQ(MapScripts(Plain.path(), "XIntro.qMp"), (std::vector<std::string>{Map, Rendered}));
+}
+
+TEST_F(DemoMapToolTest, AMissingIntroFolderOrAUnitNamedTwiceFailsWithOneLine) {
+  test::TempDir Target, Intro;
+  const test::ToolResult Missing = test::RunTool(
+      "make_demo_map", {Scripts.path().string(), Target.path().string(), (Intro.path() / "missing").string()},
+      Scratch);
+  EXPECT_EQ(Missing.exitCode, 1);
+  EXPECT_EQ(std::count(Missing.err.begin(), Missing.err.end(), '\n'), 1) << Missing.err;
+  EXPECT_TRUE(FilesBelow(Target.path()).empty());
+
+  fs::create_directories(Intro.path() / "Other");
+  test::WriteFileBytes(Intro.path() / "Other" / "level_afterloaded.qs", "unit Level_AfterLoaded;\n");
+  const test::ToolResult Twice =
+      test::RunTool("make_demo_map", {Scripts.path().string(), Target.path().string(), Intro.path().string()}, Scratch);
+  EXPECT_EQ(Twice.exitCode, 1);
+  EXPECT_NE(Twice.err.find("two source folders"), std::string::npos) << Twice.err;
+  EXPECT_EQ(std::count(Twice.err.begin(), Twice.err.end(), '\n'), 1) << Twice.err;
+  EXPECT_TRUE(FilesBelow(Target.path()).empty());
 }
 
 TEST(DemoMapContentTest, EditorTexturesHoldTheFiveIcons) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,46 @@ TEST_F(RenderWindowTest, TheFrameHooksBracketTheFrameBeforeTheSwap) {
   GLFrameHooks() = Installed;
   EXPECT_EQ(HookSteps,
             (std::vector<std::string>{"begin", "before", "render", "end", "after"}));
+}
+
+TOpenGLRenderWindow* HookedWindow = nullptr;
+
+// Records Name with whether the hooked window renders.
+void RenderingStep(const char* Name) {
+  HookSteps.push_back(Name + std::string(HookedWindow->IsRendering() ? " 1" : " 0"));
+}
+
+TEST_F(RenderWindowTest, IsRenderingSpansTheFrameWithItsHooksAndEndsAlsoWhenItRaises) {
+  const TGLFrameHooks Installed = GLFrameHooks();
+  TOpenGLRenderWindow window(32, 32);
+  window.CreateContext("", "");
+  ASSERT_TRUE(window.HasContext());
+  HookedWindow = &window;
+  HookSteps.clear();
+  GLFrameHooks() = {[] { RenderingStep("begin"); }, [] { RenderingStep("end"); }};
+  window.OnBeforeRender = [](TOpenGLRenderWindow&) { RenderingStep("before"); };
+  window.OnAfterRender = [](TOpenGLRenderWindow&) { RenderingStep("after"); };
+  // A frame rendered inside the frame leaves the outer one rendering.
+  bool Nested = false;
+  window.OnRender = [&](TOpenGLRenderWindow& w, double, double) {
+    RenderingStep("render");
+    if (Nested) return;
+    Nested = true;
+    w.Render();
+    RenderingStep("back");
+  };
+  EXPECT_FALSE(window.IsRendering());
+  window.Render();
+  EXPECT_FALSE(window.IsRendering());
+  EXPECT_EQ(HookSteps, (std::vector<std::string>{"begin 1", "before 1", "render 1", "begin 1",
+                                                 "before 1", "render 1", "end 1", "after 1",
+                                                 "back 1", "end 1", "after 1"}));
+
+  window.OnRender = [](TOpenGLRenderWindow&, double, double) { throw std::runtime_error("x"); };
+  EXPECT_THROW(window.Render(), std::runtime_error);
+  EXPECT_FALSE(window.IsRendering());
+  GLFrameHooks() = Installed;
+  HookedWindow = nullptr;
 }
 
 TEST_F(RenderWindowTest, ClearsAndLoadsTheIdentityOnlyWhenAsked) {

@@ -1,6 +1,8 @@
 #include "platform/special_folders.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "support/scoped_environment.h"
 #include "support/temp_dir.h"
@@ -61,8 +63,28 @@ TEST_F(SpecialFoldersTest, UnknownFoldersAreEmpty) {
   WriteUserDirs(home.path() / ".config", "XDG_PICTURES_DIR=unquoted\nXDG_DOCUMENTS_DIR=\"rel\"\n");
   EXPECT_TRUE(SpecialFolderPath(SpecialFolder::MyPictures).empty());
   EXPECT_TRUE(SpecialFolderPath(SpecialFolder::MyDocuments).empty());
-  env.Unset("HOME");
-  EXPECT_TRUE(SpecialFolderPath(SpecialFolder::UserApplicationData).empty());
+}
+
+// Without an absolute $HOME the account's home folder from the password database counts; a user
+// the database does not know has none, and no folder is built on it.
+TEST_F(SpecialFoldersTest, HomeFallsBackToTheAccountsHome) {
+  EXPECT_EQ(SpecialFolderPath(SpecialFolder::UserHome), home.path());
+  const passwd* account = ::getpwuid(::getuid());
+  const std::filesystem::path accountHome =
+      account != nullptr && account->pw_dir != nullptr && account->pw_dir[0] == '/'
+          ? std::filesystem::path(account->pw_dir).lexically_normal()
+          : std::filesystem::path();
+  for (const char* value : {"", "relative/home"}) {
+    env.Set("HOME", value);
+    const std::filesystem::path found = SpecialFolderPath(SpecialFolder::UserHome);
+    EXPECT_EQ(found.empty(), accountHome.empty()) << found;
+    if (!accountHome.empty()) {
+      EXPECT_EQ(found / "", accountHome / "");
+      EXPECT_EQ(SpecialFolderPath(SpecialFolder::UserApplicationData), found / ".local/share");
+    } else {
+      EXPECT_TRUE(SpecialFolderPath(SpecialFolder::UserApplicationData).empty());
+    }
+  }
 }
 
 }  // namespace

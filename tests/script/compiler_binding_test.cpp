@@ -89,6 +89,16 @@ class CompilerBinding : public testing::Test {
     Nodes.clear();
   }
 
+  // Binds NewRoot and the methods of the chain root, middle, leaf and value.
+  void BindChain() {
+    parser.OnBindExternals = [](TQorScript_Parser& unit, const std::string&) {
+      unit.SetExternalProc(&NewRoot, "NewRoot");
+      unit.SetExternalProc(&GetMiddle, "TRoot.GetMiddle");
+      unit.SetExternalProc(&GetLeaf, "TMiddle.GetLeaf");
+      unit.SetExternalProc(&Value, "TBase.Value");
+    };
+  }
+
   bool Compile(const std::string& source) {
     parser.SetSource(source);
     return parser.Compile();
@@ -147,12 +157,7 @@ TEST_F(CompilerBinding, EachExternalIsBoundByTheFirstRuleThatApplies) {
 }
 
 TEST_F(CompilerBinding, ChainOfThreeMethodsThroughParametersAndFunctions) {
-  parser.OnBindExternals = [](TQorScript_Parser& unit, const std::string&) {
-    unit.SetExternalProc(&NewRoot, "NewRoot");
-    unit.SetExternalProc(&GetMiddle, "TRoot.GetMiddle");
-    unit.SetExternalProc(&GetLeaf, "TMiddle.GetLeaf");
-    unit.SetExternalProc(&Value, "TBase.Value");
-  };
+  BindChain();
   // The chain starts at a parameter, a link without arguments may have empty
   // parentheses, and a link's argument is an expression with a call of its own; the
   // result feeds arithmetic on both sides.
@@ -166,6 +171,31 @@ TEST_F(CompilerBinding, ChainOfThreeMethodsThroughParametersAndFunctions) {
   Log.clear();
   EXPECT_EQ(Run(), std::nullopt);
   EXPECT_EQ(Log, (std::vector<std::string>{"report 1631"}));  // 1000 + (31 * 10 + 6) * 2 - 1
+}
+
+// A method's argument that is an expression over values read through other calls gives the
+// same as the index stored in a variable first, or the values set from literals: with globals,
+// with a routine's locals and as a link inside a chain.
+TEST_F(CompilerBinding, MethodArgumentOverValuesReadThroughCalls) {
+  BindChain();
+  // Root 7: its middle is 71, whose leaf for a step is 710 + step; K = 1, N = 6, the index 2.
+  ASSERT_TRUE(Compile(
+      "unit T;\ruses Shapes, Probe;\rvar r: TRoot; m: TMiddle; K, N, I: integer;\r"
+      "procedure Locals(root: TRoot);\rvar K, N, I: integer;\rbegin\r"
+      " K := root.GetMiddle.GetLeaf(0).Value - 709;\r N := root.GetMiddle.GetLeaf(6).Value - 710;\r"
+      " Report(root.GetMiddle.GetLeaf((K * 11 + 3) mod N).Value);\r"
+      " I := (K * 11 + 3) mod N;\r Report(root.GetMiddle.GetLeaf(I).Value);\rend;\r"
+      "begin\r r := NewRoot(7);\r m := r.GetMiddle;\r"
+      " K := m.GetLeaf(0).Value - 709;\r N := m.GetLeaf(6).Value - 710;\r"
+      " Report(m.GetLeaf((K * 11 + 3) mod N).Value);\r"
+      " Report(r.GetMiddle.GetLeaf((K * 11 + 3) mod N).Value);\r"
+      " I := (K * 11 + 3) mod N;\r Report(m.GetLeaf(I).Value);\r"
+      " K := 1;\r N := 6;\r Report(m.GetLeaf((K * 11 + 3) mod N).Value);\r"
+      " Locals(r);\rend."))
+      << (messages.empty() ? "" : messages[0]);
+  Log.clear();
+  EXPECT_EQ(Run(), std::nullopt);
+  EXPECT_EQ(Log, std::vector<std::string>(6, "report 712"));
 }
 
 TEST_F(CompilerBinding, RoutineLeftUnboundFailsWhenCalled) {

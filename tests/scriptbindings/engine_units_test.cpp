@@ -34,13 +34,6 @@ namespace {
 
 using TEngine = TQorvexEngine_MultiPlayerGame;
 
-// The recording host without the projection step, which needs a render context.
-class CursorHost : public RecordingHost {
- public:
-  CursorHost() : RecordingHost(64, 60) {}
-  void SetupProjection(int32_t, int32_t) override {}
-};
-
 struct EngineRoots : TScriptBindingRoots {
   TQorvexEngine_Base* Engine() const override { return Running; }
   TPoint RenderWindowSize() const override { return Size; }

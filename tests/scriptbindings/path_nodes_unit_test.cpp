@@ -358,6 +358,17 @@ TEST_F(PathNodesUnit, TheListCountsEveryChildAndFindsNodesByID) {
             World.Node(3));
 }
 
+// An index computed in the call from values the list's rows gave finds the node the stored
+// index finds.
+TEST_F(PathNodesUnit, ItemOfAComputedIndexIsTheNodeOfTheStoredIndex) {
+  World.RunClean("K, N, I: integer;",
+                 " K := L.Item(1).ScriptTagI1 + 1;\r\n N := L.Count;\r\n I := (K * 11 + 3) mod N;\r\n"
+                 " Test_Scene_Log(IntToStr(L.Item((K * 11 + 3) mod N).UniqueID) + ' ' +"
+                 " IntToStr(L.Item(I).UniqueID));\r\n"
+                 " if L.Item((K * 11 + 3) mod N) = L.Item(I) then Test_Scene_Log('same');");
+  EXPECT_EQ(SceneLog(), (std::vector<std::string>{"2 2", "same"}));
+}
+
 // The stray marker comes out of "Item" as its own handle; a path-node routine on it is the
 // mechanism's run-time error.
 TEST_F(PathNodesUnit, TheStrayMarkerIsHandedOutAndFailsAPathNodeRoutine) {

@@ -57,6 +57,13 @@ class RecordingHost : public TEngineHost {
   double fieldOfView_;
 };
 
+// The recording host without the projection step, which needs a render context.
+class CursorHost : public RecordingHost {
+ public:
+  CursorHost() : RecordingHost(64, 60) {}
+  void SetupProjection(int32_t, int32_t) override {}
+};
+
 class RecordingMenus : public TViewerMenus {
  public:
   bool SetProgress(const std::string& Caption, int32_t Percent) override {

@@ -1,9 +1,10 @@
 // make_demo_map: writes the demo map and its texture packages below a program folder.
-//   make_demo_map SCRIPT_FOLDER PROGRAM_FOLDER
+//   make_demo_map SCRIPT_FOLDER PROGRAM_FOLDER [INTRO_SCRIPT_FOLDER]
 // Writes Data/Textures/DemoTextures.qtp (the surface textures), Data/Textures/EditorTextures.qtp
 // (the editor icons), Data/Maps/DemoMap.qMp and Data/Maps/XIntro.qMp, the same map under the
 // name "Intro" with level type -1, so that no map list offers it. The map's level scripts are
-// the script units below SCRIPT_FOLDER. Every date written is one fixed date-time, so two runs
+// the script units below SCRIPT_FOLDER; the intro's are the same with the units below
+// INTRO_SCRIPT_FOLDER added or put in place of those at the same path. Every date written is one fixed date-time, so two runs
 // write the same bytes and the map's CRC-32 is the same on every machine. Each file is written
 // through a temporary file renamed when complete. Exit code 0 on success; 1 with a one-line
 // message on standard error; 2 for wrong arguments.
@@ -24,6 +25,7 @@
 #include "demo_pictures.h"
 #include "level/map_package_writer.h"
 #include "platform/picture_writer.h"
+#include "script/script_folder.h"
 
 namespace qorvex::demo_map {
 namespace {
@@ -84,8 +86,18 @@ void WriteMap(TLevel& Level, const TMapPackageExtras& Extras, const fs::path& Ta
   if (!SaveMapPackage(Level, Extras, Target.string())) throw std::runtime_error("cannot write " + Target.string());
 }
 
-void Generate(const fs::path& ScriptFolder, const fs::path& ProgramFolder) {
+void Generate(const fs::path& ScriptFolder, const fs::path& ProgramFolder,
+              const fs::path& IntroScriptFolder) {
   SetLocalClock(BuildDate);
+  // Both maps are built before anything is written, so a script error writes nothing. The intro
+  // differs only in its header and its own scripts.
+  TLevel Level, Intro;
+  BuildDemoLevel(Level, ScriptFolder);
+  BuildDemoLevel(Intro, ScriptFolder);
+  if (!IntroScriptFolder.empty()) OverlayScriptFolder(IntroScriptFolder, Intro.ScriptTree->RootEntry());
+  Intro.Name = "Intro";
+  Intro.LevelType = -1;
+
   const fs::path Textures = ProgramFolder / "Data" / "Textures", Maps = ProgramFolder / "Data" / "Maps";
   fs::create_directories(Textures);
   fs::create_directories(Maps);
@@ -97,29 +109,29 @@ void Generate(const fs::path& ScriptFolder, const fs::path& ProgramFolder) {
   for (const char* Icon : kEditorIcons) Icons.push_back({Icon, WriteTga(EditorIcon(Icon)), ".tga"});
   Check(WriteTexturePackage((Textures / "EditorTextures.qtp").string(), kEditorTexturePoolName, Icons));
 
-  TLevel Level;
-  BuildDemoLevel(Level, ScriptFolder);
   TMapPackageExtras Extras;
   for (const char* Room : kRoomNames) Extras.Lightmaps.emplace_back(Room, LightmapPackage(Maps, Room));
   Extras.Preview = PreviewGallery(Maps, Level.Name);
   WriteMap(Level, Extras, Maps / "DemoMap.qMp");
-  // The intro differs only in its header.
-  Level.Name = "Intro";
-  Level.LevelType = -1;
-  WriteMap(Level, Extras, Maps / "XIntro.qMp");
+  WriteMap(Intro, Extras, Maps / "XIntro.qMp");
 }
 
 }  // namespace
 }  // namespace qorvex::demo_map
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_demo_map SCRIPT_FOLDER PROGRAM_FOLDER\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: make_demo_map SCRIPT_FOLDER PROGRAM_FOLDER [INTRO_SCRIPT_FOLDER]\n");
     return 2;
   }
   try {
-    if (!std::filesystem::is_directory(argv[1])) throw std::runtime_error(std::string("no script folder ") + argv[1]);
-    qorvex::demo_map::Generate(argv[1], argv[2]);
+    const std::filesystem::path IntroScripts = argc == 4 ? argv[3] : "";
+    for (const std::filesystem::path& Folder : {std::filesystem::path(argv[1]), IntroScripts}) {
+      if (!Folder.empty() && !std::filesystem::is_directory(Folder)) {
+        throw std::runtime_error("no script folder " + Folder.string());
+      }
+    }
+    qorvex::demo_map::Generate(argv[1], argv[2], IntroScripts);
   } catch (const std::exception& Error) {
     std::fprintf(stderr, "make_demo_map: %s\n", Error.what());
     return 1;

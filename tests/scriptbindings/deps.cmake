@@ -1,0 +1,3 @@
+# The sound unit's tests play the shipped packages on the sound tests' loopback engine.
+# (This file runs inside qorvex_folder_deps, where `target` names the test program.)
+target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/sound/playlist_package_fixture.cpp)
