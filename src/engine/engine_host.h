@@ -16,6 +16,10 @@ class TEngineHost {
   // Viewport and perspective of the render panel for Width x Height; -1 for either means the
   // panel's client size. The model-view matrix is current afterwards.
   virtual void SetupProjection(int32_t Width, int32_t Height) = 0;
+  // The render panel's vertical field of view in degrees, which SetupProjection uses: the one
+  // way pages reach it.
+  virtual double GetFieldOfView() = 0;
+  virtual void SetFieldOfView(double Value) = 0;
   // The next frame time counts from now (after loading).
   virtual void ResetTimer() = 0;
   // Draws one frame of the render panel at once.

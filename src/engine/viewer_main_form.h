@@ -125,6 +125,8 @@ class TMainForm final : public TEngineHost, public TViewerInputHost, public TScr
 
   // TEngineHost. The cursor is the render window's: a virtual one while the mouse is captured.
   void SetupProjection(int32_t Width, int32_t Height) override;
+  double GetFieldOfView() override { return glRender_->FieldOfView; }
+  void SetFieldOfView(double Value) override { glRender_->FieldOfView = Value; }
   void ResetTimer() override;
   // One frame now (nothing without a context).
   void RenderOneFrame() override;

@@ -14,11 +14,13 @@
 #include "engine/engine_multiplayer_game.h"
 #include "engine/viewer_main_form.h"
 #include "gui/button.h"
+#include "gui/credits_page.h"
 #include "gui/debug_window.h"
 #include "gui/form.h"
 #include "gui/ingame_playlist_display.h"
 #include "gui/list_view.h"
 #include "gui/main_menu.h"
+#include "gui/menu_background.h"
 #include "gui/menu_confirm_dialog.h"
 #include "gui/menu_dialog_support.h"
 #include "gui/menu_input_dialog.h"
@@ -49,6 +51,10 @@ namespace {
 TQorvexMenuManager* runningManager = nullptr;
 
 constexpr std::string_view kBackgroundPrefix = "background";
+constexpr char kAnimatedBackground[] = "animBack";
+// The animated background is drawn in the menus (render mode 2), this far in front of the eye.
+constexpr int32_t kMenusRenderMode = 2;
+constexpr float kBackgroundDepth = -0.9f;
 constexpr int32_t kSpectrumTextureWidth = 256;
 constexpr int32_t kSpectrumTextureHeight = 128;
 constexpr float kCursorSize = 16;
@@ -175,6 +181,8 @@ TQorvexMenuManager::TQorvexMenuManager(GLContextHandle Context, TEngineHost& Hos
   OpenDialog = std::make_unique<TMenuManager_OpenDialog>(MainMenu.get());
   DebugWindow = std::make_unique<TMenuManager_DebugWindow>(MainMenu.get());
   SinglePlayer = std::make_unique<TMenuManager_SinglePlayer>(MainMenu.get());
+  Credits = std::make_unique<TMenuManager_Credits>(MainMenu.get());
+  Background = std::make_unique<TMenuManager_Background>(host_);
   PictureInfo = std::make_unique<TQorIngame_PictureInfo>();
   PictureInfo->Font = CaptionFont.get();
   IngamePlayList = std::make_unique<TQorIngame_PlayList>();
@@ -204,6 +212,8 @@ TQorvexMenuManager::~TQorvexMenuManager() {
   PictureInfo.reset();
   SinglePlayer.reset();
   IngamePlayList.reset();
+  Background.reset();
+  Credits.reset();
   DebugWindow.reset();
   OpenDialog.reset();
   ConfirmDialog.reset();
@@ -224,6 +234,7 @@ TQorvexMenuManager::~TQorvexMenuManager() {
 void TQorvexMenuManager::LoadSkin() {
   BackgroundNames.clear();
   BackgroundChoice = -1;
+  Background->Init(0);
   const std::string& StorageTextures = UseApplicationFolder ? TexturesFolder : UserTexturesFolder;
   std::optional<std::string> Found = FindFileIgnoringCase(TexturesFolder, kSkinPackageName);
   if (!Found) Found = FindFileIgnoringCase(StorageTextures, kSkinPackageName);
@@ -234,6 +245,8 @@ void TQorvexMenuManager::LoadSkin() {
   }
   SkinPool->Quality = 1.0f;
   SkinPool->ReloadTextures();
+  const TglBitmap2D* AnimatedBackground = SkinPool->Textures.FindTexture(kAnimatedBackground);
+  Background->Init(AnimatedBackground != nullptr ? AnimatedBackground->ID() : 0);
   for (const std::string& Name : SkinPool->TextureNames) {
     if (StartsWithIgnoringCase(Name, kBackgroundPrefix)) BackgroundNames.push_back(Name);
   }
@@ -258,6 +271,9 @@ void TQorvexMenuManager::BuildPages() {
   if (OptionsMenu->ApplyButton != nullptr) {
     OptionsMenu->ApplyButton->OnClick = [this](TObject* Sender) { CloseOptions(Sender); };
   }
+  if (MainMenu->CreditsButton != nullptr) {
+    MainMenu->CreditsButton->OnClick = [this](TObject* Sender) { ShowCredits(Sender); };
+  }
   auto IntoDialogsRoot = [this](auto& Dialog) {
     Dialog.BuildPage();
     if (Dialog.Form != nullptr) Dialog.Form->SetParent(DialogsRoot.get());
@@ -266,6 +282,10 @@ void TQorvexMenuManager::BuildPages() {
   IntoDialogsRoot(*ProgressDialog);
   IntoDialogsRoot(*ConfirmDialog);
   IntoDialogsRoot(*OpenDialog);
+  Credits->BuildPage();
+  if (Credits->CloseButton != nullptr) {
+    Credits->CloseButton->OnClick = [this](TObject* Sender) { CloseCredits(Sender); };
+  }
   DebugWindow->BuildPage();
   SinglePlayer->BuildPage();
   if (SinglePlayer->CancelButton != nullptr) {
@@ -318,6 +338,7 @@ void TQorvexMenuManager::UpdateLayout() {
   ConfirmDialog->CenterPage(Width, Height);
   OpenDialog->CenterPage(Width, Height);
   SinglePlayer->CenterPage(Width, Height);
+  Credits->CenterPage(Width, Height);
   LogForm->Top = Height - LogForm->Height;
   PictureInfo->Rewrap();
 }
@@ -343,8 +364,14 @@ void TQorvexMenuManager::AddLog(const std::string& Text, const std::string& Colo
   LogBox->AddLine(Line, true);
 }
 
-void TQorvexMenuManager::BeginOverlay(double, double) {
+void TQorvexMenuManager::BeginOverlay(double, double TotalTime) {
   glMatrixMode(GL_MODELVIEW);
+  if (host_.GetRenderMode() == kMenusRenderMode) {
+    glTranslatef(0, 0, kBackgroundDepth);
+    Background->Update(TotalTime);
+    Background->Draw();
+    glLoadIdentity();
+  }
   glPushMatrix();
   glDisable(GL_LIGHTING);
   glDisable(GL_CULL_FACE);
@@ -509,6 +536,10 @@ bool TQorvexMenuManager::DispatchMouseWheel(TViewerMenuRoot Root, TShiftState Sh
 
 void TQorvexMenuManager::MenuEscape() {
   if (ConfirmShowing()) return;
+  if (Credits->Form != nullptr && Credits->Form->Visible) {
+    CloseCredits(nullptr);
+    return;
+  }
   if (SinglePlayer->Form != nullptr && SinglePlayer->Form->Visible) {
     CloseSinglePlayer(nullptr);
     return;
@@ -612,6 +643,18 @@ void TQorvexMenuManager::SelectLanguage(const std::string& Name) {
 
 void TQorvexMenuManager::CloseLogWindow(TObject*) {
   SetLogWindowVisible(false);
+  PlayMenuSound(default_playlists::kDefClose);
+}
+
+void TQorvexMenuManager::ShowCredits(TObject*) {
+  if (Credits->Form != nullptr) Credits->Form->Visible = true;
+  if (MainMenu->Form != nullptr) MainMenu->Form->Enabled = false;
+  PlayMenuSound(default_playlists::kDefOpen);
+}
+
+void TQorvexMenuManager::CloseCredits(TObject*) {
+  if (Credits->Form != nullptr) Credits->Form->Visible = false;
+  if (MainMenu->Form != nullptr) MainMenu->Form->Enabled = true;
   PlayMenuSound(default_playlists::kDefClose);
 }
 

@@ -2,7 +2,8 @@
 // TQorvexMenuManager: the viewer's whole menu system behind the TViewerMenus seam. It owns the
 // three window fonts, the two GUI roots (MenusRoot: every page and the log window; DialogsRoot:
 // the four dialogs, drawn over the pages), the menu skin's texture pool, every page, dialog and
-// overlay (the picture information, the debug window), the spectrum display and the log window. The main window makes it once with the
+// overlay (the picture information, the debug window), the animated background, the spectrum
+// display and the log window. The main window makes it once with the
 // render window's context and calls LoadSkin, BuildPages and SetSkin("skin1") in that order;
 // afterwards it hands it the window's input and lets it draw the menus each frame.
 //
@@ -36,7 +37,9 @@ class TDGL_Framework_Textbox;
 class TEngineHost;
 class TGLWindowFont;
 class TLevel_TexturePoolEntry;
+class TMenuManager_Background;
 class TMenuManager_ConfirmDialog;
+class TMenuManager_Credits;
 class TMenuManager_DebugWindow;
 class TMenuManager_InputDialog;
 class TMenuManager_MainMenu;
@@ -89,8 +92,9 @@ class TQorvexMenuManager : public TViewerMenus {
   // PendingLog, once destruction began it goes to standard error only.
   void AddLog(const std::string& Text, const std::string& ColorName) override;
 
-  // Drawing. BeginOverlay pushes the model-view matrix and sets the 2D state over the render
-  // area; EndOverlay restores culling, texturing, the depth test and the matrix (the frame loop
+  // Drawing. BeginOverlay draws the animated background in render mode 2 (the model-view matrix
+  // is the identity afterwards), then pushes the model-view matrix and sets the 2D state over the
+  // render area; EndOverlay restores culling, texturing, the depth test and the matrix (the frame loop
   // restores the projection). Render draws the menu screen of render modes 2 and 3.
   void BeginOverlay(double DeltaTime, double TotalTime) override;
   void Render(double DeltaTime, double TotalTime);
@@ -127,8 +131,9 @@ class TQorvexMenuManager : public TViewerMenus {
   bool DialogsMouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y) override;
   void MenusMouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y) override;
   void SetCursorPosition(int32_t X, int32_t Y) override;
-  // Escape in the menus: nothing while a confirm dialog or the options window shows, else
-  // "Menu_Def_Warning" and the quit question.
+  // Escape in the menus: nothing while a confirm dialog shows; an open credits or single-player
+  // page is closed; nothing while the options window shows; else "Menu_Def_Warning" and the
+  // quit question.
   void MenuEscape() override;
   // In game: the dialogs root takes events (the in-game menu and the lobby come with their pages).
   void DispatchKeyDown(TViewerMenuRoot Root, uint16_t Key, TShiftState Shift) override;
@@ -170,6 +175,10 @@ class TQorvexMenuManager : public TViewerMenus {
   // advanced options from the engine; the page shown over the disabled main menu.
   void ShowSinglePlayer(TObject* Sender);
   void CloseSinglePlayer(TObject* Sender);
+  // "Credits": the credits form shown, the main-menu form disabled; its Close button (and Escape
+  // in the menus) closes it again.
+  void ShowCredits(TObject* Sender);
+  void CloseCredits(TObject* Sender);
 
   // The main window's host (its close request, the render mode); the running main window and its
   // render window, nil without one. Engine() (the seam's) is nil until SetEngine.
@@ -202,6 +211,9 @@ class TQorvexMenuManager : public TViewerMenus {
   std::unique_ptr<TMenuManager_OpenDialog> OpenDialog;
   std::unique_ptr<TMenuManager_DebugWindow> DebugWindow;
   std::unique_ptr<TMenuManager_SinglePlayer> SinglePlayer;
+  std::unique_ptr<TMenuManager_Credits> Credits;
+  // The drifting background of render mode 2.
+  std::unique_ptr<TMenuManager_Background> Background;
   // Drawn by the frame loop over the game view, with CaptionFont.
   std::unique_ptr<TQorIngame_PictureInfo> PictureInfo;
   // The now-playing display, fed by "PlayList_Game_Music" of both playlist packages.

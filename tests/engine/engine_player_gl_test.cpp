@@ -49,6 +49,8 @@ class FakeHost : public TEngineHost {
     MultiplyPerspective(kFieldOfView, 1, 0.1, 100);
     glMatrixMode(GL_MODELVIEW);
   }
+  double GetFieldOfView() override { return kFieldOfView; }
+  void SetFieldOfView(double) override {}
   void ResetTimer() override {}
   void RenderOneFrame() override {}
   void ProcessMessages() override {}

@@ -58,6 +58,8 @@ class FakeHost : public TEngineHost {
     MultiplyPerspective(kSnapshotFieldOfView, kSnapshotAspect, kSnapshotNear, kSnapshotFar);
     glMatrixMode(GL_MODELVIEW);
   }
+  double GetFieldOfView() override { return kSnapshotFieldOfView; }
+  void SetFieldOfView(double) override { Calls.push_back("SetFieldOfView"); }
   void ResetTimer() override { Calls.push_back("ResetTimer"); }
   void RenderOneFrame() override { Calls.push_back("RenderOneFrame"); }
   void ProcessMessages() override { Calls.push_back("ProcessMessages"); }

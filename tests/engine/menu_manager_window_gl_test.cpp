@@ -22,6 +22,7 @@
 #include "gui/form.h"
 #include "gui/list_view.h"
 #include "gui/main_menu.h"
+#include "gui/menu_background.h"
 #include "gui/menu_confirm_dialog.h"
 #include "gui/menu_manager.h"
 #include "gui/menu_progress_dialog.h"
@@ -162,6 +163,43 @@ TEST_F(MenuManagerWindowTest, ChoosingALanguageNamesItForTheConfiguration) {
           static_cast<Sint32>(Rect.Top + TDGL_Framework_ListView::kHeaderHeight + TDGL_Framework_ListView::kRowStep + 6));
   EXPECT_EQ(Options.Tabs[TMenuManager_OptionsMenu::kVideoTab]->Caption, "Bild");
   EXPECT_EQ(Form.Config().LanguageName, "de.lng");
+}
+
+// The RGBA pixels of a Side x Side square around (X, Y) from the top of a Height-high frame.
+std::vector<uint8_t> SquareAround(int X, int Y, int Height, int Side) {
+  std::vector<uint8_t> Pixels(static_cast<size_t>(Side * Side * 4));
+  glReadPixels(X - Side / 2, Height - 1 - Y - Side / 2, Side, Side, GL_RGBA, GL_UNSIGNED_BYTE, Pixels.data());
+  return Pixels;
+}
+
+TEST_F(MenuManagerWindowTest, TheMenuBackgroundMovesBehindTheMenus) {
+  TMainForm& Form = Start();
+  ASSERT_NE(Manager, nullptr);
+  ASSERT_EQ(Form.RenderMode(), 2);
+  ASSERT_NE(Manager->Background->Texture, 0u);
+  // Right of the main menu and above the log window: no control there.
+  const int X = iViewPortWidth * 3 / 4;
+  const int Y = iViewPortHeight / 4;
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  Manager->RenderMenus(0.01, 1, true);
+  const std::vector<uint8_t> First = SquareAround(X, Y, iViewPortHeight, 16);
+  glClear(GL_COLOR_BUFFER_BIT);
+  Manager->RenderMenus(0.01, 4, true);
+  const std::vector<uint8_t> Later = SquareAround(X, Y, iViewPortHeight, 16);
+  EXPECT_NE(First, Later);
+  const size_t Centre = (8 * 16 + 8) * 4;
+  EXPECT_GT(Later[Centre] + Later[Centre + 1] + Later[Centre + 2], 0);
+}
+
+TEST_F(MenuManagerWindowTest, TheHostsFieldOfViewIsTheRenderWindows) {
+  TMainForm& Form = Start();
+  TEngineHost& Host = Form;
+  Host.SetFieldOfView(72);
+  EXPECT_EQ(Host.GetFieldOfView(), 72);
+  EXPECT_EQ(Form.GLRender().FieldOfView, 72);
+  Form.GLRender().FieldOfView = 50;
+  EXPECT_EQ(Host.GetFieldOfView(), 50);
 }
 
 }  // namespace

@@ -162,6 +162,8 @@ class InputHost : public TViewerInputHost, public TEngineHost {
   int32_t RenderMode() const override { return renderMode; }
   void TakeScreenshot() override { ++screenshots; }
   void SetupProjection(int32_t, int32_t) override {}
+  double GetFieldOfView() override { return window_.FieldOfView; }
+  void SetFieldOfView(double Value) override { window_.FieldOfView = Value; }
   void ResetTimer() override {}
   void RenderOneFrame() override {}
   void ProcessMessages() override {}

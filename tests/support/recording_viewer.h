@@ -1,6 +1,6 @@
 // The viewer as the game layer sees it, for tests: a host and menus that record what they are
-// asked. The host sets up a perspective of FieldOfView degrees over a square context of Side
-// pixels.
+// asked. The host sets up a perspective of its field of view (FieldOfView degrees until set) over
+// a context of Width x Height pixels (square: Side), with the aspect Width / Height.
 #pragma once
 
 #include <cstdint>
@@ -16,15 +16,22 @@ namespace qorvex::test {
 
 class RecordingHost : public TEngineHost {
  public:
-  RecordingHost(int32_t Side, double FieldOfView) : side_(Side), fieldOfView_(FieldOfView) {}
+  RecordingHost(int32_t Side, double FieldOfView) : RecordingHost(Side, Side, FieldOfView) {}
+  RecordingHost(int32_t Width, int32_t Height, double FieldOfView)
+      : width_(Width), height_(Height), fieldOfView_(FieldOfView) {}
 
   void SetupProjection(int32_t, int32_t) override {
     ++projections;
-    glViewport(0, 0, side_, side_);
+    glViewport(0, 0, width_, height_);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    MultiplyPerspective(fieldOfView_, 1, 0.1, 100);
+    MultiplyPerspective(fieldOfView_, static_cast<double>(width_) / height_, 0.1, 100);
     glMatrixMode(GL_MODELVIEW);
+  }
+  double GetFieldOfView() override { return fieldOfView_; }
+  void SetFieldOfView(double Value) override {
+    fieldOfView_ = Value;
+    fieldOfViewSets.push_back(Value);
   }
   void ResetTimer() override { ++timerResets; }
   void RenderOneFrame() override { ++framesRendered; }
@@ -41,10 +48,12 @@ class RecordingHost : public TEngineHost {
   int messageRounds = 0;
   int closeRequests = 0;
   std::vector<int32_t> renderModes;
+  std::vector<double> fieldOfViewSets;
   TPoint cursor{100, 100};
 
  private:
-  int32_t side_;
+  int32_t width_;
+  int32_t height_;
   double fieldOfView_;
 };
 
