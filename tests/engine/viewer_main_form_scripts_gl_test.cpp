@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -134,15 +135,22 @@ struct TIntroKey {
 };
 void PrintTo(const TIntroKey& Key, std::ostream* Out) { *Out << "key " << Key.VirtualKey; }
 
-// Pixels of the render area's rectangle (GL window coordinates) whose red and green add up to
-// more than 100: the menus' captions on the dark form.
-int LitPixels(int X, int Y, int Width, int Height) {
+// The render area's rectangle (GL window coordinates) as RGBA bytes.
+std::vector<uint8_t> ReadPixels(int X, int Y, int Width, int Height) {
   std::vector<uint8_t> Pixels(static_cast<size_t>(Width * Height * 4));
   glReadPixels(X, Y, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, Pixels.data());
-  int Lit = 0;
-  for (size_t Index = 0; Index < Pixels.size(); Index += 4)
-    Lit += Pixels[Index] + Pixels[Index + 1] > 100;
-  return Lit;
+  return Pixels;
+}
+// Pixels whose colour differs by more than 8 in a channel.
+int DifferingPixels(const std::vector<uint8_t>& A, const std::vector<uint8_t>& B) {
+  int Count = 0;
+  for (size_t Index = 0; Index + 3 < std::min(A.size(), B.size()); Index += 4) {
+    bool Differs = false;
+    for (size_t Channel = 0; Channel < 3; ++Channel)
+      Differs |= std::abs(A[Index + Channel] - B[Index + Channel]) > 8;
+    Count += Differs;
+  }
+  return Count;
 }
 
 // Log lines the viewer wrote to standard error ("[hh:nn:ss] Text").
@@ -191,32 +199,38 @@ TEST_P(MainFormIntroKeys, AnEndKeyPressedInTheWindowHandsOverToTheMainMenu) {
   }
   EXPECT_TRUE(test::PushKeyEvent(Window, SDL_KEYUP, Key.ScanCode, Key.KeyCode));
 
-  // The next frame draws the main menu's form; the release opened no dialog.
+  // The next frame draws the main menu's form: a rectangle inside it differs from a frame with
+  // the form hidden. The release opened no dialog.
   EXPECT_NE(Manager, nullptr);
-  int Lit = -1;
+  int Differing = -1;
   if (Manager != nullptr) {
-    const TDGL_Framework_Form& MainForm = *Manager->MainMenu->Form;
+    TDGL_Framework_Form& MainForm = *Manager->MainMenu->Form;
     EXPECT_TRUE(MainForm.Visible);
-    // A rectangle well inside the form, in GL window coordinates (rows from the bottom).
+    // Well inside the form, in GL window coordinates (rows from the bottom).
     const TGuiRect Rect = MainForm.GetAbsoluteRect();
-    const int Height = iViewPortHeight;
     const int X = static_cast<int>(Rect.Left) + 20;
-    const int Y = Height - static_cast<int>(Rect.Bottom) + 10;
+    const int Y = iViewPortHeight - static_cast<int>(Rect.Bottom) + 10;
     const int Width = std::min(165, static_cast<int>(Rect.Right - Rect.Left) - 40);
     const int Rows = std::min(150, static_cast<int>(Rect.Bottom - Rect.Top) - 20);
     EXPECT_GT(Width, 50);
     EXPECT_GT(Rows, 50);
+    std::vector<uint8_t> Probe;
     const auto Drawn = Form.GLRender().OnRender;
     Form.GLRender().OnRender = [&](TOpenGLRenderWindow& Sender, double Total, double Delta) {
       Drawn(Sender, Total, Delta);
-      Lit = LitPixels(X, Y, Width, Rows);
+      Probe = ReadPixels(X, Y, Width, Rows);
     };
     World.Pass();
-    Form.GLRender().OnRender = Drawn;
+    const std::vector<uint8_t> Shown = Probe;
     EXPECT_FALSE(Manager->ConfirmDialog->Form->Visible);
+    MainForm.Visible = false;
+    World.Pass();
+    MainForm.Visible = true;
+    Form.GLRender().OnRender = Drawn;
+    Differing = DifferingPixels(Shown, Probe);
     EXPECT_EQ(Manager->LogBox->Box->Lines.Count(), 0u);
   }
-  EXPECT_GT(Lit, 50);
+  EXPECT_GT(Differing, 200);
   EXPECT_EQ(Form.RenderMode(), 2);
   EXPECT_EQ(ScriptManager->Variables.GetBoolean(Pressed), 0);
   EXPECT_EQ(LoggedLines(testing::internal::GetCapturedStderr()), std::vector<std::string>{});
