@@ -2,8 +2,13 @@
 // menus, frames and message rounds asked for by scripts inside and outside a frame, errors of
 // scripts fired by a frame, the render states scripts set and the top-level objects they get.
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -11,19 +16,29 @@
 #include "core/folders.h"
 #include "core/script_event.h"
 #include "engine/engine_multiplayer_game.h"
+#include "engine/viewer_input.h"
 #include "engine/viewer_main_form.h"
+#include "gui/form.h"
+#include "gui/main_menu.h"
+#include "gui/menu_confirm_dialog.h"
+#include "gui/menu_manager.h"
+#include "gui/text_box.h"
 #include "level/level.h"
 #include "level/level_room.h"
 #include "level/node_walk.h"
+#include "level/root_object.h"
 #include "level/simple_object.h"
 #include "main_form_harness.h"
 #include "platform/main_thread_queue.h"
+#include "platform/opengl_render_window.h"
 #include "platform/processor_info.h"
 #include "script/script_manager.h"
+#include "script/script_tree.h"
 #include "sound/default_playlists.h"
 #include "sound/sound_engine.h"
 #include "support/binding_harness.h"
 #include "support/script_tree_entries.h"
+#include "support/sdl_input_events.h"
 
 namespace qorvex {
 namespace {
@@ -43,10 +58,12 @@ std::string ScriptUnit(const std::string& Name, const std::string& Body) {
          Body + "\r\nend.\r\n";
 }
 
-// The running main window with a frame clock the test steps.
+// The running main window with a frame clock the test steps; the recording menus, or the menu
+// manager with RealMenus.
 class MainFormScripts {
  public:
-  explicit MainFormScripts(const std::vector<std::string>& Parameters) {
+  explicit MainFormScripts(const std::vector<std::string>& Parameters, bool RealMenus = false) {
+    if (RealMenus) InstallMenuManagerFactory();
     Harness.SetParameters(Parameters);
     TMainForm& Form = Harness.Start();
     Ticks = PerformanceCounter();
@@ -58,6 +75,16 @@ class MainFormScripts {
   void Frame(double Seconds = 0.1) {
     Ticks += static_cast<int64_t>(Seconds * static_cast<double>(PerformanceCounterFrequency()));
     Form().RenderOneFrame();
+  }
+  // One pass of the main loop: the window's messages, the main-thread tasks, the freed nodes and
+  // controls, then a frame that lasts Seconds.
+  void Pass(double Seconds = 0.1) {
+    Form().ProcessMessages();
+    if (Form().Input() != nullptr) Form().Input()->UpdateMouseCapture();
+    MainThreadQueue::Process().Drain();
+    FlushFreedNodes();
+    if (Form().Menus() != nullptr) Form().Menus()->FlushFreedControls();
+    Frame(Seconds);
   }
   int64_t Frames() { return Form().GLRender().FrameCount(); }
   // "Test." + Name in the global tree, compiled.
@@ -100,35 +127,119 @@ void PushUserEvent() {
 
 // ---- the intro ----
 
-class MainFormIntroKeys : public testing::TestWithParam<int> {};
+// An end key of the intro as SDL gives it, and the virtual key the input routing makes of it.
+struct TIntroKey {
+  SDL_Scancode ScanCode;
+  SDL_Keycode KeyCode;
+  int VirtualKey;
+};
+void PrintTo(const TIntroKey& Key, std::ostream* Out) { *Out << "key " << Key.VirtualKey; }
 
-TEST_P(MainFormIntroKeys, AnEndKeyHandsOverToTheMenusWithinTwoFrames) {
-  MainFormScripts World({});
+// The render area's rectangle (GL window coordinates) as RGBA bytes.
+std::vector<uint8_t> ReadPixels(int X, int Y, int Width, int Height) {
+  std::vector<uint8_t> Pixels(static_cast<size_t>(Width * Height * 4));
+  glReadPixels(X, Y, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, Pixels.data());
+  return Pixels;
+}
+// Pixels whose colour differs by more than 8 in a channel.
+int DifferingPixels(const std::vector<uint8_t>& A, const std::vector<uint8_t>& B) {
+  int Count = 0;
+  for (size_t Index = 0; Index + 3 < std::min(A.size(), B.size()); Index += 4) {
+    bool Differs = false;
+    for (size_t Channel = 0; Channel < 3; ++Channel)
+      Differs |= std::abs(A[Index + Channel] - B[Index + Channel]) > 8;
+    Count += Differs;
+  }
+  return Count;
+}
+
+// Log lines the viewer wrote to standard error ("[hh:nn:ss] Text").
+std::vector<std::string> LoggedLines(const std::string& Err) {
+  static const std::regex Line(R"(\[\d\d:\d\d:\d\d\] [^\n]*)");
+  std::vector<std::string> Lines;
+  for (auto It = std::sregex_iterator(Err.begin(), Err.end(), Line);
+       It != std::sregex_iterator(); ++It)
+    Lines.push_back(It->str());
+  return Lines;
+}
+
+class MainFormIntroKeys : public testing::TestWithParam<TIntroKey> {};
+
+TEST_P(MainFormIntroKeys, AnEndKeyPressedInTheWindowHandsOverToTheMainMenu) {
+  const TIntroKey Key = GetParam();
+  const std::string Pressed = "Player.ButtonsPressed." + std::to_string(Key.VirtualKey);
+  // Compiler messages and engine errors of the start-up reach the log box and standard error.
+  testing::internal::CaptureStderr();
+  MainFormScripts World({}, true);
   TMainForm& Form = World.Form();
-  ASSERT_EQ(Form.RenderMode(), 1);
+  auto* Manager = dynamic_cast<TQorvexMenuManager*>(Form.Menus());
+  EXPECT_EQ(Form.RenderMode(), 1);
   EXPECT_TRUE(World.Harness.StreamPlays(std::string(playlists::kIntroMusic)));
-  World.Frame();
+  World.Pass();
+  const TQorScript_Tree_Entry* Intro = ScriptManager->FindScript(kIntroScript);
+  EXPECT_NE(Intro, nullptr);
   EXPECT_TRUE(ScriptManager->IsScriptRunning(kIntroScript));
   EngineOptions.dFieldOfView = 70;
 
-  // The key's variable as the input routing sets it on a key down in the intro.
-  ScriptManager->Variables.SetBoolean("Player.ButtonsPressed." + std::to_string(GetParam()), 1);
-  World.Frame();
-  World.Frame();
+  // The key goes down and is held over the next frames, then released.
+  SDL_Window* Window = Form.GLRender().Handle();
+  EXPECT_TRUE(test::PushKeyEvent(Window, SDL_KEYDOWN, Key.ScanCode, Key.KeyCode));
+  World.Pass();
+  World.Pass();
+  EXPECT_EQ(ScriptManager->Variables.GetBoolean(Pressed), 1);
   EXPECT_EQ(Form.RenderMode(), 2);
   EXPECT_FALSE(World.Harness.StreamPlays(std::string(playlists::kIntroMusic)));
   EXPECT_TRUE(World.Harness.StreamPlays(std::string(playlists::kMenuMusic)));
   EXPECT_EQ(Form.Engine()->PostFilterType(), Form.SavedPostFilter);
   EXPECT_DOUBLE_EQ(Form.GLRender().FieldOfView, 70);
   EXPECT_FALSE(ScriptManager->IsScriptRunning(kIntroScript));
-  // The menus draw the next frame; nothing was reported (no engine error, no compiler message).
-  const int MenuFrames = World.Menus().MenuFrames;
-  World.Frame();
-  EXPECT_EQ(World.Menus().MenuFrames, MenuFrames + 1);
-  EXPECT_EQ(World.Menus().LogLines, std::vector<std::string>{});
+  if (Intro != nullptr) {
+    EXPECT_FALSE(Intro->Running);
+    EXPECT_EQ(ScriptManager->Waiting.IndexOfEntry(Intro), -1);
+  }
+  EXPECT_TRUE(test::PushKeyEvent(Window, SDL_KEYUP, Key.ScanCode, Key.KeyCode));
+
+  // The next frame draws the main menu's form: a rectangle inside it differs from a frame with
+  // the form hidden. The release opened no dialog.
+  EXPECT_NE(Manager, nullptr);
+  int Differing = -1;
+  if (Manager != nullptr) {
+    TDGL_Framework_Form& MainForm = *Manager->MainMenu->Form;
+    EXPECT_TRUE(MainForm.Visible);
+    // Well inside the form, in GL window coordinates (rows from the bottom).
+    const TGuiRect Rect = MainForm.GetAbsoluteRect();
+    const int X = static_cast<int>(Rect.Left) + 20;
+    const int Y = iViewPortHeight - static_cast<int>(Rect.Bottom) + 10;
+    const int Width = std::min(165, static_cast<int>(Rect.Right - Rect.Left) - 40);
+    const int Rows = std::min(150, static_cast<int>(Rect.Bottom - Rect.Top) - 20);
+    EXPECT_GT(Width, 50);
+    EXPECT_GT(Rows, 50);
+    std::vector<uint8_t> Probe;
+    const auto Drawn = Form.GLRender().OnRender;
+    Form.GLRender().OnRender = [&](TOpenGLRenderWindow& Sender, double Total, double Delta) {
+      Drawn(Sender, Total, Delta);
+      Probe = ReadPixels(X, Y, Width, Rows);
+    };
+    World.Pass();
+    const std::vector<uint8_t> Shown = Probe;
+    EXPECT_FALSE(Manager->ConfirmDialog->Form->Visible);
+    MainForm.Visible = false;
+    World.Pass();
+    MainForm.Visible = true;
+    Form.GLRender().OnRender = Drawn;
+    Differing = DifferingPixels(Shown, Probe);
+    EXPECT_EQ(Manager->LogBox->Box->Lines.Count(), 0u);
+  }
+  EXPECT_GT(Differing, 200);
+  EXPECT_EQ(Form.RenderMode(), 2);
+  EXPECT_EQ(ScriptManager->Variables.GetBoolean(Pressed), 0);
+  EXPECT_EQ(LoggedLines(testing::internal::GetCapturedStderr()), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(EscapeEnterSpace, MainFormIntroKeys, testing::Values(27, 13, 32));
+INSTANTIATE_TEST_SUITE_P(EscapeEnterSpace, MainFormIntroKeys,
+                         testing::Values(TIntroKey{SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 27},
+                                         TIntroKey{SDL_SCANCODE_RETURN, SDLK_RETURN, 13},
+                                         TIntroKey{SDL_SCANCODE_SPACE, SDLK_SPACE, 32}));
 
 TEST(MainFormIntro, WithoutAKeyItEndsAfterThirtySecondsOfGameTime) {
   MainFormScripts World({});
