@@ -244,7 +244,15 @@ void TQorvexMenuManager::LoadSkin() {
     return;
   }
   SkinPool->Quality = 1.0f;
-  SkinPool->ReloadTextures();
+  SkinPool->Textures.Clear();
+  for (const std::string& Name : SkinPool->TextureNames) {
+    // A picture that does not decode leaves only the controls that use it untextured.
+    try {
+      SkinPool->LoadTexture(Name, true);
+    } catch (const std::exception& Error) {
+      AddLog(Name + ": " + Error.what(), "RED");
+    }
+  }
   const TglBitmap2D* AnimatedBackground = SkinPool->Textures.FindTexture(kAnimatedBackground);
   Background->Init(AnimatedBackground != nullptr ? AnimatedBackground->ID() : 0);
   for (const std::string& Name : SkinPool->TextureNames) {

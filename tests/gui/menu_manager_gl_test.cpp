@@ -158,6 +158,21 @@ TEST_F(MenuManagerTest, CorruptSkinIsReportedLikeAMissingOne) {
   EXPECT_EQ(manager->SkinPool->Textures.FindTexture("skin1"), nullptr);
 }
 
+TEST_F(MenuManagerTest, ASkinTextureThatDoesNotDecodeIsReportedAndTheOthersLoad) {
+  std::vector<test::PackedFile> Files;
+  Files.push_back(test::TextureFile("skin1", "DATA", test::SolidBmp(4, 4, 200, 0, 0)));
+  Files.push_back(test::TextureFile("skin1", "EXTENSION", ".bmp"));
+  Files.push_back(test::TextureFile("skin2", "DATA", "BM not a bitmap"));
+  Files.push_back(test::TextureFile("skin2", "EXTENSION", ".bmp"));
+  std::filesystem::create_directories(folders.Textures());
+  std::ofstream(folders.Textures() / "GUIMenu.qtp", std::ios::binary) << test::BuildPackage(Files);
+  StartMenus();
+  EXPECT_TRUE(manager->SkinPool->IsOpen);
+  EXPECT_NE(manager->SkinPool->Textures.FindTexture("skin1"), nullptr);
+  ASSERT_EQ(LogLines().size(), 1u);
+  EXPECT_NE(LogLines()[0].find("skin2"), std::string::npos) << LogLines()[0];
+}
+
 TEST_F(MenuManagerTest, BackgroundNamesAndChoice) {
   WriteSkin(folders.Textures(), "GUIMenu.qtp",
             {{"Background_A"}, {"skin1"}, {"mybackground"}, {"backgroundB"}, {"BACKGROUNDc"}});
