@@ -424,7 +424,6 @@ TEST_F(EngineUnits, RespawnPutsThePlayerOnTheMarkerOfTheId) {
   EXPECT_EQ(Engine.Actor().Position, (TVec3d{-12, Engine.Actor().Height, 10}));
   EXPECT_EQ(Camera().Position, Engine.Actor().Position);
   EXPECT_EQ(Camera().Angle, Angles);
-  EXPECT_NE(Camera().Angle, (TVec3d{10, 20, 30}));
 
   RunClean("", " E.RespawnToPosition(7);");
   EXPECT_EQ(Engine.Actor().Position, (TVec3d{}));
