@@ -17,7 +17,10 @@
 #include "engine/camera.h"
 #include "engine/engine_actor.h"
 #include "engine/engine_multiplayer_game.h"
+#include "engine/walk_level.h"
 #include "engine/key_assignment.h"
+#include "level/level.h"
+#include "level/position_marker.h"
 #include "platform/processor_info.h"
 #include "scriptbindings/binding_roots.h"
 #include "scriptbindings/engine_binding_units.h"
@@ -401,6 +404,32 @@ TEST_F(EngineUnits, RespawnToAnUnknownIdPutsThePlayerAtTheOrigin) {
   EXPECT_EQ(Camera().Angle, (TVec3d{}));
 }
 
+// On the walk level with start places 0 and 1: id 1 takes its marker, an id no marker has the
+// origin.
+TEST_F(EngineUnits, RespawnPutsThePlayerOnTheMarkerOfTheId) {
+  BuildWalkLevel(Engine.Level());
+  MakePlayerBody(Engine.Actor(), {0, 1.95, 0});
+  const TVec3d Places[] = {{8, 0, 10}, {-12, 0, 10}};
+  for (int32_t Id = 0; Id < 2; ++Id) {
+    auto* Marker = TLevel_RootObject::Create<TLevel_PositionMarker>(*WalkRoom(Engine.Level()).Root);
+    Marker->SetPosition(Places[Id]);
+    Marker->SetMarkerID(Id);
+    Marker->SetDirection({1, 0, 0});
+  }
+  TVec3d Start, Angles;
+  ASSERT_TRUE(Engine.Level().GetStartPosition(1, Start, Engine.Actor().Height, Angles));
+  Camera().SetRotation({10, 20, 30});
+  RunClean("", " E.SetUseServerClient(False);\r\n E.RespawnToPosition(1);");
+  EXPECT_FALSE(Engine.UseServerClient);
+  EXPECT_EQ(Engine.Actor().Position, (TVec3d{-12, Engine.Actor().Height, 10}));
+  EXPECT_EQ(Camera().Position, Engine.Actor().Position);
+  EXPECT_EQ(Camera().Angle, Angles);
+
+  RunClean("", " E.RespawnToPosition(7);");
+  EXPECT_EQ(Engine.Actor().Position, (TVec3d{}));
+  EXPECT_EQ(Camera().Angle, (TVec3d{}));
+}
+
 TEST_F(EngineUnits, TheRenderSizeComesFromTheRootsWhateverSelfIs) {
   for (const int64_t Self : {int64_t{0}, FreedHandle()}) {
     EXPECT_EQ(IntegerOf(Call("TQor_Engine.GetRenderWidth", {Self}).Result), 0);
@@ -477,6 +506,24 @@ TEST_F(EngineUnits, AVetoedMoveReturnsFalseAndKeepsThePosition) {
   }
   EXPECT_EQ(IntegerOf(Call("TQor_Level_Camera.Move", {Self, 1.0f, int64_t{1}}).Result), 0);
   EXPECT_EQ(Camera().Position, (TVec3d{1, 2, 3}));
+}
+
+// The walk level's wall at z = -6: the engine's collision layer stops a camera move into it.
+TEST_F(EngineUnits, ACameraMoveIntoAWallReturnsFalseAndKeepsThePosition) {
+  BuildWalkLevel(Engine.Level());
+  const TVec3d Before{0, 1.95, -5.5};
+  MakePlayerBody(Engine.Actor(), Before);
+  Camera().SetPosition(Before);
+  Camera().SetRotation({});
+  const int64_t Self = CameraHandle();
+  for (const bool Fly : {false, true}) {
+    const TCallOutcome Moved = Call("TQor_Level_Camera.Move", {Self, -0.5f, int64_t{Fly}});
+    EXPECT_EQ(IntegerOf(Moved.Result), 0) << Fly;
+    EXPECT_EQ(Camera().Position, Before) << Fly;
+  }
+  // Away from the wall the same move goes through.
+  EXPECT_EQ(IntegerOf(Call("TQor_Level_Camera.Move", {Self, 0.5f, int64_t{0}}).Result), 1);
+  EXPECT_EQ(Camera().Position, (TVec3d{0, 1.95, -5}));
 }
 
 // SetPosition also resets the smoothed eye: one step later the eye is at the new height.
