@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/engine_options.h"
-#include "core/folders.h"
 #include "core/vector_math.h"
 #include "engine/engine_multiplayer_game.h"
 #include "engine/key_assignment.h"
@@ -25,8 +24,6 @@
 #include "gui/picture_info.h"
 #include "level/plane.h"
 #include "main_form_harness.h"
-#include "platform/main_thread_queue.h"
-#include "platform/processor_info.h"
 #include "support/scoped_values.h"
 #include "support/sdl_input_events.h"
 
@@ -36,7 +33,7 @@ namespace {
 using test::MainFormHarness;
 using viewer::TMainForm;
 
-constexpr int kFramesPerSecond = 60;
+constexpr int kFramesPerSecond = MainFormHarness::kFramesPerSecond;
 constexpr double kDistance = 2;
 
 // A rectangle of the render area in GL's window coordinates (origin bottom-left), RGBA.
@@ -81,19 +78,15 @@ class PictureInfoInTheViewer : public testing::Test {
     EngineOptions.bShowDebugInfo = false;
     EngineOptions.bShowPlayListStatus = false;
     KeyStates.fill(0);
-    Form.GLRender().SetPerformanceCounter([this] { return ticks_; });
+    harness_.UseFrameClock();
     // The frame's pixels, read before the swap.
     auto Render = Form.GLRender().OnRender;
     Form.GLRender().OnRender = [this, Render](TOpenGLRenderWindow& Sender, double Total, double Delta) {
       Render(Sender, Total, Delta);
       glReadPixels(area_.X, area_.Y, area_.Width, area_.Height, GL_RGBA, GL_UNSIGNED_BYTE, area_.Data.data());
     };
+    ASSERT_TRUE(harness_.LoadDemoMap());
     TQorvexEngine_MultiPlayerGame& Engine = engine();
-    Engine.UseServerClient = false;
-    Engine.GalleryFileName = "DemoGallery.qtp";
-    Engine.LoadMap(MapsFolder + "DemoMap.qMp");
-    ASSERT_TRUE(Engine.LevelIsLoaded);
-    ASSERT_EQ(Form.RenderMode(), 4);
     ASSERT_FALSE(Engine.PicturePlaces.empty());
     Place = Engine.PicturePlaces[0].Get();
     ASSERT_NE(Place, nullptr);
@@ -104,17 +97,7 @@ class PictureInfoInTheViewer : public testing::Test {
   TQorvexEngine_MultiPlayerGame& engine() { return *form().Engine(); }
   SDL_Window* window() { return form().GLRender().Handle(); }
 
-  // Passes of the message loop, each with one frame of 1/60 s.
-  void Frames(int Count) {
-    for (int i = 0; i < Count; ++i) {
-      form().ProcessMessages();
-      form().Input()->UpdateMouseCapture();
-      MainThreadQueue::Process().Drain();
-      FlushFreedNodes();
-      ticks_ += PerformanceCounterFrequency() / kFramesPerSecond;
-      form().RenderOneFrame();
-    }
-  }
+  void Frames(int Count) { harness_.Frames(Count); }
   // The pixels of the rectangle (X, Y, Width, Height) of the next frame.
   TPixels Frame(int X, int Y, int Width, int Height) {
     area_ = {X, Y, Width, Height, std::vector<uint8_t>(static_cast<size_t>(Width) * static_cast<size_t>(Height) * 4)};
@@ -144,7 +127,6 @@ class PictureInfoInTheViewer : public testing::Test {
 
   MainFormHarness harness_;
   test::ScopedValues saved_;
-  int64_t ticks_ = 1000;
   TPixels area_;
   TQorvexMenuManager* Manager = nullptr;
   TLevel_Plane* Place = nullptr;
