@@ -131,7 +131,8 @@ void TQorIngame_PictureInfo::SetText(std::string_view Text) {
 }
 
 void TQorIngame_PictureInfo::Rewrap() {
-  if (Font == nullptr) return;
+  // Before the first text there is nothing to show, not even the no-comment text.
+  if (Font == nullptr || Text_.empty()) return;
   const TGLWindowFont& Measured = *Font;
   TPictureTextLayout Layout =
       LayoutPictureText(Text_, iViewPortWidth, [&Measured](std::string_view S) { return Measured.GetTextWidth(S); });

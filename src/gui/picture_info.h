@@ -42,7 +42,8 @@ class TQorIngame_PictureInfo : public TObject {
   // current lines out. Either way a new fade starts at the next Render.
   void SetText(std::string_view Text);
   // Wraps the last non-empty description again for the current render width; nothing without a
-  // font. The menu manager calls it after every size change of the render area.
+  // font or before the first description. The menu manager calls it after every size change of
+  // the render area.
   void Rewrap();
   // With a font: the fade, then the panel and the text when there is something to show.
   void Render(double DeltaTime, double TotalTime);

@@ -11,7 +11,12 @@
 #include "core/folders.h"
 #include "core/param_strings.h"
 #include "core/random_generator.h"
+#include "engine/engine_multiplayer_game.h"
+#include "engine/viewer_input.h"
+#include "level/root_object.h"
 #include "platform/disk_path.h"
+#include "platform/main_thread_queue.h"
+#include "platform/processor_info.h"
 #include "scriptbindings/script_bindings.h"
 #include "sound/playlist_manager.h"
 #include "sound/sound_engine.h"
@@ -136,6 +141,29 @@ viewer::TMainForm& MainFormHarness::Create() {
 viewer::TMainForm& MainFormHarness::Start() {
   Create().FormShow();
   return *form_;
+}
+
+void MainFormHarness::UseFrameClock() {
+  form_->GLRender().SetPerformanceCounter([this] { return ticks_; });
+}
+
+void MainFormHarness::Frames(int Count) {
+  for (int i = 0; i < Count; ++i) {
+    form_->ProcessMessages();
+    form_->Input()->UpdateMouseCapture();
+    MainThreadQueue::Process().Drain();
+    FlushFreedNodes();
+    ticks_ += PerformanceCounterFrequency() / kFramesPerSecond;
+    form_->RenderOneFrame();
+  }
+}
+
+bool MainFormHarness::LoadDemoMap() {
+  TQorvexEngine_MultiPlayerGame& Engine = *form_->Engine();
+  Engine.UseServerClient = false;
+  Engine.GalleryFileName = "DemoGallery.qtp";
+  Engine.LoadMap(MapsFolder + "DemoMap.qMp");
+  return Engine.LevelIsLoaded && form_->RenderMode() == 4;
 }
 
 std::filesystem::path MainFormHarness::ConfigFile(const std::string& Name) const {

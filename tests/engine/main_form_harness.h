@@ -4,6 +4,7 @@
 // build's content, and recording menus made through the menus factory.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -91,6 +92,14 @@ class MainFormHarness {
   viewer::TMainForm& Create();
   viewer::TMainForm& Start();
   void Destroy() { form_.reset(); }
+  // From now on the render window's clock is the harness's, which Frames advances.
+  void UseFrameClock();
+  static constexpr int kFramesPerSecond = 60;
+  // Passes of the message loop, each with one frame of 1 / kFramesPerSecond s of that clock.
+  void Frames(int Count);
+  // The demo map alone with the demo gallery, as the single-player page starts it; whether it
+  // loaded and the window renders the game (mode 4).
+  bool LoadDemoMap();
 
   viewer::TMainForm& Form() { return *form_; }
   // The recording menus the form made; nil before the start-up made them.
@@ -118,6 +127,7 @@ class MainFormHarness {
   bool soundWasAvailable_ = false;
   RecordingMainMenus* menus_ = nullptr;
   std::unique_ptr<viewer::TMainForm> form_;
+  int64_t ticks_ = 1000;
 };
 
 }  // namespace qorvex::test

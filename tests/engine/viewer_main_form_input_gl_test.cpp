@@ -27,9 +27,7 @@
 #include "level/simple_object.h"
 #include "main_form_harness.h"
 #include "platform/disk_path.h"
-#include "platform/main_thread_queue.h"
 #include "platform/picture_reader.h"
-#include "platform/processor_info.h"
 #include "support/scoped_values.h"
 #include "support/sdl_input_events.h"
 #include "support/temp_dir.h"
@@ -57,13 +55,9 @@ class MainFormVisit : public testing::Test {
     saved_.Save(EngineOptions.iNumberOfBots, KeyStates);
     EngineOptions.iNumberOfBots = 0;
     KeyStates.fill(0);
-    Form.GLRender().SetPerformanceCounter([this] { return ticks_; });
+    harness_.UseFrameClock();
+    ASSERT_TRUE(harness_.LoadDemoMap());
     TQorvexEngine_MultiPlayerGame& Engine = engine();
-    Engine.UseServerClient = false;
-    Engine.GalleryFileName = "DemoGallery.qtp";
-    Engine.LoadMap(MapsFolder + "DemoMap.qMp");
-    ASSERT_TRUE(Engine.LevelIsLoaded);
-    ASSERT_EQ(Form.RenderMode(), 4);
     Engine.RespawnToPosition(0);
     ASSERT_TRUE(test::PushWindowEvent(window(), SDL_WINDOWEVENT_FOCUS_GAINED));
     Frames(1);
@@ -76,17 +70,7 @@ class MainFormVisit : public testing::Test {
   TEngine_Actor& actor() { return engine().PlayerActor(); }
   SDL_Window* window() { return form().GLRender().Handle(); }
 
-  // Passes of the message loop, each with one frame of 1/60 s.
-  void Frames(int Count) {
-    for (int i = 0; i < Count; ++i) {
-      form().ProcessMessages();
-      form().Input()->UpdateMouseCapture();
-      MainThreadQueue::Process().Drain();
-      FlushFreedNodes();
-      ticks_ += PerformanceCounterFrequency() / 60;
-      form().RenderOneFrame();
-    }
-  }
+  void Frames(int Count) { harness_.Frames(Count); }
   void Key(Uint32 Type, SDL_Scancode ScanCode, SDL_Keycode KeyCode) {
     ASSERT_TRUE(test::PushKeyEvent(window(), Type, ScanCode, KeyCode));
   }
@@ -115,7 +99,6 @@ class MainFormVisit : public testing::Test {
 
   MainFormHarness harness_;
   test::ScopedValues saved_;
-  int64_t ticks_ = 1000;
 };
 
 TEST_F(MainFormVisit, KeysAndTheMouseWalkThePlayerUntilTheWallStopsIt) {

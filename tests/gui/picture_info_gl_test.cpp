@@ -123,6 +123,15 @@ TEST_F(PictureInfoGlTest, TheNoCommentTextStaysBlueAfterARewrap) {
   EXPECT_TRUE(RowsHold(kBlue, kSide - 35, kSide - 24));
 }
 
+TEST_F(PictureInfoGlTest, ARewrapBeforeAnyTextLeavesNothingToDraw) {
+  iViewPortWidth = 1000;
+  info.Rewrap();
+  EXPECT_TRUE(info.Lines.empty());
+  EXPECT_FLOAT_EQ(info.PanelWidth, 0);
+  info.Render(0.016, 10);
+  EXPECT_TRUE(FrameIsClear());
+}
+
 TEST_F(PictureInfoGlTest, ARewrapWhileFadingOutKeepsTheLines) {
   iViewPortWidth = 1000;
   info.SetText("Fading words");
