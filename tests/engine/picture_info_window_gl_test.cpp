@@ -125,6 +125,20 @@ class PictureInfoInTheViewer : public testing::Test {
                                FacingAngles(Facing ? Vec3dScale(Flat, -1) : Flat), true);
   }
 
+  // The gallery's pictures are drawn at random and each place shrinks to its picture's shape, so
+  // the view at eye height may pass a low picture by: the places are faced in turn until one is
+  // picked, which becomes Place.
+  bool FaceAPickedPicture() {
+    for (const TNodeRef<TLevel_Plane>& Candidate : engine().PicturePlaces) {
+      if (!Candidate) continue;
+      Place = Candidate.Get();
+      StandBeforeThePicture(true);
+      Frames(kFramesPerSecond / 2);
+      if (engine().PickedPicture.Get() == Place) return true;
+    }
+    return false;
+  }
+
   MainFormHarness harness_;
   test::ScopedValues saved_;
   TPixels area_;
@@ -142,7 +156,7 @@ TEST_F(PictureInfoInTheViewer, TheCommentFadesInWhileThePictureIsLookedAtAndOutW
   EXPECT_EQ(ChangedPixels(Corner(), CornerWithoutComment()), 0);
 
   // Facing the picture, after one second the panel and the comment's text.
-  StandBeforeThePicture(true);
+  ASSERT_TRUE(FaceAPickedPicture());
   Frames(kFramesPerSecond);
   ASSERT_EQ(engine().PickedPicture.Get(), Place);
   const TPixels Shown = Corner();
