@@ -3,7 +3,9 @@
 // Thread tests link no helpers: the script runs in a script manager set up here.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,20 @@ class PathNodeScriptThreads : public testing::Test {
     FlushFreedNodes();
   }
 
+  // OpenAL's null driver: a system backend's own threads are not instrumented and race in its
+  // library. Set before the engine's sound engine first asks for the library, kept until after.
+  struct NullSoundDriver {
+    NullSoundDriver() {
+      if (const char* Value = std::getenv(kName)) Saved = Value;
+      setenv(kName, "null", 1);
+    }
+    ~NullSoundDriver() {
+      if (Saved) setenv(kName, Saved->c_str(), 1);
+      else unsetenv(kName);
+    }
+    static constexpr char kName[] = "ALSOFT_DRIVERS";
+    std::optional<std::string> Saved;
+  } NullSound;
   TQorvexEngine_Base Engine;
   TEngineRoots Roots{Engine};
   TQorScript_ScriptManager Manager;
