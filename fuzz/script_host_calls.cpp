@@ -1,0 +1,18 @@
+// Calls routines of every registered binding unit with decoded arguments against the loaded demo
+// level and the viewer's menus (support/host_call_input.h, support/gl_host_call_world.h): a
+// run-time error of a routine is an expected outcome; a crash, a sanitizer report, an
+// allocation failure or any other exception is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "support/gl_host_call_world.h"
+
+// Mesa's EGL driver leaks a little; the project's own leaks are caught by the ASan test runs.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::unique_ptr<qorvex::test::HostCallWorld> World = std::make_unique<qorvex::test::HostCallWorld>();
+  World->Run(data, size);
+  return 0;
+}
