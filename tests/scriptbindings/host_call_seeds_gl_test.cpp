@@ -32,6 +32,8 @@ class HostCallReplay : public testing::Test {
 HostCallWorld* HostCallReplay::World = nullptr;
 
 TEST_F(HostCallReplay, EveryRowIsCalledAndNoSeedFails) {
+  World->Run(std::string());
+  EXPECT_TRUE(World->LevelLoaded());
   for (const std::string& Seed : HostCallSeeds()) World->Run(Seed);
   std::vector<std::string> Missed;
   for (const TScriptBindingRow* Row : HostCallRows()) {

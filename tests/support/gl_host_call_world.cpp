@@ -348,6 +348,8 @@ HostCallWorld::HostCallWorld() : State_(std::make_unique<TState>()) {}
 
 HostCallWorld::~HostCallWorld() = default;
 
+bool HostCallWorld::LevelLoaded() const { return State_->Engine->LevelIsLoaded; }
+
 void HostCallWorld::Run(const uint8_t* Data, size_t Size) {
   TState& State = *State_;
   State.Reset();

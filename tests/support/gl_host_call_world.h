@@ -38,6 +38,9 @@ class HostCallWorld {
   void Run(const uint8_t* Data, size_t Size);
   void Run(const std::string& Input) { Run(reinterpret_cast<const uint8_t*>(Input.data()), Input.size()); }
 
+  // Whether the demo map is loaded (as each run starts it).
+  bool LevelLoaded() const;
+
   // Over every run so far: the calls of each row and the run-time errors.
   std::unordered_map<const TScriptBindingRow*, int> CallsPerRow;
   int RunTimeErrors = 0;
