@@ -197,6 +197,10 @@ HostCallWorld::TState::TState() {
   UseApplicationFolder = false;
   InitFolders(ProgramFolderOfBuild());
   EngineOptions.iNumberOfBots = 0;
+  // Textures at full quality: loaded without resampling.
+  EngineOptions.sLightTextureScale = 1;
+  EngineOptions.sTextureTextureScale = 1;
+  EngineOptions.sPicTextureScale = 1;
   RegisterScriptBindings();
   SetEngineErrorEntry([](TObject*, int32_t, const std::string&, const std::string&) {});
 
