@@ -79,12 +79,10 @@ class FakeHost : public TEngineHost {
 
   // One frame as the render window's Render and the main window's frame make it.
   void Frame() {
-    struct TInFrame {
-      bool& Flag;
-      const bool Outer;
-      explicit TInFrame(bool& Value) : Flag(Value), Outer(Value) { Flag = true; }
-      ~TInFrame() { Flag = Outer; }
-    } Rendering(InFrame);
+    // A frame inside a frame leaves the outer one in progress.
+    ScopedValues Rendering;
+    Rendering.Save(InFrame);
+    InFrame = true;
     TGLFrameScope Scope;
     TotalTime += kFrameTime;
     dADeltaTime = kFrameTime;
