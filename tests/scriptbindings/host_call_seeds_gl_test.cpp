@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "gui/button.h"
+#include "gui/list_view.h"
+#include "gui/menu_manager.h"
+#include "gui/scroll_box.h"
+#include "gui/text_box.h"
 #include "support/gl_host_call_world.h"
 #include "support/host_call_input.h"
 
@@ -40,6 +45,29 @@ TEST_F(HostCallReplay, EveryRowIsCalledAndNoSeedFails) {
     if (World->CallsPerRow[Row] == 0) Missed.push_back(Row->Name);
   }
   EXPECT_EQ(Missed, std::vector<std::string>{});
+}
+
+// The decoder picks the handles the seed names: each control lands under the one before.
+TEST_F(HostCallReplay, MenuBuildingSeedBuildsUnderTheOptionsPage) {
+  const int Errors = World->RunTimeErrors;
+  World->Run(MenuBuildingSeed());
+  EXPECT_EQ(World->RunTimeErrors, Errors);
+  const TDGL_Framework_GUIComponentList& Made = World->Menus().MenusRoot->Children;
+  ASSERT_GE(Made.Count(), 5);
+  auto* Button = dynamic_cast<TDGL_Framework_Button*>(Made.GetItem(Made.Count() - 1));
+  ASSERT_NE(Button, nullptr);
+  EXPECT_EQ(Button->EventClick, "GeneralLevelScripts.Level_AfterLoaded");
+  auto* Memo = dynamic_cast<TDGL_Framework_Textbox*>(Made.GetItem(Made.Count() - 2));
+  ASSERT_NE(Memo, nullptr);
+  EXPECT_GT(Memo->Box->Lines.Count(), 0u);
+  auto* Label = dynamic_cast<TDGL_Framework_Label*>(Made.GetItem(Made.Count() - 3));
+  ASSERT_NE(Label, nullptr);
+  EXPECT_EQ(Label->Caption, "Hello");
+  auto* List = dynamic_cast<TDGL_Framework_ListView*>(Made.GetItem(Made.Count() - 4));
+  ASSERT_NE(List, nullptr);
+  EXPECT_EQ(List->ItemIndex, 70000);
+  ASSERT_EQ(List->GetItemCount(), 1);
+  EXPECT_EQ(List->GetItem(0)->SubItems.GetText(0), "sub");
 }
 
 TEST_F(HostCallReplay, KeptRegressionsReplay) {

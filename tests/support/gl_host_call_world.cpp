@@ -352,6 +352,8 @@ HostCallWorld::~HostCallWorld() = default;
 
 bool HostCallWorld::LevelLoaded() const { return State_->Engine->LevelIsLoaded; }
 
+TQorvexMenuManager& HostCallWorld::Menus() const { return *State_->Menus->Manager(); }
+
 void HostCallWorld::Run(const uint8_t* Data, size_t Size) {
   TState& State = *State_;
   State.Reset();
@@ -362,14 +364,14 @@ void HostCallWorld::Run(const uint8_t* Data, size_t Size) {
     const TScriptRowSignature& Signature = *Row.Signature;
     const uint8_t Variation = Input.Byte();
     const auto OtherKind = [&Input] { return static_cast<TScriptKind>(1 + Input.Byte() % 6); };
-    std::vector<std::pair<TScriptKind, TScriptClassRef>> Cells;
-    if (Signature.IsMethod) Cells.emplace_back(TScriptKind::Object, Signature.SelfClass);
-    for (const TScriptParamShape& Param : Signature.Params) Cells.emplace_back(Param.Kind, Param.Class);
+    std::vector<TScriptParamShape> Cells;
+    if (Signature.IsMethod) Cells.push_back({TScriptKind::Object, false, Signature.SelfClass});
+    Cells.insert(Cells.end(), Signature.Params.begin(), Signature.Params.end());
     TScriptKind ResultKind = Signature.Result.Kind;
     if (Variation == kCellOfOtherKind) {
       const uint8_t Cell = Input.Byte();
       const TScriptKind Kind = OtherKind();
-      if (!Cells.empty()) Cells[Cell % Cells.size()] = {Kind, nullptr};
+      if (!Cells.empty()) Cells[Cell % Cells.size()] = {Kind, false, nullptr};
     } else if (Variation == kMissingLastCell && !Cells.empty()) {
       Cells.pop_back();
     } else if (Variation == kResultOfOtherKind) {
@@ -378,14 +380,18 @@ void HostCallWorld::Run(const uint8_t* Data, size_t Size) {
       ResultKind = TScriptKind::None;
     }
     std::vector<TQorScript_ValueRef> Args;
-    for (const auto& [Kind, Class] : Cells) Args.push_back(MakeCell(CellCode(Kind), State.Pick(Input, Kind, Class)));
+    for (const TScriptParamShape& Cell : Cells) {
+      Args.push_back(MakeCell(CellCode(Cell.Kind), State.Pick(Input, Cell.Kind, Cell.Class)));
+    }
     TQorScript_ValueRef Result;
     if (ResultKind != TScriptKind::None) Result = MakeCell(CellCode(ResultKind), int64_t{0});
     ++CallsPerRow[&Row];
     try {
       const TCallOutcome Outcome = CallRowWith(Row, Args, Result);
       if (Outcome.Error) ++RunTimeErrors;
-      for (const TQorScript_ValueRef& Arg : Outcome.Args) State.SeeCell(Arg);
+      for (size_t Index = 0; Index < Cells.size(); ++Index) {
+        if (Cells[Index].IsVar) State.SeeCell(Outcome.Args[Index]);
+      }
       State.SeeCell(Outcome.Result);
     } catch (const std::bad_alloc&) {
       throw;

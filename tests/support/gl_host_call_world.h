@@ -22,6 +22,10 @@
 
 #include "scriptbindings/binding_rows.h"
 
+namespace qorvex {
+class TQorvexMenuManager;
+}
+
 namespace qorvex::test {
 
 class HostCallWorld {
@@ -40,6 +44,8 @@ class HostCallWorld {
 
   // Whether the demo map is loaded (as each run starts it).
   bool LevelLoaded() const;
+  // The menu manager; what the last run made under its pages stays until the next run.
+  TQorvexMenuManager& Menus() const;
 
   // Over every run so far: the calls of each row and the run-time errors.
   std::unordered_map<const TScriptBindingRow*, int> CallsPerRow;

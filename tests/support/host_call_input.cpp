@@ -78,9 +78,8 @@ const TScriptBindingRow& RowOf(const std::string& Name) {
   throw std::invalid_argument("no binding row " + Name);
 }
 
-// A script builds a list view under the options page's root, fills it and draws it with an
-// item index beyond its items; then a label, a memo given a long line, and a button whose
-// click script is a path of the demo map.
+}  // namespace
+
 std::string MenuBuildingSeed() {
   HostCallWriter Seed;
   Seed.Call(RowOf("Qor_GUI_Menu_GetOptionsMenu"));
@@ -102,8 +101,6 @@ std::string MenuBuildingSeed() {
   Seed.Call(RowOf("TQor_GUI_Object.Event_SetClick"), "GeneralLevelScripts.Level_AfterLoaded");
   return Seed.Bytes();
 }
-
-}  // namespace
 
 std::vector<std::string> HostCallSeeds() {
   std::vector<std::string> Seeds;

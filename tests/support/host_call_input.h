@@ -12,7 +12,8 @@
 //         a length byte and that many raw bytes;
 //       pointer: four raw bytes;
 //       object: a byte; kNilObject, kStaleObject, kRawObject (four raw bytes follow), else the
-//         (byte - kSeenObject)th handle seen so far counted from the newest, among those of the
+//         (byte - kSeenObject)th handle seen so far (in results and var parameters, and those of
+//         the parameterless free routines that return objects) counted from the newest, among those of the
 //         cell's class when any.
 // Past the end every byte reads 0.
 #pragma once
@@ -70,6 +71,12 @@ class HostCallWriter {
   std::string Bytes_;
   int Calls_ = 0;
 };
+
+// A script's menu under the options page's root: a list view (one column, one item with a
+// sub-item "sub", item index 70000), a label "Hello", a memo given 255 "w" and a button whose click
+// script is "GeneralLevelScripts.Level_AfterLoaded", made in that order (the handles picked as
+// the seed names them: results and var parameters are the handles seen).
+std::string MenuBuildingSeed();
 
 // The seeds: every row of every unit called at least once (each unit's rows in inputs of at
 // most kMaxHostCalls calls), and the hand-written ones that build on the menus.
