@@ -335,7 +335,9 @@ TCallValue HostCallWorld::TState::Pick(fuzz::TFuzzInput& Input, TScriptKind Kind
       std::vector<uint32_t> Fitting;
       for (auto Handle = Seen.rbegin(); Handle != Seen.rend(); ++Handle) {
         const TScriptObject* Object = ResolveAnyScriptObject(*Handle);
-        if (Object != nullptr && Class != nullptr && Object->ScriptClass().InheritsFrom(Class())) Fitting.push_back(*Handle);
+        if (Object != nullptr && Class != nullptr && Object->ScriptClass().InheritsFrom(Class())) {
+          Fitting.push_back(*Handle);
+        }
       }
       if (Fitting.empty()) Fitting.assign(Seen.rbegin(), Seen.rend());
       if (Fitting.empty()) return int64_t{0};

@@ -12,9 +12,9 @@
 //         a length byte and that many raw bytes;
 //       pointer: four raw bytes;
 //       object: a byte; kNilObject, kStaleObject, kRawObject (four raw bytes follow), else the
-//         (byte - kSeenObject)th handle seen so far (in results and var parameters, and those of
-//         the parameterless free routines that return objects) counted from the newest, among those of the
-//         cell's class when any.
+//         (byte - kSeenObject)th handle seen so far, counted from the newest, among those of the
+//         cell's class when any. Seen are the handles in results and var parameters, and those
+//         of the parameterless free routines that return objects, called as each input starts.
 // Past the end every byte reads 0.
 #pragma once
 
