@@ -177,6 +177,7 @@ struct HostCallWorld::TState {
   std::unique_ptr<TQorvexEngine_MultiPlayerGame> Engine;
   std::unique_ptr<WorldRoots> Roots;
   std::vector<std::string> Words;
+  bool PathsAdded = false;
   std::vector<uint32_t> Seen;
   uint32_t Stale = 0;
   size_t MadeBaseline = 0;
@@ -271,8 +272,9 @@ void HostCallWorld::TState::Reset() {
   Host.FrameBudget = kMaxFrames - 2;
   ScriptManager->Variables.Clear();
   ScriptManager->Waiting.Clear();
-  if (Words.size() < 64 && ScriptManager->LevelScripts != nullptr) {
+  if (!PathsAdded && ScriptManager->LevelScripts != nullptr) {
     // The script paths of the global tree and the map, once.
+    PathsAdded = true;
     const auto AddPaths = [this](const TQorScript_Tree_Entry& Top, auto& Self, const std::string& Prefix) -> void {
       for (int32_t Index = 0; Index < Top.Children.Count(); ++Index) {
         const TQorScript_Tree_Entry& Entry = *Top.Children.Get(Index);
