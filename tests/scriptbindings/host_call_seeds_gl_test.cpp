@@ -70,6 +70,14 @@ TEST_F(HostCallReplay, MenuBuildingSeedBuildsUnderTheOptionsPage) {
   EXPECT_EQ(List->GetItem(0)->SubItems.GetText(0), "sub");
 }
 
+// Each input starts from the same state: what the last one made under the pages is gone.
+TEST_F(HostCallReplay, AnInputRunTwiceLeavesTheSameMenus) {
+  World->Run(MenuBuildingSeed());
+  const int Controls = World->Menus().MenusRoot->Children.Count();
+  World->Run(MenuBuildingSeed());
+  EXPECT_EQ(World->Menus().MenusRoot->Children.Count(), Controls);
+}
+
 TEST_F(HostCallReplay, KeptRegressionsReplay) {
   ASSERT_TRUE(std::filesystem::is_directory(kRegressions)) << kRegressions;
   for (const auto& Entry : std::filesystem::directory_iterator(kRegressions)) {

@@ -6,6 +6,7 @@
 #include <bit>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <utility>
 
 // Before param_strings.h, whose global ParamStrings this header's enumerator would shadow.
@@ -180,7 +181,8 @@ struct HostCallWorld::TState {
   bool PathsAdded = false;
   std::vector<uint32_t> Seen;
   uint32_t Stale = 0;
-  size_t MadeBaseline = 0;
+  // The script-made objects that live with the level loaded and nothing made by an input.
+  std::optional<size_t> MadeBaseline;
 };
 
 HostCallWorld::TState::TState() {
@@ -259,7 +261,7 @@ void HostCallWorld::TState::Reset() {
   ScriptOwnedObjects().ReleaseUnowned();
   Flush();
   // Controls that scripts made under the pages are gone with the menus only.
-  if (MadeBaseline != 0 && ScriptMadeObjectCount() > MadeBaseline) {
+  if (MadeBaseline && ScriptMadeObjectCount() > *MadeBaseline) {
     Menus->Manager()->SetEngine(nullptr);
     Engine->SetMenus(nullptr);
     Menus->Build();
