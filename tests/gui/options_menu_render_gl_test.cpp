@@ -35,6 +35,12 @@ class OptionsRenderTest : public test::OptionsPageTest {
     for (int32_t Row = 0; Row < List.GetItemCount(); ++Row) Rows.push_back(List.GetItem(Row)->Caption);
     return Rows;
   }
+  // The context's capabilities with that maximum anisotropy.
+  static TextureCapabilities MaxAnisotropy(float Maximum) {
+    TextureCapabilities Capabilities = CurrentTextureCapabilities();
+    Capabilities.maxAnisotropy = Maximum;
+    return Capabilities;
+  }
 };
 
 TEST_F(OptionsRenderTest, LayoutAsBuilt) {
@@ -126,8 +132,7 @@ TEST_P(RenderBoxTest, AClickStoresTheSettingPlaysAndLogs) {
   // The others are untouched.
   EXPECT_EQ(O.bCompressedTextures != Before.bCompressedTextures, GetParam().box == TRender::kCompressBox);
   EXPECT_EQ(O.bRenderGras != Before.bRenderGras, GetParam().box == TRender::kRenderGrasBox);
-  std::vector<std::string> Lines = LogLines();
-  Lines.erase(Lines.begin(), Lines.begin() + static_cast<std::ptrdiff_t>(LinesBefore));
+  const std::vector<std::string> Lines = LogLinesAfter(LinesBefore);
   if (GetParam().line != nullptr) {
     EXPECT_EQ(Lines, std::vector<std::string>{PlainLogLine(GetParam().line)});
   } else {
@@ -162,8 +167,7 @@ TEST_F(OptionsRenderTest, WithoutShaderSupportTheBoxIsDisabledAndAClickIsRefused
   EXPECT_EQ(EngineOptions.iUseShaders, -1);
   EXPECT_TRUE(Plays(default_playlists::kDefError));
   EXPECT_FALSE(Plays(default_playlists::kBtnClick));
-  ASSERT_EQ(LogLines().size(), LinesBefore + 1);
-  EXPECT_EQ(LogLines().back(), PlainLogLine("Shaders are not supported"));
+  EXPECT_EQ(LogLinesAfter(LinesBefore), std::vector<std::string>{PlainLogLine("Shaders are not supported")});
 }
 
 TEST_F(OptionsRenderTest, RefreshShowsTheSwitches) {
@@ -246,9 +250,7 @@ struct AnisotropyCase {
 class AnisotropicRowsTest : public OptionsRenderTest, public testing::WithParamInterface<AnisotropyCase> {};
 
 TEST_P(AnisotropicRowsTest, RowsDoubleUpToTheMaximum) {
-  TextureCapabilities Capabilities = CurrentTextureCapabilities();
-  Capabilities.maxAnisotropy = GetParam().maximum;
-  test::ScopedCapabilities Override(Capabilities);
+  test::ScopedCapabilities Override(MaxAnisotropy(GetParam().maximum));
   StartMenus();
   EXPECT_EQ(Captions(*render().AnisotropicList), GetParam().rows);
 }
@@ -268,25 +270,19 @@ INSTANTIATE_TEST_SUITE_P(Maxima, AnisotropicRowsTest,
                                          AnisotropyCase{std::numeric_limits<float>::infinity(), DoublingRows(30)}));
 
 TEST_F(OptionsRenderTest, ChoosingARowStoresItsFactorAndLogs) {
-  TextureCapabilities Capabilities = CurrentTextureCapabilities();
-  Capabilities.maxAnisotropy = 16;
-  test::ScopedCapabilities Override(Capabilities);
+  test::ScopedCapabilities Override(MaxAnisotropy(16));
   ShowRender();
   const size_t LinesBefore = LogLines().size();
   ClickRow(*render().AnisotropicList, 3);
   EXPECT_EQ(EngineOptions.iAnisotropicFilter, 8);
   ClickRow(*render().AnisotropicList, 0);
   EXPECT_EQ(EngineOptions.iAnisotropicFilter, 0);
-  std::vector<std::string> Lines = LogLines();
-  Lines.erase(Lines.begin(), Lines.begin() + static_cast<std::ptrdiff_t>(LinesBefore));
-  EXPECT_EQ(Lines, (std::vector<std::string>{PlainLogLine("Anisotropic changed to 8"),
+  EXPECT_EQ(LogLinesAfter(LinesBefore), (std::vector<std::string>{PlainLogLine("Anisotropic changed to 8"),
                                              PlainLogLine("Anisotropic changed to 0")}));
 }
 
 TEST_F(OptionsRenderTest, RefreshSelectsTheStoredFactorsRow) {
-  TextureCapabilities Capabilities = CurrentTextureCapabilities();
-  Capabilities.maxAnisotropy = 16;
-  test::ScopedCapabilities Override(Capabilities);
+  test::ScopedCapabilities Override(MaxAnisotropy(16));
   StartMenus();
   const size_t LinesBefore = LogLines().size();
   // Stored value, row.

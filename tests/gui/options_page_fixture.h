@@ -5,6 +5,8 @@
 // for the pages' sounds and log lines. Header only, as menu_manager_fixture.h.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -100,6 +102,12 @@ class OptionsPageTest : public MenuManagerTest {
   }
   // A menu sound the pages never play, so Plays tells what plays afterwards.
   static void PlayOther() { PlayMenuSound(default_playlists::kMultiNoConnect); }
+  // The log-box lines after the first Count.
+  std::vector<std::string> LogLinesAfter(size_t Count) const {
+    std::vector<std::string> Lines = LogLines();
+    Lines.erase(Lines.begin(), Lines.begin() + static_cast<std::ptrdiff_t>(std::min(Count, Lines.size())));
+    return Lines;
+  }
   // A log-box line of Text without a colour, logged at the fixture's 12:03:04.
   static std::string PlainLogLine(const std::string& Text) {
     return "[/COLOR=BLUE\\][/TEXT\\][12:03:04][/TEXT\\][/TEXT\\]" + Text + "[/TEXT\\]";
