@@ -649,6 +649,16 @@ void TQorvexMenuManager::SelectLanguage(const std::string& Name) {
   OptionsMenu->HUDPage->SelectLanguageRow(Name);
 }
 
+double TQorvexMenuManager::GetGamma() {
+  const TMenuManager_OptionsMenu_Video& Video = *OptionsMenu->VideoPage;
+  return Video.GammaBar != nullptr ? Video.GetGamma() : TViewerMenus::GetGamma();
+}
+
+void TQorvexMenuManager::SetGamma(bool Apply, double Value) {
+  TViewerMenus::SetGamma(Apply, Value);
+  OptionsMenu->VideoPage->SetGamma(Apply, Value);
+}
+
 void TQorvexMenuManager::CloseLogWindow(TObject*) {
   SetLogWindowVisible(false);
   PlayMenuSound(default_playlists::kDefClose);

@@ -160,6 +160,9 @@ class TQorvexMenuManager : public TViewerMenus {
   // The configuration's HUD boxes (the settings, already stored) and language row.
   void SetHudCheckBoxes(const THudCheckBoxes& Boxes) override;
   void SelectLanguage(const std::string& Name) override;
+  // The configuration's gamma through the Video page; the value kept here until it is built.
+  double GetGamma() override;
+  void SetGamma(bool Apply, double Value) override;
 
   // Handlers. "Join Game": the multiplayer warning until it was accepted, then the multiplayer
   // flag on (the main-menu form enabled again: there is no server browser to show).

@@ -187,9 +187,9 @@ TEST_F(OptionsMenuTest, EachTabShowsExactlyItsPageAndRefreshesIt) {
   options().VideoPage.reset(Video);
   options().RenderPage.reset(Render);
   StartAndShow();
-  // Opening refreshed both.
-  EXPECT_EQ(Video->refreshes, 1);
-  EXPECT_EQ(Render->refreshes, 1);
+  // Building refreshed both once, opening once more.
+  EXPECT_EQ(Video->refreshes, 2);
+  EXPECT_EQ(Render->refreshes, 2);
   TQorvexEngine_MultiPlayerGame& Engine = *engine;
 
   const std::array<int32_t, 7> Order = {TOptions::kHUDTab,    TOptions::kRenderTab, TOptions::kAudioTab,
