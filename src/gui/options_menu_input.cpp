@@ -18,7 +18,6 @@ constexpr TVec4f kHeaderColor{0.2f, 1.0f, 0.2f, 1.0f};
 constexpr TVec4f kWhite{1, 1, 1, 1};
 constexpr int16_t kAlwaysHighlighted = 1;
 constexpr int16_t kNeverHighlighted = -1;
-constexpr int32_t kChangeableSubItems = 2;
 
 // A key row of the table: its caption and action.
 struct TActionRow {

@@ -64,7 +64,6 @@ class TPreviewStateScope {
       engineHeight_ = Engine()->RenderHeight();
     }
     if (manager_ != nullptr) fieldOfView_ = manager_->Host().GetFieldOfView();
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &frameBuffer_);
     glGetDoublev(GL_PROJECTION_MATRIX, projection_.data());
     glGetDoublev(GL_MODELVIEW_MATRIX, modelView_.data());
     glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT |
@@ -97,15 +96,11 @@ class TPreviewStateScope {
       iViewPortHeight = Height;
     }
   }
+  // Binds FrameBuffer; the one bound before comes back at the end.
   void BindFrameBuffer(GLuint FrameBuffer) {
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &frameBuffer_);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, FrameBuffer);
     frameBufferChanged_ = true;
-  }
-  // The viewport before the preview: the part of the window's frame that may be read.
-  std::array<GLint, 4> SavedViewport() const {
-    std::array<GLint, 4> Viewport{};
-    glGetIntegerv(GL_VIEWPORT, Viewport.data());
-    return Viewport;
   }
 
   bool ClearFrame = false;
@@ -258,10 +253,15 @@ void TMenuManager_OptionsMenu_Player::LoadPreview() {
 void TMenuManager_OptionsMenu_Player::RenderPreview(double Time) {
   if (PageRoot == nullptr || !PageRoot->Visible || PreviewTexture == 0) return;
   TPreviewStateScope State(Manager);
-  const std::array<GLint, 4> Window = State.SavedViewport();
-  const bool UseTarget = CurrentTextureCapabilities().framebufferObjects &&
-                         (renderTarget_.IsReadyFor(PreviewTexture) ||
-                          renderTarget_.Setup(PreviewTexture, kPreviewSize, kPreviewSize));
+  // The viewport before the preview: the part of the window's frame that may be read back.
+  std::array<GLint, 4> Window{};
+  glGetIntegerv(GL_VIEWPORT, Window.data());
+  bool UseTarget = false;
+  if (CurrentTextureCapabilities().framebufferObjects && !targetRefused_) {
+    UseTarget = renderTarget_.IsReadyFor(PreviewTexture) ||
+                renderTarget_.Setup(PreviewTexture, kPreviewSize, kPreviewSize);
+    targetRefused_ = !UseTarget;
+  }
   if (UseTarget) {
     State.BindFrameBuffer(renderTarget_.FrameBuffer());
   } else {
@@ -277,6 +277,7 @@ void TMenuManager_OptionsMenu_Player::RenderPreview(double Time) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 

@@ -86,6 +86,8 @@ class TMenuManager_OptionsMenu_Player : public TMenuManager_OptionsMenuPage {
   void LoadPreview();
 
   TGLTextureRenderTarget renderTarget_;
+  // The driver found the frame buffer incomplete: the copy path from then on.
+  bool targetRefused_ = false;
   bool textureCounted_ = false;
 };
 

@@ -213,12 +213,12 @@ TEST_P(CaptureTest, TheEventWritesTheCapturedSlot) {
     case Event::PanelClick:
     case Event::LabelClick:
     case Event::EditClick: {
-      const TDGL_Framework_GUIObject& Target = Case.event == Event::PanelClick   ? *input().CapturePanel
-                                               : Case.event == Event::LabelClick ? *input().CaptureLabel
-                                                                                 : *input().CaptureEdit;
+      const TDGL_Framework_GUIObject* Target = input().CaptureEdit;
+      if (Case.event == Event::PanelClick) Target = input().CapturePanel;
+      if (Case.event == Event::LabelClick) Target = input().CaptureLabel;
       // The panel right of its label and edit, away from its frame and caption.
       const bool Panel = Case.event == Event::PanelClick;
-      const TGuiRect Rect = Target.GetAbsoluteRect();
+      const TGuiRect Rect = Target->GetAbsoluteRect();
       const auto X = static_cast<int32_t>(Rect.Left + (Panel ? 110 : 10));
       const auto Y = static_cast<int32_t>(Rect.Top + (Panel ? 50 : 5));
       manager->MouseDown(Case.button, TShiftState(), X, Y);

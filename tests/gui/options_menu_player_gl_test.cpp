@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/file_engine.h"
+#include "core/memory_stream.h"
 #include "engine/q3_player.h"
 #include "gui/edit_field.h"
 #include "gui/gui_root_component.h"
@@ -42,8 +43,9 @@ std::string MonkeyBytes() {
 
 // The demo model with a second skin "extra" (the default skin's files once more).
 std::string MonkeyWithExtraSkin() {
+  TMemoryStream Bytes(MonkeyBytes());
   TFileEngine Package;
-  EXPECT_TRUE(Package.OpenPackageFile(SystemPath(test::ShippedPath("Data/Models/Monkey.qMd"))));
+  EXPECT_TRUE(Package.OpenPackageStream(&Bytes, true));
   std::vector<test::PackedFile> Files;
   for (const auto& [Path, Content] : test::ExtractAll(Package)) {
     const size_t Slash = Path.rfind('\\');
