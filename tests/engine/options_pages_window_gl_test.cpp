@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/key_assignment.h"
+#include "engine/viewer_config.h"
 #include "engine/viewer_main_form.h"
 #include "gui/button.h"
 #include "gui/list_view.h"
