@@ -12,6 +12,8 @@ bool TGLTextureRenderTarget::Setup(GLuint Texture, int32_t Width, int32_t Height
       !CurrentTextureCapabilities().framebufferObjects) {
     return false;
   }
+  GLint Previous = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &Previous);
   glGenFramebuffersEXT(1, &frameBuffer_);
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameBuffer_);
   glGenRenderbuffersEXT(1, &depthBuffer_);
@@ -21,7 +23,7 @@ bool TGLTextureRenderTarget::Setup(GLuint Texture, int32_t Width, int32_t Height
   glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depthBuffer_);
   glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, Texture, 0);
   const bool Complete = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(Previous));
   if (!Complete) {
     Release();
     return false;

@@ -20,8 +20,8 @@ class TGLTextureRenderTarget {
 
   // Releases what exists, then makes a frame buffer with Texture (Width x Height, level 0) as
   // its colour and a depth buffer of that size. False, with nothing kept, without the extension
-  // in the capabilities record or when the driver finds it incomplete. The binding of frame
-  // buffer 0 holds afterwards.
+  // in the capabilities record or when the driver finds it incomplete. The frame buffer bound
+  // before stays bound.
   bool Setup(GLuint Texture, int32_t Width, int32_t Height);
   // The frame buffer exists and draws into Texture.
   bool IsReadyFor(GLuint Texture) const { return frameBuffer_ != 0 && texture_ == Texture; }
