@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "core/language_texts.h"
 #include "core/param_strings.h"
@@ -66,20 +67,16 @@ void TMenuManager_OptionsMenu_Input::BuildPage() {
   KeyList->ItemFontColor = kWhite;
   KeyList->OnSelChanged = [this](TObject* Sender) { KeySelected(Sender); };
 
-  const auto MakeButton = [&](const std::string& Text, float Left, auto Handler) {
+  const auto MakeButton = [&](const std::string& Text, float Left, TNotifyEvent OnClick) {
     TDGL_Framework_Button* Button = CreateButton(Text, Page, Left, 305, 100, 20, &Text);
     Button->Enabled = false;
-    Button->OnClick = [this, Handler](TObject*) { Handler(*this); };
+    Button->OnClick = std::move(OnClick);
     return Button;
   };
-  ChangeKey1Button = MakeButton(Qor_Text_Menu_Options_Input_ChangeKey1, 10,
-                                [](TMenuManager_OptionsMenu_Input& Self) { Self.ChangeKeyClick(1); });
-  ChangeKey2Button = MakeButton(Qor_Text_Menu_Options_Input_ChangeKey2, 120,
-                                [](TMenuManager_OptionsMenu_Input& Self) { Self.ChangeKeyClick(2); });
-  RemoveKey1Button = MakeButton(Qor_Text_Menu_Options_Input_RemoveKey1, 230,
-                                [](TMenuManager_OptionsMenu_Input& Self) { Self.RemoveKeyClick(1); });
-  RemoveKey2Button = MakeButton(Qor_Text_Menu_Options_Input_RemoveKey2, 340,
-                                [](TMenuManager_OptionsMenu_Input& Self) { Self.RemoveKeyClick(2); });
+  ChangeKey1Button = MakeButton(Qor_Text_Menu_Options_Input_ChangeKey1, 10, [this](TObject*) { ChangeKeyClick(1); });
+  ChangeKey2Button = MakeButton(Qor_Text_Menu_Options_Input_ChangeKey2, 120, [this](TObject*) { ChangeKeyClick(2); });
+  RemoveKey1Button = MakeButton(Qor_Text_Menu_Options_Input_RemoveKey1, 230, [this](TObject*) { RemoveKeyClick(1); });
+  RemoveKey2Button = MakeButton(Qor_Text_Menu_Options_Input_RemoveKey2, 340, [this](TObject*) { RemoveKeyClick(2); });
   FillKeyList();
 
   CapturePanel = CreateForm(Qor_Text_Menu_Options_Input_ChangeKey_Title, &Qor_Text_Menu_Options_Input_ChangeKey_Title,
