@@ -29,6 +29,8 @@
 #include "gui/options_menu.h"
 #include "gui/options_menu_audio.h"
 #include "gui/options_menu_hud.h"
+#include "gui/options_menu_input.h"
+#include "gui/options_menu_player.h"
 #include "gui/options_menu_render.h"
 #include "gui/options_menu_video.h"
 #include "gui/picture_info.h"
@@ -354,6 +356,7 @@ void TQorvexMenuManager::UpdateLayout() {
 void TQorvexMenuManager::UpdateLanguageTexts() {
   ForEachControl(*MenusRoot, UpdateControlText);
   ForEachControl(*DialogsRoot, UpdateControlText);
+  OptionsMenu->InputPage->FillKeyList();
 }
 
 void TQorvexMenuManager::AddLog(const std::string& Text, const std::string& ColorName) {
@@ -373,6 +376,7 @@ void TQorvexMenuManager::AddLog(const std::string& Text, const std::string& Colo
 }
 
 void TQorvexMenuManager::BeginOverlay(double, double TotalTime) {
+  if (OptionsMenu->Visible()) OptionsMenu->PlayerPage->RenderPreview(TotalTime);
   glMatrixMode(GL_MODELVIEW);
   if (host_.GetRenderMode() == kMenusRenderMode) {
     glTranslatef(0, 0, kBackgroundDepth);
@@ -401,6 +405,9 @@ void TQorvexMenuManager::Render(double DeltaTime, double TotalTime) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   MenusRoot->Render(DeltaTime, TotalTime);
   DialogsRoot->Render(DeltaTime, TotalTime);
+  if (OptionsMenu->Visible() && OptionsMenu->PageRoots[TMenuManager_OptionsMenu::kPlayerTab]->Visible) {
+    OptionsMenu->PlayerPage->DrawPreview();
+  }
   DrawCursor(CursorX, CursorY);
   EndOverlay();
 }
@@ -641,6 +648,20 @@ void TQorvexMenuManager::CloseOptions(TObject*) {
   if (MainMenu->Form != nullptr) MainMenu->Form->Enabled = true;
   PlayMenuSound(default_playlists::kDefClose);
 }
+
+std::string TQorvexMenuManager::GetSkinName() { return OptionsMenu->PlayerPage->GetSkinName(); }
+
+void TQorvexMenuManager::SetSkinName(const std::string& Name) { OptionsMenu->PlayerPage->SetSkinName(Name); }
+
+std::string TQorvexMenuManager::GetPlayerName() { return OptionsMenu->PlayerPage->GetPlayerName(); }
+
+void TQorvexMenuManager::SetPlayerName(const std::string& Name) { OptionsMenu->PlayerPage->SetPlayerName(Name); }
+
+void TQorvexMenuManager::FillKeyList() { OptionsMenu->InputPage->FillKeyList(); }
+
+bool TQorvexMenuManager::IsCapturingKey() { return OptionsMenu->InputPage->IsCapturing(); }
+
+void TQorvexMenuManager::CaptureKeyDown(int32_t Key) { OptionsMenu->InputPage->CaptureKeyDown(Key); }
 
 void TQorvexMenuManager::SetHudCheckBoxes(const THudCheckBoxes&) { OptionsMenu->HUDPage->RefreshHudCheckBoxes(); }
 

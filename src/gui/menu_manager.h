@@ -92,10 +92,12 @@ class TQorvexMenuManager : public TViewerMenus {
   // PendingLog, once destruction began it goes to standard error only.
   void AddLog(const std::string& Text, const std::string& ColorName) override;
 
-  // Drawing. BeginOverlay draws the animated background in render mode 2 (the model-view matrix
+  // Drawing. BeginOverlay renders the Player page's preview while the options window shows (the
+  // page skips it while hidden), then draws the animated background in render mode 2 (the model-view matrix
   // is the identity afterwards), then pushes the model-view matrix and sets the 2D state over the
   // render area; EndOverlay restores culling, texturing, the depth test and the matrix (the frame loop
-  // restores the projection). Render draws the menu screen of render modes 2 and 3.
+  // restores the projection). Render draws the menu screen of render modes 2 and 3, the Player
+  // page's preview over the roots while that page shows.
   void BeginOverlay(double DeltaTime, double TotalTime) override;
   void Render(double DeltaTime, double TotalTime);
   // The seam's frame of render modes 2 and 3: Render (the lists' refresh comes with their pages).
@@ -163,6 +165,15 @@ class TQorvexMenuManager : public TViewerMenus {
   // The configuration's gamma through the Video page; the value kept here until it is built.
   double GetGamma() override;
   void SetGamma(bool Apply, double Value) override;
+  // The Player page's skin and name edit, the Input page's key list and capture (nothing
+  // before BuildPages: "Monkey" and an empty name).
+  std::string GetSkinName() override;
+  void SetSkinName(const std::string& Name) override;
+  std::string GetPlayerName() override;
+  void SetPlayerName(const std::string& Name) override;
+  void FillKeyList() override;
+  bool IsCapturingKey() override;
+  void CaptureKeyDown(int32_t Key) override;
 
   // Handlers. "Join Game": the multiplayer warning until it was accepted, then the multiplayer
   // flag on (the main-menu form enabled again: there is no server browser to show).

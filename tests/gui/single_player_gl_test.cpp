@@ -27,6 +27,8 @@
 #include "gui/menu_manager_fixture.h"
 #include "gui/menu_previews.h"
 #include "gui/menu_progress_dialog.h"
+#include "gui/options_menu.h"
+#include "gui/options_menu_player.h"
 #include "gui/single_player_menu.h"
 #include "level/level.h"
 #include "level/map_package_writer.h"
@@ -652,6 +654,8 @@ TEST_F(SinglePlayerTest, StartPreparesTheEngineAndQueuesTheLoad) {
   EXPECT_FALSE(manager->ProgressDialog->Form->Visible);
 
   // A gallery of the program's Galleries folder has no leading separator; a chosen skin is kept.
+  test::WriteFileBytes(folders.Models() / "Robot.qMd", "");
+  manager->OptionsMenu->PlayerPage->FillSkinList();
   manager->SetSkinName("Robot");
   Galleries().AddRow({TGalleryRowKind::Gallery, "A", "1", GalleriesFolder + "A.qtp"});
   Select(*Galleries().ListView, 1);

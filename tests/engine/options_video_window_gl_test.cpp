@@ -44,7 +44,7 @@ const std::vector<FedMode> kFedModes = {{800, 600, 32, 60},  {1024, 768, 24, 60}
                                         {1024, 768, 24, 60}, {640, 480, 32, 60},  {1600, 1200, 32, 60}};
 
 // The main window with the menu manager, whose Video page lists kFedModes, and "-skipintro".
-class OptionsPagesWindowTest : public testing::Test {
+class VideoPagesWindowTest : public testing::Test {
  protected:
   void SetUp() override {
     SetViewerMenusFactory([](TOpenGLRenderWindow& Window, TEngineHost& Host) -> std::unique_ptr<TViewerMenus> {
@@ -85,7 +85,7 @@ class OptionsPagesWindowTest : public testing::Test {
   TQorvexMenuManager* Manager = nullptr;
 };
 
-TEST_F(OptionsPagesWindowTest, TheStoredModeSelectsTheLastEqualRow) {
+TEST_F(VideoPagesWindowTest, TheStoredModeSelectsTheLastEqualRow) {
   TMainForm& Form = Start();
   ASSERT_NE(Manager, nullptr);
   const TDGL_Framework_ListView& List = *video().ModeList;
@@ -112,7 +112,7 @@ TEST_F(OptionsPagesWindowTest, TheStoredModeSelectsTheLastEqualRow) {
   EXPECT_EQ(List.ItemIndex, -1);
 }
 
-TEST_F(OptionsPagesWindowTest, ApplyInAWindowResizesAndCentresAtOnce) {
+TEST_F(VideoPagesWindowTest, ApplyInAWindowResizesAndCentresAtOnce) {
   TMainForm& Form = Start();
   ApplyRow(2);
   EXPECT_EQ(Form.Config().WindowOptions.WindowWidth, 1024);
@@ -128,7 +128,7 @@ TEST_F(OptionsPagesWindowTest, ApplyInAWindowResizesAndCentresAtOnce) {
   EXPECT_EQ(iViewPortHeight, 768);
 }
 
-TEST_F(OptionsPagesWindowTest, ApplyWhileInFullScreenWaitsForTheRestart) {
+TEST_F(VideoPagesWindowTest, ApplyWhileInFullScreenWaitsForTheRestart) {
   TMainForm& Form = Start();
   const int32_t Width = Form.GLRender().ClientWidth();
   Form.Config().DisplayModeChanged = true;
@@ -145,7 +145,7 @@ TEST_F(OptionsPagesWindowTest, ApplyWhileInFullScreenWaitsForTheRestart) {
   Form.Config().DisplayModeChanged = false;
 }
 
-TEST_F(OptionsPagesWindowTest, AFullScreenModeTheDisplayRefusesGivesACentredWindowNextTime) {
+TEST_F(VideoPagesWindowTest, AFullScreenModeTheDisplayRefusesGivesACentredWindowNextTime) {
   TMainForm& First = Start();
   video().FullScreenBox->SetChecked(true);
   ApplyRow(4);
@@ -171,7 +171,7 @@ TEST_F(OptionsPagesWindowTest, AFullScreenModeTheDisplayRefusesGivesACentredWind
   EXPECT_EQ(Saved.ReadString("WindowOptions", "WindowWidth", ""), "1600");
 }
 
-TEST_F(OptionsPagesWindowTest, TheFieldOfViewBarReachesTheRenderWindow) {
+TEST_F(VideoPagesWindowTest, TheFieldOfViewBarReachesTheRenderWindow) {
   TMainForm& Form = Start();
   TDGL_Framework_ScrollBar& Bar = *video().FieldOfViewBar;
   Bar.ChangeBy(-100);
@@ -189,7 +189,7 @@ struct SavedKey {
   const char* value;
 };
 
-TEST_F(OptionsPagesWindowTest, TheSaveWritesWhatThePagesSet) {
+TEST_F(VideoPagesWindowTest, TheSaveWritesWhatThePagesSet) {
   TMainForm& Form = Start();
   // The defaults of a first start on hardware with shaders.
   ASSERT_EQ(EngineOptions.iUseShaders, 1);
@@ -239,7 +239,7 @@ TEST_F(OptionsPagesWindowTest, TheSaveWritesWhatThePagesSet) {
   }
 }
 
-TEST_F(OptionsPagesWindowTest, ASavedGammaComesBackThroughThePageAtTheNextStart) {
+TEST_F(VideoPagesWindowTest, ASavedGammaComesBackThroughThePageAtTheNextStart) {
   TMainForm& First = Start();
   video().SetGamma(false, 2.2);
   ASSERT_TRUE(First.FormCloseQuery());
