@@ -3,9 +3,7 @@
 // page (also when "GameMusic.qPl" cannot be written), the listening preview on the loopback
 // sound engine and the now-playing panel over the menus.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,6 +22,7 @@
 #include "sound/default_playlists.h"
 #include "sound/streams.h"
 #include "support/gl_pixels.h"
+#include "support/scoped_file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace qorvex {
@@ -358,15 +357,8 @@ TEST_F(PlayListEditorFailedSaveTest, AFolderAtTheCompactionsTemporaryName) {
 
 TEST_F(PlayListEditorFailedSaveTest, AFileSizeLimitStopsTheRecordsWrite) {
   SaveWhileBroken([this](const auto& Save) {
-    rlimit Before{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Before), 0);
-    const auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit Limited = Before;
-    Limited.rlim_cur = fs::file_size(DiskPath(GameMusicFile()));
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Limited), 0);
+    const test::ScopedFileSizeLimit Limit(fs::file_size(DiskPath(GameMusicFile())));
     Save();
-    setrlimit(RLIMIT_FSIZE, &Before);
-    std::signal(SIGXFSZ, OldHandler);
   });
 }
 
