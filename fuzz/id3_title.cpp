@@ -15,14 +15,13 @@
 
 namespace {
 
-// One temporary file for the process, removed at exit.
+// A temporary file name of the process's own; each input is written there and removed again.
 const std::string& FuzzFile() {
   static const std::string Path = [] {
     std::string Template = "/tmp/fuzz_id3_title_XXXXXX.mp3";
     const int File = mkstemps(Template.data(), 4);
     if (File < 0) std::abort();
     close(File);
-    std::atexit([] { std::remove(FuzzFile().c_str()); });
     return Template;
   }();
   return Path;
@@ -36,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0) std::fwrite(data, 1, size, File);
   std::fclose(File);
   const std::string Title = qorvex::TitleOf(qorvex::SystemPath(FuzzFile()));
+  std::remove(FuzzFile().c_str());
   if (Title.size() > 2 * qorvex::kMaxTagField + 3) __builtin_trap();
   return 0;
 }
