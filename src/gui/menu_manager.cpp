@@ -34,6 +34,7 @@
 #include "gui/options_menu_render.h"
 #include "gui/options_menu_video.h"
 #include "gui/picture_info.h"
+#include "gui/playlist_editor.h"
 #include "gui/single_player_menu.h"
 #include "gui/text_box.h"
 #include "platform/case_insensitive_lookup.h"
@@ -177,6 +178,7 @@ TQorvexMenuManager::TQorvexMenuManager(GLContextHandle Context, TEngineHost& Hos
   MainMenu->DeviceContext = DeviceContext;
   MainMenu->Manager = this;
   OptionsMenu = std::make_unique<TMenuManager_OptionsMenu>(MainMenu.get());
+  PlayListEditor = std::make_unique<TMenuManager_PlayListEditor>(MainMenu.get());
   InputDialog = std::make_unique<TMenuManager_InputDialog>(MainMenu.get());
   ProgressDialog = std::make_unique<TMenuManager_ProgressDialog>(MainMenu.get());
   ConfirmDialog = std::make_unique<TMenuManager_ConfirmDialog>(MainMenu.get());
@@ -221,6 +223,7 @@ TQorvexMenuManager::~TQorvexMenuManager() {
   ConfirmDialog.reset();
   ProgressDialog.reset();
   InputDialog.reset();
+  PlayListEditor.reset();
   OptionsMenu.reset();
   MainMenu.reset();
   DialogsRoot.reset();
@@ -281,6 +284,7 @@ void TQorvexMenuManager::BuildPages() {
   if (OptionsMenu->ApplyButton != nullptr) {
     OptionsMenu->ApplyButton->OnClick = [this](TObject* Sender) { CloseOptions(Sender); };
   }
+  PlayListEditor->BuildPage();
   if (MainMenu->CreditsButton != nullptr) {
     MainMenu->CreditsButton->OnClick = [this](TObject* Sender) { ShowCredits(Sender); };
   }
@@ -343,6 +347,7 @@ void TQorvexMenuManager::UpdateLayout() {
   const auto Height = static_cast<float>(iViewPortHeight);
   MainMenu->Place(-1, -1);
   OptionsMenu->CenterPage(Width, Height);
+  PlayListEditor->CenterPage(Width, Height);
   InputDialog->CenterPage(Width, Height);
   ProgressDialog->CenterPage(Width, Height);
   ConfirmDialog->CenterPage(Width, Height);
@@ -407,6 +412,12 @@ void TQorvexMenuManager::Render(double DeltaTime, double TotalTime) {
   DialogsRoot->Render(DeltaTime, TotalTime);
   if (OptionsMenu->Visible() && OptionsMenu->PageRoots[TMenuManager_OptionsMenu::kPlayerTab]->Visible) {
     OptionsMenu->PlayerPage->DrawPreview();
+  }
+  if (host_.GetRenderMode() == kMenusRenderMode && PlayListEditor->Previewing) {
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    IngamePlayList->Render(TotalTime);
   }
   DrawCursor(CursorX, CursorY);
   EndOverlay();

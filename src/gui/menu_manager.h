@@ -46,6 +46,7 @@ class TMenuManager_MainMenu;
 class TMenuManager_Base;
 class TMenuManager_OpenDialog;
 class TMenuManager_OptionsMenu;
+class TMenuManager_PlayListEditor;
 class TMenuManager_ProgressDialog;
 class TMenuManager_SinglePlayer;
 class TOpenGLRenderWindow;
@@ -97,7 +98,8 @@ class TQorvexMenuManager : public TViewerMenus {
   // is the identity afterwards), then pushes the model-view matrix and sets the 2D state over the
   // render area; EndOverlay restores culling, texturing, the depth test and the matrix (the frame loop
   // restores the projection). Render draws the menu screen of render modes 2 and 3, the Player
-  // page's preview over the roots while that page shows.
+  // page's preview over the roots while that page shows and, in render mode 2 while the playlist
+  // editor previews, the now-playing display over the menus.
   void BeginOverlay(double DeltaTime, double TotalTime) override;
   void Render(double DeltaTime, double TotalTime);
   // The seam's frame of render modes 2 and 3: Render (the lists' refresh comes with their pages).
@@ -219,6 +221,7 @@ class TQorvexMenuManager : public TViewerMenus {
   TDGL_Framework_Button* LogCloseButton = nullptr;
   std::unique_ptr<TMenuManager_MainMenu> MainMenu;
   std::unique_ptr<TMenuManager_OptionsMenu> OptionsMenu;
+  std::unique_ptr<TMenuManager_PlayListEditor> PlayListEditor;
   std::unique_ptr<TMenuManager_InputDialog> InputDialog;
   std::unique_ptr<TMenuManager_ProgressDialog> ProgressDialog;
   std::unique_ptr<TMenuManager_ConfirmDialog> ConfirmDialog;
