@@ -343,8 +343,9 @@ TEST_F(MenuManagerTest, SetSkinRenamesEveryControlOfBothRoots) {
   Check(*manager->DialogsRoot);
   EXPECT_GT(Controls, 100 + kMaxGuiDepth);
   // The debug window's list, the open dialog's drive and entry lists, the single-player page's
-  // gallery and map lists, the options window's skin and language lists.
-  EXPECT_EQ(ListViews, 7);
+  // gallery and map lists, the options window's skin and language lists, the in-game menu's map,
+  // gallery, player and ban lists.
+  EXPECT_EQ(ListViews, 11);
 }
 
 struct RenderArea {
