@@ -149,6 +149,17 @@ TEST_F(SinglePlayerVisit, FromTheMainMenuToAWalkThroughTheDemoGallery) {
   Stage At = Stage::MainMenu;
   TVec3d WalkStart{};
   int Waited = 0;
+  const auto OnDemoMap = [&] {
+    return SameText1252(DiskPath(Engine.Level().FileName).string(), DiskPath(MapsFolder + "DemoMap.qMp").string());
+  };
+  const auto StartWalk = [&] {
+    WalkStart = Engine.Actor().Position;
+    KeyStates[kKeyW] = 1;
+  };
+  const auto EndWalk = [&] {
+    KeyStates[kKeyW] = 0;
+    EXPECT_GT(Vec3dDistance(WalkStart, Engine.Actor().Position), 0.01);
+  };
   const int Code = RunSteps(Form, [&] {
     switch (At) {
       case Stage::MainMenu:
@@ -190,9 +201,7 @@ TEST_F(SinglePlayerVisit, FromTheMainMenuToAWalkThroughTheDemoGallery) {
         if (Form.RenderMode() != 4) return true;
         EXPECT_TRUE(Engine.LevelIsLoaded);
         EXPECT_EQ(Engine.GalleryFileName, "DemoGallery.qtp");
-        EXPECT_TRUE(
-            SameText1252(DiskPath(Engine.Level().FileName).string(), DiskPath(MapsFolder + "DemoMap.qMp").string()))
-            << Engine.Level().FileName;
+        EXPECT_TRUE(OnDemoMap()) << Engine.Level().FileName;
         {
           std::vector<std::string> Names;
           for (const TNodeRef<TLevel_Plane>& Place : Engine.PicturePlaces)
@@ -206,14 +215,12 @@ TEST_F(SinglePlayerVisit, FromTheMainMenuToAWalkThroughTheDemoGallery) {
           }
         }
         EXPECT_FALSE(Manager->ProgressDialog->Form->Visible);
-        WalkStart = Engine.Actor().Position;
-        KeyStates[kKeyW] = 1;
+        StartWalk();
         At = Stage::Walking;
         return true;
       case Stage::Walking:
         if (++Waited < kWalkPasses) return true;
-        KeyStates[kKeyW] = 0;
-        EXPECT_GT(Vec3dDistance(WalkStart, Engine.Actor().Position), 0.01);
+        EndWalk();
         Form.TakeScreenshot();
         At = Stage::Screenshot;
         return true;
@@ -239,8 +246,7 @@ TEST_F(SinglePlayerVisit, FromTheMainMenuToAWalkThroughTheDemoGallery) {
         EXPECT_TRUE(Engine.LevelIsLoaded);
         EXPECT_EQ(Engine.GalleryFileName, "test.qtp");
         EXPECT_EQ(Engine.Gallery().PoolName, "Intro Gallery");
-        EXPECT_TRUE(
-            SameText1252(DiskPath(Engine.Level().FileName).string(), DiskPath(MapsFolder + "DemoMap.qMp").string()));
+        EXPECT_TRUE(OnDemoMap()) << Engine.Level().FileName;
         Form.Input()->FormKeyDown(VK_ESCAPE, TShiftState());
         EXPECT_TRUE(Ingame.Visible());
         GameClickOn(Form, *Ingame.Menu->Tab(TMenuManager_IngameMenu_Exit::kTag));
@@ -263,12 +269,10 @@ TEST_F(SinglePlayerVisit, FromTheMainMenuToAWalkThroughTheDemoGallery) {
         if (Form.RenderMode() != 4) return true;
         if (Waited == 0) {
           EXPECT_EQ(Engine.GalleryFileName, "DemoGallery.qtp");
-          WalkStart = Engine.Actor().Position;
-          KeyStates[kKeyW] = 1;
+          StartWalk();
         }
         if (++Waited < kWalkPasses) return true;
-        KeyStates[kKeyW] = 0;
-        EXPECT_GT(Vec3dDistance(WalkStart, Engine.Actor().Position), 0.01);
+        EndWalk();
         At = Stage::Done;
         return false;
       case Stage::Done:

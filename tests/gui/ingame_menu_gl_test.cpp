@@ -29,7 +29,7 @@
 #include "sound/sound_engine.h"
 #include "sound/stream_entry.h"
 #include "sound/streams.h"
-#include "support/tool_run.h"
+#include "support/shipped_game_music.h"
 
 namespace qorvex {
 namespace {
@@ -389,22 +389,9 @@ TEST_F(IngameMenuTest, TabsAnswerClicksThroughTheGameViewRoot) {
 }
 
 TEST_F(IngameMenuTest, NextSongAdvancesTheChosenGameMusicWithoutAClick) {
-  auto Program = std::make_unique<TQorSound_PlaylistManager>();
-  ASSERT_TRUE(Program->LoadFromFile(SystemPath(test::ShippedPath("Data/Sounds/MenuSounds.qPl"))));
-  TQorSound_PlayList* GameMusic = Program->FindByName(default_playlists::kGameMusic);
-  ASSERT_NE(GameMusic, nullptr);
-  ASSERT_GE(GameMusic->Count(), 2);
-  GameMusic->RandomOrder = false;
-  Program->CreateStream(heard->get(), default_playlists::kGameMusic);
-  const TQorSound_StreamEntry* Music = heard->get()->Streams->FindByName(default_playlists::kGameMusic);
+  const test::ShippedGameMusic Shipped(*heard->get());
+  const TQorSound_StreamEntry* Music = Shipped.Music;
   ASSERT_NE(Music, nullptr);
-  struct TManagers {
-    ~TManagers() {
-      MenuSoundsPlaylists = std::move(Menu);
-      GameMusicPlaylists = std::move(Custom);
-    }
-    std::unique_ptr<TQorSound_PlaylistManager> Menu, Custom;
-  } Saved{std::exchange(MenuSoundsPlaylists, std::move(Program)), std::exchange(GameMusicPlaylists, nullptr)};
   test::ScopedValues Options;
   Options.Save(EngineOptions.bUseCustomPlayList);
 
@@ -417,7 +404,7 @@ TEST_F(IngameMenuTest, NextSongAdvancesTheChosenGameMusicWithoutAClick) {
   EXPECT_GE(First, 0);
   Click(*Menu().Main->NextSongButton);
   EXPECT_NE(Music->CurrentEntry, First);
-  EXPECT_FALSE(MenuSoundsPlaylists->IsPlaying(heard->get(), default_playlists::kMenuSound, default_playlists::kBtnClick));
+  EXPECT_FALSE(Heard(default_playlists::kBtnClick));
 }
 
 TEST_F(IngameMenuTest, LogoutAsksForTheNormalTypeAndOpenLobbyCloses) {
@@ -554,6 +541,8 @@ TEST_F(IngameMenuTest, SinglePlayerListsAreCopied) {
 TEST_F(IngameMenuTest, PlayersAndBanList) {
   Connect(2);
   TMenuManager_IngameMenu_Players& Page = *Menu().Players;
+  Menu().ShowPage(kPlayersTag);
+  EXPECT_EQ(Page.PageRoot->Left, 350);  // 800 - 450: its tab lies at 525
   EXPECT_TRUE(Page.SubRoots[0]->Visible);
   client.PlayerRows = {{"Me", 3, 5}, {"Other", 12, 4}, {"Third", 7, 12}};
   Unrelated();
