@@ -63,11 +63,7 @@ TMenuManager_IngameMenu_Page::TMenuManager_IngameMenu_Page(TMenuManager_IngameMe
     : TMenuManager_Base(&Owner), Menu(Owner), TabTag(Tag) {}
 
 void TMenuManager_IngameMenu_Page::MakePageRoot(TDGL_Framework_GUIObject& MenuRoot, float Width, float Height) {
-  PageRoot = NewGuiChild<TDGL_Framework_GUIObject>(MenuRoot);
-  PageRoot->Left = 0;
-  PageRoot->Top = kPageTop;
-  PageRoot->Width = Width;
-  PageRoot->Color = {0, 0, 0, 0};
+  PageRoot = CreatePanel(MenuRoot, 0, kPageTop, Width, Height);
   PageRoot->Visible = false;
   Frame.Build(*this, *PageRoot);
   SetPageHeight(Height);

@@ -58,14 +58,8 @@ void TMenuManager_IngameMenu_TwoTabs::BuildTabs(TDGL_Framework_GUIObject& MenuRo
     Tab->Tag = static_cast<int32_t>(Index) + 1;
     Tab->OnClick = [this](TObject* Sender) { SubTabClick(Sender); };
     SubTabs[Index] = Tab;
-    TDGL_Framework_GUIObject* Sub = NewGuiChild<TDGL_Framework_GUIObject>(*PageRoot);
-    Sub->Left = kSubLeft;
-    Sub->Top = kSubTop;
-    Sub->Width = kSubWidth;
-    Sub->Height = kSubHeight;
-    Sub->Color = {0, 0, 0, 0};
-    Sub->Visible = false;
-    SubRoots[Index] = Sub;
+    SubRoots[Index] = CreatePanel(*PageRoot, kSubLeft, kSubTop, kSubWidth, kSubHeight);
+    SubRoots[Index]->Visible = false;
   }
 }
 

@@ -29,10 +29,7 @@ bool TabShown(int Index, int32_t Mode) {
 }  // namespace
 
 void TMenuManager_IngameMenu_Menu::BuildPage(TDGL_Framework_GUIObject& MenuRoot) {
-  BarRoot = NewGuiChild<TDGL_Framework_GUIObject>(MenuRoot);
-  BarRoot->Width = TMenuManager_IngameMenu::kMenuWidth;
-  BarRoot->Height = kBarHeight;
-  BarRoot->Color = {0, 0, 0, 0};
+  BarRoot = CreatePanel(MenuRoot, 0, 0, TMenuManager_IngameMenu::kMenuWidth, kBarHeight);
   Background = NewGuiChild<TDGL_Framework_GUIObject>(*BarRoot);
   SkinControl(*Background, kSkinPartFace);
   Background->Color = kBarColour;

@@ -74,13 +74,7 @@ void TMenuManager_SinglePlayer::BuildPage() {
     Tab->Tag = Tag;
     Tab->OnClick = [this](TObject* Sender) { TabClick(Sender); };
     Tabs[Tag] = Tab;
-    TDGL_Framework_GUIObject* Page = NewGuiChild<TDGL_Framework_GUIObject>(*Form);
-    Page->Left = kRootLeft;
-    Page->Top = kRootTop;
-    Page->Width = kRootWidth;
-    Page->Height = kRootHeight;
-    Page->Color = {0, 0, 0, 0};
-    Roots[Tag] = Page;
+    Roots[Tag] = CreatePanel(*Form, kRootLeft, kRootTop, kRootWidth, kRootHeight);
   }
   Galleries->BuildPage(*Roots[kGalleryTab]);
   Maps->BuildPage(*Roots[kMapTab]);
