@@ -17,6 +17,7 @@
 #include "gui/credits_page.h"
 #include "gui/debug_window.h"
 #include "gui/form.h"
+#include "gui/ingame_menu.h"
 #include "gui/ingame_playlist_display.h"
 #include "gui/list_view.h"
 #include "gui/main_menu.h"
@@ -186,6 +187,7 @@ TQorvexMenuManager::TQorvexMenuManager(GLContextHandle Context, TEngineHost& Hos
   DebugWindow = std::make_unique<TMenuManager_DebugWindow>(MainMenu.get());
   SinglePlayer = std::make_unique<TMenuManager_SinglePlayer>(MainMenu.get());
   Credits = std::make_unique<TMenuManager_Credits>(MainMenu.get());
+  IngameMenu = std::make_unique<TMenuManager_IngameMenu>(MainMenu.get());
   Background = std::make_unique<TMenuManager_Background>(host_);
   PictureInfo = std::make_unique<TQorIngame_PictureInfo>();
   PictureInfo->Font = CaptionFont.get();
@@ -214,6 +216,7 @@ TQorvexMenuManager::~TQorvexMenuManager() {
   LogBox = nullptr;
   LogCloseButton = nullptr;
   PictureInfo.reset();
+  IngameMenu.reset();
   SinglePlayer.reset();
   IngamePlayList.reset();
   Background.reset();
@@ -285,6 +288,8 @@ void TQorvexMenuManager::BuildPages() {
     OptionsMenu->ApplyButton->OnClick = [this](TObject* Sender) { CloseOptions(Sender); };
   }
   PlayListEditor->BuildPage();
+  IngameMenu->Root = MainMenu->Root;
+  IngameMenu->BuildMenu();
   if (MainMenu->CreditsButton != nullptr) {
     MainMenu->CreditsButton->OnClick = [this](TObject* Sender) { ShowCredits(Sender); };
   }
@@ -354,6 +359,7 @@ void TQorvexMenuManager::UpdateLayout() {
   OpenDialog->CenterPage(Width, Height);
   SinglePlayer->CenterPage(Width, Height);
   Credits->CenterPage(Width, Height);
+  IngameMenu->UpdateLayout();
   LogForm->Top = Height - LogForm->Height;
   PictureInfo->Rewrap();
 }
@@ -518,7 +524,21 @@ void TQorvexMenuManager::SetCursorPosition(int32_t X, int32_t Y) {
 }
 
 TDGL_Framework_GUIRootComponent* TQorvexMenuManager::GameRoot(TViewerMenuRoot Root) const {
+  if (Root == TViewerMenuRoot::IngameMenu) return IngameMenu->MenuRoot;
   return Root == TViewerMenuRoot::Dialogs ? DialogsRoot.get() : nullptr;
+}
+
+bool TQorvexMenuManager::IngameMenuVisible() { return IngameMenu->Visible(); }
+
+void TQorvexMenuManager::RenderIngameMenu() {
+  if (IngameMenu->MenuRoot != nullptr) IngameMenu->MenuRoot->Render(dADeltaTime, dATotalTime);
+}
+
+void TQorvexMenuManager::HideIngameMenu() { IngameMenu->SetVisible(false); }
+
+bool TQorvexMenuManager::ToggleIngameMenu() {
+  IngameMenu->SetVisible(!IngameMenu->Visible());
+  return IngameMenu->Visible();
 }
 
 void TQorvexMenuManager::DispatchKeyDown(TViewerMenuRoot Root, uint16_t Key, TShiftState Shift) {
@@ -626,6 +646,7 @@ void TQorvexMenuManager::DisclaimerCancelled(TObject*) {
 void TQorvexMenuManager::ShowSinglePlayer(TObject*) {
   if (SinglePlayer->Form == nullptr) return;
   if (Engine() != nullptr) Engine()->UseServerClient = false;
+  IngameMenu->SetGameMode(0);
   TDGL_Framework_Button* Button = MainMenu->SinglePlayerButton;
   if (Button != nullptr && Button->TagFloat < 1) {
     Button->TagFloat = 2;

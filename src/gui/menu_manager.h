@@ -41,6 +41,7 @@ class TMenuManager_Background;
 class TMenuManager_ConfirmDialog;
 class TMenuManager_Credits;
 class TMenuManager_DebugWindow;
+class TMenuManager_IngameMenu;
 class TMenuManager_InputDialog;
 class TMenuManager_MainMenu;
 class TMenuManager_Base;
@@ -115,6 +116,12 @@ class TQorvexMenuManager : public TViewerMenus {
   bool LogWindowVisible() override;
   void SetLogWindowVisible(bool Value) override;
   TQorSound_Specturm* SpectrumDisplay() override { return Spectrum.get(); }
+  // The in-game menu: its root's visibility, drawn at the render window's times; hidden; shown
+  // or hidden (the result: shown).
+  bool IngameMenuVisible() override;
+  void RenderIngameMenu() override;
+  void HideIngameMenu() override;
+  bool ToggleIngameMenu() override;
   // The now-playing display at the render window's total time.
   void RenderNowPlaying(double DeltaTime, double TotalTime) override;
   // What scripts reach: the main-menu form for the main menu, the menus root (the Root the
@@ -139,7 +146,8 @@ class TQorvexMenuManager : public TViewerMenus {
   // page is closed; nothing while the options window shows; else "Menu_Def_Warning" and the
   // quit question.
   void MenuEscape() override;
-  // In game: the dialogs root takes events (the in-game menu and the lobby come with their pages).
+  // In game: the in-game menu's root and the dialogs root take events (the lobby comes with its
+  // page).
   void DispatchKeyDown(TViewerMenuRoot Root, uint16_t Key, TShiftState Shift) override;
   void DispatchKeyUp(TViewerMenuRoot Root, uint16_t Key, TShiftState Shift) override;
   void DispatchKeyPress(TViewerMenuRoot Root, char Key) override;
@@ -229,6 +237,7 @@ class TQorvexMenuManager : public TViewerMenus {
   std::unique_ptr<TMenuManager_DebugWindow> DebugWindow;
   std::unique_ptr<TMenuManager_SinglePlayer> SinglePlayer;
   std::unique_ptr<TMenuManager_Credits> Credits;
+  std::unique_ptr<TMenuManager_IngameMenu> IngameMenu;
   // The drifting background of render mode 2.
   std::unique_ptr<TMenuManager_Background> Background;
   // Drawn by the frame loop over the game view, with CaptionFont.
