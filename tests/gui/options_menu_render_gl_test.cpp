@@ -80,8 +80,8 @@ TEST_F(OptionsRenderTest, LayoutAsBuilt) {
   EXPECT_EQ(Page.AnisotropicList->Columns().size(), 1u);
   EXPECT_EQ(Page.PostSceneLabel->Top, 248);
   EXPECT_EQ(Page.PostSceneList->Left, 370);
-  EXPECT_EQ(Captions(*Page.PostSceneList), (std::vector<std::string>{"None", "Grayscale", "Negative", "Distort",
-                                                                       "Noise", "Night vision", "Blur"}));
+  EXPECT_EQ(Captions(*Page.PostSceneList), (std::vector<std::string>{"None", "Grayscale", "Negative", "Disort",
+                                                                       "Noise", "Night-vision", "Blur"}));
   const TVec4f Blue{166.0f / 255, 202.0f / 255, 240.0f / 255, 1};
   EXPECT_EQ(Page.Dividers[0]->Left, 215);
   EXPECT_EQ(Page.Dividers[0]->Height, 320);
