@@ -113,10 +113,11 @@ void TLevelRoom::BuildDisplayList(double DeltaTime, double TotalTime) {
   try {
     SetListedSurfacesVisible(false);
     // A plain group: its static surfaces batched; any other node draws itself.
-    if (typeid(*Geometry) == typeid(TLevel_RootObject)) {
-      RenderChildrenBatched(*Geometry, DeltaTime, TotalTime);
+    TLevel_RootObject& Group = *Geometry;
+    if (typeid(Group) == typeid(TLevel_RootObject)) {
+      RenderChildrenBatched(Group, DeltaTime, TotalTime);
     } else {
-      Geometry->DoRender(DeltaTime, TotalTime);
+      Group.DoRender(DeltaTime, TotalTime);
     }
   } catch (...) {
     Close();

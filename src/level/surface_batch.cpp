@@ -56,6 +56,7 @@ TLevel_Plane* BatchablePlane(TLevel_RootObject& Node) {
   const bool LightmapReady = !Plane.DoLightmap || Plane.LightmapPool == nullptr ||
                              (Plane.CachedLightmap != nullptr && Plane.CachedLightmapName == Plane.LightmapName);
   if (!Plane.IsVisible || !Plane.Textured || Plane.BoundsVisible != 0 || Plane.Vertices.size() < 3 ||
+      Plane.Children.Count() != 0 ||
       Plane.ShaderActive || Plane.LinkedShaderObject != nullptr || Plane.DoBlending || Plane.DoPolygonOffset ||
       Plane.DoLightmapOffset || Texture2 || (Plane.Tex1GenFlags & 0x0F) != 0 || Plane.ReflectionType == 2 ||
       Plane.ReflectionType == 4 || Plane.TagOneI == 2 || !LightmapReady) {
@@ -72,10 +73,14 @@ auto StateOf(const TLevel_Plane& P) {
                          P.Color.w);
 }
 
-// Two visible polygons in one plane (either facing), where their depths can tie.
+// Two visible polygons in one plane (either facing), where their depths can tie; also when
+// either has no unit normal to tell.
 bool Coplanar(const TLevel_Polygon& A, const TLevel_Polygon& B) {
   constexpr double kTolerance = 1e-6;
   if (A.Vertices.empty() || B.Vertices.empty()) return false;
+  for (const TVec3d* Normal : {&A.Normal, &B.Normal}) {
+    if (std::fabs(Vec3dDot(*Normal, *Normal) - 1) > 1e-3) return true;
+  }
   const double Facing = Vec3dDot(A.Normal, B.Normal);
   if (std::fabs(std::fabs(Facing) - 1) > kTolerance) return false;
   return std::fabs(Vec3dDot(A.Normal, Vec3dSub(B.Vertices.front(), A.Vertices.front()))) <= kTolerance;
