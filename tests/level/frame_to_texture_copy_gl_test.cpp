@@ -45,6 +45,15 @@ class FrameToTextureCopy : public test::GlTest {
     return Name;
   }
 
+  // The copied corner of two textures, pixel by pixel.
+  static void ExpectSameCorner(GLuint Copied, GLuint Reference) {
+    const test::TextureImage A = test::ReadTexture(Copied);
+    const test::TextureImage B = test::ReadTexture(Reference);
+    for (int y = 0; y < kCopyHeight; ++y) {
+      for (int x = 0; x < kCopyWidth; ++x) ASSERT_EQ(A.At(x, y), B.At(x, y)) << x << ", " << y;
+    }
+  }
+
   std::array<GLuint, 2> Textures{};
 };
 
@@ -54,12 +63,8 @@ TEST_F(FrameToTextureCopy, GivesTheBytesOfTheGlCopy) {
   const GLuint Reference = MakeTexture(1);
   glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kCopyWidth, kCopyHeight);
   glBindTexture(GL_TEXTURE_2D, 0);
-  const test::TextureImage A = test::ReadTexture(Copied);
-  const test::TextureImage B = test::ReadTexture(Reference);
-  for (int y = 0; y < kCopyHeight; ++y) {
-    for (int x = 0; x < kCopyWidth; ++x) ASSERT_EQ(A.At(x, y), B.At(x, y)) << x << ", " << y;
-  }
-  EXPECT_EQ(A.At(0, 0), (test::Rgba{255, 0, 0, 255}));
+  ExpectSameCorner(Copied, Reference);
+  EXPECT_EQ(test::ReadTexture(Copied).At(0, 0), (test::Rgba{255, 0, 0, 255}));
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -85,11 +90,7 @@ TEST_F(FrameToTextureCopy, CallersPixelStorageIsNeitherUsedNorChanged) {
   const GLuint Reference = MakeTexture(1);
   glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kCopyWidth, kCopyHeight);
   glBindTexture(GL_TEXTURE_2D, 0);
-  const test::TextureImage A = test::ReadTexture(Copied);
-  const test::TextureImage B = test::ReadTexture(Reference);
-  for (int y = 0; y < kCopyHeight; ++y) {
-    for (int x = 0; x < kCopyWidth; ++x) ASSERT_EQ(A.At(x, y), B.At(x, y)) << x << ", " << y;
-  }
+  ExpectSameCorner(Copied, Reference);
 }
 
 }  // namespace
