@@ -3,8 +3,9 @@
 // texture, fanned into triangles, with the frame's view and no engine. Prints the ratio engine
 // frame / bare drawing. Needs the build's content (build/bin or $QORVEX_BIN_DIR).
 // On llvmpipe the 128 x 128 frame is a few tiles: the rasterizer threads' hand-overs weigh more
-// than the drawing, and the engine's frame has one more of them (the mirror's copy into its
-// texture). LP_NUM_THREADS=0 rasterizes on the calling thread and shows the drawing alone.
+// than the drawing. The bare frame has one (its glFinish); the engine's frame two: the mirror's
+// reflection must be rasterized before the frame samples it (level/frame_to_texture_copy.h).
+// LP_NUM_THREADS=0 rasterizes on the calling thread and shows the drawing alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

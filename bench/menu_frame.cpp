@@ -13,6 +13,7 @@
 // Cases (each a scene of its own; later pages add theirs):
 //  - "MainCreditsLogConfirm": the main menu, the credits page, the log window open with 200
 //    markup lines and the quit question showing.
+//  - "OptionsInput": the options window open on the Input page with "-developer" (30 key rows).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -26,11 +27,14 @@
 
 #include "core/engine_options.h"
 #include "core/folders.h"
+#include "core/param_strings.h"
 #include "gl_frame_recorder.h"
 #include "gui/credits_page.h"
 #include "gui/form.h"
 #include "gui/main_menu.h"
 #include "gui/menu_manager.h"
+#include "gui/options_menu.h"
+#include "gui/options_menu_input.h"
 #include "gui/text_box.h"
 #include "platform/disk_path.h"
 #include "support/gl_test_context.h"
@@ -158,6 +162,20 @@ TMenuScene& MainCreditsLogConfirm() {
   return scene;
 }
 
+// The options window on the Input page, its key list filled with "-developer".
+void ShowOptionsInput(TQorvexMenuManager& Manager) {
+  ParamStrings = std::make_unique<TParamStringsContainer>(std::vector<std::string>{"-developer"});
+  Manager.FillKeyList();
+  TMenuManager_OptionsMenu& Options = *Manager.OptionsMenu;
+  Options.Form->Visible = true;
+  Options.TabClick(Options.Tabs[TMenuManager_OptionsMenu::kInputTab]);
+}
+
+TMenuScene& OptionsInput() {
+  static TMenuScene scene(ShowOptionsInput);
+  return scene;
+}
+
 void BM_MenuFrame_MainCreditsLogConfirm(benchmark::State& state) {
   TMenuScene& Scene = MainCreditsLogConfirm();
   for (auto _ : state) Scene.DrawTree();
@@ -170,8 +188,22 @@ void BM_BareFrame_MainCreditsLogConfirm(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(Scene.ItemCount()));
 }
 
+void BM_MenuFrame_OptionsInput(benchmark::State& state) {
+  TMenuScene& Scene = OptionsInput();
+  for (auto _ : state) Scene.DrawTree();
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(Scene.ItemCount()));
+}
+
+void BM_BareFrame_OptionsInput(benchmark::State& state) {
+  TMenuScene& Scene = OptionsInput();
+  for (auto _ : state) Scene.DrawBare();
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(Scene.ItemCount()));
+}
+
 BENCHMARK(BM_BareFrame_MainCreditsLogConfirm)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MenuFrame_MainCreditsLogConfirm)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareFrame_OptionsInput)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuFrame_OptionsInput)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -179,7 +211,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   bench::TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* Case : {"MainCreditsLogConfirm"}) {
+  for (const char* Case : {"MainCreditsLogConfirm", "OptionsInput"}) {
     const std::string Name = Case;
     if (const auto ratio = reporter.Ratio("BM_MenuFrame_" + Name, "BM_BareFrame_" + Name)) {
       std::printf("Menu frame / bare frame time ratio, %s: %.2f (goal: at most 1.5)\n", Case, *ratio);

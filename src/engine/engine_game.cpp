@@ -40,6 +40,7 @@
 #include "script/regional_settings.h"
 #include "script/script_manager.h"
 #include "sound/default_playlists.h"
+#include "sound/game_music.h"
 #include "sound/playlist_manager.h"
 #include "sound/sound_engine.h"
 #include "sound/stream_entry.h"
@@ -372,13 +373,7 @@ void TQorvexEngine_Game::ProcessInput(double Delta, double Total) {
   TQorvexEngine_Collision::ProcessInput(Delta, Total);
   if (!InteractiveMode) return;
   if (IsKeyPressed(TKeyAction::NextSong)) {
-    TQorSound_PlaylistManager* Music =
-        EngineOptions.bUseCustomPlayList ? GameMusicPlaylists.get() : MenuSoundsPlaylists.get();
-    if (Music != nullptr) {
-      const TQorSound_PlayList* List = Music->FindByName(default_playlists::kGameMusic);
-      Music->PlayNext(&SoundEngine(), default_playlists::kGameMusic,
-                      List != nullptr && List->RandomOrder);
-    }
+    PlayNextGameSong(&SoundEngine());
     ReleaseKey(KeysOf(TKeyAction::NextSong).Key1);
     ReleaseKey(KeysOf(TKeyAction::NextSong).Key2);
   }

@@ -37,6 +37,7 @@
 #include "script/regional_settings.h"
 #include "script/script_manager.h"
 #include "sound/default_playlists.h"
+#include "sound/game_music.h"
 #include "sound/playlist_manager.h"
 #include "sound/sound_engine.h"
 #include "sound/sound_settings.h"
@@ -67,11 +68,6 @@ constexpr float kCrossWidth = 2;
 bool IsFatal(int32_t Code) { return Code >= 2 && Code <= 4; }
 
 bool HasSwitch(std::string_view Switch) { return ParamStrings && ParamStrings->HasParam(Switch); }
-
-// The game music's manager: the user's custom playlists when chosen, else the program's.
-TQorSound_PlaylistManager* GameMusicManager() {
-  return EngineOptions.bUseCustomPlayList ? GameMusicPlaylists.get() : MenuSoundsPlaylists.get();
-}
 
 // 2D drawing in window pixels (origin top-left) without depth testing while it exists; the
 // matrices and the depth test come back afterwards.

@@ -17,6 +17,7 @@
 #include "gui/credits_page.h"
 #include "gui/debug_window.h"
 #include "gui/form.h"
+#include "gui/ingame_menu.h"
 #include "gui/ingame_playlist_display.h"
 #include "gui/list_view.h"
 #include "gui/main_menu.h"
@@ -29,9 +30,12 @@
 #include "gui/options_menu.h"
 #include "gui/options_menu_audio.h"
 #include "gui/options_menu_hud.h"
+#include "gui/options_menu_input.h"
+#include "gui/options_menu_player.h"
 #include "gui/options_menu_render.h"
 #include "gui/options_menu_video.h"
 #include "gui/picture_info.h"
+#include "gui/playlist_editor.h"
 #include "gui/single_player_menu.h"
 #include "gui/text_box.h"
 #include "platform/case_insensitive_lookup.h"
@@ -175,6 +179,7 @@ TQorvexMenuManager::TQorvexMenuManager(GLContextHandle Context, TEngineHost& Hos
   MainMenu->DeviceContext = DeviceContext;
   MainMenu->Manager = this;
   OptionsMenu = std::make_unique<TMenuManager_OptionsMenu>(MainMenu.get());
+  PlayListEditor = std::make_unique<TMenuManager_PlayListEditor>(MainMenu.get());
   InputDialog = std::make_unique<TMenuManager_InputDialog>(MainMenu.get());
   ProgressDialog = std::make_unique<TMenuManager_ProgressDialog>(MainMenu.get());
   ConfirmDialog = std::make_unique<TMenuManager_ConfirmDialog>(MainMenu.get());
@@ -182,6 +187,7 @@ TQorvexMenuManager::TQorvexMenuManager(GLContextHandle Context, TEngineHost& Hos
   DebugWindow = std::make_unique<TMenuManager_DebugWindow>(MainMenu.get());
   SinglePlayer = std::make_unique<TMenuManager_SinglePlayer>(MainMenu.get());
   Credits = std::make_unique<TMenuManager_Credits>(MainMenu.get());
+  IngameMenu = std::make_unique<TMenuManager_IngameMenu>(MainMenu.get());
   Background = std::make_unique<TMenuManager_Background>(host_);
   PictureInfo = std::make_unique<TQorIngame_PictureInfo>();
   PictureInfo->Font = CaptionFont.get();
@@ -210,6 +216,7 @@ TQorvexMenuManager::~TQorvexMenuManager() {
   LogBox = nullptr;
   LogCloseButton = nullptr;
   PictureInfo.reset();
+  IngameMenu.reset();
   SinglePlayer.reset();
   IngamePlayList.reset();
   Background.reset();
@@ -219,6 +226,7 @@ TQorvexMenuManager::~TQorvexMenuManager() {
   ConfirmDialog.reset();
   ProgressDialog.reset();
   InputDialog.reset();
+  PlayListEditor.reset();
   OptionsMenu.reset();
   MainMenu.reset();
   DialogsRoot.reset();
@@ -279,6 +287,9 @@ void TQorvexMenuManager::BuildPages() {
   if (OptionsMenu->ApplyButton != nullptr) {
     OptionsMenu->ApplyButton->OnClick = [this](TObject* Sender) { CloseOptions(Sender); };
   }
+  PlayListEditor->BuildPage();
+  IngameMenu->Root = MainMenu->Root;
+  IngameMenu->BuildMenu();
   if (MainMenu->CreditsButton != nullptr) {
     MainMenu->CreditsButton->OnClick = [this](TObject* Sender) { ShowCredits(Sender); };
   }
@@ -341,12 +352,14 @@ void TQorvexMenuManager::UpdateLayout() {
   const auto Height = static_cast<float>(iViewPortHeight);
   MainMenu->Place(-1, -1);
   OptionsMenu->CenterPage(Width, Height);
+  PlayListEditor->CenterPage(Width, Height);
   InputDialog->CenterPage(Width, Height);
   ProgressDialog->CenterPage(Width, Height);
   ConfirmDialog->CenterPage(Width, Height);
   OpenDialog->CenterPage(Width, Height);
   SinglePlayer->CenterPage(Width, Height);
   Credits->CenterPage(Width, Height);
+  IngameMenu->UpdateLayout();
   LogForm->Top = Height - LogForm->Height;
   PictureInfo->Rewrap();
 }
@@ -354,6 +367,7 @@ void TQorvexMenuManager::UpdateLayout() {
 void TQorvexMenuManager::UpdateLanguageTexts() {
   ForEachControl(*MenusRoot, UpdateControlText);
   ForEachControl(*DialogsRoot, UpdateControlText);
+  OptionsMenu->InputPage->FillKeyList();
 }
 
 void TQorvexMenuManager::AddLog(const std::string& Text, const std::string& ColorName) {
@@ -373,6 +387,7 @@ void TQorvexMenuManager::AddLog(const std::string& Text, const std::string& Colo
 }
 
 void TQorvexMenuManager::BeginOverlay(double, double TotalTime) {
+  if (OptionsMenu->Visible()) OptionsMenu->PlayerPage->RenderPreview(TotalTime);
   glMatrixMode(GL_MODELVIEW);
   if (host_.GetRenderMode() == kMenusRenderMode) {
     glTranslatef(0, 0, kBackgroundDepth);
@@ -401,6 +416,15 @@ void TQorvexMenuManager::Render(double DeltaTime, double TotalTime) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   MenusRoot->Render(DeltaTime, TotalTime);
   DialogsRoot->Render(DeltaTime, TotalTime);
+  if (OptionsMenu->Visible() && OptionsMenu->PageRoots[TMenuManager_OptionsMenu::kPlayerTab]->Visible) {
+    OptionsMenu->PlayerPage->DrawPreview();
+  }
+  if (host_.GetRenderMode() == kMenusRenderMode && PlayListEditor->Previewing) {
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    IngamePlayList->Render(TotalTime);
+  }
   DrawCursor(CursorX, CursorY);
   EndOverlay();
 }
@@ -500,7 +524,21 @@ void TQorvexMenuManager::SetCursorPosition(int32_t X, int32_t Y) {
 }
 
 TDGL_Framework_GUIRootComponent* TQorvexMenuManager::GameRoot(TViewerMenuRoot Root) const {
+  if (Root == TViewerMenuRoot::IngameMenu) return IngameMenu->MenuRoot;
   return Root == TViewerMenuRoot::Dialogs ? DialogsRoot.get() : nullptr;
+}
+
+bool TQorvexMenuManager::IngameMenuVisible() { return IngameMenu->Visible(); }
+
+void TQorvexMenuManager::RenderIngameMenu() {
+  if (IngameMenu->MenuRoot != nullptr) IngameMenu->MenuRoot->Render(dADeltaTime, dATotalTime);
+}
+
+void TQorvexMenuManager::HideIngameMenu() { IngameMenu->SetVisible(false); }
+
+bool TQorvexMenuManager::ToggleIngameMenu() {
+  IngameMenu->SetVisible(!IngameMenu->Visible());
+  return IngameMenu->Visible();
 }
 
 void TQorvexMenuManager::DispatchKeyDown(TViewerMenuRoot Root, uint16_t Key, TShiftState Shift) {
@@ -608,6 +646,7 @@ void TQorvexMenuManager::DisclaimerCancelled(TObject*) {
 void TQorvexMenuManager::ShowSinglePlayer(TObject*) {
   if (SinglePlayer->Form == nullptr) return;
   if (Engine() != nullptr) Engine()->UseServerClient = false;
+  IngameMenu->SetGameMode(0);
   TDGL_Framework_Button* Button = MainMenu->SinglePlayerButton;
   if (Button != nullptr && Button->TagFloat < 1) {
     Button->TagFloat = 2;
@@ -642,11 +681,35 @@ void TQorvexMenuManager::CloseOptions(TObject*) {
   PlayMenuSound(default_playlists::kDefClose);
 }
 
+std::string TQorvexMenuManager::GetSkinName() { return OptionsMenu->PlayerPage->GetSkinName(); }
+
+void TQorvexMenuManager::SetSkinName(const std::string& Name) { OptionsMenu->PlayerPage->SetSkinName(Name); }
+
+std::string TQorvexMenuManager::GetPlayerName() { return OptionsMenu->PlayerPage->GetPlayerName(); }
+
+void TQorvexMenuManager::SetPlayerName(const std::string& Name) { OptionsMenu->PlayerPage->SetPlayerName(Name); }
+
+void TQorvexMenuManager::FillKeyList() { OptionsMenu->InputPage->FillKeyList(); }
+
+bool TQorvexMenuManager::IsCapturingKey() { return OptionsMenu->InputPage->IsCapturing(); }
+
+void TQorvexMenuManager::CaptureKeyDown(int32_t Key) { OptionsMenu->InputPage->CaptureKeyDown(Key); }
+
 void TQorvexMenuManager::SetHudCheckBoxes(const THudCheckBoxes&) { OptionsMenu->HUDPage->RefreshHudCheckBoxes(); }
 
 void TQorvexMenuManager::SelectLanguage(const std::string& Name) {
   TViewerMenus::SelectLanguage(Name);
   OptionsMenu->HUDPage->SelectLanguageRow(Name);
+}
+
+double TQorvexMenuManager::GetGamma() {
+  const TMenuManager_OptionsMenu_Video& Video = *OptionsMenu->VideoPage;
+  return Video.GammaBar != nullptr ? Video.GetGamma() : TViewerMenus::GetGamma();
+}
+
+void TQorvexMenuManager::SetGamma(bool Apply, double Value) {
+  TViewerMenus::SetGamma(Apply, Value);
+  OptionsMenu->VideoPage->SetGamma(Apply, Value);
 }
 
 void TQorvexMenuManager::CloseLogWindow(TObject*) {

@@ -41,11 +41,13 @@ class TMenuManager_Background;
 class TMenuManager_ConfirmDialog;
 class TMenuManager_Credits;
 class TMenuManager_DebugWindow;
+class TMenuManager_IngameMenu;
 class TMenuManager_InputDialog;
 class TMenuManager_MainMenu;
 class TMenuManager_Base;
 class TMenuManager_OpenDialog;
 class TMenuManager_OptionsMenu;
+class TMenuManager_PlayListEditor;
 class TMenuManager_ProgressDialog;
 class TMenuManager_SinglePlayer;
 class TOpenGLRenderWindow;
@@ -92,10 +94,13 @@ class TQorvexMenuManager : public TViewerMenus {
   // PendingLog, once destruction began it goes to standard error only.
   void AddLog(const std::string& Text, const std::string& ColorName) override;
 
-  // Drawing. BeginOverlay draws the animated background in render mode 2 (the model-view matrix
+  // Drawing. BeginOverlay renders the Player page's preview while the options window shows (the
+  // page skips it while hidden), then draws the animated background in render mode 2 (the model-view matrix
   // is the identity afterwards), then pushes the model-view matrix and sets the 2D state over the
   // render area; EndOverlay restores culling, texturing, the depth test and the matrix (the frame loop
-  // restores the projection). Render draws the menu screen of render modes 2 and 3.
+  // restores the projection). Render draws the menu screen of render modes 2 and 3, the Player
+  // page's preview over the roots while that page shows and, in render mode 2 while the playlist
+  // editor previews, the now-playing display over the menus.
   void BeginOverlay(double DeltaTime, double TotalTime) override;
   void Render(double DeltaTime, double TotalTime);
   // The seam's frame of render modes 2 and 3: Render (the lists' refresh comes with their pages).
@@ -111,6 +116,12 @@ class TQorvexMenuManager : public TViewerMenus {
   bool LogWindowVisible() override;
   void SetLogWindowVisible(bool Value) override;
   TQorSound_Specturm* SpectrumDisplay() override { return Spectrum.get(); }
+  // The in-game menu: its root's visibility, drawn at the render window's times; hidden; shown
+  // or hidden (the result: shown).
+  bool IngameMenuVisible() override;
+  void RenderIngameMenu() override;
+  void HideIngameMenu() override;
+  bool ToggleIngameMenu() override;
   // The now-playing display at the render window's total time.
   void RenderNowPlaying(double DeltaTime, double TotalTime) override;
   // What scripts reach: the main-menu form for the main menu, the menus root (the Root the
@@ -135,7 +146,8 @@ class TQorvexMenuManager : public TViewerMenus {
   // page is closed; nothing while the options window shows; else "Menu_Def_Warning" and the
   // quit question.
   void MenuEscape() override;
-  // In game: the dialogs root takes events (the in-game menu and the lobby come with their pages).
+  // In game: the in-game menu's root and the dialogs root take events (the lobby comes with its
+  // page).
   void DispatchKeyDown(TViewerMenuRoot Root, uint16_t Key, TShiftState Shift) override;
   void DispatchKeyUp(TViewerMenuRoot Root, uint16_t Key, TShiftState Shift) override;
   void DispatchKeyPress(TViewerMenuRoot Root, char Key) override;
@@ -160,6 +172,18 @@ class TQorvexMenuManager : public TViewerMenus {
   // The configuration's HUD boxes (the settings, already stored) and language row.
   void SetHudCheckBoxes(const THudCheckBoxes& Boxes) override;
   void SelectLanguage(const std::string& Name) override;
+  // The configuration's gamma through the Video page; the value kept here until it is built.
+  double GetGamma() override;
+  void SetGamma(bool Apply, double Value) override;
+  // The Player page's skin and name edit, the Input page's key list and capture (nothing
+  // before BuildPages: "Monkey" and an empty name).
+  std::string GetSkinName() override;
+  void SetSkinName(const std::string& Name) override;
+  std::string GetPlayerName() override;
+  void SetPlayerName(const std::string& Name) override;
+  void FillKeyList() override;
+  bool IsCapturingKey() override;
+  void CaptureKeyDown(int32_t Key) override;
 
   // Handlers. "Join Game": the multiplayer warning until it was accepted, then the multiplayer
   // flag on (the main-menu form enabled again: there is no server browser to show).
@@ -205,6 +229,7 @@ class TQorvexMenuManager : public TViewerMenus {
   TDGL_Framework_Button* LogCloseButton = nullptr;
   std::unique_ptr<TMenuManager_MainMenu> MainMenu;
   std::unique_ptr<TMenuManager_OptionsMenu> OptionsMenu;
+  std::unique_ptr<TMenuManager_PlayListEditor> PlayListEditor;
   std::unique_ptr<TMenuManager_InputDialog> InputDialog;
   std::unique_ptr<TMenuManager_ProgressDialog> ProgressDialog;
   std::unique_ptr<TMenuManager_ConfirmDialog> ConfirmDialog;
@@ -212,6 +237,7 @@ class TQorvexMenuManager : public TViewerMenus {
   std::unique_ptr<TMenuManager_DebugWindow> DebugWindow;
   std::unique_ptr<TMenuManager_SinglePlayer> SinglePlayer;
   std::unique_ptr<TMenuManager_Credits> Credits;
+  std::unique_ptr<TMenuManager_IngameMenu> IngameMenu;
   // The drifting background of render mode 2.
   std::unique_ptr<TMenuManager_Background> Background;
   // Drawn by the frame loop over the game view, with CaptionFont.

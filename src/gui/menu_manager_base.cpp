@@ -263,6 +263,13 @@ TDGL_Framework_ScrollBar* TMenuManager_Base::CreateScrollBar(const std::string& 
   return ScrollBar;
 }
 
+TDGL_Framework_GUIObject* TMenuManager_Base::CreatePanel(TDGL_Framework_GUIObject& Parent, float Left, float Top,
+                                                         float Width, float Height) {
+  auto* Panel = PlacedChild<TDGL_Framework_GUIObject>(Parent, Left, Top, Width, Height);
+  Panel->Color = {0, 0, 0, 0};
+  return Panel;
+}
+
 TDGL_Framework_ImageBox* TMenuManager_Base::CreateImageBox(TDGL_Framework_GUIObject& Parent, uint8_t Mode,
                                                            float Left, float Top, float Width, float Height) {
   auto* ImageBox = PlacedChild<TDGL_Framework_ImageBox>(Parent, Left, Top, Width, Height);

@@ -79,6 +79,9 @@ class TMenuManager_Base : public TObject {
   TDGL_Framework_ScrollBar* CreateScrollBar(const std::string& Caption, TDGL_Framework_GUIObject& Parent,
                                             float Left, float Top, float Width, float Height, bool Vertical,
                                             const std::string* LangRef);
+  // A plain control that groups others (a page's or a tab's root): transparent, not skinned.
+  TDGL_Framework_GUIObject* CreatePanel(TDGL_Framework_GUIObject& Parent, float Left, float Top, float Width,
+                                        float Height);
   TDGL_Framework_ImageBox* CreateImageBox(TDGL_Framework_GUIObject& Parent, uint8_t Mode, float Left, float Top,
                                           float Width, float Height);
   TDGL_Framework_ListColumn* AddListColumn(TDGL_Framework_ListView& ListView, const std::string& Caption,

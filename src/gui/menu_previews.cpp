@@ -20,6 +20,7 @@ namespace qorvex {
 namespace {
 
 constexpr char kNoLevelPreview[] = "no_levelpreview";
+constexpr char kNoLevelNotFound[] = "no_levelnotfound";
 
 struct TextOrder {
   bool operator()(const std::string& A, const std::string& B) const { return TextBefore1252(A, B); }
@@ -38,6 +39,14 @@ void AddPicture(TDGL_Framework_ImageBox& Box, TLevel_TexturePoolEntry& Pool, con
   if (Texture == nullptr) return;
   if (Size.X == 2 && Size.Y == 2) Size = {kUnknownPictureSide, kUnknownPictureSide};
   Box.Images.Add(std::move(Texture), Size.X, Size.Y);
+}
+
+// Adds the skin texture Name of SkinPool (borrowed) to Box; nothing without it.
+void AddSkinPicture(TDGL_Framework_ImageBox& Box, TLevel_TexturePoolEntry* SkinPool, const char* Name) {
+  TglBitmap2D* Texture = nullptr;
+  if (SkinPool != nullptr && SkinPool->BindTexture(Name, Texture, true, GL_TEXTURE_2D) && Texture != nullptr) {
+    Box.Images.Add(*Texture, -1, -1);
+  }
 }
 
 }  // namespace
@@ -81,11 +90,12 @@ void ShowLevelPreview(TDGL_Framework_ImageBox& Box, const std::string& FileName,
   } catch (const std::exception&) {
     // An unreadable map shows no preview pictures.
   }
-  TglBitmap2D* Texture = nullptr;
-  if (Box.Images.Count() == 0 && SkinPool != nullptr &&
-      SkinPool->BindTexture(kNoLevelPreview, Texture, true, GL_TEXTURE_2D) && Texture != nullptr) {
-    Box.Images.Add(*Texture, -1, -1);
-  }
+  if (Box.Images.Count() == 0) AddSkinPicture(Box, SkinPool, kNoLevelPreview);
+}
+
+void ShowMissingLevelPreview(TDGL_Framework_ImageBox& Box, TLevel_TexturePoolEntry* SkinPool) {
+  Box.Reset();
+  AddSkinPicture(Box, SkinPool, kNoLevelNotFound);
 }
 
 }  // namespace qorvex

@@ -30,5 +30,8 @@ void ShowGalleryPreview(TDGL_Framework_ImageBox& Box, const std::string& FileNam
 // path form); when none shows, the skin texture "no_levelpreview" of SkinPool (borrowed), when it
 // has one.
 void ShowLevelPreview(TDGL_Framework_ImageBox& Box, const std::string& FileName, TLevel_TexturePoolEntry* SkinPool);
+// The box cleared, then the skin texture "no_levelnotfound" of SkinPool (borrowed), when it has
+// one: the preview of a map that is not on the disk.
+void ShowMissingLevelPreview(TDGL_Framework_ImageBox& Box, TLevel_TexturePoolEntry* SkinPool);
 
 }  // namespace qorvex

@@ -5,12 +5,20 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/engine_options.h"
 #include "core/language_texts.h"
 #include "core/texture_pool_entry.h"
 #include "gui/gui_round.h"
+#include "gui/menu_dialog_support.h"
+#include "gui/menu_manager.h"
+#include "gui/options_menu.h"
+#include "gui/playlist_editor.h"
 #include "platform/gl_bitmap_2d.h"
 #include "platform/picture.h"
 #include "script/number_conversion.h"
+#include "sound/default_playlists.h"
+#include "sound/playlist_manager.h"
+#include "sound/streams.h"
 #include "sound/sound_engine.h"
 #include "sound/sound_settings.h"
 
@@ -21,6 +29,7 @@ constexpr float kVolumeMax = 255;
 constexpr float kFirstRowTop = 10;
 constexpr float kRowStep = 25;
 constexpr char kLogoTexture[] = "FMod-Logo";
+constexpr char kGameMusicNotSaved[] = "The playlist could not be saved to \"GameMusic.qPl\"";
 
 // The row labels, in group order.
 const std::array<const std::string*, kVolumeGroupCount> kVolumeTexts = {
@@ -43,6 +52,7 @@ void TMenuManager_OptionsMenu_Audio::BuildPage() {
   }
   PlayListEditorButton = CreateButton(Qor_Text_Menu_Options_Sound_PlayListEditor, Page, 10, 170, 120, 20,
                                       &Qor_Text_Menu_Options_Sound_PlayListEditor);
+  PlayListEditorButton->OnClick = [this](TObject* Sender) { OpenEditor(Sender); };
 
   LogoBox = CreateImageBox(Page, 1, 10, 268, 580, 62);
   LogoBox->Border = 0;
@@ -100,6 +110,57 @@ void TMenuManager_OptionsMenu_Audio::VolumeChanged(int32_t Group) {
   VolumeGroups[static_cast<size_t>(Group)] =
       std::clamp(RoundToInt32Clamped(VolumeBars[Group]->Position), 0, static_cast<int32_t>(kVolumeMax));
   ApplyGroupVolume(Group);
+}
+
+void TMenuManager_OptionsMenu_Audio::OpenEditor(TObject*) {
+  if (Manager == nullptr || Manager->PlayListEditor == nullptr || Manager->PlayListEditor->Form == nullptr) return;
+  TMenuManager_PlayListEditor& Editor = *Manager->PlayListEditor;
+  if (Manager->OptionsMenu->Form != nullptr) Manager->OptionsMenu->Form->Enabled = false;
+  Editor.OkButton->OnClick = [this](TObject* Sender) { EditorOk(Sender); };
+  Editor.CancelButton->OnClick = [this](TObject* Sender) { EditorCancel(Sender); };
+  Editor.UsePlayListBox->SetChecked(EngineOptions.bUseCustomPlayList);
+  if (GameMusicPlaylists != nullptr) {
+    Editor.LoadFromManager(*GameMusicPlaylists);
+  } else {
+    Editor.LoadFromManager(TQorSound_PlaylistManager());
+  }
+  Editor.Form->Visible = true;
+  PlayMenuSound(default_playlists::kDefOpen);
+}
+
+void TMenuManager_OptionsMenu_Audio::EditorOk(TObject*) {
+  if (Manager == nullptr || Manager->PlayListEditor == nullptr) return;
+  TMenuManager_PlayListEditor& Editor = *Manager->PlayListEditor;
+  // Without an open package (it could neither be opened nor made) nothing reaches the disk.
+  const bool Saved = GameMusicPlaylists != nullptr && Editor.SaveToManager(*GameMusicPlaylists) &&
+                     GameMusicPlaylists->IsOpen();
+  if (!Saved) Manager->AddLog(kGameMusicNotSaved, "RED");
+  if (Editor.UsePlayListBox != nullptr) EngineOptions.bUseCustomPlayList = Editor.UsePlayListBox->Checked;
+  EndPreview();
+  CloseEditor(default_playlists::kDefClose);
+}
+
+void TMenuManager_OptionsMenu_Audio::EditorCancel(TObject*) {
+  if (Manager == nullptr || Manager->PlayListEditor == nullptr) return;
+  CloseEditor(default_playlists::kDefError);
+  EndPreview();
+}
+
+void TMenuManager_OptionsMenu_Audio::CloseEditor(std::string_view Entry) {
+  if (Manager->PlayListEditor->Form != nullptr) Manager->PlayListEditor->Form->Visible = false;
+  if (Manager->OptionsMenu->Form != nullptr) Manager->OptionsMenu->Form->Enabled = true;
+  PlayMenuSound(Entry);
+}
+
+void TMenuManager_OptionsMenu_Audio::EndPreview() {
+  TQorSound_SoundEngine* Engine = ProcessSoundEngine();
+  if (Engine != nullptr) {
+    Engine->Streams->Remove(default_playlists::kGameMusic);
+    if (MenuSoundsPlaylists != nullptr && !MenuSoundsPlaylists->HasStream(Engine, default_playlists::kMenuMusic)) {
+      MenuSoundsPlaylists->Play(Engine, default_playlists::kMenuMusic, "");
+    }
+  }
+  Manager->PlayListEditor->Previewing = false;
 }
 
 }  // namespace qorvex

@@ -9,10 +9,12 @@
 #include "engine/engine_actor.h"
 #include "engine/engine_multiplayer_game.h"
 #include "gui/gallery_relative_path.h"
+#include "gui/ingame_menu.h"
 #include "gui/list_sub_items.h"
 #include "gui/menu_dialog_support.h"
 #include "gui/menu_manager.h"
 #include "gui/menu_progress_dialog.h"
+#include "gui/tab_button.h"
 #include "platform/main_thread_queue.h"
 #include "sound/default_playlists.h"
 
@@ -72,13 +74,7 @@ void TMenuManager_SinglePlayer::BuildPage() {
     Tab->Tag = Tag;
     Tab->OnClick = [this](TObject* Sender) { TabClick(Sender); };
     Tabs[Tag] = Tab;
-    TDGL_Framework_GUIObject* Page = NewGuiChild<TDGL_Framework_GUIObject>(*Form);
-    Page->Left = kRootLeft;
-    Page->Top = kRootTop;
-    Page->Width = kRootWidth;
-    Page->Height = kRootHeight;
-    Page->Color = {0, 0, 0, 0};
-    Roots[Tag] = Page;
+    Roots[Tag] = CreatePanel(*Form, kRootLeft, kRootTop, kRootWidth, kRootHeight);
   }
   Galleries->BuildPage(*Roots[kGalleryTab]);
   Maps->BuildPage(*Roots[kMapTab]);
@@ -100,13 +96,7 @@ void TMenuManager_SinglePlayer::ShowTab(int32_t Tag) {
     if (Roots[Index] == nullptr) continue;
     const bool Shown = Index == Tag;
     Roots[Index]->Visible = Shown;
-    TDGL_Framework_Button& Tab = *Tabs[Index];
-    Tab.DownState = Shown;
-    const TVec4f& Colour = Shown ? Tab.DownColor : Tab.NormalColor;
-    Tab.Color = Colour;
-    Tab.FadeFrom = Colour;
-    Tab.FadeTo = Colour;
-    Tab.FadeRestart = false;
+    SetTabDown(*Tabs[Index], Shown);
   }
 }
 
@@ -141,6 +131,10 @@ void TMenuManager_SinglePlayer::StartClick(TObject*) {
     return;
   }
   PlayMenuSound(default_playlists::kBtnClick);
+  if (Manager != nullptr && Manager->IngameMenu != nullptr) {
+    Manager->IngameMenu->HidePages();
+    Manager->IngameMenu->SetGameMode(0);
+  }
   Form->Enabled = false;
   std::string SkinName = Manager != nullptr ? Manager->GetSkinName() : std::string();
   if (SkinName.empty()) SkinName = TViewerMenus::kDefaultSkinName;

@@ -168,6 +168,10 @@ class TMenuManager_SinglePlayer : public TMenuManager_Base {
   void RefreshGalleries();
   void RefreshMaps();
   void StartClick(TObject* Sender);
+  // The last step of Start (and of the in-game map and gallery changes), run from the
+  // main-thread queue: the map load; when no level is loaded, the window enabled again and the
+  // progress dialog hidden.
+  void LoadSelectedMap(const std::string& FileName);
 
   TDGL_Framework_Form* Form = nullptr;
   TDGL_Framework_Button* Tabs[kTabCount] = {};
@@ -179,10 +183,6 @@ class TMenuManager_SinglePlayer : public TMenuManager_Base {
   std::unique_ptr<TMenuManager_SinglePlayer_AdvancedOptions> AdvancedOptions;
 
  private:
-  // The last step of Start, run from the main-thread queue: the map load; when no level is
-  // loaded, the window enabled again and the progress dialog hidden.
-  void LoadSelectedMap(const std::string& FileName);
-
   // Cleared by the destructor, so a queued load of a freed page does nothing.
   std::shared_ptr<TMenuManager_SinglePlayer*> self_;
 };

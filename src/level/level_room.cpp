@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string_view>
+#include <typeinfo>
 
 #include "core/engine_options.h"
 #include "core/stream_reader.h"
@@ -17,6 +18,7 @@
 #include "level/simple_object.h"
 #include "level/smoke_generator.h"
 #include "level/sound_ermitter.h"
+#include "level/surface_batch.h"
 #include "level/surface_textures.h"
 
 namespace qorvex {
@@ -110,7 +112,13 @@ void TLevelRoom::BuildDisplayList(double DeltaTime, double TotalTime) {
   };
   try {
     SetListedSurfacesVisible(false);
-    Geometry->DoRender(DeltaTime, TotalTime);
+    // A plain group: its static surfaces batched; any other node draws itself.
+    TLevel_RootObject& Group = *Geometry;
+    if (typeid(Group) == typeid(TLevel_RootObject)) {
+      RenderChildrenBatched(Group, DeltaTime, TotalTime);
+    } else {
+      Group.DoRender(DeltaTime, TotalTime);
+    }
   } catch (...) {
     Close();
     throw;

@@ -9,6 +9,7 @@
 
 #include "core/engine_options.h"
 #include "core/script_event.h"
+#include "level/frame_to_texture_copy.h"
 #include "level/level.h"
 #include "level/node_walk.h"
 #include "level/reflection_texture_size.h"
@@ -228,7 +229,7 @@ bool TLevel::RenderMirror(TLevel_Polygon& Mirror, bool Second, const TMirrorCont
 
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, Second ? Mirror.ReflectionTexture2 : Mirror.ReflectionTexture);
-  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, Drawn.Width, Drawn.Height);
+  CopyFrameToTexture(Drawn.Width, Drawn.Height);
   glBindTexture(GL_TEXTURE_2D, 0);
   glViewport(0, 0, iViewPortWidth, iViewPortHeight);
   return true;

@@ -86,6 +86,10 @@ class TLevel_Polygon : public TLevel_SimpleObject {
   // missing from a per-vertex array is sent as its default. DrawOutline draws the edges as green
   // lines.
   virtual void Render(GLenum Mode, bool Textured, int32_t FirstIndex, int32_t LastIndex);
+  // Render(GL_TRIANGLE_FAN, true, -1, -1) whose first pass draws, as one list of triangles, each
+  // polygon of Batch fanned from its first vertex with its own normals and coordinates: for
+  // polygons that share every drawing state of this one (surface_batch.h).
+  void RenderBatch(const std::vector<TLevel_Polygon*>& Batch);
   virtual void DrawOutline();
   // Units 4 down to 1 (those below iMultiTexCount), then 0: identity texture matrix, texture 0,
   // GL_TEXTURE_2D off. Unit 0 stays active.

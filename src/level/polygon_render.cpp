@@ -146,32 +146,57 @@ void SendMapCoords(const TUnitPlan& Plan, const TVec3f& Tex1) {
   if (Plan.HeightUnit > 0 && Plan.NormalUnit > 0) SendCoord2(GL_TEXTURE2, Tex1);
 }
 
-// The first pass: every vertex of the range with the coordinates its units need.
+// Vertex i of P in the first pass, with the coordinates its units need.
+void SendFirstPassVertex(const TLevel_Polygon& P, int i, const TUnitPlan& Plan, bool VertexNormals) {
+  const TVec3d& V = P.Vertices[static_cast<size_t>(i)];
+  const TVec3f Tex1 = EntryOr(P.TexCoords1, i, kZero3f);
+  if (VertexNormals) {
+    const TVec3f N = EntryOr(P.Normals, i, kZero3f);
+    glNormal3f(N.x, N.y, N.z);
+  }
+  if (Plan.Tex1Unit == 2) SendCoord2(GL_TEXTURE0, EntryOr(P.LightmapCoords, i, kZero3f));
+  if (Plan.Tex1Unit == 0) SendCoord2(GL_TEXTURE0, Tex1);
+  if (Plan.HeightUnit == 2) {
+    SendCoord2(GL_TEXTURE1, EntryOr(P.LightmapCoords, i, kZero3f));
+  } else if (Plan.ReflectUnit == 0) {
+    if (Plan.Tex1Unit == kNoUnit) SendPosition(0, V);
+    SendMapCoords(Plan, Tex1);
+    if (Plan.Reflect2Unit > 0) SendPosition(Plan.Reflect2Unit, V);
+  } else {
+    SendMapCoords(Plan, Tex1);
+    if (Plan.ReflectUnit != kNoUnit) SendPosition(Plan.ReflectUnit, V);
+    if (Plan.Reflect2Unit > 0) SendPosition(Plan.Reflect2Unit, V);
+  }
+  glVertex3d(V.x, V.y, V.z);
+}
+
+bool HasVertexNormals(const TLevel_Polygon& P) {
+  return !P.Normals.empty() && P.Normals.size() == P.Vertices.size() && !(P.Normals.front() == kZero3f);
+}
+
+// The first pass: every vertex of the range; with a Batch, each of its polygons fanned into
+// triangles instead (a fan's triangles (0, i, i + 1) with the same provoking vertex), its face
+// normal sent when it has no vertex normals.
 void DrawFirstPass(const TLevel_Polygon& P, GLenum Mode, const TVertexRange& Range, const TUnitPlan& Plan,
-                   bool VertexNormals) {
+                   bool VertexNormals, const std::vector<TLevel_Polygon*>* Batch) {
+  if (Batch != nullptr) {
+    glBegin(GL_TRIANGLES);
+    for (const TLevel_Polygon* Member : *Batch) {
+      const bool MemberNormals = HasVertexNormals(*Member);
+      if (!MemberNormals) glNormal3d(Member->Normal.x, Member->Normal.y, Member->Normal.z);
+      const int Count = static_cast<int>(std::min<size_t>(Member->Vertices.size(), INT32_MAX));
+      for (int i = 1; i + 1 < Count; ++i) {
+        for (const int Corner : {0, i, i + 1}) SendFirstPassVertex(*Member, Corner, Plan, MemberNormals);
+      }
+      RenderedVertexCount += Count;
+    }
+    glEnd();
+    return;
+  }
   if (Range.First > Range.Last) return;
   glBegin(Mode);
   for (int i = Range.First; i <= Range.Last; ++i) {
-    const TVec3d& V = P.Vertices[static_cast<size_t>(i)];
-    const TVec3f Tex1 = EntryOr(P.TexCoords1, i, kZero3f);
-    if (VertexNormals) {
-      const TVec3f N = EntryOr(P.Normals, i, kZero3f);
-      glNormal3f(N.x, N.y, N.z);
-    }
-    if (Plan.Tex1Unit == 2) SendCoord2(GL_TEXTURE0, EntryOr(P.LightmapCoords, i, kZero3f));
-    if (Plan.Tex1Unit == 0) SendCoord2(GL_TEXTURE0, Tex1);
-    if (Plan.HeightUnit == 2) {
-      SendCoord2(GL_TEXTURE1, EntryOr(P.LightmapCoords, i, kZero3f));
-    } else if (Plan.ReflectUnit == 0) {
-      if (Plan.Tex1Unit == kNoUnit) SendPosition(0, V);
-      SendMapCoords(Plan, Tex1);
-      if (Plan.Reflect2Unit > 0) SendPosition(Plan.Reflect2Unit, V);
-    } else {
-      SendMapCoords(Plan, Tex1);
-      if (Plan.ReflectUnit != kNoUnit) SendPosition(Plan.ReflectUnit, V);
-      if (Plan.Reflect2Unit > 0) SendPosition(Plan.Reflect2Unit, V);
-    }
-    glVertex3d(V.x, V.y, V.z);
+    SendFirstPassVertex(P, i, Plan, VertexNormals);
     ++RenderedVertexCount;
   }
   glEnd();
@@ -237,6 +262,34 @@ void DrawSeparateLightmapPass(TLevel_Polygon& P, GLenum Mode, const TVertexRange
   if (Lightmap != nullptr) Lightmap->SetWrapOfBound(GL_REPEAT, GL_REPEAT, GL_REPEAT);
 }
 
+// Render's textured passes; Batch: the first pass draws those polygons (DrawFirstPass).
+void RenderTextured(TLevel_Polygon& P, GLenum Mode, const TVertexRange& Range,
+                    const std::vector<TLevel_Polygon*>* Batch) {
+  const int64_t Start = PerformanceCounter();
+  TLevel_Polygon::ResetTextureUnits();
+  TUnitPlan Plan;
+  UseTexture1(P, Plan);
+  const bool Mirror = P.ReflectionType == 2 || P.ReflectionType == 4;
+  if (Mirror) UseProjectiveReflection(P, Plan);
+  if (P.DoLightmap && P.LinkedShaderObject == nullptr && !Mirror) UseLightmap(P, Plan);
+  if (P.LinkedShaderObject != nullptr) SetShaderGeometry(P, Plan);
+
+  const bool VertexNormals = HasVertexNormals(P);
+  if (!VertexNormals) glNormal3d(P.Normal.x, P.Normal.y, P.Normal.z);
+  DrawFirstPass(P, Mode, Range, Plan, VertexNormals, Batch);
+  TLevel_Polygon::ResetTextureUnits();
+  DisableTexGen(P.Tex1GenFlags);
+  DisableReflectionTexGen(P, Plan);
+
+  DrawTexture2Pass(P, Mode, Range, VertexNormals);
+  if (P.DoLightmap && (P.LinkedShaderObject != nullptr || Mirror)) DrawSeparateLightmapPass(P, Mode, Range);
+
+  TLevel_Polygon::ResetTextureUnits();
+  if (PerformanceFrequency > 0)
+    PolygonRenderTimeMs +=
+        static_cast<double>(PerformanceCounter() - Start) / static_cast<double>(PerformanceFrequency) * 1000.0;
+}
+
 }  // namespace
 
 void EnableTexGen(uint8_t Flags, const uint8_t (&Modes)[4], bool DisableOthers) {
@@ -282,31 +335,12 @@ void TLevel_Polygon::Render(GLenum Mode, bool Textured, int32_t FirstIndex, int3
     glEnd();
     return;
   }
+  RenderTextured(*this, Mode, Range, nullptr);
+}
 
-  const int64_t Start = PerformanceCounter();
-  ResetTextureUnits();
-  TUnitPlan Plan;
-  UseTexture1(*this, Plan);
-  const bool Mirror = ReflectionType == 2 || ReflectionType == 4;
-  if (Mirror) UseProjectiveReflection(*this, Plan);
-  if (DoLightmap && LinkedShaderObject == nullptr && !Mirror) UseLightmap(*this, Plan);
-  if (LinkedShaderObject != nullptr) SetShaderGeometry(*this, Plan);
-
-  const bool VertexNormals =
-      !Normals.empty() && Normals.size() == Vertices.size() && !(Normals.front() == kZero3f);
-  if (!VertexNormals) glNormal3d(Normal.x, Normal.y, Normal.z);
-  DrawFirstPass(*this, Mode, Range, Plan, VertexNormals);
-  ResetTextureUnits();
-  DisableTexGen(Tex1GenFlags);
-  DisableReflectionTexGen(*this, Plan);
-
-  DrawTexture2Pass(*this, Mode, Range, VertexNormals);
-  if (DoLightmap && (LinkedShaderObject != nullptr || Mirror)) DrawSeparateLightmapPass(*this, Mode, Range);
-
-  ResetTextureUnits();
-  if (PerformanceFrequency > 0)
-    PolygonRenderTimeMs +=
-        static_cast<double>(PerformanceCounter() - Start) / static_cast<double>(PerformanceFrequency) * 1000.0;
+void TLevel_Polygon::RenderBatch(const std::vector<TLevel_Polygon*>& Batch) {
+  if (!IsVisible) return;
+  RenderTextured(*this, GL_TRIANGLE_FAN, ClampedRange(Vertices.size(), -1, -1), &Batch);
 }
 
 void TLevel_Polygon::DrawOutline() {

@@ -27,6 +27,8 @@ int32_t SystemBitsPerPixel(const SDL_DisplayMode& mode) {
   return SystemBits(static_cast<int32_t>(SDL_BITSPERPIXEL(mode.format)));
 }
 
+bool SameDisplayDepth(int32_t A, int32_t B) { return SystemBits(A) == SystemBits(B); }
+
 std::optional<SDL_DisplayMode> FindDisplayMode(const std::vector<SDL_DisplayMode>& modes,
                                                int32_t Width, int32_t Height,
                                                int32_t BitsPerPixel, int32_t Frequency) {

@@ -21,6 +21,8 @@ std::vector<SDL_DisplayMode> ListDisplayModes();
 
 // Bits per pixel of an SDL mode as the system counts them (24 becomes 32).
 int32_t SystemBitsPerPixel(const SDL_DisplayMode& mode);
+// Whether two bit depths count as the same (24 and 32 do).
+bool SameDisplayDepth(int32_t A, int32_t B);
 
 // The listed mode equal to all four values; else, among the listed modes of that width and
 // height, the closest in depth and then in refresh rate; nullopt when no mode has that size.

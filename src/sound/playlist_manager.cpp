@@ -86,11 +86,19 @@ std::string TQorSound_PlaylistManager::StorePlayList(const TQorSound_PlayList& P
 }
 
 bool TQorSound_PlaylistManager::SaveAll() {
-  changed_ = false;
   if (Package.Access != TFileEngine::acReadWrite) return false;
+  TFileList& rootFiles = Package.RootFolder->Files;
+  // The root files as they were, put back when a write fails: the records they name are still
+  // in the package, and a later compaction must not drop them.
+  std::vector<TFileListEntry> earlier;
+  for (int i = 0; i < rootFiles.Count(); ++i) earlier.push_back(*rootFiles.GetEntry(i));
   Package.RootFolder->ClearFiles();
   for (const auto& playList : Playlists) {
-    if (StorePlayList(*playList).empty()) return false;
+    if (StorePlayList(*playList).empty()) {
+      Package.RootFolder->ClearFiles();
+      for (const TFileListEntry& entry : earlier) rootFiles.AddNew(std::make_unique<TFileListEntry>(entry));
+      return false;
+    }
     Sleep(kSavePauseMs);
   }
   changed_ = true;

@@ -9,8 +9,8 @@
 // The package file stays open (read-write, else read-only) until CloseAll or destruction.
 // CloseAll compacts only a package that this manager changed since opening it (SaveAll,
 // AddPlayList with Store) and that is open for writing, so shipped and unchanged packages are
-// never rewritten. A failed SaveAll counts as no change: compacting its half-written directory
-// would drop playlists.
+// never rewritten. A failed SaveAll puts the root files back as they were, so no compaction
+// writes its half-written directory.
 //
 // Streams made here live in the sound engine and reach the manager through a checked reference
 // (TQorSound_PlaylistManagerRef): once the manager is freed, their "VFS:\\" entries fail to open.
@@ -81,8 +81,8 @@ class TQorSound_PlaylistManager : public TScriptObject {
   // Frees the playlists and reads every root file, in folder order, as a new playlist.
   void LoadAll();
   // Rewrites the root files: every playlist as "PL_File_" + n + ".pls" numbered from 1, pausing
-  // after each. False when the package is not writable or a write fails; the caller compacts
-  // only after a true result.
+  // after each. False when the package is not writable or a write fails (the root files then
+  // stay as they were); the caller compacts only after a true result.
   bool SaveAll();
   // Appends a playlist. With Store: nil when the name exists; its record is written as a new
   // root file and the package compacted; nil (no playlist kept) when that fails.

@@ -39,6 +39,7 @@
 #include "support/record_bytes.h"
 #include "support/recording_viewer.h"
 #include "support/scoped_values.h"
+#include "support/shipped_game_music.h"
 #include "support/sound_loopback.h"
 #include "support/texture_pool_fixture.h"
 #include "support/tool_run.h"
@@ -510,27 +511,12 @@ TEST_F(StepSoundTest, TheListenerFollowsTheCameraEveryFrame) {
 }
 
 TEST_F(StepSoundTest, NextSongAdvancesTheGameMusicOfTheChosenManagerOncePerPress) {
-  auto Program = std::make_unique<TQorSound_PlaylistManager>();
-  ASSERT_TRUE(Program->LoadFromFile(SystemPath(test::ShippedPath("Data/Sounds/MenuSounds.qPl"))));
-  TQorSound_PlayList* GameMusic = Program->FindByName(default_playlists::kGameMusic);
-  ASSERT_NE(GameMusic, nullptr);
-  ASSERT_GE(GameMusic->Count(), 2);
-  GameMusic->RandomOrder = false;  // in order: each press takes the next entry
-  Program->CreateStream(&engine_.SoundEngine(), default_playlists::kGameMusic);
-  const TQorSound_StreamEntry* Music =
-      engine_.SoundEngine().Streams->FindByName(default_playlists::kGameMusic);
+  const test::ShippedGameMusic Shipped(engine_.SoundEngine());
+  const TQorSound_StreamEntry* Music = Shipped.Music;
   ASSERT_NE(Music, nullptr);
-  // The user's custom manager is missing: with it chosen, the key does nothing but is released.
-  struct TManagers {
-    ~TManagers() {
-      MenuSoundsPlaylists = std::move(Menu);
-      GameMusicPlaylists = std::move(Custom);
-    }
-    std::unique_ptr<TQorSound_PlaylistManager> Menu, Custom;
-  } Saved{std::exchange(MenuSoundsPlaylists, std::move(Program)),
-          std::exchange(GameMusicPlaylists, nullptr)};
   const int Key = KeysOf(TKeyAction::NextSong).Key1;
 
+  // The user's custom manager is missing: with it chosen, the key does nothing but is released.
   EngineOptions.bUseCustomPlayList = true;
   KeyStates[Key] = 1;
   engine_.ProcessInput(0, 0);

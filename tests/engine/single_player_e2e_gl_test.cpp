@@ -2,7 +2,9 @@
 // Data and Galleries folders and an empty picture-set folder. From the main menu "Single Player"
 // is clicked, the demo gallery and map are chosen, the bots set to none, Start clicked; the
 // visit runs in render mode 4 with the gallery on the walls, the eye walks and a screenshot is
-// written. The steps run as tasks of the main-thread queue, one per pass of the loop, so every
+// written. Then the in-game menu: Escape, "Change Gallery" to the intro gallery (the same map
+// again), Escape, "Exit" and "Exit to menu" back to the single-player page, and Start walks
+// again. The steps run as tasks of the main-thread queue, one per pass of the loop, so every
 // frame between them is the loop's own.
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 #include "engine/engine_multiplayer_game.h"
 #include "engine/key_assignment.h"
 #include "engine/viewer_main_form.h"
+#include "gui/ingame_menu.h"
 #include "gui/main_menu.h"
 #include "gui/menu_manager.h"
 #include "gui/menu_progress_dialog.h"
@@ -36,6 +39,7 @@
 #include "platform/main_thread_queue.h"
 #include "platform/picture_reader.h"
 #include "platform/text_encoding.h"
+#include "platform/virtual_keys.h"
 
 namespace qorvex {
 namespace {
@@ -79,6 +83,31 @@ class SinglePlayerVisit : public testing::Test {
                                 TDGL_Framework_ListView::kRowStep * static_cast<float>(Row) + 6);
   }
 
+  // The same through the game view's input (render mode 4).
+  static void GameClickOn(TMainForm& Form, const TDGL_Framework_GUIObject& Control) {
+    const TGuiRect Rect = Control.GetAbsoluteRect();
+    GameClickAt(Form, (Rect.Left + Rect.Right) / 2, (Rect.Top + Rect.Bottom) / 2);
+  }
+  static void GameClickRow(TMainForm& Form, const TDGL_Framework_ListView& List, int32_t Row) {
+    const TGuiRect Rect = List.GetAbsoluteRect();
+    GameClickAt(Form, Rect.Left + 40,
+                Rect.Top + TDGL_Framework_ListView::kHeaderHeight + TDGL_Framework_ListView::kRowStep * static_cast<float>(Row) + 6);
+  }
+  static void GameClickAt(TMainForm& Form, float X, float Y) {
+    const auto IX = static_cast<int32_t>(X);
+    const auto IY = static_cast<int32_t>(Y);
+    Form.Input()->GLRenderMouseMove(TShiftState(), IX, IY);
+    Form.Input()->GLRenderMouseDown(TMouseButton::mbLeft, ssLeft, IX, IY);
+    Form.Input()->GLRenderMouseUp(TMouseButton::mbLeft, TShiftState(), IX, IY);
+  }
+  static std::vector<std::string> VisibleTabs(const TMenuManager_IngameMenu& Menu) {
+    std::vector<std::string> Names;
+    for (const TDGL_Framework_Button* Tab : Menu.Menu->Tabs) {
+      if (Tab->Visible) Names.push_back(Tab->Caption);
+    }
+    return Names;
+  }
+
   // Runs Step once per pass of the loop until it answers false (or the passes run out), then
   // closes the window; Run's exit code.
   int RunSteps(TMainForm& Form, const std::function<bool()>& Step) {
@@ -115,10 +144,22 @@ TEST_F(SinglePlayerVisit, FromTheMainMenuToAWalkThroughTheDemoGallery) {
           ? static_cast<size_t>(std::distance(std::filesystem::directory_iterator(DiskPath(Shots)), {}))
           : 0;
 
-  enum class Stage { MainMenu, Lists, Chosen, Started, Walking, Screenshot, Done };
+  enum class Stage { MainMenu, Lists, Chosen, Started, Walking, Screenshot, GalleryChange, Leaving, Restarted, Done };
+  TMenuManager_IngameMenu& Ingame = *Manager->IngameMenu;
   Stage At = Stage::MainMenu;
   TVec3d WalkStart{};
   int Waited = 0;
+  const auto OnDemoMap = [&] {
+    return SameText1252(DiskPath(Engine.Level().FileName).string(), DiskPath(MapsFolder + "DemoMap.qMp").string());
+  };
+  const auto StartWalk = [&] {
+    WalkStart = Engine.Actor().Position;
+    KeyStates[kKeyW] = 1;
+  };
+  const auto EndWalk = [&] {
+    KeyStates[kKeyW] = 0;
+    EXPECT_GT(Vec3dDistance(WalkStart, Engine.Actor().Position), 0.01);
+  };
   const int Code = RunSteps(Form, [&] {
     switch (At) {
       case Stage::MainMenu:
@@ -160,9 +201,7 @@ TEST_F(SinglePlayerVisit, FromTheMainMenuToAWalkThroughTheDemoGallery) {
         if (Form.RenderMode() != 4) return true;
         EXPECT_TRUE(Engine.LevelIsLoaded);
         EXPECT_EQ(Engine.GalleryFileName, "DemoGallery.qtp");
-        EXPECT_TRUE(
-            SameText1252(DiskPath(Engine.Level().FileName).string(), DiskPath(MapsFolder + "DemoMap.qMp").string()))
-            << Engine.Level().FileName;
+        EXPECT_TRUE(OnDemoMap()) << Engine.Level().FileName;
         {
           std::vector<std::string> Names;
           for (const TNodeRef<TLevel_Plane>& Place : Engine.PicturePlaces)
@@ -176,18 +215,64 @@ TEST_F(SinglePlayerVisit, FromTheMainMenuToAWalkThroughTheDemoGallery) {
           }
         }
         EXPECT_FALSE(Manager->ProgressDialog->Form->Visible);
-        WalkStart = Engine.Actor().Position;
-        KeyStates[kKeyW] = 1;
+        StartWalk();
         At = Stage::Walking;
         return true;
       case Stage::Walking:
         if (++Waited < kWalkPasses) return true;
-        KeyStates[kKeyW] = 0;
-        EXPECT_GT(Vec3dDistance(WalkStart, Engine.Actor().Position), 0.01);
+        EndWalk();
         Form.TakeScreenshot();
         At = Stage::Screenshot;
         return true;
       case Stage::Screenshot:
+        Form.Input()->FormKeyDown(VK_ESCAPE, TShiftState());
+        EXPECT_TRUE(Ingame.Visible());
+        EXPECT_EQ(VisibleTabs(Ingame),
+                  (std::vector<std::string>{Qor_Text_Menu_Ingame_Tabs_Main, Qor_Text_Menu_Ingame_Tabs_PostFilter,
+                                            Qor_Text_Menu_Ingame_Tabs_ChangeMap, Qor_Text_Menu_Ingame_Tabs_ChangeGallery,
+                                            Qor_Text_Menu_Ingame_Tabs_Exit}));
+        GameClickOn(Form, *Ingame.Menu->Tab(TMenuManager_IngameMenu_ChangeGallery::kTag));
+        EXPECT_TRUE(Ingame.ChangeGallery->PageRoot->Visible);
+        EXPECT_EQ(Captions(*Ingame.ChangeGallery->ListView),
+                  (std::vector<std::string>{Qor_Text_Menu_SinglePlayer_Galleries_NoCategory, "Demo Gallery",
+                                            "Intro Gallery"}));
+        GameClickRow(Form, *Ingame.ChangeGallery->ListView, 2);
+        EXPECT_EQ(Ingame.ChangeGallery->ListView->ItemIndex, 2);
+        GameClickOn(Form, *Ingame.ChangeGallery->ChangeButton);
+        At = Stage::GalleryChange;
+        return true;
+      case Stage::GalleryChange:
+        if (Form.RenderMode() != 4) return true;
+        EXPECT_TRUE(Engine.LevelIsLoaded);
+        EXPECT_EQ(Engine.GalleryFileName, "test.qtp");
+        EXPECT_EQ(Engine.Gallery().PoolName, "Intro Gallery");
+        EXPECT_TRUE(OnDemoMap()) << Engine.Level().FileName;
+        Form.Input()->FormKeyDown(VK_ESCAPE, TShiftState());
+        EXPECT_TRUE(Ingame.Visible());
+        GameClickOn(Form, *Ingame.Menu->Tab(TMenuManager_IngameMenu_Exit::kTag));
+        GameClickOn(Form, *Ingame.Exit->Buttons[TMenuManager_IngameMenu_Exit::kExitToMenu]);
+        At = Stage::Leaving;
+        return true;
+      case Stage::Leaving:
+        if (Form.RenderMode() != 2) return true;
+        EXPECT_FALSE(Engine.LevelIsLoaded);
+        EXPECT_FALSE(Ingame.Visible());
+        EXPECT_TRUE(Page.Form->Visible);
+        EXPECT_TRUE(Page.Form->Enabled);
+        EXPECT_EQ(Page.Galleries->ListView->ItemIndex, 1);
+        EXPECT_EQ(Page.Maps->ListView->ItemIndex, 0);
+        ClickOn(*Page.StartButton);
+        Waited = 0;
+        At = Stage::Restarted;
+        return true;
+      case Stage::Restarted:
+        if (Form.RenderMode() != 4) return true;
+        if (Waited == 0) {
+          EXPECT_EQ(Engine.GalleryFileName, "DemoGallery.qtp");
+          StartWalk();
+        }
+        if (++Waited < kWalkPasses) return true;
+        EndWalk();
         At = Stage::Done;
         return false;
       case Stage::Done:

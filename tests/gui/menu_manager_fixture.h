@@ -79,7 +79,8 @@ inline double AtThreeMinutesPastNoon() {
   return system_unit::EncodeDate(2009, 5, 17) + system_unit::EncodeTime(12, 3, 4, 0);
 }
 
-inline void WriteMenuSounds(const std::filesystem::path& Folder) {
+// "MenuSounds.qPl" with every menu sound, and the playlists Extra after them.
+inline void WriteMenuSounds(const std::filesystem::path& Folder, const std::vector<FixturePlayList>& Extra = {}) {
   std::vector<std::pair<std::string, std::string>> Entries;
   std::vector<FixtureSound> Sounds;
   double Frequency = 220;
@@ -89,8 +90,9 @@ inline void WriteMenuSounds(const std::filesystem::path& Folder) {
     Sounds.push_back({File, ToneBytes(Frequency, 0.5)});
     Frequency += 20;
   }
-  WritePlaylistPackage(SystemPath(Folder / "MenuSounds.qPl"), {{std::string(default_playlists::kMenuSound), Entries}},
-                       Sounds);
+  std::vector<FixturePlayList> PlayLists{{std::string(default_playlists::kMenuSound), Entries}};
+  PlayLists.insert(PlayLists.end(), Extra.begin(), Extra.end());
+  WritePlaylistPackage(SystemPath(Folder / "MenuSounds.qPl"), PlayLists, Sounds);
 }
 
 }  // namespace menu_manager_fixture

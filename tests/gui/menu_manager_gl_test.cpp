@@ -343,8 +343,10 @@ TEST_F(MenuManagerTest, SetSkinRenamesEveryControlOfBothRoots) {
   Check(*manager->DialogsRoot);
   EXPECT_GT(Controls, 100 + kMaxGuiDepth);
   // The debug window's list, the open dialog's drive and entry lists, the single-player page's
-  // gallery and map lists, the options window's skin and language lists.
-  EXPECT_EQ(ListViews, 7);
+  // gallery and map lists, the options window's skin, language, mode, anisotropic and post-effect
+  // lists, its player skin list and key list, the playlist editor's entry list, the in-game menu's
+  // four lists.
+  EXPECT_EQ(ListViews, 17);
 }
 
 struct RenderArea {

@@ -32,6 +32,7 @@
 #include "gui/options_menu_hud.h"
 #include "gui/options_menu_render.h"
 #include "gui/options_menu_video.h"
+#include "gui/options_pages_fixture.h"
 #include "gui/scroll_bar.h"
 #include "platform/disk_path.h"
 #include "sound/default_playlists.h"
@@ -47,7 +48,6 @@
 namespace qorvex {
 namespace {
 
-using test::MenuManagerTest;
 using THud = TMenuManager_OptionsMenu_HUD;
 using TOptions = TMenuManager_OptionsMenu;
 
@@ -77,25 +77,13 @@ class AvailabilityScope {
   bool saved_;
 };
 
-class OptionsMenuTest : public MenuManagerTest {
+class OptionsMenuTest : public test::OptionsPagesTest {
  protected:
   void SetUp() override {
-    MenuManagerTest::SetUp();
-    values.Save(LanguagesFolder, ConfigFolder, EngineOptions, VolumeGroups, KeyAssignment);
+    OptionsPagesTest::SetUp();
+    values.Save(LanguagesFolder, ConfigFolder, VolumeGroups);
     std::filesystem::create_directories(languages);
     LanguagesFolder = SystemPath(languages) + "\\";
-    std::filesystem::copy_file(test::ShippedSkinPath(), folders.Textures() / "GUIMenu.qtp");
-    engine = std::make_unique<TQorvexEngine_MultiPlayerGame>();
-    manager->SetEngine(engine.get());
-    // The engine made a sound engine of its own; the menus play on the newest.
-    processSound = std::make_unique<test::LoopbackSoundEngine>();
-  }
-  void TearDown() override {
-    manager->SetEngine(nullptr);
-    processSound.reset();
-    engine.reset();
-    MenuManagerTest::TearDown();
-    ResetLanguageTexts();
   }
 
   // The menus started, the window shown and centred in the 800 x 600 area.
@@ -104,7 +92,6 @@ class OptionsMenuTest : public MenuManagerTest {
     manager->UpdateLayout();
     manager->ShowOptions(nullptr);
   }
-  TOptions& options() const { return *manager->OptionsMenu; }
   THud& hud() const { return *options().HUDPage; }
   TMenuManager_OptionsMenu_Audio& audio() const { return *options().AudioPage; }
   void ChooseTab(int32_t Tab) { ClickOn(*options().Tabs[static_cast<size_t>(Tab)]); }
@@ -120,18 +107,11 @@ class OptionsMenuTest : public MenuManagerTest {
   void WriteLanguage(const std::string& Name, const std::string& Text) const {
     test::WriteFileBytes(languages / Name, Text);
   }
-  // Whether Entry of the menu-sound playlist plays on the process's sound engine.
-  static bool Plays(std::string_view Entry) {
-    return MenuSoundsPlaylists->IsPlaying(ProcessSoundEngine(), default_playlists::kMenuSound, Entry);
-  }
   // A menu sound the options window never plays, so Plays tells what plays afterwards.
   static void PlayOther() { PlayMenuSound(default_playlists::kMultiNoConnect); }
 
   test::TempDir dir;
   std::filesystem::path languages = dir.path() / "Languages";
-  test::EngineSingletons singletons;
-  std::unique_ptr<TQorvexEngine_MultiPlayerGame> engine;
-  std::unique_ptr<test::LoopbackSoundEngine> processSound;
 };
 
 void ExpectPlace(const TDGL_Framework_GUIObject& Control, float Left, float Top, float Width, float Height) {
@@ -187,9 +167,9 @@ TEST_F(OptionsMenuTest, EachTabShowsExactlyItsPageAndRefreshesIt) {
   options().VideoPage.reset(Video);
   options().RenderPage.reset(Render);
   StartAndShow();
-  // Opening refreshed both.
-  EXPECT_EQ(Video->refreshes, 1);
-  EXPECT_EQ(Render->refreshes, 1);
+  // Building refreshed both once, opening once more.
+  EXPECT_EQ(Video->refreshes, 2);
+  EXPECT_EQ(Render->refreshes, 2);
   TQorvexEngine_MultiPlayerGame& Engine = *engine;
 
   const std::array<int32_t, 7> Order = {TOptions::kHUDTab,    TOptions::kRenderTab, TOptions::kAudioTab,

@@ -25,8 +25,11 @@
 #include "gui/main_menu.h"
 #include "gui/menu_confirm_dialog.h"
 #include "gui/menu_manager_fixture.h"
+#include "gui/menu_preview_fixture.h"
 #include "gui/menu_previews.h"
 #include "gui/menu_progress_dialog.h"
+#include "gui/options_menu.h"
+#include "gui/options_menu_player.h"
 #include "gui/single_player_menu.h"
 #include "level/level.h"
 #include "level/map_package_writer.h"
@@ -42,63 +45,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::MenuManagerTest;
-using test::PackedFile;
+using test::GalleryBytes;
+using test::NumberedPictures;
+using test::Picture;
+using test::WriteFile;
+using test::WriteMap;
 
 constexpr TVec4f kHeaderColour{0.2f, 1.0f, 0.2f, 1.0f};
 constexpr TVec4f kMessageColour{1, 0, 0, 1};
-
-// A picture of a gallery or preview pool: its name and, when given, the stored full size.
-struct Picture {
-  std::string name;
-  std::optional<std::pair<int32_t, int32_t>> size;
-};
-
-std::string Int32Bytes(int32_t Value) {
-  std::string Bytes(4, '\0');
-  for (int Index = 0; Index < 4; ++Index)
-    Bytes[Index] = static_cast<char>((static_cast<uint32_t>(Value) >> (8 * Index)) & 0xFF);
-  return Bytes;
-}
-
-// The bytes of a gallery package named Name holding Pictures (4 x 4 BMPs).
-std::string GalleryBytes(const std::string& Name, const std::vector<Picture>& Pictures) {
-  std::vector<PackedFile> Files{{"", "ENTRYNAME", Name, 0}};
-  for (const Picture& Item : Pictures) {
-    Files.push_back(test::TextureFile(Item.name, "DATA", test::SolidBmp(4, 4, 10, 200, 30)));
-    Files.push_back(test::TextureFile(Item.name, "EXTENSION", ".bmp"));
-    if (Item.size) {
-      Files.push_back(
-          test::TextureFile(Item.name, "IMAGEDIMENSION", Int32Bytes(Item.size->first) + Int32Bytes(Item.size->second)));
-    }
-  }
-  return test::BuildPackage(Files);
-}
-
-void WriteFile(const fs::path& File, const std::string& Bytes) {
-  fs::create_directories(File.parent_path());
-  std::ofstream(File, std::ios::binary) << Bytes;
-}
-
-std::vector<Picture> NumberedPictures(int Count) {
-  std::vector<Picture> Pictures;
-  for (int Index = 0; Index < Count; ++Index) {
-    Pictures.push_back({"P" + std::to_string(100 + Index), std::pair{64, 48}});
-  }
-  return Pictures;
-}
-
-// A map file with that header and a preview gallery of Previews pictures (none: no preview).
-void WriteMap(const fs::path& File, const std::string& Name, const std::string& Author, const std::string& Description,
-              int Previews) {
-  fs::create_directories(File.parent_path());
-  TLevel Level;
-  Level.Name = Name;
-  Level.Author = Author;
-  Level.Description = Description;
-  TMapPackageExtras Extras;
-  if (Previews > 0) Extras.Preview = GalleryBytes("Preview", NumberedPictures(Previews));
-  ASSERT_TRUE(SaveMapPackage(Level, Extras, File.string()));
-}
 
 // The engine of the Start tests: it records the maps it is asked to load.
 class CountingEngine : public TQorvexEngine_MultiPlayerGame {
@@ -652,6 +606,8 @@ TEST_F(SinglePlayerTest, StartPreparesTheEngineAndQueuesTheLoad) {
   EXPECT_FALSE(manager->ProgressDialog->Form->Visible);
 
   // A gallery of the program's Galleries folder has no leading separator; a chosen skin is kept.
+  test::WriteFileBytes(folders.Models() / "Robot.qMd", "");
+  manager->OptionsMenu->PlayerPage->FillSkinList();
   manager->SetSkinName("Robot");
   Galleries().AddRow({TGalleryRowKind::Gallery, "A", "1", GalleriesFolder + "A.qtp"});
   Select(*Galleries().ListView, 1);

@@ -13,6 +13,7 @@
 #include "platform/disk_path.h"
 #include "playlist_package_fixture.h"
 #include "sound/playlist_manager_pool.h"
+#include "support/scoped_file_size_limit.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
 
@@ -164,6 +165,21 @@ TEST_F(PlaylistManagerTest, CloseAllCompactsAfterSaveAll) {
   manager_.CloseAll();
   EXPECT_NE(fs::last_write_time(disk_), time);
   EXPECT_EQ(Reopened(), (std::vector<std::string>{"A"}));
+}
+
+TEST_F(PlaylistManagerTest, AFailedSaveAllPutsTheRootFilesBack) {
+  test::WritePlaylistPackage(path_, {{"A", {}}, {"B", {}}});
+  ASSERT_TRUE(manager_.LoadFromFile(path_));
+  manager_.AddPlayList("C", false);
+  {
+    const test::ScopedFileSizeLimit limit(fs::file_size(disk_));
+    EXPECT_FALSE(manager_.SaveAll());
+  }
+  EXPECT_EQ(manager_.Package.RootFolder->Files.Count(), 2);
+  // A later store compacts the directory: the earlier playlists stay.
+  ASSERT_NE(manager_.AddPlayList("D", true), nullptr);
+  manager_.CloseAll();
+  EXPECT_EQ(Reopened(), (std::vector<std::string>{"A", "B", "D"}));
 }
 
 TEST_F(PlaylistManagerTest, LoadFromFileOfAMissingFileLeavesTheManagerAsItWas) {

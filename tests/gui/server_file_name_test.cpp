@@ -1,0 +1,25 @@
+// The names of a server's lists that may stand below a local folder.
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "gui/server_file_name.h"
+
+namespace qorvex {
+namespace {
+
+TEST(ServerFileName, NamesThatLeaveTheirFolderAreRefused) {
+  const struct {
+    std::string_view name;
+    bool confined;
+  } Cases[] = {
+      {"Hall.qMp", true},          {"Trip\\Rome\\D.qtp", true}, {"a/b.qtp", true},         {"..x.qMp", true},
+      {"x..\\y.qMp", true},        {"..\\x.qMp", false},        {"a\\..\\..\\x.qMp", false}, {"a\\..", false},
+      {"\\x.qMp", false},          {"/x.qMp", false},           {"C:x.qMp", false},        {"C:\\x.qMp", false},
+      {"a/../x.qMp", false},       {"..", false},
+  };
+  for (const auto& Case : Cases) EXPECT_EQ(IsConfinedFileName(Case.name), Case.confined) << Case.name;
+}
+
+}  // namespace
+}  // namespace qorvex
