@@ -222,7 +222,7 @@ HostCallWorld::TState::TState() {
   SetScriptBindingRoots(Roots.get());
 
   Words = {"skin1", "skin2", "skin3", "skin4", "logwindow", "Form Caption", "HostGame_Button",
-           "MenuSounds", "GameMusic", "DemoMap.qMp", "DemoGallery.qtp", "..\\..\\x", "/etc/passwd",
+           "Press", "Count", "MenuSounds", "GameMusic", "DemoMap.qMp", "DemoGallery.qtp", "..\\..\\x", "/etc/passwd",
            "C:\\x", "Data\\Maps\\DemoMap.qMp", "", " ", "Units.Qor_GUI", "GeneralLevelScripts.Level_AfterLoaded"};
   Reset();
   MadeBaseline = ScriptMadeObjectCount();
