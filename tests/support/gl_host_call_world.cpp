@@ -221,8 +221,8 @@ HostCallWorld::TState::TState() {
   Roots = std::make_unique<WorldRoots>(*Menus, Host);
   SetScriptBindingRoots(Roots.get());
 
-  Words = {"skin1", "skin2", "skin3", "skin4", "logwindow", "Form Caption", "HostGame_Button",
-           "Press", "Count", "MenuSounds", "GameMusic", "DemoMap.qMp", "DemoGallery.qtp", "..\\..\\x", "/etc/passwd",
+  Words = {"skin1", "skin2", "skin3", "skin4", "logwindow", "Form Caption", "HostGame_Button", "Press",
+           "Count", "MenuSounds", "GameMusic", "DemoMap.qMp", "DemoGallery.qtp", "..\\..\\x", "/etc/passwd",
            "C:\\x", "Data\\Maps\\DemoMap.qMp", "", " ", "Units.Qor_GUI", "GeneralLevelScripts.Level_AfterLoaded"};
   Reset();
   MadeBaseline = ScriptMadeObjectCount();
