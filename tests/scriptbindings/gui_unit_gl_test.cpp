@@ -1,5 +1,5 @@
-// The unit "Qor_GUI" on a GL context with the menus' fonts and the shipped menu skin: the
-// creators' settings, frames of what scripts may store and do (indexes outside the lists,
+// The unit "Qor_GUI" on the viewer's menu manager with the bundled menu skin: the creators'
+// settings, frames of what scripts may store and do (indexes outside the lists,
 // progress bars and memos at their edges, controls made and lists cleared inside their own
 // events) and a script that builds a menu that one frame shows.
 #include <epoxy/gl.h>
@@ -12,51 +12,24 @@
 #include <vector>
 
 #include "core/texture_engine.h"
-#include "gui/menu_page_fonts.h"
 #include "gui/menu_skin_parts.h"
 #include "support/gl_pixels.h"
-#include "support/gl_test_context.h"
-#include "support/tool_run.h"
 #include "gui_unit_world.h"
 
 namespace qorvex::test {
 namespace {
 
-class GuiUnitGl : public GlTest {
+class GuiUnitGl : public testing::Test {
  protected:
-  void SetUp() override {
-    GlTest::SetUp();
-    ASSERT_TRUE(Pool.OpenFile(ShippedPath("Data/Textures/GUIMenu.qtp")));
-    Fonts = std::make_unique<MenuPageFonts>();
-    World = std::make_unique<GuiUnitWorld>();
-    Fonts->Share(World->MainMenu, Pool, *World->MenusRoot);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
-  void TearDown() override {
-    World.reset();
-    Fonts.reset();
-    Pool.Close(false, true);
-    GlTest::TearDown();
-  }
-  // One menu frame of the menus root: blended, under the root's projection.
-  void Frame() {
-    Time += 0.02;
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    TDGL_Framework_GUIRootComponent::SetupOrtho2D(kWidth, kHeight);
-    World->MenusRoot->Render(0.02, Time);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    FlushFreedGuiObjects();
-  }
   TScriptObject* Made(const std::string& Creator, TDGL_Framework_GUIObject& Parent) {
     const TCallOutcome Outcome = CallRoutine(Creator, {GuiUnitWorld::HandleOf(&Parent)});
     EXPECT_FALSE(Outcome.Error) << *Outcome.Error;
     return ResolveAnyScriptObject(TScriptHostCell(Outcome.Result.Get(), -1).Handle());
   }
+  void Frame() { World->Frame(); }
 
  public:
-  const TMenuManager_Base& Page() const { return World->MainMenu; }
+  const TMenuManager_Base& Page() const { return *World->MainMenu; }
   TDGL_Framework_TextureEngine* Skin() const { return Page().SkinTextures(); }
   // Skinned with part Part from the skin's texture list.
   void ExpectSkinned(const TDGL_Framework_GUIObject& Control, int Part) const {
@@ -65,12 +38,9 @@ class GuiUnitGl : public GlTest {
     EXPECT_EQ(Control.TextureEngine, Skin());
   }
 
-
  protected:
-  TLevel_TexturePoolEntry Pool;
-  std::unique_ptr<MenuPageFonts> Fonts;
-  std::unique_ptr<GuiUnitWorld> World;
-  double Time = 1;
+  std::unique_ptr<GuiUnitWorld> World = std::make_unique<GuiUnitWorld>();
+  static constexpr int kHeight = GuiUnitWorld::kSide;
 };
 
 // ---- creators ----
@@ -212,7 +182,7 @@ TEST_F(GuiUnitGl, ScriptMadeButtonHasNoMouseEnterSound) {
                                          " Qor_Debug_WriteString('entered', '');\r\nend.\r\n");
   World->RunClean("B: TQor_GUI_Button;", "B := Qor_GUI_Create_Button(Root); B.SetName('Made');\r\n"
                                          "B.Event_SetMouseEnter('Units.Entered');");
-  auto* Factory = World->MainMenu.CreateButton("Factory", *World->MenusRoot, 40, 0, 20, 20, nullptr);
+  auto* Factory = World->MainMenu->CreateButton("Factory", *World->MenusRoot, 40, 0, 20, 20, nullptr);
   EXPECT_TRUE(Factory->OnMouseEnter);
   TDGL_Framework_GUIObject* Button = World->MenusRoot->Children.FindByName("Made");
   ASSERT_NE(Button, nullptr);
@@ -350,10 +320,10 @@ TEST_F(GuiUnitGl, ScriptBuildsAMenuThatAFrameShows) {
                   "Qor_Debug_WriteString('second', V.GetItem(1).GetCaption + ' ' + V.GetItem(1).SubItems_GetText(0));");
   EXPECT_EQ(World->Log, (std::vector<std::string>{"items 3", "columns 2", "second Item 2 20"}));
   Frame();
-  // The label's rectangle (4, 4)-(44, 34) in green, away from its text; black beside it.
+  // The label's rectangle (4, 4)-(44, 34) in green, away from its text; the menus beside it.
   EXPECT_EQ(ReadFramePixel(41, kHeight - 1 - 32), (Rgba{0, 255, 0, 255}));
   EXPECT_EQ(ReadFramePixel(5, kHeight - 1 - 5), (Rgba{0, 255, 0, 255}));
-  EXPECT_EQ(ReadFramePixel(50, kHeight - 1 - 32), (Rgba{0, 0, 0, 255}));
+  EXPECT_NE(ReadFramePixel(50, kHeight - 1 - 32), (Rgba{0, 255, 0, 255}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The unit "Qor_GUI" without a GL context: the pages, the routines of each script class, the
-// classes a routine takes, the list views' items and columns, the memo's text, the events the
-// routines name and the limits on what scripts make and store.
+// The unit "Qor_GUI" on the viewer's menu manager: the pages, the routines of each script class,
+// the classes a routine takes, the list views' items and columns, the memo's text, the events
+// the routines name and the limits on what scripts make and store.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -71,11 +71,11 @@ TEST_F(GuiUnit, FivePagesGiveTheMenusRootAndTheMainMenuItsForm) {
   for (const char* Page :
        {"Qor_GUI_Menu_GetSinglePlayerMenu", "Qor_GUI_Menu_GetListServerMenu", "Qor_GUI_Menu_GetOptionsMenu",
         "Qor_GUI_Menu_GetMultiPlayerLobbyMenu", "Qor_GUI_Menu_GetIngameMenuMenu"}) {
-    EXPECT_EQ(ObjectResult(Page, {}), MenusRoot.get()) << Page;
+    EXPECT_EQ(ObjectResult(Page, {}), MenusRoot) << Page;
   }
   EXPECT_EQ(ObjectResult("Qor_GUI_Menu_GetMainMenu", {}), MainMenuForm);
-  EXPECT_EQ(ObjectResult("TQor_GUI_Object.GetParent", {HandleOf(MenusRoot.get())}), nullptr);
-  EXPECT_EQ(ObjectResult("TQor_GUI_Object.GetParent", {HandleOf(MainMenuForm)}), MenusRoot.get());
+  EXPECT_EQ(ObjectResult("TQor_GUI_Object.GetParent", {HandleOf(MenusRoot)}), nullptr);
+  EXPECT_EQ(ObjectResult("TQor_GUI_Object.GetParent", {HandleOf(MainMenuForm)}), MenusRoot);
 }
 
 TEST_F(GuiUnit, WithoutMenusEveryPageIsNil) {
@@ -86,11 +86,13 @@ TEST_F(GuiUnit, WithoutMenusEveryPageIsNil) {
   EXPECT_EQ(Log, (std::vector<std::string>{"options nil", "main nil", "ingame nil"}));
 }
 
+// The log window's form holds the text box "logwindow".
 TEST_F(GuiUnit, GetObjectNComparesWithRegardToCase) {
-  const int64_t Root = HandleOf(MenusRoot.get());
-  EXPECT_EQ(ObjectResult("TQor_GUI_Object.GetObjectN", {Root, std::string("MainMenuForm")}), MainMenuForm);
-  EXPECT_EQ(ObjectResult("TQor_GUI_Object.GetObjectN", {Root, std::string("mainmenuform")}), nullptr);
-  EXPECT_EQ(ObjectResult("TQor_GUI_Object.GetObjectN", {Root, std::string("MAINMENUFORM")}), nullptr);
+  TQorvexMenuManager& Manager = *Menus.Manager();
+  const int64_t Form = HandleOf(Manager.LogForm);
+  EXPECT_EQ(ObjectResult("TQor_GUI_Object.GetObjectN", {Form, std::string("logwindow")}), Manager.LogBox);
+  EXPECT_EQ(ObjectResult("TQor_GUI_Object.GetObjectN", {Form, std::string("LogWindow")}), nullptr);
+  EXPECT_EQ(ObjectResult("TQor_GUI_Object.GetObjectN", {Form, std::string("LOGWINDOW")}), nullptr);
 }
 
 TEST_F(GuiUnit, ItemIndexIsStoredUnchecked) {
@@ -189,6 +191,8 @@ TEST_F(GuiUnit, CreatedLabelIs30By30AtTheOriginWithoutCaption) {
 
 TEST_F(GuiUnit, MemoTextIsEachLineFollowedByALineBreak) {
   auto& Memo = Create<TDGL_Framework_Textbox>("Qor_GUI_Create_Memo", *MenusRoot);
+  // Word wrap would end each line with a space.
+  Memo.Box->SetWordWrap(false);
   Memo.Box->Lines.Add("A");
   Memo.Box->Lines.Add("B");
   EXPECT_EQ(StringResult("TQor_GUI_Memo.GetText", {HandleOf(&Memo)}), "A\r\nB\r\n");
@@ -239,7 +243,7 @@ TEST_F(GuiUnit, LabelRoutinesTakeTheLabelKindsOnly) {
   TDGL_Framework_ListView& List = MakeList(1, 1);
   const auto Memo = HandleOf(&Create<TDGL_Framework_Textbox>("Qor_GUI_Create_Memo", *MenusRoot));
   for (const int64_t Other : {HandleOf(&List), HandleOf(List.GetItem(0)), HandleOf(List.GetColumn(0)), Memo,
-                              HandleOf(MenusRoot.get()), int64_t{0}}) {
+                              HandleOf(MenusRoot), int64_t{0}}) {
     EXPECT_EQ(Failure("TQor_GUI_Label.SetCaption", {Other, std::string("x")}).rfind("TQor_GUI_Label.SetCaption: ", 0),
               0u);
   }
@@ -260,12 +264,12 @@ TEST_F(GuiUnit, LookUpsOutOfRangeGiveNil) {
   }
   EXPECT_EQ(ObjectResult("TQor_GUI_ListView.GetItem", {Handle, int64_t{1}}), List.GetItem(1));
   EXPECT_EQ(ObjectResult("TQor_GUI_ListView.GetColumn", {Handle, int64_t{1}}), List.GetColumn(1));
-  const int64_t Root = HandleOf(MenusRoot.get());
+  const int64_t Root = HandleOf(MenusRoot);
   const int64_t Count = MenusRoot->Children.Count();
   EXPECT_EQ(ObjectResult("TQor_GUI_Object.GetObjectI", {Root, int64_t{-1}}), nullptr);
   EXPECT_EQ(ObjectResult("TQor_GUI_Object.GetObjectI", {Root, Count}), nullptr);
   EXPECT_EQ(ObjectResult("TQor_GUI_Object.GetObjectI", {Root, Count - 1}), &List);
-  EXPECT_EQ(ObjectResult("TQor_GUI_Object.GetObjectI", {Root, int64_t{0}}), MainMenuForm);
+  EXPECT_EQ(ObjectResult("TQor_GUI_Object.GetObjectI", {Root, int64_t{0}}), MenusRoot->Children.GetItem(0));
 }
 
 TEST_F(GuiUnit, DeletedAndClearedEntriesCloseTheirHandles) {
@@ -449,8 +453,8 @@ TEST_F(GuiUnit, CreatorsAndAddingObeyTheLimitOfMadeObjects) {
   const struct {
     const char* Routine;
     int64_t Object;
-  } Rows[] = {{"Qor_GUI_Create_Label", HandleOf(MenusRoot.get())},
-              {"Qor_GUI_Create_ListView", HandleOf(MenusRoot.get())},
+  } Rows[] = {{"Qor_GUI_Create_Label", HandleOf(MenusRoot)},
+              {"Qor_GUI_Create_ListView", HandleOf(MenusRoot)},
               {"TQor_GUI_ListView.AddItem", HandleOf(&List)},
               {"TQor_GUI_ListView.AddColumn", HandleOf(&List)}};
   for (const auto& Row : Rows) {
@@ -487,6 +491,8 @@ TEST_F(GuiUnit, SubItemsAndColumnsStopAt256) {
 
 TEST_F(GuiUnit, MemoTakesOneMebibyteAnd65536Lines) {
   auto& Memo = Create<TDGL_Framework_Textbox>("Qor_GUI_Create_Memo", *MenusRoot);
+  // The lines as given, not wrapped at the memo's width.
+  Memo.Box->SetWordWrap(false);
   const int64_t Handle = HandleOf(&Memo);
   std::string Lines;
   for (size_t Index = 0; Index < kMaxScriptMemoLines; ++Index) Lines += "x\n";
