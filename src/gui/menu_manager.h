@@ -111,6 +111,8 @@ class TQorvexMenuManager : public TViewerMenus {
   bool LogWindowVisible() override;
   void SetLogWindowVisible(bool Value) override;
   TQorSound_Specturm* SpectrumDisplay() override { return Spectrum.get(); }
+  // The level's in-game menus: they copy the main-menu page and draw the spectrum display.
+  std::unique_ptr<TIngameMenus> CreateIngameMenuList() override;
   // The now-playing display at the render window's total time.
   void RenderNowPlaying(double DeltaTime, double TotalTime) override;
   // What scripts reach: the main-menu form for the main menu, the menus root (the Root the
