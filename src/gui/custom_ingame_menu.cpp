@@ -61,7 +61,7 @@ TQorvex_CustomIngameMenu::TQorvex_CustomIngameMenu(const TMenuManager_Base* Owne
   Root = menuRoot_.get();
 }
 
-TQorvex_CustomIngameMenu::~TQorvex_CustomIngameMenu() { Root = nullptr; }
+TQorvex_CustomIngameMenu::~TQorvex_CustomIngameMenu() = default;
 
 void TQorvex_CustomIngameMenu::LoadFromStream(TStreamReader& Reader) {
   int32_t Version = 0;
