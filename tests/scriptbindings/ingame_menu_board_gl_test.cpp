@@ -68,6 +68,8 @@ TEST_F(IngameMenuBoardGl, TheBoardShowsCountsAndSharesItsPresses) {
   EXPECT_EQ(Count->Caption, "Button presses: 0");
   EXPECT_EQ(Press->TextureName, "skin2");
 
+  // Room A, the board's room, is drawn from its start place (a random one may lie in room B).
+  Engine().RespawnToPosition(0);
   Harness.Frames(1);
   TglBitmap2D* Texture = GlobalTextures->FindTexture("MENU_1");
   ASSERT_NE(Texture, nullptr);
