@@ -8,12 +8,14 @@
 // volumes get the half height Height/2 - 0.2 and sit Height/2 - 0.25 below the eye point
 // (Position). Sizes and speeds start at zero: the owner sets them (the player layer, each bot).
 // Moving the actor (Position, Translate, Rotate) leaves the volumes in place until
-// CalculateBoundsCube runs. The actor owns both volumes; main thread only.
+// CalculateBoundsCube runs. The actor owns both volumes; main thread only. Scripts know it as
+// "TQor_Player" (bots as "TQor_Bot", derived from it).
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "core/collision_shapes.h"
+#include "core/script_object.h"
 #include "core/tobject.h"
 #include "core/vector_math.h"
 
@@ -22,7 +24,9 @@ namespace qorvex {
 class TLevel_BoundsCube;
 class TLevel_Polygon;
 
-class TEngine_Actor : public TObject {
+class TEngine_Actor : public TObject, public TScriptObject {
+  QORVEX_SCRIPT_CLASS("TQor_Player", nullptr)
+
  public:
   // The bounds cube (no parent; Top and Bottom not colliding) and the active collision box.
   TEngine_Actor();

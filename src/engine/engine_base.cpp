@@ -218,8 +218,9 @@ bool TQorvexEngine_Base::LoadLevel(const std::string& FileName) {
     // Rooms that do not link are drawn without their portals.
   }
   ApplyLevelSettings();
-  CreateMenuTextures();
+  // The render lists first: the menu textures are made for the rooms' menu surfaces among them.
   level_->BuildRenderLists();
+  CreateMenuTextures();
   LoadLevelTextures();
   ActivateLevel();
   LevelIsLoaded = true;

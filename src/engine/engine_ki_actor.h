@@ -35,8 +35,8 @@ class TLevel_PathNodeTable;
 class TQ3Player;
 struct TFindTargetResult;
 
-class TEngine_KI_Actor : public TEngine_Actor, public TScriptObject {
-  QORVEX_SCRIPT_CLASS("TQor_Bot", nullptr)
+class TEngine_KI_Actor : public TEngine_Actor {
+  QORVEX_SCRIPT_CLASS("TQor_Bot", &TEngine_Actor::StaticScriptClass())
 
  public:
   using TRenderEvent = std::function<void(TEngine_KI_Actor* Bot, double Time)>;

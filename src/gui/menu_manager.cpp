@@ -18,6 +18,7 @@
 #include "gui/debug_window.h"
 #include "gui/form.h"
 #include "gui/ingame_menu.h"
+#include "gui/ingame_menu_list.h"
 #include "gui/ingame_playlist_display.h"
 #include "gui/list_view.h"
 #include "gui/main_menu.h"
@@ -160,6 +161,10 @@ TDGL_Framework_GUIObject* TQorvexMenuManager::MenuPageObject(TScriptMenuPage Pag
 }
 
 const TMenuManager_Base* TQorvexMenuManager::MainMenuPage() { return MainMenu.get(); }
+
+std::unique_ptr<TIngameMenus> TQorvexMenuManager::CreateIngameMenuList() {
+  return std::make_unique<TQorvex_IngameMenuList>(MainMenu.get(), Spectrum.get());
+}
 
 TQorvexMenuManager::TQorvexMenuManager(GLContextHandle Context, TEngineHost& Host)
     : DeviceContext(Context), host_(Host) {

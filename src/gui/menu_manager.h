@@ -122,6 +122,8 @@ class TQorvexMenuManager : public TViewerMenus {
   void RenderIngameMenu() override;
   void HideIngameMenu() override;
   bool ToggleIngameMenu() override;
+  // The level's in-game menus: they copy the main-menu page and draw the spectrum display.
+  std::unique_ptr<TIngameMenus> CreateIngameMenuList() override;
   // The now-playing display at the render window's total time.
   void RenderNowPlaying(double DeltaTime, double TotalTime) override;
   // What scripts reach: the main-menu form for the main menu, the menus root (the Root the

@@ -28,6 +28,8 @@ std::span<const TScriptBindingUnit* const> ScriptBindingUnits() {
       &LevelSmokeBindingUnit(),
       &LevelSimpleObjectBindingUnit(),
       &LevelPolygonBindingUnit(),
+      &PlayerBindingUnit(),
+      &IngameMenuBindingUnit(),
       &LevelBindingUnit(),
       &LevelPortalBindingUnit(),
       &LevelLightBindingUnit(),

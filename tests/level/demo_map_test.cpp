@@ -1,7 +1,8 @@
 // The shipped demo map as the build writes it into build/bin/Data: loaded as the engine loads a
 // map (package index from the textures folder, rooms and portals linked, render lists built),
-// with its header, rooms, portal, picture places, mirror, pane, lights, start places, path nodes
-// and route table, texture bindings and level scripts; the intro copy and the intro gallery.
+// with its header, rooms, portal, picture places, mirror, pane, menu board and its menu entry,
+// lights, start places, path nodes and route table, texture bindings and level scripts; the intro
+// copy and the intro gallery.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,10 +10,14 @@
 #include <vector>
 
 #include "core/engine_error.h"
+#include "core/file_engine.h"
 #include "core/gallery_texture_pool_entry.h"
+#include "core/memory_stream.h"
 #include "core/package_file_name_list.h"
+#include "core/stream_reader.h"
 #include "level/level.h"
 #include "level/light.h"
+#include "level/map_package.h"
 #include "level/node_walk.h"
 #include "level/path_node.h"
 #include "level/plane.h"
@@ -128,8 +133,8 @@ TEST_F(DemoMapTest, EverySurfaceFacesIntoItsRoom) {
       EXPECT_GT(Polygon->DistanceFromPlane(Centres[Index]), 0) << Room.Root->Name << " " << Polygon->Name;
     }
     // Floor, ceiling, three outer walls, three divider pieces, two jambs, a lintel, four places;
-    // the mirror in room B.
-    EXPECT_EQ(Surfaces, Index == 0 ? 15 : 16) << Room.Root->Name;
+    // the menu board in room A, the mirror in room B.
+    EXPECT_EQ(Surfaces, 16) << Room.Root->Name;
   }
 }
 
@@ -163,6 +168,48 @@ TEST_F(DemoMapTest, MirrorPaneAndLightsAreInTheirLists) {
     ASSERT_EQ(Room->Lights->Children.Count(), 1);
     EXPECT_NE(dynamic_cast<TLevel_Light*>(Room->Lights->Children.ItemI(0)), nullptr);
   }
+}
+
+TEST_F(DemoMapTest, RoomAHasTheMenuBoardAndTheMapItsMenu) {
+  ASSERT_TRUE(Map.Loaded);
+  TLevelRoom& RoomA = *Level.Room_Item(0);
+  EXPECT_EQ(Level.Room_Item(1)->MenuElements->Children.Count(), 0);
+  ASSERT_EQ(RoomA.MenuElements->Children.Count(), 1);
+  auto* Board = dynamic_cast<TLevel_Plane*>(RoomA.MenuElements->Children.ItemI(0));
+  ASSERT_NE(Board, nullptr);
+  EXPECT_EQ(Board->TagOneI, 2);
+  EXPECT_EQ(Board->TagTwoI, 1);
+  EXPECT_EQ(Board->TagOneF, 3.0);
+  EXPECT_EQ(Board->RotationCentre, (TVec3d{-9.98, 1.5, 0}));
+  // 0.02 in front of the end wall, facing into the room, 1 x 1 from vertex 1 at the top left.
+  EXPECT_NEAR(Board->DistanceFromPlane({-5, 1.5, 0}), 4.98, 1e-9);
+  EXPECT_EQ(Board->Vertices[0], (TVec3d{-9.98, 2.0, 0.5}));
+  EXPECT_EQ(Board->Vertices[1], (TVec3d{-9.98, 1.0, 0.5}));
+  EXPECT_EQ(Board->Vertices[3], (TVec3d{-9.98, 2.0, -0.5}));
+  // Apart from the picture places: none of them on the end wall.
+  for (const TLevel_Plane* Place : PicturePlaces(RoomA)) EXPECT_GT(Place->Vertices[0].x, -9.9) << Place->Name;
+
+  TFileEngine Package;
+  ASSERT_TRUE(Package.OpenPackageFile(test::ShippedPath("Data/Maps/DemoMap.qMp")));
+  std::string Entry;
+  ASSERT_TRUE(Package.FindFolderByPath(std::string(kIngameMenusEntry))->ReadFileAsString("DATA", Entry));
+  TMemoryStream Stream(Entry);
+  TStreamReader Reader(Stream);
+  EXPECT_EQ(Reader.ReadInt32(), 1);  // list version
+  EXPECT_EQ(Reader.ReadInt32(), 1);  // one menu
+  EXPECT_EQ(Reader.ReadInt32(), 2);  // record version
+  EXPECT_EQ(Reader.ReadInt32(), 1);
+  EXPECT_EQ(Reader.ReadInt32(), 256);
+  EXPECT_EQ(Reader.ReadInt32(), 256);
+  EXPECT_EQ(Reader.ReadString(), "IngameMenus.Board_Create");
+  EXPECT_EQ(Reader.ReadString(), "");
+  EXPECT_EQ(Reader.ReadString(), "IngameMenus.Board_StateChanged");
+  for (int Channel = 0; Channel < 3; ++Channel) EXPECT_LT(Reader.ReadSingle(), 0.2f);
+  const float Alpha = Reader.ReadSingle();
+  EXPECT_GT(Alpha, 0.5f);
+  EXPECT_LT(Alpha, 1.0f);
+  EXPECT_EQ(Reader.BytesLeft(), 0);
+  EXPECT_FALSE(Reader.Overrun());
 }
 
 TEST_F(DemoMapTest, StartPlacesGiveLevelViews) {
@@ -264,6 +311,8 @@ TEST_F(DemoMapTest, LevelScriptCompilesWithoutAMessage) {
   });
   {
     TQorScript_ScriptManager Manager;
+    // The board's scripts use the binding units, whose declarations the global scripts hold.
+    Manager.LoadGlobalScripts(test::ShippedPath("Data/Shaders/GlobalScripts.qSc"));
     Manager.AttachLevelScripts(Level.ScriptTree.get());
     Manager.CompileAll(true);
     Manager.UnloadLevelScripts();

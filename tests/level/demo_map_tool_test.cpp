@@ -184,7 +184,8 @@ TEST(DemoMapContentTest, MapPackageHoldsExactlyTheEntriesOfAMap) {
   for (std::string Line; std::getline(Lines, Line);) Files.insert(Line.substr(0, Line.find('\t')));
   EXPECT_EQ(Files, (std::set<std::string>{"mapinfo\\DATA", "mapdata\\DATA", "LIGHTMAPS\\RoomA\\DATA",
                                           "LIGHTMAPS\\RoomB\\DATA", "pathnodes\\DATA", "pathnodes\\Table",
-                                          "portals\\DATA", "scripttree\\DATA", "levelpreview\\DATA"}));
+                                          "portals\\DATA", "scripttree\\DATA", "levelpreview\\DATA",
+                                          "ingamemenus\\DATA"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "gui/ingame_menu_entry.h"
 #include "level/cube.h"
 #include "level/light.h"
 #include "level/path_node.h"
@@ -190,6 +191,35 @@ void AddGlassPane(TLevel_RootObject& Geometry) {
   Pane->DoCullFace = false;
 }
 
+// The surface of in-game menu kBoardMenuID on room A's end wall, facing +x. Vertex 1 is the
+// board's top-left corner as seen from the room, vertex 2 below it and vertex 4 right of it (the
+// menu's pixel axes); the menu texture's top row, copied last from the frame, goes to the top.
+// Turned by 90 degrees about y around its centre, so that the aim point's offset along the wall
+// is the menu's x.
+void AddMenuBoard(TLevel_RootObject& Geometry) {
+  const double X = -10 + kWallGap, Half = kBoardSize / 2;
+  const TVec3d Centre{X, kBoardHeight, 0};
+  auto* Board = TLevel_RootObject::Create<TLevel_Plane>(Geometry);
+  Board->Name = "MenuBoard";
+  Board->SetCorner1({X, kBoardHeight + Half, Half});
+  Board->SetCorner2({X, kBoardHeight - Half, Half});
+  Board->SetCorner3({X, kBoardHeight - Half, -Half});
+  Board->SetCorner4({X, kBoardHeight + Half, -Half});
+  Board->SetTexture1Coord1({0, 1, 0});
+  Board->SetTexture1Coord2({0, 0, 0});
+  Board->SetTexture1Coord3({1, 0, 0});
+  Board->SetTexture1Coord4({1, 1, 0});
+  Board->ClampTexture1 = true;
+  Board->RotationY = 90;
+  Board->RotationCentre = Centre;
+  Board->TagOneI = 2;
+  Board->TagTwoI = kBoardMenuID;
+  Board->TagOneF = kBoardReach;
+  Board->DoCollision = false;
+  Board->CalcHesseNormal();
+  Board->UpdateBoundingBox();
+}
+
 void AddLight(TLevel_RootObject& Lights, double CentreX) {
   auto* Light = TLevel_RootObject::Create<TLevel_Light>(Lights);
   Light->Name = "CeilingLight";
@@ -272,6 +302,7 @@ void BuildDemoLevel(TLevel& Level, const std::filesystem::path& ScriptFolder) {
     for (const PlaceLayout& Place : Layout.Places) AddPicturePlace(*Room->Geometry, Number++, Place);
     if (Layout.FarX < 0) {
       AddGlassPane(*Room->Geometry);
+      AddMenuBoard(*Room->Geometry);
     } else {
       AddMirror(*Room->Geometry);
     }
@@ -293,6 +324,11 @@ void BuildDemoLevel(TLevel& Level, const std::filesystem::path& ScriptFolder) {
 
   AddPathNodes(Level);
   AddScriptFolders({ScriptFolder}, Level.ScriptTree->RootEntry());
+}
+
+std::string DemoIngameMenus() {
+  return IngameMenuEntry({{2, kBoardMenuID, kBoardPixels, kBoardPixels, "IngameMenus.Board_Create", "",
+                           "IngameMenus.Board_StateChanged", {0.05f, 0.05f, 0.1f, 0.8f}}});
 }
 
 }  // namespace qorvex::demo_map

@@ -112,6 +112,7 @@ void Generate(const fs::path& ScriptFolder, const fs::path& ProgramFolder,
   TMapPackageExtras Extras;
   for (const char* Room : kRoomNames) Extras.Lightmaps.emplace_back(Room, LightmapPackage(Maps, Room));
   Extras.Preview = PreviewGallery(Maps, Level.Name);
+  Extras.IngameMenus = DemoIngameMenus();
   WriteMap(Level, Extras, Maps / "DemoMap.qMp");
   WriteMap(Intro, Extras, Maps / "XIntro.qMp");
 }
