@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_multiplayer_game.h"
 #include "gui/button.h"
+#include "gui/custom_ingame_menu.h"
+#include "gui/ingame_menu_list.h"
 #include "gui/list_view.h"
 #include "gui/menu_manager.h"
 #include "gui/scroll_box.h"
@@ -68,6 +71,23 @@ TEST_F(HostCallReplay, MenuBuildingSeedBuildsUnderTheOptionsPage) {
   EXPECT_EQ(List->ItemIndex, 70000);
   ASSERT_EQ(List->GetItemCount(), 1);
   EXPECT_EQ(List->GetItem(0)->SubItems.GetText(0), "sub");
+}
+
+// The board's button pressed as a click runs its event: the board's state counts it and its
+// state-change script shows the count.
+TEST_F(HostCallReplay, BoardSeedPressesTheBoardsButton) {
+  const int Errors = World->RunTimeErrors;
+  World->Run(BoardSeed());
+  EXPECT_EQ(World->RunTimeErrors, Errors);
+  auto* Menus = dynamic_cast<TQorvex_IngameMenuList*>(&World->Engine().IngameMenus());
+  ASSERT_NE(Menus, nullptr);
+  TQorvex_CustomIngameMenu* Board = Menus->Item(1, true);
+  ASSERT_NE(Board, nullptr);
+  auto* Count = dynamic_cast<TDGL_Framework_Label*>(Board->MenuRoot()->Children.FindByName("Count"));
+  ASSERT_NE(Count, nullptr);
+  EXPECT_EQ(Count->Caption, "Button presses: 1");
+  EXPECT_EQ(Board->MenuRoot()->Children.GetItem(Board->MenuRoot()->Children.Count() - 1)->ScriptClass().Name,
+            std::string("TQor_GUI_Label"));
 }
 
 // Each input starts from the same state: what the last one made under the pages is gone.

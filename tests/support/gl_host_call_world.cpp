@@ -260,13 +260,17 @@ void HostCallWorld::TState::Reset() {
   Flush();
   ScriptOwnedObjects().ReleaseUnowned();
   Flush();
-  // Controls that scripts made under the pages are gone with the menus only.
+  // Controls that scripts made under the pages are gone with the menus only. The level goes
+  // first (its in-game menus belong to the old menus' list) and comes again into the new list.
   if (MadeBaseline && ScriptMadeObjectCount() > *MadeBaseline) {
+    Engine->UnloadLevel(true);
+    Flush();
     Menus->Manager()->SetEngine(nullptr);
-    Engine->SetMenus(nullptr);
     Menus->Build();
     Engine->SetMenus(Menus->Manager());
     Menus->Manager()->SetEngine(Engine.get());
+    Engine->LoadMap(MapsFolder + "DemoMap.qMp");
+    Flush();
   }
   RandomGenerator.SetSeed(0);
   SetLocalClock(&FixedLocalClock);
@@ -357,6 +361,8 @@ HostCallWorld::HostCallWorld() : State_(std::make_unique<TState>()) {}
 HostCallWorld::~HostCallWorld() = default;
 
 bool HostCallWorld::LevelLoaded() const { return State_->Engine->LevelIsLoaded; }
+
+TQorvexEngine_MultiPlayerGame& HostCallWorld::Engine() const { return *State_->Engine; }
 
 TQorvexMenuManager& HostCallWorld::Menus() const { return *State_->Menus->Manager(); }
 

@@ -23,6 +23,7 @@
 #include "scriptbindings/binding_rows.h"
 
 namespace qorvex {
+class TQorvexEngine_MultiPlayerGame;
 class TQorvexMenuManager;
 }
 
@@ -44,6 +45,8 @@ class HostCallWorld {
 
   // Whether the demo map is loaded (as each run starts it).
   bool LevelLoaded() const;
+  // The engine with the demo map.
+  TQorvexEngine_MultiPlayerGame& Engine() const;
   // The menu manager; what the last run made under its pages stays until the next run.
   TQorvexMenuManager& Menus() const;
 

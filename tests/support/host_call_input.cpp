@@ -102,6 +102,21 @@ std::string MenuBuildingSeed() {
   return Seed.Bytes();
 }
 
+std::string BoardSeed() {
+  HostCallWriter Seed;
+  Seed.Call(RowOf("Qor_IngameMenu_List_GetList"));
+  Seed.Call(RowOf("TQor_IngameMenuList.Item"));
+  Seed.Call(RowOf("TQor_IngameMenu.GetRootObject"));
+  Seed.Call(RowOf("Qor_GUI_Create_Label"));
+  Seed.Call(RowOf("TQor_GUI_Label.SetCaption"), "Fuzz");
+  Seed.Routine(RowOf("TQor_GUI_Object.GetObjectN"));
+  Seed.Object(kSeenObject + 1);
+  Seed.String("Press");
+  Seed.Call(RowOf("Qor_ScriptManager_SetEventObject"));
+  Seed.Call(RowOf("Qor_ScriptManager_RunScript"), "IngameMenus.Board_Press");
+  return Seed.Bytes();
+}
+
 std::vector<std::string> HostCallSeeds() {
   std::vector<std::string> Seeds;
   RegisterScriptBindings();
@@ -117,6 +132,7 @@ std::vector<std::string> HostCallSeeds() {
     if (Seed.Calls() > 0) Seeds.push_back(Seed.Bytes());
   }
   Seeds.push_back(MenuBuildingSeed());
+  Seeds.push_back(BoardSeed());
   return Seeds;
 }
 

@@ -78,6 +78,10 @@ class HostCallWriter {
 // the seed names them: results and var parameters are the handles seen).
 std::string MenuBuildingSeed();
 
+// On the demo map's in-game board (menu 1): a label under its root, then its button "Press"
+// clicked as a click runs its event (the button the event object, "IngameMenus.Board_Press" run).
+std::string BoardSeed();
+
 // The seeds: every row of every unit called at least once (each unit's rows in inputs of at
 // most kMaxHostCalls calls), and the hand-written ones that build on the menus.
 std::vector<std::string> HostCallSeeds();
