@@ -181,7 +181,7 @@ struct HostCallWorld::TState {
   bool PathsAdded = false;
   std::vector<uint32_t> Seen;
   uint32_t Stale = 0;
-  // The script-made objects that live with the level loaded and nothing made by an input.
+  // The script-made objects that live without a level and with nothing made by an input.
   std::optional<size_t> MadeBaseline;
 };
 
@@ -225,7 +225,6 @@ HostCallWorld::TState::TState() {
            "Count", "MenuSounds", "GameMusic", "DemoMap.qMp", "DemoGallery.qtp", "..\\..\\x", "/etc/passwd",
            "C:\\x", "Data\\Maps\\DemoMap.qMp", "", " ", "Units.Qor_GUI", "GeneralLevelScripts.Level_AfterLoaded"};
   Reset();
-  MadeBaseline = ScriptMadeObjectCount();
 }
 
 HostCallWorld::TState::~TState() {
@@ -256,22 +255,23 @@ void HostCallWorld::TState::Frame(int32_t Mode) {
 }
 
 void HostCallWorld::TState::Reset() {
-  Engine->LoadMap(MapsFolder + "DemoMap.qMp");
+  // The last input's level goes first (its in-game menus belong to the menus' list), then what
+  // nobody owns.
+  if (Engine->LevelIsLoaded) Engine->UnloadLevel(true);
   Flush();
   ScriptOwnedObjects().ReleaseUnowned();
   Flush();
-  // Controls that scripts made under the pages are gone with the menus only. The level goes
-  // first (its in-game menus belong to the old menus' list) and comes again into the new list.
-  if (MadeBaseline && ScriptMadeObjectCount() > *MadeBaseline) {
-    Engine->UnloadLevel(true);
-    Flush();
+  // Controls that scripts made under the pages are gone with the menus only.
+  if (!MadeBaseline) {
+    MadeBaseline = ScriptMadeObjectCount();
+  } else if (ScriptMadeObjectCount() > *MadeBaseline) {
     Menus->Manager()->SetEngine(nullptr);
     Menus->Build();
     Engine->SetMenus(Menus->Manager());
     Menus->Manager()->SetEngine(Engine.get());
-    Engine->LoadMap(MapsFolder + "DemoMap.qMp");
-    Flush();
   }
+  Engine->LoadMap(MapsFolder + "DemoMap.qMp");
+  Flush();
   RandomGenerator.SetSeed(0);
   SetLocalClock(&FixedLocalClock);
   Host.TotalTime = 0;
