@@ -21,6 +21,8 @@ std::vector<const TScriptBindingUnit*>& HarnessTestUnits() {
   return Units;
 }
 
+}  // namespace
+
 uint8_t CellCode(TScriptKind Kind) {
   switch (Kind) {
     case TScriptKind::Integer: return ScriptType::Integer;
@@ -33,8 +35,6 @@ uint8_t CellCode(TScriptKind Kind) {
   }
   return ScriptType::Integer;
 }
-
-}  // namespace
 
 TBindingHarness::TBindingHarness(std::vector<const TScriptBindingUnit*> TestUnits) {
   RegisterScriptBindings();
@@ -185,13 +185,18 @@ TCallOutcome CallRoutineWith(const std::string& Name, std::vector<TQorScript_Val
                              TQorScript_ValueRef Result, bool IsMethod) {
   const TScriptBindingRow* Row = FindBindingRow(Name);
   if (Row == nullptr) throw std::invalid_argument("no binding row " + Name);
+  return CallRowWith(*Row, std::move(Args), std::move(Result), IsMethod);
+}
+
+TCallOutcome CallRowWith(const TScriptBindingRow& Row, std::vector<TQorScript_ValueRef> Args,
+                         TQorScript_ValueRef Result, bool IsMethod) {
   TQorScript_RunTime RunTime;
   TCallOutcome Outcome;
   Outcome.Args = Args;
   Outcome.Result = Result;
   TScriptHostCall Call(RunTime, Args, Result.Get(), IsMethod, 0);
   try {
-    Row->Proc(Call);
+    Row.Proc(Call);
   } catch (const EQorScriptError& Error) {
     Outcome.Error = Error.what();
   }

@@ -77,6 +77,12 @@ TCallOutcome CallRoutine(const std::string& Name, const std::vector<TCallValue>&
 // Calls the routine of Name with the cells as given, for calls that no signature describes.
 TCallOutcome CallRoutineWith(const std::string& Name, std::vector<TQorScript_ValueRef> Args,
                              TQorScript_ValueRef Result, bool IsMethod = false);
+// The same for Row; a run-time error of the routine is the outcome's Error, any other
+// exception leaves the call.
+TCallOutcome CallRowWith(const TScriptBindingRow& Row, std::vector<TQorScript_ValueRef> Args,
+                         TQorScript_ValueRef Result, bool IsMethod = false);
+// The cell type a value of Kind takes (Boolean: a byte; None: an integer).
+uint8_t CellCode(TScriptKind Kind);
 // Values for a call of Row with Bad in the object's place (Self, or a free routine's first
 // parameter) and for the other declared parameters: Object where an object goes, Text for a
 // string, 1 or 1.0 elsewhere. For the failure tables of the units.

@@ -11,20 +11,25 @@
 
 namespace qorvex::test {
 
-ShippedMenus::ShippedMenus(TEngineHost& Host, int32_t Width, int32_t Height) {
-  values_.Save(TexturesFolder, UserTexturesFolder, UseApplicationFolder, iViewPortWidth, iViewPortHeight);
+ShippedMenus::ShippedMenus(TEngineHost& Host, int32_t Width, int32_t Height)
+    : host_(Host), width_(Width), height_(Height) {
+  values_.Save(TexturesFolder, iViewPortWidth, iViewPortHeight);
   TexturesFolder = SystemPath(std::filesystem::path(ShippedPath("Data/Textures"))) + "\\";
-  UseApplicationFolder = true;
   iViewPortWidth = Width;
   iViewPortHeight = Height;
-  manager_ = std::make_unique<TQorvexMenuManager>(CurrentGLContext(), Host);
+  Build();
+}
+
+void ShippedMenus::Build() {
+  manager_.reset();
+  manager_ = std::make_unique<TQorvexMenuManager>(CurrentGLContext(), host_);
   manager_->LoadSkin();
   manager_->BuildPages();
   manager_->SetSkin("skin1");
   manager_->UpdateLayout();
   // The cursor outside the render area, so it covers nothing a test reads.
-  manager_->CursorX = Width;
-  manager_->CursorY = Height;
+  manager_->CursorX = width_;
+  manager_->CursorY = height_;
 }
 
 ShippedMenus::~ShippedMenus() { Free(); }

@@ -21,6 +21,8 @@ class ShippedMenus {
   ShippedMenus(const ShippedMenus&) = delete;
   ShippedMenus& operator=(const ShippedMenus&) = delete;
 
+  // Frees the manager when there is one and makes it again, as the constructor does.
+  void Build();
   // Nil once freed.
   TQorvexMenuManager* Manager() const { return manager_.get(); }
   TDGL_Framework_GUIRootComponent& MenusRoot() const { return *manager_->MenusRoot; }
@@ -32,6 +34,9 @@ class ShippedMenus {
   void Frame(double DeltaTime, double TotalTime);
 
  private:
+  TEngineHost& host_;
+  int32_t width_;
+  int32_t height_;
   ScopedValues values_;
   std::unique_ptr<TQorvexMenuManager> manager_;
 };

@@ -1,0 +1,5 @@
+# The host-call target and its seed writer share the test support's world and input format.
+# (This file runs inside qorvex_folder_deps, where `target` names the program.)
+if(target MATCHES "script_host_calls$")
+  set(QORVEX_EXTRA_LIBS qorvex_test_gl)
+endif()

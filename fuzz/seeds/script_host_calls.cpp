@@ -1,0 +1,6 @@
+// Writes the seeds of fuzz_script_host_calls: every row of every registered binding unit called
+// at least once, and the inputs that build on the menus.
+#include "seed_files.h"
+#include "support/host_call_input.h"
+
+int main(int argc, char** argv) { return qorvex::fuzz::WriteSeedFiles(argc, argv, qorvex::test::HostCallSeeds()); }
