@@ -27,6 +27,14 @@ if(QORVEX_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# Line tables are all that sanitizer reports and backtraces need; full debug information costs
+# about a quarter of the compile time. The last -g option on the command line wins.
+if(QORVEX_SANITIZE OR QORVEX_TSAN)
+  add_compile_options(-gline-tables-only)
+else()
+  add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+endif()
+
 # lld links the large test, tool and fuzz programs about three times faster than ld.bfd.
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld QORVEX_HAVE_LLD)
