@@ -1,7 +1,7 @@
 // The Render page of the options window in the menu manager, driven through the menus root:
 // the switches with their sounds and log lines, the quality bars, the anisotropic rows from the
 // hardware's maximum and the post-effect rows.
-#include "gui/options_page_fixture.h"
+#include "gui/options_pages_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ namespace {
 using TRender = TMenuManager_OptionsMenu_Render;
 using TOptions = TMenuManager_OptionsMenu;
 
-class OptionsRenderTest : public test::OptionsPageTest {
+class OptionsRenderTest : public test::OptionsPagesTest {
  protected:
   TRender& render() const { return *manager->OptionsMenu->RenderPage; }
   void ShowRender() { ShowTab(TOptions::kRenderTab); }

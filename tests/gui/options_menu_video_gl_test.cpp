@@ -1,7 +1,7 @@
 // The Video page of the options window in the menu manager without a main window: the layout,
 // the mode rows from a fed table, the parsing of a row, Apply's restart message, the gamma bar
 // with the display's ramp held by the test, and the field-of-view bar through the host.
-#include "gui/options_page_fixture.h"
+#include "gui/options_pages_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ TVideo::TModeSource TableSource(std::vector<FedMode> Modes) {
   };
 }
 
-class OptionsVideoTest : public test::OptionsPageTest {
+class OptionsVideoTest : public test::OptionsPagesTest {
  protected:
   TVideo& video() const { return *manager->OptionsMenu->VideoPage; }
   void ShowVideo() { ShowTab(TOptions::kVideoTab); }
