@@ -22,6 +22,7 @@
 #include "engine/engine_host.h"
 #include "engine/engine_multiplayer_game.h"
 #include "gui/gui_lifetime.h"
+#include "gui/gui_root_component.h"
 #include "gui/label.h"
 #include "level/level.h"
 #include "level/root_object.h"
@@ -153,6 +154,40 @@ void UseUserFolders(ScopedEnvironment& Environment, const std::filesystem::path&
   Environment.Unset("QORVEX_MESSAGE_BOX");
 }
 
+// The controls below Parent that the menus made themselves, not counting what lies below
+// script-made controls.
+int OwnControlsBelow(const TDGL_Framework_GUIObject& Parent) {
+  int Count = 0;
+  for (int Index = 0; Index < Parent.Children.Count(); ++Index) {
+    const TDGL_Framework_GUIObject& Child = *Parent.Children.GetItem(Index);
+    if (!Child.IsScriptMade()) Count += 1 + OwnControlsBelow(Child);
+  }
+  return Count;
+}
+
+// Whether a control the menus made lies below a script-made control under Parent (a script
+// moved it there).
+bool OwnControlBelowScriptMade(const TDGL_Framework_GUIObject& Parent, bool BelowScriptMade) {
+  for (int Index = 0; Index < Parent.Children.Count(); ++Index) {
+    const TDGL_Framework_GUIObject& Child = *Parent.Children.GetItem(Index);
+    if (BelowScriptMade && !Child.IsScriptMade()) return true;
+    if (OwnControlBelowScriptMade(Child, BelowScriptMade || Child.IsScriptMade())) return true;
+  }
+  return false;
+}
+
+// Frees the script-made controls below Parent with their subtrees.
+void FreeScriptMadeBelow(TDGL_Framework_GUIObject& Parent) {
+  for (int Index = Parent.Children.Count() - 1; Index >= 0; --Index) {
+    TDGL_Framework_GUIObject* Child = Parent.Children.GetItem(Index);
+    if (Child->IsScriptMade()) {
+      FreeGuiChild(Child);
+    } else {
+      FreeScriptMadeBelow(*Child);
+    }
+  }
+}
+
 }  // namespace
 
 struct HostCallWorld::TState {
@@ -164,6 +199,9 @@ struct HostCallWorld::TState {
   void SeeCell(const TQorScript_ValueRef& Cell);
   void Flush();
   void Frame(int32_t Mode);
+  int OwnMenuControls() const;
+  bool FreeScriptMadeControls();
+  void RebuildMenus();
 
   TempDir User;
   ScopedEnvironment Environment;
@@ -183,6 +221,9 @@ struct HostCallWorld::TState {
   uint32_t Stale = 0;
   // The script-made objects that live without a level and with nothing made by an input.
   std::optional<size_t> MadeBaseline;
+  // The controls of both menu roots as built.
+  int BuiltMenuControls = 0;
+  int MenuRebuilds = 0;
 };
 
 HostCallWorld::TState::TState() {
@@ -254,6 +295,33 @@ void HostCallWorld::TState::Frame(int32_t Mode) {
   Host.Frame();
 }
 
+int HostCallWorld::TState::OwnMenuControls() const {
+  const TQorvexMenuManager& Manager = *Menus->Manager();
+  return OwnControlsBelow(*Manager.MenusRoot) + OwnControlsBelow(*Manager.DialogsRoot);
+}
+
+// Frees what scripts made under the menus' roots; false when that cannot give back the menus as
+// built (a control of theirs moved below a script-made one, or lost, or script-made objects
+// still alive that the roots do not reach).
+bool HostCallWorld::TState::FreeScriptMadeControls() {
+  TQorvexMenuManager& Manager = *Menus->Manager();
+  if (OwnControlBelowScriptMade(*Manager.MenusRoot, false) || OwnControlBelowScriptMade(*Manager.DialogsRoot, false)) {
+    return false;
+  }
+  FreeScriptMadeBelow(*Manager.MenusRoot);
+  FreeScriptMadeBelow(*Manager.DialogsRoot);
+  Flush();
+  return ScriptMadeObjectCount() == *MadeBaseline && OwnMenuControls() == BuiltMenuControls;
+}
+
+void HostCallWorld::TState::RebuildMenus() {
+  Menus->Manager()->SetEngine(nullptr);
+  Menus->Build();
+  Engine->SetMenus(Menus->Manager());
+  Menus->Manager()->SetEngine(Engine.get());
+  BuiltMenuControls = OwnMenuControls();
+}
+
 void HostCallWorld::TState::Reset() {
   // The last input's level goes first (its in-game menus belong to the menus' list), then what
   // nobody owns.
@@ -261,14 +329,15 @@ void HostCallWorld::TState::Reset() {
   Flush();
   ScriptOwnedObjects().ReleaseUnowned();
   Flush();
-  // Controls that scripts made under the pages are gone with the menus only.
+  // Controls that scripts made under the pages are freed; the menus are rebuilt only when that
+  // does not give them back as built.
   if (!MadeBaseline) {
     MadeBaseline = ScriptMadeObjectCount();
-  } else if (ScriptMadeObjectCount() > *MadeBaseline) {
-    Menus->Manager()->SetEngine(nullptr);
-    Menus->Build();
-    Engine->SetMenus(Menus->Manager());
-    Menus->Manager()->SetEngine(Engine.get());
+    BuiltMenuControls = OwnMenuControls();
+  } else if ((ScriptMadeObjectCount() > *MadeBaseline || OwnMenuControls() != BuiltMenuControls) &&
+             !FreeScriptMadeControls()) {
+    RebuildMenus();
+    ++MenuRebuilds;
   }
   Engine->LoadMap(MapsFolder + "DemoMap.qMp");
   Flush();
@@ -365,6 +434,8 @@ bool HostCallWorld::LevelLoaded() const { return State_->Engine->LevelIsLoaded; 
 TQorvexEngine_MultiPlayerGame& HostCallWorld::Engine() const { return *State_->Engine; }
 
 TQorvexMenuManager& HostCallWorld::Menus() const { return *State_->Menus->Manager(); }
+
+int HostCallWorld::MenuRebuilds() const { return State_->MenuRebuilds; }
 
 void HostCallWorld::Run(const uint8_t* Data, size_t Size) {
   TState& State = *State_;
