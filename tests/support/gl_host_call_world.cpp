@@ -154,26 +154,14 @@ void UseUserFolders(ScopedEnvironment& Environment, const std::filesystem::path&
   Environment.Unset("QORVEX_MESSAGE_BOX");
 }
 
-// The controls below Parent that the menus made themselves, not counting what lies below
-// script-made controls.
-int OwnControlsBelow(const TDGL_Framework_GUIObject& Parent) {
-  int Count = 0;
+// Adds the controls below Parent that are not script-made and lie below no script-made control.
+void AddOwnControlsBelow(const TDGL_Framework_GUIObject& Parent, std::vector<const TDGL_Framework_GUIObject*>& Own) {
   for (int Index = 0; Index < Parent.Children.Count(); ++Index) {
     const TDGL_Framework_GUIObject& Child = *Parent.Children.GetItem(Index);
-    if (!Child.IsScriptMade()) Count += 1 + OwnControlsBelow(Child);
+    if (Child.IsScriptMade()) continue;
+    Own.push_back(&Child);
+    AddOwnControlsBelow(Child, Own);
   }
-  return Count;
-}
-
-// Whether a control the menus made lies below a script-made control under Parent (a script
-// moved it there).
-bool OwnControlBelowScriptMade(const TDGL_Framework_GUIObject& Parent, bool BelowScriptMade) {
-  for (int Index = 0; Index < Parent.Children.Count(); ++Index) {
-    const TDGL_Framework_GUIObject& Child = *Parent.Children.GetItem(Index);
-    if (BelowScriptMade && !Child.IsScriptMade()) return true;
-    if (OwnControlBelowScriptMade(Child, BelowScriptMade || Child.IsScriptMade())) return true;
-  }
-  return false;
 }
 
 // Frees the script-made controls below Parent with their subtrees.
@@ -199,7 +187,7 @@ struct HostCallWorld::TState {
   void SeeCell(const TQorScript_ValueRef& Cell);
   void Flush();
   void Frame(int32_t Mode);
-  int OwnMenuControls() const;
+  std::vector<const TDGL_Framework_GUIObject*> OwnMenuControls() const;
   bool FreeScriptMadeControls();
   void RebuildMenus();
 
@@ -222,7 +210,7 @@ struct HostCallWorld::TState {
   // The script-made objects that live without a level and with nothing made by an input.
   std::optional<size_t> MadeBaseline;
   // The controls of both menu roots as built.
-  int BuiltMenuControls = 0;
+  std::vector<const TDGL_Framework_GUIObject*> BuiltMenuControls;
   int MenuRebuilds = 0;
 };
 
@@ -295,19 +283,22 @@ void HostCallWorld::TState::Frame(int32_t Mode) {
   Host.Frame();
 }
 
-int HostCallWorld::TState::OwnMenuControls() const {
+// The menus' own controls in tree order, what lies below script-made controls left out.
+std::vector<const TDGL_Framework_GUIObject*> HostCallWorld::TState::OwnMenuControls() const {
   const TQorvexMenuManager& Manager = *Menus->Manager();
-  return OwnControlsBelow(*Manager.MenusRoot) + OwnControlsBelow(*Manager.DialogsRoot);
+  std::vector<const TDGL_Framework_GUIObject*> Own;
+  AddOwnControlsBelow(*Manager.MenusRoot, Own);
+  AddOwnControlsBelow(*Manager.DialogsRoot, Own);
+  return Own;
 }
 
-// Frees what scripts made under the menus' roots; false when that cannot give back the menus as
-// built (a control of theirs moved below a script-made one, or lost, or script-made objects
-// still alive that the roots do not reach).
+// Frees what scripts made under the menus' roots; false, with nothing freed, when that cannot
+// give back the menus as built: one of their own controls moved below a script-made control,
+// freed or moved elsewhere, a control made for them meanwhile, or script-made objects left that
+// the roots do not reach.
 bool HostCallWorld::TState::FreeScriptMadeControls() {
+  if (OwnMenuControls() != BuiltMenuControls) return false;
   TQorvexMenuManager& Manager = *Menus->Manager();
-  if (OwnControlBelowScriptMade(*Manager.MenusRoot, false) || OwnControlBelowScriptMade(*Manager.DialogsRoot, false)) {
-    return false;
-  }
   FreeScriptMadeBelow(*Manager.MenusRoot);
   FreeScriptMadeBelow(*Manager.DialogsRoot);
   Flush();
