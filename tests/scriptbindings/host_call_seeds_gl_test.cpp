@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/script_object.h"
 #include "engine/engine_multiplayer_game.h"
 #include "gui/button.h"
 #include "gui/custom_ingame_menu.h"
@@ -96,6 +97,22 @@ TEST_F(HostCallReplay, AnInputRunTwiceLeavesTheSameMenus) {
   const int Controls = World->Menus().MenusRoot->Children.Count();
   World->Run(MenuBuildingSeed());
   EXPECT_EQ(World->Menus().MenusRoot->Children.Count(), Controls);
+}
+
+// What an input made under the menus is freed without rebuilding them: the next input finds the
+// menus' own controls as built and none of the script-made ones.
+TEST_F(HostCallReplay, MadeControlsAreFreedWithoutRebuildingTheMenus) {
+  World->Run(std::string());
+  const int Controls = World->Menus().MenusRoot->Children.Count();
+  const size_t Made = ScriptMadeObjectCount();
+  const int Rebuilds = World->MenuRebuilds();
+  World->Run(MenuBuildingSeed());
+  ASSERT_GT(World->Menus().MenusRoot->Children.Count(), Controls);
+  ASSERT_GT(ScriptMadeObjectCount(), Made);
+  World->Run(std::string());
+  EXPECT_EQ(World->MenuRebuilds(), Rebuilds);
+  EXPECT_EQ(World->Menus().MenusRoot->Children.Count(), Controls);
+  EXPECT_EQ(ScriptMadeObjectCount(), Made);
 }
 
 TEST_F(HostCallReplay, KeptRegressionsReplay) {

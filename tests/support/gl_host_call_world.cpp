@@ -22,6 +22,7 @@
 #include "engine/engine_host.h"
 #include "engine/engine_multiplayer_game.h"
 #include "gui/gui_lifetime.h"
+#include "gui/gui_root_component.h"
 #include "gui/label.h"
 #include "level/level.h"
 #include "level/root_object.h"
@@ -153,6 +154,28 @@ void UseUserFolders(ScopedEnvironment& Environment, const std::filesystem::path&
   Environment.Unset("QORVEX_MESSAGE_BOX");
 }
 
+// Adds the controls below Parent that are not script-made and lie below no script-made control.
+void AddOwnControlsBelow(const TDGL_Framework_GUIObject& Parent, std::vector<const TDGL_Framework_GUIObject*>& Own) {
+  for (int Index = 0; Index < Parent.Children.Count(); ++Index) {
+    const TDGL_Framework_GUIObject& Child = *Parent.Children.GetItem(Index);
+    if (Child.IsScriptMade()) continue;
+    Own.push_back(&Child);
+    AddOwnControlsBelow(Child, Own);
+  }
+}
+
+// Frees the script-made controls below Parent with their subtrees.
+void FreeScriptMadeBelow(TDGL_Framework_GUIObject& Parent) {
+  for (int Index = Parent.Children.Count() - 1; Index >= 0; --Index) {
+    TDGL_Framework_GUIObject* Child = Parent.Children.GetItem(Index);
+    if (Child->IsScriptMade()) {
+      FreeGuiChild(Child);
+    } else {
+      FreeScriptMadeBelow(*Child);
+    }
+  }
+}
+
 }  // namespace
 
 struct HostCallWorld::TState {
@@ -164,6 +187,9 @@ struct HostCallWorld::TState {
   void SeeCell(const TQorScript_ValueRef& Cell);
   void Flush();
   void Frame(int32_t Mode);
+  std::vector<const TDGL_Framework_GUIObject*> OwnMenuControls() const;
+  bool FreeScriptMadeControls();
+  void RebuildMenus();
 
   TempDir User;
   ScopedEnvironment Environment;
@@ -183,6 +209,9 @@ struct HostCallWorld::TState {
   uint32_t Stale = 0;
   // The script-made objects that live without a level and with nothing made by an input.
   std::optional<size_t> MadeBaseline;
+  // The controls of both menu roots as built.
+  std::vector<const TDGL_Framework_GUIObject*> BuiltMenuControls;
+  int MenuRebuilds = 0;
 };
 
 HostCallWorld::TState::TState() {
@@ -254,6 +283,36 @@ void HostCallWorld::TState::Frame(int32_t Mode) {
   Host.Frame();
 }
 
+// The menus' own controls in tree order, what lies below script-made controls left out.
+std::vector<const TDGL_Framework_GUIObject*> HostCallWorld::TState::OwnMenuControls() const {
+  const TQorvexMenuManager& Manager = *Menus->Manager();
+  std::vector<const TDGL_Framework_GUIObject*> Own;
+  AddOwnControlsBelow(*Manager.MenusRoot, Own);
+  AddOwnControlsBelow(*Manager.DialogsRoot, Own);
+  return Own;
+}
+
+// Frees what scripts made under the menus' roots; false, with nothing freed, when that cannot
+// give back the menus as built: one of their own controls moved below a script-made control,
+// freed or moved elsewhere, a control made for them meanwhile, or script-made objects left that
+// the roots do not reach.
+bool HostCallWorld::TState::FreeScriptMadeControls() {
+  if (OwnMenuControls() != BuiltMenuControls) return false;
+  TQorvexMenuManager& Manager = *Menus->Manager();
+  FreeScriptMadeBelow(*Manager.MenusRoot);
+  FreeScriptMadeBelow(*Manager.DialogsRoot);
+  Flush();
+  return ScriptMadeObjectCount() == *MadeBaseline && OwnMenuControls() == BuiltMenuControls;
+}
+
+void HostCallWorld::TState::RebuildMenus() {
+  Menus->Manager()->SetEngine(nullptr);
+  Menus->Build();
+  Engine->SetMenus(Menus->Manager());
+  Menus->Manager()->SetEngine(Engine.get());
+  BuiltMenuControls = OwnMenuControls();
+}
+
 void HostCallWorld::TState::Reset() {
   // The last input's level goes first (its in-game menus belong to the menus' list), then what
   // nobody owns.
@@ -261,14 +320,15 @@ void HostCallWorld::TState::Reset() {
   Flush();
   ScriptOwnedObjects().ReleaseUnowned();
   Flush();
-  // Controls that scripts made under the pages are gone with the menus only.
+  // Controls that scripts made under the pages are freed; the menus are rebuilt only when that
+  // does not give them back as built.
   if (!MadeBaseline) {
     MadeBaseline = ScriptMadeObjectCount();
-  } else if (ScriptMadeObjectCount() > *MadeBaseline) {
-    Menus->Manager()->SetEngine(nullptr);
-    Menus->Build();
-    Engine->SetMenus(Menus->Manager());
-    Menus->Manager()->SetEngine(Engine.get());
+    BuiltMenuControls = OwnMenuControls();
+  } else if ((ScriptMadeObjectCount() > *MadeBaseline || OwnMenuControls() != BuiltMenuControls) &&
+             !FreeScriptMadeControls()) {
+    RebuildMenus();
+    ++MenuRebuilds;
   }
   Engine->LoadMap(MapsFolder + "DemoMap.qMp");
   Flush();
@@ -365,6 +425,8 @@ bool HostCallWorld::LevelLoaded() const { return State_->Engine->LevelIsLoaded; 
 TQorvexEngine_MultiPlayerGame& HostCallWorld::Engine() const { return *State_->Engine; }
 
 TQorvexMenuManager& HostCallWorld::Menus() const { return *State_->Menus->Manager(); }
+
+int HostCallWorld::MenuRebuilds() const { return State_->MenuRebuilds; }
 
 void HostCallWorld::Run(const uint8_t* Data, size_t Size) {
   TState& State = *State_;

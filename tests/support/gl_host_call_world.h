@@ -7,7 +7,8 @@
 //
 // Run(Input) starts from the same state each time (the demo map loaded without a gallery, the
 // random generator, clocks, global variables and waiting list reset, unowned script objects
-// released, the menus rebuilt when the last input made controls under them), makes the decoded
+// released, the controls that the last input made under the menus freed, the menus rebuilt
+// only when that does not give them back as built), makes the decoded
 // calls (host_call_input.h), then one in-game and one menu frame, each after the main loop's
 // flushes, and flushes once more. A run-time error of a routine (any std::exception but
 // std::bad_alloc) is counted; anything else leaves Run.
@@ -49,6 +50,9 @@ class HostCallWorld {
   TQorvexEngine_MultiPlayerGame& Engine() const;
   // The menu manager; what the last run made under its pages stays until the next run.
   TQorvexMenuManager& Menus() const;
+  // How often a run had to rebuild the menus because freeing what scripts made under them
+  // could not give them back as built.
+  int MenuRebuilds() const;
 
   // Over every run so far: the calls of each row and the run-time errors.
   std::unordered_map<const TScriptBindingRow*, int> CallsPerRow;
