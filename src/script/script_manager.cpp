@@ -153,11 +153,30 @@ void TQorScript_ScriptManager::CompileEntry(TQorScript_Tree_Entry& Entry) {
   }
   TQorScript_Parser Parser;
   AssignParserEvents(Parser);
-  Parser.SetSource(Entry.Source);
+  if (const TQorScript_CompileCache::TProgram* Cached = CompileCache.Find(Entry.Source, Parser)) {
+    // Copied first: a message's report may run scripts that compile.
+    const std::vector<TQorScript_CompileCache::TMessage> Messages = Cached->Messages;
+    const std::vector<TQorScript_Instruction> Instructions = Cached->Instructions;
+    const std::vector<std::string> Strings = Cached->Strings;
+    for (const auto& Message : Messages)
+      ReportCompileMessage(Message.Kind, Message.Text, Message.UnitName, Message.Line);
+    Entry.RunTime.Reset(true);
+    Entry.RunTime.AssignProgram(Instructions, Strings);
+    return;
+  }
+  std::vector<TQorScript_CompileCache::TMessage> Messages;
+  Parser.OnMessage = [this, &Messages](TQorScript_Parser&, int Kind, const std::string& Text,
+                                       const std::string& UnitName, int32_t Line, int32_t) {
+    Messages.push_back({Kind, Text, UnitName, Line});
+    ReportCompileMessage(Kind, Text, UnitName, Line);
+  };
+  const std::string Source = Entry.Source;
+  Parser.SetSource(Source);
   Parser.GenerateCode = true;
   if (Parser.Compile()) {
     Entry.RunTime.Reset(true);
     Entry.RunTime.AssignProgram(Parser.Code);
+    CompileCache.Add(Source, Parser, std::move(Messages));
   } else {
     // The runtime keeps the program it held before, if any.
     EngineError(this, kCompileErrorCode, "", "Could not compile " + Entry.Name);

@@ -28,6 +28,7 @@
 #include "core/script_event.h"
 #include "core/script_object.h"
 #include "core/tobject.h"
+#include "script/compile_cache.h"
 #include "script/global_scripts.h"
 #include "script/global_variables.h"
 #include "script/script_tree.h"
@@ -62,6 +63,9 @@ class TQorScript_ScriptManager : public TObject, public TScriptEventTarget {
   TQorScript_WaitingEntries Waiting;
   TQorScript_GlobalScripts GlobalScripts;
   TQorScript_GlobalVariables Variables;
+  // Programs of earlier compiles, which CompileAll takes instead of compiling the same source
+  // again.
+  TQorScript_CompileCache CompileCache;
   // The loaded map's tree; not owned; nil when no level is attached.
   TQorScript_Tree_Root* LevelScripts = nullptr;
   // The script handle of the last script event's sender, taken while it was alive (0 none).
@@ -77,7 +81,8 @@ class TQorScript_ScriptManager : public TObject, public TScriptEventTarget {
   // the manager.
   void AssignParserEvents(TQorScript_Parser& Parser);
   // Loads or compiles every entry of the global tree (unless LevelOnly) and of the level tree.
-  // Entries that run or wait keep the program they run.
+  // Entries that run or wait keep the program they run. A source compiled before, whose used
+  // units are unchanged, takes the kept program and reports the kept messages again.
   void CompileAll(bool LevelOnly);
 
   // Attaches a loaded level's tree (not owned). The caller then compiles it: CompileAll(true).

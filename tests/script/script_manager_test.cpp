@@ -588,5 +588,78 @@ TEST_F(ScriptManagerTest, HintsAndWarningsOfASuccessfulCompileAreNotFailures) {
   EXPECT_EQ(Reports[1].Text, "Hint in Fine\r\nCode after last end is ignored in line 5");
 }
 
+
+// A map loaded again: its tree is new, its sources are those compiled before.
+TEST_F(ScriptManagerTest, ASourceCompiledBeforeTakesTheKeptProgramAndItsMessages) {
+  const std::string Source =
+      "unit Again;\r\nuses ManagerTest;\r\nvar Unused: integer;\r\nbegin\r\n"
+      "  Tick('again');\r\nend.\r\n";
+  Put(Manager.GlobalScripts.Tree, "Units.ManagerTest", "", kTestUnitSource);
+  InLevel("Scripts.Again", "").Source = Source;
+  CompileBoth();
+  const size_t Kept = Manager.CompileCache.Count();  // the unit and the script
+  ASSERT_EQ(Kept, 2u);
+  ASSERT_EQ(Reports.size(), 1u);  // the unused variable
+  const std::string Warning = Reports[0].Text;
+
+  Manager.UnloadLevelScripts();
+  Level = std::make_unique<TQorScript_Tree_Root>();
+  InLevel("Scripts.Again", "").Source = Source;
+  InLevel("Scripts.Copy", "").Source = Source;
+  Manager.AttachLevelScripts(Level.get());
+  Reports.clear();
+  Manager.CompileAll(true);
+  EXPECT_EQ(Manager.CompileCache.Count(), Kept);
+  ASSERT_EQ(Reports.size(), 2u);
+  EXPECT_EQ(Reports[0].Text, Warning);
+  EXPECT_EQ(Reports[1].Text, Warning);
+  Manager.RunScript("Scripts.Again");
+  Manager.RunScript("Scripts.Copy");
+  EXPECT_EQ(Log(), "again;again;");
+}
+
+// The same source compiles afresh whenever a unit it uses would now read differently.
+TEST_F(ScriptManagerTest, AChangedOrShadowedUnitCompilesTheSourceAgain) {
+  const auto Helper = [](const std::string& Value) {
+    return "unit Helper;\r\nfunction Value: string;\r\nbegin\r\n  Result := '" + Value +
+           "';\r\nend;\r\nbegin\r\nend.\r\n";
+  };
+  const std::string Source =
+      "unit Show;\r\nuses ManagerTest, Helper;\r\nbegin\r\n  Tick(Value);\r\nend.\r\n";
+  Put(Manager.GlobalScripts.Tree, "Units.ManagerTest", "", kTestUnitSource);
+  Put(Manager.GlobalScripts.Tree, "Units.Helper", "", Helper("global"));
+  InLevel("Show", "").Source = Source;
+  CompileBoth();
+  Manager.RunScript("Show");
+
+  // A level unit of the same name shadows the global one.
+  Put(*Level, "Helper", "", Helper("level"));
+  Manager.CompileAll(true);
+  Manager.RunScript("Show");
+
+  // The level unit edited in place.
+  Manager.FindScript("Helper")->Source = Helper("edited");
+  Manager.CompileAll(true);
+  Manager.RunScript("Show");
+
+  // Back to a state compiled before: the kept program again.
+  Manager.FindScript("Helper")->Source = Helper("level");
+  Manager.CompileAll(true);
+  Manager.RunScript("Show");
+  for (const TReport& Report : Reports) ADD_FAILURE() << Report.Text;
+  EXPECT_EQ(Log(), "global;level;edited;level;");
+  EXPECT_EQ(Manager.CompileCache.Count(), 7u);  // ManagerTest, Show three times, Helper three times
+}
+
+TEST_F(ScriptManagerTest, AFailedCompileIsNotKept) {
+  Global("Broken", "").Source = "unit Broken;\r\nbegin\r\n  Nope;\r\nend.\r\n";
+  CompileBoth();
+  const size_t First = Reports.size();
+  ASSERT_GE(First, 1u);
+  Manager.CompileAll(false);
+  EXPECT_EQ(Reports.size(), 2 * First);
+  EXPECT_EQ(Manager.CompileCache.Count(), 0u);
+}
+
 }  // namespace
 }  // namespace qorvex
