@@ -2,22 +2,32 @@
 // (no keys held), and, in the same run, the same surfaces drawn bare: one vertex array per
 // texture, fanned into triangles, with the frame's view and no engine. Prints the ratio engine
 // frame / bare drawing. Needs the build's content (build/bin or $QORVEX_BIN_DIR).
-// On llvmpipe the 128 x 128 frame is a few tiles: the rasterizer threads' hand-overs weigh more
-// than the drawing. The bare frame has one (its glFinish); the engine's frame two: the mirror's
-// reflection must be rasterized before the frame samples it (level/frame_to_texture_copy.h).
+//
+// The engine's frame draws into textures before the view: the mirror's reflection and the
+// board's menu. On llvmpipe each such pass is a scene of its own that the rasterizer threads
+// must finish before the view samples it, and at 128 x 128 the threads' hand-overs weigh more
+// than the drawing. So the bare frame makes the same passes: for the mirror, every batch
+// mirrored about its plane into the corner at the reflection's size; for the board, the corner
+// cleared at the menu texture's size; each copied into a texture as the engine copies
+// (level/frame_to_texture_copy.h), then the view. The ratio to the view alone is printed too.
 // LP_NUM_THREADS=0 rasterizes on the calling thread and shows the drawing alone.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/engine_options.h"
 #include "core/folders.h"
+#include "core/resource_names.h"
+#include "core/texture_engine.h"
 #include "core/texture_pool_entry.h"
 #include "engine/engine_multiplayer_game.h"
 #include "gl_frames.h"
+#include "level/frame_to_texture_copy.h"
 #include "level/level.h"
 #include "level/node_walk.h"
 #include "level/polygon.h"
@@ -66,6 +76,11 @@ struct TScene {
     Engine->RespawnToPosition(0);
     for (int i = 0; i < 60; ++i) EngineFrame();  // settled on the floor
     CollectBatches();
+    CollectPasses();
+  }
+
+  ~TScene() {
+    for (const TPass& Pass : Passes) glDeleteTextures(1, &Pass.Texture);
   }
 
   void EngineFrame() {
@@ -102,13 +117,39 @@ struct TScene {
     }
   }
 
-  void BareFrame() {
-    // A fresh depth buffer, as the engine's frame has: otherwise from the second frame on every
-    // triangle fails the depth test against itself and nothing is drawn.
-    glClear(GL_DEPTH_BUFFER_BIT);
-    Host.SetupProjection(-1, -1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(CameraMatrix.data());
+  // The textures the engine's frame draws before the view: its mirrors in view and the menu
+  // surfaces of the visible rooms, each with a texture of the same size for the bare pass.
+  void CollectPasses() {
+    for (const std::unique_ptr<TLevelRoom>& Room : Engine->Level().Rooms) {
+      ForEachNode(*Room->Root, [this](TLevel_RootObject& Node) {
+        auto* Mirror = dynamic_cast<TLevel_Polygon*>(&Node);
+        if (Mirror != nullptr && Mirror->ReflectionVisible != 0 && Mirror->ReflectionTexture != 0) {
+          AddPass(Mirror->ReflectionTexSize.Width, Mirror->ReflectionTexSize.Height,
+                  Matrix4dReflection({Mirror->Normal.x, Mirror->Normal.y, Mirror->Normal.z,
+                                      Mirror->HesseDeterminate}));
+        }
+      });
+      if (Room->LevelRoomState != 2 || !GlobalTextures) continue;
+      const TLevel_ObjectList& Menus = Room->MenuElements->Children;
+      for (int Index = 0; Index < Menus.Count(); ++Index) {
+        auto* Surface = dynamic_cast<TLevel_SimpleObject*>(Menus.ItemI(Index));
+        TglBitmap2D* Texture = Surface == nullptr ? nullptr : GlobalTextures->FindTexture(
+            std::string(kMenuTexturePrefix) + std::to_string(Surface->TagTwoI));
+        if (Texture != nullptr) AddPass(Texture->Width(), Texture->Height(), std::nullopt);
+      }
+    }
+  }
+
+  void AddPass(int Width, int Height, std::optional<TMatrix4d> Reflection) {
+    TPass Pass{0, std::min(Width, kSide), std::min(Height, kSide), Reflection};
+    glGenTextures(1, &Pass.Texture);
+    glBindTexture(GL_TEXTURE_2D, Pass.Texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, Width, Height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    Passes.push_back(Pass);
+  }
+
+  void DrawBatches() {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -125,12 +166,53 @@ struct TScene {
     glDisable(GL_DEPTH_TEST);
   }
 
+  void BarePasses() {
+    Host.SetupProjection(-1, -1);
+    glMatrixMode(GL_MODELVIEW);
+    for (const TPass& Pass : Passes) {
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glViewport(0, 0, Pass.Width, Pass.Height);
+      if (Pass.Reflection) {
+        glLoadMatrixf(CameraMatrix.data());
+        glMultMatrixd(Pass.Reflection->data());
+        DrawBatches();
+      }
+      glEnable(GL_TEXTURE_2D);
+      glBindTexture(GL_TEXTURE_2D, Pass.Texture);
+      CopyFrameToTexture(Pass.Width, Pass.Height);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glDisable(GL_TEXTURE_2D);
+    }
+    glViewport(0, 0, kSide, kSide);
+  }
+
+  // WithPasses: the passes first, as the engine's frame; otherwise the view alone.
+  void BareFrame(bool WithPasses) {
+    if (WithPasses) BarePasses();
+    // A fresh depth buffer, as the engine's frame has: otherwise from the second frame on every
+    // triangle fails the depth test against itself and nothing is drawn.
+    glClear(GL_DEPTH_BUFFER_BIT);
+    Host.SetupProjection(-1, -1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(CameraMatrix.data());
+    DrawBatches();
+  }
+
+  // One texture the engine draws before the view.
+  struct TPass {
+    GLuint Texture = 0;
+    int Width = 0;
+    int Height = 0;
+    std::optional<TMatrix4d> Reflection;  // a mirror's; none for a menu
+  };
+
   THeadlessGLContext Context;
   test::EngineFolders Folders;
   test::EngineSingletons Singletons;
   test::RecordingHost Host{kSide, 65};
   std::unique_ptr<TQorvexEngine_MultiPlayerGame> Engine;
   std::vector<TBatch> Batches;
+  std::vector<TPass> Passes;
   size_t Triangles = 0;
   double Total = 0;
   bool Loaded = false;
@@ -153,11 +235,13 @@ void BM_BareTriangles(benchmark::State& State) {
     State.SkipWithError("the demo map did not load (build the content first)");
     return;
   }
-  bench::GLFrames(State, [] { Scene().BareFrame(); }, int64_t(Scene().Triangles));
+  const bool WithPasses = State.range(0) != 0;
+  bench::GLFrames(State, [WithPasses] { Scene().BareFrame(WithPasses); },
+                  int64_t(Scene().Triangles));
 }
 
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareTriangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareTriangles)->ArgName("passes")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qorvex
@@ -167,9 +251,12 @@ int main(int argc, char** argv) {
   qorvex::Scene();  // loading, uploads and display lists outside the timings
   qorvex::bench::TimeReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
-  if (const auto Ratio = Reporter.Ratio("BM_EngineFrame", "BM_BareTriangles")) {
-    std::printf("demo map, %zu triangles: engine frame / bare triangles time ratio %.2f\n",
-                qorvex::Scene().Triangles, *Ratio);
+  const auto Passes = Reporter.Ratio("BM_EngineFrame", "BM_BareTriangles/passes:1");
+  const auto ViewOnly = Reporter.Ratio("BM_EngineFrame", "BM_BareTriangles/passes:0");
+  if (Passes && ViewOnly) {
+    std::printf("demo map, %zu triangles, %zu passes before the view: engine frame / bare "
+                "triangles time ratio %.2f (to the view alone %.2f)\n",
+                qorvex::Scene().Triangles, qorvex::Scene().Passes.size(), *Passes, *ViewOnly);
   }
   benchmark::Shutdown();
   return 0;

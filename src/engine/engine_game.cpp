@@ -26,6 +26,7 @@
 #include "engine/key_assignment.h"
 #include "engine/q3_player.h"
 #include "engine/viewer_menus.h"
+#include "level/frame_to_texture_copy.h"
 #include "level/level.h"
 #include "level/light.h"
 #include "level/path_node.h"
@@ -748,8 +749,7 @@ void TQorvexEngine_Game::RenderMenuObject(TLevel_SimpleObject& Object, int32_t M
   }
 
   Texture.Bind();
-  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, std::min(W, Texture.Width()),
-                      std::min(H, Texture.Height()));
+  CopyFrameToTexture(std::min(W, Texture.Width()), std::min(H, Texture.Height()));
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();
   if (Host() != nullptr) Host()->SetupProjection(-1, -1);
