@@ -28,9 +28,12 @@ std::vector<std::string> UsedUnitNames(const TQorScript_Parser& Parser) {
 }
 
 std::size_t SizeOf(const std::string& Source, const TQorScript_CompileCache::TProgram& Program) {
-  std::size_t Size = Source.size() + Program.Instructions.size() * sizeof(TQorScript_Instruction);
+  const TQorScript_RunnableProgram& Runnable = Program.Runnable;
+  std::size_t Size = Source.size() +
+                     Runnable.Instructions().size() * sizeof(TQorScript_Instruction) +
+                     Runnable.Steps().size() * sizeof(TQorScript_RunStep);
   for (const auto& Unit : Program.Units) Size += Unit.Name.size() + Unit.Source.size();
-  for (const std::string& Text : Program.Strings) Size += Text.size();
+  for (const std::string& Text : Runnable.Strings()) Size += Text.size();
   for (const auto& Message : Program.Messages) Size += Message.Text.size() + Message.UnitName.size();
   return Size;
 }
@@ -64,9 +67,12 @@ void TQorScript_CompileCache::Add(const std::string& Source, TQorScript_Parser& 
     Unit.Binding = BindingOf(Unit.Name);
     Program.Units.push_back(std::move(Unit));
   }
-  for (int32_t I = 0; I < Parser.Code.Count(); ++I) Program.Instructions.push_back(*Parser.Code.Get(I));
+  std::vector<TQorScript_Instruction> Instructions;
+  for (int32_t I = 0; I < Parser.Code.Count(); ++I) Instructions.push_back(*Parser.Code.Get(I));
+  std::vector<std::string> Strings;
   for (int32_t I = 0; I < Parser.Code.Strings.Count(); ++I)
-    Program.Strings.push_back(*Parser.Code.Strings.Get(I));
+    Strings.push_back(*Parser.Code.Strings.Get(I));
+  Program.Runnable = TQorScript_RunnableProgram(std::move(Instructions), std::move(Strings));
   Program.Messages = std::move(Messages);
   const std::size_t Size = SizeOf(Source, Program);
   if (Size > maxBytes_) return;

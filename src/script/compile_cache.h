@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "script/instruction.h"
+#include "script/run_steps.h"
 #include "script/unit_registry.h"
 
 namespace qorvex {
@@ -42,8 +42,7 @@ class TQorScript_CompileCache {
   };
   struct TProgram {
     std::vector<TUsedUnit> Units;
-    std::vector<TQorScript_Instruction> Instructions;
-    std::vector<std::string> Strings;
+    TQorScript_RunnableProgram Runnable;
     std::vector<TMessage> Messages;
   };
 

@@ -19,6 +19,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "script/host_routine.h"
@@ -106,5 +108,26 @@ std::vector<TQorScript_RunStep> BuildRunSteps(std::span<const TQorScript_Instruc
                                               size_t StringCount);
 // The step of a single calex, also after its handle changed (fused steps hold no calex).
 TQorScript_RunStep CalexStep(const TQorScript_Instruction& Instruction);
+
+// A program with its runnable form, built together, so that a program kept for several runtimes
+// is verified once and its steps always match its instructions.
+class TQorScript_RunnableProgram {
+ public:
+  TQorScript_RunnableProgram() = default;
+  TQorScript_RunnableProgram(std::vector<TQorScript_Instruction> Instructions,
+                             std::vector<std::string> Strings)
+      : instructions_(std::move(Instructions)),
+        strings_(std::move(Strings)),
+        steps_(BuildRunSteps(instructions_, strings_.size())) {}
+
+  const std::vector<TQorScript_Instruction>& Instructions() const { return instructions_; }
+  const std::vector<std::string>& Strings() const { return strings_; }
+  const std::vector<TQorScript_RunStep>& Steps() const { return steps_; }
+
+ private:
+  std::vector<TQorScript_Instruction> instructions_;
+  std::vector<std::string> strings_;
+  std::vector<TQorScript_RunStep> steps_;
+};
 
 }  // namespace qorvex

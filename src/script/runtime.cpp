@@ -91,6 +91,17 @@ void TQorScript_RunTime::AssignProgram(const std::vector<TQorScript_Instruction>
   Instructions_ = Instructions;
   Strings_ = Strings;
   Steps_ = BuildRunSteps(Instructions_, Strings_.size());
+  StartProgram();
+}
+
+void TQorScript_RunTime::AssignProgram(const TQorScript_RunnableProgram& Program) {
+  Instructions_ = Program.Instructions();
+  Strings_ = Program.Strings();
+  Steps_ = Program.Steps();
+  StartProgram();
+}
+
+void TQorScript_RunTime::StartProgram() {
   Stack_.EnsureRoom(kInitialRoom);
   InstructionPointer = 0;
   Stack_.Top = -1;

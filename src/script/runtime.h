@@ -62,6 +62,7 @@ class TQorScript_RunTime {
   void AssignProgram(const TQorScript_InstructionsList& Source);
   void AssignProgram(const std::vector<TQorScript_Instruction>& Instructions,
                      const std::vector<std::string>& Strings);
+  void AssignProgram(const TQorScript_RunnableProgram& Program);
   // Reads a compiled-code stream from its current position and binds its host routines. False,
   // with LoadError() set, when fewer than 2 bytes are left (runtime unchanged), when the version
   // is not 1 to 3 or when the stream ends before its counts and lengths are satisfied (runtime
@@ -125,6 +126,8 @@ class TQorScript_RunTime {
   TRuntimeErrorEvent OnRuntimeError;
 
  private:
+  // After a program was assigned: at its start with an empty stack.
+  void StartProgram();
   // Executes one instruction; true when it was the halt.
   bool Execute(const TQorScript_Instruction& Instruction);
   enum class TStepsEnd { Halted, AfterCalex, OutOfBudget };

@@ -154,14 +154,18 @@ void TQorScript_ScriptManager::CompileEntry(TQorScript_Tree_Entry& Entry) {
   TQorScript_Parser Parser;
   AssignParserEvents(Parser);
   if (const TQorScript_CompileCache::TProgram* Cached = CompileCache.Find(Entry.Source, Parser)) {
+    if (Cached->Messages.empty()) {
+      Entry.RunTime.Reset(true);
+      Entry.RunTime.AssignProgram(Cached->Runnable);
+      return;
+    }
     // Copied first: a message's report may run scripts that compile.
     const std::vector<TQorScript_CompileCache::TMessage> Messages = Cached->Messages;
-    const std::vector<TQorScript_Instruction> Instructions = Cached->Instructions;
-    const std::vector<std::string> Strings = Cached->Strings;
+    const TQorScript_RunnableProgram Runnable = Cached->Runnable;
     for (const auto& Message : Messages)
       ReportCompileMessage(Message.Kind, Message.Text, Message.UnitName, Message.Line);
     Entry.RunTime.Reset(true);
-    Entry.RunTime.AssignProgram(Instructions, Strings);
+    Entry.RunTime.AssignProgram(Runnable);
     return;
   }
   std::vector<TQorScript_CompileCache::TMessage> Messages;

@@ -35,8 +35,9 @@ TEST(CompileCache, KeepsTheProgramAndTheUsedUnits) {
   ASSERT_NE(Program, nullptr);
   ASSERT_EQ(Program->Units.size(), 1u);
   EXPECT_EQ(Program->Units[0].Name, "System");
-  EXPECT_FALSE(Program->Instructions.empty());
-  EXPECT_EQ(Program->Strings, std::vector<std::string>{"First"});
+  EXPECT_FALSE(Program->Runnable.Instructions().empty());
+  EXPECT_EQ(Program->Runnable.Steps().size(), Program->Runnable.Instructions().size() + 1);
+  EXPECT_EQ(Program->Runnable.Strings(), std::vector<std::string>{"First"});
   EXPECT_FALSE(Holds(Cache, UnitSource("Second")));
 }
 
