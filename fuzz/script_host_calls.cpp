@@ -4,6 +4,7 @@
 // allocation failure or any other exception is a finding.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -13,7 +14,10 @@
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 // libFuzzer's own leak check would run every input that frees less than it allocated twice.
+// llvmpipe rasterizes on the calling thread: the frames are 128 x 128, a few tiles, where its
+// threads' hand-overs cost more than they save (a third of each input's time).
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  setenv("LP_NUM_THREADS", "0", 0);
   static std::vector<char*> Arguments(*argv, *argv + *argc);
   static char NoLeakCheck[] = "-detect_leaks=0";
   Arguments.insert(Arguments.begin() + 1, NoLeakCheck);
