@@ -50,8 +50,9 @@ void TQorvexEngine_Player::UpdateMouseLook() {
   if (!DoMouseCapture) return;
   if (InteractiveMode && Host() != nullptr) {
     const TPoint Cursor = Host()->GetCursorPos();
-    camera_->Turn((Cursor.X - MouseCenterPos.X) * double(MouseSpeed));
-    camera_->Pitch((Cursor.Y - MouseCenterPos.Y) * double(MouseSpeed));
+    // A script may put the cursor and the centre anywhere: the distance is taken in 64 bits.
+    camera_->Turn(double(int64_t{Cursor.X} - MouseCenterPos.X) * double(MouseSpeed));
+    camera_->Pitch(double(int64_t{Cursor.Y} - MouseCenterPos.Y) * double(MouseSpeed));
   }
   CenterMouse();
 }

@@ -2,6 +2,7 @@
 // the GUI roots, KeyStates, the script variables and the developer keys by render mode.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -672,6 +673,17 @@ TEST_F(ViewerInputTest, RelativeMotionTurnsTheViewInTheNextFrame) {
   EXPECT_EQ(host_.GetCursorPos(), (TPoint{160, 120})) << "the cursor is put back";
   input_->AppEventsDeactivate();
   EXPECT_FALSE(window_.MouseCaptured());
+}
+
+TEST_F(ViewerInputTest, MouseLookTakesTheWholeDistanceFromAnyCentre) {
+  engine_.InteractiveMode = true;
+  engine_.DoMouseCapture = true;
+  engine_.MouseSpeed = 1e-9f;
+  engine_.SetMouseCenter({std::numeric_limits<int32_t>::min(), 0});
+  host_.SetCursorPos({1, 0});
+  const double yaw = engine_.PlayerCamera().Angle.y;
+  engine_.UpdateMouseLook();
+  EXPECT_NEAR(engine_.PlayerCamera().Angle.y - yaw, 2147483649.0 * double(1e-9f), 1e-6);
 }
 
 }  // namespace
