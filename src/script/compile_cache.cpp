@@ -59,6 +59,7 @@ const TQorScript_CompileCache::TProgram* TQorScript_CompileCache::Find(
 }
 
 void TQorScript_CompileCache::Add(const std::string& Source, TQorScript_Parser& Parser,
+                                  TQorScript_RunnableProgram Runnable,
                                   std::vector<TMessage> Messages) {
   TProgram Program;
   for (std::string& Name : UsedUnitNames(Parser)) {
@@ -67,12 +68,7 @@ void TQorScript_CompileCache::Add(const std::string& Source, TQorScript_Parser& 
     Unit.Binding = BindingOf(Unit.Name);
     Program.Units.push_back(std::move(Unit));
   }
-  std::vector<TQorScript_Instruction> Instructions;
-  for (int32_t I = 0; I < Parser.Code.Count(); ++I) Instructions.push_back(*Parser.Code.Get(I));
-  std::vector<std::string> Strings;
-  for (int32_t I = 0; I < Parser.Code.Strings.Count(); ++I)
-    Strings.push_back(*Parser.Code.Strings.Get(I));
-  Program.Runnable = TQorScript_RunnableProgram(std::move(Instructions), std::move(Strings));
+  Program.Runnable = std::move(Runnable);
   Program.Messages = std::move(Messages);
   const std::size_t Size = SizeOf(Source, Program);
   if (Size > maxBytes_) return;

@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,8 +48,9 @@ class TQorScript_CompileCache {
   // The program compiled from Source whose used units still resolve as they did through
   // Parser (its unit lookup: System, the registry, then its OnGetUnitSource); nil when none.
   const TProgram* Find(const std::string& Source, TQorScript_Parser& Parser) const;
-  // Keeps what Parser compiled from Source (after a successful Compile) with Messages.
-  void Add(const std::string& Source, TQorScript_Parser& Parser, std::vector<TMessage> Messages);
+  // Keeps Runnable, what Parser compiled from Source (after a successful Compile), with Messages.
+  void Add(const std::string& Source, TQorScript_Parser& Parser,
+           TQorScript_RunnableProgram Runnable, std::vector<TMessage> Messages);
   void Clear();
   std::size_t Bytes() const { return bytes_; }
   std::size_t Count() const { return count_; }

@@ -186,4 +186,25 @@ TQorScript_RunStep CalexStep(const TQorScript_Instruction& Instruction) {
   return Result;
 }
 
+namespace {
+
+std::vector<TQorScript_Instruction> InstructionsOf(const TQorScript_InstructionsList& Code) {
+  std::vector<TQorScript_Instruction> Instructions;
+  Instructions.reserve(static_cast<size_t>(Code.Count()));
+  for (int32_t I = 0; I < Code.Count(); ++I) Instructions.push_back(*Code.Get(I));
+  return Instructions;
+}
+
+std::vector<std::string> StringsOf(const TQorScript_StringTable& Table) {
+  std::vector<std::string> Strings;
+  Strings.reserve(static_cast<size_t>(Table.Count()));
+  for (int32_t I = 0; I < Table.Count(); ++I) Strings.push_back(*Table.Get(I));
+  return Strings;
+}
+
+}  // namespace
+
+TQorScript_RunnableProgram::TQorScript_RunnableProgram(const TQorScript_InstructionsList& Code)
+    : TQorScript_RunnableProgram(InstructionsOf(Code), StringsOf(Code.Strings)) {}
+
 }  // namespace qorvex

@@ -25,6 +25,7 @@
 
 #include "script/host_routine.h"
 #include "script/instruction.h"
+#include "script/instructions_list.h"
 
 namespace qorvex {
 
@@ -119,6 +120,8 @@ class TQorScript_RunnableProgram {
       : instructions_(std::move(Instructions)),
         strings_(std::move(Strings)),
         steps_(BuildRunSteps(instructions_, strings_.size())) {}
+  // The compiler's output.
+  explicit TQorScript_RunnableProgram(const TQorScript_InstructionsList& Code);
 
   const std::vector<TQorScript_Instruction>& Instructions() const { return instructions_; }
   const std::vector<std::string>& Strings() const { return strings_; }

@@ -79,11 +79,7 @@ void TQorScript_RunTime::Reset(bool DropProgram) {
 }
 
 void TQorScript_RunTime::AssignProgram(const TQorScript_InstructionsList& Source) {
-  std::vector<TQorScript_Instruction> Instructions;
-  for (int32_t I = 0; I < Source.Count(); ++I) Instructions.push_back(*Source.Get(I));
-  std::vector<std::string> Strings;
-  for (int32_t I = 0; I < Source.Strings.Count(); ++I) Strings.push_back(*Source.Strings.Get(I));
-  AssignProgram(Instructions, Strings);
+  AssignProgram(TQorScript_RunnableProgram(Source));
 }
 
 void TQorScript_RunTime::AssignProgram(const std::vector<TQorScript_Instruction>& Instructions,

@@ -178,9 +178,10 @@ void TQorScript_ScriptManager::CompileEntry(TQorScript_Tree_Entry& Entry) {
   Parser.SetSource(Source);
   Parser.GenerateCode = true;
   if (Parser.Compile()) {
+    TQorScript_RunnableProgram Runnable(Parser.Code);
     Entry.RunTime.Reset(true);
-    Entry.RunTime.AssignProgram(Parser.Code);
-    CompileCache.Add(Source, Parser, std::move(Messages));
+    Entry.RunTime.AssignProgram(Runnable);
+    CompileCache.Add(Source, Parser, std::move(Runnable), std::move(Messages));
   } else {
     // The runtime keeps the program it held before, if any.
     EngineError(this, kCompileErrorCode, "", "Could not compile " + Entry.Name);

@@ -19,7 +19,7 @@ void CompileInto(TQorScript_CompileCache& Cache, const std::string& Source) {
   TQorScript_Parser Parser;
   Parser.SetSource(Source);
   ASSERT_TRUE(Parser.Compile());
-  Cache.Add(Source, Parser, {});
+  Cache.Add(Source, Parser, TQorScript_RunnableProgram(Parser.Code), {});
 }
 
 bool Holds(const TQorScript_CompileCache& Cache, const std::string& Source) {
