@@ -67,6 +67,10 @@ struct TScene {
     GalleriesFolder = ShippedFolder("Galleries");
     Engine = std::make_unique<TQorvexEngine_MultiPlayerGame>();
     Engine->SetHost(&Host);
+    // The render size, as the viewer's window gives it: the mirror's reflection is drawn at
+    // most that large.
+    Engine->SetRenderWidth(kSide);
+    Engine->SetRenderHeight(kSide);
     Engine->UseServerClient = false;
     Engine->GalleryFileName = "DemoGallery.qtp";
     Engine->ScanTexturePackages("", true);
@@ -240,14 +244,33 @@ void BM_BareTriangles(benchmark::State& State) {
                   int64_t(Scene().Triangles));
 }
 
-BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareTriangles)->ArgName("passes")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+// Frames at 128 x 128 take about a millisecond, and the rasterizer's threads make single runs
+// scatter by a tenth or more: the ratio is taken between medians of repetitions.
+constexpr int kRepetitions = 9;
+
+BENCHMARK(BM_EngineFrame)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareTriangles)
+    ->ArgName("passes")
+    ->Arg(1)
+    ->Arg(0)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qorvex
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // The repetitions of the three benchmarks run interleaved, so that a change of the machine's
+  // speed during the run weighs on all of them; a later flag on the command line still wins.
+  std::vector<char*> Args(argv, argv + argc);
+  char Interleave[] = "--benchmark_enable_random_interleaving=true";
+  Args.insert(Args.begin() + 1, Interleave);
+  int Count = static_cast<int>(Args.size());
+  benchmark::Initialize(&Count, Args.data());
   qorvex::Scene();  // loading, uploads and display lists outside the timings
   qorvex::bench::TimeReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
@@ -255,7 +278,7 @@ int main(int argc, char** argv) {
   const auto ViewOnly = Reporter.Ratio("BM_EngineFrame", "BM_BareTriangles/passes:0");
   if (Passes && ViewOnly) {
     std::printf("demo map, %zu triangles, %zu passes before the view: engine frame / bare "
-                "triangles time ratio %.2f (to the view alone %.2f)\n",
+                "triangles time ratio %.2f (to the view alone %.2f; medians)\n",
                 qorvex::Scene().Triangles, qorvex::Scene().Passes.size(), *Passes, *ViewOnly);
   }
   benchmark::Shutdown();
