@@ -133,7 +133,7 @@ struct TScene {
                                       Mirror->HesseDeterminate}));
         }
       });
-      if (Room->LevelRoomState != 2 || !GlobalTextures) continue;
+      if (Room->LevelRoomState != kRoomVisible || !GlobalTextures) continue;
       const TLevel_ObjectList& Menus = Room->MenuElements->Children;
       for (int Index = 0; Index < Menus.Count(); ++Index) {
         auto* Surface = dynamic_cast<TLevel_SimpleObject*>(Menus.ItemI(Index));

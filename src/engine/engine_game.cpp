@@ -109,9 +109,6 @@ constexpr std::array<std::array<const char*, 3>, 8> kEditorKeys = {{
     {"Clear ALL", "H", "h"},
     {"Leave editor mode", "M", "m"},
 }};
-// Rooms drawn this frame.
-constexpr uint8_t kRoomVisible = 2;
-
 // Gives the level's room states back when the scope ends, also through an exception.
 class TRoomStatesRestorer {
  public:

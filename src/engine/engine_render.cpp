@@ -22,8 +22,6 @@ namespace qorvex {
 
 namespace {
 
-constexpr uint8_t kRoomVisible = 2;
-
 // The level's scripts are the script manager's level tree while the engine draws it.
 void AttachLevelScripts(TLevel& Level) {
   if (ScriptManager) ScriptManager->AttachLevelScripts(Level.ScriptTree.get());

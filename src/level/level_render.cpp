@@ -62,7 +62,7 @@ void TLevel::Render(bool WithDisplayLists, double DeltaTime, double TotalTime) {
 
   const bool Lists = UseRenderLists != 0;
   for (const std::unique_ptr<TLevelRoom>& Room : Rooms) {
-    if (Lists && Room->LevelRoomState == 2) {
+    if (Lists && Room->LevelRoomState == kRoomVisible) {
       TLevelRoom::SetSubtreeVisible(Room->PostSceneElements.get(), false);
       TLevelRoom::SetSubtreeVisible(Room->BlendedElements.get(), false);
       Room->RenderGeometry(WithDisplayLists, DeltaTime, TotalTime);

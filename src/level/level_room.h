@@ -46,6 +46,9 @@ class TLevelRoom;
 using TLevelRenderEvent = std::function<void(TObject* Sender, TLevelRoom* Room, double DeltaTime,
                                              double TotalTime, bool Mirrored)>;
 
+// TLevelRoom::LevelRoomState of a room visible this frame.
+inline constexpr uint8_t kRoomVisible = 2;
+
 class TLevelRoom : public TObject, public TScriptObject {
   QORVEX_SCRIPT_CLASS("TQor_Level_Room", nullptr)
 
@@ -99,7 +102,7 @@ class TLevelRoom : public TObject, public TScriptObject {
   TNodeRef<TLevel_RootObject> Positions;
   const std::unique_ptr<TLevel_RootObject> Root;
   uint32_t DisplayList = 0;
-  uint8_t LevelRoomState = 0;  // 0 not visible, 2 visible this frame
+  uint8_t LevelRoomState = 0;  // 0 not visible, kRoomVisible visible this frame
   uint8_t SavedState = 0;
   uint8_t MirrorSavedState = 0;
   TNodeRef<TLevel_Cube> BoundsCube;

@@ -75,7 +75,7 @@ void TLevel::SetRoomStates(uint8_t State) {
 
 void TLevel::CalcVisibleRooms(TLevelRoom* CameraRoom, TFrustum& Frustum, const TVec3d& CameraPos) {
   if (CameraRoom == nullptr) {
-    for (const std::unique_ptr<TLevelRoom>& Room : Rooms) Room->LevelRoomState = 2;
+    for (const std::unique_ptr<TLevelRoom>& Room : Rooms) Room->LevelRoomState = kRoomVisible;
     return;
   }
   // The eye is copied: a script run on the way may move the camera it came from.
@@ -84,7 +84,7 @@ void TLevel::CalcVisibleRooms(TLevelRoom* CameraRoom, TFrustum& Frustum, const T
   Frustum.SavePlanes();
   Traverse(Walk, *CameraRoom, nullptr, 2, 0);
   Frustum.RestorePlanes();
-  CameraRoom->LevelRoomState = 2;
+  CameraRoom->LevelRoomState = kRoomVisible;
 }
 
 void TLevel::TraverseFromMirror(TLevelRoom& Room, const TVec3d& CameraPos,
@@ -119,7 +119,7 @@ void TLevel::Traverse(TTraversal& Walk, TLevelRoom& Room, TLevel_Portal* FromPor
     return Found == &Room ? nullptr : Found;
   };
   auto Enter = [&](TLevelRoom& Next, TLevel_Portal& Through, int NextSide) {
-    Next.LevelRoomState = 2;
+    Next.LevelRoomState = kRoomVisible;
     Traverse(Walk, Next, &Through, NextSide, Depth + 1);
     Walk.Restore(FromPortal, Side);
   };

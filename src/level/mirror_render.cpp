@@ -209,10 +209,10 @@ bool TLevel::RenderMirror(TLevel_Polygon& Mirror, bool Second, const TMirrorCont
     // camera's room.
     TraverseFromMirror(Room, MirrorEye(Mirror, vCameraPosition), nullptr, kOpenClipPlane, 2);
     CurrentFrustum->RestorePlanes();
-    Room.LevelRoomState = 2;
+    Room.LevelRoomState = kRoomVisible;
     bool First = true;
     for (const std::unique_ptr<TLevelRoom>& Each : Rooms) {
-      if (Each->LevelRoomState != 2) continue;
+      if (Each->LevelRoomState != kRoomVisible) continue;
       DrawRoomIntoMirror(*Each, Mirror, First, Context);
       First = false;
     }
