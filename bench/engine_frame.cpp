@@ -14,6 +14,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -45,6 +48,10 @@ namespace {
 
 constexpr int kSide = 128;
 constexpr double kFrame = 1.0 / 60;
+// A pixel more than this far from the clear colour in a channel is covered; from start marker 0
+// the rooms' surfaces fill the whole view, so both frames must cover most of it.
+constexpr int kCoveredDistance = 8;
+constexpr double kLeastCovered = 0.5;
 
 std::string ShippedFolder(const std::string& Relative) {
   return SystemPath(test::ShippedPath(Relative)) + "\\";
@@ -81,10 +88,36 @@ struct TScene {
     for (int i = 0; i < 60; ++i) EngineFrame();  // settled on the floor
     CollectBatches();
     CollectPasses();
+    EngineCovers = CoveredShare([this] { EngineFrame(); });
+    BareCovers = CoveredShare([this] { BareFrame(true); });
   }
 
   ~TScene() {
     for (const TPass& Pass : Passes) glDeleteTextures(1, &Pass.Texture);
+  }
+
+  // The share of the picture that one frame of Draw covers, told apart from the clear colour. A
+  // frame that draws nothing (a 0 x 0 viewport, say) would time as fast as it likes.
+  template <class TDraw>
+  static double CoveredShare(TDraw Draw) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    Draw();
+    std::array<GLfloat, 4> Clear{};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, Clear.data());
+    std::vector<uint8_t> Pixels(size_t(kSide) * kSide * 4);
+    glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, Pixels.data());
+    int Covered = 0;
+    for (size_t i = 0; i < Pixels.size(); i += 4) {
+      int Distance = 0;
+      for (size_t c = 0; c < 3; ++c)
+        Distance = std::max(Distance, std::abs(Pixels[i + c] - int(std::lround(Clear[c] * 255))));
+      if (Distance > kCoveredDistance) ++Covered;
+    }
+    return double(Covered) / (kSide * kSide);
+  }
+
+  bool Measurable() const {
+    return Loaded && EngineCovers >= kLeastCovered && BareCovers >= kLeastCovered;
   }
 
   void EngineFrame() {
@@ -192,6 +225,8 @@ struct TScene {
 
   // WithPasses: the passes first, as the engine's frame; otherwise the view alone.
   void BareFrame(bool WithPasses) {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    UseBareState();
     if (WithPasses) BarePasses();
     // A fresh depth buffer, as the engine's frame has: otherwise from the second frame on every
     // triangle fails the depth test against itself and nothing is drawn.
@@ -200,6 +235,38 @@ struct TScene {
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(CameraMatrix.data());
     DrawBatches();
+    glPopAttrib();
+  }
+
+  // The bare frame's own state, whatever the engine's frame left: opaque white modulating one
+  // texture on unit 0, and nothing else (with the engine's last colour, alpha 0, and its
+  // blending the bare triangles would leave no trace).
+  static void UseBareState() {
+    GLint Units = 1;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &Units);
+    for (GLint Unit = Units - 1; Unit >= 0; --Unit) {
+      glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(Unit));
+      for (const GLenum Target : {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP})
+        glDisable(Target);
+      for (const GLenum Coordinate : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q})
+        glDisable(Coordinate);
+      glMatrixMode(GL_TEXTURE);
+      glLoadIdentity();
+    }
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    for (const GLenum Capability :
+         {GL_BLEND, GL_ALPHA_TEST, GL_CULL_FACE, GL_LIGHTING, GL_FOG, GL_STENCIL_TEST, GL_SCISSOR_TEST,
+          GL_POLYGON_OFFSET_FILL, GL_COLOR_MATERIAL, GL_CLIP_PLANE0, GL_CLIP_PLANE1, GL_CLIP_PLANE2,
+          GL_CLIP_PLANE3, GL_CLIP_PLANE4, GL_CLIP_PLANE5}) {
+      glDisable(Capability);
+    }
+    glUseProgram(0);
+    glColor4f(1, 1, 1, 1);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glMatrixMode(GL_MODELVIEW);
   }
 
   // One texture the engine draws before the view.
@@ -220,6 +287,8 @@ struct TScene {
   size_t Triangles = 0;
   double Total = 0;
   bool Loaded = false;
+  double EngineCovers = 0;  // CoveredShare of each frame
+  double BareCovers = 0;
 };
 
 TScene& Scene() {
@@ -227,18 +296,25 @@ TScene& Scene() {
   return Instance;
 }
 
-void BM_EngineFrame(benchmark::State& State) {
+// False, with the reason given to State, when the frames cannot be compared.
+bool CanMeasure(benchmark::State& State) {
   if (!Scene().Loaded) {
     State.SkipWithError("the demo map did not load (build the content first)");
-    return;
+    return false;
   }
+  if (!Scene().Measurable()) {
+    State.SkipWithError("a frame leaves most of the picture empty: its time would mean nothing");
+    return false;
+  }
+  return true;
+}
+
+void BM_EngineFrame(benchmark::State& State) {
+  if (!CanMeasure(State)) return;
   bench::GLFrames(State, [] { Scene().EngineFrame(); }, int64_t(Scene().Triangles));
 }
 void BM_BareTriangles(benchmark::State& State) {
-  if (!Scene().Loaded) {
-    State.SkipWithError("the demo map did not load (build the content first)");
-    return;
-  }
+  if (!CanMeasure(State)) return;
   const bool WithPasses = State.range(0) != 0;
   bench::GLFrames(State, [WithPasses] { Scene().BareFrame(WithPasses); },
                   int64_t(Scene().Triangles));
@@ -278,8 +354,10 @@ int main(int argc, char** argv) {
   const auto ViewOnly = Reporter.Ratio("BM_EngineFrame", "BM_BareTriangles/passes:0");
   if (Passes && ViewOnly) {
     std::printf("demo map, %zu triangles, %zu passes before the view: engine frame / bare "
-                "triangles time ratio %.2f (to the view alone %.2f; medians)\n",
-                qorvex::Scene().Triangles, qorvex::Scene().Passes.size(), *Passes, *ViewOnly);
+                "triangles time ratio %.2f (to the view alone %.2f; medians); the frames cover "
+                "%.0f %% and %.0f %% of the picture\n",
+                qorvex::Scene().Triangles, qorvex::Scene().Passes.size(), *Passes, *ViewOnly,
+                100 * qorvex::Scene().EngineCovers, 100 * qorvex::Scene().BareCovers);
   }
   benchmark::Shutdown();
   return 0;
