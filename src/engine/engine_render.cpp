@@ -13,6 +13,7 @@
 #include "engine/post_filter_choice.h"
 #include "engine/shader_list.h"
 #include "level/level.h"
+#include "level/polygon.h"
 #include "level/simple_object.h"
 #include "platform/gl_texture_support.h"
 #include "platform/processor_info.h"
@@ -113,6 +114,9 @@ void TQorvexEngine_Render::RenderFrame(double Delta, double Total) {
   } else {
     RenderLevel();
   }
+  // Each surface sets up the texture units before it draws and the last one leaves them so:
+  // what is drawn after the level (menu surfaces, HUD, menus) starts from no texture unit on.
+  TLevel_Polygon::ResetTextureUnits();
 
   glDisable(GL_FOG);
   glColor4f(0, 0, 0, 0);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -79,7 +80,9 @@ class RecordingEngine : public TQorvexEngine_Render {
   explicit RecordingEngine(test::RecordingScriptTarget& Scripts) : Scripts_(Scripts) {}
   void RenderActors(TObject*, TLevelRoom*, double, double, bool) override {
     Scripts_.calls.push_back({nullptr, kActors});
+    if (WhileActors) WhileActors();
   }
+  std::function<void()> WhileActors;
 
  private:
   test::RecordingScriptTarget& Scripts_;
@@ -115,7 +118,8 @@ class EngineRenderGl : public test::GlTest {
     ASSERT_EQ(context().width(), kSide);
     Saved.Save(iViewPortWidth, iViewPortHeight, CameraMatrix, vCameraPosition, vCameraView,
                EngineOptions.bPathEditorMode, EngineOptions.iUseShaders, DrawingPathNodeOverlay,
-               EditorMode, SolidDrawing, DebugGrid, RenderTimeMs);
+               EditorMode, SolidDrawing, DebugGrid, RenderTimeMs, iMultiTexCount);
+    iMultiTexCount = 4;  // as CheckOpenGL counts the units of a context with four or more
     SetScriptEventTarget(&Scripts);
     Engine = std::make_unique<RecordingEngine>(Scripts);
     Engine->SetHost(&Host);
@@ -193,6 +197,35 @@ TEST_F(EngineRenderGl, AnEnabledFrameDrawsTheLevelBetweenTheTwoScriptEvents) {
   EXPECT_GT(RenderTimeMs, TimeBefore);
   EXPECT_LE(RenderTimeMs - TimeBefore, Elapsed);
   EXPECT_FALSE(glIsEnabled(GL_FOG));
+}
+
+// A surface sets up its texture units before it draws and leaves them so; the menu surfaces, HUD
+// and menus drawn after the level would be modulated by whatever the last one left on.
+TEST_F(EngineRenderGl, TheFrameLeavesNoTextureUnitOnForWhatIsDrawnAfterIt) {
+  GLuint Texture = 0;
+  glGenTextures(1, &Texture);
+  Engine->WhileActors = [Texture] {
+    for (const GLenum Unit : {GL_TEXTURE1, GL_TEXTURE0}) {
+      glActiveTexture(Unit);
+      glBindTexture(GL_TEXTURE_2D, Texture);
+      glEnable(GL_TEXTURE_2D);
+    }
+    glActiveTexture(GL_TEXTURE1);  // as a surface with a light map on unit 1 leaves it
+  };
+
+  Engine->RenderFrame(0.05, 7.0);
+
+  GLint Active = 0;
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &Active);
+  EXPECT_EQ(Active, GL_TEXTURE0);
+  for (const GLenum Unit : {GL_TEXTURE1, GL_TEXTURE0}) {
+    glActiveTexture(Unit);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << Unit - GL_TEXTURE0;
+    GLint Bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &Bound);
+    EXPECT_EQ(Bound, 0) << Unit - GL_TEXTURE0;
+  }
+  glDeleteTextures(1, &Texture);
 }
 
 TEST_F(EngineRenderGl, ADisabledOrEmptyEngineDrawsNothing) {
