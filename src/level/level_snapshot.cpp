@@ -70,7 +70,7 @@ void PrepareLevelSnapshot(TLevel& Level, int Width, int Height) {
   iMultiTexCount = CurrentTextureCapabilities().textureUnits;
   Level.LinkRoomsAndPortals();
   Level.BuildRenderLists();
-  Level.SetRoomStates(2);
+  Level.SetRoomStates(kRoomVisible);
   Level.Render(false, 0, 0);
   for (const std::unique_ptr<TLevelRoom>& Room : Level.Rooms) Room->BuildDisplayList(0, 0);
 }

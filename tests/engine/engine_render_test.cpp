@@ -69,7 +69,7 @@ TEST(EngineRender, MenuSurfacesOfVisibleRoomsWithATextureAreDrawn) {
     Room.MenuElements->Children.Add(Surface);
   };
   TLevelRoom* Visible = Engine.Level().AddRoom();
-  Visible->LevelRoomState = 2;
+  Visible->LevelRoomState = kRoomVisible;
   for (int32_t ID : {1, 2, 3}) AddMenu(*Visible, "Visible" + std::to_string(ID), ID);
   TLevelRoom* Hidden = Engine.Level().AddRoom();
   Hidden->LevelRoomState = 0;

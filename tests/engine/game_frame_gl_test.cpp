@@ -311,7 +311,7 @@ TEST_F(GameFrameGl, ABotsLightListDropsLightsFreedWhileItsRoomWasNotSeen) {
   Load(8);
   Spread();
   TLevelRoom& Room = test::WalkRoom(engine_->Level());
-  Room.LevelRoomState = 2;
+  Room.LevelRoomState = kRoomVisible;
   engine_->MovePlayer(kFrame, total_ += kFrame);
   bool Lit = false;
   for (int Index = 0; Index < bots().Count(); ++Index) Lit = Lit || !bot(Index).Lights.empty();
@@ -324,7 +324,7 @@ TEST_F(GameFrameGl, ABotsLightListDropsLightsFreedWhileItsRoomWasNotSeen) {
   Room.Lights->Children.Clear(true);
   FlushFreedNodes();
   engine_->MovePlayer(kFrame, total_ += kFrame);
-  Room.LevelRoomState = 2;
+  Room.LevelRoomState = kRoomVisible;
   for (int Index = 0; Index < bots().Count(); ++Index) {
     EXPECT_TRUE(bot(Index).Lights.empty()) << Index;
     EXPECT_EQ(bot(Index).Color, Marker) << Index;  // no colour from a room not seen

@@ -84,7 +84,7 @@ void BuildWalkLevel(TLevel& Level) {
   TLevel_PathNode::Create(*Level.PathNodes)->SetPosition(kNearNodePosition);
 
   CreateCollision(*Room.Root);
-  Room.LevelRoomState = 2;
+  Room.LevelRoomState = kRoomVisible;
   Level.CurrentRoom = &Room;
 }
 

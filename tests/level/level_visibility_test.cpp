@@ -156,7 +156,7 @@ TEST_F(Visibility, MirrorsInViewAreMarked) {
   EXPECT_EQ(Other->ReflectionVisible, 1);
   EXPECT_EQ(Unreached->ReflectionVisible, 0);
 
-  Level.SetRoomStates(2);
+  Level.SetRoomStates(kRoomVisible);
   for (TLevel_Polygon* Mirror : {Ahead, Behind, Other, Unreached}) {
     EXPECT_EQ(Mirror->ReflectionVisible, 1);
   }
@@ -170,7 +170,7 @@ TEST_F(Visibility, MirrorsInViewAreMarked) {
 TEST_F(Visibility, SaveAndRestoreRoomStates) {
   See(0, {0, 0, 0}, kLookBack);
   Level.SaveRoomStates();
-  Level.SetRoomStates(2);
+  Level.SetRoomStates(kRoomVisible);
   Level.RestoreRoomStates();
   EXPECT_EQ(States(), (std::vector<int>{2, 0, 0}));
 }

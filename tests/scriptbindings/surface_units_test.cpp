@@ -534,7 +534,7 @@ TEST(SurfaceUnitsFloor, ActorTakesTheFloorMaterialAScriptSet) {
   TBindingHarness Harness{{&SceneBindingUnit()}};
   TLevel Level;
   TLevelRoom* Room = AddPortalRoom(Level, "Hall", {0, 0, 0}, 20);
-  Room->LevelRoomState = 2;
+  Room->LevelRoomState = kRoomVisible;
   TLevel_Plane* Floor =
       AddQuad(*Room->Geometry, {{{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}}});
   Floor->SoundMaterialType = 6;
