@@ -1,7 +1,8 @@
 // The engine's frame on the shipped demo map with the demo gallery hung, from start marker 0
 // (no keys held), and, in the same run, the same surfaces drawn bare: one vertex array per
-// texture, fanned into triangles, with the frame's view and no engine. Prints the ratio engine
-// frame / bare drawing. Needs the build's content (build/bin or $QORVEX_BIN_DIR).
+// texture and lightmap, fanned into triangles, with the frame's view and the level's fog and no
+// engine. Prints the ratio engine frame / bare drawing. Needs the build's content (build/bin or
+// $QORVEX_BIN_DIR).
 //
 // The engine's frame draws into textures before the view: the mirror's reflection and the
 // board's menu. On llvmpipe each such pass is a scene of its own that the rasterizer threads
@@ -21,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "core/engine_options.h"
@@ -30,6 +32,7 @@
 #include "core/texture_pool_entry.h"
 #include "engine/engine_multiplayer_game.h"
 #include "gl_frames.h"
+#include "level/fog.h"
 #include "level/frame_to_texture_copy.h"
 #include "level/level.h"
 #include "level/node_walk.h"
@@ -49,21 +52,56 @@ namespace {
 constexpr int kSide = 128;
 constexpr double kFrame = 1.0 / 60;
 // A pixel more than this far from the clear colour in a channel is covered; from start marker 0
-// the rooms' surfaces fill the whole view, so both frames must cover most of it.
+// the rooms' surfaces fill the whole view, so both frames must cover most of it. Two pixels
+// closer than this in every channel agree: the two frames draw the same picture, so most of
+// their pixels must agree (the mirror's reflection, the board's menu and the pictures' colours
+// differ).
 constexpr int kCoveredDistance = 8;
 constexpr double kLeastCovered = 0.5;
+constexpr int kAgreeingDistance = 16;
+constexpr double kLeastAgreeing = 0.9;
+
+using TPixels = std::vector<uint8_t>;  // RGBA, kSide x kSide
+
+// The largest difference between pixel i of A and colour B (RGB).
+int Distance(const TPixels& A, size_t i, const std::array<int, 3>& B) {
+  int Largest = 0;
+  for (size_t c = 0; c < 3; ++c) Largest = std::max(Largest, std::abs(A[i + c] - B[c]));
+  return Largest;
+}
+
+// The share of pixels i for which Counts(i) holds.
+template <class TCounts>
+double ShareOfPixels(TCounts Counts) {
+  int Counted = 0;
+  for (size_t i = 0; i < size_t(kSide) * kSide * 4; i += 4) Counted += Counts(i) ? 1 : 0;
+  return double(Counted) / (kSide * kSide);
+}
 
 std::string ShippedFolder(const std::string& Relative) {
   return SystemPath(test::ShippedPath(Relative)) + "\\";
 }
 
-// The surfaces of one texture as one array of triangles.
+// The surfaces of one texture and lightmap as one array of triangles.
 struct TBatch {
   TLevel_TexturePoolEntry* Pool = nullptr;
   std::string Name;
-  std::vector<float> Positions;  // x, y, z per vertex
-  std::vector<float> Coords;     // s, t per vertex
+  TglBitmap2D* Lightmap = nullptr;  // on unit 1, as the engine draws it with texture 1
+  std::vector<float> Positions;       // x, y, z per vertex
+  std::vector<float> Coords;          // s, t per vertex
+  std::vector<float> LightmapCoords;  // s, t per vertex, with a lightmap
 };
+
+// The lightmap the engine draws in the same pass as Surface's texture 1 (none for mirrors and
+// shader surfaces, which get it in a pass of their own).
+TglBitmap2D* SamePassLightmap(const TLevel_Polygon& Surface) {
+  const bool Mirror = Surface.ReflectionType == 2 || Surface.ReflectionType == 4;
+  if (!Surface.DoLightmap || Surface.LightmapPool == nullptr || Mirror ||
+      Surface.LinkedShaderObject != nullptr) {
+    return nullptr;
+  }
+  return Surface.CachedLightmap;
+}
 
 struct TScene {
   TScene() : Context(kSide, kSide) {
@@ -74,6 +112,9 @@ struct TScene {
     GalleriesFolder = ShippedFolder("Galleries");
     Engine = std::make_unique<TQorvexEngine_MultiPlayerGame>();
     Engine->SetHost(&Host);
+    // As the viewer does once its window has a context: the texture units and shader support
+    // the level's drawing is planned for.
+    Engine->CheckOpenGL();
     // The render size, as the viewer's window gives it: the mirror's reflection is drawn at
     // most that large.
     Engine->SetRenderWidth(kSide);
@@ -88,36 +129,44 @@ struct TScene {
     for (int i = 0; i < 60; ++i) EngineFrame();  // settled on the floor
     CollectBatches();
     CollectPasses();
-    EngineCovers = CoveredShare([this] { EngineFrame(); });
-    BareCovers = CoveredShare([this] { BareFrame(true); });
+    const TPixels EnginePixels = FramePixels([this] { EngineFrame(); });
+    const TPixels BarePixels =
+        FramePixels([this] { WithBareState([this] { BareFrame(true); }); });
+    std::array<GLfloat, 4> Clear{};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, Clear.data());
+    const std::array<int, 3> ClearColour{int(std::lround(Clear[0] * 255)),
+                                         int(std::lround(Clear[1] * 255)),
+                                         int(std::lround(Clear[2] * 255))};
+    const auto CoveredShare = [&ClearColour](const TPixels& Pixels) {
+      return ShareOfPixels(
+          [&](size_t i) { return Distance(Pixels, i, ClearColour) > kCoveredDistance; });
+    };
+    EngineCovers = CoveredShare(EnginePixels);
+    BareCovers = CoveredShare(BarePixels);
+    Agreeing = ShareOfPixels([&](size_t i) {
+      const std::array<int, 3> Bare{BarePixels[i], BarePixels[i + 1], BarePixels[i + 2]};
+      return Distance(EnginePixels, i, Bare) < kAgreeingDistance;
+    });
   }
 
   ~TScene() {
     for (const TPass& Pass : Passes) glDeleteTextures(1, &Pass.Texture);
   }
 
-  // The share of the picture that one frame of Draw covers, told apart from the clear colour. A
-  // frame that draws nothing (a 0 x 0 viewport, say) would time as fast as it likes.
+  // The picture one frame of Draw leaves. A frame that draws nothing (a 0 x 0 viewport, say)
+  // would time as fast as it likes, and one that draws another picture means nothing either.
   template <class TDraw>
-  static double CoveredShare(TDraw Draw) {
+  static TPixels FramePixels(TDraw Draw) {
     glClear(GL_COLOR_BUFFER_BIT);
     Draw();
-    std::array<GLfloat, 4> Clear{};
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, Clear.data());
-    std::vector<uint8_t> Pixels(size_t(kSide) * kSide * 4);
+    TPixels Pixels(size_t(kSide) * kSide * 4);
     glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, Pixels.data());
-    int Covered = 0;
-    for (size_t i = 0; i < Pixels.size(); i += 4) {
-      int Distance = 0;
-      for (size_t c = 0; c < 3; ++c)
-        Distance = std::max(Distance, std::abs(Pixels[i + c] - int(std::lround(Clear[c] * 255))));
-      if (Distance > kCoveredDistance) ++Covered;
-    }
-    return double(Covered) / (kSide * kSide);
+    return Pixels;
   }
 
   bool Measurable() const {
-    return Loaded && EngineCovers >= kLeastCovered && BareCovers >= kLeastCovered;
+    return Loaded && EngineCovers >= kLeastCovered && BareCovers >= kLeastCovered &&
+           Agreeing >= kLeastAgreeing;
   }
 
   void EngineFrame() {
@@ -125,25 +174,28 @@ struct TScene {
     Engine->ProcessFrame(kFrame, Total);
   }
 
-  // Every visible textured polygon of the rooms, grouped by texture.
+  // Every visible textured polygon of the rooms, grouped by texture and lightmap.
   void CollectBatches() {
-    std::map<std::pair<TLevel_TexturePoolEntry*, std::string>, TBatch> ByTexture;
+    using TKey = std::tuple<TLevel_TexturePoolEntry*, std::string, TglBitmap2D*>;
+    std::map<TKey, TBatch> ByTexture;
     for (const std::unique_ptr<TLevelRoom>& Room : Engine->Level().Rooms) {
       ForEachNode(*Room->Root, [&ByTexture](TLevel_RootObject& Node) {
         auto* Surface = dynamic_cast<TLevel_Polygon*>(&Node);
         if (Surface == nullptr || !Surface->IsVisible || Surface->Texture1Pool == nullptr ||
             Surface->Vertices.size() < 3)
           return;
-        TBatch& Batch = ByTexture[{Surface->Texture1Pool, Surface->Texture1Name}];
+        TglBitmap2D* Lightmap = SamePassLightmap(*Surface);
+        TBatch& Batch = ByTexture[{Surface->Texture1Pool, Surface->Texture1Name, Lightmap}];
         Batch.Pool = Surface->Texture1Pool;
         Batch.Name = Surface->Texture1Name;
+        Batch.Lightmap = Lightmap;
         for (size_t i = 1; i + 1 < Surface->Vertices.size(); ++i) {
           for (const size_t Corner : {size_t(0), i, i + 1}) {
             const TVec3d& P = Surface->Vertices[Corner];
             Batch.Positions.insert(Batch.Positions.end(), {float(P.x), float(P.y), float(P.z)});
-            const TVec3f C =
-                Corner < Surface->TexCoords1.size() ? Surface->TexCoords1[Corner] : TVec3f{};
-            Batch.Coords.insert(Batch.Coords.end(), {C.x, C.y});
+            AddCoord(Batch.Coords, Surface->TexCoords1, Corner);
+            if (Lightmap != nullptr)
+              AddCoord(Batch.LightmapCoords, Surface->LightmapCoords, Corner);
           }
         }
       });
@@ -152,6 +204,11 @@ struct TScene {
       Triangles += Entry.second.Positions.size() / 9;
       Batches.push_back(std::move(Entry.second));
     }
+  }
+
+  static void AddCoord(std::vector<float>& Coords, const std::vector<TVec3f>& Of, size_t Corner) {
+    const TVec3f C = Corner < Of.size() ? Of[Corner] : TVec3f{};
+    Coords.insert(Coords.end(), {C.x, C.y});
   }
 
   // The textures the engine's frame draws before the view: its mirrors in view and the menu
@@ -195,12 +252,31 @@ struct TScene {
       Batch.Pool->BindTexture(Batch.Name, false, GL_TEXTURE_2D);
       glVertexPointer(3, GL_FLOAT, 0, Batch.Positions.data());
       glTexCoordPointer(2, GL_FLOAT, 0, Batch.Coords.data());
+      if (Batch.Lightmap != nullptr) UseLightmap(*Batch.Lightmap, Batch.LightmapCoords.data());
       glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(Batch.Positions.size() / 3));
+      if (Batch.Lightmap != nullptr) UseLightmap(*Batch.Lightmap, nullptr);
     }
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
+  }
+
+  // Coords: the lightmap on unit 1 modulating unit 0, with these coordinates; nil: unit 1 off.
+  static void UseLightmap(TglBitmap2D& Lightmap, const float* Coords) {
+    glActiveTexture(GL_TEXTURE1);
+    glClientActiveTexture(GL_TEXTURE1);
+    if (Coords != nullptr) {
+      glEnable(GL_TEXTURE_2D);
+      Lightmap.Bind();
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      glTexCoordPointer(2, GL_FLOAT, 0, Coords);
+    } else {
+      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+      glDisable(GL_TEXTURE_2D);
+    }
+    glClientActiveTexture(GL_TEXTURE0);
+    glActiveTexture(GL_TEXTURE0);
   }
 
   void BarePasses() {
@@ -223,10 +299,20 @@ struct TScene {
     glViewport(0, 0, kSide, kSide);
   }
 
-  // WithPasses: the passes first, as the engine's frame; otherwise the view alone.
-  void BareFrame(bool WithPasses) {
+  // Runs Draw in the bare frame's state, which a bare renderer sets once, not every frame; the
+  // engine's state is put back afterwards.
+  template <class TDraw>
+  void WithBareState(TDraw Draw) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     UseBareState();
+    Engine->Level().Fog->ApplyFog();
+    Draw();
+    glPopAttrib();
+  }
+
+  // WithPasses: the passes first, as the engine's frame; otherwise the view alone. In the bare
+  // state (WithBareState), which it leaves as it found it.
+  void BareFrame(bool WithPasses) {
     if (WithPasses) BarePasses();
     // A fresh depth buffer, as the engine's frame has: otherwise from the second frame on every
     // triangle fails the depth test against itself and nothing is drawn.
@@ -235,12 +321,11 @@ struct TScene {
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(CameraMatrix.data());
     DrawBatches();
-    glPopAttrib();
   }
 
   // The bare frame's own state, whatever the engine's frame left: opaque white modulating one
   // texture on unit 0, and nothing else (with the engine's last colour, alpha 0, and its
-  // blending the bare triangles would leave no trace).
+  // blending the bare triangles would leave no trace); the fog and lightmaps are set apart.
   static void UseBareState() {
     GLint Units = 1;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &Units);
@@ -287,8 +372,9 @@ struct TScene {
   size_t Triangles = 0;
   double Total = 0;
   bool Loaded = false;
-  double EngineCovers = 0;  // CoveredShare of each frame
+  double EngineCovers = 0;  // the share of each frame's picture covered
   double BareCovers = 0;
+  double Agreeing = 0;  // the share of pixels on which the two frames agree
 };
 
 TScene& Scene() {
@@ -303,7 +389,9 @@ bool CanMeasure(benchmark::State& State) {
     return false;
   }
   if (!Scene().Measurable()) {
-    State.SkipWithError("a frame leaves most of the picture empty: its time would mean nothing");
+    State.SkipWithError(
+        "a frame leaves most of the picture empty, or the two frames draw different pictures: "
+        "their times would mean nothing");
     return false;
   }
   return true;
@@ -316,8 +404,10 @@ void BM_EngineFrame(benchmark::State& State) {
 void BM_BareTriangles(benchmark::State& State) {
   if (!CanMeasure(State)) return;
   const bool WithPasses = State.range(0) != 0;
-  bench::GLFrames(State, [WithPasses] { Scene().BareFrame(WithPasses); },
-                  int64_t(Scene().Triangles));
+  Scene().WithBareState([&State, WithPasses] {
+    bench::GLFrames(State, [WithPasses] { Scene().BareFrame(WithPasses); },
+                    int64_t(Scene().Triangles));
+  });
 }
 
 // Frames at 128 x 128 take about a millisecond, and the rasterizer's threads make single runs
@@ -355,9 +445,10 @@ int main(int argc, char** argv) {
   if (Passes && ViewOnly) {
     std::printf("demo map, %zu triangles, %zu passes before the view: engine frame / bare "
                 "triangles time ratio %.2f (to the view alone %.2f; medians); the frames cover "
-                "%.0f %% and %.0f %% of the picture\n",
+                "%.0f %% and %.0f %% of the picture and agree on %.0f %% of it\n",
                 qorvex::Scene().Triangles, qorvex::Scene().Passes.size(), *Passes, *ViewOnly,
-                100 * qorvex::Scene().EngineCovers, 100 * qorvex::Scene().BareCovers);
+                100 * qorvex::Scene().EngineCovers, 100 * qorvex::Scene().BareCovers,
+                100 * qorvex::Scene().Agreeing);
   }
   benchmark::Shutdown();
   return 0;
