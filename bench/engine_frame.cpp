@@ -95,8 +95,7 @@ struct TBatch {
 // The lightmap the engine draws in the same pass as Surface's texture 1 (none for mirrors and
 // shader surfaces, which get it in a pass of their own).
 TglBitmap2D* SamePassLightmap(const TLevel_Polygon& Surface) {
-  const bool Mirror = Surface.ReflectionType == 2 || Surface.ReflectionType == 4;
-  if (!Surface.DoLightmap || Surface.LightmapPool == nullptr || Mirror ||
+  if (!Surface.DoLightmap || Surface.LightmapPool == nullptr || Surface.IsMirror() ||
       Surface.LinkedShaderObject != nullptr) {
     return nullptr;
   }

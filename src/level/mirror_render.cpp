@@ -27,10 +27,6 @@ namespace {
 // A plane that every portal of a map passes.
 constexpr TVec4d kOpenClipPlane{1, 0, 0, 100000};
 
-bool IsMirror(const TLevel_Polygon& Polygon) {
-  return Polygon.ReflectionType == 2 || Polygon.ReflectionType == 4;
-}
-
 void SetClipPlane(const TVec4d& Plane) {
   const std::array<GLdouble, 4> Equation = {Plane.x, Plane.y, Plane.z, Plane.w};
   glClipPlane(GL_CLIP_PLANE0, Equation.data());
@@ -118,7 +114,7 @@ void TLevel::RenderReflections(TLevelRoom& Room, bool WithDisplayLists, double D
     const TMirrorContext Context{Room, WithDisplayLists, DeltaTime, TotalTime};
     ForEachNode(*List, [&](TLevel_RootObject& Node) {
       auto* Mirror = dynamic_cast<TLevel_Polygon*>(&Node);
-      if (Mirror == nullptr || !IsMirror(*Mirror)) return;
+      if (Mirror == nullptr || !Mirror->IsMirror()) return;
       Drew = RenderMirror(*Mirror, false, Context) || Drew;
       if (Mirror->ReflectionType != 4 || EngineOptions.iUseShaders != 1) return;
       // The second texture holds the view from the other side.

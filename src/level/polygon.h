@@ -64,6 +64,8 @@ class TLevel_Polygon : public TLevel_SimpleObject {
 
   // ReflectionType := Value; 0 also makes the polygon visible again.
   virtual void SetReflectionType(uint8_t Value);
+  // A mirror: ReflectionType 2 or 4, drawn with its reflection texture projected.
+  bool IsMirror() const { return ReflectionType == 2 || ReflectionType == 4; }
   // Normal and HesseDeterminate from the first three vertices; nothing with fewer than three.
   virtual void CalcHesseNormal();
   // BoundingCorners: the extent of the vertices in the owner's local X-Z plane (undoing

@@ -269,7 +269,7 @@ void RenderTextured(TLevel_Polygon& P, GLenum Mode, const TVertexRange& Range,
   TLevel_Polygon::ResetTextureUnits();
   TUnitPlan Plan;
   UseTexture1(P, Plan);
-  const bool Mirror = P.ReflectionType == 2 || P.ReflectionType == 4;
+  const bool Mirror = P.IsMirror();
   if (Mirror) UseProjectiveReflection(P, Plan);
   if (P.DoLightmap && P.LinkedShaderObject == nullptr && !Mirror) UseLightmap(P, Plan);
   if (P.LinkedShaderObject != nullptr) SetShaderGeometry(P, Plan);

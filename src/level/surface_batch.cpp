@@ -58,8 +58,8 @@ TLevel_Plane* BatchablePlane(TLevel_RootObject& Node) {
   if (!Plane.IsVisible || !Plane.Textured || Plane.BoundsVisible != 0 || Plane.Vertices.size() < 3 ||
       Plane.Children.Count() != 0 ||
       Plane.ShaderActive || Plane.LinkedShaderObject != nullptr || Plane.DoBlending || Plane.DoPolygonOffset ||
-      Plane.DoLightmapOffset || Texture2 || (Plane.Tex1GenFlags & 0x0F) != 0 || Plane.ReflectionType == 2 ||
-      Plane.ReflectionType == 4 || Plane.TagOneI == 2 || !LightmapReady) {
+      Plane.DoLightmapOffset || Texture2 || (Plane.Tex1GenFlags & 0x0F) != 0 || Plane.IsMirror() ||
+      Plane.TagOneI == 2 || !LightmapReady) {
     return nullptr;
   }
   return &Plane;
