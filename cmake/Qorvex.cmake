@@ -97,8 +97,17 @@ function(qorvex_test_code_flags target)
     $<$<AND:$<CONFIG:RelWithDebInfo>,$<CXX_COMPILER_ID:GNU>>:-Og -g1>)
 endfunction()
 
+# The test programs share one precompiled header, compiled by qorvex_test_support
+# (tests/support/precompiled.h), since their flags and definitions are the same. A program linking
+# Qt Test has definitions of its own, and the thread-test programs link no support library: those
+# compile their own, of GoogleTest alone. Call after the program's libraries are linked.
 function(qorvex_test_compile target)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  if("qorvex_test_support" IN_LIST libs AND NOT "Qt6::Test" IN_LIST libs)
+    target_precompile_headers(${target} REUSE_FROM qorvex_test_support)
+  else()
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
   qorvex_test_code_flags(${target})
 endfunction()
 
@@ -147,8 +156,8 @@ function(qorvex_tests)
       set_target_properties(${sub}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
       target_link_libraries(${sub}_tests PRIVATE ${libs} qorvex_test_support GTest::gtest_main GTest::gmock)
       qorvex_apply_warnings(${sub}_tests)
-      qorvex_test_compile(${sub}_tests)
       qorvex_folder_deps(${sub}_tests ${dir})
+      qorvex_test_compile(${sub}_tests)
       qorvex_register_suites(${sub}_tests "${sub}" "QORVEX_BIN_DIR=${QORVEX_BIN_DIR}")
     endif()
     if(gl)
@@ -156,8 +165,8 @@ function(qorvex_tests)
       set_target_properties(${sub}_gl_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
       target_link_libraries(${sub}_gl_tests PRIVATE ${libs} qorvex_test_support qorvex_test_gl GTest::gtest_main GTest::gmock)
       qorvex_apply_warnings(${sub}_gl_tests)
-      qorvex_test_compile(${sub}_gl_tests)
       qorvex_folder_deps(${sub}_gl_tests ${dir})
+      qorvex_test_compile(${sub}_gl_tests)
       # Mesa leaks a little inside its EGL driver and unloads it, so LSan cannot be told by name.
       qorvex_register_suites(${sub}_gl_tests "${sub};gl"
         "ASAN_OPTIONS=detect_leaks=0;QORVEX_BIN_DIR=${QORVEX_BIN_DIR}")
