@@ -44,10 +44,45 @@ if(QORVEX_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# Unity builds: every library and program compiles its files in batches, so the headers they share
+# are parsed once per batch instead of once per file (most of a cold build's time). Files whose
+# file-local names clash with a neighbour's are compiled on their own: cmake/unity_separate.cmake.
+# -DQORVEX_UNITY=OFF compiles file by file, for quicker rebuilds while editing.
+option(QORVEX_UNITY "Compile each target's files in batches" ON)
+if(QORVEX_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+  include(${CMAKE_CURRENT_LIST_DIR}/unity_separate.cmake)
+endif()
+
+# Marks the files of cmake/unity_separate.cmake in every folder that defines targets; called once
+# they are all defined.
+function(qorvex_unity_separate)
+  if(QORVEX_UNITY)
+    list(TRANSFORM QORVEX_UNITY_SEPARATE PREPEND ${PROJECT_SOURCE_DIR}/)
+    set_property(SOURCE ${QORVEX_UNITY_SEPARATE}
+                 DIRECTORY ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests/support
+                 PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
+# Objects name the checkout's files relative to its root (__FILE__, debug information), so that
+# they are the same in every checkout.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+# clang stamps a precompiled header with its time, which the compiler cache cannot reuse.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+endif()
+
+# The compiler cache serves every checkout on the machine: paths below the checkout are hashed
+# relative to it, the build folder is not hashed, and compiles with precompiled headers and files
+# written just before the build are cached too.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(QORVEX_CCACHE env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=true
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${QORVEX_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${QORVEX_CCACHE})
 endif()
 
 function(qorvex_apply_warnings target)

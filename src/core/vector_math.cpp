@@ -284,14 +284,13 @@ TMatrix4f Matrix4fRotationY(float Angle) { return RotationMatrix(Angle, 0, 10, 8
 TMatrix4f Matrix4fRotationZ(float Angle) { return RotationMatrix(Angle, 0, 5, 1, 4); }
 
 TMatrix4f CameraViewMatrix(const TVec3d& Eye, const TVec3d& Angles) {
-  constexpr double kRadians = std::numbers::pi / 180.0;
   TMatrix4f Translation = Matrix4fIdentity();
   Translation[12] = float(-Eye.x);
   Translation[13] = float(-Eye.y);
   Translation[14] = float(-Eye.z);
-  TMatrix4f View = Matrix4fMultiply(Translation, Matrix4fRotationY(float(Angles.y * kRadians)));
-  View = Matrix4fMultiply(View, Matrix4fRotationX(float(Angles.x * kRadians)));
-  return Matrix4fMultiply(View, Matrix4fRotationZ(float(Angles.z * kRadians)));
+  TMatrix4f View = Matrix4fMultiply(Translation, Matrix4fRotationY(float(Angles.y * kRadiansPerDegree)));
+  View = Matrix4fMultiply(View, Matrix4fRotationX(float(Angles.x * kRadiansPerDegree)));
+  return Matrix4fMultiply(View, Matrix4fRotationZ(float(Angles.z * kRadiansPerDegree)));
 }
 
 TMatrix4d Matrix4dReflection(const TVec4d& Plane) {

@@ -17,9 +17,12 @@
 
 #include <array>
 #include <cstdint>
+#include <numbers>
 #include <span>
 
 namespace qorvex {
+
+inline constexpr double kRadiansPerDegree = std::numbers::pi / 180;
 
 struct TVec2f {
   float x = 0, y = 0;

@@ -6,13 +6,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/vector_math.h"
 #include "platform/gl_texture_support.h"
 
 namespace qorvex {
 
 namespace {
-
-constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 
 // The rise of the smoothed eye per second: faster the farther below it is.
 constexpr double kClimbPerMetre = 2.0;

@@ -20,6 +20,7 @@
 #include "level/path_node.h"
 #include "level/path_node_graph.h"
 #include "level/path_node_table.h"
+#include "core/vector_math.h"
 #include "platform/case_insensitive_lookup.h"
 #include "platform/file_search.h"
 #include "platform/text_encoding.h"
@@ -38,7 +39,6 @@ constexpr double kStartCheckInterval = 1.0;
 constexpr double kCommentPause = 5.0;
 constexpr double kWalkLinePause = 10.0;
 constexpr double kTurnPerSecond = 180.0;
-constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
 // An angle in degrees brought into 0..360.
 double Wrap360(double Angle) {

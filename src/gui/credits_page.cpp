@@ -10,11 +10,11 @@
 #include "platform/gl_window_font.h"
 #include "platform/picture.h"
 #include "script/system_routines.h"
+#include "gui/text_align.h"
 
 namespace qorvex {
 namespace {
 
-constexpr uint8_t kAlignCentre = 2;
 constexpr TVec4f kWhite{1, 1, 1, 1};
 
 constexpr char kAboutText[] =

@@ -1,10 +1,8 @@
 #include "gui/debug_window.h"
+#include "gui/text_align.h"
 
 namespace qorvex {
 namespace {
-
-constexpr uint8_t kAlignLeft = 0;
-constexpr uint8_t kAlignRight = 1;
 
 // Hides the form again when leaving the scope, also when its drawing throws.
 class TShownForDrawing {

@@ -1,4 +1,5 @@
 #include "gui/edit_field.h"
+#include "gui/text_align.h"
 
 #include <algorithm>
 #include <string_view>
@@ -100,7 +101,7 @@ void TDGL_Framework_Edit::TypeChar(char Key) {
 
 void TDGL_Framework_Edit::MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y) {
   TDGL_Framework_Label::MouseDown(Button, Shift, X, Y);
-  if (Freed() || Button != TMouseButton::mbLeft || !ClickPlacesCaret || TextAlign == 1 || TextAlign == 2) {
+  if (Freed() || Button != TMouseButton::mbLeft || !ClickPlacesCaret || TextAlign == kAlignRight || TextAlign == kAlignCentre) {
     return;
   }
   CaretPos = static_cast<int32_t>(std::clamp<int64_t>(

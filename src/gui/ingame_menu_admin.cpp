@@ -15,6 +15,7 @@
 #include "script/number_conversion.h"
 #include "script/regional_settings.h"
 #include "sound/default_playlists.h"
+#include "gui/text_align.h"
 
 namespace qorvex {
 namespace {
@@ -26,8 +27,6 @@ constexpr float kSubHeight = 250;
 constexpr float kListHeight = 225;
 constexpr float kButtonsTop = 229;
 constexpr float kButtonHeight = 20;
-constexpr uint8_t kAlignLeft = 0;
-constexpr uint8_t kAlignRight = 1;
 // "Short date and long time" of the regional settings.
 constexpr char kAddedFormat[] = "ddddd tt";
 

@@ -17,14 +17,13 @@
 #include "level/level.h"
 #include "platform/disk_path.h"
 #include "sound/default_playlists.h"
+#include "gui/text_align.h"
 
 namespace qorvex {
 namespace {
 
 constexpr float kPageWidth = 430;
 constexpr float kPageHeight = 250;
-constexpr uint8_t kAlignLeft = 0;
-constexpr uint8_t kAlignCentre = 2;
 constexpr int16_t kHeaderHighlight = 1;
 constexpr TVec4f kHeaderColour{0.2f, 1.0f, 0.2f, 1.0f};
 

@@ -1,4 +1,5 @@
 #include "gui/label.h"
+#include "gui/text_align.h"
 
 #include <epoxy/gl.h>
 
@@ -64,8 +65,8 @@ void TDGL_Framework_Label::DrawCaption() {
       LineWidth = static_cast<float>(Font->GetTextWidth(Line));
     }
     float X = TextLeft;
-    if (TextAlign == 1) X = TextLeft + Available - LineWidth;
-    if (TextAlign == 2) X = TextLeft + Available / 2 - LineWidth / 2;
+    if (TextAlign == kAlignRight) X = TextLeft + Available - LineWidth;
+    if (TextAlign == kAlignCentre) X = TextLeft + Available / 2 - LineWidth / 2;
     Font->TextOut(Line, X, Y);
     Y += LineStep;
     FirstLine = false;

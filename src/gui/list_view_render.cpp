@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/delphi_math.h"
+#include "gui/text_align.h"
 #include "gui/gui_round.h"
 #include "gui/list_cell_text.h"
 #include "gui/list_view.h"
@@ -20,8 +21,8 @@ const TVec4f kWhite{1, 1, 1, 1};
 // The text x of a cell at X, Width wide, for a text TextWidth wide; alignments other than 1 and 2
 // draw left-aligned.
 float AlignedTextX(uint8_t Align, float X, float Width, float TextWidth) {
-  if (Align == 1) return X + Width - 2 - TextWidth;
-  if (Align == 2) return Width / 2 - TextWidth / 2 + X + 2;
+  if (Align == kAlignRight) return X + Width - 2 - TextWidth;
+  if (Align == kAlignCentre) return Width / 2 - TextWidth / 2 + X + 2;
   return X + 2;
 }
 

@@ -5,11 +5,11 @@
 #include "core/language_texts.h"
 #include "gui/menu_dialog_support.h"
 #include "sound/default_playlists.h"
+#include "gui/text_align.h"
 
 namespace qorvex {
 namespace {
 
-constexpr uint8_t kAlignCentre = 2;
 constexpr float kQuestionOkLeft = 105;
 constexpr float kCancelLeft = 215;
 constexpr float kMessageOkLeft = 160;

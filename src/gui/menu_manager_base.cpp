@@ -4,13 +4,12 @@
 #include "gui/menu_dialog_support.h"
 #include "gui/menu_skin_parts.h"
 #include "sound/default_playlists.h"
+#include "gui/text_align.h"
 
 namespace qorvex {
 namespace {
 
 constexpr float kFactoryTextTop = 13;
-constexpr uint8_t kAlignLeft = 0;
-constexpr uint8_t kAlignCentre = 2;
 constexpr float kThumbLength = 40;
 constexpr float kFormLeft = 150;
 constexpr float kFormTop = 100;

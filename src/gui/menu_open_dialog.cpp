@@ -15,13 +15,11 @@
 #include "platform/disk_path.h"
 #include "platform/gl_window_font.h"
 #include "sound/default_playlists.h"
+#include "gui/text_align.h"
 
 namespace qorvex {
 namespace {
 
-constexpr uint8_t kAlignLeft = 0;
-constexpr uint8_t kAlignRight = 1;
-constexpr uint8_t kAlignCentre = 2;
 constexpr TVec4f kHeaderRowColor{0.2f, 1, 0.2f, 1};
 constexpr int16_t kAlwaysHighlighted = 1;
 constexpr int16_t kNeverHighlighted = -1;
@@ -180,7 +178,7 @@ void TMenuManager_OpenDialog::ShowPath() {
   }
   if (Shown.empty()) Shown = kShownSeparator;
   const TGLWindowFont* Font = PathLabel->Font;
-  const TTextWidthMeasure Measure = [Font](std::string_view Text) {
+  const TPathWidthMeasure Measure = [Font](std::string_view Text) {
     return Font != nullptr ? static_cast<double>(Font->GetTextWidth(Text)) : 0.0;
   };
   PathLabel->SetCaption(ShortenPath(Shown, kShownSeparator, Measure, std::round(PathLabel->Width)));

@@ -5,14 +5,9 @@
 
 #include "core/language_texts.h"
 #include "gui/menu_dialog_support.h"
+#include "gui/text_align.h"
 
 namespace qorvex {
-namespace {
-
-constexpr uint8_t kAlignCentre = 2;
-
-}  // namespace
-
 void TMenuManager_ProgressDialog::BuildPage() {
   Form = CreateForm(Qor_Text_Menu_Dialogs_Progress, &Qor_Text_Menu_Dialogs_Progress, 400, 125);
   if (Form == nullptr) return;

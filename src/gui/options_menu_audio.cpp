@@ -21,6 +21,7 @@
 #include "sound/streams.h"
 #include "sound/sound_engine.h"
 #include "sound/sound_settings.h"
+#include "gui/text_align.h"
 
 namespace qorvex {
 namespace {

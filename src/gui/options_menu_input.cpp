@@ -11,6 +11,7 @@
 #include "gui/key_names.h"
 #include "gui/menu_dialog_support.h"
 #include "sound/default_playlists.h"
+#include "gui/text_align.h"
 
 namespace qorvex {
 namespace {

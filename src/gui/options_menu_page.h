@@ -9,14 +9,12 @@
 #include <cstdint>
 
 #include "gui/menu_manager_base.h"
+#include "gui/text_align.h"
 
 namespace qorvex {
 
 class TMenuManager_OptionsMenuPage : public TMenuManager_Base {
  public:
-  static constexpr uint8_t kAlignLeft = 0;
-  static constexpr uint8_t kAlignCentre = 2;
-
   using TMenuManager_Base::TMenuManager_Base;
 
   // Builds the page's controls into PageRoot; once, by the options menu.

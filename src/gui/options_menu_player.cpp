@@ -18,6 +18,7 @@
 #include "platform/gl_texture_support.h"
 #include "platform/scoped_texture_binding.h"
 #include "platform/text_encoding.h"
+#include "gui/text_align.h"
 
 namespace qorvex {
 namespace {

@@ -12,6 +12,7 @@
 #include "gui/menu_manager.h"
 #include "platform/gl_texture_support.h"
 #include "sound/default_playlists.h"
+#include "gui/text_align.h"
 
 namespace qorvex {
 namespace {

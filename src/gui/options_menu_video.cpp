@@ -16,6 +16,7 @@
 #include "gui/options_menu.h"
 #include "platform/display_modes.h"
 #include "sound/default_playlists.h"
+#include "gui/text_align.h"
 
 namespace qorvex {
 namespace {

@@ -22,7 +22,7 @@ std::string DropFirstFolder(std::string_view Dir, char Separator) {
   return Result;
 }
 
-std::string ShortenPath(std::string_view Path, char Separator, const TTextWidthMeasure& Measure, double MaxWidth) {
+std::string ShortenPath(std::string_view Path, char Separator, const TPathWidthMeasure& Measure, double MaxWidth) {
   const size_t LastSeparator = Path.rfind(Separator);
   const size_t NameStart = LastSeparator == std::string_view::npos ? 0 : LastSeparator + 1;
   std::string Dir(Path.substr(0, NameStart));

@@ -15,10 +15,10 @@
 namespace qorvex {
 
 // The width of a text, in the caller's units.
-using TTextWidthMeasure = std::function<double(std::string_view Text)>;
+using TPathWidthMeasure = std::function<double(std::string_view Text)>;
 
 // The path as it fits MaxWidth; the last part when nothing shorter exists.
-std::string ShortenPath(std::string_view Path, char Separator, const TTextWidthMeasure& Measure, double MaxWidth);
+std::string ShortenPath(std::string_view Path, char Separator, const TPathWidthMeasure& Measure, double MaxWidth);
 
 // One step of ShortenPath on a folder part (ending with Separator): a lone separator becomes
 // empty; otherwise a leading separator is kept aside, a leading "..." + separator marker (and

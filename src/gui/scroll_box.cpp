@@ -1,4 +1,5 @@
 #include "gui/scroll_box.h"
+#include "gui/text_align.h"
 
 #include <epoxy/gl.h>
 
@@ -164,8 +165,8 @@ void TDGL_Framework_ScrollBox::DoRender(double DeltaTime, double TotalTime) {
       SetFontColor(*Font, Faded(static_cast<int64_t>(i) == HighlightLine ? HighlightColor : TextColor, Y));
       const auto LineWidth = static_cast<float>(Font->GetTextWidth(Line));
       float X = BoxLeft;
-      if (TextAlign == 1) X = BoxLeft + Width - LineWidth;
-      if (TextAlign == 2) X = BoxLeft + Width / 2 - LineWidth / 2;
+      if (TextAlign == kAlignRight) X = BoxLeft + Width - LineWidth;
+      if (TextAlign == kAlignCentre) X = BoxLeft + Width / 2 - LineWidth / 2;
       Font->TextOut(Line, X, BoxTop + Y);
     }
   }

@@ -5,13 +5,11 @@
 #include "core/random_generator.h"
 #include "gui/menu_previews.h"
 #include "gui/single_player_menu.h"
+#include "gui/text_align.h"
 
 namespace qorvex {
 namespace {
 
-constexpr uint8_t kAlignLeft = 0;
-constexpr uint8_t kAlignRight = 1;
-constexpr uint8_t kAlignCentre = 2;
 constexpr int16_t kHeaderHighlight = 1;
 constexpr int16_t kMessageHighlight = -1;
 constexpr TVec4f kHeaderColour{0.2f, 1.0f, 0.2f, 1.0f};

@@ -6,12 +6,11 @@
 #include "gui/scroll_box.h"
 #include "gui/single_player_menu.h"
 #include "platform/text_encoding.h"
+#include "gui/text_align.h"
 
 namespace qorvex {
 namespace {
 
-constexpr uint8_t kAlignLeft = 0;
-constexpr uint8_t kAlignRight = 1;
 constexpr TVec4f kAuthorColour{0, 1, 0, 1};
 
 // Captions in the order of the letters a to z without regard to case.

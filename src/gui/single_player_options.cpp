@@ -10,11 +10,11 @@
 #include "gui/single_player_menu.h"
 #include "script/number_conversion.h"
 #include "script/regional_settings.h"
+#include "gui/text_align.h"
 
 namespace qorvex {
 namespace {
 
-constexpr uint8_t kAlignRight = 1;
 constexpr float kDefaultGravitation = 9.81f;
 constexpr float kDefaultGameSpeed = 100;
 constexpr int32_t kDefaultBots = 4;

@@ -1,4 +1,5 @@
 #include "gui/text_layout.h"
+#include "gui/text_align.h"
 
 #include <algorithm>
 
@@ -138,8 +139,8 @@ std::vector<TMarkupPiece> PlaceMarkupLine(const TMarkupLine& Line, const TTextMe
   };
   const int Align = Line.Align >= 0 ? Line.Align : TextAlign;
   float X = 0;
-  if (Align == 1) X = Width - WidthOf(Line.PlainText);
-  if (Align == 2) X = Width / 2 - WidthOf(Line.PlainText) / 2;
+  if (Align == kAlignRight) X = Width - WidthOf(Line.PlainText);
+  if (Align == kAlignCentre) X = Width / 2 - WidthOf(Line.PlainText) / 2;
   int32_t Row = 0;
   for (const TMarkupSegment& Segment : Line.Segments) {
     if (!Segment.Closed || IsBlankText(Segment.Text)) continue;

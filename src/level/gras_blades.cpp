@@ -8,13 +8,13 @@
 #include <numbers>
 
 #include "core/engine_options.h"
+#include "core/vector_math.h"
 #include "level/gras.h"
 
 namespace qorvex {
 
 namespace {
 
-constexpr double kRadiansPerDegree = std::numbers::pi / 180;
 // Blades tilt by this part of the camera's pitch.
 constexpr double kPitchFollow = 0.3;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/source_tree.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
 
@@ -16,7 +17,7 @@ using test::TempDir;
 using test::ToolResult;
 using test::WriteFileBytes;
 
-const fs::path kSamples = fs::path(__FILE__).parent_path() / "samples";
+const fs::path kSamples = test::SourceTreePath("tests/script/samples");
 
 class Qorscript : public testing::Test {
  protected:

@@ -6,13 +6,14 @@
 #include <string>
 
 #include "script/number_conversion.h"
+#include "support/source_tree.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
 
 namespace qorvex {
 namespace {
 
-const std::filesystem::path kSample = std::filesystem::path(__FILE__).parent_path() / "samples" / "system_unit.qsc";
+const std::filesystem::path kSample = test::SourceTreePath("tests/script/samples/system_unit.qsc");
 
 TEST(SystemUnitRun, SamplePrintsWhatTheRoutinesPromise) {
   test::TempDir scratch;

@@ -20,13 +20,12 @@
 #include "gui/text_box.h"
 #include "support/gl_host_call_world.h"
 #include "support/host_call_input.h"
+#include "support/source_tree.h"
 
 namespace qorvex::test {
 namespace {
 
-const std::filesystem::path kRegressions =
-    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz" / "regressions" /
-    "script_host_calls";
+const std::filesystem::path kRegressions = SourceTreePath("fuzz/regressions/script_host_calls");
 
 class HostCallReplay : public testing::Test {
  protected:
