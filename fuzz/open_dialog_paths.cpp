@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view Path(Exact.get(), PathBytes.size());
 
   size_t Measured = 0;
-  const qorvex::TTextWidthMeasure Measure = [&Widths, &Measured](std::string_view Text) {
+  const qorvex::TPathWidthMeasure Measure = [&Widths, &Measured](std::string_view Text) {
     ++Measured;
     double Total = 0;
     for (const char Byte : Text) Total += Widths[static_cast<uint8_t>(Byte) % 16];
