@@ -765,9 +765,9 @@ void TQorvexEngine_Game::DrawPlayerModel(TQ3Player& Model, const TVec3d& Positio
   const std::vector<TLevel_Light*>& Used = LightList != nullptr ? *LightList : Lights;
   const size_t Count = Lit ? std::min(Used.size(), kMaxModelLights) : 0;
   if (Lit) {
+    // ApplyGLLight takes the light's enum and enables it.
     for (size_t Index = 0; Index < Count; ++Index) {
-      Used[Index]->ApplyGLLight(static_cast<uint32_t>(Index));
-      glEnable(GL_LIGHT0 + static_cast<GLenum>(Index));
+      Used[Index]->ApplyGLLight(GL_LIGHT0 + static_cast<GLenum>(Index));
     }
     glEnable(GL_LIGHTING);
     glEnable(GL_NORMALIZE);

@@ -18,14 +18,20 @@
 #include "core/script_event.h"
 #include "engine/camera.h"
 #include "engine/engine_actor.h"
+#include "engine/engine_ki_actor.h"
+#include "engine/engine_ki_list.h"
 #include "engine/engine_multiplayer_game.h"
 #include "engine/key_assignment.h"
+#include "engine/md3_model.h"
 #include "engine/q3_player.h"
 #include "level/level.h"
+#include "level/light.h"
+#include "level/node_walk.h"
 #include "level/plane.h"
 #include "platform/disk_path.h"
 #include "support/engine_folders.h"
 #include "support/engine_singletons.h"
+#include "support/gl_pixels.h"
 #include "support/gl_test_context.h"
 #include "support/recording_script_target.h"
 #include "support/recording_viewer.h"
@@ -195,6 +201,144 @@ TEST_F(DemoVisitGl, AMissingSkinIsReportedAndTheLevelStillLoads) {
   EXPECT_TRUE(engine_->LevelIsLoaded);
   EXPECT_TRUE(engine_->PlayerModel().Lower->IsEmpty());
   EXPECT_EQ(host_.renderModes, std::vector<int32_t>{4});
+}
+
+// One bot of the demo visit in a whole frame, Distance ahead of the player at start place 0 and
+// turned towards it. The engine is set up as the viewer's window sets it (render size, OpenGL
+// check). The room's lights are made unattenuated and placed between the player and the bot, a
+// little above, so that what the bot adds to the frame can be compared with its skins.
+class DemoBotGl : public DemoVisitGl {
+ protected:
+  void SetUp() override {
+    DemoVisitGl::SetUp();
+    botSaved_.Save(EngineOptions.iNumberOfBots);
+    EngineOptions.iNumberOfBots = 1;
+    // The mirror's pass puts the viewport back to the render size.
+    engine_->SetRenderWidth(kWidth);
+    engine_->SetRenderHeight(kHeight);
+    engine_->CheckOpenGL();
+    LoadDemoMap();
+    ASSERT_EQ(engine_->Bots().Count(), 1);
+    engine_->RespawnToPosition(0);
+    ahead_ = FlatDirection(camera().Angle.y);
+    room_ = engine_->Level().GetRoomOfPoint(actor().Position);
+    ASSERT_NE(room_, nullptr);
+    ForEachLight([&](TLevel_Light& Light) {
+      Light.SetPosition(Vec3dAdd(actor().Position, Vec3dAdd(Vec3dScale(ahead_, kBotDistance / 2), {0, 0.5, 0})));
+      Light.ConstantAttitution = 1;
+      Light.LinearAttitution = 0;
+      Light.ExponentAttitution = 0;
+    });
+  }
+
+  template <class Visit>
+  void ForEachLight(Visit&& VisitLight) {
+    ForEachNode(*room_->Root, [&](TLevel_RootObject& Node) {
+      if (auto* Light = dynamic_cast<TLevel_Light*>(&Node)) VisitLight(*Light);
+    });
+  }
+  // One frame with the bot Distance ahead (turned towards the player) or, with a negative
+  // Distance, behind the player; its pixels, bottom row first.
+  std::vector<test::Rgba> FrameWithBotAt(double Distance) {
+    TEngine_KI_Actor& Bot = *engine_->Bots().GetBot(0);
+    Bot.Position = Vec3dAdd(actor().Position, Vec3dScale(ahead_, Distance));
+    Bot.ViewDirection = {0, camera().Angle.y + 180, 0};
+    Bot.CalculateBoundsCube();
+    Frames(1);
+    std::vector<test::Rgba> Pixels;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) Pixels.push_back(test::ReadFramePixel(x, y));
+    }
+    return Pixels;
+  }
+  // The pixels the bot changes in the frame.
+  std::vector<test::Rgba> BotPixels() {
+    const std::vector<test::Rgba> Without = FrameWithBotAt(-kBotDistance);
+    const std::vector<test::Rgba> With = FrameWithBotAt(kBotDistance);
+    std::vector<test::Rgba> Changed;
+    for (size_t i = 0; i < With.size(); ++i) {
+      if (!test::NearRgba(With[i], Without[i], 8)) Changed.push_back(With[i]);
+    }
+    return Changed;
+  }
+  // The centre texel of every textured surface's skin: legs, torso, head.
+  std::vector<test::Rgba> SkinColours() const {
+    std::vector<test::Rgba> Colours;
+    const TQ3Player& Model = *engine_->Bots().GetBot(0)->Model;
+    for (const TMD3Model* Part : {Model.Lower.get(), Model.Upper.get(), Model.Head.get()}) {
+      for (const TMD3Surface& Surface : Part->Surfaces) {
+        if (!Surface.Textured) continue;
+        const test::TextureImage Skin = test::ReadTexture(Surface.Texture->ID());
+        Colours.push_back(Skin.At(Skin.width / 2, Skin.height / 2));
+      }
+    }
+    return Colours;
+  }
+
+  static constexpr double kBotDistance = 3;
+  test::ScopedValues botSaved_;
+  TVec3d ahead_;
+  TLevelRoom* room_ = nullptr;
+};
+
+// The share of each colour's pixels: a pixel counts for the colour whose hue (r, g, b divided by
+// their sum) lies nearest to its own, within Tolerance; the last entry counts the pixels near no
+// colour. Pixels too dark to have a hue count as near none.
+std::vector<double> HueShares(const std::vector<test::Rgba>& Pixels, const std::vector<TVec3d>& Colours,
+                              double Tolerance) {
+  const auto Hue = [](double R, double G, double B) {
+    const double Sum = R + G + B;
+    return TVec3d{R / Sum, G / Sum, B / Sum};
+  };
+  std::vector<double> Shares(Colours.size() + 1, 0);
+  for (const test::Rgba& P : Pixels) {
+    size_t Best = Colours.size();
+    double BestDistance = Tolerance;
+    if (std::max({P.r, P.g, P.b}) >= 24) {
+      for (size_t i = 0; i < Colours.size(); ++i) {
+        const TVec3d& C = Colours[i];
+        const double Distance = Vec3dDistance(Hue(P.r, P.g, P.b), Hue(C.x, C.y, C.z));
+        if (Distance < BestDistance) {
+          BestDistance = Distance;
+          Best = i;
+        }
+      }
+    }
+    Shares[Best] += 1.0 / static_cast<double>(Pixels.size());
+  }
+  return Shares;
+}
+
+std::vector<TVec3d> AsColours(const std::vector<test::Rgba>& Texels) {
+  std::vector<TVec3d> Colours;
+  for (const test::Rgba& T : Texels) Colours.push_back({double(T.r), double(T.g), double(T.b)});
+  return Colours;
+}
+
+TEST_F(DemoBotGl, InAWhiteLightTheBotShowsTheColoursOfItsSkin) {
+  ForEachLight([](TLevel_Light& Light) { Light.SetDiffuseColor({1, 1, 1, 1}); });
+  const std::vector<test::Rgba> Skins = SkinColours();
+  ASSERT_EQ(Skins.size(), 3u);
+  const std::vector<test::Rgba> Pixels = BotPixels();
+  ASSERT_GT(Pixels.size(), 100u) << "the bot covers too little of the frame";
+  const std::vector<double> Shares = HueShares(Pixels, AsColours(Skins), 0.06);
+  // Legs, torso and head each show their own skin; hardly a pixel has a hue of none of them.
+  for (size_t Part = 0; Part < 3; ++Part) EXPECT_GT(Shares[Part], 0.05) << "part " << Part;
+  EXPECT_LT(Shares[3], 0.1);
+}
+
+TEST_F(DemoBotGl, TheBotIsLitByTheLightsOfItsList) {
+  // A blue light: the red torso and the brown head go dark, the blue legs keep their hue.
+  ForEachLight([](TLevel_Light& Light) { Light.SetDiffuseColor({0, 0, 1, 1}); });
+  const std::vector<test::Rgba> Skins = SkinColours();
+  ASSERT_EQ(Skins.size(), 3u);
+  const std::vector<test::Rgba> Pixels = BotPixels();
+  ASSERT_GT(Pixels.size(), 100u);
+  const std::vector<double> Shares = HueShares(Pixels, {{0, 0, 1}, AsColours(Skins)[0]}, 0.15);
+  EXPECT_GT(Shares[0] + Shares[1], 0.2);
+  int Brightest = 0;
+  for (const test::Rgba& P : Pixels) Brightest = std::max({Brightest, int(P.r), int(P.g)});
+  EXPECT_LE(Brightest, 24);
 }
 
 TEST_F(DemoVisitGl, ThePlayerWalksTheDemoMapUntilAWallStopsIt) {
