@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/confined_file_name.h"
 #include "core/engine_options.h"
 #include "core/folders.h"
 #include "core/gallery_texture_pool_entry.h"
@@ -133,12 +134,6 @@ std::string FirstExisting(const std::string& Folder, const std::string& Fallback
     if (IsDiskFile(Path)) return Path;
   }
   return {};
-}
-
-// A file name without a folder part: what a server or a script may name as a gallery.
-bool IsPlainFileName(std::string_view Name) {
-  return !Name.empty() && Name != "." && Name != ".." &&
-         Name.find_first_of("\\/:") == std::string_view::npos;
 }
 
 // From + F (To - From).
@@ -327,7 +322,8 @@ void TQorvexEngine_Game::ActivateLevel() {
 }
 
 std::string TQorvexEngine_Game::GalleryPath() const {
-  if (!IsPlainFileName(GalleryFileName)) return {};
+  // A gallery of a category lies in a sub-folder; no name may lead out of the two folders.
+  if (!IsConfinedFileName(GalleryFileName)) return {};
   return FirstExisting(GalleriesFolder, UserGalleriesFolder, GalleryFileName);
 }
 

@@ -194,7 +194,8 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   void SetMenus(TViewerMenus* Menus);
   TIngameMenus& IngameMenus() const { return *ingameMenus_; }
 
-  // File name (no folder) of the gallery package; a name with a folder part opens nothing.
+  // The gallery package's path below its gallery folder: a file name, or with the sub-folders of
+  // its category; a name that would lead out of the gallery folders opens nothing.
   std::string GalleryFileName = kDefaultGalleryFileName;
   // Seed of the picture arrangement; -1: the process-wide generator as it is.
   int32_t GallerySeed = -1;
@@ -214,8 +215,9 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   } MenuPoint;
 
  private:
-  // The gallery package's path: the program's galleries folder, else the user's; empty when
-  // neither holds it.
+  // The gallery package's path: GalleryFileName (a file name, or a path into a category's
+  // sub-folder) below the program's galleries folder, else below the user's; empty when neither
+  // holds it or the name would lead out of them.
   std::string GalleryPath() const;
 
   // Freed last.
