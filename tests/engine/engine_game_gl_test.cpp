@@ -28,11 +28,13 @@
 #include "level/light.h"
 #include "level/node_walk.h"
 #include "level/plane.h"
+#include "platform/gl_bitmap_2d.h"
 #include "platform/disk_path.h"
 #include "support/engine_folders.h"
 #include "support/engine_singletons.h"
 #include "support/gl_pixels.h"
 #include "support/gl_test_context.h"
+#include "support/quartered_set.h"
 #include "support/recording_script_target.h"
 #include "support/recording_viewer.h"
 #include "support/scoped_values.h"
@@ -190,6 +192,29 @@ TEST_F(DemoVisitGl, SeedSevenHangsTheSameFittedArrangementOnEveryLoad) {
   RandomGenerator.SetSeed(555);  // other draws between the visits change nothing
   LoadDemoMap();
   EXPECT_EQ(Arrangement(), First);
+}
+
+TEST_F(DemoVisitGl, ASetTheBuilderSavedHangsEveryPictureWithOrWithoutComments) {
+  // In a category of the picture-set folder, as the single-player page names it; two pictures
+  // without a comment, one with blanks only, one with a text.
+  test::SaveQuarteredSet(folders_.UserGalleries() / "Holiday" / "Quarters.qtp", "Quarters",
+                         {{{64, 64}, ""}, {{128, 64}, " \r\n "}, {{48, 96}, ""}, {{100, 60}, "Sunset"}});
+  engine_->GalleryFileName = "Holiday\\Quarters.qtp";
+  test::ScopedValues Quality;
+  Quality.Save(EngineOptions.sPicTextureScale);
+  EngineOptions.sPicTextureScale = 1;  // the configuration's default: pictures at their size
+  LoadDemoMap();
+  ASSERT_TRUE(engine_->LevelIsLoaded);
+  EXPECT_TRUE(errors_.empty());
+  const std::vector<std::string> Names = Arrangement();
+  EXPECT_EQ(std::set<std::string>(Names.begin(), Names.end()),
+            (std::set<std::string>{"Image1", "Image2", "Image3", "Image4"}));
+  for (const TNodeRef<TLevel_Plane>& Place : engine_->PicturePlaces) {
+    const TglBitmap2D* Picture = engine_->Gallery().Textures.FindTexture(Place->Texture1Name);
+    ASSERT_NE(Picture, nullptr) << Place->Texture1Name;
+    EXPECT_TRUE(test::HoldsQuarters(test::ReadTexture(Picture->ID()), 24)) << Place->Texture1Name;
+    EXPECT_EQ(Place->PictureDescription, Place->Texture1Name == "Image4" ? "Sunset" : "");
+  }
 }
 
 TEST_F(DemoVisitGl, AMissingSkinIsReportedAndTheLevelStillLoads) {
