@@ -149,8 +149,8 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   // decisions and its move. Delta and Total are MovePlayer's.
   void MoveBot(TEngine_KI_Actor& Bot, double Delta, double Total);
   // Draws a player model at Position (the eye point) turned by Rotation (view angles). The own
-  // model and a model with Lights are lit by at most the first 8 lights, in white; others get
-  // Colour.
+  // model and a model with Lights are lit by at most the first 8 lights, its material white
+  // (colour material), and leave the lighting state as they found it; others get Colour.
   void DrawPlayerModel(TQ3Player& Model, const TVec3d& Position,
                        const std::vector<TLevel_Light*>* Lights, double Time,
                        const TVec4f& Colour, const TVec3d& Rotation);

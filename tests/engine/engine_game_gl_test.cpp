@@ -340,30 +340,47 @@ std::vector<TVec3d> AsColours(const std::vector<test::Rgba>& Texels) {
   return Colours;
 }
 
-TEST_F(DemoBotGl, InAWhiteLightTheBotShowsTheColoursOfItsSkin) {
-  ForEachLight([](TLevel_Light& Light) { Light.SetDiffuseColor({1, 1, 1, 1}); });
-  const std::vector<test::Rgba> Skins = SkinColours();
+// Legs, torso and head each show the hue of their skin; hardly a pixel has a hue of none.
+void ExpectSkinHues(const std::vector<test::Rgba>& Pixels, const std::vector<test::Rgba>& Skins) {
   ASSERT_EQ(Skins.size(), 3u);
-  const std::vector<test::Rgba> Pixels = BotPixels();
   ASSERT_GT(Pixels.size(), 100u) << "the bot covers too little of the frame";
   const std::vector<double> Shares = HueShares(Pixels, AsColours(Skins), 0.06);
-  // Legs, torso and head each show their own skin; hardly a pixel has a hue of none of them.
   for (size_t Part = 0; Part < 3; ++Part) EXPECT_GT(Shares[Part], 0.05) << "part " << Part;
   EXPECT_LT(Shares[3], 0.1);
 }
 
+TEST_F(DemoBotGl, InAWhiteLightTheBotShowsTheColoursOfItsSkin) {
+  ForEachLight([](TLevel_Light& Light) { Light.SetDiffuseColor({1, 1, 1, 1}); });
+  ExpectSkinHues(BotPixels(), SkinColours());
+}
+
+TEST_F(DemoBotGl, TurnedFromTheLightTheBotStillShowsItsSkin) {
+  // The light beyond the bot: the faces the player sees get the ambient light only.
+  ForEachLight([&](TLevel_Light& Light) {
+    Light.SetDiffuseColor({1, 1, 1, 1});
+    Light.SetPosition(Vec3dAdd(actor().Position, Vec3dAdd(Vec3dScale(ahead_, kBotDistance * 2), {0, 0.5, 0})));
+  });
+  ExpectSkinHues(BotPixels(), SkinColours());
+}
+
 TEST_F(DemoBotGl, TheBotIsLitByTheLightsOfItsList) {
-  // A blue light: the red torso and the brown head go dark, the blue legs keep their hue.
-  ForEachLight([](TLevel_Light& Light) { Light.SetDiffuseColor({0, 0, 1, 1}); });
-  const std::vector<test::Rgba> Skins = SkinColours();
-  ASSERT_EQ(Skins.size(), 3u);
-  const std::vector<test::Rgba> Pixels = BotPixels();
-  ASSERT_GT(Pixels.size(), 100u);
-  const std::vector<double> Shares = HueShares(Pixels, {{0, 0, 1}, AsColours(Skins)[0]}, 0.15);
-  EXPECT_GT(Shares[0] + Shares[1], 0.2);
-  int Brightest = 0;
-  for (const test::Rgba& P : Pixels) Brightest = std::max({Brightest, int(P.r), int(P.g)});
-  EXPECT_LE(Brightest, 24);
+  // The brightest red and blue the bot shows in a white light and in a blue one: in the blue
+  // light red comes only from the ambient term, while blue stays.
+  const auto Brightest = [this](const TVec4d& Diffuse) {
+    ForEachLight([&](TLevel_Light& Light) { Light.SetDiffuseColor(Diffuse); });
+    const std::vector<test::Rgba> Pixels = BotPixels();
+    EXPECT_GT(Pixels.size(), 100u);
+    std::pair<int, int> RedBlue{0, 0};
+    for (const test::Rgba& P : Pixels) {
+      RedBlue = {std::max<int>(RedBlue.first, P.r), std::max<int>(RedBlue.second, P.b)};
+    }
+    return RedBlue;
+  };
+  const auto [WhiteRed, WhiteBlue] = Brightest({1, 1, 1, 1});
+  const auto [BlueRed, BlueBlue] = Brightest({0, 0, 1, 1});
+  EXPECT_GT(WhiteRed, 120);
+  EXPECT_LT(BlueRed, WhiteRed / 3);
+  EXPECT_GT(BlueBlue, WhiteBlue * 3 / 4);
 }
 
 TEST_F(DemoVisitGl, ThePlayerWalksTheDemoMapUntilAWallStopsIt) {
