@@ -236,7 +236,7 @@ class DemoBotGl : public DemoVisitGl {
  protected:
   void SetUp() override {
     DemoVisitGl::SetUp();
-    botSaved_.Save(EngineOptions.iNumberOfBots);
+    botSaved_.Save(EngineOptions.iNumberOfBots, EngineOptions.iUseShaders, iMultiTexCount);
     EngineOptions.iNumberOfBots = 1;
     // The mirror's pass puts the viewport back to the render size.
     engine_->SetRenderWidth(kWidth);
