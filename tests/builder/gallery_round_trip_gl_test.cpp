@@ -1,8 +1,8 @@
 // The builder's own output read by the viewer's gallery code: pictures of four coloured quarters
-// in several aspect ratios are added through the builder window (Qt's offscreen platform), most
-// without a comment and one with a comment of blanks only, and saved; the viewer's gallery pool
-// then lists every picture with its comment and size, and binds every one to a texture that
-// holds the picture's quarters.
+// in several aspect ratios are added through the builder window (Qt's offscreen platform), one
+// without a comment, one with an empty comment and one with blanks only, and saved; the viewer's
+// gallery pool then lists every picture with its comment and size, and binds every one to a
+// texture that holds the picture's quarters.
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
@@ -14,6 +14,7 @@
 #include "builder/texture_size.h"
 #include "builder_window_fixture.h"
 #include "core/gallery_texture_pool_entry.h"
+#include "core/package_folder.h"
 #include "platform/gl_bitmap_2d.h"
 #include "platform/picture_writer.h"
 #include "support/gl_pixels.h"
@@ -40,8 +41,8 @@ TEST_F(BuilderWindow, EveryPictureOfASavedSetShowsInTheViewerWithOrWithoutAComme
   }
   AddPictureFiles(files);
   ASSERT_EQ(strip->Pictures.Count(), 4);
-  // Pictures 1 and 2 keep no comment; 3 gets blanks only, 4 a text.
-  const std::pair<int, const char*> comments[] = {{2, "   "}, {3, "Sunset"}};
+  // Picture 1 keeps no comment; 2 gets an empty one, 3 blanks only, 4 a text.
+  const std::pair<int, const char*> comments[] = {{1, ""}, {2, "   "}, {3, "Sunset"}};
   for (const auto& [index, text] : comments) {
     strip->Previews.Select(index);
     strip->StartEditing();
@@ -59,6 +60,10 @@ TEST_F(BuilderWindow, EveryPictureOfASavedSetShowsInTheViewerWithOrWithoutAComme
   EXPECT_EQ(viewer.PoolName, "Quarters");
   ASSERT_EQ(viewer.TextureNames, (std::vector<std::string>{"Image1", "Image2", "Image3", "Image4"}));
   EXPECT_EQ(viewer.Descriptions, (std::vector<std::string>{"Image1=", "Image2=", "Image3=", "Image4=Sunset"}));
+  // Only the pictures given a comment have the file.
+  for (const char* name : {"Image1", "Image2", "Image3"}) {
+    EXPECT_EQ(viewer.GetTextureFolder(name)->FindFile("DESCRIPTION") != nullptr, std::string(name) != "Image1") << name;
+  }
   for (size_t i = 0; i < sizes.size(); ++i) {
     const std::string& name = viewer.TextureNames[i];
     const auto [width, height] = sizes[i];
