@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/confined_file_name.h"
 #include "core/engine_options.h"
 #include "core/folders.h"
 #include "core/gallery_texture_pool_entry.h"
@@ -133,12 +134,6 @@ std::string FirstExisting(const std::string& Folder, const std::string& Fallback
     if (IsDiskFile(Path)) return Path;
   }
   return {};
-}
-
-// A file name without a folder part: what a server or a script may name as a gallery.
-bool IsPlainFileName(std::string_view Name) {
-  return !Name.empty() && Name != "." && Name != ".." &&
-         Name.find_first_of("\\/:") == std::string_view::npos;
 }
 
 // From + F (To - From).
@@ -327,7 +322,8 @@ void TQorvexEngine_Game::ActivateLevel() {
 }
 
 std::string TQorvexEngine_Game::GalleryPath() const {
-  if (!IsPlainFileName(GalleryFileName)) return {};
+  // A gallery of a category lies in a sub-folder; no name may lead out of the two folders.
+  if (!IsConfinedFileName(GalleryFileName)) return {};
   return FirstExisting(GalleriesFolder, UserGalleriesFolder, GalleryFileName);
 }
 
@@ -765,12 +761,18 @@ void TQorvexEngine_Game::DrawPlayerModel(TQ3Player& Model, const TVec3d& Positio
   const std::vector<TLevel_Light*>& Used = LightList != nullptr ? *LightList : Lights;
   const size_t Count = Lit ? std::min(Used.size(), kMaxModelLights) : 0;
   if (Lit) {
+    // The lights' settings, their switches, lighting and the material come back when done.
+    glPushAttrib(GL_LIGHTING_BIT);
+    // ApplyGLLight takes the light's enum and enables it.
     for (size_t Index = 0; Index < Count; ++Index) {
-      Used[Index]->ApplyGLLight(static_cast<uint32_t>(Index));
-      glEnable(GL_LIGHT0 + static_cast<GLenum>(Index));
+      Used[Index]->ApplyGLLight(GL_LIGHT0 + static_cast<GLenum>(Index));
     }
     glEnable(GL_LIGHTING);
     glEnable(GL_NORMALIZE);
+    // The skin is lit in the colour white: with GL's default material (ambient 0.2, diffuse 0.8)
+    // a face turned from the lights would keep 4 % of its skin, a black figure.
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
     glColor4f(1, 1, 1, 1);
   } else {
     glColor4f(Colour.x, Colour.y, Colour.z, Colour.w);
@@ -785,11 +787,8 @@ void TQorvexEngine_Game::DrawPlayerModel(TQ3Player& Model, const TVec3d& Positio
   Model.Render(Time);
   glPopMatrix();
   if (Lit) {
-    for (size_t Index = 0; Index < Count; ++Index) {
-      glDisable(GL_LIGHT0 + static_cast<GLenum>(Index));
-    }
     glDisable(GL_NORMALIZE);
-    glDisable(GL_LIGHTING);
+    glPopAttrib();
   }
 }
 

@@ -149,8 +149,8 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   // decisions and its move. Delta and Total are MovePlayer's.
   void MoveBot(TEngine_KI_Actor& Bot, double Delta, double Total);
   // Draws a player model at Position (the eye point) turned by Rotation (view angles). The own
-  // model and a model with Lights are lit by at most the first 8 lights, in white; others get
-  // Colour.
+  // model and a model with Lights are lit by at most the first 8 lights, its material white
+  // (colour material), and leave the lighting state as they found it; others get Colour.
   void DrawPlayerModel(TQ3Player& Model, const TVec3d& Position,
                        const std::vector<TLevel_Light*>* Lights, double Time,
                        const TVec4f& Colour, const TVec3d& Rotation);
@@ -194,7 +194,8 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   void SetMenus(TViewerMenus* Menus);
   TIngameMenus& IngameMenus() const { return *ingameMenus_; }
 
-  // File name (no folder) of the gallery package; a name with a folder part opens nothing.
+  // The gallery package's path below its gallery folder: a file name, or with the sub-folders of
+  // its category; a name that would lead out of the gallery folders opens nothing.
   std::string GalleryFileName = kDefaultGalleryFileName;
   // Seed of the picture arrangement; -1: the process-wide generator as it is.
   int32_t GallerySeed = -1;
@@ -214,8 +215,9 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   } MenuPoint;
 
  private:
-  // The gallery package's path: the program's galleries folder, else the user's; empty when
-  // neither holds it.
+  // The gallery package's path: GalleryFileName (a file name, or a path into a category's
+  // sub-folder) below the program's galleries folder, else below the user's; empty when neither
+  // holds it or the name would lead out of them.
   std::string GalleryPath() const;
 
   // Freed last.

@@ -1,6 +1,7 @@
 // The in-game menu's Change Map and Change Gallery pages.
 #include <string>
 
+#include "core/confined_file_name.h"
 #include "core/folders.h"
 #include "core/language_texts.h"
 #include "engine/engine_host.h"
@@ -12,7 +13,6 @@
 #include "gui/menu_manager.h"
 #include "gui/menu_previews.h"
 #include "gui/menu_progress_dialog.h"
-#include "gui/server_file_name.h"
 #include "gui/single_player_menu.h"
 #include "level/level.h"
 #include "platform/disk_path.h"

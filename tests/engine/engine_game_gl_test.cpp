@@ -18,15 +18,23 @@
 #include "core/script_event.h"
 #include "engine/camera.h"
 #include "engine/engine_actor.h"
+#include "engine/engine_ki_actor.h"
+#include "engine/engine_ki_list.h"
 #include "engine/engine_multiplayer_game.h"
 #include "engine/key_assignment.h"
+#include "engine/md3_model.h"
 #include "engine/q3_player.h"
 #include "level/level.h"
+#include "level/light.h"
+#include "level/node_walk.h"
 #include "level/plane.h"
+#include "platform/gl_bitmap_2d.h"
 #include "platform/disk_path.h"
 #include "support/engine_folders.h"
 #include "support/engine_singletons.h"
+#include "support/gl_pixels.h"
 #include "support/gl_test_context.h"
+#include "support/quartered_set.h"
 #include "support/recording_script_target.h"
 #include "support/recording_viewer.h"
 #include "support/scoped_values.h"
@@ -186,6 +194,29 @@ TEST_F(DemoVisitGl, SeedSevenHangsTheSameFittedArrangementOnEveryLoad) {
   EXPECT_EQ(Arrangement(), First);
 }
 
+TEST_F(DemoVisitGl, ASetTheBuilderSavedHangsEveryPictureWithOrWithoutComments) {
+  // In a category of the picture-set folder, as the single-player page names it; two pictures
+  // without a comment, one with blanks only, one with a text.
+  test::SaveQuarteredSet(folders_.UserGalleries() / "Holiday" / "Quarters.qtp", "Quarters",
+                         {{{64, 64}, ""}, {{128, 64}, " \r\n "}, {{48, 96}, ""}, {{100, 60}, "Sunset"}});
+  engine_->GalleryFileName = "Holiday\\Quarters.qtp";
+  test::ScopedValues Quality;
+  Quality.Save(EngineOptions.sPicTextureScale);
+  EngineOptions.sPicTextureScale = 1;  // the configuration's default: pictures at their size
+  LoadDemoMap();
+  ASSERT_TRUE(engine_->LevelIsLoaded);
+  EXPECT_TRUE(errors_.empty());
+  const std::vector<std::string> Names = Arrangement();
+  EXPECT_EQ(std::set<std::string>(Names.begin(), Names.end()),
+            (std::set<std::string>{"Image1", "Image2", "Image3", "Image4"}));
+  for (const TNodeRef<TLevel_Plane>& Place : engine_->PicturePlaces) {
+    const TglBitmap2D* Picture = engine_->Gallery().Textures.FindTexture(Place->Texture1Name);
+    ASSERT_NE(Picture, nullptr) << Place->Texture1Name;
+    EXPECT_TRUE(test::HoldsQuarters(test::ReadTexture(Picture->ID()), 24)) << Place->Texture1Name;
+    EXPECT_EQ(Place->PictureDescription, Place->Texture1Name == "Image4" ? "Sunset" : "");
+  }
+}
+
 TEST_F(DemoVisitGl, AMissingSkinIsReportedAndTheLevelStillLoads) {
   menus_.SetSkinName("Nobody");
   LoadDemoMap();
@@ -195,6 +226,161 @@ TEST_F(DemoVisitGl, AMissingSkinIsReportedAndTheLevelStillLoads) {
   EXPECT_TRUE(engine_->LevelIsLoaded);
   EXPECT_TRUE(engine_->PlayerModel().Lower->IsEmpty());
   EXPECT_EQ(host_.renderModes, std::vector<int32_t>{4});
+}
+
+// One bot of the demo visit in a whole frame, Distance ahead of the player at start place 0 and
+// turned towards it. The engine is set up as the viewer's window sets it (render size, OpenGL
+// check). The room's lights are made unattenuated and placed between the player and the bot, a
+// little above, so that what the bot adds to the frame can be compared with its skins.
+class DemoBotGl : public DemoVisitGl {
+ protected:
+  void SetUp() override {
+    DemoVisitGl::SetUp();
+    botSaved_.Save(EngineOptions.iNumberOfBots, EngineOptions.iUseShaders, iMultiTexCount);
+    EngineOptions.iNumberOfBots = 1;
+    // The mirror's pass puts the viewport back to the render size.
+    engine_->SetRenderWidth(kWidth);
+    engine_->SetRenderHeight(kHeight);
+    engine_->CheckOpenGL();
+    LoadDemoMap();
+    ASSERT_EQ(engine_->Bots().Count(), 1);
+    engine_->RespawnToPosition(0);
+    ahead_ = FlatDirection(camera().Angle.y);
+    room_ = engine_->Level().GetRoomOfPoint(actor().Position);
+    ASSERT_NE(room_, nullptr);
+    ForEachLight([&](TLevel_Light& Light) {
+      Light.SetPosition(Vec3dAdd(actor().Position, Vec3dAdd(Vec3dScale(ahead_, kBotDistance / 2), {0, 0.5, 0})));
+      Light.ConstantAttitution = 1;
+      Light.LinearAttitution = 0;
+      Light.ExponentAttitution = 0;
+    });
+  }
+
+  template <class Visit>
+  void ForEachLight(Visit&& VisitLight) {
+    ForEachNode(*room_->Root, [&](TLevel_RootObject& Node) {
+      if (auto* Light = dynamic_cast<TLevel_Light*>(&Node)) VisitLight(*Light);
+    });
+  }
+  // One frame with the bot Distance ahead (turned towards the player) or, with a negative
+  // Distance, behind the player; its pixels, bottom row first.
+  std::vector<test::Rgba> FrameWithBotAt(double Distance) {
+    TEngine_KI_Actor& Bot = *engine_->Bots().GetBot(0);
+    Bot.Position = Vec3dAdd(actor().Position, Vec3dScale(ahead_, Distance));
+    Bot.ViewDirection = {0, camera().Angle.y + 180, 0};
+    Bot.CalculateBoundsCube();
+    Frames(1);
+    std::vector<test::Rgba> Pixels;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) Pixels.push_back(test::ReadFramePixel(x, y));
+    }
+    return Pixels;
+  }
+  // The pixels the bot changes in the frame.
+  std::vector<test::Rgba> BotPixels() {
+    const std::vector<test::Rgba> Without = FrameWithBotAt(-kBotDistance);
+    const std::vector<test::Rgba> With = FrameWithBotAt(kBotDistance);
+    std::vector<test::Rgba> Changed;
+    for (size_t i = 0; i < With.size(); ++i) {
+      if (!test::NearRgba(With[i], Without[i], 8)) Changed.push_back(With[i]);
+    }
+    return Changed;
+  }
+  // The centre texel of every textured surface's skin: legs, torso, head.
+  std::vector<test::Rgba> SkinColours() const {
+    std::vector<test::Rgba> Colours;
+    const TQ3Player& Model = *engine_->Bots().GetBot(0)->Model;
+    for (const TMD3Model* Part : {Model.Lower.get(), Model.Upper.get(), Model.Head.get()}) {
+      for (const TMD3Surface& Surface : Part->Surfaces) {
+        if (!Surface.Textured) continue;
+        const test::TextureImage Skin = test::ReadTexture(Surface.Texture->ID());
+        Colours.push_back(Skin.At(Skin.width / 2, Skin.height / 2));
+      }
+    }
+    return Colours;
+  }
+
+  static constexpr double kBotDistance = 3;
+  test::ScopedValues botSaved_;
+  TVec3d ahead_;
+  TLevelRoom* room_ = nullptr;
+};
+
+// The share of each colour's pixels: a pixel counts for the colour whose hue (r, g, b divided by
+// their sum) lies nearest to its own, within Tolerance; the last entry counts the pixels near no
+// colour. Pixels too dark to have a hue count as near none.
+std::vector<double> HueShares(const std::vector<test::Rgba>& Pixels, const std::vector<TVec3d>& Colours,
+                              double Tolerance) {
+  const auto Hue = [](double R, double G, double B) {
+    const double Sum = R + G + B;
+    return TVec3d{R / Sum, G / Sum, B / Sum};
+  };
+  std::vector<double> Shares(Colours.size() + 1, 0);
+  for (const test::Rgba& P : Pixels) {
+    size_t Best = Colours.size();
+    double BestDistance = Tolerance;
+    if (std::max({P.r, P.g, P.b}) >= 24) {
+      for (size_t i = 0; i < Colours.size(); ++i) {
+        const TVec3d& C = Colours[i];
+        const double Distance = Vec3dDistance(Hue(P.r, P.g, P.b), Hue(C.x, C.y, C.z));
+        if (Distance < BestDistance) {
+          BestDistance = Distance;
+          Best = i;
+        }
+      }
+    }
+    Shares[Best] += 1.0 / static_cast<double>(Pixels.size());
+  }
+  return Shares;
+}
+
+std::vector<TVec3d> AsColours(const std::vector<test::Rgba>& Texels) {
+  std::vector<TVec3d> Colours;
+  for (const test::Rgba& T : Texels) Colours.push_back({double(T.r), double(T.g), double(T.b)});
+  return Colours;
+}
+
+// Legs, torso and head each show the hue of their skin; hardly a pixel has a hue of none.
+void ExpectSkinHues(const std::vector<test::Rgba>& Pixels, const std::vector<test::Rgba>& Skins) {
+  ASSERT_EQ(Skins.size(), 3u);
+  ASSERT_GT(Pixels.size(), 100u) << "the bot covers too little of the frame";
+  const std::vector<double> Shares = HueShares(Pixels, AsColours(Skins), 0.06);
+  for (size_t Part = 0; Part < 3; ++Part) EXPECT_GT(Shares[Part], 0.05) << "part " << Part;
+  EXPECT_LT(Shares[3], 0.1);
+}
+
+TEST_F(DemoBotGl, InAWhiteLightTheBotShowsTheColoursOfItsSkin) {
+  ForEachLight([](TLevel_Light& Light) { Light.SetDiffuseColor({1, 1, 1, 1}); });
+  ExpectSkinHues(BotPixels(), SkinColours());
+}
+
+TEST_F(DemoBotGl, TurnedFromTheLightTheBotStillShowsItsSkin) {
+  // The light beyond the bot: the faces the player sees get the ambient light only.
+  ForEachLight([&](TLevel_Light& Light) {
+    Light.SetDiffuseColor({1, 1, 1, 1});
+    Light.SetPosition(Vec3dAdd(actor().Position, Vec3dAdd(Vec3dScale(ahead_, kBotDistance * 2), {0, 0.5, 0})));
+  });
+  ExpectSkinHues(BotPixels(), SkinColours());
+}
+
+TEST_F(DemoBotGl, TheBotIsLitByTheLightsOfItsList) {
+  // The brightest red and blue the bot shows in a white light and in a blue one: in the blue
+  // light red comes only from the ambient term, while blue stays.
+  const auto Brightest = [this](const TVec4d& Diffuse) {
+    ForEachLight([&](TLevel_Light& Light) { Light.SetDiffuseColor(Diffuse); });
+    const std::vector<test::Rgba> Pixels = BotPixels();
+    EXPECT_GT(Pixels.size(), 100u);
+    std::pair<int, int> RedBlue{0, 0};
+    for (const test::Rgba& P : Pixels) {
+      RedBlue = {std::max<int>(RedBlue.first, P.r), std::max<int>(RedBlue.second, P.b)};
+    }
+    return RedBlue;
+  };
+  const auto [WhiteRed, WhiteBlue] = Brightest({1, 1, 1, 1});
+  const auto [BlueRed, BlueBlue] = Brightest({0, 0, 1, 1});
+  EXPECT_GT(WhiteRed, 120);
+  EXPECT_LT(BlueRed, WhiteRed / 3);
+  EXPECT_GT(BlueBlue, WhiteBlue * 3 / 4);
 }
 
 TEST_F(DemoVisitGl, ThePlayerWalksTheDemoMapUntilAWallStopsIt) {

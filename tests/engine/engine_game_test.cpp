@@ -667,10 +667,21 @@ TEST_F(GallerySettingsTest, TheProgramsGalleryFolderComesBeforeTheUsers) {
   EXPECT_TRUE(engine_.Gallery().TextureNames.empty());
 }
 
-TEST_F(GallerySettingsTest, AGalleryNameWithAFolderPartOpensNothing) {
-  // A server or a script names the gallery; only a plain file name of the two folders counts.
+TEST_F(GallerySettingsTest, AGalleryOfACategoryOpensAndANameLeadingOutOpensNothing) {
+  // The single-player page names a gallery of a category by its path below the folder.
+  std::filesystem::create_directories(folders_.UserGalleries() / "Holiday" / "Rome");
+  CopyGalleryTo(folders_.UserGalleries() / "Holiday" / "Rome", "D.qtp");
+  engine_.GalleryFileName = "Holiday\\Rome\\D.qtp";
+  engine_.ApplyLevelSettings();
+  ASSERT_TRUE(engine_.Gallery().IsOpen);
+  EXPECT_EQ(std::filesystem::path(engine_.Gallery().FileName), folders_.UserGalleries() / "Holiday" / "Rome" / "D.qtp");
+  EXPECT_GT(engine_.Gallery().TextureCount(), 0);
+  engine_.UnloadLevel(true);
+
+  // A server or a script names the gallery too: nothing outside the two folders counts.
   CopyGalleryTo(folders_.Root(), "Outside.qtp");
-  for (const char* Name : {"..\\Outside.qtp", "../Outside.qtp", "..", "C:Outside.qtp", ""}) {
+  for (const char* Name : {"..\\Outside.qtp", "../Outside.qtp", "Holiday\\..\\..\\Outside.qtp", "..",
+                           "C:Outside.qtp", "\\Outside.qtp", "", "Holiday"}) {
     engine_.GalleryFileName = Name;
     engine_.ApplyLevelSettings();
     EXPECT_FALSE(engine_.Gallery().IsOpen) << Name;

@@ -36,10 +36,13 @@
 #include "level/plane.h"
 #include "main_form_harness.h"
 #include "platform/disk_path.h"
+#include "platform/gl_bitmap_2d.h"
 #include "platform/main_thread_queue.h"
 #include "platform/picture_reader.h"
 #include "platform/text_encoding.h"
 #include "platform/virtual_keys.h"
+#include "support/gl_pixels.h"
+#include "support/quartered_set.h"
 
 namespace qorvex {
 namespace {
@@ -298,6 +301,74 @@ TEST_F(SinglePlayerVisit, FromTheMainMenuToAWalkThroughTheDemoGallery) {
                              Shot.pixels.begin() + static_cast<std::ptrdiff_t>(At2 + std::min<size_t>(Unit, 3))));
   }
   EXPECT_GE(Colours.size(), 2u);
+}
+
+TEST_F(SinglePlayerVisit, ASetTheBuilderSavedInACategoryFromTheListToTheWalls) {
+  TMainForm& Form = Harness.Start();
+  Manager = dynamic_cast<TQorvexMenuManager*>(Form.Menus());
+  ASSERT_NE(Manager, nullptr);
+  TMenuManager_SinglePlayer& Page = *Manager->SinglePlayer;
+  TQorvexEngine_MultiPlayerGame& Engine = *Form.Engine();
+  // Saved by the builder's writer into the user's picture-set folder, in the category "Holiday":
+  // two pictures without a comment, one whose comment is only blanks.
+  test::SaveQuarteredSet(DiskPath(UserGalleriesFolder) / "Holiday" / "Quarters.qtp", "Quarters",
+                         {{{64, 64}, ""}, {{128, 64}, "   "}, {{48, 96}, ""}});
+  const std::set<std::string> Pictures = {"Image1", "Image2", "Image3"};
+  // Row 4 of the list: the no-category header, the two shipped galleries, the header "Holiday".
+  constexpr int32_t kSetRow = 4;
+
+  enum class Stage { MainMenu, Lists, Started, Done };
+  Stage At = Stage::MainMenu;
+  const int Code = RunSteps(Form, [&] {
+    switch (At) {
+      case Stage::MainMenu:
+        if (Form.RenderMode() != 2 || !Manager->MainMenu->Form->Visible) return true;
+        ClickOn(*Manager->MainMenu->SinglePlayerButton);
+        At = Stage::Lists;
+        return true;
+      case Stage::Lists: {
+        if (Page.Galleries->LoadingLabel->Visible || Page.Maps->LoadingLabel->Visible) return true;
+        const TDGL_Framework_ListView& List = *Page.Galleries->ListView;
+        EXPECT_EQ(Captions(List), (std::vector<std::string>{Qor_Text_Menu_SinglePlayer_Galleries_NoCategory,
+                                                            "Demo Gallery", "Intro Gallery", "Holiday", "Quarters"}));
+        if (List.GetItemCount() <= kSetRow || Page.Maps->ListView->GetItemCount() < 1) return false;
+        EXPECT_EQ(SubItemText(*List.GetItem(kSetRow), 0), "3");
+        ClickRow(List, kSetRow);
+        EXPECT_EQ(List.ItemIndex, kSetRow);
+        EXPECT_EQ(Page.Galleries->Preview->Images.Count(), 3);
+        ClickOn(*Page.Tabs[TMenuManager_SinglePlayer::kMapTab]);
+        ClickRow(*Page.Maps->ListView, 0);
+        ClickOn(*Page.Tabs[TMenuManager_SinglePlayer::kOptionsTab]);
+        Page.AdvancedOptions->BotsBar->ChangeBy(-TMenuManager_SinglePlayer_AdvancedOptions::kMaxBots);
+        ClickOn(*Page.StartButton);
+        At = Stage::Started;
+        return true;
+      }
+      case Stage::Started: {
+        if (Form.RenderMode() != 4) return true;
+        EXPECT_TRUE(Engine.LevelIsLoaded);
+        EXPECT_EQ(Engine.GalleryFileName, "Holiday\\Quarters.qtp");
+        EXPECT_EQ(Engine.Gallery().PoolName, "Quarters");
+        std::set<std::string> Hung;
+        for (const TNodeRef<TLevel_Plane>& Place : Engine.PicturePlaces) {
+          if (!Place) continue;
+          Hung.insert(Place->Texture1Name);
+          const TglBitmap2D* Texture = Engine.Gallery().Textures.FindTexture(Place->Texture1Name);
+          EXPECT_NE(Texture, nullptr) << Place->Texture1Name;
+          if (Texture == nullptr) continue;
+          EXPECT_TRUE(test::HoldsQuarters(test::ReadTexture(Texture->ID()), 24)) << Place->Texture1Name;
+        }
+        EXPECT_EQ(Hung, Pictures);
+        At = Stage::Done;
+        return false;
+      }
+      case Stage::Done:
+        return false;
+    }
+    return false;
+  });
+  EXPECT_EQ(Code, 0);
+  EXPECT_EQ(At, Stage::Done);
 }
 
 }  // namespace

@@ -36,7 +36,9 @@
 #include "platform/disk_path.h"
 #include "platform/main_thread_queue.h"
 #include "sound/default_playlists.h"
+#include "support/gl_pixels.h"
 #include "support/package_fixture.h"
+#include "support/quartered_set.h"
 #include "support/temp_dir.h"
 #include "support/texture_pool_fixture.h"
 
@@ -450,6 +452,33 @@ TEST_F(SinglePlayerTest, GalleryPreviewOfSevenShowsFourSeeded) {
   Galleries().AddRow({TGalleryRowKind::Gallery, "Seven", "7", SystemPath(File)});
   Select(*Galleries().ListView, 0);
   EXPECT_EQ(Galleries().Preview->Images.Count(), 4);
+}
+
+TEST_F(SinglePlayerTest, ASetTheBuilderSavedIsListedAndPreviewedWithOrWithoutComments) {
+  // Saved as the builder saves a new set, into a category of the picture-set folder; two
+  // pictures without a comment, one whose comment is only blanks.
+  const std::pair<int, int> Sizes[] = {{64, 64}, {128, 64}, {32, 96}};
+  test::SaveQuarteredSet(folders.UserGalleries() / "Holiday" / "Quarters.qtp", "Quarters",
+                         {{Sizes[0], ""}, {Sizes[1], "  \r\n"}, {Sizes[2], ""}});
+  StartMenus();
+  manager->ShowSinglePlayer(nullptr);
+  WaitForScans();
+  const TDGL_Framework_ListView& List = *Galleries().ListView;
+  ASSERT_EQ(Captions(List), (std::vector<std::string>{"Holiday", "Quarters"}));
+  EXPECT_EQ(SubItemText(*List.GetItem(1), 0), "3");
+  EXPECT_EQ(SubItemText(*List.GetItem(1), 1), UserGalleriesFolder + "Holiday\\Quarters.qtp");
+
+  // The preview holds every picture (fewer than five), at its size before the builder scaled it.
+  Select(*Galleries().ListView, 1);
+  const TDGL_Framework_ImageList& Images = Galleries().Preview->Images;
+  ASSERT_EQ(Images.Count(), 3);
+  for (int32_t Index = 0; Index < 3; ++Index) {
+    const TDGL_Framework_ImageListEntry& Entry = *Images.GetEntry(Index);
+    EXPECT_EQ(Entry.Width, Sizes[Index].first) << Index;
+    EXPECT_EQ(Entry.Height, Sizes[Index].second) << Index;
+    ASSERT_NE(Entry.Texture, nullptr);
+    EXPECT_TRUE(test::HoldsQuarters(test::ReadTexture(Entry.Texture->ID()), 24)) << Index;
+  }
 }
 
 TEST_F(SinglePlayerTest, MapListIsSortedAndShowsTheMapInformation) {

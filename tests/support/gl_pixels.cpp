@@ -1,6 +1,7 @@
 #include "support/gl_pixels.h"
 
 #include "platform/scoped_texture_binding.h"
+#include "support/picture_patterns.h"
 
 namespace qorvex::test {
 
@@ -25,6 +26,26 @@ Rgba TextureImage::At(int x, int y) const {
   return Rgba{p[0], p[1], p[2], p[3]};
 }
 
+::testing::AssertionResult HoldsQuarters(const TextureImage& texture, int tolerance) {
+  const auto quarter = [](int i) {
+    return Rgba{kQuarterColours[i][0], kQuarterColours[i][1], kQuarterColours[i][2], 255};
+  };
+  const int left = texture.width / 4, right = texture.width * 3 / 4;
+  const int first = texture.height / 4, last = texture.height * 3 / 4;
+  const bool topFirst = NearRgba(texture.At(left, first), quarter(0), tolerance);
+  const int top = topFirst ? first : last, bottom = topFirst ? last : first;
+  const struct {
+    int x, y, quarter;
+  } samples[] = {{left, top, 0}, {right, top, 1}, {left, bottom, 2}, {right, bottom, 3}};
+  for (const auto& sample : samples) {
+    const Rgba texel = texture.At(sample.x, sample.y);
+    if (!NearRgba(texel, quarter(sample.quarter), tolerance)) {
+      return ::testing::AssertionFailure() << "quarter " << sample.quarter << " of the " << texture.width << " x "
+                                           << texture.height << " texture holds " << texel;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
 
 TextureImage ReadTexture(GLuint name, int level) {
   ScopedTextureBinding binding(name);

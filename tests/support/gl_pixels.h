@@ -3,6 +3,7 @@
 // rows in GL order (first row at the bottom for the frame buffer, the first uploaded row for a
 // texture).
 #include <epoxy/gl.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <ostream>
@@ -27,6 +28,11 @@ struct TextureImage {
   std::vector<uint8_t> rgba;  // width * height * 4
   Rgba At(int x, int y) const;
 };
+// Whether the texture holds the quarters of test::QuarteredPicture, each sampled at its middle
+// within tolerance: its columns in their order and its rows together (the first uploaded row may
+// be the picture's top or its bottom: which one is the picture layer's to say).
+::testing::AssertionResult HoldsQuarters(const TextureImage& texture, int tolerance);
+
 // Level `level` of the 2D texture `name` (bound for the call, binding restored afterwards).
 TextureImage ReadTexture(GLuint name, int level = 0);
 // One integer texture parameter or level parameter of the 2D texture `name`.

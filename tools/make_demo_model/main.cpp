@@ -85,8 +85,10 @@ class BoxSurface {
           surface_.Normals[frame].push_back(Swung(face.normal, {0, swings[frame].angle}));
         }
       }
-      surface_.Triangles.push_back({first, first + 1, first + 2});
-      surface_.Triangles.push_back({first, first + 2, first + 3});
+      // Clockwise seen from outside, as MD3 models are wound: the engine culls a model's front
+      // (counter-clockwise) faces.
+      surface_.Triangles.push_back({first, first + 2, first + 1});
+      surface_.Triangles.push_back({first, first + 3, first + 2});
     }
   }
 

@@ -1,4 +1,4 @@
-#include "gui/server_file_name.h"
+#include "core/confined_file_name.h"
 
 namespace qorvex {
 

@@ -1,5 +1,6 @@
 #pragma once
-// File names from a server's lists, used as paths below a local folder.
+// Relative file names used as paths below a local folder (names from a server's lists, a
+// gallery's path below its gallery folder).
 #include <string_view>
 
 namespace qorvex {

@@ -1,14 +1,14 @@
-// The names of a server's lists that may stand below a local folder.
+// The relative names that may stand below a local folder.
 #include <gtest/gtest.h>
 
 #include <string_view>
 
-#include "gui/server_file_name.h"
+#include "core/confined_file_name.h"
 
 namespace qorvex {
 namespace {
 
-TEST(ServerFileName, NamesThatLeaveTheirFolderAreRefused) {
+TEST(ConfinedFileName, NamesThatLeaveTheirFolderAreRefused) {
   const struct {
     std::string_view name;
     bool confined;
