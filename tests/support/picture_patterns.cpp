@@ -45,6 +45,17 @@ Picture SolidPicture(int width, int height, PixelFormat format, uint8_t r, uint8
   return picture;
 }
 
+Picture QuarteredPicture(int width, int height) {
+  Picture picture = Blank(width, height, PixelFormat::Rgb8);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto& c = kQuarterColours[(y * 2 < height ? 0 : 2) + (x * 2 < width ? 0 : 1)];
+      PutPixel(picture, static_cast<size_t>(y) * width + x, c[0], c[1], c[2], 255);
+    }
+  }
+  return picture;
+}
+
 Picture NoisyDxtPicture(PixelFormat format, int width, int height) {
   Picture picture = Blank(width, height, format);
   uint32_t seed = 12345;
