@@ -25,6 +25,7 @@
 #include "engine/engine_ki_list.h"
 #include "engine/ingame_menus.h"
 #include "engine/key_assignment.h"
+#include "engine/picture_hanging.h"
 #include "engine/q3_player.h"
 #include "engine/viewer_menus.h"
 #include "level/frame_to_texture_copy.h"
@@ -32,7 +33,6 @@
 #include "level/light.h"
 #include "level/path_node.h"
 #include "level/path_node_table.h"
-#include "level/node_walk.h"
 #include "level/plane.h"
 #include "level/polygon.h"
 #include "platform/gl_bitmap_2d.h"
@@ -135,14 +135,6 @@ std::string FirstExisting(const std::string& Folder, const std::string& Fallback
   }
   return {};
 }
-
-// From + F (To - From).
-TVec3d Toward(const TVec3d& From, const TVec3d& To, double F) {
-  return Vec3dAdd(From, Vec3dScale(Vec3dSub(To, From), F));
-}
-
-// A proportion usable as a divisor.
-bool IsPositive(double Value) { return std::isfinite(Value) && Value > 0; }
 
 }  // namespace
 
@@ -819,95 +811,21 @@ void TQorvexEngine_Game::HangGallery(int32_t Seed) {
   // Seed 0 or more: an arrangement of its own that no other draw can shift.
   TRandomGenerator Seeded(static_cast<uint32_t>(Seed));
   TRandomGenerator& Draws = Seed >= 0 ? Seeded : RandomGenerator;
-
-  std::vector<TNodeRef<TLevel_Plane>> Places;
-  for (const std::unique_ptr<TLevelRoom>& Room : Level().Rooms) {
-    ForEachNode(*Room->Root, [&Places](TLevel_RootObject& Node) {
-      auto* Plane = dynamic_cast<TLevel_Plane*>(&Node);
-      if (Plane != nullptr && Plane->TagOneI == kPicturePlaceTag) Places.emplace_back(Plane);
-    });
-  }
-  std::vector<std::string> Names = gallery_->TextureNames;
-  const size_t Count = std::min(Places.size(), Names.size());
-  for (size_t i = 0; i < Count; ++i) {
-    const size_t Drawn = Draws.NextBelow(static_cast<uint32_t>(Names.size()));
-    const std::string Name = Names[Drawn];
-    Names.erase(Names.begin() + static_cast<std::ptrdiff_t>(Drawn));
-    // A progress handler may have run a script that freed the place.
-    if (!Places[i]) continue;
-    HangPicture(*Places[i], Name);
-    gallery_->LoadTexture(Name, false);
-    ++ProgressCount;
-    if (OnProgress) {
-      bool Continue = true;
-      OnProgress(this, gallery_->PoolName, Name, ProgressCount, -ProgressTotal, Continue);
-    }
-  }
+  ArrangePictures(ListPicturePlaces(Level()), gallery_->TextureNames, Draws,
+                  [this](TLevel_Plane& Place, const std::string& Name) {
+                    HangPicture(Place, Name);
+                    gallery_->LoadTexture(Name, false);
+                    ++ProgressCount;
+                    if (OnProgress) {
+                      bool Continue = true;
+                      OnProgress(this, gallery_->PoolName, Name, ProgressCount, -ProgressTotal, Continue);
+                    }
+                  });
 }
 
 void TQorvexEngine_Game::HangPicture(TLevel_Plane& Place, const std::string& Name) {
   PicturePlaces.emplace_back(&Place);
-  TLevel_GalleryTexturePoolEntry& Pictures = *gallery_;
-  Place.PictureDescription = Pictures.GetDescription(Name);
-  Place.BindTexture1(&Pictures);
-  Place.DoTexture1 = true;
-  Place.Texture1Name = Name;
-  Place.Tex1GenFlags = 1;
-
-  // The picture's pixel size; a missing or empty one counts as square.
-  double W = 2;
-  double H = 2;
-  if (Pictures.IsOpen) {
-    const TPoint Size = Pictures.GetImageDimension(Name);
-    if (Size.X > 0 && Size.Y > 0) {
-      W = Size.X;
-      H = Size.Y;
-    }
-  }
-  // The fractions of the place's two edge pairs the picture keeps: A along C1-C4 and C2-C3,
-  // L along C1-C2 and C4-C3. A place without usable proportions keeps its size.
-  double A = 1;
-  double L = 1;
-  const double X = Place.TagOneV.x;
-  const double Y = Place.TagOneV.y;
-  if (IsPositive(X) && IsPositive(Y)) {
-    if (H < W) {
-      L = (H / W) * (X / Y);
-      if (L > 1) {
-        L = 1;
-        A = (W / H) * (Y / X);
-      }
-    } else {
-      A = (W / H) * (Y / X);
-      if (A > 1) {
-        L = (H / W) * (X / Y);
-        A = 1;
-      }
-    }
-  }
-
-  // Each corner moves toward its partner on the edge, so the edge keeps the fraction, centred.
-  const double M = (1 + A) / 2;
-  const double O = (1 + L) / 2;
-  std::vector<TVec3d>& C = Place.Vertices;
-  auto Shrink = [](TVec3d& P, TVec3d& Q, double F) {
-    const TVec3d OldP = P;
-    P = Toward(Q, P, F);
-    Q = Toward(OldP, Q, F);
-  };
-  Shrink(C[0], C[3], M);
-  Shrink(C[1], C[2], M);
-  Shrink(C[0], C[1], O);
-  Shrink(C[3], C[2], O);
-  Place.UpdateBoundingBox();
-
-  std::vector<TVec3f>& T = Place.LightmapCoords;
-  const float V = static_cast<float>(Vec3fDistance(T[0], T[3]) * (1 - M));
-  const float U = static_cast<float>(Vec3fDistance(T[0], T[1]) * (1 - O));
-  T[0] = Vec3fAdd(T[0], {V, U, 0});
-  T[1] = Vec3fAdd(T[1], {V, -U, 0});
-  T[2] = Vec3fAdd(T[2], {-V, -U, 0});
-  T[3] = Vec3fAdd(T[3], {-V, U, 0});
+  FitPictureOnPlace(Place, *gallery_, Name);
 }
 
 int16_t TQorvexEngine_Game::ChooseAnimation(const TEngine_Actor& Actor) {

@@ -57,8 +57,6 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   static constexpr char kPlayerModelExtension[] = ".qMd";
   static constexpr char kPlayerModelSkin[] = "default";
   static constexpr char kWeaponTag[] = "tag_weapon";
-  // Picture places: planes with this TagOneI.
-  static constexpr uint8_t kPicturePlaceTag = 1;
   // Pictures are picked from their front within this distance.
   static constexpr double kPickDistance = 3.0;
   // Largest side of a menu texture.
@@ -176,9 +174,11 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   // A new player model of the actor's skin (error 17 when its package is missing: the model
   // stays empty).
   void LoadPlayerModel();
-  // Hangs the gallery's pictures on the level's picture places (see the header comment).
+  // Hangs the gallery's pictures on the level's picture places (see the header comment and
+  // engine/picture_hanging.h).
   void HangGallery(int32_t Seed);
-  // Shows picture Name on Place, shrunk to the picture's proportions, and lists the place.
+  // Lists the place and shows picture Name on it, shrunk to the picture's proportions
+  // (FitPictureOnPlace).
   void HangPicture(TLevel_Plane& Place, const std::string& Name);
   // The legs animation for the actor's motion: 18 in the air; forward 14 (15 running), backward
   // 16, sideways 14 or 15, standing 22.

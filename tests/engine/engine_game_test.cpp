@@ -22,6 +22,7 @@
 #include "engine/engine_ki_list.h"
 #include "engine/engine_multiplayer_game.h"
 #include "engine/key_assignment.h"
+#include "engine/picture_hanging.h"
 #include "engine/q3_player.h"
 #include "engine/walk_level.h"
 #include "level/level.h"
@@ -100,7 +101,7 @@ class GameLayerTest : public testing::Test {
       TLevel_Plane* Place = test::AddPlane(*Room.Geometry, "Place" + std::to_string(i),
                                            {Left + 4, 0, -2}, {Left + 4, 2, -2}, {Left, 2, -2},
                                            {Left, 0, -2});
-      Place->TagOneI = TQorvexEngine_Game::kPicturePlaceTag;
+      Place->TagOneI = kPicturePlaceTag;
       Place->TagOneV = {X, Y, 0};
       Place->Texture1Name = "MapTexture";
       Places.push_back(Place);
@@ -171,7 +172,7 @@ TEST_F(GameLayerTest, MorePlacesThanPicturesChangesOnlyTheFirstPlaces) {
   EXPECT_NE(Places[0]->Texture1Name, Places[1]->Texture1Name);
   for (size_t i = 2; i < Places.size(); ++i) {
     EXPECT_EQ(Places[i]->Texture1Name, "MapTexture");
-    EXPECT_EQ(Places[i]->Tex1GenFlags, 0);
+    EXPECT_FALSE(Places[i]->ClampTexture1);
   }
   EXPECT_EQ(Places[2]->GetCorner1(), Corner);
   EXPECT_EQ(engine_.PicturePlaces.size(), 2u);
@@ -248,7 +249,9 @@ TEST_P(HangPictureTest, ThePlaceShrinksToThePicturesProportions) {
   EXPECT_EQ(Place.Texture1Name, "Pic");
   EXPECT_EQ(Place.Texture1Pool, &engine_.Gallery());
   EXPECT_TRUE(Place.DoTexture1);
-  EXPECT_EQ(Place.Tex1GenFlags, 1);
+  // The picture is clamped at the place's edges and keeps the place's own coordinates.
+  EXPECT_TRUE(Place.ClampTexture1);
+  EXPECT_EQ(Place.Tex1GenFlags, 0);
   ASSERT_EQ(engine_.PicturePlaces.size(), 1u);
   EXPECT_EQ(engine_.PicturePlaces[0].Get(), &Place);
 }

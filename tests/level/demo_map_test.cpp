@@ -120,6 +120,30 @@ TEST_F(DemoMapTest, TwoRoomsJoinedByOnePortalWithFourPicturePlacesEach) {
   ExpectRoomsPortalAndPlaces(Level);
 }
 
+// A gallery hangs a picture with the place's own texture-1 coordinates: they span the picture
+// once, its top row (t = 0) at the top and its left column at the left seen from the front, and
+// the width runs along C1-C4, the height along C1-C2.
+TEST_F(DemoMapTest, PicturePlacesSpanThePictureOnceUprightFromTheFront) {
+  ASSERT_TRUE(Map.Loaded);
+  const std::vector<TVec3f> Coords = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
+  for (int Index = 0; Index < Level.Room_Count(); ++Index) {
+    for (const TLevel_Plane* Place : PicturePlaces(*Level.Room_Item(Index))) {
+      SCOPED_TRACE(Place->Name);
+      EXPECT_EQ(Place->TexCoords1, Coords);
+      const TVec3d Down = Vec3dSub(Place->GetCorner2(), Place->GetCorner1());
+      const TVec3d Right = Vec3dSub(Place->GetCorner4(), Place->GetCorner1());
+      EXPECT_LT(Down.y, 0);
+      EXPECT_NEAR(Down.x, 0, 1e-9);
+      EXPECT_NEAR(Down.z, 0, 1e-9);
+      EXPECT_NEAR(Right.y, 0, 1e-9);
+      // Seen from the front (against the normal) with y up, C4 lies right of C1.
+      EXPECT_GT(Vec3dDot(Vec3dCross({0, 1, 0}, Place->Normal), Right), 0);
+      EXPECT_LT(Vec3dDistance(Vec3dSub(Place->GetCorner3(), Place->GetCorner2()), Right), 1e-9);
+      EXPECT_NEAR(Vec3dLength(Right) / Vec3dLength(Down), Place->TagOneV.x / Place->TagOneV.y, 1e-9);
+    }
+  }
+}
+
 TEST_F(DemoMapTest, EverySurfaceFacesIntoItsRoom) {
   ASSERT_TRUE(Map.Loaded);
   const TVec3d Centres[] = {{-5, 2, 0}, {5, 2, 0}};

@@ -1,19 +1,24 @@
 // The render_map tool on a map written by the package writer: the picture's size and a known
-// surface where the view projects it, and its errors.
+// surface where the view projects it, and its errors; on the shipped demo map with a generated
+// gallery of quartered pictures hung, facing each picture place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "builder/gallery_writer.h"
+#include "core/memory_stream.h"
 #include "level/level_snapshot.h"
 #include "level/map_package_writer.h"
 #include "level/plane.h"
 #include "level/position_marker.h"
 #include "platform/picture_reader.h"
 #include "support/portal_rooms.h"
+#include "support/quartered_gallery.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
 
@@ -104,13 +109,91 @@ TEST_F(RenderMapTool, MissingMapOrMarkerFailsWithOneLine) {
   EXPECT_FALSE(std::filesystem::exists(Bmp));
 }
 
-TEST_F(RenderMapTool, WrongArgumentsGiveExitCodeTwo) {
+TEST_F(RenderMapTool, WrongArgumentsGiveExitCodeTwoWithTheUsageLine) {
   for (const std::vector<std::string>& Args :
        {std::vector<std::string>{Map}, std::vector<std::string>{Map, Bmp, "--size", "0x5"},
         std::vector<std::string>{Map, Bmp, "--marker"}, std::vector<std::string>{Map, Bmp, "-x"},
-        std::vector<std::string>{Map, Bmp, "--size", "64x"}}) {
-    EXPECT_EQ(test::RunTool("render_map", Args, Dir).exitCode, 2) << Args.back();
+        std::vector<std::string>{Map, Bmp, "--size", "64x"}, std::vector<std::string>{Map, Bmp, "--gallery"},
+        std::vector<std::string>{Map, Bmp, "--gallery", ""}, std::vector<std::string>{Map, Bmp, "--facing-picture"},
+        std::vector<std::string>{Map, Bmp, "--facing-picture", "-1"},
+        std::vector<std::string>{Map, Bmp, "--facing-picture", "two"}}) {
+    const test::ToolResult Result = test::RunTool("render_map", Args, Dir);
+    EXPECT_EQ(Result.exitCode, 2) << Args.back();
+    EXPECT_EQ(Result.err,
+              "usage: render_map MAP PICTURE [--size WxH] [--marker N] [--gallery FILE.qtp] [--facing-picture N]\n")
+        << Args.back();
   }
+  EXPECT_FALSE(std::filesystem::exists(Bmp));
+}
+
+// The shipped demo map with a gallery of quartered pictures, one of each size.
+class RenderDemoMapTool : public ::testing::Test {
+ protected:
+  static constexpr int kPlaces = 8;
+  void SetUp() override { test::WriteQuarteredGallery(Gallery, "Quarters", kSizes); }
+  test::ToolResult Render(const std::vector<std::string>& Extra) {
+    std::vector<std::string> Args = {test::ShippedPath("Data/Maps/DemoMap.qMp"), Bmp, "--size",
+                                      std::to_string(kWidth) + "x" + std::to_string(kHeight)};
+    Args.insert(Args.end(), Extra.begin(), Extra.end());
+    return test::RunTool("render_map", Args, Dir);
+  }
+
+  const std::vector<test::PictureSize> kSizes = {{400, 300}, {300, 400}, {320, 180}, {200, 200},
+                                                 {150, 450}, {512, 256}, {256, 512}, {480, 360}};
+  test::TempDir Dir;
+  std::string Gallery = Dir.file("quarters.qtp");
+  std::string Bmp = Dir.file("place.bmp");
+};
+
+TEST_F(RenderDemoMapTool, FacingEachPictureShowsItUprightWholeAndCentred) {
+  for (int Place = 0; Place < kPlaces; ++Place) {
+    const test::ToolResult Result = Render({"--gallery", Gallery, "--facing-picture", std::to_string(Place)});
+    ASSERT_EQ(Result.exitCode, 0) << Result.err;
+    const test::QuarterRegions Found = test::FindQuartersInPicture(ReadPicture(ReadBytes(Bmp)));
+    // Half the frame's height, centred; as wide as the picture's proportions make it, which
+    // must be those of one of the gallery's pictures.
+    ASSERT_GT(Found[0].count, 0) << Place;
+    ASSERT_GT(Found[3].count, 0) << Place;
+    const double Seen = double(Found[3].right - Found[0].left) / (Found[3].bottom - Found[0].top);
+    double Aspect = 0;
+    for (const test::PictureSize& Size : kSizes) {
+      const double Each = double(Size.width) / Size.height;
+      if (std::abs(Each - Seen) < std::abs(Aspect - Seen)) Aspect = Each;
+    }
+    EXPECT_NEAR(Seen, Aspect, 0.06) << Place;
+    const double HalfHeight = kHeight / 4.0, HalfWidth = HalfHeight * Aspect;
+    EXPECT_TRUE(test::ShowsQuarteredPicture(
+        Found, {kWidth / 2.0 - HalfWidth, kHeight / 2.0 - HalfHeight, kWidth / 2.0 + HalfWidth, kHeight / 2.0 + HalfHeight},
+        2.5))
+        << "picture place " << Place;
+  }
+}
+
+TEST_F(RenderDemoMapTool, AMissingOrDamagedGalleryOrAPlaceTheMapLacksFailsWithOneLine) {
+  const std::string Missing = Dir.file("missing.qtp");
+  const std::string NotAPackage = Dir.file("text.qtp");
+  std::ofstream(NotAPackage) << "not a gallery";
+  // A package whose picture is not a picture.
+  const std::string Broken = Dir.file("broken.qtp");
+  {
+    TGalleryWriter Writer;
+    ASSERT_TRUE(Writer.CreatePool(Broken));
+    TMemoryStream Junk;
+    Junk.WriteBuffer("junk", 4);
+    Junk.SetPosition(0);
+    ASSERT_TRUE(Writer.AddTexture(&Junk, "Image1", true, ".jpg"));
+  }
+  for (const auto& [File, Text] : {std::pair{Missing, "does not exist"}, {NotAPackage, "is not a gallery package"},
+                                   {Broken, "is damaged"}}) {
+    const test::ToolResult Result = Render({"--gallery", File, "--facing-picture", "0"});
+    EXPECT_EQ(Result.exitCode, 1) << File;
+    EXPECT_EQ(Lines(Result.err), 1) << Result.err;
+    EXPECT_NE(Result.err.find(File + " " + Text), std::string::npos) << Result.err;
+  }
+  const test::ToolResult Result = Render({"--gallery", Gallery, "--facing-picture", std::to_string(kPlaces)});
+  EXPECT_EQ(Result.exitCode, 1);
+  EXPECT_EQ(Result.err, "render_map: the map has no picture place 8\n");
+  EXPECT_FALSE(std::filesystem::exists(Bmp));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ Picture QuarteredPicture(int width, int height) {
   Picture picture = Blank(width, height, PixelFormat::Rgb8);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const uint8_t* c = kQuarterColours[(y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1)];
+      const auto& c = kQuarterColours[(y * 2 < height ? 0 : 2) + (x * 2 < width ? 0 : 1)];
       PutPixel(picture, static_cast<size_t>(y) * width + x, c[0], c[1], c[2], 255);
     }
   }

@@ -3,6 +3,7 @@
 // mirrored decode shows up.
 #include "platform/picture.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,12 +20,13 @@ qorvex::Picture PatternPicture(int width, int height, PixelFormat format);
 qorvex::Picture SolidPicture(int width, int height, PixelFormat format, uint8_t r, uint8_t g, uint8_t b,
                              uint8_t a = 255);
 
-// The colours of QuarteredPicture, red, green, blue: top left, top right, bottom left, bottom
-// right.
-inline constexpr uint8_t kQuarterColours[4][3] = {{220, 30, 30}, {30, 200, 30}, {30, 30, 220}, {230, 220, 30}};
-// An Rgb8 picture of four quarters in kQuarterColours (the top row first); with odd sides the
-// lower and right quarters take the extra row and column.
-qorvex::Picture QuarteredPicture(int width, int height);
+// The colours of a quartered picture's quarters in reading order: top left, top right, bottom
+// left, bottom right. Far apart, so that each survives JPEG and a lit, fogged wall.
+inline constexpr std::array<std::array<uint8_t, 3>, 4> kQuarterColours = {
+    {{220, 30, 30}, {30, 200, 40}, {40, 50, 220}, {230, 220, 40}}};
+// An Rgb8 picture in four quarters of kQuarterColours (the left and top halves take the middle
+// column and row of an odd side).
+Picture QuarteredPicture(int width, int height);
 
 // A block-compressed picture filled with deterministic noise: varied end points, both DXT1 colour
 // modes, every index.

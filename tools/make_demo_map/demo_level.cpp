@@ -83,30 +83,34 @@ struct PlaceLayout {
   bool Upright;   // 1.2 x 1.6 instead of 1.6 x 1.2
 };
 
+// A picture place of Size (width, height) standing against the wall, as the gallery hangs
+// pictures: C1 top left, C2 below it, C3 bottom right and C4 above it, seen from the front (so the
+// width runs along C1-C4 and the height along C1-C2), and texture 1 spans the picture once with
+// its top row, t = 0, at the top.
 void AddPicturePlace(TLevel_RootObject& Geometry, int Number, const PlaceLayout& Place) {
-  const TVec3d Offset = AxisVector(Place.Normal, Place.Facing * kWallGap);
-  auto* Plane = AddWallPiece(Geometry, "PicturePlace" + std::to_string(Number), Place.Normal, Place.Facing,
-                             Vec3dAdd(Place.Centre, Offset), Place.Upright ? 1.2 : 1.6, Place.Upright ? 1.6 : 1.2, "Frame");
-  // A picture place's width runs along C1-C4 and its height along C1-C2 (the gallery fits the
-  // picture to them): where the rectangle starts with a level C1-C2, the corners turn by one,
-  // which keeps the front, and texture 1 follows them.
-  if (Plane->GetCorner1().y == Plane->GetCorner2().y) {
-    const TVec3d C1 = Plane->GetCorner1();
-    Plane->SetCorner1(Plane->GetCorner2());
-    Plane->SetCorner2(Plane->GetCorner3());
-    Plane->SetCorner3(Plane->GetCorner4());
-    Plane->SetCorner4(C1);
-    const auto S = static_cast<float>(Vec3dDistance(Plane->GetCorner1(), Plane->GetCorner4()) / 2);
-    const auto T = static_cast<float>(Vec3dDistance(Plane->GetCorner1(), Plane->GetCorner2()) / 2);
-    Plane->SetTexture1Coord2({0, T, 0});
-    Plane->SetTexture1Coord3({S, T, 0});
-    Plane->SetTexture1Coord4({S, 0, 0});
-    Plane->CalcHesseNormal();
-    Plane->UpdateBoundingBox();
-  }
+  const double Width = Place.Upright ? 1.2 : 1.6, Height = Place.Upright ? 1.6 : 1.2;
+  const TVec3d Front = AxisVector(Place.Normal, Place.Facing);
+  const TVec3d Up{0, 1, 0};
+  const TVec3d Right = Vec3dCross(Up, Front);  // the viewer's right, facing the place
+  const TVec3d Centre = Vec3dAdd(Place.Centre, Vec3dScale(Front, kWallGap));
+  const TVec3d HalfRight = Vec3dScale(Right, Width / 2), HalfUp = Vec3dScale(Up, Height / 2);
+  auto* Plane = TLevel_RootObject::Create<TLevel_Plane>(Geometry);
+  Plane->Name = "PicturePlace" + std::to_string(Number);
+  Plane->SetCorner1(Vec3dAdd(Vec3dSub(Centre, HalfRight), HalfUp));
+  Plane->SetCorner2(Vec3dSub(Vec3dSub(Centre, HalfRight), HalfUp));
+  Plane->SetCorner3(Vec3dSub(Vec3dAdd(Centre, HalfRight), HalfUp));
+  Plane->SetCorner4(Vec3dAdd(Vec3dAdd(Centre, HalfRight), HalfUp));
+  Plane->SetTexture1Coord1({0, 0, 0});
+  Plane->SetTexture1Coord2({0, 1, 0});
+  Plane->SetTexture1Coord3({1, 1, 0});
+  Plane->SetTexture1Coord4({1, 0, 0});
+  Plane->Texture1Package = kTexturePackage;
+  Plane->Texture1Name = "Frame";
   Plane->TagOneI = 1;
   Plane->TagOneV = Place.Upright ? TVec3d{3, 4, 0} : TVec3d{4, 3, 0};
   Plane->DoCollision = false;
+  Plane->CalcHesseNormal();
+  Plane->UpdateBoundingBox();
 }
 
 struct RoomLayout {

@@ -1,16 +1,22 @@
 // render_map: draws one frame of a map headlessly into a BMP picture.
-//   render_map MAP PICTURE [--size WxH] [--marker N]
+//   render_map MAP PICTURE [--size WxH] [--marker N] [--gallery FILE.qtp] [--facing-picture N]
 // The view is the one a player respawning at start place N (default 0) gets: the marker's
 // position raised by the player's eye height, turned by its direction. Size defaults to
 // 640x480. Textures come from the texture folders of the program folder the tool runs in
-// (application-folder mode). Exit code 0 on success; 1 with one line on standard error when the
-// map cannot be loaded, has no such start place or the picture cannot be written; 2 for wrong
-// arguments.
+// (application-folder mode). --gallery hangs the gallery's pictures on the map's picture places
+// as a visit does (engine/picture_hanging.h), drawn with seed 0. --facing-picture N looks
+// straight at picture place N (from 0, in hanging order) from its front, from where the place's
+// height fills half the picture's height; it takes the place of the start view. Exit code 0 on
+// success; 1 with one line on standard error when the map cannot be loaded, has no such start
+// place or picture place, the gallery is missing or damaged, or the picture cannot be written;
+// 2 with the usage line for wrong arguments.
 #include <epoxy/gl.h>
 
 #include <charconv>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +24,12 @@
 #include "core/atomic_file.h"
 #include "core/engine_options.h"
 #include "core/folders.h"
+#include "core/gallery_texture_pool_entry.h"
+#include "core/random_generator.h"
+#include "engine/picture_hanging.h"
 #include "level/level.h"
 #include "level/level_snapshot.h"
+#include "level/plane.h"
 #include "platform/headless_gl_context.h"
 #include "platform/picture_writer.h"
 
@@ -29,6 +39,12 @@ namespace {
 // The player's eye above the floor, as a respawn places it.
 constexpr double kPlayerHeight = 1.9;
 constexpr int kMaxSide = 8192;
+// The seed of the picture arrangement: every run hangs the same pictures on the same places.
+constexpr uint32_t kGallerySeed = 0;
+// Pictures at their stored size, as the viewer loads them by default.
+constexpr float kPictureQuality = 1.0f;
+constexpr char kUsage[] =
+    "usage: render_map MAP PICTURE [--size WxH] [--marker N] [--gallery FILE.qtp] [--facing-picture N]\n";
 
 struct TOptions {
   std::string Map;
@@ -36,6 +52,8 @@ struct TOptions {
   int Width = 640;
   int Height = 480;
   int Marker = 0;
+  std::string Gallery;     // empty: the map's own place textures
+  int FacingPicture = -1;  // below 0: the start view
 };
 
 bool ParseInt(std::string_view Text, int& Value) {
@@ -55,11 +73,20 @@ bool ParseArguments(int Argc, char** Argv, TOptions& Options) {
   std::vector<std::string_view> Positional;
   for (int i = 1; i < Argc; ++i) {
     const std::string_view Arg = Argv[i];
-    if (Arg == "--size" || Arg == "--marker") {
+    if (Arg == "--size" || Arg == "--marker" || Arg == "--gallery" || Arg == "--facing-picture") {
       if (i + 1 >= Argc) return false;
       const std::string_view Value = Argv[++i];
-      const bool Parsed = Arg == "--size" ? ParseSize(Value, Options.Width, Options.Height)
-                                          : ParseInt(Value, Options.Marker);
+      bool Parsed = false;
+      if (Arg == "--size") {
+        Parsed = ParseSize(Value, Options.Width, Options.Height);
+      } else if (Arg == "--marker") {
+        Parsed = ParseInt(Value, Options.Marker);
+      } else if (Arg == "--gallery") {
+        Options.Gallery = Value;
+        Parsed = !Value.empty();
+      } else {
+        Parsed = ParseInt(Value, Options.FacingPicture) && Options.FacingPicture >= 0;
+      }
       if (!Parsed) return false;
     } else if (Arg.starts_with("--")) {
       return false;
@@ -107,6 +134,26 @@ int Fail(const std::string& Message) {
   return 1;
 }
 
+// Opens FileName as the gallery and hangs its pictures on Level's picture places as a visit does,
+// loading each. Empty when done, else why not (naming the file).
+std::string HangGallery(TLevel& Level, TLevel_GalleryTexturePoolEntry& Gallery, const std::string& FileName) {
+  std::error_code Error;
+  if (!std::filesystem::is_regular_file(FileName, Error)) return "the gallery " + FileName + " does not exist";
+  if (!Gallery.OpenFile(FileName) || !Gallery.IsOpen) return "the gallery " + FileName + " is not a gallery package";
+  Gallery.Quality = kPictureQuality;
+  TRandomGenerator Draws(kGallerySeed);
+  try {
+    ArrangePictures(ListPicturePlaces(Level), Gallery.TextureNames, Draws,
+                    [&Gallery](TLevel_Plane& Place, const std::string& Name) {
+                      FitPictureOnPlace(Place, Gallery, Name);
+                      Gallery.LoadTexture(Name, false);
+                    });
+  } catch (const std::exception& Failure) {
+    return "the gallery " + FileName + " is damaged: " + Failure.what();
+  }
+  return {};
+}
+
 int Run(const TOptions& Options) {
   UseApplicationFolder = true;
   InitFolders(GetProgramFolder());
@@ -115,13 +162,25 @@ int Run(const TOptions& Options) {
   DrawingPathNodeOverlay = false;
 
   THeadlessGLContext Context(Options.Width, Options.Height);
+  // Before the level, whose places borrow it as their texture-1 pool.
+  TLevel_GalleryTexturePoolEntry Gallery;
   TLevel Level;
   Level.PackageIndex->ScanFolder(TexturesFolder, true);
   Level.PackageIndex->ScanFolder(UserTexturesFolder, false);
   Level.UseRenderLists = 1;
   if (!Level.LoadFromFile(Options.Map)) return Fail("cannot load the map " + Options.Map);
+  if (!Options.Gallery.empty()) {
+    const std::string Error = HangGallery(Level, Gallery, Options.Gallery);
+    if (!Error.empty()) return Fail(Error);
+  }
   TVec3d Eye, Angles;
-  if (!Level.GetStartPosition(Options.Marker, Eye, kPlayerHeight, Angles)) {
+  if (Options.FacingPicture >= 0) {
+    const std::vector<TNodeRef<TLevel_Plane>> Places = ListPicturePlaces(Level);
+    const std::string Number = std::to_string(Options.FacingPicture);
+    if (static_cast<size_t>(Options.FacingPicture) >= Places.size()) return Fail("the map has no picture place " + Number);
+    if (!ViewFacingPlace(*Places[static_cast<size_t>(Options.FacingPicture)], kSnapshotFieldOfView, Eye, Angles))
+      return Fail("picture place " + Number + " has no front to face (fewer than four corners or no area)");
+  } else if (!Level.GetStartPosition(Options.Marker, Eye, kPlayerHeight, Angles)) {
     return Fail("the map has no start place " + std::to_string(Options.Marker));
   }
   PrepareLevelSnapshot(Level, Options.Width, Options.Height);
@@ -137,7 +196,7 @@ int Run(const TOptions& Options) {
 int main(int argc, char** argv) {
   qorvex::TOptions Options;
   if (!qorvex::ParseArguments(argc, argv, Options)) {
-    std::fprintf(stderr, "usage: render_map MAP PICTURE [--size WxH] [--marker N]\n");
+    std::fputs(qorvex::kUsage, stderr);
     return 2;
   }
   try {
