@@ -4,7 +4,6 @@
 set(QORVEX_UNITY_SEPARATE
   src/builder/bitmap_list_drawer_paint.cpp
   src/core/crc32.cpp
-  src/core/process_startup.cpp
   src/engine/error_dialog.cpp
   src/gui/ingame_menu.cpp
   src/gui/ingame_menu_admin.cpp
@@ -12,7 +11,6 @@ set(QORVEX_UNITY_SEPARATE
   src/gui/ingame_menu_change.cpp
   src/gui/ingame_playlist_display.cpp
   src/gui/list_view_render.cpp
-  src/gui/menu_dialog_support.cpp
   src/gui/options_menu.cpp
   src/gui/options_menu_input.cpp
   src/gui/options_menu_render.cpp
@@ -42,6 +40,7 @@ set(QORVEX_UNITY_SEPARATE
   tests/engine/engine_render_gl_test.cpp
   tests/engine/error_dialog_test.cpp
   tests/engine/hardware_blur_gl_test.cpp
+  tests/engine/hung_pictures_gl_test.cpp
   tests/engine/md3_model_test.cpp
   tests/engine/shader_gl_test.cpp
   tests/engine/shader_list_test.cpp

@@ -21,7 +21,11 @@ namespace qorvex {
 
 enum class TProgramKind { Viewer, Server, GalleryBuilder };
 
-// Creation order.
+// Creation order. The enumerators are named after the singletons' globals; scoped, they are always
+// qualified and hide nothing, but GCC 12's -Wshadow reports them wherever a global's declaration
+// comes first in a translation unit.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class TProcessSingleton : std::size_t {
   ParamStrings,
   ShaderList,
@@ -31,6 +35,7 @@ enum class TProcessSingleton : std::size_t {
   MenuSoundsPlaylists,
   GameMusicPlaylists,
 };
+#pragma GCC diagnostic pop
 inline constexpr std::size_t kProcessSingletonCount = 7;
 
 inline constexpr std::array<TProcessSingleton, kProcessSingletonCount> kSingletonReleaseOrder = {
