@@ -130,6 +130,11 @@ endfunction()
 function(qorvex_test_code_flags target)
   target_compile_options(${target} PRIVATE
     $<$<AND:$<CONFIG:RelWithDebInfo>,$<CXX_COMPILER_ID:GNU>>:-Og -g1>)
+  # Under the sanitizers the test code itself is not optimised: it compiles faster and runs
+  # little of the tests' time.
+  if(QORVEX_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
 endfunction()
 
 # The test programs share one precompiled header, compiled by qorvex_test_support
