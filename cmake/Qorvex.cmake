@@ -139,13 +139,16 @@ endfunction()
 
 # The test programs share one precompiled header, compiled by qorvex_test_support
 # (tests/support/precompiled.h), since their flags and definitions are the same. A program linking
-# Qt Test has definitions of its own, and the thread-test programs link no support library: those
-# compile their own, of GoogleTest alone. Call after the program's libraries are linked.
+# Qt Test has none: Qt Test defines the checkout's absolute folders, which a header would carry into
+# every object and so keep the compiler cache from serving another checkout (and such a program is
+# a batch or two, which a header does not shorten). The thread-test programs link no support
+# library: they compile their own, of GoogleTest alone. Call after the program's libraries are
+# linked.
 function(qorvex_test_compile target)
   get_target_property(libs ${target} LINK_LIBRARIES)
   if("qorvex_test_support" IN_LIST libs AND NOT "Qt6::Test" IN_LIST libs)
     target_precompile_headers(${target} REUSE_FROM qorvex_test_support)
-  else()
+  elseif(NOT "Qt6::Test" IN_LIST libs)
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   endif()
   qorvex_test_code_flags(${target})
