@@ -69,9 +69,11 @@ endfunction()
 # Objects name the checkout's files relative to its root (__FILE__, debug information), so that
 # they are the same in every checkout.
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
-# clang stamps a precompiled header with its time, which the compiler cache cannot reuse.
+# clang's precompiled headers hold the checkout's absolute paths, so every object built with one
+# would differ between checkouts and the compiler cache could not serve them to another clone. The
+# sanitizer builds (clang) do without: in a unity build a header is parsed once per batch anyway.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+  set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
 endif()
 
 # The compiler cache serves every checkout on the machine: paths below the checkout are hashed
