@@ -100,7 +100,7 @@ bool TFontCanvas::Select() {
 bool TFontCanvas::HasFace() { return Select(); }
 
 bool TFontCanvas::LoadGlyph(uint8_t code) {
-  // Hinted for 1-bit output, as the bitmap fonts of the original were.
+  // Hinted for 1-bit output, as window bitmap fonts are.
   if (FT_Load_Glyph(face_, GlyphIndexOf(face_, code), FT_LOAD_TARGET_MONO) != 0) return false;
   if (syntheticBold_) FT_GlyphSlot_Embolden(face_->glyph);
   return true;

@@ -11,7 +11,7 @@
 // five codes that 1252 leaves unused, and any character the face lacks, take the face's
 // missing-glyph shape, for measuring and drawing alike.
 //
-// The device context of the original is the OpenGL context the glyphs' display lists live in; the
+// The window device context is the OpenGL context the glyphs' display lists live in; the
 // canvas only carries it for its font. Main thread only (the faces are shared).
 #include "platform/gl_texture_support.h"
 

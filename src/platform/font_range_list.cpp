@@ -14,7 +14,7 @@ void TFontRangeList::Measure() {
   Clear();
   for (int code = kFirstCode; code <= kLastCode; ++code) {
     const char character = static_cast<char>(code);
-    // Kept in a byte: wider characters wrap, as in the original's table.
+    // Kept in a byte: wider characters wrap, as in the stored width table.
     widths_[code] = static_cast<uint8_t>(canvas_->TextWidth(std::string_view(&character, 1)) & 0xFF);
   }
   textHeight_ = canvas_->TextHeight("\"_pi");

@@ -2,7 +2,7 @@
 // TFontRangeList: the character widths of one window font, for measuring texts without the font.
 //
 // `Measure` asks the canvas for the width of each code from 20 to 255 on its own and keeps it in
-// a byte, so a character wider than 255 pixels is kept modulo 256, as the original's table did;
+// a byte, so a character wider than 255 pixels is kept modulo 256, as the stored width table does;
 // codes below 20 measure 0. `TextHeight` is the canvas height of the four characters " _ p i
 // (the face's line height). The canvas is borrowed: its owner (the window font) keeps it alive
 // and hands over a new one when it replaces it.

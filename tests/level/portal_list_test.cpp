@@ -118,7 +118,7 @@ TEST(PortalListTest, CutRecordStillGivesItsPortal) {
   EXPECT_EQ(Names(list), (NameList{"Door", "Arch"}));
 }
 
-// Generated names are those the Part's way gives: Add names every portal with the smallest free
+// Generated names follow the list's naming rule: Add names every portal with the smallest free
 // number among the portals before it, and a record that supplies a name replaces it.
 TEST(PortalListTest, GeneratedNamesMatchNamingEachPortalOnAdd) {
   TRandomGenerator random(20261214);

@@ -160,7 +160,7 @@ std::vector<TOpcodeCase> OpcodeCases() {
 
 class OpcodeTest : public RuntimeFixture, public ::testing::WithParamInterface<TOpcodeCase> {};
 
-TEST_P(OpcodeTest, RunsAsSpecified) {
+TEST_P(OpcodeTest, RunsAsDefined) {
   const TOpcodeCase& Case = GetParam();
   Load(Case.Program, Case.Strings);
   RunTime.Run();

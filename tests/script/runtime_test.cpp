@@ -82,7 +82,7 @@ TEST_F(RuntimeFixture, StackOverflowWhenTopReaches8285) {
   EXPECT_EQ(RunTime.Stack().SlotCount(), 8294);  // the list never shrinks
 }
 
-TEST(StackTest, GrowsInTheSpecifiedSteps) {
+TEST(StackTest, GrowsInFixedSteps) {
   TQorScript_Stack Stack;
   Stack.EnsureRoom(1024);
   EXPECT_EQ(Stack.SlotCount(), 1035);

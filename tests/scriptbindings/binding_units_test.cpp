@@ -128,7 +128,7 @@ TEST_F(BindingUnits, UsesHaveNoCycleAndNamesAreUnique) {
   }
 }
 
-// The routine counts of the unit table; "Classes" has the 134 routines its two Parts name.
+// The routine counts of the unit table; "Classes" has its 134 routines.
 struct TUnitCount {
   const char* Unit;
   size_t Routines;

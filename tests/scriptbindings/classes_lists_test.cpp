@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "freed"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
-// ---- failures: the run ends with the Part's text and the object stays as it was ----
+// ---- failures: the run ends with the routine's error text and the object stays as it was ----
 
 struct TFailureCase {
   const char* Name;

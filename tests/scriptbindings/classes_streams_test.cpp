@@ -91,7 +91,7 @@ void ExpectError(const std::string& Error, const std::string& Text) {
   EXPECT_NE(Error.find(Text), std::string::npos) << "error: " << Error;
 }
 
-// ---- the Part's edge cases ----
+// ---- edge cases ----
 
 TEST_F(StreamScript, SeekToTheEndGivesTheSizeAndStringsReadBack) {
   for (const StreamKind& kind : kKinds) {

@@ -189,7 +189,7 @@ TEST(SurfaceUnitDeclarations, ClassesDeriveAsTheEngineClassesDo) {
 
 // ---- every property from a script ----
 
-// The properties of one kind, by the Part's names, with the engine field each reaches.
+// The properties of one kind, by their script names, with the engine field each reaches.
 template <class C, class F>
 struct TProperties {
   std::vector<std::pair<const char*, F C::*>> Items;
