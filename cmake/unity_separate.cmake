@@ -1,108 +1,116 @@
-# Source files compiled on their own in a unity build (cmake/Qorvex.cmake): each defines a
-# file-local name (in an unnamed namespace or static) that another file of its target also
-# defines, so the two cannot share a batch.
-set(QORVEX_UNITY_SEPARATE
-  src/builder/bitmap_list_drawer_paint.cpp
-  src/core/crc32.cpp
-  src/engine/error_dialog.cpp
+# Files whose file-local names (in an unnamed namespace or static) clash with a neighbour's in their
+# target's default batches. Each call below is one batch of such files of one target, none of which
+# clash with each other (cmake/Qorvex.cmake); a file alone in its call compiles on its own.
+qorvex_unity_batch(src/builder/bitmap_list_drawer_paint.cpp)
+qorvex_unity_batch(src/core/crc32.cpp)
+qorvex_unity_batch(src/engine/error_dialog.cpp)
+qorvex_unity_batch(
   src/gui/ingame_menu.cpp
   src/gui/ingame_menu_admin.cpp
-  src/gui/ingame_menu_buttons.cpp
   src/gui/ingame_menu_change.cpp
   src/gui/ingame_playlist_display.cpp
   src/gui/list_view_render.cpp
+  src/gui/options_menu_render.cpp)
+qorvex_unity_batch(
+  src/gui/ingame_menu_buttons.cpp
   src/gui/options_menu.cpp
-  src/gui/options_menu_input.cpp
-  src/gui/options_menu_render.cpp
-  src/gui/single_player_menu.cpp
+  src/gui/options_menu_input.cpp)
+qorvex_unity_batch(src/gui/single_player_menu.cpp)
+qorvex_unity_batch(
   src/level/circle.cpp
   src/level/gras_ground.cpp
   src/level/light.cpp
-  src/level/path_node.cpp
-  src/level/plane.cpp
+  src/level/path_node.cpp)
+qorvex_unity_batch(src/level/plane.cpp)
+qorvex_unity_batch(
   src/platform/ini_file.cpp
   src/platform/picture_bmp.cpp
-  src/platform/picture_dds.cpp
-  src/script/system_unit_source.cpp
+  src/platform/picture_dds.cpp)
+qorvex_unity_batch(src/script/system_unit_source.cpp)
+qorvex_unity_batch(
   src/scriptbindings/bots_unit.cpp
   src/scriptbindings/camera_unit.cpp
   src/scriptbindings/gui_unit.cpp
+  src/scriptbindings/level_cube_unit.cpp)
+qorvex_unity_batch(
   src/scriptbindings/ingame_menu_unit.cpp
-  src/scriptbindings/level_cube_unit.cpp
-  src/scriptbindings/level_root_unit.cpp
-  src/scriptbindings/path_nodes_unit.cpp
-  src/scriptbindings/script_manager_unit.cpp
-  tests/core/collision_shapes_test.cpp
+  src/scriptbindings/script_manager_unit.cpp)
+qorvex_unity_batch(src/scriptbindings/level_root_unit.cpp)
+qorvex_unity_batch(src/scriptbindings/path_nodes_unit.cpp)
+qorvex_unity_batch(tests/core/collision_shapes_test.cpp)
+qorvex_unity_batch(
   tests/engine/collision_queries_test.cpp
-  tests/engine/engine_game_gl_test.cpp
   tests/engine/engine_game_test.cpp
-  tests/engine/engine_player_gl_test.cpp
-  tests/engine/engine_render_gl_test.cpp
   tests/engine/error_dialog_test.cpp
-  tests/engine/hardware_blur_gl_test.cpp
-  tests/engine/hung_pictures_gl_test.cpp
   tests/engine/md3_model_test.cpp
-  tests/engine/shader_gl_test.cpp
-  tests/engine/shader_list_test.cpp
-  tests/engine/single_player_e2e_gl_test.cpp
-  tests/engine/viewer_config_test.cpp
+  tests/engine/shader_list_test.cpp)
+qorvex_unity_batch(
+  tests/engine/engine_game_gl_test.cpp
+  tests/engine/engine_render_gl_test.cpp
+  tests/engine/hardware_blur_gl_test.cpp
+  tests/engine/shader_gl_test.cpp)
+qorvex_unity_batch(
+  tests/engine/engine_player_gl_test.cpp
+  tests/engine/single_player_e2e_gl_test.cpp)
+qorvex_unity_batch(tests/engine/hung_pictures_gl_test.cpp)
+qorvex_unity_batch(tests/engine/viewer_config_test.cpp)
+qorvex_unity_batch(
   tests/gui/credits_page_gl_test.cpp
   tests/gui/custom_ingame_menu_gl_test.cpp
-  tests/gui/gui_lines_test.cpp
-  tests/gui/gui_render_gl_test.cpp
-  tests/gui/hud_message_box_test.cpp
-  tests/gui/ingame_menu_list_test.cpp
-  tests/gui/key_names_test.cpp
-  tests/gui/list_view_gl_test.cpp
-  tests/gui/menu_manager_base_gl_test.cpp
-  tests/gui/menu_manager_base_test.cpp
-  tests/gui/menu_skin_fixture.cpp
-  tests/gui/menu_skin_package_test.cpp
   tests/gui/options_menu_gl_test.cpp
   tests/gui/options_menu_input_gl_test.cpp
   tests/gui/options_menu_player_gl_test.cpp
-  tests/gui/options_menu_render_gl_test.cpp
-  tests/gui/picture_info_gl_test.cpp
-  tests/gui/scroll_box_gl_test.cpp
+  tests/gui/options_menu_render_gl_test.cpp)
+qorvex_unity_batch(
+  tests/gui/gui_lines_test.cpp
+  tests/gui/hud_message_box_test.cpp
+  tests/gui/key_names_test.cpp
+  tests/gui/menu_skin_package_test.cpp)
+qorvex_unity_batch(tests/gui/gui_render_gl_test.cpp tests/gui/menu_manager_base_gl_test.cpp)
+qorvex_unity_batch(tests/gui/ingame_menu_list_test.cpp)
+qorvex_unity_batch(tests/gui/list_view_gl_test.cpp)
+qorvex_unity_batch(tests/gui/menu_manager_base_test.cpp)
+qorvex_unity_batch(tests/gui/menu_skin_fixture.cpp)
+qorvex_unity_batch(tests/gui/picture_info_gl_test.cpp)
+qorvex_unity_batch(tests/gui/scroll_box_gl_test.cpp)
+qorvex_unity_batch(
   tests/level/cube_render_gl_test.cpp
-  tests/level/cube_test.cpp
-  tests/level/cylinder_test.cpp
   tests/level/demo_map_gl_test.cpp
-  tests/level/fog_test.cpp
   tests/level/level_room_display_list_gl_test.cpp
+  tests/level/render_map_gl_test.cpp)
+qorvex_unity_batch(
+  tests/level/cube_test.cpp
+  tests/level/fog_test.cpp
   tests/level/level_room_render_lists_test.cpp
-  tests/level/mirror_render_gl_test.cpp
-  tests/level/path_node_table_test.cpp
-  tests/level/plane_render_gl_test.cpp
-  tests/level/polygon_test.cpp
-  tests/level/portal_test.cpp
-  tests/level/position_marker_test.cpp
-  tests/level/render_map_gl_test.cpp
-  tests/level/sheet_circle_render_gl_test.cpp
-  tests/level/simple_object_test.cpp
-  tests/level/stairs_cylinder_render_gl_test.cpp
-  tests/level/surface_render_gl_test.cpp
-  tests/platform/mix_spectrum_test.cpp
-  tests/platform/system_information_test.cpp
+  tests/level/position_marker_test.cpp)
+qorvex_unity_batch(tests/level/cylinder_test.cpp tests/level/path_node_table_test.cpp)
+qorvex_unity_batch(tests/level/mirror_render_gl_test.cpp tests/level/surface_render_gl_test.cpp)
+qorvex_unity_batch(tests/level/plane_render_gl_test.cpp)
+qorvex_unity_batch(tests/level/polygon_test.cpp)
+qorvex_unity_batch(tests/level/portal_test.cpp)
+qorvex_unity_batch(tests/level/sheet_circle_render_gl_test.cpp)
+qorvex_unity_batch(tests/level/simple_object_test.cpp)
+qorvex_unity_batch(tests/level/stairs_cylinder_render_gl_test.cpp)
+qorvex_unity_batch(tests/platform/mix_spectrum_test.cpp tests/platform/system_information_test.cpp)
+qorvex_unity_batch(
   tests/script/code_stream_loader_test.cpp
   tests/script/compiler_messages_test.cpp
   tests/script/number_conversion_test.cpp
-  tests/script/opcode_test.cpp
-  tests/script/operators_test.cpp
-  tests/script/run_steps_test.cpp
-  tests/script/runtime_test.cpp
-  tests/script/system_routines_test.cpp
-  tests/script/unit_registry_test.cpp
+  tests/script/opcode_test.cpp)
+qorvex_unity_batch(tests/script/operators_test.cpp)
+qorvex_unity_batch(tests/script/run_steps_test.cpp tests/script/unit_registry_test.cpp)
+qorvex_unity_batch(tests/script/runtime_test.cpp)
+qorvex_unity_batch(tests/script/system_routines_test.cpp)
+qorvex_unity_batch(
   tests/scriptbindings/bots_unit_test.cpp
   tests/scriptbindings/classes_streams_test.cpp
+  tests/scriptbindings/engine_units_test.cpp)
+qorvex_unity_batch(
   tests/scriptbindings/classes_unit_test.cpp
-  tests/scriptbindings/engine_units_test.cpp
-  tests/scriptbindings/level_units_test.cpp
-  tests/scriptbindings/path_bots_world.cpp
-  tests/scriptbindings/path_nodes_unit_test.cpp
-  tests/scriptbindings/player_menu_units_test.cpp
-  tests/sound/playlist_manager_streams_test.cpp
-  tests/sound/sound_ermitter_loopback_test.cpp
-  tests/support/gl_host_call_world.cpp
-  tests/support/picture_patterns.cpp
-)
+  tests/scriptbindings/player_menu_units_test.cpp)
+qorvex_unity_batch(tests/scriptbindings/level_units_test.cpp)
+qorvex_unity_batch(tests/scriptbindings/path_bots_world.cpp)
+qorvex_unity_batch(tests/scriptbindings/path_nodes_unit_test.cpp)
+qorvex_unity_batch(tests/sound/playlist_manager_streams_test.cpp)
+qorvex_unity_batch(tests/sound/sound_ermitter_loopback_test.cpp)
+qorvex_unity_batch(tests/support/gl_host_call_world.cpp tests/support/picture_patterns.cpp)
