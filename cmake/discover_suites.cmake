@@ -1,6 +1,7 @@
 # Run by ctest before testing (see qorvex_register_suites): lists the test program's GoogleTest
-# suites and adds one test per suite, run as "--gtest_filter=<suite>.*". One process per suite
-# instead of one per test: the sanitizer builds spend most of a short test in starting the program.
+# suites and adds one test per group of up to eight of them, named by its suites and run as
+# "--gtest_filter=<suite>.*:<suite>.*...". One process per group instead of one per test or per
+# suite: the sanitizer builds spend most of a short test in starting and ending the program.
 # Input variables: QORVEX_SUITE_PROGRAM, QORVEX_SUITE_LABELS, QORVEX_SUITE_ENVIRONMENT,
 # QORVEX_SUITE_DIR.
 
@@ -21,13 +22,25 @@ endif()
 # Suite lines start in the first column ("Suite." or "Prefix/Suite/0.  # TypeParam = ...");
 # test lines are indented.
 string(REGEX MATCHALL "(^|\n)[^ \n][^\n]*" suite_lines "${listing}")
+set(suites)
 foreach(line IN LISTS suite_lines)
   if(line MATCHES "^\n?([^ .]+)\\.")
-    set(suite "${CMAKE_MATCH_1}")
-    add_test("${suite}" "${QORVEX_SUITE_PROGRAM}" "--gtest_filter=${suite}.*")
-    set_tests_properties("${suite}" PROPERTIES
-      LABELS "${QORVEX_SUITE_LABELS}"
-      ENVIRONMENT "${QORVEX_SUITE_ENVIRONMENT}"
-      WORKING_DIRECTORY "${QORVEX_SUITE_DIR}")
+    list(APPEND suites "${CMAKE_MATCH_1}")
   endif()
 endforeach()
+
+set(group_size 8)
+list(LENGTH suites count)
+set(first 0)
+while(first LESS count)
+  list(SUBLIST suites ${first} ${group_size} group)
+  list(JOIN group " " name)
+  list(TRANSFORM group APPEND ".*")
+  list(JOIN group ":" filter)
+  add_test("${name}" "${QORVEX_SUITE_PROGRAM}" "--gtest_filter=${filter}")
+  set_tests_properties("${name}" PROPERTIES
+    LABELS "${QORVEX_SUITE_LABELS}"
+    ENVIRONMENT "${QORVEX_SUITE_ENVIRONMENT}"
+    WORKING_DIRECTORY "${QORVEX_SUITE_DIR}")
+  math(EXPR first "${first} + ${group_size}")
+endwhile()

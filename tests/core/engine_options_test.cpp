@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <type_traits>
 
@@ -23,8 +25,8 @@ struct StartValue {
   double expected;
 };
 
-// Reads the variables as the program has them before anything ran; the test does not change them.
-TEST(EngineOptionsTest, StartValuesHold) {
+// The variables that differ from their start values, one line each.
+std::string ChangedStartValues() {
   const TEngineOptions& o = EngineOptions;
   const StartValue cases[] = {
       {"bCompressedTextures", double(o.bCompressedTextures), 0},
@@ -75,8 +77,27 @@ TEST(EngineOptionsTest, StartValuesHold) {
       {"RenderingMirror", double(RenderingMirror), 0},
       {"ReflectionScaled", double(ReflectionScaled), 0},
   };
-  for (const StartValue& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
-  for (float element : CameraMatrix) EXPECT_EQ(element, 0.0f);
+  std::string changed;
+  for (const StartValue& c : cases) {
+    if (c.actual != c.expected) changed += c.name + " is " + std::to_string(c.actual) + "\n";
+  }
+  for (float element : CameraMatrix) {
+    if (element != 0.0f) changed += "CameraMatrix is not all zeros\n";
+  }
+  return changed;
+}
+
+// Reads the variables as a new process has them before anything ran: the check runs in a fresh
+// copy of the program, since the other suites of this one may have changed them.
+TEST(EngineOptionsTest, StartValuesHold) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string changed = ChangedStartValues();
+        std::fputs(changed.c_str(), stderr);
+        std::_Exit(changed.empty() ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
