@@ -1,7 +1,8 @@
 // Splits the input into "config.ini", "favorites.txt" and "lobbyserver.txt" of a temporary
 // configuration folder (two 16-bit lengths, then the three texts), loads the viewer settings
 // and saves them: no crash, every value within its limits, and a second load and save of the
-// saved files writes them again byte for byte.
+// saved files writes them again byte for byte. The unique ID is kept in "config.ini" (the
+// per-user store cannot be written), so its key is read and written too.
 #include <unistd.h>
 
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "engine/viewer_config.h"
 #include "engine/viewer_menus.h"
 #include "fuzz_input.h"
+#include "net/unique_id.h"
 #include "platform/disk_path.h"
 #include "sound/volume_groups.h"
 
@@ -33,6 +35,10 @@ const std::filesystem::path& Folder() {
     std::string Template = (std::filesystem::temp_directory_path() / "fuzz_viewer_config_XXXXXX").string();
     if (!::mkdtemp(Template.data())) std::abort();
     std::filesystem::create_directory(std::filesystem::path(Template) / "languages");
+    // A configuration home that is a file: the unique ID goes to and comes from config.ini.
+    const std::string NoConfigHome = Template + "/no-config-home";
+    std::ofstream(NoConfigHome) << "file";
+    ::setenv("XDG_CONFIG_HOME", NoConfigHome.c_str(), 1);
     ConfigFolder = SystemPath(Template) + "\\";
     LanguagesFolder = ConfigFolder + "languages\\";
     return std::filesystem::path(Template);
@@ -60,7 +66,8 @@ std::array<std::string, 3> LoadAndSave() {
       std::isfinite(EngineOptions.sLightTextureScale) && std::isfinite(Menus.GetGamma()) &&
       Config.WindowOptions.WindowWidth >= 1 && Config.WindowOptions.WindowWidth <= 16384 &&
       Config.MasterServer.Port >= 1 && Config.MasterServer.Port <= 65535 &&
-      Engine.PostFilterType() <= TQorvexEngine_Render::kLastPostFilterType;
+      Engine.PostFilterType() <= TQorvexEngine_Render::kLastPostFilterType &&
+      IsValidUniqueID(Config.UniqueID);
   if (!Limited) std::abort();
   for (const int32_t Volume : VolumeGroups) {
     if (Volume < 0 || Volume > 255) std::abort();

@@ -10,6 +10,8 @@
 namespace qorvex {
 
 std::optional<int32_t> TryStrToInt(std::string_view text);
+// The value of one hexadecimal digit of either case; -1 for any other character.
+int HexDigitValue(char c);
 int32_t StrToIntDef(std::string_view text, int32_t defaultValue);
 
 }  // namespace qorvex

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "core/language_files.h"
 #include "core/engine_options.h"
@@ -16,6 +17,7 @@
 #include "engine/q3_player.h"
 #include "level/level.h"
 #include "level/path_node.h"
+#include "net/net_error_code.h"
 #include "script/script_manager.h"
 #include "sound/default_playlists.h"
 #include "sound/playlist_manager.h"
@@ -114,6 +116,40 @@ void TQorvexEngine_MultiPlayerGame::UpdateSounds(double Delta, double Total) {
   }
   TQorvexEngine_Game::UpdateSounds(Delta, Total);
 }
+
+namespace {
+
+// The network's client codes map onto the engine's codes 21..36, one for one.
+constexpr bool NetErrorCodesAreEngineCodes() {
+  using enum TNetErrorCode;
+  namespace E = EngineErrorCode;
+  constexpr std::pair<TNetErrorCode, int32_t> kExpected[] = {
+      {neServerNotReachable, E::kClientServerNotReachable},
+      {neAlreadyLoggedIn, E::kClientAlreadyLoggedIn},
+      {neUnknownVersion, E::kClientUnknownVersion},
+      {neVersionTooOld, E::kClientVersionTooOld},
+      {neUniqueIDInvalid, E::kClientUniqueIDInvalid},
+      {neUniqueIDAlreadyInUse, E::kClientUniqueIDAlreadyInUse},
+      {neServerIsFull, E::kClientServerIsFull},
+      {neServerClosingDown, E::kClientServerClosingDown},
+      {neInvalidPlayerName, E::kClientInvalidPlayerName},
+      {neYourUniqueIDIsBanned, E::kClientYourUniqueIDIsBanned},
+      {neCouldNotConnect, E::kClientCouldNotConnect},
+      {neInvalidPlayerType, E::kClientInvalidPlayerType},
+      {neInvalidPassword, E::kClientInvalidPassword},
+      {neAlreadyRegistered, E::kClientAlreadyRegistered},
+      {neInvalidSkin, E::kClientInvalidSkin},
+      {neYouAreBanned, E::kClientYouAreBanned},
+  };
+  if (std::size(kExpected) != kNetErrorMappings.size()) return false;
+  for (const auto& [Code, Engine] : kExpected) {
+    if (EngineErrorCodeOfNetError(static_cast<int32_t>(Code)) != Engine) return false;
+  }
+  return true;
+}
+static_assert(NetErrorCodesAreEngineCodes());
+
+}  // namespace
 
 void TQorvexEngine_MultiPlayerGame::GetErrorText(int32_t Code, const std::string& Value,
                                                  std::string& Text) {

@@ -14,6 +14,7 @@
 
 #include "core/script_object.h"
 #include "engine/engine_game.h"
+#include "net/unique_id.h"
 
 namespace qorvex {
 
@@ -62,6 +63,8 @@ class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game, public TScriptO
 
   bool UseServerClient = true;
   bool ConnectionRequested = false;
+  // The installation's unique ID, set by the main window from the configuration at start-up.
+  TUniqueID OwnUniqueID;
 
  private:
   // The path nodes of the level (the children of its path-node root).

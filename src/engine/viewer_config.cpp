@@ -19,9 +19,9 @@
 #include "engine/engine_player.h"
 #include "engine/key_assignment.h"
 #include "engine/viewer_menus.h"
+#include "net/user_name.h"
 #include "platform/disk_path.h"
 #include "platform/ini_file.h"
-#include "platform/login_name.h"
 #include "platform/opengl_render_window.h"
 #include "platform/user_language.h"
 #include "script/number_conversion.h"
@@ -224,7 +224,7 @@ void TViewerConfig::SaveConfig(IniFile& Ini) {
   Ini.WriteString(kPlayer, "Skin", menus_->GetSkinName());
   WriteBool(Ini, kPlayer, "SmoothWalking", engine_->SmoothWalking);
   Ini.WriteString(kLanguage, "LastLanguage", LanguageName);
-  // Player Id: kept as read until the unique ID is stored here.
+  SaveUniqueID(Ini, kPlayer, "Id", UniqueID);
 
   const TEngineOptions& O = EngineOptions;
   WriteInteger(Ini, kVideo, "HardwareShading", O.iUseShaders);
@@ -259,13 +259,15 @@ void TViewerConfig::SaveConfig(IniFile& Ini) {
 
 void TViewerConfig::LoadConfig(const IniFile& Ini) {
   std::string Name = Ini.ReadString(kPlayer, "Name", TViewerMenus::kDefaultPlayerName);
-  if (Name == TViewerMenus::kDefaultPlayerName) {
-    std::string Login = LoginUserName();
-    if (!Login.empty()) Name = std::move(Login);
+  std::string Domain;
+  std::string User;
+  if (Name == TViewerMenus::kDefaultPlayerName && GetDomainAndUserName(Domain, User)) {
+    Name = std::move(User);
   }
   menus_->SetPlayerName(Name);
   menus_->SetSkinName(Ini.ReadString(kPlayer, "Skin", TViewerMenus::kDefaultSkinName));
   LoadLanguage(Ini);
+  LoadUniqueID(Ini, kPlayer, "Id", UniqueID, true);
   LoadVideo(Ini);
   LoadSound(Ini);
   LoadKeyAssignment(Ini, kKeyAssignment);

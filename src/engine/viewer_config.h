@@ -15,6 +15,7 @@
 #include <string>
 
 #include "net/master_server_address.h"
+#include "net/unique_id.h"
 
 namespace qorvex {
 
@@ -70,6 +71,8 @@ class TViewerConfig {
   // The file name of the language file in use (languages folder); empty when none.
   std::string LanguageName;
   TMasterServerAddress MasterServer;
+  // Read (generated on the first start) and saved with "config.ini".
+  TUniqueID UniqueID;
 
  private:
   void ApplyWindowOptions();

@@ -305,6 +305,7 @@ void TMainForm::StartUp() {
   if (!HasSwitch(kSwitchHardwareCursor)) TOpenGLRenderWindow::SetCursorVisible(false);
 
   config_->LoadSaveConfig(false);
+  engine_->OwnUniqueID = config_->UniqueID;
   menus_->UpdateLanguageTexts();
   HookEvents(true);
 

@@ -25,16 +25,17 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-bool ReplaceFileWith(const std::filesystem::path& path, std::string_view bytes) {
-  // A unique name beside the target, created exclusively with the usual file mode (mkstemp
-  // would leave it readable by the owner only).
+bool ReplaceFileWith(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
+  // A unique name beside the target, created exclusively with the given mode (mkstemp would
+  // always leave it readable by the owner only).
   static std::atomic<unsigned> sequence{0};
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temporary = path.string() + ".tmp" + std::to_string(::getpid()) + "-" +
                 std::to_string(sequence.fetch_add(1));
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                static_cast<mode_t>(mode));
     if (fd < 0 && errno != EEXIST) return false;
   }
   if (fd < 0) return false;

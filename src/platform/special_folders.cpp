@@ -42,14 +42,20 @@ std::filesystem::path Home() {
   return home.empty() ? Absolute(AccountHome()) : home;
 }
 
+// An XDG base folder: the variable's absolute path, else UserHome/fallback.
+std::filesystem::path BaseFolder(const char* variable, const std::filesystem::path& fallback) {
+  std::filesystem::path folder = Absolute(Environment(variable));
+  if (!folder.empty()) return folder;
+  const std::filesystem::path home = Home();
+  return home.empty() ? std::filesystem::path() : home / fallback;
+}
+
+std::filesystem::path ConfigurationHome() { return BaseFolder("XDG_CONFIG_HOME", ".config"); }
+
 // One value of user-dirs.dirs: lines of the form NAME="$HOME/Folder" or NAME="/abs/path".
 std::string UserDirsValue(const char* name) {
-  std::filesystem::path config = Absolute(Environment("XDG_CONFIG_HOME"));
-  if (config.empty()) {
-    const std::filesystem::path home = Home();
-    if (home.empty()) return {};
-    config = home / ".config";
-  }
+  const std::filesystem::path config = ConfigurationHome();
+  if (config.empty()) return {};
   std::ifstream in(config / "user-dirs.dirs");
   const std::string prefix = std::string(name) + "=";
   for (std::string line; std::getline(in, line);) {
@@ -80,12 +86,10 @@ std::filesystem::path SpecialFolderPath(SpecialFolder folder) {
   switch (folder) {
     case SpecialFolder::UserHome:
       return Home();
-    case SpecialFolder::UserApplicationData: {
-      std::filesystem::path data = Absolute(Environment("XDG_DATA_HOME"));
-      if (!data.empty()) return data;
-      const std::filesystem::path home = Home();
-      return home.empty() ? std::filesystem::path() : home / ".local" / "share";
-    }
+    case SpecialFolder::UserApplicationData:
+      return BaseFolder("XDG_DATA_HOME", std::filesystem::path(".local") / "share");
+    case SpecialFolder::UserConfiguration:
+      return ConfigurationHome();
     case SpecialFolder::MyPictures:
       return UserDir("XDG_PICTURES_DIR");
     case SpecialFolder::MyDocuments:

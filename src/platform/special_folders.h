@@ -2,6 +2,7 @@
 // The user's special folders after the XDG conventions, in place of the shell's folders.
 //   UserHome: $HOME, else the account's home folder from the password database.
 //   UserApplicationData: $XDG_DATA_HOME, else UserHome/.local/share.
+//   UserConfiguration: $XDG_CONFIG_HOME, else UserHome/.config.
 //   MyPictures, MyDocuments: $XDG_PICTURES_DIR / $XDG_DOCUMENTS_DIR from the environment, else
 //     from ${XDG_CONFIG_HOME:-UserHome/.config}/user-dirs.dirs with $HOME expanded to UserHome.
 // Only absolute paths count (the XDG rule); anything else, or a folder that cannot be told,
@@ -10,7 +11,7 @@
 
 namespace qorvex {
 
-enum class SpecialFolder { UserHome, UserApplicationData, MyPictures, MyDocuments };
+enum class SpecialFolder { UserHome, UserApplicationData, UserConfiguration, MyPictures, MyDocuments };
 
 std::filesystem::path SpecialFolderPath(SpecialFolder folder);
 

@@ -16,6 +16,7 @@ ViewerConfigFixture::ViewerConfigFixture(TOpenGLRenderWindow* RenderWindow)
   ConfigFolder = SystemPath(config_.path()) + "\\";
   LanguagesFolder = SystemPath(languages_.path()) + "\\";
   EngineOptions = TEngineOptions{};
+  environment_.Set("XDG_CONFIG_HOME", userConfiguration_.path().string());
 }
 
 void ViewerConfigFixture::Write(std::string_view Name, std::string_view Text) const {

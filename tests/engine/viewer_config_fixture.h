@@ -1,4 +1,5 @@
-// A viewer configuration over a temporary configuration folder (and an empty languages folder),
+// A viewer configuration over a temporary configuration folder (and an empty languages folder,
+// and an empty per-user configuration home for the unique ID),
 // with the process-wide values it writes saved and put back, and the engine options at their
 // program-start values.
 #pragma once
@@ -13,6 +14,7 @@
 #include "engine/viewer_config.h"
 #include "engine/viewer_menus.h"
 #include "support/engine_singletons.h"
+#include "support/scoped_environment.h"
 #include "support/scoped_values.h"
 #include "support/temp_dir.h"
 
@@ -23,6 +25,8 @@ class ViewerConfigFixture {
   explicit ViewerConfigFixture(TOpenGLRenderWindow* RenderWindow = nullptr);
 
   std::filesystem::path File(std::string_view Name) const { return config_.path() / Name; }
+  // The per-user configuration home ($XDG_CONFIG_HOME).
+  const std::filesystem::path& UserConfiguration() const { return userConfiguration_.path(); }
   void Write(std::string_view Name, std::string_view Text) const;
   std::string Read(std::string_view Name) const;
 
@@ -36,6 +40,8 @@ class ViewerConfigFixture {
  private:
   TempDir config_;
   TempDir languages_;
+  TempDir userConfiguration_;
+  ScopedEnvironment environment_;
 };
 
 }  // namespace qorvex::test

@@ -17,11 +17,14 @@
 #include "platform/login_name.h"
 #include "sound/sound_settings.h"
 #include "sound/volume_groups.h"
+#include "net/unique_id.h"
+#include "support/scoped_environment.h"
 #include "viewer_config_fixture.h"
 
 namespace qorvex {
 namespace {
 
+using test::ScopedEnvironment;
 using test::ViewerConfigFixture;
 
 // What a first start writes, with Name the player name in force.
@@ -86,6 +89,39 @@ TEST(ViewerConfigTest, FirstStartUsesEveryDefaultAndWritesTheWholeFile) {
   EXPECT_EQ(F.Read("config.ini"), FirstStartText(PlayerName("QvxGamer")));
   EXPECT_EQ(F.Read("favorites.txt"), "");
   EXPECT_EQ(F.Read("lobbyserver.txt"), "<Address></Address><Port>80</Port>\r\n");
+}
+
+TEST(ViewerConfigTest, FirstStartGeneratesTheUniqueIDAndLaterStartsKeepIt) {
+  TUniqueID First;
+  {
+    ViewerConfigFixture F;
+    F.Config.LoadSaveConfig(false);
+    First = F.Config.UniqueID;
+    EXPECT_TRUE(IsValidUniqueID(First));
+    F.Config.LoadSaveConfig(true);
+    EXPECT_EQ(F.Read("config.ini").find("Id="), std::string::npos);  // per user, not in the file
+    EXPECT_EQ(test::ReadFileBytes(F.UserConfiguration() / "HexlaneSoft/Qvx/UID"),
+              UniqueIDStoredForm(First));
+
+    TQorvexEngine_Player Engine;
+    TViewerConfig Second(F.Menus, Engine, nullptr);
+    Second.LoadSaveConfig(false);
+    EXPECT_EQ(Second.UniqueID.Words, First.Words);
+  }
+  // Where the per-user store cannot be written, config.ini keeps the ID.
+  ViewerConfigFixture F;
+  ScopedEnvironment Environment;
+  test::WriteFileBytes(F.UserConfiguration() / "file", "");
+  Environment.Set("XDG_CONFIG_HOME", (F.UserConfiguration() / "file").string());
+  F.Config.LoadSaveConfig(false);
+  const TUniqueID Generated = F.Config.UniqueID;
+  EXPECT_FALSE(SameUniqueID(Generated, First));
+  F.Config.LoadSaveConfig(true);
+  EXPECT_NE(F.Read("config.ini").find("\r\nId="), std::string::npos);
+  TQorvexEngine_Player Engine;
+  TViewerConfig Second(F.Menus, Engine, nullptr);
+  Second.LoadSaveConfig(false);
+  EXPECT_EQ(Second.UniqueID.Words, Generated.Words);
 }
 
 TEST(ViewerConfigTest, SaveBeforeLoadWritesNothing) {

@@ -27,6 +27,7 @@
 #include "level/path_node.h"
 #include "level/path_node_table.h"
 #include "level/plane.h"
+#include "net/unique_id.h"
 #include "main_form_harness.h"
 #include "platform/disk_path.h"
 #include "platform/gl_texture_support.h"
@@ -83,6 +84,9 @@ TEST(MainFormStartup, StatusTextsComeInOrderAndEverythingIsMadeAndInstalled) {
   EXPECT_EQ(Form.Engine()->Host(), &Form);
   EXPECT_EQ(Form.Engine()->Menus(), Harness.Menus());
   EXPECT_EQ(Harness.Menus()->Engine(), Form.Engine());
+  // The first start's unique ID, from the configuration.
+  EXPECT_TRUE(IsValidUniqueID(Form.Engine()->OwnUniqueID));
+  EXPECT_TRUE(SameUniqueID(Form.Engine()->OwnUniqueID, Form.Config().UniqueID));
   EXPECT_EQ(EngineOptions.iMaxEffectCount, TMainForm::kMaxEffectCount);
   EXPECT_TRUE(SolidDrawing);
   const std::vector<std::string> Creation(Harness.Menus()->Calls.begin(),

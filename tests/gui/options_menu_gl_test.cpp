@@ -43,6 +43,7 @@
 #include "sound/volume_groups.h"
 #include "support/engine_singletons.h"
 #include "support/scoped_command_line.h"
+#include "support/scoped_environment.h"
 #include "support/temp_dir.h"
 
 namespace qorvex {
@@ -546,6 +547,8 @@ TEST_F(OptionsMenuTest, ASkinWithoutTheLogoLeavesTheBoxEmpty) {
 
 TEST_F(OptionsMenuTest, TheSettingsGoThroughTheConfigurationAndBack) {
   ConfigFolder = SystemPath(dir.path()) + "\\";
+  test::ScopedEnvironment Environment;  // the unique ID's per-user store
+  Environment.Set("XDG_CONFIG_HOME", (dir.path() / "user").string());
   StartMenus();
   TQorvexEngine_MultiPlayerGame& Engine = *engine;
   {

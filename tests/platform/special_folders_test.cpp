@@ -28,12 +28,24 @@ class SpecialFoldersTest : public ::testing::Test {
   test::ScopedEnvironment env;
 };
 
-TEST_F(SpecialFoldersTest, ApplicationDataFollowsXdgDataHome) {
-  EXPECT_EQ(SpecialFolderPath(SpecialFolder::UserApplicationData), home.path() / ".local/share");
-  env.Set("XDG_DATA_HOME", "/data/home/");
-  EXPECT_EQ(SpecialFolderPath(SpecialFolder::UserApplicationData), "/data/home");
-  env.Set("XDG_DATA_HOME", "relative/data");  // not absolute: ignored
-  EXPECT_EQ(SpecialFolderPath(SpecialFolder::UserApplicationData), home.path() / ".local/share");
+TEST_F(SpecialFoldersTest, BaseFoldersFollowTheirVariables) {
+  struct BaseCase {
+    SpecialFolder Folder;
+    const char* Variable;
+    std::filesystem::path Fallback;
+  };
+  for (const BaseCase& Case : {BaseCase{SpecialFolder::UserApplicationData, "XDG_DATA_HOME",
+                                     ".local/share"},
+                            BaseCase{SpecialFolder::UserConfiguration, "XDG_CONFIG_HOME",
+                                     ".config"}}) {
+    SCOPED_TRACE(Case.Variable);
+    EXPECT_EQ(SpecialFolderPath(Case.Folder), home.path() / Case.Fallback);
+    env.Set(Case.Variable, "/data/home/");
+    EXPECT_EQ(SpecialFolderPath(Case.Folder), "/data/home");
+    env.Set(Case.Variable, "relative/data");  // not absolute: ignored
+    EXPECT_EQ(SpecialFolderPath(Case.Folder), home.path() / Case.Fallback);
+    env.Unset(Case.Variable);
+  }
 }
 
 TEST_F(SpecialFoldersTest, UserDirsFileGivesPicturesAndDocumentsWithHomeExpanded) {
