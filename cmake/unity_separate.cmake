@@ -4,7 +4,7 @@
 set(QORVEX_UNITY_SEPARATE
   src/builder/bitmap_list_drawer_paint.cpp
   src/core/crc32.cpp
-  src/engine/error_dialog.cpp
+  src/gui/error_dialog.cpp
   src/gui/ingame_menu.cpp
   src/gui/ingame_menu_admin.cpp
   src/gui/ingame_menu_buttons.cpp
@@ -38,16 +38,14 @@ set(QORVEX_UNITY_SEPARATE
   tests/engine/engine_game_test.cpp
   tests/engine/engine_player_gl_test.cpp
   tests/engine/engine_render_gl_test.cpp
-  tests/engine/error_dialog_test.cpp
   tests/engine/hardware_blur_gl_test.cpp
   tests/engine/hung_pictures_gl_test.cpp
   tests/engine/md3_model_test.cpp
   tests/engine/shader_gl_test.cpp
   tests/engine/shader_list_test.cpp
-  tests/engine/single_player_e2e_gl_test.cpp
-  tests/engine/viewer_config_test.cpp
   tests/gui/credits_page_gl_test.cpp
   tests/gui/custom_ingame_menu_gl_test.cpp
+  tests/gui/error_dialog_test.cpp
   tests/gui/gui_lines_test.cpp
   tests/gui/gui_render_gl_test.cpp
   tests/gui/hud_message_box_test.cpp
@@ -105,4 +103,6 @@ set(QORVEX_UNITY_SEPARATE
   tests/sound/sound_ermitter_loopback_test.cpp
   tests/support/gl_host_call_world.cpp
   tests/support/picture_patterns.cpp
+  tests/viewer/single_player_e2e_gl_test.cpp
+  tests/viewer/viewer_config_test.cpp
 )

@@ -3,12 +3,12 @@
 #include <array>
 #include <string_view>
 
-#include "core/language_files.h"
 #include "core/engine_options.h"
+#include "core/language_files.h"
 #include "core/language_texts.h"
-#include "engine/collision_queries.h"
 #include "core/random_generator.h"
 #include "engine/camera.h"
+#include "engine/collision_queries.h"
 #include "engine/engine_actor.h"
 #include "engine/engine_host.h"
 #include "engine/engine_ki_actor.h"
@@ -180,7 +180,6 @@ void TQorvexEngine_MultiPlayerGame::ProcessFrame(double Delta, double Total) {
   TQorvexEngine_Game::ProcessFrame(Delta, Total);
   DrawDebugOverlay(Total, Delta);
   UpdateNetwork(Delta, Total);
-  if (Host() != nullptr) Host()->SetupProjection(-1, -1);
 }
 
 }  // namespace qorvex

@@ -1,4 +1,4 @@
-#include "engine/error_dialog.h"
+#include "gui/error_dialog.h"
 
 #include <cxxabi.h>
 #include <fmt/format.h>

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/error_report_facts.h"
+#include "gui/error_report_facts.h"
 
 namespace qorvex {
 

@@ -1,4 +1,4 @@
-#include "engine/error_report_facts.h"
+#include "gui/error_report_facts.h"
 
 #include <epoxy/gl.h>
 

@@ -1,10 +1,5 @@
-#include "engine/viewer_menus.h"
+#include "gui/viewer_menus.h"
 
-#include <iostream>
-
-#include "core/local_clock.h"
-#include "script/date_time_text.h"
-#include "script/regional_settings.h"
 #include "sound/playlist_manager.h"
 
 namespace qorvex {
@@ -17,12 +12,6 @@ TViewerMenusFactory& InstalledFactory() {
 }
 
 }  // namespace
-
-void WriteLogLine(const std::string& Text) {
-  const std::string Time =
-      system_unit::FormatDateTime("hh:nn:ss", LocalNow(), system_unit::RegionalSettings());
-  std::cerr << "[" << Time << "] " << Text << '\n';
-}
 
 void SetViewerMenusFactory(TViewerMenusFactory Factory) { InstalledFactory() = std::move(Factory); }
 

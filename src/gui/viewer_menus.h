@@ -1,15 +1,15 @@
 #pragma once
-// TViewerMenus: what the main window, the engine and the configuration ask of the viewer's menus
-// and HUD (creating the pages, the frames of the render modes, the progress dialog, the picture
-// information, the log window, the options pages, the favourite servers). The menu manager
-// implements it; this base shows nothing and keeps each setting in memory, so the engine runs
-// without menus (tests, tools) and a configuration loaded and saved again keeps its values.
+// TViewerMenus: what the main window and the configuration ask of the viewer's menus, above what
+// the engine asks of them (TGameHud): creating the pages, the frames of the render modes, the
+// overlays, input, the log window, the options pages, the favourite servers. The menu manager
+// implements it; this base shows nothing and keeps each setting in memory, so the main window
+// runs without menus (tests) and a configuration loaded and saved again keeps its values.
 //
 // The main window owns the menus and makes them through the installed factory
 // (SetViewerMenusFactory); the stand-in factory makes this base and loads the two process-wide
 // playlist packages (menu sounds, game music), which the menu manager otherwise loads itself.
-// The engine holds a non-owning pointer that the main window sets; without one these steps are
-// skipped. Main thread only.
+// The engine holds a non-owning pointer to its TGameHud part that the main window sets. Main
+// thread only.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,15 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "core/vector_math.h"
-#include "engine/ingame_menus.h"
+#include "engine/game_hud.h"
 #include "platform/virtual_keys.h"
 
 namespace qorvex {
 
 class TDGL_Framework_GUIObject;
 class TEngineHost;
-class TGLWindowFont;
 class TMenuManager_Base;
 class TOpenGLRenderWindow;
 class TQorSound_Specturm;
@@ -40,9 +38,6 @@ enum class TScriptMenuPage : uint8_t {
   MultiplayerLobby,
   IngameMenu,
 };
-
-// The log window's line as the base writes it: "[hh:nn:ss] " + Text on standard error.
-void WriteLogLine(const std::string& Text);
 
 // A row of the server browser's favourites: the server's name, address and port as shown.
 struct TFavoriteServer {
@@ -62,25 +57,10 @@ struct THudCheckBoxes {
 // The GUI roots that take input in game.
 enum class TViewerMenuRoot : uint8_t { IngameMenu, Lobby, Dialogs };
 
-// A row of the debug window's list view: a caption, two columns and an optional colour.
-struct TDebugRow {
-  std::string Caption;
-  std::string First;
-  std::string Second;
-  std::optional<TVec4f> Colour;
-  bool operator==(const TDebugRow&) const = default;
-};
-
-class TViewerMenus {
+class TViewerMenus : public TGameHud {
  public:
-  static constexpr char kDefaultSkinName[] = "Monkey";
   static constexpr char kDefaultPlayerName[] = "QvxGamer";
   static constexpr char kDefaultMenuSkin[] = "skin1";
-
-  TViewerMenus() = default;
-  virtual ~TViewerMenus() = default;
-  TViewerMenus(const TViewerMenus&) = delete;
-  TViewerMenus& operator=(const TViewerMenus&) = delete;
 
   // The engine of the main window (not owned): set right after it is made, nil before it is
   // freed.
@@ -133,14 +113,8 @@ class TViewerMenus {
   virtual TDGL_Framework_GUIObject* MenuPageObject(TScriptMenuPage /*Page*/) { return nullptr; }
   virtual const TMenuManager_Base* MainMenuPage() { return nullptr; }
 
-  // Progress dialog: shows it with Caption and Percent; true when either of them changed.
-  virtual bool SetProgress(const std::string& /*Caption*/, int32_t /*Percent*/) { return false; }
-  virtual void SetProgressCaption(const std::string& /*Caption*/) {}
-  virtual void HideProgress() {}
-  // Picture information: the comment of the picture in view, or none.
-  virtual void SetText(const std::optional<std::string>& /*Text*/) {}
-  // Player options page: the skin (model package name without ".qMd") the player chose.
-  virtual std::string GetSkinName() { return skinName_; }
+  // Player options page: the skin the player chose.
+  std::string GetSkinName() override { return skinName_; }
   virtual void SetSkinName(const std::string& Name) { skinName_ = Name; }
   // Player options page: the text of the name field.
   virtual std::string GetPlayerName() { return playerName_; }
@@ -166,28 +140,6 @@ class TViewerMenus {
     favorites_.push_back({Address, Port, Name});
   }
   virtual std::vector<TFavoriteServer> FavoriteServers() { return favorites_; }
-
-  // Game view. The lobby's chat line (Text, Sender, Colour name); dropped here.
-  virtual void AddChatLine(const std::string& /*Text*/, const std::string& /*Sender*/,
-                           const std::string& /*Colour*/) {}
-  // The log window's line; here WriteLogLine.
-  virtual void AddLog(const std::string& Text, const std::string& /*Colour*/) {
-    WriteLogLine(Text);
-  }
-  // The list of the level's in-game menus, owned by the caller; here an empty one.
-  virtual std::unique_ptr<TIngameMenus> CreateIngameMenuList() {
-    return std::make_unique<TIngameMenus>();
-  }
-  // 2D drawing over the game view between the two calls.
-  virtual void BeginOverlay(double /*DeltaTime*/, double /*TotalTime*/) {}
-  virtual void EndOverlay() {}
-  // The mouse cursor at (X, Y) in the current 2D area (an in-game menu's pixels).
-  virtual void DrawCursor(int32_t /*X*/, int32_t /*Y*/) {}
-  // The main menu page's text font; nil until the menus exist.
-  virtual TGLWindowFont* MenuTextFont() { return nullptr; }
-  // The debug window's list view and its drawing (made visible, rendered, hidden again).
-  std::vector<TDebugRow> DebugRows;
-  virtual void RenderDebugWindow() {}
 
   // Input (the main window routes each event by render mode). Positions are render-area pixels.
   // The menu manager's events of the menus (render mode 2).

@@ -1,4 +1,4 @@
-#include "engine/viewer_main_form.h"
+#include "viewer/main_form.h"
 
 #include <epoxy/gl.h>
 
@@ -20,9 +20,8 @@
 #include "core/random_generator.h"
 #include "engine/engine_ki_list.h"
 #include "engine/engine_multiplayer_game.h"
-#include "engine/error_dialog.h"
-#include "engine/viewer_config.h"
-#include "engine/viewer_menus.h"
+#include "gui/error_dialog.h"
+#include "gui/viewer_menus.h"
 #include "level/map_message.h"
 #include "level/path_node_table.h"
 #include "level/plane.h"
@@ -42,6 +41,8 @@
 #include "sound/sound_engine.h"
 #include "sound/sound_settings.h"
 #include "sound/spectrum_display.h"
+#include "viewer/main_form_roots.h"
+#include "viewer/viewer_config.h"
 
 namespace qorvex::viewer {
 
@@ -100,8 +101,11 @@ class TPixelArea {
 TMainForm* RunningMainForm() { return Running; }
 
 TMainForm::TMainForm(const std::string& ProgramFolder)
-    : glRender_(std::make_unique<TOpenGLRenderWindow>()) {
+    : glRender_(std::make_unique<TOpenGLRenderWindow>()),
+      roots_(std::make_unique<TMainFormRoots>(*this)) {
   Running = this;
+  SetRunningMenusMainWindow(this);
+  SetProgramBindingRoots(roots_.get());
   TOpenGLRenderWindow& Window = *glRender_;
   Window.Options = opDoubleBuffered;
   Window.ColorBits = 32;
@@ -170,6 +174,8 @@ TMainForm::~TMainForm() {
   SetRouteBuildProgressHook(nullptr);
   SetMapMessageEntry(nullptr);
   SetEngineErrorEntry(nullptr);
+  SetProgramBindingRoots(nullptr);
+  SetRunningMenusMainWindow(nullptr);
   if (Running == this) Running = nullptr;
 }
 
@@ -525,6 +531,8 @@ void TMainForm::GLRenderResize() {
   menus_->UpdateLayout();
 }
 
+TViewerConfig& TMainForm::Config() const { return *config_; }
+
 void TMainForm::CenterOnWorkArea() {
   const TWindowRect Area = glRender_->WorkArea();
   glRender_->SetPosition(Area.Left + Area.Width / 2 - glRender_->ClientWidth() / 2,
@@ -675,7 +683,6 @@ void TMainForm::GLRenderRender(TOpenGLRenderWindow& /*Sender*/, double ATotalTim
     case 2:
     case 3:
       if (menus_) menus_->RenderMenus(ADeltaTime, ATotalTime, renderMode_ == 2);
-      SetupProjection(-1, -1);
       break;
     case 4:
       RenderIngameOverlay(ADeltaTime, ATotalTime);

@@ -1,29 +1,59 @@
 #pragma once
-// viewer::TMainForm: the viewer's main window. It owns the render window (GLRender), the menus
-// (TViewerMenus, made through the installed factory) and the one engine
-// (TQorvexEngine_MultiPlayerGame), runs the ordered start-up, dispatches every frame by the
-// render mode (1 intro, 2 menus, 3 menu only, 4 in game), handles the engine's errors and
-// progress, unhandled exceptions, screenshots, the caption and the shutdown, and runs the
-// message loop (Run).
+// viewer::TMainForm: the viewer's main window, the top of the program. It owns the render window
+// (GLRender), the menus (TViewerMenus: the menu manager, made through the installed factory),
+// the one engine (TQorvexEngine_MultiPlayerGame, which sees the menus only as its TGameHud), the
+// input routing (TViewerInput) and the configuration (TViewerConfig); it runs the ordered
+// start-up, dispatches every frame by the render mode (1 intro, 2 menus, 3 menu only, 4 in game),
+// handles the engine's errors and progress, unhandled exceptions, screenshots, the caption and
+// the shutdown, and runs the message loop (Run).
 //
 // Life: the constructor is FormCreate (storage choice, folders, window options; the window is
 // made hidden and shown at the end), so the start-up (FormShow) runs exactly once afterwards:
 // at the first show event, or at the first pass of Run. The destructor is FormDestroy.
 //
-// Message loop (Run): each pass pumps the window's events, serves a pending close request,
-// drains MainThreadQueue, frees the freed scene nodes and controls (outside every walk), fires
-// the one-second timer and renders a frame while rendering is enabled and the events are
-// hooked; it ends when the application terminates and gives the exit code. A nested
-// ProcessMessages only dispatches window events. An exception that reaches the loop is
-// reported (AppEventsException) and ends the program with exit code 100.
+// Start-up, in order (each step ends it early when a close or termination arrived): the window
+// events; the random seed; depth range, field of view 65 and 4:3 ratio; "Creating OpenGL render
+// context" (and the status font); the storage folders; "Creating menu": the menus, their skin
+// package, pages and skin texture (only with a context); "Creating main engine": the engine with
+// this window as host and the menus as HUD, the configuration and the input routing attached,
+// the error and progress events, the OpenGL check (error 3 without a context); the sound
+// hardware keys and the sound engine; "Scanning texture packages"; "Loading necessary files";
+// "Compiling scripts"; the spectrum on, the mouse centre, the timer, the layout, the cursor
+// hidden (unless -hardwarecursor); "config.ini" read and the language texts; the events hooked;
+// then the intro map (mode 1) or, without it or with -skipintro, the menus (mode 2).
+//
+// Message loop (Run): each pass pumps the window's events, updates the input routing's mouse
+// capture, serves a pending close request, drains MainThreadQueue, frees the freed scene nodes
+// and controls (outside every walk), fires the one-second timer and renders a frame while
+// rendering is enabled and the events are hooked (else waits up to 10 ms for an event); it ends
+// when the application terminates and gives the exit code. A nested ProcessMessages only
+// dispatches window events. An exception that reaches the loop is reported (AppEventsException)
+// and ends the program with exit code 100.
+//
+// One frame (GLRenderRender): the frame times, fog off, the clear colour; the spectrum display's
+// pass (it draws into its texture, so the window's projection is set again after it); the
+// waiting scripts; then by render mode:
+//   1 intro:  the engine's frame (level, its debug overlay), then the menus' overlay with the
+//             cursor;
+//   2, 3:     the menus' frame (mode 2 also refreshes the lists);
+//   4 game:   the engine's frame, then over it the menus' overlay: picture information, chat
+//             overlay, lobby, in-game menu, dialogs, log window, now-playing display, cursor,
+//             the path editor's cross.
+// A short frame is followed by a 1 ms sleep; then the window sets its projection, the one set
+// per frame that the next frame's level pass and everything drawn between frames start from.
+// The loading screen is drawn over a frame while it is shown. Passes that change the projection
+// for themselves set the window's again when they end: the engine after the level (before the
+// after-rendered script event), in its post filter's steps, after the in-game menus' textures
+// and after its debug overlay; the menus after their background and the player preview.
 //
 // Closing: the close button, the quit request (SIGTERM) and CloseMainWindow go through
 // FormCloseQuery, which unhooks the events, disconnects and saves "config.ini" (only when it was
 // loaded). A close during the start-up stops the start-up at its next step.
 //
-// While it exists the window is the running main window (RunningMainForm), installs EngineError
-// as the engine error entry, the map-message entry and the route build's progress hook; the
-// destructor removes them. Only one exists at a time. Main thread only.
+// While it exists the window is the running main window (RunningMainForm, and for the menu
+// pages RunningMenusMainWindow), its script binding roots are the program's, and it installs
+// EngineError as the engine error entry, the map-message entry and the route build's progress
+// hook; the destructor removes them. Only one exists at a time. Main thread only.
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -34,19 +64,25 @@
 #include "core/script_object.h"
 #include "core/tobject.h"
 #include "engine/engine_host.h"
-#include "engine/viewer_input.h"
+#include "gui/menus_main_window.h"
 #include "platform/opengl_render_window.h"
+#include "viewer/viewer_config.h"
+#include "viewer/viewer_input.h"
 
 namespace qorvex {
 
 class TQorvexEngine_MultiPlayerGame;
-class TViewerConfig;
 class TViewerMenus;
 class TGLWindowFont;
 
 namespace viewer {
 
-class TMainForm final : public TEngineHost, public TViewerInputHost, public TScriptObject {
+class TMainFormRoots;
+
+class TMainForm final : public TEngineHost,
+                        public TViewerInputHost,
+                        public TMenusMainWindow,
+                        public TScriptObject {
   QORVEX_SCRIPT_CLASS("TMainForm", nullptr)
 
  public:
@@ -97,7 +133,7 @@ class TMainForm final : public TEngineHost, public TViewerInputHost, public TScr
   void Timer1Timer();
   void FormResize();
   void GLRenderResize();
-  void CenterOnWorkArea();
+  void CenterOnWorkArea() override;
   // (Left + Width div 2, Top + Height div 2) in screen pixels.
   TPoint GetWindowCenter() const;
   // Focus gained and lost: the input routing's mouse capture rules.
@@ -150,11 +186,11 @@ class TMainForm final : public TEngineHost, public TViewerInputHost, public TScr
   // The start-up ran to its end.
   bool StartupDone() const { return startupDone_; }
 
-  TOpenGLRenderWindow& GLRender() { return *glRender_; }
+  TOpenGLRenderWindow& GLRender() override { return *glRender_; }
   // Nil until made at start-up (the menus stay nil without a render context).
   TQorvexEngine_MultiPlayerGame* Engine() const { return engine_.get(); }
   TViewerMenus* Menus() const { return menus_.get(); }
-  TViewerConfig& Config() const { return *config_; }
+  TViewerConfig& Config() const override;
   // The routing of the render window's keyboard and mouse events (FormKeyDown and the other
   // handlers), hooked by HookEvents; made with the engine and the menus at start-up.
   TViewerInput* Input() const { return input_.get(); }
@@ -195,6 +231,7 @@ class TMainForm final : public TEngineHost, public TViewerInputHost, public TScr
   std::unique_ptr<TViewerInput> input_;  // borrows the engine, the menus and the window
   std::unique_ptr<TViewerConfig> config_;
   std::unique_ptr<TGLWindowFont> statusFont_;
+  std::unique_ptr<TMainFormRoots> roots_;
 
   int32_t renderMode_ = 1;
   bool eventsHooked_ = false;

@@ -1,4 +1,4 @@
-#include "engine/viewer_config.h"
+#include "viewer/viewer_config.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +18,7 @@
 #include "core/text_trim.h"
 #include "engine/engine_player.h"
 #include "engine/key_assignment.h"
-#include "engine/viewer_menus.h"
+#include "gui/viewer_menus.h"
 #include "platform/disk_path.h"
 #include "platform/ini_file.h"
 #include "platform/login_name.h"
@@ -29,7 +29,7 @@
 #include "sound/sound_settings.h"
 #include "sound/volume_groups.h"
 
-namespace qorvex {
+namespace qorvex::viewer {
 namespace {
 
 constexpr std::string_view kWindowOptions = "WindowOptions";
@@ -369,4 +369,4 @@ void TViewerConfig::LoadSaveLobbyServer(bool Save) {
   }
 }
 
-}  // namespace qorvex
+}  // namespace qorvex::viewer

@@ -14,31 +14,25 @@
 #include <filesystem>
 #include <string>
 
+#include "gui/menus_main_window.h"
 #include "net/master_server_address.h"
 
 namespace qorvex {
-
 class IniFile;
 class TOpenGLRenderWindow;
 class TQorvexEngine_Player;
 class TViewerMenus;
+}  // namespace qorvex
+
+namespace qorvex::viewer {
 
 inline constexpr std::string_view kConfigFileName = "config.ini";
 inline constexpr std::string_view kFavoritesFileName = "favorites.txt";
 
-struct TWindowOptions {
-  bool UseFullScreen = false;
-  int32_t WindowWidth = 800;
-  int32_t WindowHeight = 600;
-  int32_t BPP = 32;
-  int32_t RefreshRate = 60;
-};
-
-class TViewerConfig {
+// The settings the menu pages share (TViewerSettings) are its base.
+class TViewerConfig : public TViewerSettings {
  public:
-  static constexpr double kDefaultFieldOfView = 65.0;
   static constexpr int32_t kMaxNumberOfBots = 16;
-  static constexpr int32_t kMaxWindowSide = 16384;
 
   // Menus and Engine receive and give the settings; RenderWindow (may be nil) takes the window
   // options and the field of view. None is owned.
@@ -62,13 +56,8 @@ class TViewerConfig {
   // The disk path of a file of the configuration folder.
   static std::filesystem::path ConfigFile(std::string_view Name);
 
-  TWindowOptions WindowOptions;
-  // The full-screen mode was set (the desktop mode comes back when the viewer ends).
-  bool DisplayModeChanged = false;
   // "config.ini" was missing when the settings were loaded.
   bool ConfigMissing = false;
-  // The file name of the language file in use (languages folder); empty when none.
-  std::string LanguageName;
   TMasterServerAddress MasterServer;
 
  private:
@@ -86,4 +75,4 @@ class TViewerConfig {
   bool loaded_ = false;
 };
 
-}  // namespace qorvex
+}  // namespace qorvex::viewer

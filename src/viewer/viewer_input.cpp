@@ -1,4 +1,4 @@
-#include "engine/viewer_input.h"
+#include "viewer/viewer_input.h"
 
 #include <string>
 #include <string_view>
@@ -13,7 +13,7 @@
 #include "engine/ingame_menus.h"
 #include "engine/key_assignment.h"
 #include "engine/room_lightmaps.h"
-#include "engine/viewer_menus.h"
+#include "gui/viewer_menus.h"
 #include "level/level.h"
 #include "level/path_node.h"
 #include "platform/opengl_render_window.h"
@@ -21,7 +21,7 @@
 #include "sound/default_playlists.h"
 #include "sound/playlist_manager.h"
 
-namespace qorvex {
+namespace qorvex::viewer {
 namespace {
 
 constexpr int32_t kModeIntro = 1;
@@ -144,7 +144,7 @@ void TViewerInput::DeveloperKeyDown(uint16_t Key, bool Open) {
   if (Key == kKeyPathEditor && developer_ && !Open) {
     EngineOptions.bPathEditorMode = !EngineOptions.bPathEditorMode;
   } else if (Key == kKeyFreePathNodes && Editing) {
-    if (Loaded) FreePathNodes();
+    if (Loaded) engine_.FreePathNodes();
   } else if (Key == kKeyAddPathNode && Editing) {
     if (Loaded) AddPathNode();
   } else if (Key == kKeyRouteBot && Editing && engine_.Bots().Count() > 0) {
@@ -173,12 +173,6 @@ void TViewerInput::DeveloperKeyDown(uint16_t Key, bool Open) {
   } else if (Key == kKeyDebugInfo) {
     EngineOptions.bShowDebugInfo = !EngineOptions.bShowDebugInfo;
   }
-}
-
-void TViewerInput::FreePathNodes() {
-  // The editor's selections point into the nodes freed here.
-  engine_.ClearPathNodeSelection();
-  engine_.Level().PathNodes->Children.Clear(true);
 }
 
 void TViewerInput::AddPathNode() {
@@ -321,4 +315,4 @@ void TViewerInput::CaptureMouse(bool Capture) {
   UpdateMouseCapture();  // before any centring, which then moves the virtual cursor
 }
 
-}  // namespace qorvex
+}  // namespace qorvex::viewer

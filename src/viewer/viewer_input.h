@@ -18,10 +18,12 @@
 #include "platform/window_input_listener.h"
 
 namespace qorvex {
-
 class TOpenGLRenderWindow;
 class TQorvexEngine_MultiPlayerGame;
 class TViewerMenus;
+}  // namespace qorvex
+
+namespace qorvex::viewer {
 
 // What the input routing asks of the main window.
 class TViewerInputHost {
@@ -93,7 +95,6 @@ class TViewerInput : public TWindowInputListener {
   // and centred when it closed.
   void GuiToggled(bool Visible);
   void AddPathNode();
-  void FreePathNodes();
   void ToggleVSync();
   // DoMouseCapture := Capture, the render window following.
   void CaptureMouse(bool Capture);
@@ -108,4 +109,4 @@ class TViewerInput : public TWindowInputListener {
   bool developer_;
 };
 
-}  // namespace qorvex
+}  // namespace qorvex::viewer

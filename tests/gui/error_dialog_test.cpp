@@ -1,4 +1,4 @@
-#include "engine/error_dialog.h"
+#include "gui/error_dialog.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/folders.h"
+#include "gui/fixed_report_facts.h"
 #include "platform/disk_path.h"
 #include "platform/message_box.h"
 #include "script/date_time.h"
-#include "engine/fixed_report_facts.h"
 #include "support/scoped_environment.h"
 #include "support/temp_dir.h"
 

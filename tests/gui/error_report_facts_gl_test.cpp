@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "engine/error_dialog.h"
-#include "engine/error_report_facts.h"
+#include "gui/error_dialog.h"
+#include "gui/error_report_facts.h"
 #include "support/gl_test_context.h"
 #include "support/scoped_environment.h"
 

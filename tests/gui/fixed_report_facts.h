@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/error_report_facts.h"
+#include "gui/error_report_facts.h"
 #include "script/date_time.h"
 
 namespace qorvex::test {

@@ -5,7 +5,7 @@
 
 #include "core/local_clock.h"
 #include "engine/ingame_menus.h"
-#include "engine/viewer_menus.h"
+#include "gui/viewer_menus.h"
 
 namespace qorvex {
 namespace {

@@ -11,7 +11,6 @@
 
 #include "core/texture_engine.h"
 #include "engine/engine_multiplayer_game.h"
-#include "engine/main_form_harness.h"
 #include "gui/button.h"
 #include "gui/ingame_menu_list.h"
 #include "gui/label.h"
@@ -19,8 +18,9 @@
 #include "platform/gl_bitmap_2d.h"
 #include "support/binding_harness.h"
 #include "support/gl_pixels.h"
+#include "viewer/main_form_harness.h"
 
-namespace qorvex {
+namespace qorvex::viewer {
 namespace {
 
 constexpr int32_t kBoard = 1;
@@ -128,4 +128,4 @@ TEST_F(IngameMenuBoardGl, AClickThatUnloadsTheLevelCompletes) {
 }
 
 }  // namespace
-}  // namespace qorvex
+}  // namespace qorvex::viewer

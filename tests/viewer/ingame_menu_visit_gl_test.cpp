@@ -15,8 +15,6 @@
 #include "core/gallery_texture_pool_entry.h"
 #include "core/language_texts.h"
 #include "engine/engine_multiplayer_game.h"
-#include "engine/viewer_input.h"
-#include "engine/viewer_main_form.h"
 #include "gui/image_list.h"
 #include "gui/ingame_menu.h"
 #include "gui/menu_manager.h"
@@ -28,8 +26,10 @@
 #include "platform/main_thread_queue.h"
 #include "platform/text_encoding.h"
 #include "platform/virtual_keys.h"
+#include "viewer/main_form.h"
+#include "viewer/viewer_input.h"
 
-namespace qorvex {
+namespace qorvex::viewer {
 namespace {
 
 using test::MainFormHarness;
@@ -182,4 +182,4 @@ TEST_F(IngameMenuVisit, ExitGameEndsTheRunThroughTheCloseQuery) {
 }
 
 }  // namespace
-}  // namespace qorvex
+}  // namespace qorvex::viewer

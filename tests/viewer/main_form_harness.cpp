@@ -12,7 +12,6 @@
 #include "core/param_strings.h"
 #include "core/random_generator.h"
 #include "engine/engine_multiplayer_game.h"
-#include "engine/viewer_input.h"
 #include "level/root_object.h"
 #include "platform/disk_path.h"
 #include "platform/main_thread_queue.h"
@@ -22,6 +21,7 @@
 #include "sound/sound_engine.h"
 #include "sound/sound_settings.h"
 #include "support/tool_run.h"
+#include "viewer/viewer_input.h"
 
 namespace qorvex::test {
 

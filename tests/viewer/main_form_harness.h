@@ -15,14 +15,14 @@
 #include "core/process_startup.h"
 
 #include "core/param_strings.h"
-#include "engine/viewer_main_form.h"
-#include "engine/viewer_menus.h"
+#include "gui/viewer_menus.h"
 #include "sound/playlist_manager.h"
 #include "sound/spectrum_display.h"
 #include "support/engine_singletons.h"
 #include "support/scoped_environment.h"
 #include "support/scoped_values.h"
 #include "support/temp_dir.h"
+#include "viewer/main_form.h"
 
 namespace qorvex::test {
 

@@ -16,8 +16,6 @@
 #include "core/language_texts.h"
 #include "core/texture_pool_entry.h"
 #include "engine/engine_multiplayer_game.h"
-#include "engine/viewer_config.h"
-#include "engine/viewer_main_form.h"
 #include "gui/button.h"
 #include "gui/form.h"
 #include "gui/list_view.h"
@@ -34,8 +32,10 @@
 #include "platform/opengl_render_window.h"
 #include "support/sdl_input_events.h"
 #include "support/temp_dir.h"
+#include "viewer/main_form.h"
+#include "viewer/viewer_config.h"
 
-namespace qorvex {
+namespace qorvex::viewer {
 namespace {
 
 using test::MainFormHarness;
@@ -203,4 +203,4 @@ TEST_F(MenuManagerWindowTest, TheHostsFieldOfViewIsTheRenderWindows) {
 }
 
 }  // namespace
-}  // namespace qorvex
+}  // namespace qorvex::viewer

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "core/engine_options.h"
-#include "engine/viewer_main_form.h"
 #include "gui/ingame_playlist_display.h"
 #include "gui/menu_manager.h"
 #include "platform/opengl_render_window.h"
 #include "support/scoped_values.h"
+#include "viewer/main_form.h"
 
-namespace qorvex {
+namespace qorvex::viewer {
 namespace {
 
 TEST(NowPlayingWindow, InGameTheDisplayDrawsOnlyWithItsOption) {
@@ -38,4 +38,4 @@ TEST(NowPlayingWindow, InGameTheDisplayDrawsOnlyWithItsOption) {
 }
 
 }  // namespace
-}  // namespace qorvex
+}  // namespace qorvex::viewer

@@ -10,8 +10,6 @@
 #include <string>
 
 #include "engine/key_assignment.h"
-#include "engine/viewer_config.h"
-#include "engine/viewer_main_form.h"
 #include "gui/button.h"
 #include "gui/list_view.h"
 #include "gui/main_menu.h"
@@ -22,8 +20,10 @@
 #include "platform/opengl_render_window.h"
 #include "support/scoped_values.h"
 #include "support/sdl_input_events.h"
+#include "viewer/main_form.h"
+#include "viewer/viewer_config.h"
 
-namespace qorvex {
+namespace qorvex::viewer {
 namespace {
 
 using TOptions = TMenuManager_OptionsMenu;
@@ -118,4 +118,4 @@ TEST_F(PlayerPagesWindowTest, TheConfigurationRestoresNameAndSkin) {
 }
 
 }  // namespace
-}  // namespace qorvex
+}  // namespace qorvex::viewer

@@ -12,8 +12,6 @@
 
 #include "core/engine_options.h"
 #include "engine/engine_multiplayer_game.h"
-#include "engine/viewer_config.h"
-#include "engine/viewer_main_form.h"
 #include "gui/button.h"
 #include "gui/check_box.h"
 #include "gui/form.h"
@@ -26,8 +24,10 @@
 #include "gui/scroll_bar.h"
 #include "platform/ini_file.h"
 #include "platform/opengl_render_window.h"
+#include "viewer/main_form.h"
+#include "viewer/viewer_config.h"
 
-namespace qorvex {
+namespace qorvex::viewer {
 namespace {
 
 using test::MainFormHarness;
@@ -250,4 +250,4 @@ TEST_F(VideoPagesWindowTest, ASavedGammaComesBackThroughThePageAtTheNextStart) {
 }
 
 }  // namespace
-}  // namespace qorvex
+}  // namespace qorvex::viewer

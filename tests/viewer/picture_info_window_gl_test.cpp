@@ -16,8 +16,6 @@
 #include "core/vector_math.h"
 #include "engine/engine_multiplayer_game.h"
 #include "engine/key_assignment.h"
-#include "engine/viewer_input.h"
-#include "engine/viewer_main_form.h"
 #include "gui/debug_window.h"
 #include "gui/form.h"
 #include "gui/menu_manager.h"
@@ -26,8 +24,10 @@
 #include "main_form_harness.h"
 #include "support/scoped_values.h"
 #include "support/sdl_input_events.h"
+#include "viewer/main_form.h"
+#include "viewer/viewer_input.h"
 
-namespace qorvex {
+namespace qorvex::viewer {
 namespace {
 
 using test::MainFormHarness;
@@ -235,4 +235,4 @@ TEST_F(PictureInfoInTheViewer, F9DrawsTheStatisticsWindowOverTheScene) {
 }
 
 }  // namespace
-}  // namespace qorvex
+}  // namespace qorvex::viewer

@@ -26,7 +26,6 @@
 #include "engine/engine_actor.h"
 #include "engine/engine_multiplayer_game.h"
 #include "engine/key_assignment.h"
-#include "engine/viewer_main_form.h"
 #include "gui/ingame_menu.h"
 #include "gui/main_menu.h"
 #include "gui/menu_manager.h"
@@ -43,8 +42,9 @@
 #include "platform/virtual_keys.h"
 #include "support/gl_pixels.h"
 #include "support/quartered_set.h"
+#include "viewer/main_form.h"
 
-namespace qorvex {
+namespace qorvex::viewer {
 namespace {
 
 using test::MainFormHarness;
@@ -372,4 +372,4 @@ TEST_F(SinglePlayerVisit, ASetTheBuilderSavedInACategoryFromTheListToTheWalls) {
 }
 
 }  // namespace
-}  // namespace qorvex
+}  // namespace qorvex::viewer

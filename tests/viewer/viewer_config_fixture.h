@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine_player.h"
-#include "engine/viewer_config.h"
-#include "engine/viewer_menus.h"
+#include "gui/viewer_menus.h"
 #include "support/engine_singletons.h"
 #include "support/scoped_values.h"
 #include "support/temp_dir.h"
+#include "viewer/viewer_config.h"
 
 namespace qorvex::test {
 
@@ -31,7 +31,7 @@ class ViewerConfigFixture {
   EngineSingletons Singletons;
   TViewerMenus Menus;
   TQorvexEngine_Player Engine;
-  TViewerConfig Config;
+  viewer::TViewerConfig Config;
 
  private:
   TempDir config_;

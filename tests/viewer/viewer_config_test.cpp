@@ -1,6 +1,6 @@
 // The viewer's settings files: first start, round trip, numbers from the file, the names, the
 // shader choice, the favourites and the lobby server, and damaged files of every kind.
-#include "engine/viewer_config.h"
+#include "viewer/viewer_config.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,7 +19,7 @@
 #include "sound/volume_groups.h"
 #include "viewer_config_fixture.h"
 
-namespace qorvex {
+namespace qorvex::viewer {
 namespace {
 
 using test::ViewerConfigFixture;
@@ -449,4 +449,4 @@ std::vector<DamageCase> DamageCases() {
 INSTANTIATE_TEST_SUITE_P(Files, ViewerConfigDamageTest, ::testing::ValuesIn(DamageCases()));
 
 }  // namespace
-}  // namespace qorvex
+}  // namespace qorvex::viewer

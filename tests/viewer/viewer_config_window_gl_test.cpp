@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "core/param_strings.h"
-#include "engine/viewer_config.h"
 #include "platform/opengl_render_window.h"
 #include "support/scoped_environment.h"
+#include "viewer/viewer_config.h"
 
-namespace qorvex {
+namespace qorvex::viewer {
 namespace {
 
 std::vector<SDL_DisplayMode> OfferedModes() {
@@ -95,4 +95,4 @@ TEST_F(ViewerConfigWindowTest, FieldOfViewReachesTheRenderWindow) {
 }
 
 }  // namespace
-}  // namespace qorvex
+}  // namespace qorvex::viewer

@@ -11,18 +11,17 @@
 #include "core/script_event.h"
 #include "engine/camera.h"
 #include "engine/engine_actor.h"
-#include "engine/engine_multiplayer_game.h"
 #include "engine/engine_host.h"
+#include "engine/engine_multiplayer_game.h"
 #include "engine/ingame_menus.h"
 #include "engine/key_assignment.h"
-#include "engine/viewer_input.h"
-#include "engine/viewer_menus.h"
 #include "engine/walk_level.h"
+#include "gui/viewer_menus.h"
 #include "level/level.h"
 #include "level/path_node.h"
+#include "platform/disk_path.h"
 #include "platform/opengl_render_window.h"
 #include "script/script_manager.h"
-#include "platform/disk_path.h"
 #include "sound/default_playlists.h"
 #include "sound/playlist.h"
 #include "sound/playlist_manager.h"
@@ -35,12 +34,16 @@
 #include "support/recording_script_target.h"
 #include "support/scoped_environment.h"
 #include "support/scoped_values.h"
+#include "support/sdl_input_events.h"
 #include "support/sound_loopback.h"
 #include "support/tool_run.h"
-#include "support/sdl_input_events.h"
+#include "viewer/viewer_input.h"
 
 namespace qorvex::test {
 namespace {
+
+using viewer::TViewerInput;
+using viewer::TViewerInputHost;
 
 const char* RootName(TViewerMenuRoot Root) {
   switch (Root) {

@@ -1,6 +1,6 @@
 // The viewer's main window in process on SDL's offscreen driver: start-up, intro, render modes,
 // errors, progress, frames, screenshots, caption, closing and unhandled exceptions.
-#include "engine/viewer_main_form.h"
+#include "viewer/main_form.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -17,11 +17,10 @@
 #include "core/gallery_texture_pool_entry.h"
 #include "core/local_clock.h"
 #include "core/vector_math.h"
-#include "engine/collision_queries.h"
 #include "engine/camera.h"
+#include "engine/collision_queries.h"
 #include "engine/engine_actor.h"
 #include "engine/engine_multiplayer_game.h"
-#include "engine/viewer_config.h"
 #include "level/level.h"
 #include "level/map_message.h"
 #include "level/path_node.h"
@@ -42,8 +41,9 @@
 #include "support/scoped_capabilities.h"
 #include "support/script_tree_entries.h"
 #include "support/temp_dir.h"
+#include "viewer/viewer_config.h"
 
-namespace qorvex {
+namespace qorvex::viewer {
 namespace {
 
 using test::MainFormHarness;
@@ -623,4 +623,4 @@ TEST(MainFormLoop, AQueuedTaskWaitsForTheLoopNotANestedMessageRound) {
 }
 
 }  // namespace
-}  // namespace qorvex
+}  // namespace qorvex::viewer

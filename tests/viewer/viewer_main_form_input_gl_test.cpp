@@ -19,7 +19,6 @@
 #include "engine/engine_actor.h"
 #include "engine/engine_multiplayer_game.h"
 #include "engine/key_assignment.h"
-#include "engine/viewer_input.h"
 #include "level/level.h"
 #include "level/level_room.h"
 #include "level/node_walk.h"
@@ -31,8 +30,9 @@
 #include "support/scoped_values.h"
 #include "support/sdl_input_events.h"
 #include "support/temp_dir.h"
+#include "viewer/viewer_input.h"
 
-namespace qorvex {
+namespace qorvex::viewer {
 namespace {
 
 using test::MainFormHarness;
@@ -181,4 +181,4 @@ TEST_F(MainFormVisit, F12WritesAScreenshotOfTheRoomWithItsPictures) {
 }
 
 }  // namespace
-}  // namespace qorvex
+}  // namespace qorvex::viewer

@@ -16,8 +16,6 @@
 #include "core/folders.h"
 #include "core/script_event.h"
 #include "engine/engine_multiplayer_game.h"
-#include "engine/viewer_input.h"
-#include "engine/viewer_main_form.h"
 #include "gui/form.h"
 #include "gui/main_menu.h"
 #include "gui/menu_confirm_dialog.h"
@@ -39,8 +37,10 @@
 #include "support/binding_harness.h"
 #include "support/script_tree_entries.h"
 #include "support/sdl_input_events.h"
+#include "viewer/main_form.h"
+#include "viewer/viewer_input.h"
 
-namespace qorvex {
+namespace qorvex::viewer {
 namespace {
 
 using test::MainFormHarness;
@@ -394,4 +394,4 @@ TEST(MainFormScriptObjects, TheEngineAndTheMainWindowAreLiveWhileTheWindowRuns) 
 }
 
 }  // namespace
-}  // namespace qorvex
+}  // namespace qorvex::viewer

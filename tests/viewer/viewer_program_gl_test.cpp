@@ -8,7 +8,7 @@
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
 
-namespace qorvex {
+namespace qorvex::viewer {
 namespace {
 
 using namespace std::chrono_literals;
@@ -46,4 +46,4 @@ TEST(ViewerProgram, WithoutVideoSdlsMessageAndExitCodeOne) {
 }
 
 }  // namespace
-}  // namespace qorvex
+}  // namespace qorvex::viewer
