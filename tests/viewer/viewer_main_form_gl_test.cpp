@@ -21,6 +21,7 @@
 #include "engine/collision_queries.h"
 #include "engine/engine_actor.h"
 #include "engine/engine_multiplayer_game.h"
+#include "gui/menus_main_window.h"
 #include "level/level.h"
 #include "level/map_message.h"
 #include "level/path_node.h"
@@ -526,6 +527,20 @@ TEST(MainFormCaption, FramesOfTheLastSecondAndTheClientSize) {
   EXPECT_EQ(Form.FrameCounter, 0);
   // The scripts' render size.
   EXPECT_EQ(ScriptBindingRoots().RenderWindowSize(), (TPoint{800, 600}));
+}
+
+// The scripts and the menu pages reach the window while it exists, and nothing afterwards.
+TEST(MainFormLife, TheScriptRootsAndTheMenuPagesWindowAreTheFormsWhileItExists) {
+  MainFormHarness Harness;
+  TMainForm& Form = Harness.Create();
+  EXPECT_EQ(ScriptBindingRoots().MainWindow(), &Form);
+  EXPECT_EQ(ScriptBindingRoots().RenderMode(), 1);
+  EXPECT_EQ(RunningMenusMainWindow(), &Form);
+  EXPECT_EQ(&RunningMenusMainWindow()->Config(), &Form.Config());
+  Harness.Destroy();
+  EXPECT_EQ(ScriptBindingRoots().MainWindow(), nullptr);
+  EXPECT_EQ(ScriptBindingRoots().RenderMode(), 0);
+  EXPECT_EQ(RunningMenusMainWindow(), nullptr);
 }
 
 TEST(MainFormClose, DisconnectsAndSavesTheCurrentSettings) {
