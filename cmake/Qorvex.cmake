@@ -11,6 +11,8 @@
 #   tools/<tool>/*.cpp             -> executable <tool>
 #   fuzz/<name>.cpp                -> libFuzzer target fuzz_<name>; fuzz/seeds/<name>.cpp writes its seeds
 #   bench/<name>.cpp               -> Google Benchmark program bench_<name>
+# A subsystem made with PROGRAM (src/viewer) is one program's top layer: it stays out of
+# QORVEX_ALL_LIBS, so only its own tests and the folders whose deps.cmake name it link it.
 # ctest runs each GoogleTest suite of a test program as one test (cmake/discover_suites.cmake).
 # A folder may hold deps.cmake, which sets QORVEX_EXTRA_LIBS for its executables.
 
@@ -140,7 +142,7 @@ function(qorvex_apply_warnings target)
 endfunction()
 
 function(qorvex_subsystem name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "PROGRAM" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
   if(sources)
     add_library(qorvex_${name} STATIC ${sources})
@@ -162,7 +164,9 @@ function(qorvex_subsystem name)
     target_include_directories(qorvex_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(qorvex_${name} INTERFACE ${ARG_LIBS})
   endif()
-  set(QORVEX_ALL_LIBS ${QORVEX_ALL_LIBS} qorvex_${name} CACHE INTERNAL "")
+  if(NOT ARG_PROGRAM)
+    set(QORVEX_ALL_LIBS ${QORVEX_ALL_LIBS} qorvex_${name} CACHE INTERNAL "")
+  endif()
 endfunction()
 
 # Links the folder's deps.cmake extras into target.

@@ -3,8 +3,8 @@
 # clash with each other (cmake/Qorvex.cmake); a file alone in its call compiles on its own.
 qorvex_unity_batch(src/builder/bitmap_list_drawer_paint.cpp)
 qorvex_unity_batch(src/core/crc32.cpp)
-qorvex_unity_batch(src/engine/error_dialog.cpp)
 qorvex_unity_batch(
+  src/gui/error_dialog.cpp
   src/gui/ingame_menu.cpp
   src/gui/ingame_menu_admin.cpp
   src/gui/ingame_menu_change.cpp
@@ -41,7 +41,6 @@ qorvex_unity_batch(tests/core/collision_shapes_test.cpp)
 qorvex_unity_batch(
   tests/engine/collision_queries_test.cpp
   tests/engine/engine_game_test.cpp
-  tests/engine/error_dialog_test.cpp
   tests/engine/md3_model_test.cpp
   tests/engine/shader_list_test.cpp)
 qorvex_unity_batch(
@@ -49,11 +48,8 @@ qorvex_unity_batch(
   tests/engine/engine_render_gl_test.cpp
   tests/engine/hardware_blur_gl_test.cpp
   tests/engine/shader_gl_test.cpp)
-qorvex_unity_batch(
-  tests/engine/engine_player_gl_test.cpp
-  tests/engine/single_player_e2e_gl_test.cpp)
+qorvex_unity_batch(tests/engine/engine_player_gl_test.cpp)
 qorvex_unity_batch(tests/engine/hung_pictures_gl_test.cpp)
-qorvex_unity_batch(tests/engine/viewer_config_test.cpp)
 qorvex_unity_batch(
   tests/gui/credits_page_gl_test.cpp
   tests/gui/custom_ingame_menu_gl_test.cpp
@@ -62,6 +58,7 @@ qorvex_unity_batch(
   tests/gui/options_menu_player_gl_test.cpp
   tests/gui/options_menu_render_gl_test.cpp)
 qorvex_unity_batch(
+  tests/gui/error_dialog_test.cpp
   tests/gui/gui_lines_test.cpp
   tests/gui/hud_message_box_test.cpp
   tests/gui/key_names_test.cpp
@@ -114,3 +111,5 @@ qorvex_unity_batch(tests/scriptbindings/path_nodes_unit_test.cpp)
 qorvex_unity_batch(tests/sound/playlist_manager_streams_test.cpp)
 qorvex_unity_batch(tests/sound/sound_ermitter_loopback_test.cpp)
 qorvex_unity_batch(tests/support/gl_host_call_world.cpp tests/support/picture_patterns.cpp)
+qorvex_unity_batch(tests/viewer/single_player_e2e_gl_test.cpp)
+qorvex_unity_batch(tests/viewer/viewer_config_test.cpp)

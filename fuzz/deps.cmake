@@ -3,3 +3,7 @@
 if(target MATCHES "script_host_calls$")
   set(QORVEX_EXTRA_LIBS qorvex_test_gl)
 endif()
+# The configuration files' target reads them through the viewer's layer.
+if(target MATCHES "viewer_config$")
+  set(QORVEX_EXTRA_LIBS qorvex_viewer)
+endif()

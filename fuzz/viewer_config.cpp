@@ -17,12 +17,12 @@
 #include "core/engine_options.h"
 #include "core/folders.h"
 #include "engine/engine_player.h"
-#include "engine/viewer_config.h"
-#include "engine/viewer_menus.h"
 #include "fuzz_input.h"
+#include "gui/viewer_menus.h"
 #include "net/unique_id.h"
 #include "platform/disk_path.h"
 #include "sound/volume_groups.h"
+#include "viewer/viewer_config.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ std::string ReadAll(const std::filesystem::path& Path) {
 std::array<std::string, 3> LoadAndSave() {
   TViewerMenus Menus;
   TQorvexEngine_Player Engine;
-  TViewerConfig Config(Menus, Engine, nullptr);
+  viewer::TViewerConfig Config(Menus, Engine, nullptr);
   EngineOptions = TEngineOptions{};
   Config.LoadSaveWindowOptions(false, nullptr);
   Config.LoadSoundHardwareSettings();

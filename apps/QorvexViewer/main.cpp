@@ -6,12 +6,12 @@
 
 #include "core/process_startup.h"
 #include "engine/shader_list.h"
-#include "engine/viewer_main_form.h"
 #include "gui/menu_manager.h"
 #include "platform/command_line.h"
 #include "script/script_manager.h"
 #include "scriptbindings/script_bindings.h"
 #include "sound/playlist_manager.h"
+#include "viewer/main_form.h"
 
 int main(int argc, char** argv) {
   qorvex::SetCommandLine(argc, argv);

@@ -12,9 +12,9 @@
 #include "core/confined_file_name.h"
 #include "core/engine_options.h"
 #include "core/folders.h"
+#include "core/frustum.h"
 #include "core/gallery_texture_pool_entry.h"
 #include "core/language_texts.h"
-#include "core/frustum.h"
 #include "core/random_generator.h"
 #include "core/texture_engine.h"
 #include "engine/camera.h"
@@ -23,11 +23,11 @@
 #include "engine/engine_host.h"
 #include "engine/engine_ki_actor.h"
 #include "engine/engine_ki_list.h"
+#include "engine/game_hud.h"
 #include "engine/ingame_menus.h"
 #include "engine/key_assignment.h"
 #include "engine/picture_hanging.h"
 #include "engine/q3_player.h"
-#include "engine/viewer_menus.h"
 #include "level/frame_to_texture_copy.h"
 #include "level/level.h"
 #include "level/light.h"
@@ -35,9 +35,9 @@
 #include "level/path_node_table.h"
 #include "level/plane.h"
 #include "level/polygon.h"
+#include "platform/disk_path.h"
 #include "platform/gl_bitmap_2d.h"
 #include "platform/gl_window_font.h"
-#include "platform/disk_path.h"
 #include "script/number_conversion.h"
 #include "script/regional_settings.h"
 #include "script/script_manager.h"
@@ -153,7 +153,7 @@ TQorvexEngine_Game::TQorvexEngine_Game()
   };
 }
 
-void TQorvexEngine_Game::SetMenus(TViewerMenus* Menus) {
+void TQorvexEngine_Game::SetMenus(TGameHud* Menus) {
   menus_ = Menus;
   if (Menus == nullptr) return;
   LookedAtMenu = nullptr;
@@ -513,6 +513,8 @@ void TQorvexEngine_Game::DrawDebugOverlay(double Total, double Delta) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     menus_->RenderDebugWindow();
     menus_->EndOverlay();
+    // The overlay's 2D projection stays behind it; whatever the frame draws next is in 3D.
+    if (Host() != nullptr) Host()->SetupProjection(-1, -1);
   }
   ResetFrameStatistics();
 }
@@ -522,6 +524,11 @@ void TQorvexEngine_Game::ClearPathNodeSelection() {
     if (*Selection) (*Selection)->BoundsVisible = 0;
     *Selection = nullptr;
   }
+}
+
+void TQorvexEngine_Game::FreePathNodes() {
+  ClearPathNodeSelection();
+  Level().PathNodes->Children.Clear(true);
 }
 
 void TQorvexEngine_Game::MovePlayer(double Delta, double Total) {

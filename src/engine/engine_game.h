@@ -49,7 +49,7 @@ class TLevel_GalleryTexturePoolEntry;
 class TLevel_Plane;
 class TQ3Player;
 class TQorSound_PlaylistManager;
-class TViewerMenus;
+class TGameHud;
 
 class TQorvexEngine_Game : public TQorvexEngine_Collision {
  public:
@@ -160,9 +160,11 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   void EditPathNodes();
   // Both selections cleared (their selected flags too).
   void ClearPathNodeSelection();
+  // The editor's U key: every path node freed, the selections that point into them cleared.
+  void FreePathNodes();
   // The developer overlays, once per frame: the editor's key help in bPathEditorMode, else with
-  // bShowDebugInfo the frame statistics, in the menus' debug window. The per-frame statistics
-  // are reset afterwards in every case.
+  // bShowDebugInfo the frame statistics, in the menus' debug window, after which the host's
+  // projection is set again. The per-frame statistics are reset afterwards in every case.
   void DrawDebugOverlay(double Total, double Delta);
   // Value with two decimals and thousands separators, blanks in front up to Width characters.
   static std::string FormatNumber(int32_t Width, double Value);
@@ -188,10 +190,10 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   TLevel_GalleryTexturePoolEntry& Gallery() const { return *gallery_; }
   TQorSound_PlaylistManager& PlayerSounds() const { return *playerSounds_; }
   TEngine_KI_List& Bots() const { return *bots_; }
-  TViewerMenus* Menus() const { return menus_; }
+  TGameHud* Menus() const { return menus_; }
   // Borrowed; the owner sets it (no level loaded then) and clears it before freeing the menus.
   // The in-game menu list becomes the one the menus create.
-  void SetMenus(TViewerMenus* Menus);
+  void SetMenus(TGameHud* Menus);
   TIngameMenus& IngameMenus() const { return *ingameMenus_; }
 
   // The gallery package's path below its gallery folder: a file name, or with the sub-folders of
@@ -225,7 +227,7 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   std::unique_ptr<TQ3Player> playerModel_;
   std::unique_ptr<TLevel_GalleryTexturePoolEntry> gallery_;
   std::unique_ptr<TQorSound_PlaylistManager> playerSounds_;
-  TViewerMenus* menus_ = nullptr;
+  TGameHud* menus_ = nullptr;
   // The last PickPicture picked a place (PickedPicture may have read nil since: freed).
   bool picturePicked_ = false;
   // Freed first.

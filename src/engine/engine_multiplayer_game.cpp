@@ -4,12 +4,12 @@
 #include <string_view>
 #include <utility>
 
-#include "core/language_files.h"
 #include "core/engine_options.h"
+#include "core/language_files.h"
 #include "core/language_texts.h"
-#include "engine/collision_queries.h"
 #include "core/random_generator.h"
 #include "engine/camera.h"
+#include "engine/collision_queries.h"
 #include "engine/engine_actor.h"
 #include "engine/engine_host.h"
 #include "engine/engine_ki_actor.h"
@@ -216,7 +216,6 @@ void TQorvexEngine_MultiPlayerGame::ProcessFrame(double Delta, double Total) {
   TQorvexEngine_Game::ProcessFrame(Delta, Total);
   DrawDebugOverlay(Total, Delta);
   UpdateNetwork(Delta, Total);
-  if (Host() != nullptr) Host()->SetupProjection(-1, -1);
 }
 
 }  // namespace qorvex

@@ -52,8 +52,8 @@ class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game, public TScriptO
   void UpdateSounds(double Delta, double Total) override;
   // The game layer's step and "Game.Settings.IsInMultiplayer".
   void ApplyLevelSettings() override;
-  // The server priority cleared for the frame, the game layer's frame, the overlays, the network
-  // step, then the host's projection set up again.
+  // The server priority cleared for the frame, the game layer's frame, the overlays, then the
+  // network step.
   void ProcessFrame(double Delta, double Total) override;
 
   // The other player in the view; empty without a server.

@@ -5,12 +5,12 @@
 
 #include "core/language_texts.h"
 #include "core/texture_pool_entry.h"
-#include "engine/error_dialog.h"
+#include "gui/error_dialog.h"
 #include "gui/menu_dialog_support.h"
+#include "gui/text_align.h"
 #include "platform/gl_window_font.h"
 #include "platform/picture.h"
 #include "script/system_routines.h"
-#include "gui/text_align.h"
 
 namespace qorvex {
 namespace {

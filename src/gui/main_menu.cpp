@@ -9,7 +9,7 @@
 #include "core/script_event.h"
 #include "core/text_format.h"
 #include "engine/engine_host.h"
-#include "engine/error_dialog.h"
+#include "gui/error_dialog.h"
 #include "gui/menu_confirm_dialog.h"
 #include "gui/menu_dialog_support.h"
 #include "gui/menu_manager.h"

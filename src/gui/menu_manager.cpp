@@ -12,7 +12,6 @@
 #include "core/texture_pool_entry.h"
 #include "engine/engine_host.h"
 #include "engine/engine_multiplayer_game.h"
-#include "engine/viewer_main_form.h"
 #include "gui/button.h"
 #include "gui/credits_page.h"
 #include "gui/debug_window.h"
@@ -28,6 +27,7 @@
 #include "gui/menu_input_dialog.h"
 #include "gui/menu_open_dialog.h"
 #include "gui/menu_progress_dialog.h"
+#include "gui/menus_main_window.h"
 #include "gui/options_menu.h"
 #include "gui/options_menu_audio.h"
 #include "gui/options_menu_hud.h"
@@ -148,10 +148,10 @@ void InstallMenuManagerFactory() {
   });
 }
 
-viewer::TMainForm* TQorvexMenuManager::MainWindow() { return viewer::RunningMainForm(); }
+TMenusMainWindow* TQorvexMenuManager::MainWindow() { return RunningMenusMainWindow(); }
 
 TOpenGLRenderWindow* TQorvexMenuManager::RenderWindow() {
-  viewer::TMainForm* Form = viewer::RunningMainForm();
+  TMenusMainWindow* Form = RunningMenusMainWindow();
   return Form != nullptr ? &Form->GLRender() : nullptr;
 }
 

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "core/random_generator.h"
-#include "engine/viewer_menus.h"
 #include "gui/gui_events.h"
 #include "gui/gui_object.h"
 #include "gui/gui_root_component.h"
+#include "gui/viewer_menus.h"
 #include "platform/gl_texture_support.h"
 
 namespace qorvex {
@@ -55,9 +55,7 @@ class TQorIngame_PictureInfo;
 class TQorIngame_PlayList;
 class TQorSound_Specturm;
 
-namespace viewer {
-class TMainForm;
-}
+class TMenusMainWindow;
 
 class TQorvexMenuManager : public TViewerMenus {
  public:
@@ -209,7 +207,7 @@ class TQorvexMenuManager : public TViewerMenus {
   // The main window's host (its close request, the render mode); the running main window and its
   // render window, nil without one. Engine() (the seam's) is nil until SetEngine.
   TEngineHost& Host() const { return host_; }
-  static viewer::TMainForm* MainWindow();
+  static TMenusMainWindow* MainWindow();
   static TOpenGLRenderWindow* RenderWindow();
 
   GLContextHandle DeviceContext;

@@ -6,13 +6,12 @@
 #include "core/language_texts.h"
 #include "core/param_strings.h"
 #include "engine/engine_multiplayer_game.h"
-#include "engine/viewer_config.h"
-#include "engine/viewer_main_form.h"
 #include "gui/menu_dialog_support.h"
 #include "gui/menu_manager.h"
+#include "gui/menus_main_window.h"
+#include "gui/text_align.h"
 #include "platform/text_encoding.h"
 #include "sound/default_playlists.h"
-#include "gui/text_align.h"
 
 namespace qorvex {
 namespace {
@@ -74,7 +73,7 @@ void TMenuManager_OptionsMenu_HUD::FillLanguageList() {
     const TLanguageInfo Info = ReadLanguageInfo(LanguagesFolder + File);
     AddListItem(*LanguageList, Info.Name, {Info.Author, Info.Version, File}, {}, nullptr);
   }
-  viewer::TMainForm* Main = Manager != nullptr ? Manager->MainWindow() : nullptr;
+  TMenusMainWindow* Main = Manager != nullptr ? Manager->MainWindow() : nullptr;
   const std::string Current = Main != nullptr ? Main->Config().LanguageName : std::string();
   if (!SelectLanguageRow(Current) && LanguageList->GetItemCount() > 0) LanguageList->ItemIndex = 0;
 }
@@ -137,7 +136,7 @@ void TMenuManager_OptionsMenu_HUD::LanguageSelected(TObject*) {
   LoadLanguageFile(Path);
   if (Manager != nullptr) {
     Manager->UpdateLanguageTexts();
-    if (viewer::TMainForm* Main = Manager->MainWindow()) Main->Config().LanguageName = File;
+    if (TMenusMainWindow* Main = Manager->MainWindow()) Main->Config().LanguageName = File;
   }
   if (SaveLanguageSwitch()) SaveLanguageFile(Path);
 }

@@ -12,13 +12,13 @@
 #include "engine/engine_host.h"
 #include "engine/engine_multiplayer_game.h"
 #include "engine/q3_player.h"
-#include "engine/viewer_menus.h"
 #include "gui/folder_listing.h"
 #include "gui/menu_manager.h"
+#include "gui/text_align.h"
+#include "gui/viewer_menus.h"
 #include "platform/gl_texture_support.h"
 #include "platform/scoped_texture_binding.h"
 #include "platform/text_encoding.h"
-#include "gui/text_align.h"
 
 namespace qorvex {
 namespace {

@@ -8,15 +8,15 @@
 #include "core/integer_text.h"
 #include "core/language_texts.h"
 #include "engine/engine_host.h"
-#include "engine/viewer_main_form.h"
 #include "gui/fixed_text.h"
 #include "gui/menu_confirm_dialog.h"
 #include "gui/menu_dialog_support.h"
 #include "gui/menu_manager.h"
+#include "gui/menus_main_window.h"
 #include "gui/options_menu.h"
+#include "gui/text_align.h"
 #include "platform/display_modes.h"
 #include "sound/default_playlists.h"
-#include "gui/text_align.h"
 
 namespace qorvex {
 namespace {
@@ -42,7 +42,7 @@ double UsableGamma(double Value) {
   return std::isnan(Value) ? kDefaultGamma : std::clamp(Value, TPage::kMinGamma, TPage::kMaxGamma);
 }
 
-bool ValidWindowSide(int32_t Value) { return Value >= 1 && Value <= TViewerConfig::kMaxWindowSide; }
+bool ValidWindowSide(int32_t Value) { return Value >= 1 && Value <= TViewerSettings::kMaxWindowSide; }
 
 struct TModeFill {
   TPage* Page;
@@ -96,8 +96,8 @@ void TMenuManager_OptionsMenu_Video::BuildPage() {
   FieldOfViewBar = CreateScrollBar("", Page, 320, 95, 250, 18, false, nullptr);
   FieldOfViewBar->Max = kFieldOfViewMax;
   FieldOfViewBar->Step = kFieldOfViewStep;
-  FieldOfViewBar->Position = static_cast<float>(TViewerConfig::kDefaultFieldOfView - kMinFieldOfView);
-  FieldOfViewBar->Thumb->SetCaption(FixedText(TViewerConfig::kDefaultFieldOfView, 0));
+  FieldOfViewBar->Position = static_cast<float>(TViewerSettings::kDefaultFieldOfView - kMinFieldOfView);
+  FieldOfViewBar->Thumb->SetCaption(FixedText(TViewerSettings::kDefaultFieldOfView, 0));
   FieldOfViewBar->OnChange = [this] { FieldOfViewChanged(); };
 
   FillModeList();
@@ -107,7 +107,7 @@ void TMenuManager_OptionsMenu_Video::BuildPage() {
 void TMenuManager_OptionsMenu_Video::FillModeList() {
   if (ModeList == nullptr) return;
   ModeList->ClearItems();
-  viewer::TMainForm* Main = Manager != nullptr ? Manager->MainWindow() : nullptr;
+  TMenusMainWindow* Main = Manager != nullptr ? Manager->MainWindow() : nullptr;
   // Without a main window nothing is stored: no row is selected.
   const TWindowOptions NoneStored{false, -1, -1, -1, -1};
   TModeFill Fill{this, Main != nullptr ? &Main->Config().WindowOptions : &NoneStored};
@@ -160,7 +160,7 @@ void TMenuManager_OptionsMenu_Video::ApplyClick(TObject*) {
   if (Row == nullptr) return;
   TWindowOptions Mode = ModeOfRow(*Row);
   Mode.UseFullScreen = FullScreenBox->Checked;
-  viewer::TMainForm* Main = Manager != nullptr ? Manager->MainWindow() : nullptr;
+  TMenusMainWindow* Main = Manager != nullptr ? Manager->MainWindow() : nullptr;
   bool RunsFullScreen = false;
   if (Main != nullptr) {
     Main->Config().WindowOptions = Mode;

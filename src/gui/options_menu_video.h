@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/viewer_config.h"
+#include "gui/menus_main_window.h"
 #include "gui/options_menu_page.h"
 #include "platform/display_gamma.h"
 #include "platform/opengl_render_window.h"

@@ -1,14 +1,14 @@
-// What binding units read of the running program. The default roots stand for the viewer's
-// running main window (viewer::RunningMainForm()) and give nil and no-ops where there is none
-// (tools, the server, tests); tests and the fuzz target install roots of their own. Each unit
-// adds the members it reads.
+// What binding units read of the running program. The program's roots stand for the viewer's
+// running main window (the viewer installs them while its main window exists); without them the
+// defaults give nil and no-ops (tools, the server, tests). Tests and the fuzz target install
+// roots of their own, which come before the program's. Each unit adds the members it reads.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "core/point.h"
-#include "engine/viewer_menus.h"
+#include "gui/viewer_menus.h"  // TScriptMenuPage
 
 namespace qorvex {
 
@@ -52,9 +52,11 @@ class TScriptBindingRoots {
   virtual const TMenuManager_Base* MainMenuPage() const { return nullptr; }
 };
 
-// The installed roots, else the default ones.
+// The installed roots, else the program's, else the default ones.
 TScriptBindingRoots& ScriptBindingRoots();
-// Installs Roots (not owned); nil restores the default roots.
+// Installs Roots (not owned); nil removes them.
 void SetScriptBindingRoots(TScriptBindingRoots* Roots);
+// The program's roots (not owned); nil removes them.
+void SetProgramBindingRoots(TScriptBindingRoots* Roots);
 
 }  // namespace qorvex

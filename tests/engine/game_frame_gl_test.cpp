@@ -25,19 +25,17 @@
 #include "engine/engine_multiplayer_game.h"
 #include "engine/ingame_menus.h"
 #include "engine/key_assignment.h"
-#include "engine/viewer_input.h"
 #include "engine/walk_level.h"
 #include "level/level.h"
 #include "level/map_package_writer.h"
 #include "level/path_node.h"
 #include "level/path_node_table.h"
-#include "level/root_object.h"
 #include "level/position_marker.h"
+#include "level/root_object.h"
 #include "platform/disk_path.h"
 #include "platform/gl_bitmap_2d.h"
 #include "platform/gl_window_font.h"
 #include "platform/main_thread_queue.h"
-#include "platform/opengl_render_window.h"
 #include "support/engine_folders.h"
 #include "support/engine_singletons.h"
 #include "support/gl_test_context.h"
@@ -995,14 +993,8 @@ TEST_F(OverlayGl, TheCountersAreResetAlsoWhenNothingIsDrawn) {
   EXPECT_EQ(menus_.overlay, (std::vector<std::string>{"begin", "window blended", "end"}));
 }
 
-// The editor's U key (the viewer's input routing) frees the nodes that the selections and a
-// bot's route point into; the frames after it go on with neither.
-class EditorInputHost : public TViewerInputHost {
- public:
-  int32_t RenderMode() const override { return 4; }
-  void TakeScreenshot() override {}
-};
-
+// Freeing the path nodes (the editor's U key) frees the nodes that the selections and a bot's
+// route point into; the frames after it go on with neither.
 TEST_F(PathEditorGl, UFreesTheNodesOfTheSelectionsAndOfABotsRoute) {
   ASSERT_EQ(bots().Count(), 1);
   engine_->PathNodeA = ring(0);
@@ -1011,10 +1003,7 @@ TEST_F(PathEditorGl, UFreesTheNodesOfTheSelectionsAndOfABotsRoute) {
   Frames(3);
   ASSERT_GT(bot(0).Route.Count(), 0);
 
-  EditorInputHost host;
-  TOpenGLRenderWindow window;  // never made: no SDL window is needed for keys
-  TViewerInput input(host, *engine_, window, menus_, false);
-  input.FormKeyDown(TViewerInput::kKeyFreePathNodes, {});
+  engine_->FreePathNodes();
   EXPECT_EQ(level().PathNodes->Children.Count(), 0);
   EXPECT_EQ(engine_->PathNodeA.Get(), nullptr);
   EXPECT_EQ(engine_->PathNodeB.Get(), nullptr);

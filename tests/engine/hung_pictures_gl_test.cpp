@@ -22,7 +22,7 @@
 #include "engine/key_assignment.h"
 #include "engine/picture_hanging.h"
 #include "engine/post_filter.h"
-#include "engine/viewer_menus.h"
+#include "gui/viewer_menus.h"
 #include "level/level.h"
 #include "level/mirror_render.h"
 #include "level/plane.h"

@@ -16,7 +16,6 @@
 #include "core/language_texts.h"
 #include "engine/engine_multiplayer_game.h"
 #include "engine/key_assignment.h"
-#include "engine/viewer_config.h"
 #include "gui/button.h"
 #include "gui/check_box.h"
 #include "gui/form.h"
@@ -43,7 +42,6 @@
 #include "sound/volume_groups.h"
 #include "support/engine_singletons.h"
 #include "support/scoped_command_line.h"
-#include "support/scoped_environment.h"
 #include "support/temp_dir.h"
 
 namespace qorvex {
@@ -543,41 +541,6 @@ TEST_F(OptionsMenuTest, ASkinWithoutTheLogoLeavesTheBoxEmpty) {
   WriteStandardSkin();
   StartMenus();
   EXPECT_EQ(audio().LogoBox->Images.Count(), 0);
-}
-
-TEST_F(OptionsMenuTest, TheSettingsGoThroughTheConfigurationAndBack) {
-  ConfigFolder = SystemPath(dir.path()) + "\\";
-  test::ScopedEnvironment Environment;  // the unique ID's per-user store
-  Environment.Set("XDG_CONFIG_HOME", (dir.path() / "user").string());
-  StartMenus();
-  TQorvexEngine_MultiPlayerGame& Engine = *engine;
-  {
-    TViewerConfig Config(*manager, Engine, nullptr);
-    Config.LoadSaveConfig(false);
-    audio().VolumeBars[1]->Position = 128;
-    audio().VolumeBars[1]->ChangeBy(0);
-    ASSERT_TRUE(hud().Boxes[THud::kShowBotChat]->Checked);
-    hud().Boxes[THud::kShowBotChat]->Click();
-    EXPECT_FALSE(EngineOptions.bShowBotChat);
-    Config.LoadSaveConfig(true);
-  }
-  const std::string Written = test::ReadFileBytes(dir.path() / "config.ini");
-  EXPECT_NE(Written.find("Volume_MenuSound=128"), std::string::npos);
-  EXPECT_NE(Written.find("ShowBotChat=0"), std::string::npos);
-
-  // A fresh window reads them back.
-  manager->SetEngine(nullptr);
-  manager.reset();
-  VolumeGroups.fill(255);
-  EngineOptions.bShowBotChat = true;
-  manager = std::make_unique<TQorvexMenuManager>(CurrentGLContext(), host);
-  StartMenus();
-  manager->SetEngine(&Engine);
-  TViewerConfig Config(*manager, Engine, nullptr);
-  Config.LoadSaveConfig(false);
-  audio().RefreshVolumes();
-  EXPECT_EQ(audio().VolumeBars[1]->Position, 128);
-  EXPECT_FALSE(hud().Boxes[THud::kShowBotChat]->Checked);
 }
 
 }  // namespace

@@ -3,7 +3,3 @@
 target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/sound/playlist_package_fixture.cpp)
 # The engine units' tests walk the engine tests' one-room level.
 target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/engine/walk_level.cpp)
-# The in-game menu board's test runs the viewer's main window through the engine tests' harness.
-if(target MATCHES "_gl_tests$")
-  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/engine/main_form_harness.cpp)
-endif()

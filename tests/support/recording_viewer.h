@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/engine_host.h"
-#include "engine/viewer_menus.h"
+#include "engine/game_hud.h"
 #include "platform/gl_projection.h"
 
 namespace qorvex::test {
@@ -64,7 +64,7 @@ class CursorHost : public RecordingHost {
   void SetupProjection(int32_t, int32_t) override {}
 };
 
-class RecordingMenus : public TViewerMenus {
+class RecordingMenus : public TGameHud {
  public:
   bool SetProgress(const std::string& Caption, int32_t Percent) override {
     calls.push_back("SetProgress " + Caption + " " + std::to_string(Percent));
@@ -74,11 +74,15 @@ class RecordingMenus : public TViewerMenus {
     calls.push_back("SetProgressCaption " + Caption);
   }
   void HideProgress() override { calls.push_back("HideProgress"); }
+  // The skin name as the player options page would give it.
+  std::string GetSkinName() override { return skinName; }
+  void SetSkinName(const std::string& Name) { skinName = Name; }
   void SetText(const std::optional<std::string>& Text) override {
     calls.push_back(Text ? "SetText " + *Text : "SetText none");
   }
 
   std::vector<std::string> calls;
+  std::string skinName = kDefaultSkinName;
 };
 
 }  // namespace qorvex::test

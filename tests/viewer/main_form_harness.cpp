@@ -1,0 +1,185 @@
+#include "main_form_harness.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <stdexcept>
+#include <utility>
+
+#include "core/engine_error.h"
+#include "core/engine_options.h"
+#include "core/folders.h"
+#include "core/param_strings.h"
+#include "core/random_generator.h"
+#include "engine/engine_multiplayer_game.h"
+#include "level/root_object.h"
+#include "platform/disk_path.h"
+#include "platform/main_thread_queue.h"
+#include "platform/processor_info.h"
+#include "scriptbindings/script_bindings.h"
+#include "sound/playlist_manager.h"
+#include "sound/sound_engine.h"
+#include "sound/sound_settings.h"
+#include "support/tool_run.h"
+#include "viewer/viewer_input.h"
+
+namespace qorvex::test {
+
+void RecordingMainMenus::RenderMenus(double /*DeltaTime*/, double /*TotalTime*/,
+                                     bool RefreshLists) {
+  ++MenuFrames;
+  Calls.push_back(RefreshLists ? "RenderMenus lists" : "RenderMenus");
+  if (ThrowInMenuFrame) throw std::runtime_error("menu frame failed");
+  if (ReportErrorInMenuFrame) EngineError(nullptr, 52, "", "Frame error");
+}
+
+bool RecordingMainMenus::SetProgress(const std::string& Caption, int32_t Percent) {
+  Progress.push_back(Caption + " " + std::to_string(Percent));
+  const bool Changed = !lastProgress_ || *lastProgress_ != std::make_pair(Caption, Percent);
+  lastProgress_ = std::make_pair(Caption, Percent);
+  return Changed;
+}
+
+void RecordingMainMenus::EndOverlay() {
+  CentrePixel.assign(4, 0);
+  glReadPixels(iViewPortWidth / 2, iViewPortHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+               CentrePixel.data());
+  CentrePixel.resize(3);
+}
+
+namespace {
+
+void Link(const std::filesystem::path& Target, const std::filesystem::path& Link) {
+  std::filesystem::create_directory_symlink(Target, Link);
+}
+
+}  // namespace
+
+MainFormHarness::MainFormHarness(const std::string& VideoDriver, bool WithIntro) {
+  environment_.Set("SDL_VIDEODRIVER", VideoDriver);
+  environment_.Set("SDL_AUDIODRIVER", "dummy");
+  environment_.Set("ALSOFT_DRIVERS", "null");
+  environment_.Set("QORVEX_FOLDER_CHOICE", "0");
+  environment_.Unset("QORVEX_MESSAGE_BOX");
+  const std::filesystem::path User = root_.path() / "User";
+  for (const char* Name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_PICTURES_DIR"}) {
+    std::filesystem::create_directories(User / Name);
+    environment_.Set(Name, (User / Name).string());
+  }
+
+  values_.Save(EngineOptions, dMinZBuffer, dMaxZBuffer, dADeltaTime, dATotalTime, iViewPortWidth,
+               iViewPortHeight, iMultiTexCount, SolidDrawing, SoundHardwareSettings,
+               RandomGenerator, UseApplicationFolder);
+  values_.Save(::qorvex::ProgramFolder, ShadersFolder, WeaponsFolder, FontsFolder, LanguagesFolder,
+               BotsFolder, TexturesFolder, UserTexturesFolder, MapsFolder, UserMapsFolder,
+               ModelsFolder, UserModelsFolder, DataConfigFolder, ConfigFolder, GalleriesFolder,
+               UserGalleriesFolder, SoundsFolder, UserSoundsFolder, ScreenShotsFolder,
+               ScriptDataFolder);
+
+  // The program folder: the build's content, the maps without the intro when asked.
+  program_ = root_.path() / "Program";
+  const std::filesystem::path Data = std::filesystem::path(ShippedPath("Data"));
+  std::filesystem::create_directories(program_ / "Data");
+  for (const auto& Entry : std::filesystem::directory_iterator(Data)) {
+    const std::filesystem::path Name = Entry.path().filename();
+    if (Name == "Maps" && !WithIntro) {
+      std::filesystem::create_directories(program_ / "Data" / "Maps");
+      for (const auto& Map : std::filesystem::directory_iterator(Entry.path()))
+        if (Map.path().filename() != viewer::TMainForm::kIntroMapName)
+          std::filesystem::create_symlink(Map.path(), program_ / "Data" / "Maps" / Map.path().filename());
+    } else {
+      Link(Entry.path(), program_ / "Data" / Name);
+    }
+  }
+  Link(ShippedPath("Galleries"), program_ / "Galleries");
+
+  savedParams_ = std::exchange(ParamStrings, std::make_unique<TParamStringsContainer>(
+                                                 std::vector<std::string>{}));
+  savedMenuSounds_ =
+      std::exchange(MenuSoundsPlaylists, std::make_unique<TQorSound_PlaylistManager>());
+  savedGameMusic_ =
+      std::exchange(GameMusicPlaylists, std::make_unique<TQorSound_PlaylistManager>());
+  RegisterScriptBindings();
+  // A sound engine closed by an earlier test leaves the library marked unavailable.
+  soundWasAvailable_ = SoundLibraryAvailable();
+  SetSoundLibraryAvailable(true);
+  SetViewerMenusFactory([this](TOpenGLRenderWindow&, TEngineHost&) {
+    LoadMenuSoundsPlaylists(*MenuSoundsPlaylists);
+    LoadGameMusicPlaylists(*GameMusicPlaylists);
+    auto Menus = std::make_unique<RecordingMainMenus>();
+    if (MenusWithSpectrum) {
+      Menus->Spectrum = std::make_unique<TQorSound_Specturm>(256, 128);
+      Menus->Spectrum->Active = false;
+    }
+    menus_ = Menus.get();
+    return Menus;
+  });
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
+  sdlStarted_ = true;
+}
+
+MainFormHarness::~MainFormHarness() {
+  form_.reset();
+  SetViewerMenusFactory(nullptr);
+  SetSoundLibraryAvailable(soundWasAvailable_);
+  GameMusicPlaylists = std::move(savedGameMusic_);
+  MenuSoundsPlaylists = std::move(savedMenuSounds_);
+  ParamStrings = std::move(savedParams_);
+  if (sdlStarted_) SDL_Quit();
+}
+
+void MainFormHarness::SetParameters(const std::vector<std::string>& Parameters) {
+  ParamStrings = std::make_unique<TParamStringsContainer>(Parameters);
+}
+
+viewer::TMainForm& MainFormHarness::Create() {
+  form_ = std::make_unique<viewer::TMainForm>(SystemPath(program_) + "\\");
+  return *form_;
+}
+
+viewer::TMainForm& MainFormHarness::Start() {
+  Create().FormShow();
+  return *form_;
+}
+
+void MainFormHarness::UseFrameClock() {
+  form_->GLRender().SetPerformanceCounter([this] { return ticks_; });
+}
+
+void MainFormHarness::Frames(int Count) {
+  for (int i = 0; i < Count; ++i) {
+    form_->ProcessMessages();
+    form_->Input()->UpdateMouseCapture();
+    MainThreadQueue::Process().Drain();
+    FlushFreedNodes();
+    ticks_ += PerformanceCounterFrequency() / kFramesPerSecond;
+    form_->RenderOneFrame();
+  }
+}
+
+bool MainFormHarness::LoadDemoMap() {
+  TQorvexEngine_MultiPlayerGame& Engine = *form_->Engine();
+  Engine.UseServerClient = false;
+  Engine.GalleryFileName = "DemoGallery.qtp";
+  Engine.LoadMap(MapsFolder + "DemoMap.qMp");
+  return Engine.LevelIsLoaded && form_->RenderMode() == 4;
+}
+
+std::filesystem::path MainFormHarness::ConfigFile(const std::string& Name) const {
+  return DiskPath(ConfigFolder + Name);
+}
+
+bool MainFormHarness::StreamStarted(const std::string& Name) const {
+  const TQorSound_SoundEngine* Sound = ProcessSoundEngine();
+  const TQorSound_StreamEntry* Stream = Sound ? Sound->Streams->FindByName(Name) : nullptr;
+  return Stream && Stream->CurrentEntry >= 0;
+}
+
+bool MainFormHarness::StreamPlays(const std::string& Name) const {
+  const TQorSound_SoundEngine* Sound = ProcessSoundEngine();
+  TQorSound_StreamEntry* Stream = Sound ? Sound->Streams->FindByName(Name) : nullptr;
+  return Stream && Stream->IsPlaying();
+}
+
+}  // namespace qorvex::test

@@ -1,0 +1,47 @@
+// A viewer configuration over a temporary configuration folder (and an empty languages folder,
+// and an empty per-user configuration home for the unique ID),
+// with the process-wide values it writes saved and put back, and the engine options at their
+// program-start values.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine_player.h"
+#include "gui/viewer_menus.h"
+#include "support/engine_singletons.h"
+#include "support/scoped_environment.h"
+#include "support/scoped_values.h"
+#include "support/temp_dir.h"
+#include "viewer/viewer_config.h"
+
+namespace qorvex::test {
+
+class ViewerConfigFixture {
+ public:
+  explicit ViewerConfigFixture(TOpenGLRenderWindow* RenderWindow = nullptr);
+
+  std::filesystem::path File(std::string_view Name) const { return config_.path() / Name; }
+  // The per-user configuration home ($XDG_CONFIG_HOME).
+  const std::filesystem::path& UserConfiguration() const { return userConfiguration_.path(); }
+  void Write(std::string_view Name, std::string_view Text) const;
+  std::string Read(std::string_view Name) const;
+
+  // The folders and values come back before the engine goes.
+  ScopedValues Saved;
+  EngineSingletons Singletons;
+  TViewerMenus Menus;
+  TQorvexEngine_Player Engine;
+  viewer::TViewerConfig Config;
+
+ private:
+  TempDir config_;
+  TempDir languages_;
+  TempDir userConfiguration_;
+  ScopedEnvironment environment_;
+};
+
+}  // namespace qorvex::test
