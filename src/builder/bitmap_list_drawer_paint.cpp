@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "builder/bitmap_list_drawer.h"
-#include "core/delphi_math.h"
+#include "core/integer_rounding.h"
 #include "core/text_trim.h"
 #include "qtui/dialog_parts.h"
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "core/delphi_math.h"
+#include "core/integer_rounding.h"
 
 namespace qorvex {
 

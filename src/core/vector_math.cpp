@@ -5,7 +5,7 @@
 #include <limits>
 #include <numbers>
 
-#include "core/delphi_math.h"
+#include "core/integer_rounding.h"
 
 namespace qorvex {
 namespace {

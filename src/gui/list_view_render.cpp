@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "core/delphi_math.h"
+#include "core/integer_rounding.h"
 #include "gui/text_align.h"
 #include "gui/gui_round.h"
 #include "gui/list_cell_text.h"

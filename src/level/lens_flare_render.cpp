@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/delphi_math.h"
+#include "core/integer_rounding.h"
 #include "core/engine_options.h"
 #include "core/render_view.h"
 #include "core/random_generator.h"
