@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "builder/bitmap_list_drawer.h"
+#include "core/integer_rounding.h"
 #include "core/text_trim.h"
 #include "qtui/dialog_parts.h"
 
@@ -23,7 +24,6 @@ const QColor kGray(128, 128, 128);
 const QColor kSliderLine(172, 172, 172);
 const QColor kLime(0, 255, 0);
 
-int RoundEven(double value) { return static_cast<int>(std::nearbyint(value)); }
 
 // Rectangle from (left, top) to (right, bottom), right and bottom outside, as the layout gives it.
 QRect Span(int left, int top, int right, int bottom) { return QRect(left, top, right - left, bottom - top); }
@@ -129,7 +129,7 @@ void TBitmapListDrawer::DrawPreviews(QPainter& painter) {
   const int s = std::max(0, SelectedIndex());
   for (int i = 0; i < Previews.Count(); ++i) Previews.Get(i)->HitRect = QRect();
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  int anchor = RoundEven(w / 2.0 - w / 2.0 * kAnchorShare);
+  int anchor = static_cast<int>(RoundToInt64(w / 2.0 - w / 2.0 * kAnchorShare));
   for (int n = kSideCount; n >= 0; --n) {
     const int k = n + 1;
     const double factor = std::min(1.0, 1.0 / (k * kFactorStep));
@@ -137,8 +137,8 @@ void TBitmapListDrawer::DrawPreviews(QPainter& painter) {
       if (n == 0 && index != s - n) continue;
       TBitmapListEntry* preview = Previews.Get(index);
       if (!preview) continue;
-      const int drawnWidth = RoundEven(factor * preview->Width);
-      const int halfHeight = RoundEven(factor * preview->Height / 2.0);
+      const int drawnWidth = static_cast<int>(RoundToInt64(factor * preview->Width));
+      const int halfHeight = static_cast<int>(RoundToInt64(factor * preview->Height / 2.0));
       const QRect target(centre - drawnWidth / 2, kBaseline - halfHeight, drawnWidth, 2 * halfHeight);
       const QImage& image = DecodedPreview(index);
       if (!image.isNull()) painter.drawImage(target, image);
@@ -150,7 +150,7 @@ void TBitmapListDrawer::DrawPreviews(QPainter& painter) {
       }
     }
     if (n > 1) {
-      anchor += RoundEven(w / (4.0 * k));
+      anchor += static_cast<int>(RoundToInt64(w / (4.0 * k)));
     } else if (n == 1) {
       anchor = w / 2;
     }

@@ -4,13 +4,14 @@
 #include <QPainter>
 #include <cmath>
 
+#include "core/integer_rounding.h"
+
 namespace qorvex {
 
 namespace {
 
 constexpr int kFadeRows = 80;
 
-int RoundEven(double value) { return static_cast<int>(std::nearbyint(value)); }
 
 }  // namespace
 
@@ -19,17 +20,17 @@ QSize FitSize(int Width, int Height, int MaxWidth, int MaxHeight) {
   int height = Height;
   if (Width > MaxWidth) {
     width = MaxWidth;
-    height = RoundEven(static_cast<double>(MaxWidth) * Height / Width);
+    height = static_cast<int>(RoundToInt64(static_cast<double>(MaxWidth) * Height / Width));
     if (height > MaxHeight) {
       height = MaxHeight;
-      width = RoundEven(MaxHeight / (static_cast<double>(Height) / Width));
+      width = static_cast<int>(RoundToInt64(MaxHeight / (static_cast<double>(Height) / Width)));
     }
   } else if (Height > MaxHeight) {
     height = MaxHeight;
-    width = RoundEven(static_cast<double>(MaxHeight) * Width / Height);
+    width = static_cast<int>(RoundToInt64(static_cast<double>(MaxHeight) * Width / Height));
     if (width > MaxWidth) {
       width = MaxWidth;
-      height = RoundEven(MaxWidth / (static_cast<double>(Width) / Height));
+      height = static_cast<int>(RoundToInt64(MaxWidth / (static_cast<double>(Width) / Height)));
     }
   }
   return QSize(width, height);

@@ -6,6 +6,7 @@
 
 #include "core/integer_text.h"
 #include "core/language_texts.h"
+#include "core/text_replace.h"
 #include "platform/disk_path.h"
 #include "platform/ini_file.h"
 #include "platform/text_encoding.h"
@@ -30,17 +31,6 @@ constexpr std::string_view kGeneratedWebsite = "https://www.qorvex.example/";
 constexpr std::string_view kGeneratedEMail = "languages@qorvex.example";
 constexpr std::string_view kGeneratedName = "[unknown]";
 constexpr std::string_view kGeneratedComment = "[no comment]";
-
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  std::size_t start = 0;
-  for (std::size_t found; (found = text.find(from, start)) != std::string_view::npos;
-       start = found + from.size()) {
-    out.append(text.substr(start, found - start)).append(to);
-  }
-  out.append(text.substr(start));
-  return out;
-}
 
 // Every language text and the comment, with line breaks turned into the marker or back.
 void ConvertLineBreaks(std::string_view from, std::string_view to) {

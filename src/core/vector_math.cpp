@@ -1,9 +1,11 @@
 #include "core/vector_math.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
-#include "core/delphi_math.h"
+#include "core/integer_rounding.h"
 
 namespace qorvex {
 namespace {
@@ -158,6 +160,11 @@ float ClampSingle(float Value, float Min, float Max) { return ClampValue(Value, 
 double ClampDouble(double Value, double Min, double Max) { return ClampValue(Value, Min, Max); }
 
 int32_t ClampInt(int32_t Value, int32_t Min, int32_t Max) { return ClampValue(Value, Min, Max); }
+
+int32_t ClampToInt32(int64_t Value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(Value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
 
 float ApproachSingle(float Current, float Target, float Step) {
   return float(ApproachDouble(Current, Target, Step));

@@ -110,6 +110,8 @@ TMatrix4f Matrix4fZero();
 float ClampSingle(float Value, float Min, float Max);
 double ClampDouble(double Value, double Min, double Max);
 int32_t ClampInt(int32_t Value, int32_t Min, int32_t Max);
+// Value limited to the int32 range.
+int32_t ClampToInt32(int64_t Value);
 
 // Current moved toward Target by Step (>= 0) without passing it.
 float ApproachSingle(float Current, float Target, float Step);

@@ -80,7 +80,7 @@ void TQorvexEngine_Render::PrepareLevel() {
   DebugGrid = false;
   BeforePrepareLevel();
   Level.SetRoomStates(kRoomVisible);
-  Level.Render(false, 0, 0);
+  Level.Render(PublishedRenderView(), false, 0, 0);
   SetupProjection(-1, -1);
   for (const std::unique_ptr<TLevelRoom>& Room : Level.Rooms) Room->BuildDisplayList(0, 0);
   DisplayListsAvailable = true;
@@ -96,11 +96,12 @@ void TQorvexEngine_Render::RenderFrame(double Delta, double Total) {
   DeltaTime = Delta;
   AttachLevelScripts(Level);
 
+  frameView_ = PublishedRenderView();
   Level.SetRoomStates(0);
   glMatrixMode(GL_MODELVIEW);
-  glLoadMatrixf(CameraMatrix.data());
+  glLoadMatrixf(frameView_.Matrix.data());
   Frustum().CalculateFromGL();
-  Level.CalcVisibleRooms(Level.GetRoomOfPlayer(), Frustum(), vCameraPosition);
+  Level.CalcVisibleRooms(Level.GetRoomOfPoint(frameView_.Position), Frustum(), frameView_.Position);
 
   BeforeRenderLevel(Delta, Total);
   RenderMenuObjects(Delta, Total);
@@ -173,7 +174,7 @@ void TQorvexEngine_Render::SetupProjection(int32_t Width, int32_t Height) const 
 }
 
 void TQorvexEngine_Render::RenderLevel() {
-  Level().Render(DisplayListsAvailable, DeltaTime, TotalTime);
+  Level().Render(frameView_, DisplayListsAvailable, DeltaTime, TotalTime);
 }
 
 void TQorvexEngine_Render::RenderPathNodeOverlay(double Delta, double Total) {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/render_view.h"
 #include "engine/engine_base.h"
 
 namespace qorvex {
@@ -96,7 +97,7 @@ class TQorvexEngine_Render : public TQorvexEngine_Base {
   void CreatePostFilterOfType();
   // The host's SetupProjection; nothing without a host.
   void SetupProjection(int32_t Width, int32_t Height) const;
-  // The level's frame at the current view, with display lists once they exist.
+  // The level's frame at the frame's view, with display lists once they exist.
   void RenderLevel();
   // The path-node tree as an overlay while the path-node editor switch is on.
   void RenderPathNodeOverlay(double DeltaTime, double TotalTime);
@@ -106,6 +107,8 @@ class TQorvexEngine_Render : public TQorvexEngine_Base {
   uint8_t postFilterType_ = 0;
   std::unique_ptr<TQorvex_Render_PostFilter> postFilter_;
   TEngineHost* host_ = nullptr;
+  // The view of the frame being drawn, taken from the published camera values once per frame.
+  TRenderView frameView_;
 };
 
 }  // namespace qorvex

@@ -5,6 +5,7 @@
 
 #include "core/integer_text.h"
 #include "core/text_trim.h"
+#include "core/vector_math.h"
 #include "platform/text_encoding.h"
 
 namespace qorvex {
@@ -13,11 +14,6 @@ namespace {
 constexpr int kLegsFirst = 13;   // first legs animation
 constexpr int kTorsoFirst = 6;   // first torso animation
 constexpr size_t kCommentColumn = 5;  // "//" counts from the sixth character on
-
-int32_t ClampToInt32(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
 
 bool IsAnimationLine(std::string_view line) {
   if (line.empty()) return false;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/delphi_math.h"
+#include "core/integer_rounding.h"
 #include "core/engine_options.h"
 
 namespace qorvex {

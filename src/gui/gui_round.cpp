@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/delphi_math.h"
+#include "core/integer_rounding.h"
 
 namespace qorvex {
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/vector_math.h"
 #include "gui/gui_round.h"
 
 namespace qorvex {
@@ -12,11 +13,6 @@ namespace qorvex {
 namespace {
 
 TGuiRenderWalk* RunningWalk = nullptr;
-
-int32_t ClampToInt32(int64_t Value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(Value, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
 
 void ApplyScissor(const TGuiScissorState& State) {
   glScissor(State.Box.X, State.Box.Y, State.Box.Width, State.Box.Height);

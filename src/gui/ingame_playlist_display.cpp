@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/delphi_math.h"
+#include "core/integer_rounding.h"
 #include "core/engine_options.h"
 #include "gui/corner_arcs.h"
 #include "gui/progress_dots.h"

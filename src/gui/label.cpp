@@ -22,6 +22,10 @@ std::string_view FromChar(std::string_view Text, int64_t Index) {
 
 }  // namespace
 
+void SetFontColor(TGLWindowFont& Font, const TVec4f& Colour) {
+  Font.Color = {Colour.x, Colour.y, Colour.z, Colour.w};
+}
+
 TDGL_Framework_Label::TDGL_Framework_Label(TDGL_Framework_GUIObject* Parent)
     : TDGL_Framework_GUIObject(Parent) {
   Color = {0, 0, 0, 1};
@@ -53,7 +57,7 @@ void TDGL_Framework_Label::DrawCaption() {
   const float Available = Width - XDelta;
   float Y = GetAbsoluteTop() + TextTop;
   const auto LineStep = static_cast<float>(Font->GetTextHeight() * 1.3);
-  Font->Color = {TextColor.x, TextColor.y, TextColor.z, TextColor.w};
+  SetFontColor(*Font, TextColor);
   std::string_view Rest = Caption;
   std::string_view Line;
   bool FirstLine = true;

@@ -15,6 +15,9 @@ namespace qorvex {
 
 class TGLWindowFont;
 
+// The font's colour set from an RGBA colour.
+void SetFontColor(TGLWindowFont& Font, const TVec4f& Colour);
+
 class TDGL_Framework_Label : public TDGL_Framework_GUIObject {
   QORVEX_SCRIPT_CLASS("TQor_GUI_Label", &TDGL_Framework_GUIObject::StaticScriptClass())
 

@@ -5,10 +5,11 @@
 #include <cmath>
 #include <string_view>
 
-#include "core/delphi_math.h"
+#include "core/integer_rounding.h"
 #include "gui/text_align.h"
 #include "gui/gui_round.h"
 #include "gui/list_cell_text.h"
+#include "gui/label.h"
 #include "gui/list_view.h"
 #include "platform/gl_window_font.h"
 
@@ -34,10 +35,6 @@ void DrawCellText(TGLWindowFont& Font, std::string_view Text, uint8_t Align, flo
   const float TextX = AlignedTextX(Align, X, Width, static_cast<float>(Cell.Width));
   Font.TextOut(Cell.Kept, TextX, Y);
   if (Cell.Dotted) Font.TextOut("..", TextX + static_cast<float>(Font.GetTextWidth(Cell.Kept)), Y);
-}
-
-void SetFontColor(TGLWindowFont& Font, const TVec4f& Colour) {
-  Font.Color = {Colour.x, Colour.y, Colour.z, Colour.w};
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "gui/playlist_titles.h"
 
+#include "core/text_replace.h"
 #include "core/text_trim.h"
 #include "gui/id3_tags.h"
 #include "platform/disk_path.h"
@@ -9,17 +10,6 @@ namespace qorvex {
 namespace {
 
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
-
-std::string ReplaceAll(std::string_view Text, std::string_view From, std::string_view To) {
-  std::string Result;
-  size_t Start = 0;
-  for (size_t Found = Text.find(From); Found != std::string_view::npos; Found = Text.find(From, Start)) {
-    Result.append(Text.substr(Start, Found - Start)).append(To);
-    Start = Found + From.size();
-  }
-  Result.append(Text.substr(Start));
-  return Result;
-}
 
 // The text before the first NUL, trimmed.
 std::string CleanTagText(std::string_view Text) { return Trim(Text.substr(0, Text.find('\0'))); }

@@ -8,6 +8,7 @@
 
 #include "gui/gui_blend_scope.h"
 #include "gui/gui_round.h"
+#include "gui/label.h"
 #include "platform/gl_window_font.h"
 
 namespace qorvex {
@@ -30,7 +31,6 @@ class TNotifyOff {
 // Equal bit patterns: a NaN width matches itself, so it is not rebuilt every frame.
 bool SameFloat(float A, float B) { return std::bit_cast<uint32_t>(A) == std::bit_cast<uint32_t>(B); }
 
-void SetFontColor(TGLWindowFont& Font, const TVec4f& Color) { Font.Color = {Color.x, Color.y, Color.z, Color.w}; }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "core/collision_shapes.h"
 #include "level/composite_object.h"
 #include "level/polygon.h"
+#include "level/record_fields.h"
 
 namespace qorvex {
 
@@ -19,8 +20,13 @@ TVec3f ScaledCoord(double U, double V, const TVec3d& Scale) {
           static_cast<float>(Scale.z)};
 }
 
-bool ReadVec3d(TLevelRecordReader& Reader, TVec3d& Value) {
-  return Reader.Read(Value.x) && Reader.Read(Value.y) && Reader.Read(Value.z);
+// The circle's stored fields after its version, in record order.
+template <class Circle, class Visitor>
+void VisitCircleFields(Circle& Self, Visitor& Field) {
+  Field(Self.Radius);
+  Field(Self.Segments);
+  for (auto* Value : {&Self.Angle, &Self.XRot, &Self.YRot, &Self.ZRot}) Field(*Value);
+  for (auto* Scale : {&Self.Texture1Scale, &Self.Texture2Scale, &Self.LightmapScale}) Field(*Scale);
 }
 
 }  // namespace
@@ -51,21 +57,18 @@ void TLevel_Circle::ReadData(TLevelRecordReader& Reader) {
   TLevel_Object::ReadData(Reader);
   if (Reader.Failed()) return;
   if (!Reader.ReadVersion(kRecordVersion)) return;
-  Reader.Read(Radius);
-  if (Reader.Read(Segments)) Segments = ClampedSegments(Segments);
-  for (double* Value : {&Angle, &XRot, &YRot, &ZRot}) Reader.Read(*Value);
-  for (TVec3d* Scale : {&Texture1Scale, &Texture2Scale, &LightmapScale}) ReadVec3d(Reader, *Scale);
+  // A segment count read from the record is clamped; one the record did not reach is kept.
+  const bool SegmentsStored = Reader.Data().BytesLeft() >= int64_t{sizeof(Radius) + sizeof(Segments)};
+  TRecordFieldReader Field(Reader);
+  VisitCircleFields(*this, Field);
+  if (SegmentsStored) Segments = ClampedSegments(Segments);
 }
 
 void TLevel_Circle::WriteData(TStreamWriter& Writer) const {
   TLevel_Object::WriteData(Writer);
   Writer.WriteInt32(kRecordVersion);
-  Writer.WriteDouble(Radius);
-  Writer.WriteInt32(Segments);
-  for (double Value : {Angle, XRot, YRot, ZRot}) Writer.WriteDouble(Value);
-  for (const TVec3d* Scale : {&Texture1Scale, &Texture2Scale, &LightmapScale}) {
-    for (double Value : {Scale->x, Scale->y, Scale->z}) Writer.WriteDouble(Value);
-  }
+  TRecordFieldWriter Field(Writer);
+  VisitCircleFields(*this, Field);
 }
 
 void TLevel_Circle::UpdateCollision() {

@@ -73,6 +73,8 @@ void TLevel_Cube::Assign(const TLevel_RootObject* Source, bool WithParent) {
   SetFacesOutward(Cube->FacesOutward);
 }
 
+// Read by hand: the sizes are taken as absolute values and the texts are int16-counted, two
+// forms the record-field table does not have.
 void TLevel_Cube::ReadData(TLevelRecordReader& Reader) {
   TLevel_Object::ReadData(Reader);
   if (Reader.Failed()) return;

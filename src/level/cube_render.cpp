@@ -1,7 +1,7 @@
 // TLevel_Cube's drawing: the faces between the render scripts, and the red outline.
 #include <epoxy/gl.h>
 
-#include "core/engine_options.h"
+#include "core/render_view.h"
 #include "core/script_event.h"
 #include "level/composite_object.h"
 #include "level/cube.h"
@@ -11,7 +11,7 @@ namespace qorvex {
 
 void TLevel_Cube::DoRender(double DeltaTime, double TotalTime) {
   RunScriptEvent(this, BeforeRenderScript);
-  if (IsInFrustum(CurrentFrustum)) TLevel_Object::DoRender(DeltaTime, TotalTime);
+  if (IsInFrustum(DrawingView().Frustum)) TLevel_Object::DoRender(DeltaTime, TotalTime);
   if (BoundsVisible != 0) DrawBoundingBox();
   RunScriptEvent(this, AfterRenderScript);
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "level/record_fields.h"
+
 namespace qorvex {
 
 namespace {
@@ -12,24 +14,17 @@ namespace {
 // GL fog modes by FogMode; bytes past the table take its last entry.
 constexpr GLenum kFogModes[] = {GL_LINEAR, GL_EXP, GL_EXP2};
 
-// Calls Visit with every stored field after the version, in record order: the one field list
-// of reading and writing.
-template <class Fog, class Visit>
-void ForEachStoredField(Fog& Self, const Visit& Field) {
+// The fog's stored fields after its version, in record order.
+template <class Fog, class Visitor>
+void VisitFogFields(Fog& Self, Visitor& Field) {
   Field(Self.Enabled);
-  Field(Self.FogColor.x);
-  Field(Self.FogColor.y);
-  Field(Self.FogColor.z);
-  Field(Self.FogColor.w);
+  Field(Self.FogColor);
   Field(Self.FogMode);
   Field(Self.FogStart);
   Field(Self.FogEnd);
   Field(Self.FogDensity);
   for (auto& Byte : Self.Reserved) Field(Byte);
 }
-
-void WriteField(TStreamWriter& Writer, uint8_t Value) { Writer.WriteUInt8(Value); }
-void WriteField(TStreamWriter& Writer, float Value) { Writer.WriteSingle(Value); }
 
 }  // namespace
 
@@ -72,13 +67,15 @@ void TLevel_Fog::ReadData(TLevelRecordReader& Reader) {
     Reader.Fail();
     return;
   }
-  ForEachStoredField(*this, [&Reader](auto& Field) { Reader.Read(Field); });
+  TRecordFieldReader Field(Reader);
+  VisitFogFields(*this, Field);
 }
 
 void TLevel_Fog::WriteData(TStreamWriter& Writer) const {
   TLevel_RootObject::WriteData(Writer);
   Writer.WriteInt32(kDataVersion);
-  ForEachStoredField(*this, [&Writer](auto Field) { WriteField(Writer, Field); });
+  TRecordFieldWriter Field(Writer);
+  VisitFogFields(*this, Field);
 }
 
 void TLevel_Fog::DoRender(double DeltaTime, double TotalTime) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/delphi_math.h"
+#include "core/integer_rounding.h"
 #include "level/gras.h"
 #include "level/plane.h"
 #include "level/surface_textures.h"

@@ -6,11 +6,22 @@
 #include <vector>
 
 #include "level/composite_object.h"
+#include "level/record_fields.h"
 
 namespace qorvex {
 
 namespace {
+
 constexpr std::string_view kGroundPathSeparator = "->";
+
+// The gras object's stored fields after its version, in record order.
+template <class GrasObject, class Visitor>
+void VisitGrasObjectFields(GrasObject& Self, Visitor& Field) {
+  Field(Self.HalfWidth);
+  Field(Self.HalfDepth);
+  Field(Self.GroundPath);
+}
+
 }  // namespace
 
 TLevel_GrasObject::TLevel_GrasObject() {
@@ -38,17 +49,17 @@ void TLevel_GrasObject::ReadData(TLevelRecordReader& Reader) {
   TLevel_Object::ReadData(Reader);
   if (Reader.Failed()) return;
   if (!Reader.ReadVersion(kRecordVersion)) return;
-  Reader.Read(HalfWidth);
-  Reader.Read(HalfDepth);
-  if (!Reader.Read(GroundPath)) GroundPath.clear();
+  TRecordFieldReader Field(Reader);
+  VisitGrasObjectFields(*this, Field);
+  // A ground path the record did not hold is empty, not the one before.
+  if (Reader.Failed()) GroundPath.clear();
 }
 
 void TLevel_GrasObject::WriteData(TStreamWriter& Writer) const {
   TLevel_Object::WriteData(Writer);
   Writer.WriteInt16(kRecordVersion);
-  Writer.WriteDouble(HalfWidth);
-  Writer.WriteDouble(HalfDepth);
-  Writer.WriteString(GroundPath);
+  TRecordFieldWriter Field(Writer);
+  VisitGrasObjectFields(*this, Field);
 }
 
 void TLevel_GrasObject::UpdateCollision() {

@@ -2,6 +2,7 @@
 #include <epoxy/gl.h>
 
 #include "core/engine_options.h"
+#include "core/render_view.h"
 #include "level/gras.h"
 #include "level/surface_textures.h"
 
@@ -29,7 +30,8 @@ void TLevel_Gras::DoRender(double DeltaTime, double TotalTime) {
   if (!IsVisible || !EngineOptions.bRenderGras) return;
   TLevel_SimpleObject::DoRender(DeltaTime, TotalTime);
   BindBladeTexture(*this);
-  BuildBladeQuads(vCameraPosition, vCameraView, TotalTime, FrameQuads_);
+  const TRenderView View = DrawingView();
+  BuildBladeQuads(View.Position, View.Angles, TotalTime, FrameQuads_);
 
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);

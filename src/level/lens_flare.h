@@ -66,7 +66,7 @@ class TLevel_LensFlare : public TLevel_PositionMarker {
   // overlay or a mirror pass draws, and when within MaxDistance, the visibility is tested and
   // faded and, while above 0, the flare is drawn under its own orthographic projection. A flare
   // that gets as far as drawing leaves blending off, depth test and face culling on and, once
-  // drawn, the perspective of the engine options with CameraMatrix as model-view. Context
+  // drawn, the drawing view's perspective with its camera matrix as model-view. Context
   // current.
   void DoRender(double DeltaTime, double TotalTime) override;
 

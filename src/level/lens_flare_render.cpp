@@ -8,8 +8,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/delphi_math.h"
+#include "core/integer_rounding.h"
 #include "core/engine_options.h"
+#include "core/render_view.h"
 #include "core/random_generator.h"
 #include "level/lens_flare.h"
 #include "platform/gl_projection.h"
@@ -198,25 +199,23 @@ void EndFlareState() {
 }
 
 // Projection and viewport of the render size, with an identity model-view.
-void LoadFlareProjection(double HalfWidth, double HalfHeight) {
+void LoadFlareProjection(const TRenderView& View, double HalfWidth, double HalfHeight) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glViewport(0, 0, iViewPortWidth, iViewPortHeight);
+  glViewport(0, 0, View.ViewportWidth, View.ViewportHeight);
   glOrtho(-HalfWidth, HalfWidth, -HalfHeight, HalfHeight, -2, 2);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
 }
 
-// The camera projection the render window sets every frame, and the camera's view matrix.
-void LoadCameraProjection() {
+// The view's camera projection, as the render window sets it every frame, and its matrix.
+void LoadCameraProjection(const TRenderView& View) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glViewport(0, 0, iViewPortWidth, iViewPortHeight);
-  MultiplyPerspective(EngineOptions.dFieldOfView,
-                      static_cast<double>(iViewPortWidth) / iViewPortHeight, dMinZBuffer,
-                      dMaxZBuffer);
+  glViewport(0, 0, View.ViewportWidth, View.ViewportHeight);
+  MultiplyPerspective(View.FieldOfView, View.Aspect, View.Near, View.Far);
   glMatrixMode(GL_MODELVIEW);
-  glLoadMatrixf(CameraMatrix.data());
+  glLoadMatrixf(View.Matrix.data());
 }
 
 }  // namespace
@@ -262,7 +261,8 @@ TLevel_LensFlare::TVisibilityTest TLevel_LensFlare::TestVisibility() {
 void TLevel_LensFlare::DoRender(double DeltaTime, double TotalTime) {
   TLevel_PositionMarker::DoRender(DeltaTime, TotalTime);
   if (Shown == 0 || DrawingPathNodeOverlay || RenderingMirror) return;
-  const double Distance = Vec3dDistance(vCameraPosition, Position);
+  const TRenderView View = DrawingView();
+  const double Distance = Vec3dDistance(View.Position, Position);
   if (MaxDistance > -1 && Distance > MaxDistance) return;
 
   const TVisibilityTest Test = TestVisibility();
@@ -279,12 +279,12 @@ void TLevel_LensFlare::DoRender(double DeltaTime, double TotalTime) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_TEXTURE_2D);
   // Without a window point there is nothing to place; a minimised window has no centre.
-  if (!Test.Projected || iViewPortWidth <= 0 || iViewPortHeight <= 0) {
+  if (!Test.Projected || View.ViewportWidth <= 0 || View.ViewportHeight <= 0) {
     EndFlareState();
     return;
   }
-  const double HalfWidth = iViewPortWidth / 2.0;
-  const double HalfHeight = iViewPortHeight / 2.0;
+  const double HalfWidth = View.ViewportWidth / 2.0;
+  const double HalfHeight = View.ViewportHeight / 2.0;
   const double SX = Test.X - HalfWidth;
   const double SY = Test.Y - HalfHeight;
   double Radius = HalfWidth * FlareSize / 2;
@@ -298,7 +298,7 @@ void TLevel_LensFlare::DoRender(double DeltaTime, double TotalTime) {
     return;
   }
 
-  LoadFlareProjection(HalfWidth, HalfHeight);
+  LoadFlareProjection(View, HalfWidth, HalfHeight);
   TRandomGenerator Random(static_cast<uint32_t>(FlareSeed));
   TFlareDrawing Drawing(*this, Radius, Random);
   glPushAttrib(kAllAttributeGroups);
@@ -309,7 +309,7 @@ void TLevel_LensFlare::DoRender(double DeltaTime, double TotalTime) {
   glPopMatrix();
   Drawing.HaloAndGhosts(SX, SY);
   glPopAttrib();
-  LoadCameraProjection();
+  LoadCameraProjection(View);
   EndFlareState();
 }
 

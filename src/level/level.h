@@ -27,6 +27,7 @@
 #include "core/frustum.h"
 #include "core/gallery_texture_pool_entry.h"
 #include "core/package_file_name_list.h"
+#include "core/render_view.h"
 #include "core/script_object.h"
 #include "core/stream.h"
 #include "core/texture_pool.h"
@@ -147,12 +148,14 @@ class TLevel : public TObject, public TScriptObject {
 
   // Mirror pass (mirror_render.cpp); render context current, main thread. RenderReflections
   // draws the reflection textures of Room's mirrors in view (its ReflectElements, or its Geometry
-  // without render lists), at most every iReflectUpdateCount + 1 calls.
+  // without render lists), at most every iReflectUpdateCount + 1 calls, seen from the drawing
+  // view (render_view.h).
   void RenderReflections(TLevelRoom& Room, bool WithDisplayLists, double DeltaTime,
                          double TotalTime);
   // What one RenderReflections call draws its mirrors with.
   struct TMirrorContext {
     TLevelRoom& Room;
+    const TRenderView& View;
     bool WithDisplayLists;
     double DeltaTime;
     double TotalTime;
@@ -164,22 +167,21 @@ class TLevel : public TObject, public TScriptObject {
   // MirrorSavedState and set to 0; and back.
   void SaveMirrorStates();
   void RestoreMirrorStates();
-  // The portal traversal for a reflection from CurrentFrustum's planes (nothing without one),
-  // which it leaves unchanged: no mirror marking, no BeforeVisibleCheck, only portals with a
-  // corner on or in front of ClipPlane.
-  void TraverseFromMirror(TLevelRoom& Room, const TVec3d& CameraPos, TLevel_Portal* FromPortal,
-                          const TVec4d& ClipPlane, int Side);
+  // The portal traversal for a reflection from MirrorView's planes (left unchanged): no mirror
+  // marking, no BeforeVisibleCheck, only portals with a corner on or in front of ClipPlane.
+  void TraverseFromMirror(TLevelRoom& Room, const TVec3d& CameraPos, const TFrustum& MirrorView,
+                          TLevel_Portal* FromPortal, const TVec4d& ClipPlane, int Side);
 
   // Drawing (level_render.cpp); render context current, main thread. DrawSkyBox draws the
   // skybox unless its Back face is hidden: NoDepth without depth test, LoadIdentity from the
-  // identity, Rotate turned by Scale x vCameraView (z, then x, then y).
+  // identity, Rotate turned by Scale x the drawing view's angles (z, then x, then y).
   void DrawSkyBox(bool Rotate, bool LoadIdentity, double DeltaTime, double TotalTime, bool NoDepth,
                   double Scale);
   // One frame of the visible rooms: fog and clear, skybox, the rooms' opaque geometry (their
   // display lists when WithDisplayLists), OnRender for the actors, then room by room the
   // blended surfaces farthest first and the post-scene effects. The mirrors of the visible rooms
-  // are drawn into their textures first.
-  void Render(bool WithDisplayLists, double DeltaTime, double TotalTime);
+  // are drawn into their textures first. View is the drawing view for the call.
+  void Render(const TRenderView& View, bool WithDisplayLists, double DeltaTime, double TotalTime);
 
   // The first room whose bounds cube holds Point, which becomes CurrentRoom; nil (CurrentRoom
   // kept) when none.

@@ -2,12 +2,22 @@
 
 #include "level/composite_object.h"
 #include "level/polygon.h"
+#include "level/record_fields.h"
 #include "level/simple_object.h"
 
 namespace qorvex {
 
 namespace {
+
 constexpr int32_t kObjectVersion = 2;
+
+// The object's stored fields after its version, in record order.
+template <class Object, class Visitor>
+void VisitObjectFields(Object& Self, Visitor& Field, int32_t Version) {
+  Field(Self.Position);
+  if (Version >= 2) Field(Self.DistanceFactor);
+}
+
 }  // namespace
 
 TLevel_Object::TLevel_Object() { TypeID = 1000; }
@@ -35,17 +45,15 @@ void TLevel_Object::ReadData(TLevelRecordReader& Reader) {
     Reader.Fail();
     return;
   }
-  if (!Reader.Read(Position.x) || !Reader.Read(Position.y) || !Reader.Read(Position.z)) return;
-  if (Version >= 2) Reader.Read(DistanceFactor);
+  TRecordFieldReader Field(Reader);
+  VisitObjectFields(*this, Field, Version);
 }
 
 void TLevel_Object::WriteData(TStreamWriter& Writer) const {
   TLevel_RootObject::WriteData(Writer);
   Writer.WriteInt32(kObjectVersion);
-  Writer.WriteDouble(Position.x);
-  Writer.WriteDouble(Position.y);
-  Writer.WriteDouble(Position.z);
-  Writer.WriteDouble(DistanceFactor);
+  TRecordFieldWriter Field(Writer);
+  VisitObjectFields(*this, Field, kObjectVersion);
 }
 
 void TLevel_Object::NameTextures(std::string TLevel_SimpleObject::*Field,

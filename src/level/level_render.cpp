@@ -3,6 +3,8 @@
 #include <epoxy/gl.h>
 
 #include "core/engine_options.h"
+#include "core/frustum.h"
+#include "core/render_view.h"
 #include "level/level.h"
 #include "level/node_walk.h"
 #include "level/position_marker.h"
@@ -32,9 +34,10 @@ void TLevel::DrawSkyBox(bool Rotate, bool LoadIdentity, double DeltaTime, double
   if (NoDepth) glDisable(GL_DEPTH_TEST);
   if (LoadIdentity) glLoadIdentity();
   if (Rotate) {
-    glRotated(Scale * vCameraView.z, 0, 0, 1);
-    glRotated(Scale * vCameraView.x, 1, 0, 0);
-    glRotated(Scale * vCameraView.y, 0, 1, 0);
+    const TVec3d Angles = DrawingView().Angles;
+    glRotated(Scale * Angles.z, 0, 0, 1);
+    glRotated(Scale * Angles.x, 1, 0, 0);
+    glRotated(Scale * Angles.y, 0, 1, 0);
   }
   glDisable(GL_BLEND);
   glColor4f(1, 1, 1, 1);
@@ -44,7 +47,9 @@ void TLevel::DrawSkyBox(bool Rotate, bool LoadIdentity, double DeltaTime, double
   glPopMatrix();
 }
 
-void TLevel::Render(bool WithDisplayLists, double DeltaTime, double TotalTime) {
+void TLevel::Render(const TRenderView& View, bool WithDisplayLists, double DeltaTime,
+                    double TotalTime) {
+  const TDrawingViewScope Drawing(View);
   Fog->DoRender(DeltaTime, TotalTime);
   glClear(kAllBuffers);
   for (const std::unique_ptr<TLevelRoom>& Room : Rooms) {
@@ -55,8 +60,8 @@ void TLevel::Render(bool WithDisplayLists, double DeltaTime, double TotalTime) {
   glClear(kAllBuffers);
   glMatrixMode(GL_MODELVIEW);
   DrawSkyBox(true, true, DeltaTime, TotalTime, true, 1.0);
-  glLoadMatrixf(CameraMatrix.data());
-  if (CurrentFrustum != nullptr) CurrentFrustum->CalculateFromGL();
+  glLoadMatrixf(View.Matrix.data());
+  if (View.Frustum != nullptr) View.Frustum->CalculateFromGL();
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
 
@@ -81,7 +86,7 @@ void TLevel::Render(bool WithDisplayLists, double DeltaTime, double TotalTime) {
 
   if (!Lists) return;
   for (const std::unique_ptr<TLevelRoom>& Room : Rooms) {
-    Room->BlendedElements->Children.SortByDistance(vCameraPosition, -1);
+    Room->BlendedElements->Children.SortByDistance(View.Position, -1);
     if (Room->LevelRoomState <= 1) continue;
     TLevelRoom::ShowSurfacesByBlending(Room->BlendedElements.get(), true);
     ShowEffects(*Room->BlendedElements);

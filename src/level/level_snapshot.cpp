@@ -14,55 +14,27 @@ namespace {
 constexpr double kFrameTime = 1.0 / 60.0;
 constexpr double kTotalTime = 1.0;
 
-// The process-wide view values, given back when the frame ends (also by an exception).
-class TSavedView {
- public:
-  TSavedView()
-      : Matrix_(CameraMatrix), Position_(vCameraPosition), View_(vCameraView),
-        Frustum_(CurrentFrustum), Width_(iViewPortWidth), Height_(iViewPortHeight),
-        FieldOfView_(EngineOptions.dFieldOfView), Near_(dMinZBuffer), Far_(dMaxZBuffer) {}
-  ~TSavedView() {
-    CameraMatrix = Matrix_;
-    vCameraPosition = Position_;
-    vCameraView = View_;
-    CurrentFrustum = Frustum_;
-    iViewPortWidth = Width_;
-    iViewPortHeight = Height_;
-    EngineOptions.dFieldOfView = FieldOfView_;
-    dMinZBuffer = Near_;
-    dMaxZBuffer = Far_;
-  }
-  TSavedView(const TSavedView&) = delete;
-  TSavedView& operator=(const TSavedView&) = delete;
-
- private:
-  TMatrix4f Matrix_;
-  TVec3d Position_;
-  TVec3d View_;
-  TFrustum* Frustum_;
-  int32_t Width_;
-  int32_t Height_;
-  double FieldOfView_;
-  double Near_;
-  double Far_;
-};
-
-// The viewport and the projection values that drawing reads (a mirror projects its reflection
-// texture with them), as the viewer's start-up sets them.
-void UseSnapshotView(int Width, int Height) {
-  iViewPortWidth = Width;
-  iViewPortHeight = Height;
-  EngineOptions.dFieldOfView = kSnapshotFieldOfView;
-  dMinZBuffer = kSnapshotNear;
-  dMaxZBuffer = kSnapshotFar;
+// The viewer's start-up projection at Aspect into a Width x Height viewport, also loaded into GL;
+// no camera yet (the engine's values as they start: at the origin, a zero matrix).
+TRenderView SnapshotView(int Width, int Height, double Aspect) {
+  TRenderView View;
+  View.ViewportWidth = Width;
+  View.ViewportHeight = Height;
+  View.FieldOfView = kSnapshotFieldOfView;
+  View.Aspect = Aspect;
+  View.Near = kSnapshotNear;
+  View.Far = kSnapshotFar;
   glViewport(0, 0, Width, Height);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  MultiplyPerspective(View.FieldOfView, View.Aspect, View.Near, View.Far);
+  glMatrixMode(GL_MODELVIEW);
+  return View;
 }
 
 }  // namespace
 
 void PrepareLevelSnapshot(TLevel& Level, int Width, int Height) {
-  const TSavedView Saved;
-  UseSnapshotView(Width, Height);
   EditorMode = false;
   DrawingPathNodeOverlay = false;
   // The texture units the engine's OpenGL check records: surfaces reset the units they used
@@ -71,30 +43,23 @@ void PrepareLevelSnapshot(TLevel& Level, int Width, int Height) {
   Level.LinkRoomsAndPortals();
   Level.BuildRenderLists();
   Level.SetRoomStates(kRoomVisible);
-  Level.Render(false, 0, 0);
+  Level.Render(SnapshotView(Width, Height, kSnapshotAspect), false, 0, 0);
   for (const std::unique_ptr<TLevelRoom>& Room : Level.Rooms) Room->BuildDisplayList(0, 0);
 }
 
 void RenderLevelSnapshot(TLevel& Level, const TVec3d& Eye, const TVec3d& Angles, int Width,
-                         int Height, bool WithDisplayLists) {
-  const TSavedView Saved;
+                         int Height, bool WithDisplayLists, double Aspect) {
   TFrustum Frustum;
-  CurrentFrustum = &Frustum;
-  UseSnapshotView(Width, Height);
-  vCameraPosition = Eye;
-  vCameraView = Angles;
-  CameraMatrix = CameraViewMatrix(Eye, Angles);
-
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  MultiplyPerspective(kSnapshotFieldOfView, kSnapshotAspect, kSnapshotNear, kSnapshotFar);
-  glMatrixMode(GL_MODELVIEW);
-
+  TRenderView View = SnapshotView(Width, Height, Aspect);
+  View.Position = Eye;
+  View.Angles = Angles;
+  View.Matrix = CameraViewMatrix(Eye, Angles);
+  View.Frustum = &Frustum;
   Level.SetRoomStates(0);
-  glLoadMatrixf(CameraMatrix.data());
+  glLoadMatrixf(View.Matrix.data());
   Frustum.CalculateFromGL();
-  Level.CalcVisibleRooms(Level.GetRoomOfPlayer(), Frustum, vCameraPosition);
-  Level.Render(WithDisplayLists, kFrameTime, kTotalTime);
+  Level.CalcVisibleRooms(Level.GetRoomOfPoint(Eye), Frustum, Eye);
+  Level.Render(View, WithDisplayLists, kFrameTime, kTotalTime);
 }
 
 }  // namespace qorvex

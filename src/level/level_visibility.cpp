@@ -88,13 +88,13 @@ void TLevel::CalcVisibleRooms(TLevelRoom* CameraRoom, TFrustum& Frustum, const T
 }
 
 void TLevel::TraverseFromMirror(TLevelRoom& Room, const TVec3d& CameraPos,
-                                TLevel_Portal* FromPortal, const TVec4d& ClipPlane, int Side) {
-  if (CurrentFrustum == nullptr) return;
+                                const TFrustum& MirrorView, TLevel_Portal* FromPortal,
+                                const TVec4d& ClipPlane, int Side) {
   const TVec3d Eye = CameraPos;
   // The walk narrows a copy whose saved planes are the view it starts from (the mirrored one):
-  // restoring the engine's saved planes would test the camera room's portals against the
-  // unmirrored view, which cannot see what lies behind the camera.
-  TFrustum Frustum = *CurrentFrustum;
+  // restoring the camera's planes would test the camera room's portals against the unmirrored
+  // view, which cannot see what lies behind the camera.
+  TFrustum Frustum = MirrorView;
   Frustum.SavePlanes();
   TTraversal Walk{Frustum, Eye, true, ClipPlane};
   Traverse(Walk, Room, FromPortal, Side, 0);

@@ -8,6 +8,8 @@
 #include <limits>
 
 #include "core/engine_options.h"
+#include "core/frustum.h"
+#include "core/render_view.h"
 #include "core/script_event.h"
 #include "level/frame_to_texture_copy.h"
 #include "level/level.h"
@@ -107,11 +109,12 @@ void TLevel::RestoreMirrorStates() {
 
 void TLevel::RenderReflections(TLevelRoom& Room, bool WithDisplayLists, double DeltaTime,
                                double TotalTime) {
-  if (CurrentFrustum != nullptr) CurrentFrustum->CalculateFromGL();
+  const TRenderView View = DrawingView();
+  if (View.Frustum != nullptr) View.Frustum->CalculateFromGL();
   TLevel_RootObject* List = UseRenderLists != 0 ? Room.ReflectElements.get() : Room.Geometry.Get();
   bool Drew = false;
   if (List != nullptr) {
-    const TMirrorContext Context{Room, WithDisplayLists, DeltaTime, TotalTime};
+    const TMirrorContext Context{Room, View, WithDisplayLists, DeltaTime, TotalTime};
     ForEachNode(*List, [&](TLevel_RootObject& Node) {
       auto* Mirror = dynamic_cast<TLevel_Polygon*>(&Node);
       if (Mirror == nullptr || !Mirror->IsMirror()) return;
@@ -133,18 +136,19 @@ void TLevel::RenderReflections(TLevelRoom& Room, bool WithDisplayLists, double D
 }
 
 bool TLevel::RenderMirror(TLevel_Polygon& Mirror, bool Second, const TMirrorContext& Context) {
+  const TRenderView& View = Context.View;
   // Textures are made at the size rule's value and made again when that changes (a resized
   // window, or a script that changed the requested size).
   const TReflectionTextureSize Size = ReflectionTextureSize(
       std::max<int16_t>(Mirror.ReflectionTexWidth, 2),
-      std::max<int16_t>(Mirror.ReflectionTexHeight, 2), iViewPortWidth, iViewPortHeight,
+      std::max<int16_t>(Mirror.ReflectionTexHeight, 2), View.ViewportWidth, View.ViewportHeight,
       CurrentMaxTextureSize());
   const uint32_t& Texture = Second ? Mirror.ReflectionTexture2 : Mirror.ReflectionTexture;
   if (Texture == 0 || Size != Mirror.ReflectionTexSize) Mirror.CreateReflectionTextures();
 
   if (EngineOptions.iReflectUpdateCount > ReflectionFrameCounter || MirrorsEnabled == 0 ||
       Mirror.ReflectionVisible == 0 || Mirror.Vertices.size() < 2 ||
-      (Mirror.DoCullFace && Mirror.DistanceFromPlane(vCameraPosition) < 0)) {
+      (Mirror.DoCullFace && Mirror.DistanceFromPlane(View.Position) < 0)) {
     return false;
   }
   RunScriptEvent(&Mirror, Mirror.BeforeMirrorScript);
@@ -156,7 +160,7 @@ bool TLevel::RenderMirror(TLevel_Polygon& Mirror, bool Second, const TMirrorCont
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);
 
-  const TVec4d Clip = MirrorClipPlane(Mirror, vCameraPosition);
+  const TVec4d Clip = MirrorClipPlane(Mirror, View.Position);
   SetClipPlane(Clip);
   if (Mirror.UseBeforeReflectClip) {
     glEnable(GL_CLIP_PLANE0);
@@ -168,17 +172,17 @@ bool TLevel::RenderMirror(TLevel_Polygon& Mirror, bool Second, const TMirrorCont
 
   // The skybox turned by the camera and mirrored, without translation.
   glLoadIdentity();
-  glRotated(vCameraView.x, 1, 0, 0);
-  glRotated(vCameraView.y, 0, 1, 0);
-  glRotated(vCameraView.z, 0, 0, 1);
+  glRotated(View.Angles.x, 1, 0, 0);
+  glRotated(View.Angles.y, 0, 1, 0);
+  glRotated(View.Angles.z, 0, 0, 1);
   if (Mirror.DoScaleReflection) MultiplyMirrorTransform(Mirror, 0);
   glDisable(GL_CLIP_PLANE0);
-  glRotated(-vCameraView.z, 0, 0, 1);
+  glRotated(-View.Angles.z, 0, 0, 1);
   DrawSkyBox(false, false, Context.DeltaTime, Context.TotalTime, true, 0.0);
-  glRotated(vCameraView.z, 0, 0, 1);
+  glRotated(View.Angles.z, 0, 0, 1);
   if (Mirror.UseBeforeReflectClip) glEnable(GL_CLIP_PLANE0);
 
-  glLoadMatrixf(CameraMatrix.data());
+  glLoadMatrixf(View.Matrix.data());
   if (Mirror.DoScaleReflection) MultiplyMirrorTransform(Mirror, Mirror.HesseDeterminate);
   if (!Mirror.UseCalReflectMatrix) {
     const TVec3d& V = Mirror.Vertices[0];
@@ -196,15 +200,15 @@ bool TLevel::RenderMirror(TLevel_Polygon& Mirror, bool Second, const TMirrorCont
     if (Room.OnRender) {
       Room.OnRender(&Room, &Room, Context.DeltaTime, Context.TotalTime, Mirror.DoScaleReflection);
     }
-  } else if (UseRenderLists != 0 && CurrentFrustum != nullptr) {
+  } else if (UseRenderLists != 0 && View.Frustum != nullptr) {
     SaveMirrorStates();
-    CurrentFrustum->SavePlanes();
-    CurrentFrustum->CalculateFromGL();
-    // The walk looks from the mirrored eye, on whose side of each portal the reflected view
-    // lies; from the camera itself a mirror seen through a portal would never show the
-    // camera's room.
-    TraverseFromMirror(Room, MirrorEye(Mirror, vCameraPosition), nullptr, kOpenClipPlane, 2);
-    CurrentFrustum->RestorePlanes();
+    // The mirror's view: the frustum of the mirrored camera set up above. The walk looks from
+    // the mirrored eye, on whose side of each portal the reflected view lies; from the camera
+    // itself a mirror seen through a portal would never show the camera's room.
+    TFrustum MirrorFrustum;
+    MirrorFrustum.CalculateFromGL();
+    TraverseFromMirror(Room, MirrorEye(Mirror, View.Position), MirrorFrustum, nullptr,
+                       kOpenClipPlane, 2);
     Room.LevelRoomState = kRoomVisible;
     bool First = true;
     for (const std::unique_ptr<TLevelRoom>& Each : Rooms) {
@@ -227,7 +231,7 @@ bool TLevel::RenderMirror(TLevel_Polygon& Mirror, bool Second, const TMirrorCont
   glBindTexture(GL_TEXTURE_2D, Second ? Mirror.ReflectionTexture2 : Mirror.ReflectionTexture);
   CopyFrameToTexture(Drawn.Width, Drawn.Height);
   glBindTexture(GL_TEXTURE_2D, 0);
-  glViewport(0, 0, iViewPortWidth, iViewPortHeight);
+  glViewport(0, 0, View.ViewportWidth, View.ViewportHeight);
   return true;
 }
 

@@ -85,6 +85,8 @@ void TLevel_PathNode::Assign(const TLevel_RootObject* Source, bool WithParent) {
   MetaData.Assign(Node->MetaData);
 }
 
+// Read by hand: a node whose ID cannot be read gets a fresh one, and the links are stored as
+// the linked nodes' IDs, which the record-field table cannot express.
 void TLevel_PathNode::ReadData(TLevelRecordReader& Reader) {
   TLevel_PositionMarker::ReadData(Reader);
   int32_t Version = 0;

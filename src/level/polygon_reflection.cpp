@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/engine_options.h"
+#include "core/render_view.h"
 #include "level/polygon.h"
 #include "level/reflection_texture_size.h"
 #include "platform/gl_texture_support.h"
@@ -43,8 +44,9 @@ void TLevel_Polygon::CreateReflectionTextures() {
   FreeReflectionTextures();
   ReflectionTexWidth = std::max<int16_t>(ReflectionTexWidth, 2);
   ReflectionTexHeight = std::max<int16_t>(ReflectionTexHeight, 2);
-  ReflectionTexSize = ReflectionTextureSize(ReflectionTexWidth, ReflectionTexHeight, iViewPortWidth, iViewPortHeight,
-                                            CurrentMaxTextureSize());
+  const TRenderView View = DrawingView();
+  ReflectionTexSize = ReflectionTextureSize(ReflectionTexWidth, ReflectionTexHeight, View.ViewportWidth,
+                                            View.ViewportHeight, CurrentMaxTextureSize());
   ReflectionTexture = CreateReflectionTexture(ReflectionTexSize);
   if (ReflectionType == 4 && EngineOptions.iUseShaders == 1)
     ReflectionTexture2 = CreateReflectionTexture(ReflectionTexSize);

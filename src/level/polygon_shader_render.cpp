@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/engine_options.h"
+#include "core/render_view.h"
 #include "core/resource_names.h"
 #include "core/script_event.h"
 #include "level/polygon.h"
@@ -55,19 +56,21 @@ int ReflectionUnit(TLevel_Polygon& P, int Planned, int Fallback) {
   return Fallback;
 }
 
-// Texture matrix that maps a world position to where the camera shows it in the frame, as
-// texture coordinates 0 to 1. A viewport height of 0 counts as 1; a projection that cannot exist
-// (no field of view, no depth range) is left out rather than sent as a GL error.
+// Texture matrix that maps a world position to where the drawing view's camera shows it in the
+// frame, as texture coordinates 0 to 1: the view's own projection, whose ratio need not be the
+// viewport's. A projection that cannot exist (no field of view, no depth range) is left out
+// rather than sent as a GL error.
 void LoadReflectionTextureMatrix() {
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
   glTranslated(0.5, 0.5, 0);
   glScaled(0.5, 0.5, 0);
-  const double Aspect = static_cast<double>(iViewPortWidth) / std::max(iViewPortHeight, 1);
-  const double Top = dMinZBuffer * std::tan(EngineOptions.dFieldOfView * std::numbers::pi / 360.0);
-  if (Top > 0 && Aspect > 0 && dMaxZBuffer > dMinZBuffer && std::isfinite(Top) && std::isfinite(dMaxZBuffer))
-    glFrustum(-Top * Aspect, Top * Aspect, -Top, Top, dMinZBuffer, dMaxZBuffer);
-  glMultMatrixf(CameraMatrix.data());
+  const TRenderView View = DrawingView();
+  const double Aspect = View.Aspect;
+  const double Top = View.Near * std::tan(View.FieldOfView * std::numbers::pi / 360.0);
+  if (Top > 0 && Aspect > 0 && View.Far > View.Near && std::isfinite(Top) && std::isfinite(View.Far))
+    glFrustum(-Top * Aspect, Top * Aspect, -Top, Top, View.Near, View.Far);
+  glMultMatrixf(View.Matrix.data());
   glMatrixMode(GL_MODELVIEW);
 }
 
@@ -135,7 +138,7 @@ void SetShaderGeometry(TLevel_Polygon& P, const TUnitPlan& Plan) {
   // An absent texture 1 or reflection reaches its sampler as unit 0, like every other absent map.
   Shader.SetTextureUnits(std::max(Plan.Tex1Unit, 0), Plan.HeightUnit, Plan.NormalUnit, std::max(Plan.ReflectUnit, 0),
                          Plan.Reflect2Unit, 0, 0, 0, 0);
-  if (Shader.HasReflecMatrix()) Shader.SetMatrix("qor_Object_Prop_ReflecMatrix", CameraMatrix);
+  if (Shader.HasReflecMatrix()) Shader.SetMatrix("qor_Object_Prop_ReflecMatrix", DrawingView().Matrix);
   Shader.SetReflection(P.ReflectionType);
 }
 

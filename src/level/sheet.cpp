@@ -4,9 +4,20 @@
 #include "core/vector_math.h"
 #include "level/composite_object.h"
 #include "level/plane.h"
+#include "level/record_fields.h"
 #include "level/split_plane.h"
 
 namespace qorvex {
+
+namespace {
+
+// The sheet's stored fields after its version, in record order.
+template <class Sheet, class Visitor>
+void VisitSheetFields(Sheet& Self, Visitor& Field) {
+  for (auto* Value : {&Self.XRot, &Self.YRot, &Self.ZRot, &Self.Width, &Self.Height}) Field(*Value);
+}
+
+}  // namespace
 
 TLevel_Sheet::TLevel_Sheet() {
   TypeID = 1002;
@@ -35,13 +46,15 @@ void TLevel_Sheet::ReadData(TLevelRecordReader& Reader) {
   TLevel_Object::ReadData(Reader);
   if (Reader.Failed()) return;
   if (!Reader.ReadVersion(kRecordVersion)) return;
-  for (double* Value : {&XRot, &YRot, &ZRot, &Width, &Height}) Reader.Read(*Value);
+  TRecordFieldReader Field(Reader);
+  VisitSheetFields(*this, Field);
 }
 
 void TLevel_Sheet::WriteData(TStreamWriter& Writer) const {
   TLevel_Object::WriteData(Writer);
   Writer.WriteInt32(kRecordVersion);
-  for (double Value : {XRot, YRot, ZRot, Width, Height}) Writer.WriteDouble(Value);
+  TRecordFieldWriter Field(Writer);
+  VisitSheetFields(*this, Field);
 }
 
 void TLevel_Sheet::UpdateCollision() {

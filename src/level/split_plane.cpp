@@ -94,6 +94,8 @@ std::unique_ptr<TLevel_RootObject> TLevel_SplitPlane::CreateLike() const {
   return std::make_unique<TLevel_SplitPlane>();
 }
 
+// Read by hand: the openings are capped and the pieces rebuilt even for a version it then
+// refuses, which the record-field table cannot express.
 void TLevel_SplitPlane::ReadData(TLevelRecordReader& Reader) {
   TLevel_Plane::ReadData(Reader);
   int32_t Version = 0;

@@ -14,6 +14,14 @@ int32_t ClampedStepCount(int32_t Value) {
   return ClampInt(Value, TLevel_Stairs::kMinStepCount, kMaxSegmentCount);
 }
 
+// The stairs' stored fields after their version, in record order.
+template <class Stairs, class Visitor>
+void VisitStairsFields(Stairs& Self, Visitor& Field) {
+  Field(Self.StepCount);
+  for (auto* Value : {&Self.StepHeight, &Self.StepWidth, &Self.StepDepth, &Self.XRot, &Self.YRot, &Self.ZRot})
+    Field(*Value);
+}
+
 }  // namespace
 
 TLevel_Stairs::TLevel_Stairs() {
@@ -45,16 +53,19 @@ void TLevel_Stairs::ReadData(TLevelRecordReader& Reader) {
   TLevel_Object::ReadData(Reader);
   if (Reader.Failed()) return;
   if (!Reader.ReadVersion(kRecordVersion)) return;
-  if (Reader.Read(StepCount)) StepCount = ClampedStepCount(StepCount);
-  for (double* Value : {&StepHeight, &StepWidth, &StepDepth, &XRot, &YRot, &ZRot}) Reader.Read(*Value);
+  // A step count read from the record is clamped; one the record did not reach is kept.
+  const bool CountStored = Reader.Data().BytesLeft() >= int64_t{sizeof(StepCount)};
+  TRecordFieldReader Field(Reader);
+  VisitStairsFields(*this, Field);
+  if (CountStored) StepCount = ClampedStepCount(StepCount);
   BuiltStepCount = StepCount;
 }
 
 void TLevel_Stairs::WriteData(TStreamWriter& Writer) const {
   TLevel_Object::WriteData(Writer);
   Writer.WriteInt32(kRecordVersion);
-  Writer.WriteInt32(StepCount);
-  for (double Value : {StepHeight, StepWidth, StepDepth, XRot, YRot, ZRot}) Writer.WriteDouble(Value);
+  TRecordFieldWriter Field(Writer);
+  VisitStairsFields(*this, Field);
 }
 
 void TLevel_Stairs::UpdateCollision() {

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include "core/engine_options.h"
+#include "core/render_view.h"
 #include "core/script_event.h"
 #include "level/simple_object.h"
 #include "level/surface_codes.h"
@@ -24,7 +25,8 @@ void BindLinkedShader(TLevel_SimpleObject& S, double DeltaTime, double TotalTime
   Shader->Bind();
   Shader->SetLightRoot(EngineLightRoot);
   Shader->SetLights();
-  Shader->SetRenderValues(vCameraPosition, vCameraView, DeltaTime, TotalTime);
+  const TRenderView View = DrawingView();
+  Shader->SetRenderValues(View.Position, View.Angles, DeltaTime, TotalTime);
   Shader->SetObjectFlags(S.DoLightIntersect, S.DoTexture1, S.DoTexture2, S.DoLightmap);
   Shader->SetUserValues(S.ShVarInt1, S.ShVarInt2, S.ShVarFloat1, S.ShVarFloat2, S.ShVarFloat3, S.ShVarFloat4,
                         S.ShVarInt3, S.ShVarInt4, S.ShVarVec1, S.ShVarVec2, S.ShVarVec3, S.ShVarVec4);

@@ -1,7 +1,7 @@
 #include "script/date_time.h"
 
 
-#include "core/delphi_math.h"
+#include "core/integer_rounding.h"
 #include "script/convert_error.h"
 
 namespace qorvex::system_unit {

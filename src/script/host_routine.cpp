@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "core/delphi_math.h"
+#include "core/integer_rounding.h"
 #include "script/script_error.h"
 
 namespace qorvex {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/delphi_math.h"
+#include "core/integer_rounding.h"
 #include "script/script_error.h"
 
 namespace qorvex {

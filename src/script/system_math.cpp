@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/delphi_math.h"
+#include "core/integer_rounding.h"
 
 namespace qorvex::system_unit {
 

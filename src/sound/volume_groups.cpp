@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/delphi_math.h"
+#include "core/integer_rounding.h"
 
 namespace qorvex {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "core/delphi_math.h"
+#include "core/integer_rounding.h"
 #include "core/engine_options.h"
 #include "engine/software_filter.h"
 #include "platform/gl_projection.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory_stream.h"
 #include "core/random_generator.h"
 #include "level/cube.h"
 #include "level/level.h"
@@ -12,7 +13,9 @@
 #include "level/plane.h"
 #include "level/position_marker.h"
 #include "platform/processor_info.h"
+#include "polygon_records.h"
 #include "support/map_fixture.h"
+#include "support/record_bytes.h"
 #include "support/vector_expect.h"
 
 namespace qorvex {
@@ -41,7 +44,12 @@ class LevelQueriesTest : public ::testing::Test {
 };
 
 TEST_F(LevelQueriesTest, LinksRoomsAndPortalsByName) {
-  Hall().PortalNames.clear();  // as a room of record version 1
+  // Hall read again from a room record of version 1, which holds no portal names: its portals
+  // are found only through the portals' room names.
+  TMemoryStream Record(test::RecordBytes().Int16(1).Raw(test::SaveNode(*Hall().Root)).Bytes());
+  ASSERT_TRUE(Hall().LoadFromStream(Record));
+  ASSERT_EQ(Hall().Root->Name, test::kHallRoom);
+  EXPECT_TRUE(Hall().PortalNames.empty());
   Level.LinkRoomsAndPortals();
   EXPECT_EQ(Hall().RoomPortals->Count(), 0);
   ASSERT_EQ(Gallery().RoomPortals->Count(), 2);

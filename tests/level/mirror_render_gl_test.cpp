@@ -29,7 +29,6 @@ namespace {
 
 using test::Rgba;
 
-// 4 : 3 like the snapshot's projection, which the mirror's texture projection then matches.
 constexpr int kWidth = 128;
 constexpr int kHeight = 96;
 const TVec3d kEye{0, 0, 0};
@@ -50,7 +49,8 @@ TVec3d Project(const TVec3d& Point, const TVec3d& Eye = kEye) {
 // a wall 8 x 6 in z = 5 whose half x < 0 is red and whose half x > 0 is green.
 class MirrorRender : public ::testing::Test {
  protected:
-  MirrorRender() : Context(kWidth, kHeight) {}
+  MirrorRender() : MirrorRender(kWidth, kHeight) {}
+  MirrorRender(int ContextWidth, int ContextHeight) : Context(ContextWidth, ContextHeight) {}
   void SetUp() override {
     SavedOptions_ = EngineOptions;
     SavedPasses_ = RenderPassCount;
@@ -129,27 +129,48 @@ struct TWallPicture {
   }
 };
 
-TEST_F(MirrorRender, MirrorShowsTheWallBehindTheCameraWithItsHalvesSwapped) {
-  Prepare();
+// A frame size and the projection's ratio: the mirror's image lands in place whether the ratio
+// is the viewport's or not (a snapshot keeps its 4 : 3 in a 16 : 9 viewport).
+struct TMirrorAspectCase {
+  int Width;
+  int Height;
+  double Aspect;
+};
+
+class MirrorAtAspect : public MirrorRender, public ::testing::WithParamInterface<TMirrorAspectCase> {
+ protected:
+  MirrorAtAspect() : MirrorRender(kLargestWidth, kLargestHeight) {}
+  static constexpr int kLargestWidth = 160;
+  static constexpr int kLargestHeight = 96;
+};
+
+TEST_P(MirrorAtAspect, MirrorShowsTheWallBehindTheCameraWithItsHalvesSwapped) {
+  const auto [Width, Height, Aspect] = GetParam();
+  auto Project = [&](const TVec3d& Point) {
+    TVec3d Window{};
+    EXPECT_TRUE(test::ProjectInSnapshot(Point, kEye, kAhead, Width, Height, Window, Aspect));
+    return Window;
+  };
+  PrepareLevelSnapshot(Level, Width, Height);
   // Seen directly, the wall's red half is on the right.
-  RenderLevelSnapshot(Level, kEye, {0, 180, 0}, kWidth, kHeight);
-  EXPECT_EQ(test::ReadFramePixel(kWidth / 2 - 8, kHeight / 2), kGreen);
-  EXPECT_EQ(test::ReadFramePixel(kWidth / 2 + 8, kHeight / 2), kRed);
+  RenderLevelSnapshot(Level, kEye, {0, 180, 0}, Width, Height, true, Aspect);
+  EXPECT_EQ(test::ReadFramePixel(Width / 2 - 8, Height / 2), kGreen);
+  EXPECT_EQ(test::ReadFramePixel(Width / 2 + 8, Height / 2), kRed);
   Scripts.calls.clear();
 
-  Frame();
+  RenderLevelSnapshot(Level, kEye, kAhead, Width, Height, true, Aspect);
   EXPECT_EQ(Updates(), 1);
   ASSERT_NE(Mirror->ReflectionTexture, 0u);
-  EXPECT_EQ(Mirror->ReflectionTexSize, (TReflectionTextureSize{kWidth, kHeight}));
+  EXPECT_EQ(Mirror->ReflectionTexSize, (TReflectionTextureSize{Width, Height}));
   const test::TextureImage Texture = test::ReadTexture(Mirror->ReflectionTexture);
-  ASSERT_EQ(Texture.width, kWidth);
-  ASSERT_EQ(Texture.height, kHeight);
+  ASSERT_EQ(Texture.width, Width);
+  ASSERT_EQ(Texture.height, Height);
   // The wall's reflection about z = -5 lies in z = -15, red on the left, where the camera would
   // see it; the texture holds the camera's whole view of the reflection.
   const TWallPicture Reflection{Project({-4, -3, -15}), Project({4, 3, -15}), Project({0, 0, -15}).x};
   int Wrong = 0, Red = 0;
-  for (int Y = 0; Y < kHeight; ++Y) {
-    for (int X = 0; X < kWidth; ++X) {
+  for (int Y = 0; Y < Height; ++Y) {
+    for (int X = 0; X < Width; ++X) {
       const std::optional<Rgba> Expected = Reflection.At(X, Y);
       Wrong += Expected && !(Texture.At(X, Y) == *Expected);
       Red += Texture.At(X, Y) == kRed;
@@ -163,20 +184,29 @@ TEST_F(MirrorRender, MirrorShowsTheWallBehindTheCameraWithItsHalvesSwapped) {
   const TVec3d MirrorLow = Project({-3, -3, -5});
   const TVec3d MirrorHigh = Project({3, 3, -5});
   Wrong = 0;
-  for (int Y = 0; Y < kHeight; ++Y) {
-    for (int X = 0; X < kWidth; ++X) {
+  int InMirrorRed = 0;
+  for (int Y = 0; Y < Height; ++Y) {
+    for (int X = 0; X < Width; ++X) {
       const std::optional<Rgba> Expected = Reflection.At(X, Y);
       const bool InMirror = X > MirrorLow.x && X + 1 < MirrorHigh.x && Y > MirrorLow.y && Y + 1 < MirrorHigh.y;
       const Rgba Pixel = test::ReadFramePixel(X, Y);
       if (InMirror) {
         Wrong += Expected && !(Pixel == *Expected);
+        InMirrorRed += Pixel == kRed;
       } else {
         Wrong += Pixel == kRed || Pixel == kGreen;
       }
     }
   }
   EXPECT_EQ(Wrong, 0) << "frame pixels that do not show the mirror with its reflection";
+  EXPECT_GT(InMirrorRed, 100);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ratios, MirrorAtAspect,
+                         ::testing::Values(TMirrorAspectCase{128, 96, kSnapshotAspect},
+                                           TMirrorAspectCase{160, 90, 16.0 / 9.0},
+                                           TMirrorAspectCase{160, 90, kSnapshotAspect},
+                                           TMirrorAspectCase{128, 96, 16.0 / 9.0}));
 
 TEST_F(MirrorRender, SecondTextureIsDrawnFromTheOtherSide) {
   Mirror->ReflectionType = 4;
@@ -338,7 +368,7 @@ TEST_F(MirrorRender, MirrorOutOfViewOrInAHiddenRoomIsNotUpdated) {
   EXPECT_EQ(Updates(), 0);
   // A room at state 0 has no mirror pass.
   Room->LevelRoomState = 0;
-  Level.Render(true, 0, 1);
+  Level.Render(PublishedRenderView(), true, 0, 1);
   EXPECT_EQ(Updates(), 0);
 }
 

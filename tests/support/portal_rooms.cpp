@@ -70,10 +70,9 @@ TLevel_Plane* AddColouredQuad(TLevel_RootObject& Parent, double X0, double Y0, d
 }
 
 bool ProjectInSnapshot(const TVec3d& Point, const TVec3d& Eye, const TVec3d& Angles, int Width,
-                       int Height, TVec3d& Window) {
+                       int Height, TVec3d& Window, double Aspect) {
   TGLMatrix4d Projection{};
-  PerspectiveMatrix(kSnapshotFieldOfView, kSnapshotAspect, kSnapshotNear, kSnapshotFar,
-                    Projection);
+  PerspectiveMatrix(kSnapshotFieldOfView, Aspect, kSnapshotNear, kSnapshotFar, Projection);
   const TMatrix4f View = CameraViewMatrix(Eye, Angles);
   TMatrix4d ModelView{};
   std::copy(View.begin(), View.end(), ModelView.begin());

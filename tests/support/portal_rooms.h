@@ -9,6 +9,7 @@
 #include "core/frustum.h"
 #include "core/vector_math.h"
 #include "level/level.h"
+#include "level/level_snapshot.h"
 #include "level/plane.h"
 
 namespace qorvex::test {
@@ -37,10 +38,11 @@ TLevel_Plane* AddQuad(TLevel_RootObject& Parent, const std::array<TVec3d, 4>& Co
 TLevel_Plane* AddColouredQuad(TLevel_RootObject& Parent, double X0, double Y0, double X1,
                               double Y1, double Z, const TVec4d& Colour);
 
-// Where Point falls in a Width x Height snapshot frame seen from Eye turned by Angles (window
-// coordinates, origin at the bottom left); false when it has no window position.
+// Where Point falls in a Width x Height snapshot frame seen from Eye turned by Angles with the
+// projection ratio Aspect (window coordinates, origin at the bottom left); false when it has no
+// window position.
 bool ProjectInSnapshot(const TVec3d& Point, const TVec3d& Eye, const TVec3d& Angles, int Width,
-                       int Height, TVec3d& Window);
+                       int Height, TVec3d& Window, double Aspect = kSnapshotAspect);
 
 // Count rooms along -z, room i centred at z = -10 i (bounds cubes 10 wide when WithBounds), room
 // i + 1 behind a portal of room i at z = -10 i - 5 (B the farther room); portals kept as

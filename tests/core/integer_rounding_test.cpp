@@ -1,6 +1,6 @@
 // Float-to-integer conversions: ties to even, and the integer indefinite for values without a
 // 64-bit form.
-#include "core/delphi_math.h"
+#include "core/integer_rounding.h"
 
 #include <gtest/gtest.h>
 

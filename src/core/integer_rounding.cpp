@@ -1,4 +1,4 @@
-#include "core/delphi_math.h"
+#include "core/integer_rounding.h"
 
 #include <cmath>
 
