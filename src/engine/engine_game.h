@@ -177,8 +177,12 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   // Hangs the gallery's pictures on the level's picture places (see the header comment and
   // engine/picture_hanging.h).
   void HangGallery(int32_t Seed);
-  // Lists the place and shows picture Name on it, shrunk to the picture's proportions
-  // (FitPictureOnPlace).
+  // True, with a log line and a map message naming the gallery file, when the chosen gallery
+  // is no package or a damaged one: the visit does not start. False without a gallery file.
+  bool RefuseDamagedGallery();
+  // Loads picture Name and shows it on the place, shrunk to the picture's proportions, listing
+  // the place; a picture that does not load leaves the place unlisted, as the map made it
+  // (HangGalleryPicture).
   void HangPicture(TLevel_Plane& Place, const std::string& Name);
   // The legs animation for the actor's motion: 18 in the air; forward 14 (15 running), backward
   // 16, sideways 14 or 15, standing 22.

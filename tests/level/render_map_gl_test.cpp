@@ -183,7 +183,7 @@ TEST_F(RenderDemoMapTool, AMissingOrDamagedGalleryOrAPlaceTheMapLacksFailsWithOn
     Junk.SetPosition(0);
     ASSERT_TRUE(Writer.AddTexture(&Junk, "Image1", true, ".jpg"));
   }
-  for (const auto& [File, Text] : {std::pair{Missing, "does not exist"}, {NotAPackage, "is not a gallery package"},
+  for (const auto& [File, Text] : {std::pair{Missing, "does not exist"}, {NotAPackage, "cannot be hung: it is not a package"},
                                    {Broken, "is damaged"}}) {
     const test::ToolResult Result = Render({"--gallery", File, "--facing-picture", "0"});
     EXPECT_EQ(Result.exitCode, 1) << File;
