@@ -138,13 +138,15 @@ std::string GalleryTitle(const TLevel_GalleryTexturePoolEntry& Gallery) {
 }
 
 bool HangGalleryPicture(TLevel_Plane& Place, TLevel_GalleryTexturePoolEntry& Gallery, const std::string& Name) {
-  std::string Why = "its data is missing, cut short or damaged";
+  std::string Why;
   try {
     Gallery.LoadTexture(Name, false);
+    // A picture that does not decode raises with its entry listed, so only a clean load counts.
+    if (Gallery.Textures.FindTexture(Name) == nullptr) Why = "its data is missing, cut short or damaged";
   } catch (const std::exception& Failure) {
     Why = Failure.what();
   }
-  if (Gallery.Textures.FindTexture(Name) == nullptr) {
+  if (!Why.empty()) {
     LogLine("Gallery \"" + GalleryTitle(Gallery) + "\": the picture \"" + Name + "\" could not be loaded (" + Why + ")");
     return false;
   }
