@@ -212,6 +212,8 @@ bool TFolderList::LoadFromStream(TStreamReader& reader, int64_t packageSize, int
     if (reader.ReadInt16() != kRecordVersion) continue;
     if (depth > kMaxFolderDepth) return false;
     auto folder = std::make_unique<TFolderListEntry>(parent_->Engine, std::string(), 0.0);
+    // Linked before its records are read, so that damage noted in them names the whole path.
+    folder->Parent = parent_;
     if (!folder->LoadFromStream(reader, packageSize, depth)) return false;
     AddNew(std::move(folder));
   }

@@ -161,11 +161,12 @@ TEST(MalformedPackage, EveryTruncationOpensCleanly) {
 }
 
 TEST(MalformedPackage, DamageNamesTheFirstFaultAndGoesWithTheNextOpen) {
-  int64_t offset = 0;
-  WithData({FileRecord("f", 0, 0, 0, 0)}, offset);
-  const std::string pastEnd = PackageWithRoot(FolderRecord(
-      "", {}, {FolderRecord("sub", {FileRecord("ok", 2, offset, 2, 0), FileRecord("cut", 10, offset + 5, 10, 0)}, {})}));
-  TMemoryStream damaged(pastEnd + kData);
+  // The directory's size does not depend on the offsets it holds: the data follow it.
+  const auto directory = [](int64_t offset) {
+    return PackageWithRoot(FolderRecord(
+        "", {}, {FolderRecord("sub", {FileRecord("ok", 2, offset, 2, 0), FileRecord("cut", 10, offset + 5, 10, 0)}, {})}));
+  };
+  TMemoryStream damaged(directory(static_cast<int64_t>(directory(0).size())) + kData);
   TFileEngine engine;
   ASSERT_TRUE(engine.OpenPackageStream(&damaged, false));
   EXPECT_EQ(engine.Damage, "the stored bytes of \"sub\\cut\" run past the end of the file");

@@ -282,8 +282,8 @@ TEST_P(HungPicturesGl, APictureShowsAfterTheMenusAndAfterAMapChange) {
 }
 
 // The frame's pixels inside Box (shrunk by a pixel for the filtered edges), row by row.
-std::vector<Rgba> PixelsIn(const test::PixelBox& Box) {
-  std::vector<Rgba> Pixels;
+std::vector<test::Rgba> PixelsIn(const test::PixelBox& Box) {
+  std::vector<test::Rgba> Pixels;
   for (int Row = int(std::ceil(Box.top)) + 1; Row < int(Box.bottom) - 1; ++Row) {
     for (int X = int(std::ceil(Box.left)) + 1; X < int(Box.right) - 1; ++X) {
       if (Row >= 0 && Row < kHeight && X >= 0 && X < kWidth) Pixels.push_back(test::ReadFramePixel(X, kHeight - 1 - Row));
@@ -325,7 +325,7 @@ TEST_P(HungPicturesGl, APictureThatDoesNotLoadLeavesItsPlaceAsTheMapMadeIt) {
   ASSERT_TRUE(ViewFacingPlace(*Places[static_cast<size_t>(Empty)], kFieldOfView, Eye, Angles));
   Frame(Eye, Angles);
   const test::PixelBox Box = test::BoxOnScreen(Places[static_cast<size_t>(Empty)]->Vertices, CameraMatrix, kFieldOfView, kWidth, kHeight);
-  const std::vector<Rgba> Seen = PixelsIn(Box);
+  const std::vector<test::Rgba> Seen = PixelsIn(Box);
   ASSERT_GT(Seen.size(), 100u);
 
   engine_->GalleryFileName.clear();
@@ -333,7 +333,7 @@ TEST_P(HungPicturesGl, APictureThatDoesNotLoadLeavesItsPlaceAsTheMapMadeIt) {
   ASSERT_TRUE(engine_->LevelIsLoaded);
   ASSERT_TRUE(engine_->PicturePlaces.empty());
   Frame(Eye, Angles);
-  const std::vector<Rgba> Unhung = PixelsIn(Box);
+  const std::vector<test::Rgba> Unhung = PixelsIn(Box);
   ASSERT_EQ(Unhung.size(), Seen.size());
   int Differing = 0;
   for (size_t Index = 0; Index < Seen.size(); ++Index) Differing += test::NearRgba(Seen[Index], Unhung[Index], 3) ? 0 : 1;
