@@ -825,7 +825,7 @@ void TQorvexEngine_Game::HangGallery(int32_t Seed) {
   TRandomGenerator& Draws = Seed >= 0 ? Seeded : RandomGenerator;
   ArrangePictures(ListPicturePlaces(Level()), gallery_->TextureNames, Draws,
                   [this](TLevel_Plane& Place, const std::string& Name) {
-                    HangPicture(Place, Name);
+                    if (LoadGalleryPicture(*gallery_, Name)) HangPicture(Place, Name);
                     ++ProgressCount;
                     if (OnProgress) {
                       bool Continue = true;
@@ -835,7 +835,8 @@ void TQorvexEngine_Game::HangGallery(int32_t Seed) {
 }
 
 void TQorvexEngine_Game::HangPicture(TLevel_Plane& Place, const std::string& Name) {
-  if (HangGalleryPicture(Place, *gallery_, Name)) PicturePlaces.emplace_back(&Place);
+  PicturePlaces.emplace_back(&Place);
+  FitPictureOnPlace(Place, *gallery_, Name);
 }
 
 int16_t TQorvexEngine_Game::ChooseAnimation(const TEngine_Actor& Actor) {

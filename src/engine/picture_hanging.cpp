@@ -137,7 +137,7 @@ std::string GalleryTitle(const TLevel_GalleryTexturePoolEntry& Gallery) {
   return Gallery.FileName.empty() ? Gallery.PoolName : Gallery.FileName;
 }
 
-bool HangGalleryPicture(TLevel_Plane& Place, TLevel_GalleryTexturePoolEntry& Gallery, const std::string& Name) {
+bool LoadGalleryPicture(TLevel_GalleryTexturePoolEntry& Gallery, const std::string& Name) {
   std::string Why;
   try {
     Gallery.LoadTexture(Name, false);
@@ -150,7 +150,6 @@ bool HangGalleryPicture(TLevel_Plane& Place, TLevel_GalleryTexturePoolEntry& Gal
     LogLine("Gallery \"" + GalleryTitle(Gallery) + "\": the picture \"" + Name + "\" could not be loaded (" + Why + ")");
     return false;
   }
-  FitPictureOnPlace(Place, Gallery, Name);
   return true;
 }
 

@@ -151,7 +151,11 @@ std::string HangGallery(TLevel& Level, TLevel_GalleryTexturePoolEntry& Gallery, 
   std::vector<std::string> Unloaded;
   ArrangePictures(ListPicturePlaces(Level), Gallery.TextureNames, Draws,
                   [&Gallery, &Unloaded](TLevel_Plane& Place, const std::string& Name) {
-                    if (!HangGalleryPicture(Place, Gallery, Name)) Unloaded.push_back(Name);
+                    if (LoadGalleryPicture(Gallery, Name)) {
+                      FitPictureOnPlace(Place, Gallery, Name);
+                    } else {
+                      Unloaded.push_back(Name);
+                    }
                   });
   if (!Unloaded.empty()) return "the gallery " + FileName + " is damaged: the picture \"" + Unloaded.front() + "\" cannot be loaded";
   return {};
