@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/log_line.h"
 #include "core/memory_stream.h"
 #include "level/level.h"
 #include "level/map_message.h"
@@ -13,6 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   static const bool Quiet = [] {
     qorvex::SetMapMessageEntry([](const std::string&, const std::string&) {});
+    qorvex::SetLogEntry([](const std::string&) {});
     return true;
   }();
   static_cast<void>(Quiet);

@@ -1,5 +1,6 @@
 // Opens arbitrary bytes as a package, walks the directory, extracts every file (into memory
-// and into a sink), resolves paths, and checks that a rewritten package reads back the same.
+// and into a sink), resolves paths, and checks that a rewritten package reads back the same
+// and sound.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -64,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rewritten.SetPosition(0);
   TFileEngine again;
   if (!again.OpenPackageStream(&rewritten, false)) __builtin_trap();
+  // A rewrite keeps only the records that were read, each whole: it is never damaged.
+  if (again.IsDamaged()) __builtin_trap();
   std::vector<std::string> relisted;
   Walk(*again.RootFolder, "", relisted);
   if (relisted != listing) __builtin_trap();

@@ -24,6 +24,7 @@
 #include "builder/picture_preview.h"
 #include "builder/resample_filter.h"
 #include "builder/texture_size.h"
+#include "core/file_engine.h"
 #include "core/text_format.h"
 #include "platform/text_encoding.h"
 #include "qtui/dialog_parts.h"
@@ -108,7 +109,9 @@ bool TBitmapListDrawer::NewSet(const std::string& fileName) {
 bool TBitmapListDrawer::OpenSet(const std::string& fileName) {
   ClosePackage();
   const bool opened = Package.OpenFile(fileName, fmShareDenyNone);
+  SetFault = PackageFault(Package.Package, opened);
   ReloadSet();
+  Package.ReadOnly = opened && (!SetFault.empty() || !UnreadablePictures.empty());
   return opened;
 }
 
@@ -119,12 +122,23 @@ void TBitmapListDrawer::ReloadSet() {
   BeginBusy(Package.TextureCount());
   Pictures.Clear();
   Previews.Clear();
+  UnreadablePictures.clear();
   SetName = Package.PoolName;
   // Names are copied: processing events below must not see the list change under the loop.
   const std::vector<std::string> names = Package.TextureNames;
   for (const std::string& name : names) {
     std::string stored;
-    if (TFolderListEntry* folder = Package.GetTextureFolder(name)) folder->ReadFileAsString("DATA", stored);
+    bool whole = false;
+    try {
+      const TFolderListEntry* folder = Package.GetTextureFolder(name);
+      whole = folder && folder->ReadFileAsString("DATA", stored);
+    } catch (const EStreamError&) {
+      // A damaged zlib stream: the picture is unreadable like a cut one.
+    }
+    if (!whole) {
+      stored.clear();
+      UnreadablePictures.push_back(name);
+    }
     const TPoint size = Package.GetImageDimension(name);
     TBitmapListEntry* entry = Pictures.Add(QByteArray(stored.data(), static_cast<qsizetype>(stored.size())), size.X, size.Y);
     entry->Comment = Package.GetDescription(name);

@@ -62,7 +62,14 @@ class TBitmapListDrawer : public QWidget {
   // A new set named "unnamed" in fileName (an existing file is replaced); Saved := false.
   bool NewSet(const std::string& fileName);
   // Opens fileName as the set; a file that is no package leaves an empty strip, no set open.
+  // A damaged set (a damaged package, or pictures whose data does not read whole) is shown as
+  // far as it reads and opened read-only (Package.ReadOnly), so that no save can drop what
+  // could not be read; SetFault and UnreadablePictures tell what.
   bool OpenSet(const std::string& fileName);
+  // Why the set opened last cannot be used whole (PackageFault); empty when sound.
+  std::string SetFault;
+  // The pictures whose data the last ReloadSet could not read whole, in list order.
+  std::vector<std::string> UnreadablePictures;
   // An empty package in fileName; both lists cleared.
   bool CreateSet(const std::string& fileName);
   // Reads the strip again from the package: entries, previews, set name; Modified := false.

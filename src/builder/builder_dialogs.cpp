@@ -37,13 +37,15 @@ std::filesystem::path TQtBuilderDialogs::OpenSetFile(QWidget* owner, const std::
   return PathOf(QFileDialog::getOpenFileName(owner, QString(), PathText(folder / "*.qtp"), QtText(kOpenSetFilter)));
 }
 
-std::filesystem::path TQtBuilderDialogs::SaveSetFile(QWidget* owner, const std::filesystem::path& folder) {
-  return PathOf(QFileDialog::getSaveFileName(owner, QString(), PathText(folder / "*.qtp"), QtText(kSaveSetFilter)));
+std::filesystem::path TQtBuilderDialogs::SaveSetFile(QWidget* owner, const std::filesystem::path& folder,
+                                                     const std::filesystem::path& proposed) {
+  return PathOf(QFileDialog::getSaveFileName(owner, QString(), PathText(folder / proposed), QtText(kSaveSetFilter)));
 }
 
-std::vector<std::filesystem::path> TQtBuilderDialogs::OpenPictureFiles(QWidget* owner) {
+std::vector<std::filesystem::path> TQtBuilderDialogs::OpenPictureFiles(QWidget* owner,
+                                                                       const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> files;
-  for (const QString& file : QFileDialog::getOpenFileNames(owner, QString(), QString(), PictureFilter())) {
+  for (const QString& file : QFileDialog::getOpenFileNames(owner, QString(), PathText(folder), PictureFilter())) {
     files.push_back(PathOf(file));
   }
   return files;

@@ -30,10 +30,12 @@ class TBuilderDialogs {
   virtual TSaveAnswer AskSaveChanges(QWidget* owner) = 0;
   // A set to open, starting in folder with the pattern "*.qtp"; empty when cancelled.
   virtual std::filesystem::path OpenSetFile(QWidget* owner, const std::filesystem::path& folder) = 0;
-  // A file to save the set to, starting in folder with the pattern "*.qtp"; empty when cancelled.
-  virtual std::filesystem::path SaveSetFile(QWidget* owner, const std::filesystem::path& folder) = 0;
-  // Existing picture files, several at once; none when cancelled.
-  virtual std::vector<std::filesystem::path> OpenPictureFiles(QWidget* owner) = 0;
+  // A file to save the set to, starting in folder with the file name proposed (the set's name);
+  // empty when cancelled.
+  virtual std::filesystem::path SaveSetFile(QWidget* owner, const std::filesystem::path& folder,
+                                            const std::filesystem::path& proposed) = 0;
+  // Existing picture files, several at once, starting in folder; none when cancelled.
+  virtual std::vector<std::filesystem::path> OpenPictureFiles(QWidget* owner, const std::filesystem::path& folder) = 0;
   // The new name of the set, starting with current; nothing when cancelled.
   virtual std::optional<std::string> AskSetName(QWidget* owner, const std::string& current) = 0;
   // Tells the user that something failed.
@@ -44,8 +46,9 @@ class TQtBuilderDialogs : public TBuilderDialogs {
  public:
   TSaveAnswer AskSaveChanges(QWidget* owner) override;
   std::filesystem::path OpenSetFile(QWidget* owner, const std::filesystem::path& folder) override;
-  std::filesystem::path SaveSetFile(QWidget* owner, const std::filesystem::path& folder) override;
-  std::vector<std::filesystem::path> OpenPictureFiles(QWidget* owner) override;
+  std::filesystem::path SaveSetFile(QWidget* owner, const std::filesystem::path& folder,
+                                    const std::filesystem::path& proposed) override;
+  std::vector<std::filesystem::path> OpenPictureFiles(QWidget* owner, const std::filesystem::path& folder) override;
   std::optional<std::string> AskSetName(QWidget* owner, const std::string& current) override;
   void ShowError(QWidget* owner, const std::string& text) override;
 };

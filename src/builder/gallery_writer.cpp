@@ -27,7 +27,7 @@ bool IsSubTextureName(const std::string& name) { return name.find(kSubTextureSep
 }  // namespace
 
 bool TGalleryWriter::IsWritable() const {
-  return IsOpen && Package.Stream && Package.Access == TFileEngine::acReadWrite;
+  return !ReadOnly && IsOpen && Package.Stream && Package.Access == TFileEngine::acReadWrite;
 }
 
 void TGalleryWriter::SyncNames() {
@@ -46,6 +46,7 @@ bool TGalleryWriter::CompactIf(bool compact) { return !compact || Compact(); }
 
 bool TGalleryWriter::CreatePool(const std::string& fileName) {
   Close(false, true);
+  ReadOnly = false;
   Descriptions.clear();
   BeforeBindScript.clear();
   if (!Guarded([&] { return Package.CreatePackage(fileName); })) return false;

@@ -26,8 +26,11 @@ namespace qorvex {
 
 class TGalleryWriter : public TLevel_GalleryTexturePoolEntry {
  public:
-  // Whether a package is open and can be written.
+  // Whether a package is open and can be written (not ReadOnly).
   bool IsWritable() const;
+  // Set for a damaged set, which is shown but never written: a write would keep only what could
+  // be read. CreatePool clears it.
+  bool ReadOnly = false;
 
   // Closes an open package, creates an empty package file (replacing an existing one), opens it,
   // adds the folder "textures" and compacts. The set name becomes the file's name with extension

@@ -12,6 +12,7 @@
 #include "core/folders.h"
 #include "core/local_clock.h"
 #include "platform/disk_path.h"
+#include "platform/special_folders.h"
 #include "platform/text_encoding.h"
 
 namespace qorvex {
@@ -59,6 +60,21 @@ TMainForm::~TMainForm() {
 
 std::filesystem::path TMainForm::PictureSetFolder() const { return DiskPath(UserGalleriesFolder); }
 
+std::filesystem::path TMainForm::PicturesFolder() const {
+  std::filesystem::path folder = SpecialFolderPath(SpecialFolder::MyPictures);
+  return folder.empty() ? SpecialFolderPath(SpecialFolder::UserHome) : folder;
+}
+
+std::filesystem::path TMainForm::ProposedFileName() const {
+  // The set's name as a file name: no folder separators, never empty.
+  std::string name = Windows1252ToUtf8(strip_->SetName);
+  for (char& c : name) {
+    if (c == '/' || c == '\\') c = '_';
+  }
+  if (name.empty() || name == "." || name == "..") name = kUnnamedSet;
+  return std::filesystem::path(name + kSetExtension);
+}
+
 void TMainForm::CreateMenus() {
   QMenu* file = menuBar()->addMenu("File");
   NewAction = file->addAction("New ...", this, [this] { NewSet(); });
@@ -79,9 +95,12 @@ void TMainForm::UpdateMenus() {
   const bool busy = strip_->IsBusy();
   const bool pictures = strip_->Pictures.Count() > 0;
   for (QAction* action : {NewAction, OpenAction, SaveAction, CloseAction}) action->setEnabled(!busy);
-  AddPicturesAction->setEnabled(Allowed());
-  RenameAction->setEnabled(Allowed());
-  RemovePictureAction->setEnabled(Allowed() && pictures);
+  // A damaged set is shown read-only: nothing may change it.
+  const bool writable = Allowed() && !strip_->Package.ReadOnly;
+  SaveAction->setEnabled(!busy && !strip_->Package.ReadOnly);
+  AddPicturesAction->setEnabled(writable);
+  RenameAction->setEnabled(writable);
+  RemovePictureAction->setEnabled(writable && pictures);
   EditCommentAction->setEnabled(!busy && pictures);
 }
 
@@ -117,14 +136,36 @@ void TMainForm::OpenSet() {
   if (!Allowed() || !SaveIfModified()) return;
   const std::filesystem::path file = dialogs_->OpenSetFile(this, PictureSetFolder());
   if (file.empty()) return;
-  strip_->OpenSet(file.string());
+  const bool opened = strip_->OpenSet(file.string());
   strip_->Saved = true;
   strip_->Modified = false;
+  const std::string shown = "The picture set \"" + Utf8ToWindows1252(file.string()) + "\"";
+  if (!opened) {
+    dialogs_->ShowError(this, shown + " could not be opened: " + strip_->SetFault + ".");
+  } else if (strip_->Package.ReadOnly) {
+    dialogs_->ShowError(this, shown + " is damaged and is opened read-only" + DamageDetails() + ".");
+  }
+}
+
+std::string TMainForm::DamageDetails() const {
+  std::string details;
+  if (!strip_->SetFault.empty()) details += "; " + strip_->SetFault;
+  if (!strip_->UnreadablePictures.empty()) {
+    details += "; these pictures could not be read:";
+    for (const std::string& name : strip_->UnreadablePictures) details += " \"" + name + "\"";
+  }
+  return details;
 }
 
 bool TMainForm::SaveSet() {
   if (!Allowed()) return false;
   TGalleryWriter& package = strip_->Package;
+  if (package.ReadOnly) {
+    // Saving would keep only what could be read: fewer pictures than the set holds.
+    dialogs_->ShowError(this, "The picture set \"" + Utf8ToWindows1252(package.FileName) +
+                                  "\" is damaged and opened read-only: it is not saved" + DamageDetails() + ".");
+    return false;
+  }
   if (strip_->Saved) {
     if (!package.Compact()) {
       dialogs_->ShowError(this, "The picture set could not be saved to \"" + Utf8ToWindows1252(package.FileName) + "\".");
@@ -134,7 +175,7 @@ bool TMainForm::SaveSet() {
     strip_->Redraw();
     return true;
   }
-  std::filesystem::path file = dialogs_->SaveSetFile(this, PictureSetFolder());
+  std::filesystem::path file = dialogs_->SaveSetFile(this, PictureSetFolder(), ProposedFileName());
   if (file.empty()) return false;
   file.replace_extension(kSetExtension);
   const std::string oldName = package.PoolName;
@@ -158,8 +199,8 @@ bool TMainForm::SaveSet() {
 }
 
 void TMainForm::AddPictures() {
-  if (!Allowed()) return;
-  const std::vector<std::filesystem::path> files = dialogs_->OpenPictureFiles(this);
+  if (!Allowed() || strip_->Package.ReadOnly) return;
+  const std::vector<std::filesystem::path> files = dialogs_->OpenPictureFiles(this, PicturesFolder());
   if (files.empty()) return;
   SelectPictureQuality(ResizeMode, ResizeFilter, this);
   strip_->AddPictureFiles(files, ResizeMode, ResizeFilter);
@@ -167,10 +208,13 @@ void TMainForm::AddPictures() {
 
 void TMainForm::EditComment() { strip_->StartEditing(); }
 
-void TMainForm::RemovePicture() { strip_->RemovePicture(std::max(0, strip_->SelectedIndex())); }
+void TMainForm::RemovePicture() {
+  if (strip_->Package.ReadOnly) return;
+  strip_->RemovePicture(std::max(0, strip_->SelectedIndex()));
+}
 
 void TMainForm::RenameSet() {
-  if (!Allowed()) return;
+  if (!Allowed() || strip_->Package.ReadOnly) return;
   const std::optional<std::string> name = dialogs_->AskSetName(this, strip_->SetName);
   if (!name) return;
   if (!strip_->Package.SetPoolName(*name)) {

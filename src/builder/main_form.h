@@ -36,6 +36,10 @@ class TMainForm : public QMainWindow {
   const std::filesystem::path& WorkingFile() const { return workingFile_; }
   // The picture-set folder as a disk path.
   std::filesystem::path PictureSetFolder() const;
+  // Where the add dialog starts: the user's pictures folder, else the home folder.
+  std::filesystem::path PicturesFolder() const;
+  // What the save dialog proposes: the set's name (no "/" or "\\") with ".qtp".
+  std::filesystem::path ProposedFileName() const;
 
   // The commands of the menus; the bool ones report whether they were carried out.
   void NewSet();
@@ -71,6 +75,9 @@ class TMainForm : public QMainWindow {
   bool SaveIfModified();
   void CreateMenus();
   void StartNewSet();
+  // What the strip could not read of a damaged set, for messages: "; " and the fault, then the
+  // unreadable pictures by name.
+  std::string DamageDetails() const;
 
   std::unique_ptr<TBuilderDialogs> dialogs_;
   TBitmapListDrawer* strip_;  // the central widget, owned by the window

@@ -35,7 +35,12 @@ void TFileEngine::Reset() {
   RootFolder->Folders.Clear();
   CurrentFolder = RootFolder.get();
   FileName.clear();
+  Damage.clear();
   Access = acClosed;
+}
+
+void TFileEngine::NoteDamage(const std::string& Why) {
+  if (Damage.empty()) Damage = Why;
 }
 
 void TFileEngine::Close(bool FreeStream) {
@@ -66,11 +71,18 @@ bool TFileEngine::ReadDirectory(TStream& stream, int64_t packageSize) {
   RootFolder->Files.Clear();
   RootFolder->Folders.Clear();
   CurrentFolder = RootFolder.get();
+  Damage.clear();
   TBufferedReadStream buffered(stream);
   TStreamReader reader(buffered);
-  if (reader.ReadInt16() != kDirectoryVersion) return true;
-  if (reader.ReadInt16() != kDirectoryVersion) return true;
-  if (RootFolder->LoadFromStream(reader, packageSize, 0)) return true;
+  // Past the end of the stream the reader yields zeros and marks the overrun: a directory that
+  // ends early is damage, whichever field it cut.
+  const auto checkEnd = [&] {
+    if (reader.Overrun()) NoteDamage("the directory is cut short");
+    return true;
+  };
+  if (reader.ReadInt16() != kDirectoryVersion) return checkEnd();
+  if (reader.ReadInt16() != kDirectoryVersion) return checkEnd();
+  if (RootFolder->LoadFromStream(reader, packageSize, 0)) return checkEnd();
   RootFolder->Files.Clear();
   RootFolder->Folders.Clear();
   return false;
@@ -226,6 +238,20 @@ bool TFileEngine::SaveAs(const std::string& fileName) {
   // Renaming a copy over the open file would leave the engine on an unlinked one.
   if (SameFile(fileName, FileName)) return Compact();
   return SavePackageToFile(fileName, false);
+}
+
+std::string PackageFault(const TFileEngine& Package, bool Opened) {
+  if (!Opened) return "it is not a package or cannot be read";
+  return Package.IsDamaged() ? "it is damaged: " + Package.Damage : std::string();
+}
+
+std::string PackageFileFault(const std::string& FileName) {
+  TFileEngine Package;
+  try {
+    return PackageFault(Package, Package.OpenPackageFile(FileName));
+  } catch (const EStreamError&) {
+    return PackageFault(Package, false);
+  }
 }
 
 }  // namespace qorvex

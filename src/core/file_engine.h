@@ -52,14 +52,23 @@ class TFileEngine {
   TFolderListEntry* CurrentFolder;                      // points into the tree
   bool OwnsStream = false;
   std::string FileName;  // empty when the package came from a stream
+  // Why the directory read last is damaged: the first fault met (a record whose stored bytes run
+  // past the end of the package, a count beyond the bytes present, a directory cut short). Empty
+  // for a sound package. The damaged records are dropped as the format says; readers that must
+  // not use a package in part check this instead.
+  std::string Damage;
 
   // Settings. Extraction into a memory stream and ReadFileAsString refuse contents above
   // MemoryExtractLimit bytes; TempNamer names the temporary files of disk writes.
   int64_t MemoryExtractLimit = int64_t{1} << 30;
   TTempNamer TempNamer = RandomTempName;
 
-  // Empties the root, selects it, forgets the file name, Access := closed; the stream stays.
+  // Empties the root, selects it, forgets the file name and the damage, Access := closed; the
+  // stream stays.
   void Reset();
+  bool IsDamaged() const { return !Damage.empty(); }
+  // Keeps Why as Damage unless a fault was noted before.
+  void NoteDamage(const std::string& Why);
   // Nothing when no stream is attached (the directory stays). Otherwise FreeStream true
   // detaches the stream, freeing it when owned (a lent stream is never freed: its lender owns
   // it); false leaves it attached to its owner. Then Reset.
@@ -102,12 +111,20 @@ class TFileEngine {
   // The format steps.
   static void WriteHeader(TStreamWriter& writer);
   void WriteDirectory(TStreamWriter& writer);
-  // Replaces the directory by the one at the stream's position; false when it nests too deep.
+  // Replaces the directory by the one at the stream's position, noting damage; false when it
+  // nests too deep.
   bool ReadDirectory(TStream& stream, int64_t packageSize);
   void CopyFileData(TStream& dest, int64_t packageStart);
 
  private:
   std::unique_ptr<TStream> ownedStream_;
 };
+
+// Why a package cannot be used whole, for messages that name its file after it: "" when Opened
+// and sound; otherwise "it is not a package or cannot be read" (not Opened) or "it is damaged: "
+// and the engine's Damage.
+std::string PackageFault(const TFileEngine& Package, bool Opened);
+// PackageFault of the file opened by an engine of its own.
+std::string PackageFileFault(const std::string& FileName);
 
 }  // namespace qorvex

@@ -64,10 +64,18 @@ int CompressionLevel(uint8_t code) {
   }
 }
 
-// A list's count, capped so that a hostile count cannot make reading loop beyond the data.
-int64_t ReadListCount(TStreamReader& reader) {
+// A list's count, capped so that a hostile count cannot make reading loop beyond the data; a
+// count beyond the bytes present is damage.
+int64_t ReadListCount(TStreamReader& reader, TFileEngine* engine) {
   const int64_t count = reader.ReadInt32();
-  return std::clamp<int64_t>(count, 0, reader.BytesLeft() / 2);
+  const int64_t cap = reader.BytesLeft() / 2;
+  if (count > cap && engine) engine->NoteDamage("a list of the directory counts more records than it holds");
+  return std::clamp<int64_t>(count, 0, cap);
+}
+
+std::string EntryPath(const TFolderListEntry* folder, const std::string& name) {
+  const std::string path = folder ? folder->Path() : std::string();
+  return path.empty() ? name : path + "\\" + name;
 }
 
 bool RecordFitsPackage(const TFileListEntry& entry, int64_t packageSize) {
@@ -99,7 +107,8 @@ void TFileList::AddNew(std::unique_ptr<TFileListEntry> Entry) {
 void TFileList::LoadFromStream(TStreamReader& reader, int64_t packageSize) {
   Clear();
   if (reader.ReadInt16() != kRecordVersion) return;
-  const int64_t count = ReadListCount(reader);
+  TFileEngine* engine = folder_ ? folder_->Engine : nullptr;
+  const int64_t count = ReadListCount(reader, engine);
   for (int64_t i = 0; i < count && reader.BytesLeft() > 0; ++i) {
     if (reader.ReadInt16() != kRecordVersion) continue;
     auto entry = std::make_unique<TFileListEntry>();
@@ -109,7 +118,13 @@ void TFileList::LoadFromStream(TStreamReader& reader, int64_t packageSize) {
     entry->DataOffset = reader.ReadInt64();
     entry->StoredSize = reader.ReadInt64();
     entry->Compression = reader.ReadUInt8();
-    if (!reader.Overrun() && RecordFitsPackage(*entry, packageSize)) AddNew(std::move(entry));
+    if (reader.Overrun()) break;  // the directory's end, noted by the engine
+    if (RecordFitsPackage(*entry, packageSize)) {
+      AddNew(std::move(entry));
+    } else if (engine) {
+      engine->NoteDamage("the stored bytes of \"" + EntryPath(folder_, entry->Name) +
+                         "\" run past the end of the file");
+    }
   }
 }
 
@@ -192,11 +207,13 @@ bool TFolderList::Delete(const TFolderListEntry* Folder) {
 bool TFolderList::LoadFromStream(TStreamReader& reader, int64_t packageSize, int depth) {
   Clear();
   if (reader.ReadInt16() != kRecordVersion) return true;
-  const int64_t count = ReadListCount(reader);
+  const int64_t count = ReadListCount(reader, parent_->Engine);
   for (int64_t i = 0; i < count && reader.BytesLeft() > 0; ++i) {
     if (reader.ReadInt16() != kRecordVersion) continue;
     if (depth > kMaxFolderDepth) return false;
     auto folder = std::make_unique<TFolderListEntry>(parent_->Engine, std::string(), 0.0);
+    // Linked before its records are read, so that damage noted in them names the whole path.
+    folder->Parent = parent_;
     if (!folder->LoadFromStream(reader, packageSize, depth)) return false;
     AddNew(std::move(folder));
   }
@@ -219,6 +236,12 @@ TFolderListEntry::TFolderListEntry(TFileEngine* engine, std::string name, double
 
 bool TFolderListEntry::NameExists(const std::string& name) const {
   return Files.IndexOfName(name) >= 0 || Folders.IndexOfName(name) >= 0;
+}
+
+std::string TFolderListEntry::Path() const {
+  if (!Parent) return {};
+  const std::string parentPath = Parent->Path();
+  return parentPath.empty() ? Name : parentPath + "\\" + Name;
 }
 
 bool TFolderListEntry::AddFolder(const std::string& name, double date) {

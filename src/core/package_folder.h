@@ -12,7 +12,8 @@
 // Reading outside data: a list count is capped by the bytes left / 2 (every record takes at
 // least its version word), a list stops at the end of the stream, records without version 1
 // are dropped, and a file record is dropped when a size or its offset is negative or its
-// stored bytes would reach past the end of the package. Folders nested deeper than
+// stored bytes would reach past the end of the package. A capped count, a dropped file record
+// and a record cut short are noted as the engine's damage. Folders nested deeper than
 // kMaxFolderDepth make the read fail.
 //
 // Ownership: each list owns its items; a folder owns both lists and so its whole subtree.
@@ -157,6 +158,8 @@ class TFolderListEntry {
   TFileListEntry* FindFile(const std::string& name) const { return Files.FindByName(name); }
   TFolderListEntry* FindFolder(const std::string& name) const { return Folders.FindByName(name); }
   bool NameExists(const std::string& name) const;
+  // The "\"-separated path from the root ("" for the root itself).
+  std::string Path() const;
 
   // False when the name is taken in this folder. A Date of 0.0 means now (local time).
   bool AddFolder(const std::string& name, double date);

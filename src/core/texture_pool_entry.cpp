@@ -132,7 +132,8 @@ void TLevel_TexturePoolEntry::LoadPictureFile(const std::string& T, const std::s
                                               std::unique_ptr<TglBitmap2D>* bitmap) {
   const TFolderListEntry* folder = TextureFolderOrRoot(T);
   TMemoryStream data;
-  folder->ExtractFileByName(F, &data);
+  // Cut-short content is no picture: decoding its first part would show a picture in part.
+  if (!folder->ExtractFileByName(F, &data)) return;
   const std::string bindScript = bitmap ? std::string() : ReadPoolText(folder, F + std::string(kBindScriptSuffix));
   if (data.Size() == 0) return;
   data.SetPosition(0);

@@ -79,7 +79,8 @@ class TLevel_TexturePoolEntry : public TObject, public TScriptObject {
   void ListSubTextures(const std::string& Name, std::vector<std::string>& List) const;
 
   // Loads the texture (with its sub-textures when asked) or, for "name/file", that one
-  // sub-texture, into Textures. Missing folders and files load nothing; a picture the loader
+  // sub-texture, into Textures. Missing folders and files, and content that cannot be extracted
+  // whole, load nothing; a damaged zlib stream raises EZlibError; a picture the loader
   // cannot decode raises EPictureError (its entry stays listed). Nothing when closed.
   void LoadTexture(const std::string& Name, bool WithSubTextures);
   // Like LoadTexture for the texture's own picture ("DATA", or the file of "name/file"), but into

@@ -15,6 +15,7 @@
 #include "core/frustum.h"
 #include "core/gallery_texture_pool_entry.h"
 #include "core/language_texts.h"
+#include "core/log_line.h"
 #include "core/random_generator.h"
 #include "core/texture_engine.h"
 #include "engine/camera.h"
@@ -31,6 +32,7 @@
 #include "level/frame_to_texture_copy.h"
 #include "level/level.h"
 #include "level/light.h"
+#include "level/map_message.h"
 #include "level/path_node.h"
 #include "level/path_node_table.h"
 #include "level/plane.h"
@@ -207,7 +209,7 @@ void TQorvexEngine_Game::LoadMap(const std::string& FileName) {
   if (FileName.empty()) return;
   if (menus_ != nullptr) menus_->SetProgress(Qor_Text_Engine_Level_LoadingLevel, 0);
   LoadPlayerModel();
-  if (!LoadLevel(FileName)) {
+  if (RefuseDamagedGallery() || !LoadLevel(FileName)) {
     // Nothing to play: the menus stay.
     if (menus_ != nullptr) menus_->HideProgress();
     return;
@@ -311,6 +313,16 @@ void TQorvexEngine_Game::ActivateLevel() {
       FirstExisting(SoundsFolder, UserSoundsFolder, default_playlists::kPlayerSoundsPackage);
   if (!Sounds.empty()) playerSounds_->LoadFromFile(Sounds);
   LastStepTime = 0;
+}
+
+bool TQorvexEngine_Game::RefuseDamagedGallery() {
+  const std::string Path = GalleryPath();
+  if (Path.empty()) return false;
+  const std::string Fault = PackageFileFault(DiskPath(Path).string());
+  if (Fault.empty()) return false;
+  LogLine("Gallery \"" + Path + "\" is not hung: " + Fault);
+  ShowMapMessage("The gallery can not be hung, " + Fault + "\r\n" + Path, kMapErrorCaption);
+  return true;
 }
 
 std::string TQorvexEngine_Game::GalleryPath() const {
@@ -820,8 +832,7 @@ void TQorvexEngine_Game::HangGallery(int32_t Seed) {
   TRandomGenerator& Draws = Seed >= 0 ? Seeded : RandomGenerator;
   ArrangePictures(ListPicturePlaces(Level()), gallery_->TextureNames, Draws,
                   [this](TLevel_Plane& Place, const std::string& Name) {
-                    HangPicture(Place, Name);
-                    gallery_->LoadTexture(Name, false);
+                    if (LoadGalleryPicture(*gallery_, Name)) HangPicture(Place, Name);
                     ++ProgressCount;
                     if (OnProgress) {
                       bool Continue = true;

@@ -177,10 +177,13 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   // stays empty).
   void LoadPlayerModel();
   // Hangs the gallery's pictures on the level's picture places (see the header comment and
-  // engine/picture_hanging.h).
+  // engine/picture_hanging.h); a picture that does not load leaves its place as the map made it.
   void HangGallery(int32_t Seed);
+  // True, with a log line and a map message naming the gallery file, when the chosen gallery
+  // is no package or a damaged one: the visit does not start. False without a gallery file.
+  bool RefuseDamagedGallery();
   // Lists the place and shows picture Name on it, shrunk to the picture's proportions
-  // (FitPictureOnPlace).
+  // (FitPictureOnPlace). HangGallery calls it only for a picture that loaded.
   void HangPicture(TLevel_Plane& Place, const std::string& Name);
   // The legs animation for the actor's motion: 18 in the air; forward 14 (15 running), backward
   // 16, sideways 14 or 15, standing 22.

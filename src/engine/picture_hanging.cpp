@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "core/gallery_texture_pool_entry.h"
+#include "core/log_line.h"
 #include "core/random_generator.h"
 #include "level/level.h"
 #include "level/node_walk.h"
@@ -129,6 +130,26 @@ bool ViewFacingPlace(const TLevel_Plane& Place, double FieldOfView, TVec3d& Eye,
   // pitch).
   const TVec3d Look = Vec3dScale(Normal, -1);
   Angles = {-std::asin(std::clamp(Look.y, -1.0, 1.0)) * kDegrees, std::atan2(Look.x, -Look.z) * kDegrees, 0};
+  return true;
+}
+
+std::string GalleryTitle(const TLevel_GalleryTexturePoolEntry& Gallery) {
+  return Gallery.FileName.empty() ? Gallery.PoolName : Gallery.FileName;
+}
+
+bool LoadGalleryPicture(TLevel_GalleryTexturePoolEntry& Gallery, const std::string& Name) {
+  std::string Why;
+  try {
+    Gallery.LoadTexture(Name, false);
+    // A picture that does not decode raises with its entry listed, so only a clean load counts.
+    if (Gallery.Textures.FindTexture(Name) == nullptr) Why = "its data is missing, cut short or damaged";
+  } catch (const std::exception& Failure) {
+    Why = Failure.what();
+  }
+  if (!Why.empty()) {
+    LogLine("Gallery \"" + GalleryTitle(Gallery) + "\": the picture \"" + Name + "\" could not be loaded (" + Why + ")");
+    return false;
+  }
   return true;
 }
 

@@ -42,6 +42,15 @@ void ArrangePictures(const std::vector<TNodeRef<TLevel_Plane>>& Places, std::vec
 // a picture without a size counts as square) and the lightmap coordinates narrowed with them.
 void FitPictureOnPlace(TLevel_Plane& Place, TLevel_GalleryTexturePoolEntry& Gallery, const std::string& Name);
 
+// Loads picture Name of Gallery; true when it loaded whole. A picture that cannot be read or
+// decoded gives a log line naming the gallery and the picture and false: the caller leaves its
+// place as the map made it (the look of a place no picture reached), never bound to a texture
+// that is not there.
+bool LoadGalleryPicture(TLevel_GalleryTexturePoolEntry& Gallery, const std::string& Name);
+
+// What names a gallery in messages: its file, else (opened from a stream) its pool name.
+std::string GalleryTitle(const TLevel_GalleryTexturePoolEntry& Gallery);
+
 // The view straight at Place: on its front normal through its centre, at the distance where its
 // height (C1-C2) fills half the height of a view of vertical field FieldOfView (degrees), looking
 // at the centre. Angles are pitch, yaw, roll as the camera takes them. False for a place without

@@ -6,6 +6,7 @@
 
 #include "core/folders.h"
 #include "core/gallery_texture_pool_entry.h"
+#include "core/log_line.h"
 #include "gui/gallery_relative_path.h"
 #include "level/level.h"
 #include "platform/disk_path.h"
@@ -27,6 +28,9 @@ std::vector<std::string> FindInBoth(const TListFolders& Folders, const char* Ext
 }
 
 bool TextLess(const std::string& A, const std::string& B) { return TextBefore1252(A, B); }
+
+// The name after the last "\\" of a path in the system's form.
+std::string BareFileName(const std::string& Path) { return Path.substr(Path.find_last_of('\\') + 1); }
 
 }  // namespace
 
@@ -86,8 +90,13 @@ void TGalleryListLoadingThread::Execute() {
     for (size_t Index = 0; Index < Files.size(); ++Index) {
       if (!SameText1252(FileCategories[Index], Category)) continue;
       TLevel_GalleryTexturePoolEntry Pool;
-      Pool.OpenFile(DiskPath(Files[Index]).string(), fmShareDenyNone);
+      const bool Opened = Pool.OpenFile(DiskPath(Files[Index]).string(), fmShareDenyNone);
       TGalleryListRow Row{TGalleryRowKind::Gallery, Pool.PoolName, std::to_string(Pool.TextureCount()), Files[Index]};
+      if (const std::string Fault = PackageFault(Pool.Package, Opened); !Fault.empty()) {
+        LogLine("Gallery list: \"" + Files[Index] + "\" is listed as damaged: " + Fault);
+        Row.Caption = BareFileName(Files[Index]);
+        Row.Count = kDamagedGalleryCount;
+      }
       Pool.Close(false, true);
       if (!MayHandOver()) return;
       handOver_(std::move(Row));
@@ -109,10 +118,22 @@ void TLevelListLoadingThread::Execute() {
     Level.Name.clear();
     Level.Author.clear();
     Level.Description.clear();
-    Level.LoadHeader(DiskPath(File).string());
-    if (Level.LevelType != 0) continue;
+    Level.QuietHeader = true;
+    const bool Accepted = Level.LoadHeader(DiskPath(File).string());
+    if (Level.LevelType != 0) {
+      LogLine("Map list: \"" + File + "\" is passed over: its header marks it hidden");
+      continue;
+    }
+    TLevelListRow Row{Level.Name, Level.Author, std::to_string(Level.LevelParams[2]), File, Level.Description};
+    if (!Level.HeaderDamage.empty() || !Accepted) {
+      const std::string Why = !Level.HeaderDamage.empty() ? "it is damaged: " + Level.HeaderDamage
+                              : !Level.HeaderError.empty() ? Level.HeaderError
+                                                           : std::string("its header cannot be read");
+      LogLine("Map list: \"" + File + "\" cannot be played: " + Why);
+      Row = {BareFileName(File), "", "0", File, Why};
+    }
     if (!MayHandOver()) return;
-    handOver_({Level.Name, Level.Author, std::to_string(Level.LevelParams[2]), File, Level.Description});
+    handOver_(std::move(Row));
   }
 }
 

@@ -12,7 +12,8 @@
 // header without category and the message row. Terminate may be called from any thread; the
 // thread checks it before every hand-over and then ends at once. Done comes last, also when
 // Execute ended by an exception (which ends the listing) or by Terminate. Destruction requests
-// termination and joins.
+// termination and joins. Files a thread lists as damaged or passes over get a log line; header
+// messages are never shown from a thread (the load that is asked for the map shows them).
 #include <atomic>
 #include <functional>
 #include <string>
@@ -56,8 +57,13 @@ class TListLoadingThread {
 
 enum class TGalleryRowKind { Gallery, CategoryHeader, NoGallery };
 
-// Gallery: Caption the pool name, Count its pictures, FileName the full path. Category header:
-// Caption the category with " - " between its folders (empty: no category). NoGallery: empty.
+// The count of a gallery row whose file is no package or a damaged one.
+inline constexpr char kDamagedGalleryCount[] = "damaged";
+
+// Gallery: Caption the pool name, Count its pictures, FileName the full path; a file that is no
+// package or a damaged one: Caption its bare file name, Count kDamagedGalleryCount (the visit
+// refuses it, naming the file). Category header: Caption the category with " - " between its
+// folders (empty: no category). NoGallery: empty.
 struct TGalleryListRow {
   TGalleryRowKind Kind = TGalleryRowKind::Gallery;
   std::string Caption;
@@ -66,6 +72,8 @@ struct TGalleryListRow {
   bool operator==(const TGalleryListRow&) const = default;
 };
 
+// A map whose header was refused or whose package is damaged is listed under its bare file
+// name, frame count "0", with why in Description (its load refuses it, naming the file).
 struct TLevelListRow {
   std::string Name;
   std::string Author;

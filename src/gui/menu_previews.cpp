@@ -67,7 +67,8 @@ void ShowGalleryPreview(TDGL_Framework_ImageBox& Box, const std::string& FileNam
   Box.Reset();
   if (FileName.empty()) return;
   TLevel_GalleryTexturePoolEntry Pool;
-  if (!Pool.OpenFile(DiskPath(FileName).string(), fmShareDenyNone)) return;
+  // A damaged gallery shows no part of itself; its row says why.
+  if (!Pool.OpenFile(DiskPath(FileName).string(), fmShareDenyNone) || Pool.Package.IsDamaged()) return;
   for (const std::string& Name : ChooseGalleryPreviewNames(Pool.TextureNames, Random)) {
     AddPicture(Box, Pool, Name, Pool.GetImageDimension(Name));
   }

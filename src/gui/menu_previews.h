@@ -24,7 +24,7 @@ inline constexpr int kUnknownPictureSide = 512;
 std::vector<std::string> ChooseGalleryPreviewNames(const std::vector<std::string>& Names, TRandomGenerator& Random);
 // The gallery FileName (system path form): all its pictures when it holds fewer than 5, else 4
 // drawn from Random among all entries (fewer when the gallery has fewer distinct names), shown in
-// name order. An empty name, or a gallery that does not open, leaves the box empty.
+// name order. An empty name, or a gallery that does not open or is damaged, leaves the box empty.
 void ShowGalleryPreview(TDGL_Framework_ImageBox& Box, const std::string& FileName, TRandomGenerator& Random);
 // The first kMaxLevelPreviewPictures pictures of the preview pool of the map FileName (system
 // path form); when none shows, the skin texture "no_levelpreview" of SkinPool (borrowed), when it

@@ -89,13 +89,18 @@ class TLevel : public TObject, public TScriptObject {
                           bool Mirrored);
 
   // Reads a header record (layout above). False, the map refused, for a version other than 1 to
-  // 4 or a newer engine version (each with its map message), or a wrong magic (silently). The
-  // fields read before a refusal stay. A skybox record that fails to read leaves the fog unread.
+  // 4 or a newer engine version (each with its map message, in HeaderError too), or a wrong
+  // magic (silently). The fields read before a refusal stay. A skybox record that fails to read
+  // leaves the fog unread.
   bool ReadHeader(TStream& Stream);
+  // HeaderError := Text; unless QuietHeader, shows it as a map message naming MapFile (on a
+  // line of its own) when that is not empty.
+  void ShowMapError(const std::string& Text, const std::string& MapFile);
   // Writes the header record, version 4.
   void WriteHeader(TStream& Stream) const;
   // ReadHeader of the "mapinfo" entry of the package file; nothing else of the level changes.
   // A file that cannot be opened or read gives an empty record (the invalid-header message).
+  // HeaderDamage tells a damaged package (what the map loader refuses) from a sound one.
   bool LoadHeader(const std::string& FileName);
 
   // CRC-32 of the file's bytes from the start value 0xFFFFFFFF, not inverted; the start value
@@ -104,13 +109,18 @@ class TLevel : public TObject, public TScriptObject {
   // FileName and FileCRC of the file, then LoadFromStream of it opened read-only. Raises
   // EStreamError when the file cannot be opened.
   bool LoadFromFile(const std::string& FileName);
-  // The full load of a map package; the level owns Stream and closes it on every path. Any
-  // exception while reading ends the load quietly with what was read. False when the header was
-  // refused or could not be read; true otherwise, also when later entries ended the load early.
+  // The full load of a map package; the level owns Stream and closes it on every path. A
+  // damaged package (see TFileEngine::Damage, or an entry whose content cannot be extracted
+  // whole) is refused with the invalid-header message naming FileName, the level left cleared:
+  // no map is played in part. Any other exception while reading ends the load quietly with what
+  // was read. False when the header was refused or could not be read, or the package is
+  // damaged; true otherwise, also when later entries ended the load early.
   bool LoadFromStream(std::unique_ptr<TStream> Stream);
   // Header, rooms, path nodes, portals and scripts of the map file, onto a fresh level: no
-  // textures bound, no in-game menus raised, no lightmaps, no grass. Exceptions go through.
-  // False when the header was refused (also for a file that is not a package).
+  // textures bound, no in-game menus raised, no lightmaps, no grass. Exceptions go through (an
+  // entry that cannot be extracted whole raises EStreamError). False when the header was
+  // refused (also for a file that is not a package) or the package is damaged (the
+  // invalid-header message naming the file).
   bool LoadWithoutTextures(const std::string& FileName);
   // A new empty Preview, then the map's "levelpreview" gallery when it has one. Nothing when
   // the file does not exist.
@@ -205,6 +215,14 @@ class TLevel : public TObject, public TScriptObject {
   bool WritePathNodesEntry(TFileEngine& Package);
 
   std::string FileName;
+  // The text of the last header refusal's message; empty when none was shown.
+  std::string HeaderError;
+  // Why the package that LoadHeader or a refused load read last is damaged (TFileEngine::Damage,
+  // or the entry that did not extract); empty when sound.
+  std::string HeaderDamage;
+  // ReadHeader and the loaders keep their messages in HeaderError without showing them (the
+  // list threads, which log them instead).
+  bool QuietHeader = false;
   std::string Name;
   std::string Author;
   std::string Description;
@@ -234,6 +252,9 @@ class TLevel : public TObject, public TScriptObject {
  private:
   // The load steps on an open map package (level_load.cpp).
   bool ReadHeaderEntry(const TFileEngine& Package);
+  // With a Damage (why the package of MapFile is damaged): the level cleared, HeaderDamage set,
+  // a log line, the invalid-header message naming the file; true. False, nothing done, without.
+  bool RefuseDamaged(const std::string& Damage, const std::string& MapFile);
   void ReadRoomsEntry(const TFileEngine& Package);
   void ReadPathNodesEntry(const TFileEngine& Package);
   void ReadPortalsEntry(const TFileEngine& Package);

@@ -19,8 +19,9 @@ constexpr size_t kMagicSize = sizeof(TLevel::kHeaderMagic) - 1;
 bool TLevel::ReadHeader(TStream& Stream) {
   TStreamReader Reader(Stream);
   const int16_t RecordVersion = Reader.ReadInt16();
+  HeaderError.clear();
   if (RecordVersion < 1 || RecordVersion > kHeaderVersion) {
-    ShowMapMessage(kInvalidMapHeaderText, kMapErrorCaption);
+    ShowMapError(kInvalidMapHeaderText, FileName);
     return false;
   }
   char Magic[kMagicSize];
@@ -43,10 +44,16 @@ bool TLevel::ReadHeader(TStream& Stream) {
     Fog->LoadFromStream(Stream);
   }
   if (EngineVersion >= kFirstUnsupportedEngineVersion) {
-    ShowMapMessage(kNewerMapVersionText, kMapErrorCaption);
+    ShowMapError(kNewerMapVersionText, FileName);
     return false;
   }
   return true;
+}
+
+void TLevel::ShowMapError(const std::string& Text, const std::string& MapFile) {
+  HeaderError = Text;
+  if (QuietHeader) return;
+  ShowMapMessage(MapFile.empty() ? Text : Text + "\r\n" + MapFile, kMapErrorCaption);
 }
 
 void TLevel::WriteHeader(TStream& Stream) const {
@@ -70,12 +77,15 @@ bool TLevel::LoadHeader(const std::string& HeaderFileName) {
   TFileEngine Package;
   TMemoryStream Record;
   // A file that is no package leaves the directory empty: the record then reads as version 0.
-  if (Package.OpenPackageFile(HeaderFileName)) {
+  const bool Opened = Package.OpenPackageFile(HeaderFileName);
+  HeaderDamage = Package.Damage;
+  if (Opened) {
     if (const TFileListEntry* Entry = FindMapEntryFile(Package, kMapInfoEntry)) {
       try {
         ExtractMapEntry(*Entry, Record);
-      } catch (const EStreamError&) {
-        // Damaged stored bytes: what was extracted is read as it is.
+      } catch (const EStreamError& Failure) {
+        // Damaged stored bytes: what was extracted is read as it is, the damage noted.
+        if (HeaderDamage.empty()) HeaderDamage = Failure.what();
       }
     }
   }

@@ -7,6 +7,7 @@
 #include "core/crc32.h"
 #include "core/file_engine.h"
 #include "core/file_stream.h"
+#include "core/log_line.h"
 #include "core/memory_stream.h"
 #include "core/stream_reader.h"
 #include "level/gras_object.h"
@@ -64,8 +65,10 @@ bool TLevel::LoadFromStream(std::unique_ptr<TStream> Stream) {
   // Declared after the stream: the package is closed before the stream goes.
   TFileEngine Package;
   bool HeaderAccepted = false;
+  HeaderDamage.clear();
   try {
     Package.OpenPackageStream(Stream.get(), false);
+    if (RefuseDamaged(Package.Damage, FileName)) return false;
     HeaderAccepted = ReadHeaderEntry(Package);
     if (!HeaderAccepted) return false;
     ReadRoomsEntry(Package);
@@ -76,16 +79,30 @@ bool TLevel::LoadFromStream(std::unique_ptr<TStream> Stream) {
     RaiseIngameMenus(Package);
     ReadLightmaps(Package);
     GenerateRoomGrass();
+  } catch (const EStreamError& Failure) {
+    // Stored bytes that do not extract: the package is damaged, and no part of it is played.
+    RefuseDamaged(Failure.what(), FileName);
+    return false;
   } catch (const std::exception&) {
-    // A damaged entry ends the load; what was read stays.
+    // A record that does not read ends the load; what was read stays.
   }
   return HeaderAccepted;
+}
+
+bool TLevel::RefuseDamaged(const std::string& Damage, const std::string& MapFile) {
+  if (Damage.empty()) return false;
+  Clear();
+  HeaderDamage = Damage;
+  LogLine("Map \"" + MapFile + "\" is damaged: " + Damage);
+  ShowMapError(kInvalidMapHeaderText, MapFile);
+  return true;
 }
 
 bool TLevel::LoadWithoutTextures(const std::string& MapFileName) {
   TFileEngine Package;
   // A file that is no package reads as an empty header, which is refused.
   Package.OpenPackageFile(MapFileName);
+  if (RefuseDamaged(Package.Damage, MapFileName)) return false;
   if (!ReadHeaderEntry(Package)) return false;
   ReadRoomsEntry(Package);
   ReadPathNodesEntry(Package);
@@ -99,11 +116,15 @@ void TLevel::LoadPreview(const std::string& MapFileName) {
   if (!std::filesystem::is_regular_file(MapFileName, Error)) return;
   Preview = std::make_unique<TLevel_GalleryTexturePoolEntry>();
   TFileEngine Package;
-  if (!Package.OpenPackageFile(MapFileName)) return;
+  // A damaged package shows no part of itself, not even its preview.
+  if (!Package.OpenPackageFile(MapFileName) || Package.IsDamaged()) return;
   const TFolderListEntry* Folder = Package.RootFolder->FindFolder(std::string(kLevelPreviewEntry));
   const TFileListEntry* File =
       Folder != nullptr ? Folder->FindFile(std::string(kEntryDataFile)) : nullptr;
-  if (File == nullptr) return;
+  if (File == nullptr) {
+    LogLine("Map \"" + MapFileName + "\" has no preview");
+    return;
+  }
   auto Content = std::make_unique<TMemoryStream>();
   try {
     ExtractMapEntry(*File, *Content);
@@ -174,7 +195,10 @@ void TLevel::ReadLightmaps(const TFileEngine& Package) {
     Room->LightmapPool = std::make_unique<TLevel_TexturePoolEntry>();
     std::unique_ptr<TMemoryStream> Content =
         ExtractEntry(Package, std::string(kLightmapsEntryPrefix) + Room->Root->Name);
-    if (!Content) continue;
+    if (!Content) {
+      LogLine("Map \"" + FileName + "\": room \"" + Room->Root->Name + "\" has no lightmaps");
+      continue;
+    }
     TLevel_TexturePoolEntry* Pool = Room->LightmapPool.get();
     Pool->OpenStream(std::move(Content));
     if (Pool->TextureCount() == 0) continue;

@@ -1,39 +1,24 @@
 #include "level/map_message.h"
 
 #include <cstdio>
-#include <mutex>
+
+#include "core/installed_entry.h"
 
 namespace qorvex {
 
 namespace {
 
-struct TInstalledEntry {
-  std::mutex Lock;
-  TMapMessageEntry Entry;
-};
-
-TInstalledEntry& Installed() {
-  static TInstalledEntry Instance;
+TInstalledEntry<TMapMessageEntry>& InstalledMapMessage() {
+  static TInstalledEntry<TMapMessageEntry> Instance;
   return Instance;
 }
 
 }  // namespace
 
-void SetMapMessageEntry(TMapMessageEntry Entry) {
-  TInstalledEntry& Target = Installed();
-  const std::lock_guard<std::mutex> Guard(Target.Lock);
-  Target.Entry = std::move(Entry);
-}
+void SetMapMessageEntry(TMapMessageEntry Entry) { InstalledMapMessage().Install(std::move(Entry)); }
 
 void ShowMapMessage(const std::string& Text, const std::string& Caption) {
-  TMapMessageEntry Entry;
-  {
-    TInstalledEntry& Source = Installed();
-    const std::lock_guard<std::mutex> Guard(Source.Lock);
-    Entry = Source.Entry;
-  }
-  // Called outside the lock: an entry may install another one.
-  if (Entry) {
+  if (const TMapMessageEntry Entry = InstalledMapMessage().Current()) {
     Entry(Text, Caption);
     return;
   }

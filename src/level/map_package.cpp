@@ -2,6 +2,7 @@
 
 #include "core/file_engine.h"
 #include "core/memory_stream.h"
+#include "core/stream.h"
 
 namespace qorvex {
 
@@ -16,8 +17,17 @@ TFileListEntry* FindMapEntryFile(const TFileEngine& Package, std::string_view En
 }
 
 void ExtractMapEntry(const TFileListEntry& File, TMemoryStream& Dest) {
-  File.Folder->ExtractFile(&File, &Dest);
+  const std::string Folder = File.Folder->Path();
+  const std::string Entry = "the entry \"" + (Folder.empty() ? File.Name : Folder + "\\" + File.Name) + "\"";
+  bool Whole = false;
+  try {
+    Whole = File.Folder->ExtractFile(&File, &Dest);
+  } catch (const EStreamError& Failure) {
+    Dest.SetPosition(0);
+    throw EStreamError(Entry + " does not extract: " + Failure.what());
+  }
   Dest.SetPosition(0);
+  if (!Whole) throw EStreamError(Entry + " is cut short");
 }
 
 }  // namespace qorvex

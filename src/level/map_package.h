@@ -31,8 +31,9 @@ inline constexpr std::string_view kPathNodeTableFile = "Table";
 TFileListEntry* FindMapEntryFile(const TFileEngine& Package, std::string_view Entry,
                                  std::string_view FileName = kEntryDataFile);
 
-// The content of File appended to Dest, which is then rewound. Truncated content gives what
-// could be read; a damaged zlib stream raises EZlibError, an I/O error EStreamError.
+// The content of File appended to Dest, which is then rewound. Content that cannot be extracted
+// whole (cut short, a damaged zlib stream, an I/O error) raises EStreamError naming the entry;
+// Dest then holds what could be read.
 void ExtractMapEntry(const TFileListEntry& File, TMemoryStream& Dest);
 
 }  // namespace qorvex

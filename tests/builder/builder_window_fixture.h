@@ -32,11 +32,14 @@ class ScriptedDialogs : public TBuilderDialogs {
     openFolders.push_back(folder);
     return Next(openFiles, std::filesystem::path());
   }
-  std::filesystem::path SaveSetFile(QWidget*, const std::filesystem::path& folder) override {
+  std::filesystem::path SaveSetFile(QWidget*, const std::filesystem::path& folder,
+                                    const std::filesystem::path& proposed) override {
     saveFolders.push_back(folder);
+    proposedNames.push_back(proposed);
     return Next(saveFiles, std::filesystem::path());
   }
-  std::vector<std::filesystem::path> OpenPictureFiles(QWidget*) override {
+  std::vector<std::filesystem::path> OpenPictureFiles(QWidget*, const std::filesystem::path& folder) override {
+    pictureFolders.push_back(folder);
     return Next(pictureFiles, std::vector<std::filesystem::path>());
   }
   std::optional<std::string> AskSetName(QWidget*, const std::string& current) override {
@@ -50,7 +53,7 @@ class ScriptedDialogs : public TBuilderDialogs {
   std::deque<std::vector<std::filesystem::path>> pictureFiles;
   std::deque<std::optional<std::string>> setNames;
   int saveQuestions = 0;
-  std::vector<std::filesystem::path> openFolders, saveFolders;
+  std::vector<std::filesystem::path> openFolders, saveFolders, proposedNames, pictureFolders;
   std::vector<std::string> shownNames, errors;
 
  private:

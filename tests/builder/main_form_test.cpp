@@ -14,6 +14,7 @@
 #include "builder_window_fixture.h"
 #include "core/folders.h"
 #include "qt_application.h"
+#include "support/damaged_files.h"
 #include "support/temp_dir.h"
 
 namespace qorvex {
@@ -90,6 +91,77 @@ TEST_F(BuilderWindow, SavingANewUnnamedSetNamesItForTheFileAndTheViewerReadsIt) 
   EXPECT_EQ(viewer.Descriptions, (std::vector<std::string>{"Image1=", "Image2=The second one"}));
   EXPECT_EQ(viewer.GetImageDimension("Image1"), (TPoint{40, 30}));
   EXPECT_EQ(viewer.GetImageDimension("Image2"), (TPoint{41, 30}));
+}
+
+TEST_F(BuilderWindow, TheAddDialogStartsInThePicturesFolderAndTheSaveDialogProposesTheSetsName) {
+  AddPictures(1);
+  ASSERT_EQ(dialogs->pictureFolders.size(), 1u);
+  EXPECT_EQ(dialogs->pictureFolders[0], home.path() / "Pictures");
+  window->SaveSet();  // cancelled
+  ASSERT_EQ(dialogs->proposedNames.size(), 1u);
+  EXPECT_EQ(dialogs->proposedNames[0], std::filesystem::path("unnamed.qtp"));
+  dialogs->setNames.push_back(std::string("Rome/Paris \xE9t\xE9"));
+  window->RenameSet();
+  window->SaveSet();
+  ASSERT_EQ(dialogs->proposedNames.size(), 2u);
+  EXPECT_EQ(dialogs->proposedNames[1], std::filesystem::path("Rome_Paris \u00E9t\u00E9.qtp"));
+}
+
+// Copies of a saved set as a user ends up with them: each open says what could not be read,
+// naming the file; a set that opens at all is read-only, so nothing is added and no save
+// writes it (the file stays as it was); the sound set opens as before.
+TEST_F(BuilderWindow, ADamagedSetIsReportedAndNeverSavedWithFewerPictures) {
+  AddPictures(4);
+  const std::filesystem::path sound = home.path() / "Four.qtp";
+  dialogs->saveFiles.push_back(sound);
+  ASSERT_TRUE(window->SaveSet());
+  const std::vector<std::string> names = strip->Package.TextureNames;
+  ASSERT_EQ(names.size(), 4u);
+  const std::string last = "textures\\" + names.back() + "\\DATA";
+  const std::string second = "textures\\" + names[1] + "\\DATA";
+  for (const test::DamagedCopy& copy : test::DamagedCopies(test::ReadFileBytes(sound), last, second)) {
+    SCOPED_TRACE(copy.name);
+    const std::filesystem::path file = home.path() / (copy.name + ".qtp");
+    test::WriteFileBytes(file, copy.bytes);
+    dialogs->errors.clear();
+    dialogs->openFiles.push_back(file);
+    window->OpenSet();
+    ASSERT_EQ(dialogs->errors.size(), 1u);
+    const std::string& error = dialogs->errors[0];
+    EXPECT_NE(error.find("\"" + file.string() + "\""), std::string::npos) << error;
+    const bool noPackage = copy.name == "random" || copy.name == "empty";
+    EXPECT_EQ(strip->Package.IsOpen, !noPackage);
+    if (noPackage) {
+      EXPECT_NE(error.find("could not be opened: it is not a package"), std::string::npos) << error;
+    } else {
+      EXPECT_NE(error.find("is damaged and is opened read-only"), std::string::npos) << error;
+      EXPECT_TRUE(strip->Package.ReadOnly);
+      window->UpdateMenus();
+      EXPECT_FALSE(window->SaveAction->isEnabled());
+      EXPECT_FALSE(window->AddPicturesAction->isEnabled());
+      EXPECT_FALSE(window->RemovePictureAction->isEnabled());
+    }
+    if (copy.name == "corruptCompressed") {
+      EXPECT_EQ(strip->UnreadablePictures, std::vector<std::string>{names[1]});
+      EXPECT_NE(error.find("these pictures could not be read: \"" + names[1] + "\""), std::string::npos) << error;
+    }
+    const int shown = strip->Pictures.Count();
+    AddPictures(1);
+    window->RemovePicture();
+    EXPECT_EQ(strip->Pictures.Count(), shown);
+    EXPECT_FALSE(window->SaveSet());
+    EXPECT_EQ(test::ReadFileBytes(file), copy.bytes);
+  }
+  dialogs->errors.clear();
+  dialogs->openFiles.push_back(sound);
+  window->OpenSet();
+  EXPECT_TRUE(dialogs->errors.empty());
+  EXPECT_FALSE(strip->Package.ReadOnly);
+  EXPECT_EQ(strip->Pictures.Count(), 4);
+  EXPECT_TRUE(strip->UnreadablePictures.empty());
+  AddPictures(1);
+  EXPECT_EQ(strip->Pictures.Count(), 5);
+  EXPECT_TRUE(window->SaveSet());
 }
 
 TEST_F(BuilderWindow, ARenamedSetKeepsItsNameWhenSaved) {

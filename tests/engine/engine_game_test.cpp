@@ -70,6 +70,20 @@ void OpenGallery(TLevel_GalleryTexturePoolEntry& Gallery, const std::vector<Pict
   test::OpenPoolFromFiles(Gallery, Files);
 }
 
+// HangGallery's arrangement with a generator of seed Seed, every picture taken as loaded (the
+// galleries here hold no picture data, which HangGallery would not hang); how many were hung.
+template <class TEngine>
+int HangAsLoaded(TEngine& Engine, uint32_t Seed) {
+  TRandomGenerator Draws(Seed);
+  int Hung = 0;
+  ArrangePictures(ListPicturePlaces(Engine.Level()), Engine.Gallery().TextureNames, Draws,
+                  [&Engine, &Hung](TLevel_Plane& Place, const std::string& Name) {
+                    Engine.HangPicture(Place, Name);
+                    ++Hung;
+                  });
+  return Hung;
+}
+
 // Pictures "P0" .. "P<Count - 1>", square.
 std::vector<Picture> SquarePictures(int Count) {
   std::vector<Picture> Pictures;
@@ -128,8 +142,12 @@ TEST_F(GameLayerTest, ASeedGivesItsOwnArrangementAndLeavesTheProcessGeneratorAlo
   RandomGenerator.SetSeed(12345);
   engine_.ProgressTotal = 40;
   std::vector<int32_t> Totals;
-  engine_.OnProgress = [&Totals](TObject*, const std::string&, const std::string&, int32_t,
-                                 int32_t Total, bool&) { Totals.push_back(Total); };
+  std::vector<std::string> Arranged;
+  engine_.OnProgress = [&Totals, &Arranged](TObject*, const std::string&, const std::string& Name, int32_t,
+                                            int32_t Total, bool&) {
+    Totals.push_back(Total);
+    Arranged.push_back(Name);
+  };
 
   // The reference: draws among 5, 4 and 3 names of a generator seeded with 7.
   std::vector<std::string> Names = engine_.Gallery().TextureNames;
@@ -143,8 +161,12 @@ TEST_F(GameLayerTest, ASeedGivesItsOwnArrangementAndLeavesTheProcessGeneratorAlo
 
   for (int Run = 0; Run < 2; ++Run) {
     const std::vector<TLevel_Plane*> Places = AddPlaces(3);
+    Arranged.clear();
     engine_.HangGallery(7);
-    for (size_t i = 0; i < Places.size(); ++i) EXPECT_EQ(Places[i]->Texture1Name, Expected[i]);
+    EXPECT_EQ(Arranged, Expected);
+    // The pictures hold no picture data: none loads, so every place stays as the map made it.
+    for (TLevel_Plane* Place : Places) EXPECT_EQ(Place->Texture1Name, "MapTexture");
+    EXPECT_TRUE(engine_.PicturePlaces.empty());
     engine_.Level().Reset();
   }
   EXPECT_EQ(RandomGenerator.Seed(), 12345u);
@@ -157,8 +179,13 @@ TEST_F(GameLayerTest, SeedMinusOneDrawsFromTheProcessGenerator) {
   RandomGenerator.SetSeed(99);
   TRandomGenerator Reference(99);
   const std::string Expected = engine_.Gallery().TextureNames[Reference.NextBelow(5)];
+  // The pictures hold no picture data, so none is shown: the draw is what the progress names.
+  std::string Arranged;
+  engine_.OnProgress = [&Arranged](TObject*, const std::string&, const std::string& Name, int32_t, int32_t,
+                                   bool&) { Arranged = Name; };
   engine_.HangGallery(-1);
-  EXPECT_EQ(Places[0]->Texture1Name, Expected);
+  EXPECT_EQ(Arranged, Expected);
+  EXPECT_EQ(Places[0]->Texture1Name, "MapTexture");
   EXPECT_EQ(RandomGenerator.Seed(), Reference.Seed());
 }
 
@@ -166,7 +193,7 @@ TEST_F(GameLayerTest, MorePlacesThanPicturesChangesOnlyTheFirstPlaces) {
   OpenGallery(engine_.Gallery(), SquarePictures(2));
   const std::vector<TLevel_Plane*> Places = AddPlaces(5);
   const TVec3d Corner = Places[2]->GetCorner1();
-  engine_.HangGallery(3);
+  HangAsLoaded(engine_, 3);
   EXPECT_NE(Places[0]->Texture1Name, "MapTexture");
   EXPECT_NE(Places[1]->Texture1Name, "MapTexture");
   EXPECT_NE(Places[0]->Texture1Name, Places[1]->Texture1Name);
@@ -312,7 +339,7 @@ TEST_F(GameLayerTest, APickedPlaceFreedWithItsLevelReadsNil) {
 TEST_F(GameLayerTest, APickedPlaceFreedByAScriptIsDroppedByPickingAndSkippedByHanging) {
   OpenGallery(engine_.Gallery(), SquarePictures(3));
   const std::vector<TLevel_Plane*> Places = AddPlaces(2);
-  engine_.HangGallery(7);
+  HangAsLoaded(engine_, 7);
   camera().SetPosition({0, 1, 0});
   ASSERT_TRUE(engine_.PickPicture(0, 0));
   ASSERT_EQ(engine_.PickedPicture.Get(), Places[0]);
@@ -336,9 +363,7 @@ TEST_F(GameLayerTest, APickedPlaceFreedByAScriptIsDroppedByPickingAndSkippedByHa
   const std::vector<std::string> Names = engine_.Gallery().TextureNames;
   TRandomGenerator Reference(7);
   const std::string Expected = Names[Reference.NextBelow(3)];
-  const int32_t Progress = engine_.ProgressCount;
-  engine_.HangGallery(7);
-  EXPECT_EQ(engine_.ProgressCount, Progress + 1);
+  EXPECT_EQ(HangAsLoaded(engine_, 7), 1);
   EXPECT_EQ(Places[1]->Texture1Name, Expected);
   for (const TNodeRef<TLevel_Plane>& Place : engine_.PicturePlaces) {
     if (Place) {

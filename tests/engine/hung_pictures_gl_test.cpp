@@ -28,11 +28,14 @@
 #include "level/plane.h"
 #include "platform/disk_path.h"
 #include "platform/gl_bitmap_2d.h"
+#include "level/map_message_recorder.h"
+#include "support/damaged_files.h"
 #include "support/engine_folders.h"
 #include "support/engine_singletons.h"
 #include "support/gl_pixels.h"
 #include "support/gl_shipped_menus.h"
 #include "support/gl_test_context.h"
+#include "support/log_recorder.h"
 #include "support/quartered_gallery.h"
 #include "support/recording_script_target.h"
 #include "support/recording_viewer.h"
@@ -276,6 +279,82 @@ TEST_P(HungPicturesGl, APictureShowsAfterTheMenusAndAfterAMapChange) {
     FacePlace(Index);
     EXPECT_TRUE(ShowsPictureOf(Index)) << "after a map change";
   }
+}
+
+// The frame's pixels inside Box (shrunk by a pixel for the filtered edges), row by row.
+std::vector<test::Rgba> PixelsIn(const test::PixelBox& Box) {
+  std::vector<test::Rgba> Pixels;
+  for (int Row = int(std::ceil(Box.top)) + 1; Row < int(Box.bottom) - 1; ++Row) {
+    for (int X = int(std::ceil(Box.left)) + 1; X < int(Box.right) - 1; ++X) {
+      if (Row >= 0 && Row < kHeight && X >= 0 && X < kWidth) Pixels.push_back(test::ReadFramePixel(X, kHeight - 1 - Row));
+    }
+  }
+  return Pixels;
+}
+
+// A picture whose stored bytes do not inflate: a log line names the gallery and the picture,
+// its place is not listed and looks as the map made it, as a place that no picture reached
+// (a visit without a gallery); every other place shows its picture.
+TEST_P(HungPicturesGl, APictureThatDoesNotLoadLeavesItsPlaceAsTheMapMadeIt) {
+  const std::string Sound = (folders_.UserGalleries() / kGalleryFile).string();
+  const std::string Broken = engine_->Gallery().TextureNames.front();
+  const std::string BrokenFile = (folders_.UserGalleries() / "Broken.qtp").string();
+  for (const test::DamagedCopy& Copy :
+       test::DamagedCopies(test::ReadFileBytes(Sound), "textures\\" + Broken + "\\DATA", "textures\\" + Broken + "\\DATA")) {
+    if (Copy.name == "corruptCompressed") test::WriteFileBytes(BrokenFile, Copy.bytes);
+  }
+  test::LogRecorder Log;
+  engine_->GalleryFileName = "Broken.qtp";
+  engine_->LoadMap(MapsFolder + "DemoMap.qMp");
+  ASSERT_TRUE(engine_->LevelIsLoaded);
+  ASSERT_EQ(engine_->PicturePlaces.size(), static_cast<size_t>(kPicturePlaces - 1));
+  EXPECT_TRUE(Log.Has({"Broken.qtp", "\"" + Broken + "\" could not be loaded"})) << testing::PrintToString(Log.Lines());
+  int Empty = -1;
+  const std::vector<TNodeRef<TLevel_Plane>> Places = ListPicturePlaces(engine_->Level());
+  for (size_t Index = 0; Index < Places.size(); ++Index) {
+    bool Hung = false;
+    for (const TNodeRef<TLevel_Plane>& Place : engine_->PicturePlaces) Hung |= Place.Get() == Places[Index].Get();
+    if (!Hung) Empty = static_cast<int>(Index);
+  }
+  ASSERT_GE(Empty, 0);
+  for (int Index = 0; Index < kPicturePlaces - 1; ++Index) {
+    FacePlace(Index);
+    EXPECT_TRUE(ShowsPictureOf(Index)) << Index;
+  }
+  TVec3d Eye, Angles;
+  ASSERT_TRUE(ViewFacingPlace(*Places[static_cast<size_t>(Empty)], kFieldOfView, Eye, Angles));
+  Frame(Eye, Angles);
+  const test::PixelBox Box = test::BoxOnScreen(Places[static_cast<size_t>(Empty)]->Vertices, CameraMatrix, kFieldOfView, kWidth, kHeight);
+  const std::vector<test::Rgba> Seen = PixelsIn(Box);
+  ASSERT_GT(Seen.size(), 100u);
+
+  engine_->GalleryFileName.clear();
+  engine_->LoadMap(MapsFolder + "DemoMap.qMp");
+  ASSERT_TRUE(engine_->LevelIsLoaded);
+  ASSERT_TRUE(engine_->PicturePlaces.empty());
+  Frame(Eye, Angles);
+  const std::vector<test::Rgba> Unhung = PixelsIn(Box);
+  ASSERT_EQ(Unhung.size(), Seen.size());
+  int Differing = 0;
+  for (size_t Index = 0; Index < Seen.size(); ++Index) Differing += test::NearRgba(Seen[Index], Unhung[Index], 3) ? 0 : 1;
+  EXPECT_EQ(Differing, 0);
+}
+
+// A damaged gallery is not hung: the visit does not start, and a message names the file.
+TEST_P(HungPicturesGl, ADamagedGalleryIsRefusedNamingItsFile) {
+  const std::string Sound = (folders_.UserGalleries() / kGalleryFile).string();
+  const std::string Bytes = test::ReadFileBytes(Sound);
+  const std::string Cut = (folders_.UserGalleries() / "Cut.qtp").string();
+  test::WriteFileBytes(Cut, Bytes.substr(0, Bytes.size() - 100));
+  test::MapMessageRecorder Messages;
+  engine_->GalleryFileName = "Cut.qtp";
+  engine_->LoadMap(MapsFolder + "DemoMap.qMp");
+  EXPECT_FALSE(engine_->LevelIsLoaded);
+  EXPECT_TRUE(engine_->PicturePlaces.empty());
+  const std::vector<test::TMapMessage> Shown = Messages.Take();
+  ASSERT_EQ(Shown.size(), 1u);
+  EXPECT_NE(Shown[0].Text.find("The gallery can not be hung, it is damaged"), std::string::npos) << Shown[0].Text;
+  EXPECT_NE(Shown[0].Text.find("\r\n" + SystemPath(Cut)), std::string::npos) << Shown[0].Text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shaders, HungPicturesGl, testing::Values(1, -1),

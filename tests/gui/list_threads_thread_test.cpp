@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -18,6 +20,8 @@
 #include <vector>
 
 #include "../level/map_message_recorder.h"
+#include "../support/damaged_files.h"
+#include "../support/log_recorder.h"
 #include "core/file_engine.h"
 #include "core/memory_stream.h"
 #include "gui/list_scan.h"
@@ -61,7 +65,7 @@ void WritePackage(const fs::path& File, const std::vector<std::pair<std::string,
       Folder = Next;
     }
     TMemoryStream Stream(Content);
-    ASSERT_TRUE(Folder->AddFileFromStream(&Stream, Path.substr(Start), 1.0, 0));
+    ASSERT_TRUE(Folder->AddFileFromStream(&Stream, Path.substr(Start), 1.0, ccMax));
   }
   ASSERT_TRUE(Package.Compact());
 }
@@ -99,14 +103,9 @@ void WriteBytes(const fs::path& File, const std::string& Bytes) {
   std::ofstream(File, std::ios::binary) << Bytes;
 }
 
-std::string RandomBytes() {
-  std::string Bytes;
-  unsigned Seed = 12345;
-  for (int Index = 0; Index < 3000; ++Index) {
-    Seed = Seed * 1103515245u + 12345u;
-    Bytes += static_cast<char>(Seed >> 16);
-  }
-  return Bytes;
+std::string ReadBytes(const fs::path& File) {
+  std::ifstream In(File, std::ios::binary);
+  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
 }
 
 // Waits up to a minute (a slow machine under a sanitizer) for Done, draining Queue meanwhile.
@@ -163,6 +162,17 @@ class ListThreads : public ::testing::Test {
         });
   }
 
+  // The rows of one whole scan over the folders Program and User.
+  template <class TThread>
+  std::vector<typename TThread::TRow> ScanAll(const char* Program, const char* User) {
+    std::vector<typename TThread::TRow> Rows;
+    int Ends = 0;
+    auto Scanned = Scan<TThread>(Folders(Program, User), Rows, Ends);
+    Scanned->Refresh();
+    DrainUntil(Queue, [&] { return Ends == 1; });
+    return Rows;
+  }
+
   // A map scan over four maps whose first thread is held before its second row until it is asked
   // to stop; returns once it is held.
   std::unique_ptr<TLevelListScan> HeldMapScan(std::vector<TLevelListRow>& Rows, int& Ends) {
@@ -201,7 +211,7 @@ TEST_F(ListThreads, GalleriesComeGroupedByCategoryInNameOrder) {
   WriteGallery(Root / "Galleries" / "Art" / "B.qtp", "Beta", 1);
   WriteGallery(Root / "Sets" / "art" / "C.qtp", "Gamma", 3);
   WriteGallery(Root / "Sets" / "Holiday" / "Rome" / "D.qtp", "Delta", 4);
-  WriteBytes(Root / "Galleries" / "E.qtp", RandomBytes());
+  WriteBytes(Root / "Galleries" / "E.qtp", test::RandomFileBytes());
 
   std::vector<TGalleryListRow> Rows;
   int Ends = 0;
@@ -211,7 +221,7 @@ TEST_F(ListThreads, GalleriesComeGroupedByCategoryInNameOrder) {
   EXPECT_EQ(Rows, (std::vector<TGalleryListRow>{
                       {Kind::CategoryHeader, "", "", ""},
                       {Kind::Gallery, "Alpha", "2", SystemFile("Galleries/A.qtp")},
-                      {Kind::Gallery, "", "0", SystemFile("Galleries/E.qtp")},
+                      {Kind::Gallery, "E.qtp", kDamagedGalleryCount, SystemFile("Galleries/E.qtp")},
                       {Kind::CategoryHeader, "Art", "", ""},
                       {Kind::Gallery, "Beta", "1", SystemFile("Galleries/Art/B.qtp")},
                       {Kind::Gallery, "Gamma", "3", SystemFile("Sets/art/C.qtp")},
@@ -224,7 +234,7 @@ TEST_F(ListThreads, MapsOfType0AreListedWithTheirHeaders) {
   WriteMap(Root / "maps" / "a.qMp", {"Hall", "Ann", "Big rooms", 0, 7});
   WriteMap(Root / "maps" / "b.qMp", {"Hidden", "Ann", "", 1, 1});
   WriteMap(Root / "maps" / "c.qMp", {"Server", "Ann", "", -1, 1});
-  WriteBytes(Root / "maps" / "d.qMp", RandomBytes());
+  WriteBytes(Root / "maps" / "d.qMp", test::RandomFileBytes());
   WriteMap(Root / "maps" / "sub" / "deep.qMp", {"Deep", "", "", 0, 1});
   WriteMap(Root / "usermaps" / "e.QMP", {"Mine", "Me", "", 0, 3});
 
@@ -236,10 +246,65 @@ TEST_F(ListThreads, MapsOfType0AreListedWithTheirHeaders) {
   DrainUntil(Queue, [&] { return Ends == 1; });
   EXPECT_EQ(Rows, (std::vector<TLevelListRow>{
                       {"Hall", "Ann", "7", SystemFile("maps/a.qMp"), "Big rooms"},
-                      {"", "", "0", SystemFile("maps/d.qMp"), ""},
+                      {"d.qMp", "", "0", SystemFile("maps/d.qMp"), kInvalidMapHeaderText},
                       {"Mine", "Me", "3", SystemFile("usermaps/e.QMP"), ""},
                   }));
-  EXPECT_EQ(Messages.Take(), std::vector<test::TMapMessage>{test::kInvalidHeaderMessage});
+  // The header's message waits until the map is chosen.
+  EXPECT_TRUE(Messages.Take().empty());
+}
+
+// Every damaged copy of a gallery is listed under its file's name with the count "damaged"
+// and logged; the sound gallery beside them lists as before. A copy whose directory is sound
+// but whose picture does not inflate lists as the gallery (the hanging refuses that picture).
+TEST_F(ListThreads, DamagedGalleriesAreListedByTheirFileNames) {
+  WriteGallery(Root / "Galleries" / "Sound.qtp", "Sound", 3);
+  const std::string SoundBytes = ReadBytes(Root / "Galleries" / "Sound.qtp");
+  std::vector<std::string> Damaged;
+  for (const test::DamagedCopy& Copy : test::DamagedCopies(SoundBytes, "textures\\P2\\DATA", "textures\\P1\\DATA")) {
+    WriteBytes(Root / "Galleries" / (Copy.name + ".qtp"), Copy.bytes);
+    if (Copy.name != "corruptCompressed") Damaged.push_back(Copy.name);
+  }
+  test::LogRecorder Log;
+  const std::vector<TGalleryListRow> Rows = ScanAll<TGalleryListLoadingThread>("Galleries", "Sets");
+  ASSERT_EQ(Rows.size(), Damaged.size() + 3);  // the header, the sound one, the corrupt picture
+  for (const std::string& Name : Damaged) {
+    const std::string File = SystemFile("Galleries/" + Name + ".qtp");
+    EXPECT_NE(std::find(Rows.begin(), Rows.end(), TGalleryListRow{Kind::Gallery, Name + ".qtp", kDamagedGalleryCount, File}),
+              Rows.end())
+        << Name;
+    EXPECT_TRUE(Log.Has({"\"" + File + "\""})) << Name;
+  }
+  for (const char* Sound : {"Sound", "corruptCompressed"}) {
+    const TGalleryListRow Row{Kind::Gallery, "Sound", "3", SystemFile("Galleries/" + std::string(Sound) + ".qtp")};
+    EXPECT_NE(std::find(Rows.begin(), Rows.end(), Row), Rows.end()) << Sound;
+  }
+}
+
+// Every damaged copy of a map is listed under its file's name with why in the description and
+// logged, without a message box (that waits until the map is chosen); the sound map lists as
+// before.
+TEST_F(ListThreads, DamagedMapsAreListedByTheirFileNamesWithoutAMessage) {
+  WriteMap(Root / "maps" / "Sound.qMp", {"Hall", "Ann", "Big rooms", 0, 7});
+  const std::string SoundBytes = ReadBytes(Root / "maps" / "Sound.qMp");
+  const std::vector<test::DamagedCopy> Copies = test::DamagedCopies(SoundBytes, "mapinfo\\DATA", "mapinfo\\DATA");
+  for (const test::DamagedCopy& Copy : Copies) WriteBytes(Root / "maps" / (Copy.name + ".qMp"), Copy.bytes);
+  test::MapMessageRecorder Messages;
+  test::LogRecorder Log;
+  const std::vector<TLevelListRow> Rows = ScanAll<TLevelListLoadingThread>("maps", "usermaps");
+  ASSERT_EQ(Rows.size(), Copies.size() + 1);
+  for (const test::DamagedCopy& Copy : Copies) {
+    const std::string File = SystemFile("maps/" + Copy.name + ".qMp");
+    const auto Row = std::find_if(Rows.begin(), Rows.end(), [&File](const TLevelListRow& R) { return R.FileName == File; });
+    ASSERT_NE(Row, Rows.end()) << Copy.name;
+    EXPECT_EQ(Row->Name, Copy.name + ".qMp");
+    EXPECT_EQ(Row->Author, "");
+    EXPECT_EQ(Row->FrameCount, "0");
+    EXPECT_FALSE(Row->Description.empty()) << Copy.name;
+    EXPECT_TRUE(Log.Has({"\"" + File + "\""})) << Copy.name;
+  }
+  const TLevelListRow Sound{"Hall", "Ann", "7", SystemFile("maps/Sound.qMp"), "Big rooms"};
+  EXPECT_NE(std::find(Rows.begin(), Rows.end(), Sound), Rows.end());
+  EXPECT_TRUE(Messages.Take().empty());
 }
 
 TEST_F(ListThreads, ARefreshDropsTheDetachedScansRows) {

@@ -441,6 +441,13 @@ TEST_F(SinglePlayerTest, GalleryPreviewLoadsOwnedTexturesWithTheirSizes) {
   ShowGalleryPreview(Box, "", Random);
   EXPECT_EQ(Box.Images.Count(), 0);
   EXPECT_EQ(iLoadedTextureMemory, MemoryBefore);
+  // A copy cut short shows none of the pictures it still holds.
+  const std::string Bytes = GalleryBytes("G", {{"b", std::pair{800, 600}}, {"a", std::nullopt}, {"c", std::pair{10, 20}}});
+  const fs::path Cut = folders.Galleries() / "Cut.qtp";
+  WriteFile(Cut, Bytes.substr(0, Bytes.size() - 1));
+  ShowGalleryPreview(Box, SystemPath(Cut), Random);
+  EXPECT_EQ(Box.Images.Count(), 0);
+  EXPECT_EQ(iLoadedTextureMemory, MemoryBefore);
 }
 
 TEST_F(SinglePlayerTest, GalleryPreviewOfSevenShowsFourSeeded) {

@@ -15,6 +15,8 @@
 #include "level/path_node.h"
 #include "level/plane.h"
 #include "map_message_recorder.h"
+#include "support/damaged_files.h"
+#include "support/log_recorder.h"
 #include "support/map_fixture.h"
 #include "support/temp_dir.h"
 
@@ -53,6 +55,14 @@ void DamageEntry(const std::string& FileName, const std::string& Folder) {
   Stream.SetPosition(Offset);
   const std::string Garbage(static_cast<size_t>(Size), '\xFF');
   Stream.WriteBuffer(Garbage.data(), Size);
+}
+
+// No room, portal, path node or level script of a map is in Level.
+void ExpectNothingOfTheMap(const TLevel& Level) {
+  EXPECT_EQ(Level.Room_Count(), 0);
+  EXPECT_EQ(Level.Portals->Count(), 0);
+  EXPECT_EQ(Level.PathNodes->Children.Count(), 0);
+  EXPECT_EQ(Level.ScriptTree->FindByPath("Level.Start"), nullptr);
 }
 
 class LevelLoadTest : public ::testing::Test {
@@ -215,38 +225,51 @@ TEST_F(LevelLoadTest, RefusedHeaderStopsAndClosesTheFile) {
   const int Before = OpenDescriptorCount();
   EXPECT_FALSE(Load());
   EXPECT_EQ(OpenDescriptorCount(), Before);
-  EXPECT_EQ(Messages.Take(), std::vector<test::TMapMessage>{test::kNewerVersionMessage});
-  EXPECT_EQ(Level.Room_Count(), 0);
-  EXPECT_EQ(Level.Portals->Count(), 0);
-  EXPECT_EQ(Level.PathNodes->Children.Count(), 0);
-  EXPECT_EQ(Level.ScriptTree->FindByPath("Level.Start"), nullptr);
+  EXPECT_EQ(Messages.Take(), std::vector<test::TMapMessage>{test::Naming(test::kNewerVersionMessage, File)});
+  ExpectNothingOfTheMap(Level);
   EXPECT_TRUE(Menus.empty());
 }
 
 TEST_F(LevelLoadTest, FileThatIsNoPackageIsRefused) {
   test::WriteFileBytes(File, "not a package at all");
   EXPECT_FALSE(Load());
-  EXPECT_EQ(Messages.Take(), std::vector<test::TMapMessage>{test::kInvalidHeaderMessage});
+  EXPECT_EQ(Messages.Take(), std::vector<test::TMapMessage>{test::Naming(test::kInvalidHeaderMessage, File)});
 }
 
-TEST_F(LevelLoadTest, DamagedRoomListEndsTheLoadQuietly) {
-  DamageEntry(File, "mapdata");
-  const int Before = OpenDescriptorCount();
+// An entry whose stored bytes do not inflate makes the package damaged: the map is refused
+// whole, with the unreadable map's message naming the file, whichever entry it is.
+TEST_F(LevelLoadTest, ADamagedEntryRefusesTheWholeMap) {
+  for (const char* Entry : {"mapdata", "portals", "scripttree"}) {
+    SCOPED_TRACE(Entry);
+    test::WriteFixtureMap(File);
+    DamageEntry(File, Entry);
+    const int Before = OpenDescriptorCount();
+    EXPECT_FALSE(Load());
+    EXPECT_EQ(OpenDescriptorCount(), Before);
+    EXPECT_EQ(Messages.Take(), std::vector<test::TMapMessage>{test::Naming(test::kInvalidHeaderMessage, File)});
+    EXPECT_NE(Level.HeaderDamage.find(std::string("\"") + Entry + "\\DATA\""), std::string::npos) << Level.HeaderDamage;
+    ExpectNothingOfTheMap(Level);
+    EXPECT_TRUE(Menus.empty());
+  }
+}
+
+// Copies of the map as a user ends up with them: each is refused whole, with the unreadable
+// map's message naming that file, and leaves no part of it in the level; the sound map beside
+// them loads as before.
+TEST_F(LevelLoadTest, EveryDamagedCopyIsRefusedNamingItsFile) {
+  for (const test::DamagedCopy& Copy : test::DamagedCopies(test::ReadFileBytes(File), "mapdata\\DATA", "portals\\DATA")) {
+    SCOPED_TRACE(Copy.name);
+    const std::string CopyFile = Dir.file(Copy.name + ".qMp");
+    test::WriteFileBytes(CopyFile, Copy.bytes);
+    TLevel Damaged;
+    EXPECT_FALSE(Damaged.LoadFromFile(CopyFile));
+    EXPECT_EQ(Messages.Take(), std::vector<test::TMapMessage>{test::Naming(test::kInvalidHeaderMessage, CopyFile)});
+    ExpectNothingOfTheMap(Damaged);
+  }
   EXPECT_TRUE(Load());
-  EXPECT_EQ(OpenDescriptorCount(), Before);
-  EXPECT_EQ(Level.Room_Count(), 0);
-  EXPECT_EQ(Level.Portals->Count(), 0);
-  EXPECT_TRUE(Menus.empty());
   EXPECT_TRUE(Messages.Take().empty());
-}
-
-TEST_F(LevelLoadTest, DamagedPortalListKeepsRoomsAndPathNodes) {
-  DamageEntry(File, "portals");
-  EXPECT_TRUE(Load());
   EXPECT_EQ(Level.Room_Count(), 2);
   EXPECT_EQ(Level.PathNodes->Children.Count(), test::kFixturePathNodeCount);
-  EXPECT_EQ(Level.Portals->Count(), 0);
-  EXPECT_EQ(Level.ScriptTree->FindByPath("Level.Start"), nullptr);
 }
 
 TEST_F(LevelLoadTest, RoomWithAnUnknownNodeEndsTheRoomList) {
@@ -333,6 +356,27 @@ TEST_F(LevelGrassTest, LoadWithoutTexturesGrowsNone) {
 TEST_F(LevelLoadTest, WithoutTexturesLetsDamageThrough) {
   DamageEntry(File, "portals");
   EXPECT_THROW(Level.LoadWithoutTextures(File), EStreamError);
+}
+
+TEST_F(LevelLoadTest, WithoutTexturesRefusesADamagedDirectoryNamingTheFile) {
+  const std::string Bytes = test::ReadFileBytes(File);
+  test::WriteFileBytes(File, Bytes.substr(0, Bytes.size() - 1));
+  EXPECT_FALSE(Level.LoadWithoutTextures(File));
+  EXPECT_EQ(Messages.Take(), std::vector<test::TMapMessage>{test::Naming(test::kInvalidHeaderMessage, File)});
+  EXPECT_EQ(Level.Room_Count(), 0);
+}
+
+TEST_F(LevelLoadTest, MissingLightmapsAndPreviewLeaveALogLineNamingThePiece) {
+  test::RemoveMapEntry(File, "levelpreview");
+  test::LogRecorder Log;
+  ASSERT_TRUE(Load());
+  Level.LoadPreview(File);
+  EXPECT_EQ(Level.Preview->TextureCount(), 0);
+  // The fixture's room "Gallery" has no lightmaps; "Hall" has.
+  EXPECT_TRUE(Log.Has({File, "\"Gallery\" has no lightmaps"}));
+  EXPECT_FALSE(Log.Has({"\"Hall\" has no lightmaps"}));
+  EXPECT_TRUE(Log.Has({File, "has no preview"}));
+  EXPECT_TRUE(Messages.Take().empty());
 }
 
 TEST_F(LevelLoadTest, PreviewOfAMissingFileKeepsThePreview) {

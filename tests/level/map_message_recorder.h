@@ -51,4 +51,9 @@ inline const TMapMessage kNewerVersionMessage{
     "not compatible to the current engine.\r\nThe map loading process will terminate now!",
     "Error loading map"};
 
+// Message as a load of the map file File shows it: the file named on a line of its own.
+inline TMapMessage Naming(const TMapMessage& Message, const std::string& File) {
+  return {Message.Text + "\r\n" + File, Message.Caption};
+}
+
 }  // namespace qorvex::test

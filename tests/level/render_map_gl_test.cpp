@@ -17,6 +17,7 @@
 #include "level/plane.h"
 #include "level/position_marker.h"
 #include "platform/picture_reader.h"
+#include "support/damaged_files.h"
 #include "support/portal_rooms.h"
 #include "support/quartered_gallery.h"
 #include "support/temp_dir.h"
@@ -109,6 +110,18 @@ TEST_F(RenderMapTool, MissingMapOrMarkerFailsWithOneLine) {
   EXPECT_FALSE(std::filesystem::exists(Bmp));
 }
 
+TEST_F(RenderMapTool, EveryDamagedCopyOfTheMapFailsWithOneLineNamingIt) {
+  for (const test::DamagedCopy& Copy : test::DamagedCopies(test::ReadFileBytes(Map), "mapdata\\DATA", "mapdata\\DATA")) {
+    const std::string CopyFile = Dir.file(Copy.name + ".qMp");
+    test::WriteFileBytes(CopyFile, Copy.bytes);
+    const test::ToolResult Result = test::RunTool("render_map", {CopyFile, Bmp}, Dir);
+    EXPECT_EQ(Result.exitCode, 1) << Copy.name;
+    EXPECT_EQ(Lines(Result.err), 1) << Result.err;
+    EXPECT_NE(Result.err.find("render_map: cannot load the map " + CopyFile + ": "), std::string::npos) << Result.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Bmp));
+}
+
 TEST_F(RenderMapTool, WrongArgumentsGiveExitCodeTwoWithTheUsageLine) {
   for (const std::vector<std::string>& Args :
        {std::vector<std::string>{Map}, std::vector<std::string>{Map, Bmp, "--size", "0x5"},
@@ -183,12 +196,25 @@ TEST_F(RenderDemoMapTool, AMissingOrDamagedGalleryOrAPlaceTheMapLacksFailsWithOn
     Junk.SetPosition(0);
     ASSERT_TRUE(Writer.AddTexture(&Junk, "Image1", true, ".jpg"));
   }
-  for (const auto& [File, Text] : {std::pair{Missing, "does not exist"}, {NotAPackage, "is not a gallery package"},
+  for (const auto& [File, Text] : {std::pair{Missing, "does not exist"}, {NotAPackage, "cannot be hung: it is not a package"},
                                    {Broken, "is damaged"}}) {
     const test::ToolResult Result = Render({"--gallery", File, "--facing-picture", "0"});
     EXPECT_EQ(Result.exitCode, 1) << File;
     EXPECT_EQ(Lines(Result.err), 1) << Result.err;
     EXPECT_NE(Result.err.find(File + " " + Text), std::string::npos) << Result.err;
+  }
+  // Copies of the gallery as a user ends up with them: a cut one and one whose picture does not
+  // inflate are damaged, random bytes no package.
+  for (const test::DamagedCopy& Copy : test::DamagedCopies(test::ReadFileBytes(Gallery), "textures\\Image8\\DATA",
+                                                            "textures\\Image2\\DATA")) {
+    if (Copy.name != "last100Missing" && Copy.name != "corruptCompressed" && Copy.name != "random") continue;
+    const std::string File = Dir.file(Copy.name + ".qtp");
+    test::WriteFileBytes(File, Copy.bytes);
+    const test::ToolResult Result = Render({"--gallery", File, "--facing-picture", "0"});
+    EXPECT_EQ(Result.exitCode, 1) << Copy.name;
+    EXPECT_EQ(Lines(Result.err), 1) << Result.err;
+    EXPECT_NE(Result.err.find("the gallery " + File + (Copy.name == "random" ? " cannot be hung" : " ")), std::string::npos)
+        << Result.err;
   }
   const test::ToolResult Result = Render({"--gallery", Gallery, "--facing-picture", std::to_string(kPlaces)});
   EXPECT_EQ(Result.exitCode, 1);

@@ -7,8 +7,10 @@
 // as a visit does (engine/picture_hanging.h), drawn with seed 0. --facing-picture N looks
 // straight at picture place N (from 0, in hanging order) from its front, from where the place's
 // height fills half the picture's height; it takes the place of the start view. Exit code 0 on
-// success; 1 with one line on standard error when the map cannot be loaded, has no such start
-// place or picture place, the gallery is missing or damaged, or the picture cannot be written;
+// success; 1 with a line on standard error naming the file when the map cannot be loaded (no
+// package, a refused header, a damaged package), has no such start
+// place or picture place, the gallery is missing, no package or damaged (its directory, or a
+// picture that does not load), or the picture cannot be written;
 // 2 with the usage line for wrong arguments.
 #include <epoxy/gl.h>
 
@@ -23,8 +25,10 @@
 
 #include "core/atomic_file.h"
 #include "core/engine_options.h"
+#include "core/file_engine.h"
 #include "core/folders.h"
 #include "core/gallery_texture_pool_entry.h"
+#include "core/log_line.h"
 #include "core/random_generator.h"
 #include "engine/picture_hanging.h"
 #include "level/level.h"
@@ -139,18 +143,21 @@ int Fail(const std::string& Message) {
 std::string HangGallery(TLevel& Level, TLevel_GalleryTexturePoolEntry& Gallery, const std::string& FileName) {
   std::error_code Error;
   if (!std::filesystem::is_regular_file(FileName, Error)) return "the gallery " + FileName + " does not exist";
-  if (!Gallery.OpenFile(FileName) || !Gallery.IsOpen) return "the gallery " + FileName + " is not a gallery package";
+  const bool Opened = Gallery.OpenFile(FileName);
+  if (const std::string Fault = PackageFault(Gallery.Package, Opened); !Fault.empty())
+    return "the gallery " + FileName + " cannot be hung: " + Fault;
   Gallery.Quality = kPictureQuality;
   TRandomGenerator Draws(kGallerySeed);
-  try {
-    ArrangePictures(ListPicturePlaces(Level), Gallery.TextureNames, Draws,
-                    [&Gallery](TLevel_Plane& Place, const std::string& Name) {
+  std::vector<std::string> Unloaded;
+  ArrangePictures(ListPicturePlaces(Level), Gallery.TextureNames, Draws,
+                  [&Gallery, &Unloaded](TLevel_Plane& Place, const std::string& Name) {
+                    if (LoadGalleryPicture(Gallery, Name)) {
                       FitPictureOnPlace(Place, Gallery, Name);
-                      Gallery.LoadTexture(Name, false);
-                    });
-  } catch (const std::exception& Failure) {
-    return "the gallery " + FileName + " is damaged: " + Failure.what();
-  }
+                    } else {
+                      Unloaded.push_back(Name);
+                    }
+                  });
+  if (!Unloaded.empty()) return "the gallery " + FileName + " is damaged: the picture \"" + Unloaded.front() + "\" cannot be loaded";
   return {};
 }
 
@@ -168,7 +175,13 @@ int Run(const TOptions& Options) {
   Level.PackageIndex->ScanFolder(TexturesFolder, true);
   Level.PackageIndex->ScanFolder(UserTexturesFolder, false);
   Level.UseRenderLists = 1;
-  if (!Level.LoadFromFile(Options.Map)) return Fail("cannot load the map " + Options.Map);
+  // One line tells what failed: the map's messages and the log lines are kept out of it.
+  Level.QuietHeader = true;
+  SetLogEntry([](const std::string&) {});
+  if (!Level.LoadFromFile(Options.Map)) {
+    const std::string Why = !Level.HeaderDamage.empty() ? "it is damaged: " + Level.HeaderDamage : Level.HeaderError;
+    return Fail("cannot load the map " + Options.Map + (Why.empty() ? "" : ": " + Why));
+  }
   if (!Options.Gallery.empty()) {
     const std::string Error = HangGallery(Level, Gallery, Options.Gallery);
     if (!Error.empty()) return Fail(Error);
