@@ -1,5 +1,7 @@
 #include "core/engine_options.h"
 
+#include "platform/processor_info.h"
+
 namespace qorvex {
 
 TEngineOptions EngineOptions;
@@ -31,7 +33,6 @@ int32_t RenderPassCount = 0;
 double RenderTimeMs = 0.0;
 int32_t CollisionTestCount = 0;
 double CollisionTimeMs = 0.0;
-int32_t TextureSwitchCount = 0;
 double SmokeTimeMs = 0.0;
 double FrameTimeMs = 0.0;
 double FrameRate = 0.0;
@@ -51,6 +52,13 @@ void ResetFrameStatistics() {
   SmokeTimeMs = 0;
   FrameTimeMs = 0;
   FrameRate = 0;
+}
+
+TStatisticTimer::TStatisticTimer(double& TotalMs) : TotalMs_(TotalMs), Start_(PerformanceCounter()) {}
+
+TStatisticTimer::~TStatisticTimer() {
+  TotalMs_ += static_cast<double>(PerformanceCounter() - Start_) * 1000.0 /
+              static_cast<double>(PerformanceCounterFrequency());
 }
 
 bool EditorMode = true;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/vector_math.h"
+#include "platform/texture_switch_count.h"  // TextureSwitchCount, kept by the texture layer
 
 namespace qorvex {
 
@@ -76,12 +77,25 @@ extern int32_t RenderPassCount;  // mirrors drawn ("Render passes")
 extern double RenderTimeMs;  // milliseconds of the engine's level drawing, summed
 extern int32_t CollisionTestCount;  // camera moves judged by the collision layer
 extern double CollisionTimeMs;      // milliseconds spent in collision and segment tests
-extern int32_t TextureSwitchCount;  // texture binds that changed the bound texture
 extern double SmokeTimeMs;          // milliseconds of smoke drawing
 extern double FrameTimeMs;          // milliseconds of the whole frame
 extern double FrameRate;            // frames per second of the last frame (1000 / FrameTimeMs)
-// Every statistics counter and time above to 0 (iLoadedTextureMemory is not one of them).
+// Every statistics counter and time above and TextureSwitchCount to 0 (iLoadedTextureMemory is
+// not one of them).
 void ResetFrameStatistics();
+
+// Adds the milliseconds from its construction to its destruction to a statistics time.
+class TStatisticTimer {
+ public:
+  explicit TStatisticTimer(double& TotalMs);
+  ~TStatisticTimer();
+  TStatisticTimer(const TStatisticTimer&) = delete;
+  TStatisticTimer& operator=(const TStatisticTimer&) = delete;
+
+ private:
+  double& TotalMs_;
+  int64_t Start_;
+};
 
 // Render flags, read and set only by the level model and the engine runtime.
 extern bool EditorMode;              // editor-only branches; the viewer's engine clears it

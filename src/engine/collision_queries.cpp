@@ -16,7 +16,6 @@
 #include "level/plane.h"
 #include "level/sheet.h"
 #include "level/split_plane.h"
-#include "platform/processor_info.h"
 
 namespace qorvex {
 
@@ -83,14 +82,6 @@ bool NodeHits(const TEngine_Actor& Actor, const TLevel_RootObject& Node,
 }
 
 }  // namespace
-
-TCollisionTimer::TCollisionTimer() : start_(PerformanceCounter()) {}
-
-TCollisionTimer::~TCollisionTimer() {
-  if (PerformanceFrequency > 0)
-    CollisionTimeMs += static_cast<double>(PerformanceCounter() - start_) /
-                       static_cast<double>(PerformanceFrequency) * 1000.0;
-}
 
 TVec3d ViewDirectionOf(const TVec3d& Angles) {
   const double Pitch = Angles.x / kDegreesPerRadian;
@@ -160,7 +151,7 @@ bool SegmentHitsPolygon(const TLevel_RootObject& Object, const TVec3d& From, con
 
 bool SegmentBlocked(const TLevel& Level, const TVec3d& From, const TVec3d& To,
                     const TLevelRoom* Room, bool LightBlocking) {
-  const TCollisionTimer Timer;
+  const TStatisticTimer Timer(CollisionTimeMs);
   const auto Blocks = [&](const TLevel_RootObject& Node) {
     const auto* Polygon = dynamic_cast<const TLevel_Polygon*>(&Node);
     if (Polygon == nullptr) return false;

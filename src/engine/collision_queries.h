@@ -7,7 +7,7 @@
 // are markers and never block. Walks recurse; the tree bounds nesting at kMaxNodeDepth.
 //
 // Statistics: SegmentBlocked adds its time to CollisionTimeMs; the collision layer counts and
-// times its camera moves with TCollisionTimer. Main thread only.
+// times its camera moves (TStatisticTimer, core/engine_options.h). Main thread only.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -22,18 +22,6 @@ class TLevelRoom;
 class TLevel_Light;
 class TLevel_PathNode;
 class TLevel_RootObject;
-
-// Adds the time from construction to destruction to CollisionTimeMs.
-class TCollisionTimer {
- public:
-  TCollisionTimer();
-  ~TCollisionTimer();
-  TCollisionTimer(const TCollisionTimer&) = delete;
-  TCollisionTimer& operator=(const TCollisionTimer&) = delete;
-
- private:
-  int64_t start_;
-};
 
 // The unit vector the camera looks along for view angles (pitch, yaw, roll in degrees): the
 // direction of a forward camera move in flight; (0, 0, -1) for zero angles, pitch > 0 looks

@@ -32,7 +32,7 @@ TQorvexEngine_Collision::~TQorvexEngine_Collision() { Camera().OnMove = nullptr;
 void TQorvexEngine_Collision::CollideCamera(TObject* /*Sender*/, const TVec3d& OldPosition,
                                             TVec3d& NewPosition, bool& Allowed) {
   if (!DoCollisionCheck) return;
-  const TCollisionTimer Timer;
+  const TStatisticTimer Timer(CollisionTimeMs);
   TEngine_Actor& Body = Actor();
   if (IsLiftingCamera && InteractiveMode) {
     if (FindFloor(NewPosition, kFloorOffset, Body.InAir ? 0 : kGroundReach, kMaxStepHeight)) {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 #include <system_error>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "core/engine_options.h"
 #include "core/folders.h"
@@ -152,15 +152,33 @@ void TEngine_KI_Actor::DropFreedNodes(const TLevel& Level) {
   if (FreeCount == SeenFreeCount_) return;
   SeenFreeCount_ = FreeCount;
   if (CurrentNode == nullptr && Route.Count() == 0) return;
-  const std::vector<TLevel_PathNode*> Nodes = PathNodeChildren(*Level.PathNodes);
-  const std::unordered_set<const TLevel_PathNode*> Live(Nodes.begin(), Nodes.end());
-  const bool Gone = (CurrentNode != nullptr && !Live.contains(CurrentNode)) ||
-                    std::any_of(Route.Items.begin(), Route.Items.end(),
-                                [&](const TLevel_PathNode* Node) { return !Live.contains(Node); });
+  std::unordered_map<const TLevel_PathNode*, uint64_t> Live;
+  for (const TLevel_PathNode* Node : PathNodeChildren(*Level.PathNodes)) Live.emplace(Node, Node->Serial());
+  // Taken: the serial recorded for Node; nil when none was.
+  const auto IsGone = [&Live](const TLevel_PathNode* Node, const uint64_t* Taken) {
+    const auto Found = Live.find(Node);
+    return Found == Live.end() || (Taken != nullptr && Found->second != *Taken);
+  };
+  bool Gone = CurrentNode != nullptr && IsGone(CurrentNode, CurrentNode == TakenNode_ ? &TakenSerial_ : nullptr);
+  const bool RouteRecorded = RouteSerials_.size() == Route.Items.size();
+  for (size_t Index = 0; !Gone && Index < Route.Items.size(); ++Index) {
+    Gone = IsGone(Route.Items[Index], RouteRecorded ? &RouteSerials_[Index] : nullptr);
+  }
   if (!Gone) return;
+  ClearRoute();
+  TakeCurrentNode(nullptr);
+}
+
+void TEngine_KI_Actor::TakeCurrentNode(TLevel_PathNode* Node) {
+  CurrentNode = Node;
+  TakenNode_ = Node;
+  TakenSerial_ = Node == nullptr ? 0 : Node->Serial();
+}
+
+void TEngine_KI_Actor::ClearRoute() {
   Route.Clear();
+  RouteSerials_.clear();
   RouteIndex = -1;
-  CurrentNode = nullptr;
 }
 
 void TEngine_KI_Actor::Behave(TLevel& Level, double Time) {
@@ -197,7 +215,7 @@ void TEngine_KI_Actor::WaitOrChooseTarget(TLevel& Level, double Time) {
 }
 
 void TEngine_KI_Actor::WalkRoute(double Time) {
-  if (!WaitPending(Time)) CurrentNode = Route.Item(RouteIndex);
+  if (!WaitPending(Time)) TakeCurrentNode(Route.Item(RouteIndex));
   if (CurrentNode == nullptr || FlatDistance(Position, Waypoint) >= CurrentNode->MetaData.AcceptRange) return;
   RunScriptEvent(CurrentNode, CurrentNode->MetaData.ArrivedScript);
   ++RouteIndex;
@@ -205,7 +223,7 @@ void TEngine_KI_Actor::WalkRoute(double Time) {
   if (Next == nullptr) {
     RouteIndex = -1;
   } else if (!CurrentNode->MetaData.ForceWait && !Next->MetaData.TempNotReachable) {
-    CurrentNode = Next;
+    TakeCurrentNode(Next);
     Waypoint = Next->GetFlatPosition();
   }
 }
@@ -313,8 +331,7 @@ void TEngine_KI_Actor::ChooseTarget(const TLevel& Level, bool WithImage, TLevel_
 }
 
 void TEngine_KI_Actor::RouteTo(const TVec3d& Goal, const TLevel& Level, TLevel_PathNodeTable& Table) {
-  Route.Clear();
-  RouteIndex = -1;
+  ClearRoute();
   const std::vector<TLevel_PathNode*> Nodes = PathNodeChildren(*Level.PathNodes);
   TLevel_PathNode* Start = NearestNode(Nodes, Position);
   TLevel_PathNode* Target = NearestNode(Nodes, Goal);
@@ -323,6 +340,8 @@ void TEngine_KI_Actor::RouteTo(const TVec3d& Goal, const TLevel& Level, TLevel_P
 
 void TEngine_KI_Actor::BeginRoute(const TLevel_PathNodeList& Source) {
   Route.Assign(Source);
+  RouteSerials_.clear();
+  for (const TLevel_PathNode* Node : Route.Items) RouteSerials_.push_back(Node->Serial());
   RouteIndex = 0;
   Waypoint = Route.Item(0)->GetFlatPosition();
 }

@@ -7,7 +7,9 @@
 // bot still waits for that search (a ticket the bot holds; the thread holds no bot pointer) and
 // every node of the route is still a path node of the level; otherwise it is dropped, and a bot
 // that waited for it waits anew. When path nodes were destroyed since the bot last looked, its
-// Update first drops a route or current node that refers to a node that is gone.
+// Update first drops a route or current node that refers to a node that is gone. A node is told
+// by its serial, which the bot records when it takes the node, not by its address: a node
+// created later at a freed node's address is another node.
 //
 // The game layer moves the bot: each frame it calls Update, then moves the bot's Camera by
 // Displacement (forward, sideways) x the frame time with collision and takes the position from
@@ -78,8 +80,10 @@ class TEngine_KI_Actor : public TEngine_Actor {
   // Whether a wait runs at Time.
   bool WaitPending(double Time) const { return WaitUntil >= 0 && Time < WaitUntil; }
   // The freed-node check: when path nodes were freed since the bot last looked, drops Route and
-  // CurrentNode if either refers to a node that is no path node of Level any more. Update runs
-  // it first; whoever hands out the bot's nodes between updates runs it before.
+  // CurrentNode if either refers to a node that is no path node of Level any more, or to a path
+  // node of another serial than the one the bot took there. Update runs it first; whoever hands
+  // out the bot's nodes between updates runs it before. Nodes put into Route or CurrentNode from
+  // outside the bot's own routines (tests) carry no recorded serial and are told by address.
   void DropFreedNodes(const TLevel& Level);
 
   const std::unique_ptr<TQ3Player> Model;
@@ -124,9 +128,17 @@ class TEngine_KI_Actor : public TEngine_Actor {
   void WaitOrChooseTarget(TLevel& Level, double Time);
   void WalkRoute(double Time);
   void SetMovementRequests(double Time);
+  // CurrentNode := Node, its serial recorded.
+  void TakeCurrentNode(TLevel_PathNode* Node);
+  void ClearRoute();
 
   std::shared_ptr<TSearchTicket> Ticket_;  // set while the bot waits for a search
   uint64_t SeenFreeCount_ = 0;
+  // The serials of Route's nodes as BeginRoute took them (valid while the sizes agree) and of
+  // the node TakeCurrentNode took.
+  std::vector<uint64_t> RouteSerials_;
+  const TLevel_PathNode* TakenNode_ = nullptr;  // compared, never read
+  uint64_t TakenSerial_ = 0;
 };
 
 }  // namespace qorvex

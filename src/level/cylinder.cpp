@@ -165,10 +165,12 @@ void TLevel_Cylinder::PlaceElements(TLevel_Circle& Top, TLevel_Circle& Bottom) {
   for (int32_t E = 1; E <= S; ++E) {
     TLevel_Plane* Plane = Element(E);
     if (Plane == nullptr) continue;
-    // Rim indexes of the element's first and second edge; inward takes the segments in
-    // reverse order.
-    const auto K1 = static_cast<size_t>(FacesOutward ? E : S + 2 - E);
-    const auto K2 = static_cast<size_t>(FacesOutward ? E + 1 : S + 1 - E);
+    // Rim indexes of the element's first and second edge. An inward cylinder's caps are turned
+    // over, which mirrors their rims; its elements take the same rim segments in reverse order
+    // and start each at the segment's other end, so that they wind the other way round and face
+    // the axis: a round room shows its walls from inside with back faces culled.
+    const auto K1 = static_cast<size_t>(FacesOutward ? E : S + 1 - E);
+    const auto K2 = static_cast<size_t>(FacesOutward ? E + 1 : S + 2 - E);
     Plane->SetCorner1((*TopRim)[K1]);
     Plane->SetCorner2((*BottomRim)[K1]);
     Plane->SetCorner3((*BottomRim)[K2]);
@@ -184,10 +186,10 @@ void TLevel_Cylinder::PlaceElements(TLevel_Circle& Top, TLevel_Circle& Bottom) {
     };
     const std::array<TVec3f, 4> Coords1 = Coords(Texture1Scale.x);
     const std::array<TVec3f, 4> Coords2 = Coords(Texture2Scale.x);
+    // Corners 1 … 4 take the coordinates in order for both facings.
     for (size_t Corner = 0; Corner < 4; ++Corner) {
-      const size_t Target = FacesOutward ? Corner : 3 - Corner;
-      Plane->TexCoords1[Target] = Coords1[Corner];
-      Plane->TexCoords2[Target] = Coords2[Corner];
+      Plane->TexCoords1[Corner] = Coords1[Corner];
+      Plane->TexCoords2[Corner] = Coords2[Corner];
     }
     SetSurfaceRotation(*Plane, XRot, Angle / S * (E - 1) + YRot, ZRot, Position);
   }

@@ -86,7 +86,8 @@ class TLevel_Cylinder : public TLevel_Object {
   TLevel_Circle* Cap(int Index) const;
   // Element E (1 … Segments) when it is a plane; nil otherwise.
   TLevel_Plane* Element(int32_t E) const;
-  // Corners, texture coordinates and rotation of every element from the caps' rim vertices.
+  // Corners, texture coordinates and rotation of every element from the caps' rim vertices;
+  // every element winds counter-clockwise seen from the side its normals point to.
   void PlaceElements(TLevel_Circle& Top, TLevel_Circle& Bottom);
   // Normals of every element towards (inward) or away from (outward) the cap centres T and B.
   void SetElementNormals(const TVec3d& T, const TVec3d& B);

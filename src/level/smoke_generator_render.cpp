@@ -35,12 +35,15 @@ void TSmokeGenerator::DoRender(double DeltaTime, double TotalTime) {
   RunScriptEvent(this, BeforeRenderScript);
   TLevel_PositionMarker::DoRender(DeltaTime, TotalTime);
   if (Shown == 0) return;
-  if (LastEmitTime == -1) LastEmitTime = TotalTime;
-  EnableParticleBlending();
-  glDepthMask(GL_FALSE);
-  UpdateParticles(DeltaTime, TotalTime);
-  RenderParticles();
-  glDepthMask(GL_TRUE);
+  {
+    const TStatisticTimer Timer(SmokeTimeMs);
+    if (LastEmitTime == -1) LastEmitTime = TotalTime;
+    EnableParticleBlending();
+    glDepthMask(GL_FALSE);
+    UpdateParticles(DeltaTime, TotalTime);
+    RenderParticles();
+    glDepthMask(GL_TRUE);
+  }
   RunScriptEvent(this, AfterRenderScript);
 }
 

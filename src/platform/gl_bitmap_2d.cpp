@@ -5,10 +5,13 @@
 #include "platform/picture_reader.h"
 #include "platform/picture_scale.h"
 #include "platform/scoped_texture_binding.h"
+#include "platform/texture_switch_count.h"
 
 #include <algorithm>
 
 namespace qorvex {
+
+int32_t TextureSwitchCount = 0;
 
 namespace {
 
@@ -32,6 +35,18 @@ constexpr UploadFormat kUploadFormats[] = {
 static_assert(std::size(kUploadFormats) == static_cast<size_t>(PixelFormat::Dxt5) + 1);
 
 bool UsesMipmaps(GLenum minFilter) { return minFilter != GL_NEAREST && minFilter != GL_LINEAR; }
+
+// The query for the texture bound to a target; 0 for a target without one.
+GLenum BindingQueryOf(GLenum target) {
+  switch (target) {
+    case GL_TEXTURE_1D: return GL_TEXTURE_BINDING_1D;
+    case GL_TEXTURE_2D: return GL_TEXTURE_BINDING_2D;
+    case GL_TEXTURE_3D: return GL_TEXTURE_BINDING_3D;
+    case GL_TEXTURE_CUBE_MAP: return GL_TEXTURE_BINDING_CUBE_MAP;
+    case GL_TEXTURE_RECTANGLE: return GL_TEXTURE_BINDING_RECTANGLE;
+    default: return 0;
+  }
+}
 
 
 }  // namespace
@@ -132,7 +147,11 @@ void TglBitmap2D::CopyFromFrameBuffer(int width, int height) {
 
 void TglBitmap2D::Bind() const {
   glEnable(target_);
-  if (id_ != 0) glBindTexture(target_, id_);
+  if (id_ == 0) return;
+  GLint bound = 0;
+  if (const GLenum query = BindingQueryOf(target_); query != 0) glGetIntegerv(query, &bound);
+  if (static_cast<GLuint>(bound) != id_) ++TextureSwitchCount;
+  glBindTexture(target_, id_);
 }
 
 void TglBitmap2D::ReapplyParameters() const {

@@ -46,7 +46,8 @@ class TglBitmap2D {
   // Makes the texture a width x height copy of the lower-left corner of the frame buffer (RGBA,
   // linear filtering, clamped to the edge) and leaves it bound to GL_TEXTURE_2D.
   void CopyFromFrameBuffer(int width, int height);
-  // Enables the target and, when the texture exists in GL, binds it.
+  // Enables the target and, when the texture exists in GL, binds it; a bind that changes the
+  // target's texture on the active unit counts in TextureSwitchCount (texture_switch_count.h).
   void Bind() const;
 
   GLuint ID() const { return id_; }

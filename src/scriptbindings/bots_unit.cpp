@@ -57,6 +57,15 @@ TLevel_PathNode* RouteNeighbour(TBot& Self) {
   return Bot->Route.Item(Bot->RouteIndex + Offset);
 }
 
+// Drops the route and starts one to the path node nearest (X, Y, Z) in the level the bot walks
+// in (the engine's); nothing without an engine.
+void RouteTo(TBot& Self, float X, float Y, float Z) {
+  TQorvexEngine_Base* Engine = ScriptBindingRoots().Engine();
+  if (Engine == nullptr) return;
+  TLevel& Level = Engine->Level();
+  Self.RouteTo({X, Y, Z}, Level, *Level.PathNodeTable);
+}
+
 std::vector<TScriptBindingRow> BotRows() {
   using B = TBot;
   const std::array Rows{
@@ -86,8 +95,9 @@ std::vector<TScriptBindingRow> BotRows() {
       Setter<&B::ScriptDoJump>("TQor_Bot.SetScriptDoJump"),
       Getter<&B::ScriptOnHandle>("TQor_Bot.ScriptOnHandle"),
       Setter<&B::ScriptOnHandle>("TQor_Bot.SetScriptOnHandle", "Name"),
+      Method<&RouteTo>("TQor_Bot.RouteTo", "X, Y, Z"),
   };
-  static_assert(std::tuple_size_v<decltype(Rows)> == 26);
+  static_assert(std::tuple_size_v<decltype(Rows)> == 27);
   return {Rows.begin(), Rows.end()};
 }
 

@@ -530,18 +530,27 @@ TEST_F(Bots, ABotStartsWhenItsPlaceIsFree) {
   EXPECT_EQ(Said, std::vector<std::string>{"Hello"});
 }
 
-TEST_F(Bots, ABotForgetsARouteThroughAFreedNode) {
-  TLevel Level;
-  std::vector<TLevel_PathNode*> Nodes = test::BuildBotLevel(Level, 8, true);
-  TEngine_KI_List List(random_, queue_);
-  TEngine_KI_Actor* Bot = List.AddBot();
-  Bot->Active = true;
-  Bot->Position = Nodes[0]->Position;
-  Bot->StartRoute(Nodes[0], Nodes[2], *Level.PathNodeTable);
-  ASSERT_EQ(Bot->Route.Count(), 3);
-  test::StepBot(*Bot, Level, 0, kFrame);
-  ASSERT_EQ(Bot->CurrentNode, Nodes[1]);
+// An active bot at node 0 of eight on the table's route 0, 1, 2, heading for node 1.
+class BotsOnARoute : public Bots {
+ protected:
+  void SetUp() override {
+    Nodes = test::BuildBotLevel(Level, 8, true);
+    Bot = List.AddBot();
+    Bot->Active = true;
+    Bot->Position = Nodes[0]->Position;
+    Bot->StartRoute(Nodes[0], Nodes[2], *Level.PathNodeTable);
+    ASSERT_EQ(Bot->Route.Count(), 3);
+    test::StepBot(*Bot, Level, 0, kFrame);
+    ASSERT_EQ(Bot->CurrentNode, Nodes[1]);
+  }
 
+  TLevel Level;
+  std::vector<TLevel_PathNode*> Nodes;
+  TEngine_KI_List List{random_, queue_};
+  TEngine_KI_Actor* Bot = nullptr;
+};
+
+TEST_F(BotsOnARoute, ABotForgetsARouteThroughAFreedNode) {
   // Freeing a node elsewhere keeps the route.
   test::FreePathNode(*Level.PathNodes, Nodes[6]);
   test::StepBot(*Bot, Level, kFrame, kFrame);
@@ -553,6 +562,24 @@ TEST_F(Bots, ABotForgetsARouteThroughAFreedNode) {
   EXPECT_EQ(Bot->Route.Count(), 0);
   EXPECT_EQ(Bot->CurrentNode, nullptr);
   EXPECT_GE(Bot->WaitUntil, 0);  // the next step after the drop started a wait
+}
+
+// A node created where a freed node lay is another node: the bot drops the route through the
+// freed one although a path node lives at that address again.
+TEST_F(BotsOnARoute, ABotTellsANewNodeAtAFreedNodesAddressFromIt) {
+  const void* FreedAddress = Nodes[1];
+  test::FreePathNode(*Level.PathNodes, Nodes[1]);
+  // The allocator usually gives the block just freed to the next node of its size; an
+  // allocator that keeps freed blocks back (AddressSanitizer's quarantine) leaves nothing to
+  // test.
+  bool Reused = false;
+  for (int Attempt = 0; Attempt < 8 && !Reused; ++Attempt) {
+    Reused = TLevel_PathNode::Create(*Level.PathNodes) == FreedAddress;
+  }
+  if (!Reused) GTEST_SKIP() << "no new node took the freed node's address";
+  test::StepBot(*Bot, Level, kFrame, kFrame);
+  EXPECT_EQ(Bot->Route.Count(), 0);
+  EXPECT_EQ(Bot->CurrentNode, nullptr);
 }
 
 // A level whose path nodes have no links: every search ends without a route.

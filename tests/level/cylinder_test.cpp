@@ -153,7 +153,7 @@ TEST_F(CylinderTest, BothFacingsTakeBottomCornersStraightBelowTheTop) {
   }
 }
 
-TEST_F(CylinderTest, InwardElementsTakeTheRimSegmentsInReverseOrder) {
+TEST_F(CylinderTest, InwardElementsTakeTheRimSegmentsInReverseOrderFromTheirOtherEnd) {
   TLevel_Cylinder Cylinder;
   Cylinder.FacesOutward = false;
   Cylinder.Angle = 180;
@@ -162,8 +162,8 @@ TEST_F(CylinderTest, InwardElementsTakeTheRimSegmentsInReverseOrder) {
   const TLevel_Polygon& Top = CapPolygon(Cylinder, 0);
   for (int E = 1; E <= 16; ++E) {
     const TLevel_SplitPlane& Element = ElementOf(Cylinder, E);
-    ExpectNear(Element.GetCorner1(), Top.Vertices[static_cast<size_t>(18 - E)], "corner 1");
-    ExpectNear(Element.GetCorner4(), Top.Vertices[static_cast<size_t>(17 - E)], "corner 4");
+    ExpectNear(Element.GetCorner1(), Top.Vertices[static_cast<size_t>(17 - E)], "corner 1");
+    ExpectNear(Element.GetCorner4(), Top.Vertices[static_cast<size_t>(18 - E)], "corner 4");
     // Normals point towards the axis.
     EXPECT_NEAR(Element.Normals[0].x, -Element.GetCorner1().x, 1e-6);
     EXPECT_NEAR(Element.Normals[0].z, -Element.GetCorner1().z, 1e-6);
@@ -180,14 +180,13 @@ TEST_F(CylinderTest, TextureCoordinatesRunOverSegmentsLessOne) {
     Cylinder.ApplyPosition();
     const TLevel_SplitPlane& Element = ElementOf(Cylinder, 4);
     const double S0 = 3.0 / 15, S1 = 4.0 / 15;
-    // Corners 1 to 4 outward; corners 4 to 1 inward.
-    const size_t C[4] = {Outward ? 0u : 3u, Outward ? 1u : 2u, Outward ? 2u : 1u, Outward ? 3u : 0u};
-    ExpectCoord(Element.TexCoords1[C[0]], S0 * 2, 0, "texture 1 first");
-    ExpectCoord(Element.TexCoords1[C[1]], S0 * 2, 3, "texture 1 second");
-    ExpectCoord(Element.TexCoords1[C[2]], S1 * 2, 3, "texture 1 third");
-    ExpectCoord(Element.TexCoords1[C[3]], S1 * 2, 0, "texture 1 fourth");
-    ExpectCoord(Element.TexCoords2[C[1]], S0 * 5, 3, "texture 2 takes t from texture 1");
-    ExpectCoord(Element.TexCoords2[C[3]], S1 * 5, 0, "texture 2 fourth");
+    // Corners 1 to 4 in both facings (inward corners run round the other way).
+    ExpectCoord(Element.TexCoords1[0], S0 * 2, 0, "texture 1 first");
+    ExpectCoord(Element.TexCoords1[1], S0 * 2, 3, "texture 1 second");
+    ExpectCoord(Element.TexCoords1[2], S1 * 2, 3, "texture 1 third");
+    ExpectCoord(Element.TexCoords1[3], S1 * 2, 0, "texture 1 fourth");
+    ExpectCoord(Element.TexCoords2[1], S0 * 5, 3, "texture 2 takes t from texture 1");
+    ExpectCoord(Element.TexCoords2[3], S1 * 5, 0, "texture 2 fourth");
   }
 }
 

@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/engine_options.h"
 #include "core/random_generator.h"
 #include "level/smoke_generator.h"
 #include "platform/picture_writer.h"
+#include "platform/processor_info.h"
 #include "support/allocation_tracker.h"
 #include "support/polygon_render_fixture.h"
 #include "support/still_smoke.h"
@@ -108,6 +110,33 @@ class SmokeRender : public test::PolygonRender {
 // (1/32) x (31/32) x 512/31 = 0.5.
 constexpr double kYoung = 1.0 / 32;
 constexpr double kHalfAlphaStart = 512.0 / 31;
+
+// A counter that moves on 2 ms (at the nanosecond frequency) each time it is read.
+int64_t SmokeStatisticCounter() {
+  static int64_t Now = 0;
+  return Now += 2'000'000;
+}
+
+// A shown generator adds the time of its drawing to the developer statistics; a hidden one
+// adds none.
+TEST_F(SmokeRender, DrawingAddsItsTimeToTheSmokeStatistic) {
+  const double Saved = SmokeTimeMs;
+  PlaceParticle(kYoung, kHalfAlphaStart);
+  SetPerformanceCounterSource(&SmokeStatisticCounter);
+  for (const uint8_t Shown : {uint8_t{1}, uint8_t{0}}) {
+    SmokeTimeMs = 0;
+    Smoke.Shown = Shown;
+    Smoke.DoRender(0, 0);
+    if (Shown != 0) {
+      // At least the timer's own two reads; a texture look-up inside may read the clock too.
+      EXPECT_GE(SmokeTimeMs, 2.0);
+    } else {
+      EXPECT_EQ(SmokeTimeMs, 0.0);
+    }
+  }
+  SetPerformanceCounterSource(nullptr);
+  SmokeTimeMs = Saved;
+}
 
 TEST_F(SmokeRender, ACentredParticleShowsCellZeroInTheParticleColour) {
   PlaceParticle(kYoung, kHalfAlphaStart);

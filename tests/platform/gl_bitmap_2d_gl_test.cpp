@@ -4,6 +4,7 @@
 #include "platform/gl_bitmap_2d.h"
 #include "platform/picture_writer.h"
 #include "platform/gl_texture_support.h"
+#include "platform/texture_switch_count.h"
 #include "support/gl_pixels.h"
 #include "support/gl_test_context.h"
 #include "support/picture_patterns.h"
@@ -129,6 +130,40 @@ TEST_F(TglBitmap2DGl, CompressedInternalFormatIsUsedWhenAsked) {
     plain.Upload();
     EXPECT_EQ(test::TextureLevelParameter(plain.ID(), GL_TEXTURE_COMPRESSED), GL_FALSE);
   }
+}
+
+// Binds on one unit: A, A again, B, A; then A twice on a second unit, which held none.
+TEST_F(TglBitmap2DGl, BindsThatChangeTheBoundTextureCountAsSwitches) {
+  TglBitmap2D a, b;
+  for (TglBitmap2D* texture : {&a, &b}) {
+    texture->SetPicture(PatternPicture(4, 4, PixelFormat::Rgba8));
+    texture->Upload();
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  TextureSwitchCount = 0;
+  struct BindCase {
+    const TglBitmap2D* texture;
+    GLenum unit;
+    int32_t switchesAfter;
+  };
+  const BindCase binds[] = {{&a, GL_TEXTURE0, 1}, {&a, GL_TEXTURE0, 1}, {&b, GL_TEXTURE0, 2},
+                            {&a, GL_TEXTURE0, 3}, {&a, GL_TEXTURE1, 4}, {&a, GL_TEXTURE1, 4}};
+  for (const BindCase& bind : binds) {
+    glActiveTexture(bind.unit);
+    bind.texture->Bind();
+    EXPECT_EQ(TextureSwitchCount, bind.switchesAfter);
+  }
+  glActiveTexture(GL_TEXTURE0);
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(static_cast<GLuint>(bound), a.ID());
+  glDisable(GL_TEXTURE_2D);
+  glActiveTexture(GL_TEXTURE1);
+  glDisable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  TextureSwitchCount = 0;
 }
 
 TEST_F(TglBitmap2DGl, FreeingDeletesTheTextureAndLowersTheCount) {

@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TUnitCount{"Qor_Level_Portals", 11}, TUnitCount{"Qor_Level_Light", 32},
                     TUnitCount{"Qor_Level_SoundErmitter", 28}, TUnitCount{"Qor_Level_Camera", 19},
                     TUnitCount{"Qor_EngineControl", 60}, TUnitCount{"Qor_PathNodes", 68},
-                    TUnitCount{"Qor_Bots", 26}, TUnitCount{"Qor_OpenGL", 19},
+                    TUnitCount{"Qor_Bots", 27}, TUnitCount{"Qor_OpenGL", 19},
                     TUnitCount{"Qor_TexturePool", 22}, TUnitCount{"Qor_GlobalVariables", 12},
                     TUnitCount{"Qor_DebugUtils", 5}, TUnitCount{"Classes", 134}),
     [](const auto& Info) { return std::string(Info.param.Unit); });

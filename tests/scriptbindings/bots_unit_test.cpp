@@ -62,7 +62,8 @@ TEST(BotsDeclarations, RowsAreThePartsNamesKindsAndOrder) {
   for (const char* Flag : Flags) Expected.push_back("TQor_Bot.Set" + std::string(Flag) + "(boolean)");
   Expected.emplace_back("TQor_Bot.ScriptOnHandle(): string");
   Expected.emplace_back("TQor_Bot.SetScriptOnHandle(string)");
-  EXPECT_EQ(Expected.size(), 26u);
+  Expected.emplace_back("TQor_Bot.RouteTo(single, single, single)");
+  EXPECT_EQ(Expected.size(), 27u);
   ExpectUnitRows(BotsBindingUnit(), "Qor_Script_inc_Bots", "Qor_Bots", Expected);
   EXPECT_STREQ(TEngine_KI_List::StaticScriptClass().Name, "TQor_BotList");
   EXPECT_STREQ(TEngine_KI_Actor::StaticScriptClass().Name, "TQor_Bot");
@@ -261,6 +262,29 @@ TEST_F(BotsUnit, ABotsKeptHandleFailsAfterTheLevelUnloads) {
   }
   EXPECT_EQ(IntegerResult(CallRoutine("TQor_BotList.Count", {List})), 0);
   World.Nodes.clear();
+}
+
+// "TQor_Bot.RouteTo" drops the route the bot walks and takes the table's route from the node
+// nearest the bot (node 2) to the node nearest the point.
+TEST_F(BotsUnit, RouteToTakesTheRouteToTheNodeNearestThePoint) {
+  for (TLevel_PathNode* Node : World.Nodes) World.Level().PathNodeTable->BuildRoutesFrom(Node, &World.Root());
+  TEngine_KI_Actor& Bot = AddBotAt(2);
+  struct RouteToCase {
+    const char* goal;
+    int target;
+    int count;
+  };
+  const std::array Cases{RouteToCase{"7.5, 0.0, 0.5", 5, 4}, RouteToCase{"-3.0, 9.0, 0.0", 1, 2},
+                         RouteToCase{"5.2, 0.0, -1.0", 4, 3}};
+  for (const RouteToCase& Case : Cases) {
+    SCOPED_TRACE(Case.goal);
+    SetRoute(Bot, {World.Node(3), World.Node(2), World.Node(1)}, 1);
+    World.RunClean("", std::string(" Bots.Bot(0).RouteTo(") + Case.goal + ");");
+    EXPECT_EQ(Bot.Route.Count(), Case.count);
+    EXPECT_EQ(Bot.RouteIndex, 0);
+    EXPECT_EQ(Bot.Route.Item(0), World.Node(2));
+    EXPECT_EQ(NodeRow("TargetNode", Bot), World.Node(Case.target));
+  }
 }
 
 TEST_F(BotsUnit, WithoutAGameEngineThereIsNoBotList) {

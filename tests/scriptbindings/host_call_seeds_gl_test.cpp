@@ -14,6 +14,7 @@
 #include "gui/button.h"
 #include "gui/custom_ingame_menu.h"
 #include "gui/ingame_menu_list.h"
+#include "gui/label.h"
 #include "gui/list_view.h"
 #include "gui/menu_manager.h"
 #include "gui/scroll_box.h"
@@ -112,6 +113,40 @@ TEST_F(HostCallReplay, MadeControlsAreFreedWithoutRebuildingTheMenus) {
   EXPECT_EQ(World->MenuRebuilds(), Rebuilds);
   EXPECT_EQ(World->Menus().MenusRoot->Children.Count(), Controls);
   EXPECT_EQ(ScriptMadeObjectCount(), Made);
+}
+
+// What an input changed on the menus' own controls is put back for the next one without
+// rebuilding the menus, so an input replays alone as it ran in a series.
+TEST_F(HostCallReplay, ChangesToTheMenusOwnControlsAreUndoneForTheNextInput) {
+  World->Run(std::string());
+  TQorvexMenuManager& Menus = World->Menus();
+  TDGL_Framework_GUIObject& Page = *Menus.MenusRoot->Children.GetItem(0);
+  TDGL_Framework_Label* Label = nullptr;
+  for (int Index = 0; Index < Page.Children.Count() && Label == nullptr; ++Index) {
+    Label = dynamic_cast<TDGL_Framework_Label*>(Page.Children.GetItem(Index));
+  }
+  ASSERT_NE(Label, nullptr);
+  const std::string Skin = Menus.GetSkin();
+  const std::string Caption = Label->Caption, Texture = Label->TextureName, Click = Label->EventClick;
+  const float Left = Page.Left, Width = Label->Width;
+  const bool Visible = Page.Visible;
+  const int Rebuilds = World->MenuRebuilds();
+
+  Menus.SetSkin("skin2");
+  Label->Caption = "changed";
+  Label->EventClick = "Units.Elsewhere";
+  Label->Width = Width + 40;
+  Page.Left = Left + 13;
+  Page.Visible = !Visible;
+  World->Run(std::string());
+  EXPECT_EQ(Menus.GetSkin(), Skin);
+  EXPECT_EQ(Label->Caption, Caption);
+  EXPECT_EQ(Label->TextureName, Texture);
+  EXPECT_EQ(Label->EventClick, Click);
+  EXPECT_EQ(Label->Width, Width);
+  EXPECT_EQ(Page.Left, Left);
+  EXPECT_EQ(Page.Visible, Visible);
+  EXPECT_EQ(World->MenuRebuilds(), Rebuilds);
 }
 
 TEST_F(HostCallReplay, KeptRegressionsReplay) {

@@ -1,5 +1,5 @@
 // The world of the "Qor_Level" and "Qor_Level_Portals" tests: a binding harness with the test
-// unit "Test_Scene", an engine built as the engine tests build it (folders of its own, no
+// unit "Test_Scene" whose manager is the process's ScriptManager, an engine built as the engine tests build it (folders of its own, no
 // script manager of its own) installed as the roots' engine, and the map fixture's level
 // written without lightmaps, so that loading it uploads no texture and needs no GL context.
 #pragma once
@@ -47,6 +47,7 @@ class LevelUnitsWorld {
   };
   EngineRoots Roots_{Engine};
   ScopedValues Saved_;
+  ProcessScriptManager Installed_{Harness.Manager};
 };
 
 }  // namespace qorvex::test

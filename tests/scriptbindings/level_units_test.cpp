@@ -107,8 +107,9 @@ class LoadedLevelUnits : public LevelUnits {
   void AddHideScript() {
     Harness.AddLevelUnit(
         "Hide",
-        "unit Hide;\r\nuses Qor_Level_Portals, Test_Scene;\r\nvar P: TLevel_Portal;\r\n"
-        "begin\r\n P := Test_Scene_EventPortal;\r\n P.SetCheckVisible(False);\r\n"
+        "unit Hide;\r\nuses Qor_Level_Portals, Qor_ScriptManager, Test_Scene;\r\n"
+        "var P: TLevel_Portal;\r\n"
+        "begin\r\n P := Qor_ScriptManager_GetEventObject;\r\n P.SetCheckVisible(False);\r\n"
         " Test_Scene_Log('hide');\r\nend.\r\n");
   }
 };

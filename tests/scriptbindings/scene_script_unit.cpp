@@ -6,10 +6,8 @@
 #include "level/level_room.h"
 #include "level/object_list.h"
 #include "level/polygon.h"
-#include "level/portal.h"
 #include "level/root_object.h"
 #include "level/smoke_generator.h"
-#include "script/script_manager.h"
 
 namespace qorvex::test {
 
@@ -25,11 +23,6 @@ TResultAs<TLevel_Polygon> AsPolygon(const std::string& Name) {
 }
 void Log(const std::string& Text) { SceneLog().push_back(Text); }
 void Single(float Value) { SceneSingles().push_back(Value); }
-// The running script manager's event object when it is a portal.
-TLevel_Portal* EventPortal() {
-  const auto* Manager = dynamic_cast<TQorScript_ScriptManager*>(ScriptEventTarget());
-  return Manager == nullptr ? nullptr : dynamic_cast<TLevel_Portal*>(Manager->EventObjectSender());
-}
 
 }  // namespace
 
@@ -59,7 +52,6 @@ const TScriptBindingUnit& SceneBindingUnit() {
        Free<&SceneObject<TLevelRoom>>("Test_Scene_Room", "Name"),
        Free<&SceneObject<TLevel_SimpleObject>>("Test_Scene_Surface", "Name"),
        Free<&AsPolygon>("Test_Scene_AsPolygon", "Name"),
-       Free<&EventPortal>("Test_Scene_EventPortal"),
        Free<&Log>("Test_Scene_Log", "Text"),
        Free<&Single>("Test_Scene_Single", "Value")},
       {}, &RegisterBindingUnit<&SceneBindingUnit>);

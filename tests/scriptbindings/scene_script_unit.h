@@ -3,9 +3,7 @@
 //   Test_Scene_Node, _List, _Object, _Cube, _Smoke, _Room, _Surface (Name): the named object as
 //   that class, nil when it is missing or of another class; Test_Scene_AsPolygon (Name): the
 //   named object of any class, declared as TLevel_Polygon; Test_Scene_Log(Text);
-//   Test_Scene_Single(Value) records a single; Test_Scene_EventPortal: the script manager's event
-//   object when it is a portal (what "Qor_ScriptManager_GetEventObject" gives a portal's
-//   scripts), else nil.
+//   Test_Scene_Single(Value) records a single.
 #pragma once
 
 #include <map>

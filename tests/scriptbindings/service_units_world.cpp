@@ -37,8 +37,7 @@ const TScriptBindingUnit& ServiceTestUnit() {
 }  // namespace
 
 ServiceUnitsWorld::ServiceUnitsWorld()
-    : Harness({&ServiceTestUnit()}), Previous_(std::move(ScriptManager)) {
-  ScriptManager.reset(&Harness.Manager);
+    : Harness({&ServiceTestUnit()}) {
   SetScriptBindingRoots(&Roots_);
   CurrentWorld = this;
 }
@@ -47,8 +46,6 @@ ServiceUnitsWorld::~ServiceUnitsWorld() {
   CurrentWorld = nullptr;
   SetScriptBindingRoots(nullptr);
   Harness.Manager.UnloadLevelScripts();
-  static_cast<void>(ScriptManager.release());
-  ScriptManager = std::move(Previous_);
 }
 
 void ServiceUnitsWorld::MakeEngineWithPools() {

@@ -55,7 +55,7 @@ class ServiceUnitsWorld {
     ServiceUnitsWorld& World;
   };
   TRoots Roots_{*this};
-  std::unique_ptr<TQorScript_ScriptManager> Previous_;
+  ProcessScriptManager Installed_{Harness.Manager};
 };
 
 }  // namespace qorvex::test

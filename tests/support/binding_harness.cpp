@@ -60,6 +60,16 @@ TBindingHarness::~TBindingHarness() {
   Manager.UnloadLevelScripts();
 }
 
+ProcessScriptManager::ProcessScriptManager(TQorScript_ScriptManager& Manager)
+    : Previous_(std::move(ScriptManager)) {
+  ScriptManager.reset(&Manager);
+}
+
+ProcessScriptManager::~ProcessScriptManager() {
+  static_cast<void>(ScriptManager.release());
+  ScriptManager = std::move(Previous_);
+}
+
 void TBindingHarness::AddLevelUnit(const std::string& Name, const std::string& Source) {
   LevelUnits_.emplace_back(Name, Source);
 }

@@ -62,6 +62,20 @@ class TBindingHarness {
   std::unique_ptr<TQorScript_Tree_Root> Level_;
 };
 
+// Makes Manager the process's ScriptManager while it lives, as the program's is, so that the
+// units' routines that ask the process's manager (the event object, waits) reach it. Manager
+// is borrowed: it is released before the previous one is put back.
+class ProcessScriptManager {
+ public:
+  explicit ProcessScriptManager(TQorScript_ScriptManager& Manager);
+  ~ProcessScriptManager();
+  ProcessScriptManager(const ProcessScriptManager&) = delete;
+  ProcessScriptManager& operator=(const ProcessScriptManager&) = delete;
+
+ private:
+  std::unique_ptr<TQorScript_ScriptManager> Previous_;
+};
+
 // An argument of CallRoutine: integers (also booleans and handles), singles or strings.
 using TCallValue = std::variant<int64_t, float, std::string>;
 

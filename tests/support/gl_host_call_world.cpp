@@ -176,6 +176,66 @@ void FreeScriptMadeBelow(TDGL_Framework_GUIObject& Parent) {
   }
 }
 
+// What a script may change on one of the menus' own controls and Reset puts back: the fields
+// every control has (name, tags, place and size, colour, texture and skin coordinates, event
+// names) and a label's caption.
+struct TOwnControlState {
+  TDGL_Framework_GUIObject* Control = nullptr;
+  std::string Name;
+  int32_t Tag = 0;
+  float TagFloat = 0;
+  bool Visible = true;
+  float Left = 0, Top = 0, Width = 0, Height = 0;
+  TVec4f Color{};
+  bool Enabled = true;
+  bool Clip = false;
+  std::string TextureName;
+  TGuiTexCoords TexCoords;
+  bool Rotated = false;
+  std::string EventKeyDown, EventKeyUp, EventKeyPress, EventMouseEnter, EventMouseLeave,
+      EventMouseDown, EventMouseUp, EventMouseMove, EventClick, EventDblClick, EventBeforeRender;
+  const std::string* LanguageText = nullptr;
+  std::optional<std::string> Caption;  // labels only
+};
+
+// One field list for taking the state and putting it back.
+template <class TFrom, class TTo>
+void CopyControlFields(const TFrom& From, TTo& To) {
+  To.Name = From.Name;
+  To.Tag = From.Tag;
+  To.TagFloat = From.TagFloat;
+  To.Visible = From.Visible;
+  To.Left = From.Left, To.Top = From.Top, To.Width = From.Width, To.Height = From.Height;
+  To.Color = From.Color;
+  To.Enabled = From.Enabled;
+  To.Clip = From.Clip;
+  To.TextureName = From.TextureName;
+  To.TexCoords = From.TexCoords;
+  To.Rotated = From.Rotated;
+  To.EventKeyDown = From.EventKeyDown, To.EventKeyUp = From.EventKeyUp;
+  To.EventKeyPress = From.EventKeyPress, To.EventMouseEnter = From.EventMouseEnter;
+  To.EventMouseLeave = From.EventMouseLeave, To.EventMouseDown = From.EventMouseDown;
+  To.EventMouseUp = From.EventMouseUp, To.EventMouseMove = From.EventMouseMove;
+  To.EventClick = From.EventClick, To.EventDblClick = From.EventDblClick;
+  To.EventBeforeRender = From.EventBeforeRender;
+  To.LanguageText = From.LanguageText;
+}
+
+TOwnControlState TakeControlState(TDGL_Framework_GUIObject& Control) {
+  TOwnControlState State;
+  State.Control = &Control;
+  CopyControlFields(Control, State);
+  if (const auto* Label = dynamic_cast<const TDGL_Framework_Label*>(&Control)) State.Caption = Label->Caption;
+  return State;
+}
+
+void PutControlState(const TOwnControlState& State) {
+  CopyControlFields(State, *State.Control);
+  if (auto* Label = dynamic_cast<TDGL_Framework_Label*>(State.Control); Label != nullptr && State.Caption) {
+    Label->Caption = *State.Caption;
+  }
+}
+
 }  // namespace
 
 struct HostCallWorld::TState {
@@ -190,6 +250,9 @@ struct HostCallWorld::TState {
   std::vector<const TDGL_Framework_GUIObject*> OwnMenuControls() const;
   bool FreeScriptMadeControls();
   void RebuildMenus();
+  // Takes the state of the menus as built; puts it back.
+  void TakeMenuState();
+  void PutMenuState();
 
   TempDir User;
   ScopedEnvironment Environment;
@@ -211,6 +274,8 @@ struct HostCallWorld::TState {
   std::optional<size_t> MadeBaseline;
   // The controls of both menu roots as built.
   std::vector<const TDGL_Framework_GUIObject*> BuiltMenuControls;
+  std::vector<TOwnControlState> BuiltControlStates;  // of BuiltMenuControls, in order
+  std::string BuiltSkin;
   int MenuRebuilds = 0;
 };
 
@@ -310,7 +375,25 @@ void HostCallWorld::TState::RebuildMenus() {
   Menus->Build();
   Engine->SetMenus(Menus->Manager());
   Menus->Manager()->SetEngine(Engine.get());
+  TakeMenuState();
+}
+
+void HostCallWorld::TState::TakeMenuState() {
   BuiltMenuControls = OwnMenuControls();
+  BuiltControlStates.clear();
+  for (const TDGL_Framework_GUIObject* Control : BuiltMenuControls) {
+    // The menus' own controls, reached through the roots the world holds.
+    BuiltControlStates.push_back(TakeControlState(const_cast<TDGL_Framework_GUIObject&>(*Control)));
+  }
+  BuiltSkin = Menus->Manager()->GetSkin();
+}
+
+// The skin first: it sets every control's texture, which the controls' states then put back as
+// built.
+void HostCallWorld::TState::PutMenuState() {
+  TQorvexMenuManager& Manager = *Menus->Manager();
+  if (Manager.GetSkin() != BuiltSkin) Manager.SetSkin(BuiltSkin);
+  for (const TOwnControlState& State : BuiltControlStates) PutControlState(State);
 }
 
 void HostCallWorld::TState::Reset() {
@@ -322,13 +405,16 @@ void HostCallWorld::TState::Reset() {
   Flush();
   // Controls that scripts made under the pages are freed; the menus are rebuilt only when that
   // does not give them back as built.
+  // What the last input changed on the menus' own controls is put back.
   if (!MadeBaseline) {
     MadeBaseline = ScriptMadeObjectCount();
-    BuiltMenuControls = OwnMenuControls();
+    TakeMenuState();
   } else if ((ScriptMadeObjectCount() > *MadeBaseline || OwnMenuControls() != BuiltMenuControls) &&
              !FreeScriptMadeControls()) {
     RebuildMenus();
     ++MenuRebuilds;
+  } else {
+    PutMenuState();
   }
   Engine->LoadMap(MapsFolder + "DemoMap.qMp");
   Flush();

@@ -7,8 +7,10 @@
 //
 // Run(Input) starts from the same state each time (the demo map loaded without a gallery, the
 // random generator, clocks, global variables and waiting list reset, unowned script objects
-// released, the controls that the last input made under the menus freed, the menus rebuilt
-// only when that does not give them back as built), makes the decoded
+// released, the controls that the last input made under the menus freed and what it changed on
+// the menus' own controls put back: the fields every control has (places, sizes, colours,
+// textures, event names), labels' captions and the skin; the menus rebuilt only when freeing
+// does not give them back as built), makes the decoded
 // calls (host_call_input.h), then one in-game and one menu frame, each after the main loop's
 // flushes, and flushes once more. A run-time error of a routine (any std::exception but
 // std::bad_alloc) is counted; anything else leaves Run.

@@ -327,6 +327,37 @@ TEST(MainFormScriptFrames, SurfaceBeforeRenderScriptsRenderNoFrameOfTheirOwn) {
   EXPECT_EQ(World.LinesOf("RED"), std::vector<std::string>{});
 }
 
+// A control's before-render script re-enters the menus' drawing only when fired outside a
+// frame: inside the frame that draws the main menu it renders no frame of its own and leaves
+// the window's events queued.
+TEST(MainFormScriptFrames, AControlsBeforeRenderScriptRendersNoFrameOfItsOwn) {
+  MainFormScripts World({"-skipintro"}, true);
+  auto* Manager = dynamic_cast<TQorvexMenuManager*>(World.Form().Menus());
+  ASSERT_NE(Manager, nullptr);
+  World.AddGlobalScript("Control",
+                        "SetGlobalVarI('Fired', GetGlobalVarI('Fired') + 1);\r\n"
+                        "Qor_ScriptManager_DoRender;\r\nQor_ScriptManager_ProcessMessages;");
+  World.Pass();
+  TDGL_Framework_Form& MainForm = *Manager->MainMenu->Form;
+  ASSERT_TRUE(MainForm.Visible);
+  MainForm.EventBeforeRender = "Test.Control";
+  PushUserEvent();
+  int64_t Before = World.Frames();
+  World.Frame();
+  EXPECT_EQ(ScriptManager->Variables.GetInteger("Fired"), 1);
+  EXPECT_EQ(World.Frames(), Before + 1);
+  EXPECT_EQ(QueuedUserEvents(), 1);
+
+  // Fired by input, outside every frame: one frame and the event handled. The form's firing
+  // in that frame finds the script still running and starts nothing.
+  Before = World.Frames();
+  RunScriptEvent(&MainForm, "Test.Control");
+  EXPECT_EQ(ScriptManager->Variables.GetInteger("Fired"), 2);
+  EXPECT_EQ(World.Frames(), Before + 1);
+  EXPECT_EQ(QueuedUserEvents(), 0);
+  MainForm.EventBeforeRender.clear();
+}
+
 TEST(MainFormScriptFrames, AScriptFailingInsideAFrameIsLoggedOnceWithoutAFrameOfItsOwn) {
   MainFormScripts World({"-skipintro"});
   World.PlayDemoMap();
