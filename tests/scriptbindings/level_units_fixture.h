@@ -35,6 +35,9 @@ class LevelUnitsWorld {
   static int64_t HandleOf(TScriptObject* Object) { return Object->ScriptHandle(); }
 
   TBindingHarness Harness;
+  // Before the engine, so that the engine unloads its level's scripts from the manager while it is
+  // still the process's.
+  ProcessScriptManager Installed_{Harness.Manager};
   EngineFolders Folders;
   TQorvexEngine_Base Engine;
   std::string MapFile;  // system form
@@ -47,7 +50,6 @@ class LevelUnitsWorld {
   };
   EngineRoots Roots_{Engine};
   ScopedValues Saved_;
-  ProcessScriptManager Installed_{Harness.Manager};
 };
 
 }  // namespace qorvex::test
