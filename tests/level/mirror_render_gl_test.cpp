@@ -145,7 +145,9 @@ class MirrorAtAspect : public MirrorRender, public ::testing::WithParamInterface
 };
 
 TEST_P(MirrorAtAspect, MirrorShowsTheWallBehindTheCameraWithItsHalvesSwapped) {
-  const auto [Width, Height, Aspect] = GetParam();
+  const int Width = GetParam().Width;
+  const int Height = GetParam().Height;
+  const double Aspect = GetParam().Aspect;
   auto Project = [&](const TVec3d& Point) {
     TVec3d Window{};
     EXPECT_TRUE(test::ProjectInSnapshot(Point, kEye, kAhead, Width, Height, Window, Aspect));
