@@ -10,6 +10,7 @@
 #   apps/<Program>/*.cpp           -> executable <Program>
 #   tools/<tool>/*.cpp             -> executable <tool>
 #   fuzz/<name>.cpp                -> libFuzzer target fuzz_<name>; fuzz/seeds/<name>.cpp writes its seeds
+#                                     (one program each for all targets and all writers: see qorvex_fuzzers)
 #   bench/<name>.cpp               -> Google Benchmark program bench_<name>
 # A subsystem made with PROGRAM (src/viewer) is one program's top layer: it stays out of
 # QORVEX_ALL_LIBS, so only its own tests and the folders whose deps.cmake name it link it.
@@ -308,23 +309,61 @@ function(qorvex_tools)
   endif()
 endfunction()
 
-function(qorvex_fuzzers)
-  file(GLOB targets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/*.cpp)
-  foreach(src ${targets})
+# The fuzz targets share one program, fuzz_targets, run through a link fuzz_<name> per target, and
+# the seed writers one program, fuzz_seeds (fuzz/driver): the libraries are linked a few times, not
+# twice per target. Each fuzz/<name>.cpp defines qorvex::fuzz_target::<name>::TestOneInput (and
+# Initialize if it needs one), each fuzz/seeds/<name>.cpp qorvex::fuzz_seeds::<name>::Main; the
+# drivers' tables are generated from the file names. A target that sets the sanitizers' options
+# (__asan_default_options, __lsan_default_suppressions) sets them for its whole process, so it is a
+# program of its own, fuzz_<name>.
+function(qorvex_fuzz_program program driver table macro)
+  set(tables ${CMAKE_BINARY_DIR}/fuzz_tables/${program})
+  set(rows "")
+  foreach(src ${ARGN})
     get_filename_component(name ${src} NAME_WE)
-    add_executable(fuzz_${name} ${src})
-    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
-    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(fuzz_${name} PRIVATE ${QORVEX_ALL_LIBS})
-    set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-    qorvex_folder_deps(fuzz_${name} ${PROJECT_SOURCE_DIR}/fuzz)
-    if(EXISTS ${PROJECT_SOURCE_DIR}/fuzz/seeds/${name}.cpp)
-      add_executable(fuzz_seeds_${name} ${PROJECT_SOURCE_DIR}/fuzz/seeds/${name}.cpp)
-      target_link_libraries(fuzz_seeds_${name} PRIVATE ${QORVEX_ALL_LIBS})
-      set_target_properties(fuzz_seeds_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-      qorvex_folder_deps(fuzz_seeds_${name} ${PROJECT_SOURCE_DIR}/fuzz)
+    file(STRINGS ${src} init REGEX "^int Initialize\\(")
+    if(init)
+      string(APPEND rows "${macro}_WITH_INIT(${name})\n")
+    else()
+      string(APPEND rows "${macro}(${name})\n")
     endif()
   endforeach()
+  file(CONFIGURE OUTPUT ${tables}/${table} CONTENT "${rows}")
+  add_executable(${program} ${PROJECT_SOURCE_DIR}/fuzz/driver/${driver} ${ARGN})
+  target_include_directories(${program} PRIVATE ${tables})
+  target_link_libraries(${program} PRIVATE ${QORVEX_ALL_LIBS})
+  set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  qorvex_folder_deps(${program} ${PROJECT_SOURCE_DIR}/fuzz)
+endfunction()
+
+function(qorvex_fuzzers)
+  file(GLOB targets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/*.cpp)
+  file(GLOB writers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/seeds/*.cpp)
+  set(shared "")
+  set(programs "")
+  foreach(src ${targets})
+    get_filename_component(name ${src} NAME_WE)
+    file(STRINGS ${src} own_options REGEX "__(asan|lsan)_default_")
+    if(own_options)
+      qorvex_fuzz_program(fuzz_${name} fuzz_targets_main.cpp fuzz_targets.inc QORVEX_FUZZ_TARGET ${src})
+      list(APPEND programs fuzz_${name})
+    else()
+      list(APPEND shared ${src})
+    endif()
+  endforeach()
+  qorvex_fuzz_program(fuzz_targets fuzz_targets_main.cpp fuzz_targets.inc QORVEX_FUZZ_TARGET ${shared})
+  list(APPEND programs fuzz_targets)
+  foreach(program ${programs})
+    target_compile_options(${program} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${program} PRIVATE -fsanitize=fuzzer)
+  endforeach()
+  foreach(src ${shared})
+    get_filename_component(name ${src} NAME_WE)
+    add_custom_command(TARGET fuzz_targets POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E create_symlink fuzz_targets fuzz_${name}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz VERBATIM)
+  endforeach()
+  qorvex_fuzz_program(fuzz_seeds fuzz_seeds_main.cpp fuzz_seed_writers.inc QORVEX_SEED_WRITER ${writers})
 endfunction()
 
 function(qorvex_benchmarks)

@@ -11,7 +11,9 @@
 #include "platform/text_encoding.h"
 #include "script/parser.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace qorvex::fuzz_target::compile_script {
+
+int TestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::vector<std::string_view> units;
   for (std::size_t start = 0;;) {
@@ -36,3 +38,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   parser.Compile();
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::compile_script

@@ -1,9 +1,9 @@
-# The host-call target and its seed writer share the test support's world and input format.
+# The host-call target and its seed writer share the test support's world and input format; the
+# configuration files' target and seed writer read them through the viewer's layer.
 # (This file runs inside qorvex_folder_deps, where `target` names the program.)
-if(target MATCHES "script_host_calls$")
-  set(QORVEX_EXTRA_LIBS qorvex_test_gl)
+if(target MATCHES "^fuzz_(script_host_calls|seeds)$")
+  list(APPEND QORVEX_EXTRA_LIBS qorvex_test_gl)
 endif()
-# The configuration files' target reads them through the viewer's layer.
-if(target MATCHES "viewer_config$")
-  set(QORVEX_EXTRA_LIBS qorvex_viewer)
+if(target MATCHES "^fuzz_(targets|seeds)$")
+  list(APPEND QORVEX_EXTRA_LIBS qorvex_viewer)
 endif()

@@ -7,7 +7,9 @@
 
 #include "core/gallery_texture_pool_entry.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace qorvex::fuzz_target::gallery {
+
+int TestOneInput(const uint8_t* data, size_t size) {
   using namespace qorvex;
   TLevel_GalleryTexturePoolEntry gallery;
   gallery.Package.MemoryExtractLimit = 1 << 20;
@@ -20,3 +22,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gallery.GetDescription("image1");
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::gallery

@@ -12,6 +12,8 @@
 #include "gui/text_layout.h"
 #include "gui/text_lines.h"
 
+namespace qorvex::fuzz_target::gui_markup {
+
 namespace {
 
 int TableWidth(std::string_view Text) {
@@ -22,7 +24,7 @@ int TableWidth(std::string_view Text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
   using namespace qorvex;
   if (size < 2) return 0;
   const auto Width = static_cast<float>(data[0]);
@@ -48,3 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::gui_markup

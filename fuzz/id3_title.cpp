@@ -13,6 +13,8 @@
 #include "gui/playlist_titles.h"
 #include "platform/disk_path.h"
 
+namespace qorvex::fuzz_target::id3_title {
+
 namespace {
 
 // A temporary file name of the process's own; each input is written there and removed again.
@@ -29,7 +31,7 @@ const std::string& FuzzFile() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
   std::FILE* File = std::fopen(FuzzFile().c_str(), "wb");
   if (File == nullptr) std::abort();
   if (size > 0) std::fwrite(data, 1, size, File);
@@ -39,3 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (Title.size() > 2 * qorvex::kMaxTagField + 3) __builtin_trap();
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::id3_title

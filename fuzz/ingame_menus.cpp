@@ -10,6 +10,8 @@
 #include "core/script_event.h"
 #include "gui/ingame_menu_list.h"
 
+namespace qorvex::fuzz_target::ingame_menus {
+
 namespace {
 
 class CountingTarget : public qorvex::TScriptEventTarget {
@@ -25,7 +27,7 @@ class CountingTarget : public qorvex::TScriptEventTarget {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
   CountingTarget Target;
   qorvex::SetScriptEventTarget(&Target);
   {
@@ -48,3 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qorvex::SetScriptEventTarget(nullptr);
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::ingame_menus

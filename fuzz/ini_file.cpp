@@ -7,7 +7,9 @@
 
 #include "platform/ini_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace qorvex::fuzz_target::ini_file {
+
+int TestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   qorvex::IniFile ini;
   ini.Parse(text);
@@ -19,3 +21,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (again.Find("Language.About", "Version") != std::optional<std::string>("1.3")) std::abort();
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::ini_file

@@ -7,7 +7,11 @@
 #include "level/fog.h"
 #include "node_records.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+namespace qorvex::fuzz_target::level_fog {
+
+int TestOneInput(const uint8_t* Data, size_t Size) {
   qorvex::fuzz::CheckNodeRoundTrip<qorvex::TLevel_Fog>(Data, Size);
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::level_fog

@@ -19,6 +19,8 @@
 #include "level/stairs.h"
 #include "node_records.h"
 
+namespace qorvex::fuzz_target::level_records {
+
 namespace {
 
 // The object's operations; subclasses add their own below the common ones.
@@ -57,7 +59,7 @@ void WalkObjects(qorvex::TLevel_RootObject& Node) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+int TestOneInput(const uint8_t* Data, size_t Size) {
   qorvex::fuzz::CheckNodeRoundTrip<qorvex::TLevel_RootObject>(Data, Size);
   qorvex::TMemoryStream Input(Data, static_cast<int64_t>(Size));
   auto Root = std::make_unique<qorvex::TLevel_RootObject>();
@@ -70,3 +72,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   qorvex::FlushFreedNodes();
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::level_records

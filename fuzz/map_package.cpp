@@ -11,7 +11,9 @@
 #include "level/level.h"
 #include "level/map_message.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+namespace qorvex::fuzz_target::map_package {
+
+int TestOneInput(const uint8_t* Data, size_t Size) {
   static const bool Quiet = [] {
     qorvex::SetMapMessageEntry([](const std::string&, const std::string&) {});
     qorvex::SetLogEntry([](const std::string&) {});
@@ -38,3 +40,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   Level.GetStartPosition(-1, Position, 1, Rotation);
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::map_package

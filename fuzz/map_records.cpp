@@ -12,6 +12,8 @@
 #include "level/map_message.h"
 #include "level/portal_list.h"
 
+namespace qorvex::fuzz_target::map_records {
+
 namespace {
 
 using namespace qorvex;
@@ -80,14 +82,16 @@ constexpr std::array<Reader, 3> kReaders = {ReadPortalList, ReadMapHeader, ReadR
 }  // namespace
 
 // Refused headers show their message through an entry that drops it.
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+int Initialize(int* /*argc*/, char*** /*argv*/) {
   SetMapMessageEntry([](const std::string&, const std::string&) {});
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+int TestOneInput(const uint8_t* Data, size_t Size) {
   if (Size == 0 || Data[0] >= kReaders.size()) return 0;
   TMemoryStream stream(Data + 1, static_cast<int64_t>(Size - 1));
   kReaders[Data[0]](stream);
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::map_records

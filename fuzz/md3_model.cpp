@@ -8,7 +8,9 @@
 #include "core/stream.h"
 #include "engine/md3_model.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace qorvex::fuzz_target::md3_model {
+
+int TestOneInput(const uint8_t* data, size_t size) {
   using namespace qorvex;
   TMemoryStream stream(data, static_cast<int64_t>(size));
   TMD3Model model;
@@ -42,3 +44,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   model.Advance(1.0);
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::md3_model

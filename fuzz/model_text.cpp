@@ -7,7 +7,9 @@
 #include "engine/model_text.h"
 #include "platform/text_encoding.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace qorvex::fuzz_target::model_text {
+
+int TestOneInput(const uint8_t* data, size_t size) {
   using namespace qorvex;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   TQ3AnimationTable table{};
@@ -22,3 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::model_text

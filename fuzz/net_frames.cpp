@@ -14,6 +14,8 @@
 #include "fuzz_input.h"
 #include "net/net_inbox.h"
 
+namespace qorvex::fuzz_target::net_frames {
+
 namespace {
 
 using namespace qorvex;
@@ -43,7 +45,7 @@ void DrainInbox(TNetInbox& Inbox, const TNetFrameContext& Context, TFramedMessag
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+int TestOneInput(const uint8_t* Data, size_t Size) {
   fuzz::TFuzzInput Input(Data, Size);
   const uint8_t Choice = Input.Byte();
   const std::size_t Piece = std::size_t{Input.Byte()} + 1;
@@ -70,3 +72,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Messages != Expected || FramedBytes + Pieces.Size() != Stream.size()) std::abort();
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::net_frames

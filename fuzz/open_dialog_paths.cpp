@@ -15,7 +15,9 @@
 #include "gui/file_masks.h"
 #include "gui/path_shortening.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace qorvex::fuzz_target::open_dialog_paths {
+
+int TestOneInput(const uint8_t* data, size_t size) {
   qorvex::fuzz::TFuzzInput Input(data, size);
   const char Separator = static_cast<char>(Input.Byte());
   const double MaxWidth = Input.Number(2);
@@ -52,3 +54,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qorvex::MatchesFileMasks(Path, Masks);
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::open_dialog_paths

@@ -9,6 +9,8 @@
 #include "core/file_engine.h"
 #include "core/zlib_stream.h"
 
+namespace qorvex::fuzz_target::package {
+
 namespace {
 
 using namespace qorvex;
@@ -50,7 +52,7 @@ void Walk(const TFolderListEntry& folder, const std::string& path, std::vector<s
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
   TMemoryStream stream(data, static_cast<int64_t>(size));
   TFileEngine engine;
   engine.MemoryExtractLimit = 1 << 20;
@@ -72,3 +74,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (relisted != listing) __builtin_trap();
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::package

@@ -15,6 +15,8 @@
 #include "level/root_object.h"
 #include "node_records.h"
 
+namespace qorvex::fuzz_target::path_nodes {
+
 namespace {
 
 // True when every child of Root is a path node; aborts on a link to anything but a child.
@@ -53,7 +55,7 @@ void CheckSearch(qorvex::TLevel_RootObject& Root) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+int TestOneInput(const uint8_t* Data, size_t Size) {
   qorvex::TMemoryStream Input(Data, static_cast<int64_t>(Size));
   auto Root = std::make_unique<qorvex::TLevel_RootObject>();
   Root->LoadFromStream(Input);
@@ -69,3 +71,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::path_nodes

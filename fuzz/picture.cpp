@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace qorvex::fuzz_target::picture {
+
+int TestOneInput(const uint8_t* data, size_t size) {
   try {
     qorvex::Picture picture = qorvex::ReadPicture({data, size});
     if (qorvex::IsBlockCompressed(picture.format)) picture = qorvex::DecompressDxt(picture);
@@ -17,3 +19,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::picture

@@ -9,6 +9,8 @@
 #include "core/file_stream.h"
 #include "sound/playlist_manager.h"
 
+namespace qorvex::fuzz_target::playlist_package {
+
 namespace {
 
 // The package file of this process, removed when it ends.
@@ -19,7 +21,7 @@ struct PackageFile {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
   using namespace qorvex;
   static const PackageFile file;
   const std::string& path = file.path;
@@ -36,3 +38,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::playlist_package

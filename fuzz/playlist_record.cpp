@@ -7,7 +7,9 @@
 
 #include "sound/playlist.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace qorvex::fuzz_target::playlist_record {
+
+int TestOneInput(const uint8_t* data, size_t size) {
   qorvex::TMemoryStream input(data, static_cast<int64_t>(size));
   qorvex::TQorSound_PlayList playList("Before");
   playList.AddEntry("before.wav", "Before");
@@ -22,3 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (first.Bytes() != second.Bytes()) std::abort();
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::playlist_record

@@ -12,6 +12,8 @@
 #include "core/memory_stream.h"
 #include "route_table_graph.h"
 
+namespace qorvex::fuzz_target::route_table {
+
 namespace {
 
 void Load(qorvex::TLevel_PathNodeTable& Table, qorvex::TStream& Stream, qorvex::TLevel_RootObject& Root) {
@@ -21,7 +23,7 @@ void Load(qorvex::TLevel_PathNodeTable& Table, qorvex::TStream& Stream, qorvex::
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+int TestOneInput(const uint8_t* Data, size_t Size) {
   qorvex::TLevel_RootObject Root;
   const std::vector<qorvex::TLevel_PathNode*> Nodes = qorvex::fuzz::BuildRouteTableGraph(Root);
   const std::unordered_set<const qorvex::TLevel_PathNode*> Children(Nodes.begin(), Nodes.end());
@@ -55,3 +57,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   qorvex::FlushFreedNodes();
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::route_table

@@ -10,13 +10,15 @@
 
 #include "support/gl_host_call_world.h"
 
+namespace qorvex::fuzz_target::script_host_calls {
+
 // Mesa's EGL driver leaks a little; the project's own leaks are caught by the ASan test runs.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 // libFuzzer's own leak check would run every input that frees less than it allocated twice.
 // llvmpipe rasterizes on the calling thread: the frames are 128 x 128, a few tiles, where its
 // threads' hand-overs cost more than they save (a third of each input's time).
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+int Initialize(int* argc, char*** argv) {
   setenv("LP_NUM_THREADS", "0", 0);
   static std::vector<char*> Arguments(*argv, *argv + *argc);
   static char NoLeakCheck[] = "-detect_leaks=0";
@@ -27,8 +29,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int TestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::unique_ptr<qorvex::test::HostCallWorld> World = std::make_unique<qorvex::test::HostCallWorld>();
   World->Run(data, size);
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::script_host_calls

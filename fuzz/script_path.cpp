@@ -28,6 +28,8 @@
 #include "scriptbindings/classes/script_files.h"
 #include "scriptbindings/classes/script_owned_objects.h"
 
+namespace qorvex::fuzz_target::script_path {
+
 namespace {
 
 using namespace qorvex;
@@ -122,7 +124,7 @@ constexpr TScriptFileAccess kAccesses[] = {TScriptFileAccess::Read, TScriptFileA
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+int TestOneInput(const uint8_t* Data, size_t Size) {
   TFixture& F = Fixture();
   if (Size < 2) return 0;
   const uint8_t Flags = Data[0];
@@ -163,3 +165,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   Require(MatchWildcard(ShortPattern, ShortName) == ReferenceMatch(ShortPattern, ShortName));
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::script_path

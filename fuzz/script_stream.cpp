@@ -11,6 +11,8 @@
 #include "script/runtime.h"
 #include "script/unit_registry.h"
 
+namespace qorvex::fuzz_target::script_stream {
+
 namespace {
 
 using namespace qorvex;
@@ -86,9 +88,11 @@ std::string RunTranscript(const uint8_t* Data, size_t Size, bool Careful) {
 }  // namespace
 
 // The verified steps must behave exactly as the general path on every program.
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+int TestOneInput(const uint8_t* Data, size_t Size) {
   static const bool Ready = Setup();
   (void)Ready;
   if (RunTranscript(Data, Size, false) != RunTranscript(Data, Size, true)) __builtin_trap();
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::script_stream

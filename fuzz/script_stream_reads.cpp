@@ -15,6 +15,8 @@
 #include "fuzz_input.h"
 #include "stream_read_ops.h"
 
+namespace qorvex::fuzz_target::script_stream_reads {
+
 namespace {
 
 using namespace qorvex;
@@ -30,7 +32,7 @@ void RequireShort(const std::string& Text) { Require(Text.size() <= kLimit); }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+int TestOneInput(const uint8_t* Data, size_t Size) {
   static const bool Ready = [] {
     SetScriptStringLimit(kLimit);
     return true;
@@ -89,3 +91,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   Require(Stream.Position() == std::max(Before, Stream.Size()));
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::script_stream_reads

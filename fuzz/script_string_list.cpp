@@ -16,6 +16,8 @@
 #include "fuzz_input.h"
 #include "string_list_ops.h"
 
+namespace qorvex::fuzz_target::script_string_list {
+
 namespace {
 
 using namespace qorvex;
@@ -71,7 +73,7 @@ void CheckFind(const TStringList& List, std::string_view Probe) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+int TestOneInput(const uint8_t* Data, size_t Size) {
   static const bool Ready = [] {
     SetScriptStringLimit(512);
     return true;
@@ -142,3 +144,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   ScriptOwnedObjects().ReleaseUnowned();
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::script_string_list

@@ -4,7 +4,9 @@
 
 #include "script/script_tree.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+namespace qorvex::fuzz_target::script_tree {
+
+int TestOneInput(const uint8_t* Data, size_t Size) {
   qorvex::TMemoryStream Stream(Data, static_cast<int64_t>(Size));
   qorvex::TQorScript_Tree_Root Tree;
   Tree.LoadFromStream(Stream);
@@ -14,3 +16,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   Tree.RootEntry().SaveToStream(Copy, 2);
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::script_tree

@@ -7,7 +7,9 @@
 #include "core/memory_stream.h"
 #include "engine/shader_list.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace qorvex::fuzz_target::shader_package {
+
+int TestOneInput(const uint8_t* data, size_t size) {
   using namespace qorvex;
   TMemoryStream stream(data, static_cast<int64_t>(size));
   TEngine_ShaderList list;
@@ -22,3 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (list.GetShader(list.Count()) != nullptr) __builtin_trap();
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::shader_package

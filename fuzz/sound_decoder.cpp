@@ -10,6 +10,8 @@
 
 #include "platform/sound_voice.h"
 
+namespace qorvex::fuzz_target::sound_decoder {
+
 namespace {
 
 using namespace qorvex;
@@ -35,7 +37,7 @@ TSoundDevice& Device() {
 // libsndfile 1.2.0 leaks libvorbis's info block when an Ogg Vorbis header is malformed.
 extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_info_init\n"; }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   for (bool mono : {false, true}) {
     auto decoder = TSoundDecoder::OpenBytes(std::string(bytes), mono);
@@ -60,3 +62,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::sound_decoder

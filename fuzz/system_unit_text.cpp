@@ -11,9 +11,11 @@
 #include "script/regional_settings.h"
 #include "script/string_routines.h"
 
+namespace qorvex::fuzz_target::system_unit_text {
+
 using namespace qorvex::system_unit;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t selector = data[0];
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -44,3 +46,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LastDelimiter(text.substr(0, 4), text);
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::system_unit_text

@@ -7,7 +7,9 @@
 
 #include "core/text_format.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace qorvex::fuzz_target::text_format {
+
+int TestOneInput(const uint8_t* data, size_t size) {
   const std::string_view format(reinterpret_cast<const char*>(data), size);
   static const std::vector<qorvex::TFormatValue> values = {int64_t{-12}, std::string("text"),
                                                            3.75, int64_t{7}};
@@ -15,3 +17,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qorvex::FormatText(format, std::span<const qorvex::TFormatValue>(values).first(1));
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::text_format

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+namespace qorvex::fuzz_target::unique_id {
+
+int TestOneInput(const uint8_t* Data, size_t Size) {
   using namespace qorvex;
   const std::string_view Bytes(reinterpret_cast<const char*>(Data), Size);
   TUniqueID Parsed;
@@ -22,3 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (!SameUniqueID(UniqueIDFromStoredForm(UniqueIDStoredForm(Stored)), Stored)) std::abort();
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::unique_id

@@ -24,6 +24,8 @@
 #include "sound/volume_groups.h"
 #include "viewer/viewer_config.h"
 
+namespace qorvex::fuzz_target::viewer_config {
+
 namespace {
 
 using namespace qorvex;
@@ -78,7 +80,7 @@ std::array<std::string, 3> LoadAndSave() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+int TestOneInput(const uint8_t* Data, size_t Size) {
   qorvex::fuzz::TFuzzInput Input(Data, Size);
   const size_t ConfigSize = Input.Number(2);
   const size_t FavoritesSize = Input.Number(2);
@@ -92,3 +94,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (LoadAndSave() != First) std::abort();
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::viewer_config

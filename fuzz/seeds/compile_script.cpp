@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv) {
+namespace qorvex::fuzz_seeds::compile_script {
+
+int Main(int argc, char** argv) {
   if (argc != 2) {
     std::cerr << "usage: " << argv[0] << " FOLDER\n";
     return 2;
@@ -31,3 +33,5 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace qorvex::fuzz_seeds::compile_script

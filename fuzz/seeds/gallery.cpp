@@ -5,10 +5,12 @@
 
 #include "builder/gallery_writer.h"
 
-int main(int argc, char** argv) {
+namespace qorvex::fuzz_seeds::gallery {
+
+int Main(int argc, char** argv) {
   using namespace qorvex;
   if (argc != 2) {
-    std::fprintf(stderr, "usage: fuzz_seeds_gallery FOLDER\n");
+    std::fprintf(stderr, "usage: fuzz_seeds gallery FOLDER\n");
     return 1;
   }
   const std::string folder = argv[1];
@@ -28,3 +30,5 @@ int main(int argc, char** argv) {
   gallery.Close(false, true);
   return 0;
 }
+
+}  // namespace qorvex::fuzz_seeds::gallery

@@ -4,9 +4,11 @@
 #include <iostream>
 #include <string>
 
-int main(int argc, char** argv) {
+namespace qorvex::fuzz_seeds::gui_markup {
+
+int Main(int argc, char** argv) {
   if (argc != 2) {
-    std::cerr << "usage: fuzz_seeds_gui_markup FOLDER\n";
+    std::cerr << "usage: fuzz_seeds gui_markup FOLDER\n";
     return 1;
   }
   const std::string seeds[] = {
@@ -36,3 +38,5 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace qorvex::fuzz_seeds::gui_markup

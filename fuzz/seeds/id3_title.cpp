@@ -6,10 +6,14 @@
 #include "../../tests/support/id3_tag_writer.h"
 #include "seed_files.h"
 
-int main(int argc, char** argv) {
+namespace qorvex::fuzz_seeds::id3_title {
+
+int Main(int argc, char** argv) {
   std::vector<std::string> Seeds;
   for (const qorvex::test::Id3Fixture& Fixture : qorvex::test::StandardId3Fixtures()) {
     Seeds.push_back(qorvex::test::TaggedMp3Bytes(Fixture));
   }
   return qorvex::fuzz::WriteSeedFiles(argc, argv, Seeds);
 }
+
+}  // namespace qorvex::fuzz_seeds::id3_title

@@ -7,7 +7,9 @@
 #include "seed_files.h"
 #include "gui/ingame_menu_entry.h"
 
-int main(int argc, char** argv) {
+namespace qorvex::fuzz_seeds::ingame_menus {
+
+int Main(int argc, char** argv) {
   using qorvex::TIngameMenuEntryWriter;
   using qorvex::TIngameMenuRecord;
   const TIngameMenuRecord Board{2, 1, 256, 256, "IngameMenus.Board_Create", "", "IngameMenus.Board_StateChanged",
@@ -21,3 +23,5 @@ int main(int argc, char** argv) {
        TIngameMenuEntryWriter().Header(1, 1).Int32(2).Int32(5).Int32(16).Int32(16).Int32(
            std::numeric_limits<int32_t>::max()).Bytes()});
 }
+
+}  // namespace qorvex::fuzz_seeds::ingame_menus

@@ -3,9 +3,11 @@
 #include <iostream>
 #include <string>
 
-int main(int argc, char** argv) {
+namespace qorvex::fuzz_seeds::ini_file {
+
+int Main(int argc, char** argv) {
   if (argc != 2) {
-    std::cerr << "usage: fuzz_seeds_ini_file FOLDER\n";
+    std::cerr << "usage: fuzz_seeds ini_file FOLDER\n";
     return 1;
   }
   const std::string seeds[] = {
@@ -19,3 +21,5 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace qorvex::fuzz_seeds::ini_file

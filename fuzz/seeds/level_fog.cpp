@@ -6,7 +6,9 @@
 #include "level/fog.h"
 #include "../node_records.h"
 
-int main(int argc, char** argv) {
+namespace qorvex::fuzz_seeds::level_fog {
+
+int Main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
     return 2;
@@ -32,3 +34,5 @@ int main(int argc, char** argv) {
   qorvex::FlushFreedNodes();
   return 0;
 }
+
+}  // namespace qorvex::fuzz_seeds::level_fog

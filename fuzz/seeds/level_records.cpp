@@ -29,7 +29,9 @@
 #include "../node_records.h"
 #include "smoke_generator_seeds.h"
 
-int main(int argc, char** argv) {
+namespace qorvex::fuzz_seeds::level_records {
+
+int Main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
     return 2;
@@ -291,3 +293,5 @@ int main(int argc, char** argv) {
   qorvex::FlushFreedNodes();
   return 0;
 }
+
+}  // namespace qorvex::fuzz_seeds::level_records

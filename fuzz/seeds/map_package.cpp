@@ -17,6 +17,8 @@
 #include "script/script_tree.h"
 #include "seed_files.h"
 
+namespace qorvex::fuzz_seeds::map_package {
+
 namespace {
 
 using namespace qorvex;
@@ -87,7 +89,7 @@ std::string MapBytes(TLevel& Level, const TMapPackageExtras& Extras, const std::
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   if (argc < 2) return fuzz::WriteSeedFiles(argc, argv, {});
   TLevel Full;
   BuildLevel(Full);
@@ -99,3 +101,5 @@ int main(int argc, char** argv) {
                               {MapBytes(Full, Extras, argv[1]), MapBytes(Full, {}, argv[1]),
                                MapBytes(Empty, {}, argv[1])});
 }
+
+}  // namespace qorvex::fuzz_seeds::map_package

@@ -11,6 +11,8 @@
 #include "level/polygon.h"
 #include "level/portal_list.h"
 
+namespace qorvex::fuzz_seeds::map_records {
+
 namespace {
 
 using namespace qorvex;
@@ -85,9 +87,9 @@ std::string RoomRecord() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: fuzz_seeds_map_records FOLDER\n");
+    std::fprintf(stderr, "usage: fuzz_seeds map_records FOLDER\n");
     return 1;
   }
   Save(argv[1], "portal_list", kPortalListReader, PortalList());
@@ -96,3 +98,5 @@ int main(int argc, char** argv) {
   Save(argv[1], "room_record", kRoomRecordReader, RoomRecord());
   return 0;
 }
+
+}  // namespace qorvex::fuzz_seeds::map_records

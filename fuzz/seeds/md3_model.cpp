@@ -10,6 +10,8 @@
 #include "core/stream.h"
 #include "engine/md3_writer.h"
 
+namespace qorvex::fuzz_seeds::md3_model {
+
 namespace {
 
 using namespace qorvex;
@@ -53,9 +55,9 @@ void Save(const std::string& path, const std::string& bytes) { TMemoryStream(byt
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: fuzz_seeds_md3_model FOLDER\n");
+    std::fprintf(stderr, "usage: fuzz_seeds md3_model FOLDER\n");
     return 1;
   }
   const std::string folder = argv[1];
@@ -68,3 +70,5 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace qorvex::fuzz_seeds::md3_model

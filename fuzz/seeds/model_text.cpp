@@ -8,10 +8,12 @@
 #include "core/stream.h"
 #include "engine/md3_writer.h"
 
-int main(int argc, char** argv) {
+namespace qorvex::fuzz_seeds::model_text {
+
+int Main(int argc, char** argv) {
   using namespace qorvex;
   if (argc != 2) {
-    std::fprintf(stderr, "usage: fuzz_seeds_model_text FOLDER\n");
+    std::fprintf(stderr, "usage: fuzz_seeds model_text FOLDER\n");
     return 1;
   }
   const std::string folder = argv[1];
@@ -28,3 +30,5 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace qorvex::fuzz_seeds::model_text

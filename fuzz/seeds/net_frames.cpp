@@ -9,6 +9,8 @@
 #include "../../tests/support/net_golden_messages.h"
 #include "seed_files.h"
 
+namespace qorvex::fuzz_seeds::net_frames {
+
 namespace {
 
 using namespace qorvex;
@@ -23,7 +25,7 @@ char ChoiceByte(TNetDirection Direction, std::optional<uint8_t> PendingFileType)
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   std::vector<std::string> Seeds;
   std::string Streams[2];
   for (const test::GoldenCase& Golden : test::kGoldenMessages) {
@@ -40,3 +42,5 @@ int main(int argc, char** argv) {
   }
   return fuzz::WriteSeedFiles(argc, argv, Seeds);
 }
+
+}  // namespace qorvex::fuzz_seeds::net_frames

@@ -4,6 +4,8 @@
 
 #include "seed_files.h"
 
+namespace qorvex::fuzz_seeds::open_dialog_paths {
+
 namespace {
 
 // Separator, width (two bytes), sixteen character widths of 6, the path's length and bytes, masks.
@@ -18,7 +20,7 @@ std::string Seed(char Separator, int Width, const std::string& Path, const std::
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   return qorvex::fuzz::WriteSeedFiles(argc, argv,
                                       {Seed('\\', 77, "C:\\aa\\bb\\cc\\x", "*.mp3;*.WAV"),
                                        Seed('/', 35, "/aa/bb/cc/x", ""),
@@ -26,3 +28,5 @@ int main(int argc, char** argv) {
                                        Seed('/', 0, "/home/.config/x.MP3", "*.mp3"),
                                        Seed('.', 10, "....a....b", "****b")});
 }
+
+}  // namespace qorvex::fuzz_seeds::open_dialog_paths

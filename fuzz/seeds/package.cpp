@@ -5,6 +5,8 @@
 
 #include "core/file_engine.h"
 
+namespace qorvex::fuzz_seeds::package {
+
 using namespace qorvex;
 
 namespace {
@@ -21,7 +23,7 @@ std::string Content(size_t size, unsigned seed) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
     return 1;
@@ -55,3 +57,5 @@ int main(int argc, char** argv) {
   Save(folder, "truncated.qtp", full.Bytes().substr(0, full.Bytes().size() * 2 / 3));
   return 0;
 }
+
+}  // namespace qorvex::fuzz_seeds::package

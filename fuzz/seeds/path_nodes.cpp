@@ -11,6 +11,8 @@
 #include "seed_files.h"
 #include "../node_records.h"
 
+namespace qorvex::fuzz_seeds::path_nodes {
+
 namespace {
 
 using qorvex::TLevel_PathNode;
@@ -95,7 +97,7 @@ void OldSettings(qorvex::TStreamWriter& W, int32_t Version) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   const std::vector<std::string> Seeds{
       Ring(6),
       Ring(1),
@@ -116,3 +118,5 @@ int main(int argc, char** argv) {
   };
   return qorvex::fuzz::WriteSeedFiles(argc, argv, Seeds);
 }
+
+}  // namespace qorvex::fuzz_seeds::path_nodes

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string>
 
+namespace qorvex::fuzz_seeds::picture {
+
 namespace {
 
 qorvex::Picture Gradient(int width, int height, qorvex::PixelFormat format) {
@@ -24,7 +26,7 @@ void Save(const std::string& folder, const char* name, const std::vector<uint8_t
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
     return 2;
@@ -45,3 +47,5 @@ int main(int argc, char** argv) {
   Save(folder, "grey.jpg", qorvex::WriteJpeg(Gradient(8, 8, PixelFormat::Luminance8), 50));
   return 0;
 }
+
+}  // namespace qorvex::fuzz_seeds::picture

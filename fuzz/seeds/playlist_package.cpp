@@ -7,6 +7,8 @@
 #include "core/memory_stream.h"
 #include "sound/playlist_manager.h"
 
+namespace qorvex::fuzz_seeds::playlist_package {
+
 using namespace qorvex;
 
 namespace {
@@ -36,7 +38,7 @@ bool Write(const std::string& fileName, bool withSounds) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
     return 1;
@@ -48,3 +50,5 @@ int main(int argc, char** argv) {
   TMemoryStream(full.Bytes().substr(0, full.Bytes().size() * 2 / 3)).SaveToFile(folder + "/truncated.qPl");
   return 0;
 }
+
+}  // namespace qorvex::fuzz_seeds::playlist_package

@@ -6,9 +6,11 @@
 
 #include "core/stream_reader.h"
 
-int main(int argc, char** argv) {
+namespace qorvex::fuzz_seeds::playlist_record {
+
+int Main(int argc, char** argv) {
   if (argc != 2) {
-    std::cerr << "usage: fuzz_seeds_playlist_record FOLDER\n";
+    std::cerr << "usage: fuzz_seeds playlist_record FOLDER\n";
     return 1;
   }
   for (int32_t version = 1; version <= 6; ++version) {
@@ -34,3 +36,5 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace qorvex::fuzz_seeds::playlist_record

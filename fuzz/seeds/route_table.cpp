@@ -6,7 +6,9 @@
 #include "seed_files.h"
 #include "../route_table_graph.h"
 
-int main(int argc, char** argv) {
+namespace qorvex::fuzz_seeds::route_table {
+
+int Main(int argc, char** argv) {
   qorvex::TLevel_RootObject Root;
   const std::vector<qorvex::TLevel_PathNode*> Nodes = qorvex::fuzz::BuildRouteTableGraph(Root);
   std::vector<std::string> Seeds;
@@ -21,3 +23,5 @@ int main(int argc, char** argv) {
   qorvex::FlushFreedNodes();
   return Result;
 }
+
+}  // namespace qorvex::fuzz_seeds::route_table

@@ -3,4 +3,8 @@
 #include "seed_files.h"
 #include "support/host_call_input.h"
 
-int main(int argc, char** argv) { return qorvex::fuzz::WriteSeedFiles(argc, argv, qorvex::test::HostCallSeeds()); }
+namespace qorvex::fuzz_seeds::script_host_calls {
+
+int Main(int argc, char** argv) { return qorvex::fuzz::WriteSeedFiles(argc, argv, qorvex::test::HostCallSeeds()); }
+
+}  // namespace qorvex::fuzz_seeds::script_host_calls

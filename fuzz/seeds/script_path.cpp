@@ -5,6 +5,8 @@
 
 #include "seed_files.h"
 
+namespace qorvex::fuzz_seeds::script_path {
+
 namespace {
 
 std::vector<std::string> Seeds() {
@@ -60,4 +62,6 @@ std::vector<std::string> Seeds() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return qorvex::fuzz::WriteSeedFiles(argc, argv, Seeds()); }
+int Main(int argc, char** argv) { return qorvex::fuzz::WriteSeedFiles(argc, argv, Seeds()); }
+
+}  // namespace qorvex::fuzz_seeds::script_path

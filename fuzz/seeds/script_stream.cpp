@@ -7,6 +7,8 @@
 
 #include "../../tests/script/code_stream_writer.h"
 
+namespace qorvex::fuzz_seeds::script_stream {
+
 namespace {
 
 using namespace qorvex;
@@ -99,7 +101,7 @@ bool WriteSeed(const std::string& Path, const TCodeStreamProgram& Program) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
     return 2;
@@ -110,3 +112,5 @@ int main(int argc, char** argv) {
   }
   return WriteSeed(std::string(argv[1]) + "/counting.bin", CountingSample()) ? 0 : 1;
 }
+
+}  // namespace qorvex::fuzz_seeds::script_stream

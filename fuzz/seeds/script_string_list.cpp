@@ -6,6 +6,8 @@
 #include "../string_list_ops.h"
 #include "seed_files.h"
 
+namespace qorvex::fuzz_seeds::script_string_list {
+
 namespace {
 
 using namespace qorvex::fuzz;
@@ -51,4 +53,6 @@ std::vector<std::string> Seeds() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return qorvex::fuzz::WriteSeedFiles(argc, argv, Seeds()); }
+int Main(int argc, char** argv) { return qorvex::fuzz::WriteSeedFiles(argc, argv, Seeds()); }
+
+}  // namespace qorvex::fuzz_seeds::script_string_list

@@ -5,7 +5,9 @@
 
 #include "script/script_tree.h"
 
-int main(int argc, char** argv) {
+namespace qorvex::fuzz_seeds::script_tree {
+
+int Main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
     return 2;
@@ -27,3 +29,5 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace qorvex::fuzz_seeds::script_tree

@@ -10,6 +10,8 @@
 #include "core/memory_stream.h"
 #include "engine/shader_package_writer.h"
 
+namespace qorvex::fuzz_seeds::shader_package {
+
 namespace {
 
 using namespace qorvex;
@@ -18,9 +20,9 @@ void Save(const std::string& path, const std::string& bytes) { TMemoryStream(byt
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: fuzz_seeds_shader_package FOLDER\n");
+    std::fprintf(stderr, "usage: fuzz_seeds shader_package FOLDER\n");
     return 1;
   }
   const std::string folder = argv[1];
@@ -42,3 +44,5 @@ int main(int argc, char** argv) {
   if (std::filesystem::exists(shipped, error)) std::filesystem::copy_file(shipped, folder + "/shipped.qSh", error);
   return 0;
 }
+
+}  // namespace qorvex::fuzz_seeds::shader_package

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv) {
+namespace qorvex::fuzz_seeds::sound_decoder {
+
+int Main(int argc, char** argv) {
   if (argc != 2) {
-    std::cerr << "usage: fuzz_seeds_sound_decoder FOLDER\n";
+    std::cerr << "usage: fuzz_seeds sound_decoder FOLDER\n";
     return 1;
   }
   const std::pair<const char*, int> formats[] = {
@@ -45,3 +47,5 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace qorvex::fuzz_seeds::sound_decoder

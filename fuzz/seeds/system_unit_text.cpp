@@ -2,7 +2,9 @@
 #include <fstream>
 #include <string>
 
-int main(int argc, char** argv) {
+namespace qorvex::fuzz_seeds::system_unit_text {
+
+int Main(int argc, char** argv) {
   if (argc < 2) return 1;
   const char* seeds[] = {
       "\x00" "1.5e3",          "\x01" "1,5",          "\x00" "$1F",
@@ -18,3 +20,5 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace qorvex::fuzz_seeds::system_unit_text

@@ -3,9 +3,11 @@
 #include <iostream>
 #include <string>
 
-int main(int argc, char** argv) {
+namespace qorvex::fuzz_seeds::text_format {
+
+int Main(int argc, char** argv) {
   if (argc != 2) {
-    std::cerr << "usage: fuzz_seeds_text_format FOLDER\n";
+    std::cerr << "usage: fuzz_seeds text_format FOLDER\n";
     return 1;
   }
   const std::string seeds[] = {"File name: \"%s\"", "%n%s%s", "%1:s %0:-8.3d %*x %.2f %n %%",
@@ -16,3 +18,5 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace qorvex::fuzz_seeds::text_format

@@ -6,7 +6,9 @@
 
 #include "seed_files.h"
 
-int main(int argc, char** argv) {
+namespace qorvex::fuzz_seeds::unique_id {
+
+int Main(int argc, char** argv) {
   using namespace qorvex;
   std::vector<std::string> Seeds = {"{000001-ABCDEF-000010-12345678}",
                                     "{000001-abcdef-000010-12345678}",
@@ -22,3 +24,5 @@ int main(int argc, char** argv) {
   Seeds.push_back(UniqueIDStoredForm(ReservedUniqueID()));
   return fuzz::WriteSeedFiles(argc, argv, Seeds);
 }
+
+}  // namespace qorvex::fuzz_seeds::unique_id

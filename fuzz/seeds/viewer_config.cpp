@@ -5,6 +5,8 @@
 #include <iostream>
 #include <string>
 
+namespace qorvex::fuzz_seeds::viewer_config {
+
 namespace {
 
 std::string Seed(const std::string& Config, const std::string& Favorites, const std::string& Lobby) {
@@ -18,9 +20,9 @@ std::string Seed(const std::string& Config, const std::string& Favorites, const 
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   if (argc != 2) {
-    std::cerr << "usage: fuzz_seeds_viewer_config FOLDER\n";
+    std::cerr << "usage: fuzz_seeds viewer_config FOLDER\n";
     return 1;
   }
   const std::string seeds[] = {
@@ -40,3 +42,5 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace qorvex::fuzz_seeds::viewer_config
