@@ -1,7 +1,6 @@
 # Files whose file-local names (in an unnamed namespace or static) clash with a neighbour's in their
 # target's default batches. Each call below is one batch of such files of one target, none of which
 # clash with each other (cmake/Qorvex.cmake); a file alone in its call compiles on its own.
-qorvex_unity_batch(src/builder/bitmap_list_drawer_paint.cpp)
 qorvex_unity_batch(src/core/crc32.cpp)
 qorvex_unity_batch(
   src/gui/error_dialog.cpp
@@ -38,57 +37,42 @@ qorvex_unity_batch(
 qorvex_unity_batch(src/scriptbindings/level_root_unit.cpp)
 qorvex_unity_batch(src/scriptbindings/path_nodes_unit.cpp)
 qorvex_unity_batch(tests/core/collision_shapes_test.cpp)
-qorvex_unity_batch(
-  tests/engine/collision_queries_test.cpp
-  tests/engine/engine_game_test.cpp
-  tests/engine/md3_model_test.cpp
-  tests/engine/shader_list_test.cpp)
+qorvex_unity_batch(tests/engine/collision_queries_test.cpp tests/engine/engine_game_test.cpp)
 qorvex_unity_batch(
   tests/engine/engine_game_gl_test.cpp
   tests/engine/engine_render_gl_test.cpp
-  tests/engine/hardware_blur_gl_test.cpp
-  tests/engine/shader_gl_test.cpp)
+  tests/engine/hardware_blur_gl_test.cpp)
 qorvex_unity_batch(tests/engine/engine_player_gl_test.cpp)
 qorvex_unity_batch(tests/engine/hung_pictures_gl_test.cpp)
 qorvex_unity_batch(
-  tests/gui/credits_page_gl_test.cpp
   tests/gui/custom_ingame_menu_gl_test.cpp
-  tests/gui/options_menu_gl_test.cpp
-  tests/gui/options_menu_input_gl_test.cpp
-  tests/gui/options_menu_player_gl_test.cpp
-  tests/gui/options_menu_render_gl_test.cpp)
+  tests/gui/gui_render_gl_test.cpp
+  tests/gui/options_menu_gl_test.cpp)
 qorvex_unity_batch(
   tests/gui/error_dialog_test.cpp
-  tests/gui/gui_lines_test.cpp
   tests/gui/hud_message_box_test.cpp
   tests/gui/key_names_test.cpp
   tests/gui/menu_skin_package_test.cpp)
-qorvex_unity_batch(tests/gui/gui_render_gl_test.cpp tests/gui/menu_manager_base_gl_test.cpp)
 qorvex_unity_batch(tests/gui/ingame_menu_list_test.cpp)
-qorvex_unity_batch(tests/gui/list_view_gl_test.cpp)
+qorvex_unity_batch(tests/gui/menu_manager_base_gl_test.cpp)
 qorvex_unity_batch(tests/gui/menu_manager_base_test.cpp)
 qorvex_unity_batch(tests/gui/menu_skin_fixture.cpp)
-qorvex_unity_batch(tests/gui/picture_info_gl_test.cpp)
-qorvex_unity_batch(tests/gui/scroll_box_gl_test.cpp)
-qorvex_unity_batch(
-  tests/level/cube_render_gl_test.cpp
-  tests/level/demo_map_gl_test.cpp
-  tests/level/level_room_display_list_gl_test.cpp
-  tests/level/render_map_gl_test.cpp)
 qorvex_unity_batch(
   tests/level/cube_test.cpp
   tests/level/fog_test.cpp
   tests/level/level_room_render_lists_test.cpp
   tests/level/position_marker_test.cpp)
 qorvex_unity_batch(tests/level/cylinder_test.cpp tests/level/path_node_table_test.cpp)
-qorvex_unity_batch(tests/level/mirror_render_gl_test.cpp tests/level/surface_render_gl_test.cpp)
-qorvex_unity_batch(tests/level/plane_render_gl_test.cpp)
+qorvex_unity_batch(
+  tests/level/demo_map_gl_test.cpp
+  tests/level/level_room_display_list_gl_test.cpp
+  tests/level/render_map_gl_test.cpp)
+qorvex_unity_batch(tests/level/mirror_render_gl_test.cpp tests/level/plane_render_gl_test.cpp)
 qorvex_unity_batch(tests/level/polygon_test.cpp)
 qorvex_unity_batch(tests/level/portal_test.cpp)
-qorvex_unity_batch(tests/level/sheet_circle_render_gl_test.cpp)
 qorvex_unity_batch(tests/level/simple_object_test.cpp)
-qorvex_unity_batch(tests/level/stairs_cylinder_render_gl_test.cpp)
-qorvex_unity_batch(tests/platform/mix_spectrum_test.cpp tests/platform/system_information_test.cpp)
+qorvex_unity_batch(tests/level/surface_render_gl_test.cpp)
+qorvex_unity_batch(tests/platform/system_information_test.cpp)
 qorvex_unity_batch(
   tests/script/code_stream_loader_test.cpp
   tests/script/compiler_messages_test.cpp
@@ -108,8 +92,5 @@ qorvex_unity_batch(
 qorvex_unity_batch(tests/scriptbindings/level_units_test.cpp)
 qorvex_unity_batch(tests/scriptbindings/path_bots_world.cpp)
 qorvex_unity_batch(tests/scriptbindings/path_nodes_unit_test.cpp)
-qorvex_unity_batch(tests/sound/playlist_manager_streams_test.cpp)
-qorvex_unity_batch(tests/sound/sound_ermitter_loopback_test.cpp)
 qorvex_unity_batch(tests/support/gl_host_call_world.cpp tests/support/picture_patterns.cpp)
 qorvex_unity_batch(tests/viewer/single_player_e2e_gl_test.cpp)
-qorvex_unity_batch(tests/viewer/viewer_config_test.cpp)

@@ -40,7 +40,7 @@ using ::testing::ElementsAre;
 using test::Rgba;
 
 constexpr int kSide = 64;  // the fixture context's side
-const Rgba kRed{255, 0, 0, 255};
+using test::kRed;
 const Rgba kCyan{0, 255, 255, 255};
 const Rgba kClearBlue{0, 0, 255, 255};
 constexpr char kBefore[] = "GeneralLevelScripts.Level_BeforeRendered";

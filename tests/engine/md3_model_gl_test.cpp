@@ -21,13 +21,14 @@ namespace qorvex {
 namespace {
 
 using test::Rect;
+using test::kCleared;
+using test::kWhite;
 using test::Rgba;
 
-constexpr Rgba kBlack{0, 0, 0, 0};
-constexpr Rgba kWhite{255, 255, 255, 255};
-constexpr Rgba kRed{200, 30, 40, 255};
-constexpr Rgba kGreen{30, 190, 60, 255};
-constexpr Rgba kBlue{40, 50, 210, 255};
+// The skins' colours: not pure, so a channel swap or a blend shows.
+constexpr Rgba kSkinRed{200, 30, 40, 255};
+constexpr Rgba kSkinGreen{30, 190, 60, 255};
+constexpr Rgba kSkinBlue{40, 50, 210, 255};
 
 int Pixel(float coordinate) { return static_cast<int>(std::floor((coordinate + 1.0f) * 32.0f)); }
 
@@ -75,13 +76,13 @@ class MD3ModelGl : public test::GlTest {
 
 TEST_F(MD3ModelGl, TexturedQuadShowsItsTexture) {
   TMD3Model model;
-  Load(model, RectMesh({{"quad", {-0.5f, -0.5f, 0.5f, 0.5f}}}), {{"QUAD", kRed}});
+  Load(model, RectMesh({{"quad", {-0.5f, -0.5f, 0.5f, 0.5f}}}), {{"QUAD", kSkinRed}});
   ASSERT_TRUE(model.Surfaces[0].Textured);
   EXPECT_EQ(model.Textures.Count(), 1);
   EXPECT_NE(model.Textures.FindTexture("MODEL-0"), nullptr);
   model.Draw();
-  ExpectPixel(0, 0, kRed);
-  ExpectPixel(0.7f, 0, kBlack);
+  ExpectPixel(0, 0, kSkinRed);
+  ExpectPixel(0.7f, 0, kCleared);
 }
 
 TEST_F(MD3ModelGl, SkinTexturesAreFoundWithoutCaseAndWithTheOtherExtension) {
@@ -91,8 +92,8 @@ TEST_F(MD3ModelGl, SkinTexturesAreFoundWithoutCaseAndWithTheOtherExtension) {
   TFileEngine package;
   test::OpenPackageBytes(package, WriteModelPackage({
                                       {"skins", "s.skin", WriteSkinFile({{"a", "x\\A.JPG"}, {"b", "path/B.tga"}})},
-                                      {"skins", "a.tga", test::SolidTga(kGreen.r, kGreen.g, kGreen.b)},
-                                      {"skins", "b.TGA", test::SolidTga(kBlue.r, kBlue.g, kBlue.b)},
+                                      {"skins", "a.tga", test::SolidTga(kSkinGreen.r, kSkinGreen.g, kSkinGreen.b)},
+                                      {"skins", "b.TGA", test::SolidTga(kSkinBlue.r, kSkinBlue.g, kSkinBlue.b)},
                                   }));
   TFolderListEntry* skins = package.FindFolderByPath("skins");
   model.LoadSkin(package, skins, "S.skin");  // the skin file itself needs its exact name
@@ -101,8 +102,8 @@ TEST_F(MD3ModelGl, SkinTexturesAreFoundWithoutCaseAndWithTheOtherExtension) {
   ASSERT_TRUE(model.Surfaces[0].Textured);
   ASSERT_TRUE(model.Surfaces[1].Textured);
   model.Draw();
-  ExpectPixel(-0.5f, 0, kGreen);
-  ExpectPixel(0.5f, 0, kBlue);
+  ExpectPixel(-0.5f, 0, kSkinGreen);
+  ExpectPixel(0.5f, 0, kSkinBlue);
 }
 
 TEST_F(MD3ModelGl, BrokenSkinTextureLeavesTheSurfaceUntextured) {
@@ -130,13 +131,13 @@ TEST_F(MD3ModelGl, HalfwayThroughTheFrameTheQuadLiesBetweenItsFrames) {
   model.Elapsed = 0.05f;
   model.Draw();
   for (float x : {-0.2f, 0.2f}) ExpectPixel(x, 0, kWhite);
-  for (float x : {-0.3f, 0.3f, -0.6f, 0.6f}) ExpectPixel(x, 0, kBlack);
+  for (float x : {-0.3f, 0.3f, -0.6f, 0.6f}) ExpectPixel(x, 0, kCleared);
 
   glClear(GL_COLOR_BUFFER_BIT);
   model.Elapsed = 0;
   model.Draw();
   ExpectPixel(-0.6f, 0, kWhite);
-  ExpectPixel(0, 0, kBlack);
+  ExpectPixel(0, 0, kCleared);
 }
 
 TEST_F(MD3ModelGl, ModelOnATagIsDrawnAtItsOriginTurnedByItsAxes) {
@@ -148,13 +149,13 @@ TEST_F(MD3ModelGl, ModelOnATagIsDrawnAtItsOriginTurnedByItsAxes) {
   parent.AttachModel("tag_0", &child);
   parent.DrawWithChildren(true, false, 0);
   ExpectPixel(0.5f, 0.3f, kWhite);
-  ExpectPixel(0.7f, 0, kBlack);
-  ExpectPixel(0.5f, -0.2f, kBlack);
+  ExpectPixel(0.7f, 0, kCleared);
+  ExpectPixel(0.5f, -0.2f, kCleared);
 
   glClear(GL_COLOR_BUFFER_BIT);
   parent.AttachModel("tag_0", nullptr);
   parent.DrawWithChildren(true, false, 0);
-  ExpectPixel(0.5f, 0.3f, kBlack);
+  ExpectPixel(0.5f, 0.3f, kCleared);
 }
 
 class MD3ModelChain : public MD3ModelGl {
@@ -164,8 +165,8 @@ class MD3ModelChain : public MD3ModelGl {
   void SetUp() override {
     MD3ModelGl::SetUp();
     Load(root, RectMesh({}, test::IdentityTags({{0.5f, 0, 0}})));
-    Load(child, RectMesh({{"child", {0, -0.06f, 0.3f, 0.06f}}}, test::IdentityTags({{0.3f, 0, 0}})), {{"child", kGreen}});
-    Load(grandchild, RectMesh({{"grand", {0, -0.06f, 0.3f, 0.06f}}}), {{"grand", kBlue}});
+    Load(child, RectMesh({{"child", {0, -0.06f, 0.3f, 0.06f}}}, test::IdentityTags({{0.3f, 0, 0}})), {{"child", kSkinGreen}});
+    Load(grandchild, RectMesh({{"grand", {0, -0.06f, 0.3f, 0.06f}}}), {{"grand", kSkinBlue}});
     root.AttachModel("tag_0", &child);
     child.AttachModel("tag_0", &grandchild);
   }
@@ -174,32 +175,32 @@ class MD3ModelChain : public MD3ModelGl {
 
 TEST_F(MD3ModelChain, WithoutRotationChildrenFollowTheirTags) {
   root.DrawWithChildren(true, false, static_cast<float>(std::numbers::pi));
-  ExpectPixel(0.65f, 0, kGreen);
-  ExpectPixel(0.95f, 0, kBlue);
-  ExpectPixel(0.35f, 0, kBlack);
+  ExpectPixel(0.65f, 0, kSkinGreen);
+  ExpectPixel(0.95f, 0, kSkinBlue);
+  ExpectPixel(0.35f, 0, kCleared);
 }
 
 TEST_F(MD3ModelChain, RotateFirstLevelTurnsTheFirstLevelOnly) {
   // A half turn about the middle axis points the child back along -x; the grandchild keeps its
   // tag's axes and so continues in the child's direction.
   root.DrawWithChildren(true, true, static_cast<float>(std::numbers::pi));
-  ExpectPixel(0.35f, 0, kGreen);
-  ExpectPixel(0.05f, 0, kBlue);
-  ExpectPixel(0.65f, 0, kBlack);
+  ExpectPixel(0.35f, 0, kSkinGreen);
+  ExpectPixel(0.05f, 0, kSkinBlue);
+  ExpectPixel(0.65f, 0, kCleared);
 
   // Not the root: no turn.
   glClear(GL_COLOR_BUFFER_BIT);
   root.DrawWithChildren(false, true, static_cast<float>(std::numbers::pi));
-  ExpectPixel(0.65f, 0, kGreen);
+  ExpectPixel(0.65f, 0, kSkinGreen);
 }
 
 TEST_F(MD3ModelGl, UntexturedSurfaceAfterATexturedOneShowsItsOwnColour) {
   TMD3Model model;
   Load(model, RectMesh({{"painted", {-0.9f, -0.5f, -0.1f, 0.5f}}, {"plain", {0.1f, -0.5f, 0.9f, 0.5f}}}),
-       {{"painted", kRed}});
+       {{"painted", kSkinRed}});
   glColor4ub(255, 255, 255, 255);
   model.Draw();
-  ExpectPixel(-0.5f, 0, kRed);
+  ExpectPixel(-0.5f, 0, kSkinRed);
   ExpectPixel(0.5f, 0, kWhite);
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
 }
@@ -232,7 +233,7 @@ TEST_F(MD3ModelGl, WithAShaderDrawSetsTheTextureUniforms) {
   glUniform1i(skin, 3);
 
   TMD3Model textured, plain;
-  Load(textured, RectMesh({{"quad", {-1, -1, 1, 1}}}), {{"quad", kGreen}});
+  Load(textured, RectMesh({{"quad", {-1, -1, 1, 1}}}), {{"quad", kSkinGreen}});
   Load(plain, RectMesh({{"quad", {-1, -1, 1, 1}}}));
   textured.Shader = plain.Shader = &shader;
   textured.TextureUniform = "Skin";
@@ -242,7 +243,7 @@ TEST_F(MD3ModelGl, WithAShaderDrawSetsTheTextureUniforms) {
   EXPECT_EQ(value, 1);
   glGetUniformiv(shader.Program, skin, &value);
   EXPECT_EQ(value, 0);
-  ExpectPixel(0, 0, kGreen);
+  ExpectPixel(0, 0, kSkinGreen);
   plain.Draw();
   glGetUniformiv(shader.Program, hasTexture, &value);
   EXPECT_EQ(value, 0);

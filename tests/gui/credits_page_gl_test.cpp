@@ -31,7 +31,7 @@ using test::MenuManagerTest;
 using test::SkinTexture;
 
 const TVec4f kFactoryLabelColour{1, 0.5f, 0.5f, 1};
-const TVec4f kWhite{1, 1, 1, 1};
+const TVec4f kWhiteTint{1, 1, 1, 1};
 
 class CreditsTest : public MenuManagerTest {
  protected:
@@ -68,9 +68,9 @@ TEST_F(CreditsTest, BuildPageMakesTheHiddenFormWithItsControls) {
     TVec4f colour;
   } Labels[] = {
       {Credits.TitleLabel, 20, 30, 440, 20, manager->TextFont.get(), kFactoryLabelColour},
-      {Credits.AboutLabel, 20, 50, 440, 60, manager->TextFont.get(), kWhite},
+      {Credits.AboutLabel, 20, 50, 440, 60, manager->TextFont.get(), kWhiteTint},
       {Credits.EngineLabel, 130, 130, 200, 20, manager->EditFont.get(), kFactoryLabelColour},
-      {Credits.OpenGLLabel, 130, 205, 200, 20, manager->EditFont.get(), kWhite},
+      {Credits.OpenGLLabel, 130, 205, 200, 20, manager->EditFont.get(), kWhiteTint},
       {Credits.FMODLabel, 130, 270, 200, 20, manager->EditFont.get(), kFactoryLabelColour},
   };
   for (const auto& Expected : Labels) {

@@ -22,8 +22,8 @@ namespace {
 using test::Rgba;
 
 constexpr int kSide = 128;
-const test::Rgba kBlue{0, 0, 255, 255};
-const test::Rgba kRed{255, 0, 0, 255};
+using test::kBlue;
+using test::kRed;
 
 class CustomIngameMenuGlTest : public testing::Test {
  protected:

@@ -29,8 +29,8 @@ namespace {
 using test::PixelBox;
 using test::Rgba;
 
-constexpr Rgba kBlack{0, 0, 0, 255};
-constexpr Rgba kWhite{255, 255, 255, 255};
+using test::kBlack;
+using test::kWhite;
 
 // A label-derived control that records the caption and FirstChar DrawCaption receives, and can
 // throw from a chosen call.

@@ -19,11 +19,11 @@ namespace {
 using test::Place;
 using test::Rgba;
 
-constexpr Rgba kBlack{0, 0, 0, 255};
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kGreen{0, 255, 0, 255};
-constexpr Rgba kBlue{0, 0, 255, 255};
-constexpr Rgba kWhite{255, 255, 255, 255};
+using test::kBlack;
+using test::kRed;
+using test::kGreen;
+using test::kBlue;
+using test::kWhite;
 
 class GuiRenderGl : public test::GuiGlTest {
  protected:

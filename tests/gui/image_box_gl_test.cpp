@@ -20,8 +20,8 @@ namespace {
 using test::PixelBox;
 using test::Rgba;
 
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kBlue{0, 0, 255, 255};
+using test::kRed;
+using test::kBlue;
 
 // An uploaded texture of Width x Height pixels, nearest filtering, counted in
 // iLoadedTextureMemory.

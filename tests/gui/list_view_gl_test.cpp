@@ -20,11 +20,11 @@ namespace {
 using test::PixelBox;
 using test::Rgba;
 
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kGreen{0, 255, 0, 255};
-constexpr Rgba kBlue{0, 0, 255, 255};
-constexpr Rgba kWhite{255, 255, 255, 255};
-constexpr Rgba kBlack{0, 0, 0, 255};
+using test::kRed;
+using test::kGreen;
+using test::kBlue;
+using test::kWhite;
+using test::kBlack;
 const TVec4f kRedColour{1, 0, 0, 1}, kGreenColour{0, 1, 0, 1}, kBlueColour{0, 0, 1, 1};
 
 bool Inside(const PixelBox& Inner, const PixelBox& Outer) {

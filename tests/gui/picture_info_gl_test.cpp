@@ -19,8 +19,8 @@ namespace {
 
 using test::Rgba;
 
-constexpr Rgba kWhite{255, 255, 255, 255};
-constexpr Rgba kBlue{0, 0, 255, 255};
+using test::kWhite;
+using test::kBlue;
 
 class PictureInfoGlTest : public test::HudGlTest {
  protected:

@@ -20,7 +20,7 @@ namespace {
 using test::PixelBox;
 using test::Rgba;
 
-constexpr Rgba kWhite{255, 255, 255, 255};
+using test::kWhite;
 
 // Red, green and blue within 2 of Colour's (alpha is not compared).
 bool NearColour(const Rgba& Pixel, const TVec4f& Colour) {
@@ -28,7 +28,7 @@ bool NearColour(const Rgba& Pixel, const TVec4f& Colour) {
   return test::NearRgba(Pixel, Rgba{Byte(Colour.x), Byte(Colour.y), Byte(Colour.z), Pixel.a}, 2);
 }
 
-const std::string kParagraph =
+const std::string kScrollParagraph =
     "The gallery opens at nine and closes when the last visitor has seen every picture on every "
     "wall of every room, which may take a while on a rainy day.";
 
@@ -248,11 +248,11 @@ TEST_F(ScrollBoxGl, ALongParagraphSetAtOnceCountsItsWrappedLines) {
   Box->SetWordWrap(true);
   int Notified = 0;
   Box->OnLinesChanged = [&Notified](TObject*) { ++Notified; };
-  Box->Lines.SetText(kParagraph);
+  Box->Lines.SetText(kScrollParagraph);
   EXPECT_EQ(Notified, 1);
   ASSERT_GT(Box->Lines.Count(), 4u);
   EXPECT_EQ(Box->LineCount, static_cast<int32_t>(Box->Lines.Count()));
-  EXPECT_EQ(Box->Lines.Texts(), WrapText(kParagraph, Measure(), kWidth, kWidth));
+  EXPECT_EQ(Box->Lines.Texts(), WrapText(kScrollParagraph, Measure(), kWidth, kWidth));
   EXPECT_GT(Box->LineCount * Box->LineHeight + 2 * Box->LineHeight, Box->Height)
       << "a text box over it needs its scroll bar";
 }
@@ -261,8 +261,8 @@ TEST_F(ScrollBoxGl, MarkupWithWrapCountsTheWrapCounts) {
   auto* Box = this->Box();
   Box->UseMarkup = true;
   Box->SetWordWrap(true);
-  const std::vector<std::string> Lines = {"[/TEXT\\]" + kParagraph + "[/TEXT\\]", "", "[/TEXT\\]short[/TEXT\\]",
-                                          "[/TEXT\\]" + kParagraph.substr(0, 40)};
+  const std::vector<std::string> Lines = {"[/TEXT\\]" + kScrollParagraph + "[/TEXT\\]", "", "[/TEXT\\]short[/TEXT\\]",
+                                          "[/TEXT\\]" + kScrollParagraph.substr(0, 40)};
   size_t Expected = 0;
   for (const std::string& Line : Lines) {
     Box->Lines.Add(Line);
@@ -281,9 +281,9 @@ TEST_F(ScrollBoxGl, AddLineWrapsAndNotifiesOnce) {
   Box->SetWordWrap(true);
   int Notified = 0;
   Box->OnLinesChanged = [&Notified](TObject*) { ++Notified; };
-  Box->AddLine(kParagraph);
+  Box->AddLine(kScrollParagraph);
   EXPECT_EQ(Notified, 1);
-  EXPECT_EQ(Box->Lines.Texts(), WrapText(kParagraph, Measure(), kWidth, kWidth));
+  EXPECT_EQ(Box->Lines.Texts(), WrapText(kScrollParagraph, Measure(), kWidth, kWidth));
   Box->AddLine("");
   EXPECT_EQ(Notified, 2);
   Box->Lines.Delete(0);
@@ -292,12 +292,12 @@ TEST_F(ScrollBoxGl, AddLineWrapsAndNotifiesOnce) {
 }
 
 TEST_F(ScrollBoxGl, SetWordWrapRewrapsAndRewrapKeepsBlankLines) {
-  auto* Box = this->Box({"", "  \t", kParagraph});
+  auto* Box = this->Box({"", "  \t", kScrollParagraph});
   int Notified = 0;
   Box->OnLinesChanged = [&Notified](TObject*) { ++Notified; };
   Box->SetWordWrap(true);
   std::vector<std::string> Expected = {"", "  \t"};
-  for (const std::string& Line : WrapText(kParagraph, Measure(), kWidth, kWidth)) Expected.push_back(Line);
+  for (const std::string& Line : WrapText(kScrollParagraph, Measure(), kWidth, kWidth)) Expected.push_back(Line);
   EXPECT_EQ(Box->Lines.Texts(), Expected);
   Box->Rewrap();
   EXPECT_EQ(Box->Lines.Texts(), Expected) << "wrapped lines wrap to themselves";

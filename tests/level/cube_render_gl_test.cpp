@@ -17,9 +17,9 @@ namespace {
 
 using test::Rgba;
 
-const Rgba kCleared{0, 0, 0, 0};
-const Rgba kRed{255, 0, 0, 255};
-const Rgba kGreen{0, 255, 0, 255};
+using test::kCleared;
+using test::kRed;
+using test::kGreen;
 
 class CubeRender : public test::GlTest {
  protected:

@@ -33,9 +33,9 @@ constexpr int kWidth = 128;
 constexpr int kHeight = 96;
 const TVec3d kEye{0, 0, 0};
 const TVec3d kAhead{0, 0, 0};
-const Rgba kRed{255, 0, 0, 255};
-const Rgba kGreen{0, 255, 0, 255};
-const Rgba kBlue{0, 0, 255, 255};
+using test::kRed;
+using test::kGreen;
+using test::kBlue;
 const Rgba kClear{0, 0, 0, 0};
 
 // Where a world point falls in the snapshot's view from Eye along -z.

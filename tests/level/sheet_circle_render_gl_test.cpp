@@ -14,8 +14,8 @@ namespace {
 
 using test::Rgba;
 
-const Rgba kCleared{0, 0, 0, 0};
-const Rgba kGreen{0, 255, 0, 255};
+using test::kCleared;
+using test::kGreen;
 
 class SheetCircleRender : public test::GlTest {
  protected:

@@ -16,10 +16,10 @@ namespace {
 
 using test::Rgba;
 
-const Rgba kCleared{0, 0, 0, 0};
-const Rgba kRed{255, 0, 0, 255};
-const Rgba kGreen{0, 255, 0, 255};
-const Rgba kBlue{0, 0, 255, 255};
+using test::kCleared;
+using test::kRed;
+using test::kGreen;
+using test::kBlue;
 
 class StairsCylinderRender : public test::GlTest {
  protected:

@@ -11,12 +11,12 @@
 namespace qorvex {
 namespace {
 
-constexpr int kRate = 22050;
+using test::kLoopbackRate;
 
 class MixSpectrumTest : public testing::Test {
  protected:
   void SetUp() override {
-    device_ = test::OpenManualDevice(kRate, 8);
+    device_ = test::OpenManualDevice(kLoopbackRate, 8);
     ASSERT_NE(device_, nullptr);
     spectrum_ = std::make_unique<TMixSpectrum>(*device_);
   }
@@ -27,7 +27,7 @@ class MixSpectrumTest : public testing::Test {
 
   void Play(double frequency, double amplitude) {
     test::SoundSignal tone;
-    tone.rate = kRate;
+    tone.rate = kLoopbackRate;
     tone.channels = 2;
     tone.frequency = frequency;
     tone.amplitude = amplitude;
@@ -55,7 +55,7 @@ class MixSpectrumTest : public testing::Test {
 
 TEST_F(MixSpectrumTest, ASineOnABinReadsItsAmplitudeThere) {
   spectrum_->SetActive(true);
-  Play(46.0 * kRate / TMixSpectrum::kFrames, 0.5);
+  Play(46.0 * kLoopbackRate / TMixSpectrum::kFrames, 0.5);
   const auto bins = Measure();
   EXPECT_EQ(Peak(bins), 46);
   EXPECT_NEAR(bins[46], 0.5, 0.05 * 0.5);

@@ -17,7 +17,7 @@ namespace {
 using test::SoundFileFormat;
 using test::SoundSignal;
 
-constexpr int kRate = 22050;
+using test::kLoopbackRate;
 
 double Level(const std::vector<float>& frames, size_t from = 0) {
   return std::hypot(test::ChannelRms(frames, 0, from), test::ChannelRms(frames, 1, from));
@@ -26,7 +26,7 @@ double Level(const std::vector<float>& frames, size_t from = 0) {
 class SoundVoiceTest : public testing::Test {
  protected:
   void SetUp() override {
-    device_ = test::OpenManualDevice(kRate, 32);
+    device_ = test::OpenManualDevice(kLoopbackRate, 32);
     ASSERT_NE(device_, nullptr);
   }
 
@@ -61,7 +61,7 @@ TEST_F(SoundVoiceTest, VolumeIsTheLinearGainOfItsByte) {
     ASSERT_NE(voice, nullptr);
     voice->SetVolume(volumes[i]);
     ASSERT_TRUE(voice->Play());
-    levels[i] = Level(Render(0.5), kRate / 10);
+    levels[i] = Level(Render(0.5), kLoopbackRate / 10);
   }
   ASSERT_GT(levels[0], 0.1);
   EXPECT_NEAR(levels[1] / levels[0], 128.0 / 255, 0.01 * 128 / 255);
@@ -77,8 +77,8 @@ TEST_F(SoundVoiceTest, TwoDimensionalVoicesIgnoreTheListener) {
   device_->SetListener({40, 3, -7}, {1, 0, 0}, {0, 1, 0});
   const auto after = Render(0.3);
   for (int channel = 0; channel < 2; ++channel) {
-    EXPECT_NEAR(test::ChannelRms(after, channel), test::ChannelRms(before, channel, kRate / 10),
-                0.01 * test::ChannelRms(before, channel, kRate / 10));
+    EXPECT_NEAR(test::ChannelRms(after, channel), test::ChannelRms(before, channel, kLoopbackRate / 10),
+                0.01 * test::ChannelRms(before, channel, kLoopbackRate / 10));
   }
 }
 
@@ -104,7 +104,7 @@ TEST_F(SoundVoiceTest, DistanceAttenuatesInverselyFromTheMinimumAndStopsAtTheMax
     voice->SetMinMaxDistance(1, maxDistance);
     voice->SetPosition({0, 0, -distance});
     voice->Play();
-    return Level(Render(0.4), kRate / 10);
+    return Level(Render(0.4), kLoopbackRate / 10);
   };
   const double one = levelAt(1, 1000);
   ASSERT_GT(one, 0.05);
@@ -124,8 +124,8 @@ TEST_F(SoundVoiceTest, TheListenerPlacesThreeDimensionalSources) {
     voice->SetPosition(position);
     voice->Play();
     const auto frames = Render(0.3);
-    return std::pair(test::ChannelRms(frames, 0, kRate / 10),
-                     test::ChannelRms(frames, 1, kRate / 10));
+    return std::pair(test::ChannelRms(frames, 0, kLoopbackRate / 10),
+                     test::ChannelRms(frames, 1, kLoopbackRate / 10));
   };
   device_->SetListener({0, 0, 0}, {0, 0, -1}, {0, 1, 0});
   const auto [rightL, rightR] = render({5, 0, 0});
@@ -154,12 +154,12 @@ TEST_F(SoundVoiceTest, BadValuesNeverReachTheMixer) {
   voice->SetMinMaxDistance(NAN, -5);  // back to 1 and 1e9
   voice->SetVolume(100000);
   voice->Play();
-  const double level = Level(Render(0.4), kRate / 10);
+  const double level = Level(Render(0.4), kLoopbackRate / 10);
   auto reference = Open(tone, options);
   reference->SetPosition({0, 0, -2});
   voice->Stop();
   reference->Play();
-  EXPECT_NEAR(level, Level(Render(0.4), kRate / 10), 0.01 * level);
+  EXPECT_NEAR(level, Level(Render(0.4), kLoopbackRate / 10), 0.01 * level);
   voice->SetMinMaxDistance(5, 2);  // the maximum is raised to the minimum
   EXPECT_TRUE(std::isfinite(Level(Render(0.1))));
 }
@@ -178,8 +178,8 @@ TEST_F(SoundVoiceTest, AStreamReportsItsEndOnceWithItsGenerationAndFallsSilent) 
   ASSERT_EQ(ends, std::vector<uint64_t>{generation});
   EXPECT_TRUE(voice->HasEnded());
   EXPECT_FALSE(voice->IsPlaying());
-  EXPECT_GT(test::ChannelRms(frames, 0, 0, kRate * 4 / 10), 0.1);
-  EXPECT_LT(test::ChannelRms(frames, 0, kRate * 6 / 10), 1e-6);
+  EXPECT_GT(test::ChannelRms(frames, 0, 0, kLoopbackRate * 4 / 10), 0.1);
+  EXPECT_LT(test::ChannelRms(frames, 0, kLoopbackRate * 6 / 10), 1e-6);
   Render(0.5);
   EXPECT_EQ(ends.size(), 1u);
   // A new start takes a new generation.
@@ -201,7 +201,7 @@ TEST_F(SoundVoiceTest, ALoopedStreamKeepsSoundingWithoutEnds) {
   const auto frames = Render(1.5);
   EXPECT_EQ(ends, 0);
   EXPECT_TRUE(voice->IsPlaying());
-  EXPECT_GT(test::ChannelRms(frames, 0, kRate * 12 / 10), 0.1);
+  EXPECT_GT(test::ChannelRms(frames, 0, kLoopbackRate * 12 / 10), 0.1);
 }
 
 TEST_F(SoundVoiceTest, ASampleReportsNoEndAndStopsPlaying) {
@@ -237,7 +237,7 @@ TEST_P(SoundVoiceKindTest, PauseKeepsThePlaceAndStopRewinds) {
   EXPECT_TRUE(voice->IsPlaying());
   EXPECT_TRUE(voice->IsPaused());
   const auto paused = Render(0.3);
-  EXPECT_LT(test::ChannelRms(paused, 0, kRate / 20), 1e-6);
+  EXPECT_LT(test::ChannelRms(paused, 0, kLoopbackRate / 20), 1e-6);
   EXPECT_NEAR(voice->TimeMs(), 500, 10);
   voice->Resume();
   Render(0.2);
@@ -300,7 +300,7 @@ TEST_P(SoundVoiceFormatTest, SoundsAtItsFrequencyFromFileAndFromBytes) {
       voice->Play();
       const auto frames = Render(0.4);
       voice->Stop();
-      EXPECT_NEAR(test::DominantFrequency(frames, 0, kRate, kRate / 10), 1000, 2 * kRate / 4096.0);
+      EXPECT_NEAR(test::DominantFrequency(frames, 0, kLoopbackRate, kLoopbackRate / 10), 1000, 2 * kLoopbackRate / 4096.0);
     }
   }
   // The voice owns its copy: the caller's buffer may go.
@@ -311,7 +311,7 @@ TEST_P(SoundVoiceFormatTest, SoundsAtItsFrequencyFromFileAndFromBytes) {
   bytes.clear();
   bytes.shrink_to_fit();
   voice->Play();
-  EXPECT_GT(Level(Render(0.5), kRate / 10), 0.1);
+  EXPECT_GT(Level(Render(0.5), kLoopbackRate / 10), 0.1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SoundVoiceFormatTest,
@@ -362,7 +362,7 @@ TEST_F(SoundVoiceTest, RefusesFormatsOutsideItsListAndSamplesOverTheCap) {
 }
 
 TEST_F(SoundVoiceTest, TheCapOfVoicesPlayingRefusesOneStartMore) {
-  device_ = test::OpenManualDevice(kRate, 4);
+  device_ = test::OpenManualDevice(kLoopbackRate, 4);
   SoundSignal tone;
   tone.seconds = 2;
   std::vector<std::unique_ptr<TSoundVoice>> voices;
@@ -372,7 +372,7 @@ TEST_F(SoundVoiceTest, TheCapOfVoicesPlayingRefusesOneStartMore) {
   EXPECT_FALSE(voices[4]->IsPlaying());
   EXPECT_EQ(device_->VoicesPlaying(), 4);
   const auto frames = Render(0.3);
-  EXPECT_GT(Level(frames, kRate / 10), 0.2);
+  EXPECT_GT(Level(frames, kLoopbackRate / 10), 0.2);
   EXPECT_GT(device_->CpuUsage(), 0.0f);
   voices[0]->Stop();
   EXPECT_TRUE(voices[4]->Play());

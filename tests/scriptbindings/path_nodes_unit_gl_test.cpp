@@ -16,7 +16,6 @@ namespace qorvex::test {
 namespace {
 
 const Rgba kLinkGreen{0, 255, 0, 255};
-const Rgba kCleared{0, 0, 0, 0};
 
 // Node i (1 to 5) at pixel (4 + 12 (i - 1), 32).
 class PathNodeOverlayGl : public GlTest, public testing::WithParamInterface<bool> {

@@ -6,12 +6,13 @@
 #include "playlist_package_fixture.h"
 #include "sound/playlist_manager.h"
 #include "sound/sound_engine.h"
+#include "support/sound_loopback.h"
 #include "support/temp_dir.h"
 
 namespace qorvex {
 namespace {
 
-constexpr int kRate = 22050;
+using test::kLoopbackRate;
 
 class PlaylistManagerStreamsTest : public testing::Test {
  protected:
@@ -95,7 +96,7 @@ TEST_F(PlaylistManagerStreamsTest, PackageEntryPlaysTheSoundOfItsFileName) {
   manager_.Play(engine_.get(), "P", "A");
   EXPECT_NEAR(Stream("P")->GetLength(), 500, 5);
   const std::vector<float> frames = Render(0.4);
-  EXPECT_NEAR(test::DominantFrequency(frames, 0, kRate), 660, 10);
+  EXPECT_NEAR(test::DominantFrequency(frames, 0, kLoopbackRate), 660, 10);
   EXPECT_GT(Level(frames), 0.1);
 }
 

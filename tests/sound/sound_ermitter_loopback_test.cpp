@@ -22,7 +22,7 @@
 namespace qorvex {
 namespace {
 
-constexpr int kRate = 22050;
+using test::kLoopbackRate;
 constexpr double kToneSeconds = 0.5;
 // Rendered between two frames of the level.
 constexpr double kFrameSeconds = 0.05;
@@ -94,7 +94,7 @@ class SoundErmitterLoopbackTest : public ::testing::Test {
     return frames;
   }
   double Level(const std::vector<float>& frames) {
-    return std::hypot(test::ChannelRms(frames, 0, kRate / 20), test::ChannelRms(frames, 1, kRate / 20));
+    return std::hypot(test::ChannelRms(frames, 0, kLoopbackRate / 20), test::ChannelRms(frames, 1, kLoopbackRate / 20));
   }
 
   test::TempDir dir_;
@@ -132,7 +132,7 @@ TEST_P(SoundErmitterSequenceTest, IntroMainAndOutroPlayInOrder) {
     SCOPED_TRACE(phase);
     ASSERT_EQ(ermitter_->PlaybackState, phase);
     const std::vector<float> frames = Run(0.3, c.drain);
-    EXPECT_NEAR(test::DominantFrequency(frames, 0, kRate), expected[phase - 1], 6);
+    EXPECT_NEAR(test::DominantFrequency(frames, 0, kLoopbackRate), expected[phase - 1], 6);
     Run(0.3, c.drain);
   }
   EXPECT_EQ(ermitter_->PlaybackState, 0);
@@ -201,7 +201,7 @@ TEST_F(SoundErmitterLoopbackTest, PlayAgainTakesChangedLoopAndKindSettings) {
   const size_t runs = scripts_.calls.size();
   // Past the entry's length it loops in the voice: no end, no script.
   const std::vector<float> frames = Run(0.8, true);
-  EXPECT_GT(test::ChannelRms(frames, 0, static_cast<size_t>(0.6 * kRate)), 0.05);
+  EXPECT_GT(test::ChannelRms(frames, 0, static_cast<size_t>(0.6 * kLoopbackRate)), 0.05);
   EXPECT_EQ(ermitter_->PlaybackState, 2);
   EXPECT_EQ(scripts_.calls.size(), runs);
   ermitter_->Use3D = 0;
@@ -222,7 +222,7 @@ TEST_F(SoundErmitterLoopbackTest, AScriptRestartingTheEmitterAtAnEndStartsTheInt
   Run(0.55, true);  // the intro's end restarts it
   ASSERT_TRUE(restarted);
   EXPECT_EQ(ermitter_->PlaybackState, 1);
-  EXPECT_NEAR(test::DominantFrequency(Run(0.3, true), 0, kRate), 440, 6);
+  EXPECT_NEAR(test::DominantFrequency(Run(0.3, true), 0, kLoopbackRate), 440, 6);
   Run(0.3, true);
   EXPECT_EQ(ermitter_->PlaybackState, 2);
 }

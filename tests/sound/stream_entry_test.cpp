@@ -17,7 +17,7 @@
 namespace qorvex {
 namespace {
 
-constexpr int kRate = 22050;
+using test::kLoopbackRate;
 
 // Counts a stream's events.
 struct EventLog {
@@ -81,8 +81,8 @@ class StreamEntryTest : public testing::Test {
   std::vector<float> Render(double seconds) { return test::RenderSpan(engine_->Device(), seconds); }
   double Level(double seconds) {
     const auto frames = Render(seconds);
-    return std::hypot(test::ChannelRms(frames, 0, kRate / 20),
-                      test::ChannelRms(frames, 1, kRate / 20));
+    return std::hypot(test::ChannelRms(frames, 0, kLoopbackRate / 20),
+                      test::ChannelRms(frames, 1, kLoopbackRate / 20));
   }
 
   test::TempDir program_;

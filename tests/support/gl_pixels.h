@@ -17,6 +17,14 @@ struct Rgba {
 };
 std::ostream& operator<<(std::ostream& out, const Rgba& c);
 
+// The pure colours drawing tests paint and expect, opaque; kCleared is what a test clears to.
+inline constexpr Rgba kRed{255, 0, 0, 255};
+inline constexpr Rgba kGreen{0, 255, 0, 255};
+inline constexpr Rgba kBlue{0, 0, 255, 255};
+inline constexpr Rgba kWhite{255, 255, 255, 255};
+inline constexpr Rgba kBlack{0, 0, 0, 255};
+inline constexpr Rgba kCleared{0, 0, 0, 0};
+
 // True when every channel differs by at most tolerance.
 bool NearRgba(const Rgba& a, const Rgba& b, int tolerance);
 

@@ -20,11 +20,6 @@
 
 namespace qorvex::test {
 
-const Rgba kCleared{0, 0, 0, 0};
-const Rgba kRed{255, 0, 0, 255};
-const Rgba kGreen{0, 255, 0, 255};
-const Rgba kBlue{0, 0, 255, 255};
-const Rgba kWhite{255, 255, 255, 255};
 
 inline GLint Integer(GLenum Name) {
   GLint Value = 0;

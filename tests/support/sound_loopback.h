@@ -41,8 +41,11 @@ class ManualSoundOutput : public TSoundOutput {
   State& state_;
 };
 
+// The output rate the loopback tests render at.
+inline constexpr int kLoopbackRate = 22050;
+
 // An open device (rate, voices) rendered by hand.
-std::unique_ptr<TSoundDevice> OpenManualDevice(int rate = 22050, int voices = 32);
+std::unique_ptr<TSoundDevice> OpenManualDevice(int rate = kLoopbackRate, int voices = 32);
 
 // seconds of output rendered by hand.
 std::vector<float> RenderSpan(TSoundDevice& device, double seconds);
