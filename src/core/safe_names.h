@@ -1,7 +1,8 @@
 #pragma once
 // Checks of file names a peer gives (another player's model, file transfer, server lists, admin
 // commands, the server browser and lobby) before they are joined to a local folder. The rules
-// hold on every system: "\" and "/" both separate folders, ":" names a drive.
+// hold on every system: "\" and "/" both separate folders, ":" names a drive. IsConfinedFileName
+// (confined_file_name.h) applies the relative rule to the names of local lists.
 #include <string_view>
 
 namespace qorvex {
