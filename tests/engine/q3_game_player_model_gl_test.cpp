@@ -32,10 +32,9 @@ class GamePlayerModelGl : public test::GlTest {
     test::GlTest::TearDown();
   }
 
-  static TQ3Player& ViewerModel(TQorvexGamePlayer& Player) {
+  static TQ3Player* ViewerModel(TQorvexGamePlayer& Player) {
     auto* Model = dynamic_cast<TQ3GamePlayerModel*>(Player.Model.get());
-    EXPECT_NE(Model, nullptr);
-    return Model->Player();
+    return Model != nullptr ? &Model->Player() : nullptr;
   }
 
   test::ScopedValues Saved;
@@ -46,7 +45,8 @@ TEST_F(GamePlayerModelGl, MonkeyStandsIdleWithNothingOnItsWeaponTag) {
   TQorvexGamePlayer Player;
   Player.ModelName = "Monkey";
   Player.LoadModel();
-  TQ3Player& Model = ViewerModel(Player);
+  ASSERT_NE(ViewerModel(Player), nullptr);
+  TQ3Player& Model = *ViewerModel(Player);
   EXPECT_EQ(Model.TextureQuality, 0.5f);
   for (const TMD3Model* Part : {Model.Lower.get(), Model.Upper.get(), Model.Head.get()}) {
     EXPECT_FALSE(Part->IsEmpty());
@@ -71,7 +71,8 @@ TEST_F(GamePlayerModelGl, MissingPackageGivesAnEmptyModel) {
   TQorvexGamePlayer Player;
   Player.ModelName = "Nobody";
   Player.LoadModel();
-  TQ3Player& Model = ViewerModel(Player);
+  ASSERT_NE(ViewerModel(Player), nullptr);
+  TQ3Player& Model = *ViewerModel(Player);
   for (const TMD3Model* Part : {Model.Lower.get(), Model.Upper.get(), Model.Head.get()}) {
     EXPECT_TRUE(Part->IsEmpty());
   }

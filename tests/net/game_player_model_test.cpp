@@ -16,19 +16,19 @@
 namespace qorvex {
 namespace {
 
-void Touch(const std::filesystem::path& File) { std::ofstream(File) << "x"; }
+void WriteModelFile(const std::filesystem::path& File) { std::ofstream(File) << "x"; }
 
 class ModelPackageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Touch(Folders.Models() / "Monkey.qMd");
-    Touch(Folders.UserModels() / "Monkey.qMd");
-    Touch(Folders.UserModels() / "Own.qMd");
+    WriteModelFile(Folders.Models() / "Monkey.qMd");
+    WriteModelFile(Folders.UserModels() / "Monkey.qMd");
+    WriteModelFile(Folders.UserModels() / "Own.qMd");
     // Reachable only through a folder part.
-    Touch(Folders.Models().parent_path() / "x.qMd");
-    Touch(Folders.Root() / "x.qMd");
+    WriteModelFile(Folders.Models().parent_path() / "x.qMd");
+    WriteModelFile(Folders.Root() / "x.qMd");
     std::filesystem::create_directories(Folders.Models() / "a");
-    Touch(Folders.Models() / "a" / "b.qMd");
+    WriteModelFile(Folders.Models() / "a" / "b.qMd");
     ASSERT_EQ(::mkfifo((Folders.Models() / "f.qMd").c_str(), 0600), 0);
     std::filesystem::create_directories(Folders.Models() / "Dir.qMd");
   }
@@ -43,7 +43,7 @@ TEST_F(ModelPackageTest, DataFolderFirstThenUserFolder) {
                               "Monkey\t"}) {
     EXPECT_EQ(FindModelPackage(Refused), "") << Refused;
   }
-  Touch(Folders.Models() / (std::string(251, 'n') + ".qMd"));  // 255 bytes in all
+  WriteModelFile(Folders.Models() / (std::string(251, 'n') + ".qMd"));  // 255 bytes in all
   EXPECT_EQ(FindModelPackage(std::string(251, 'n')), ModelsFolder + std::string(251, 'n') + ".qMd");
 }
 

@@ -23,14 +23,14 @@ namespace {
 
 using test::HexBytes;
 
-std::string PositionBytes(const TQorvexGamePlayer& Player) {
+std::string WrittenPositionBlock(const TQorvexGamePlayer& Player) {
   TMemoryStream Stream;
   Player.WritePosition(Stream);
   return std::string(Stream.Bytes());
 }
 
 // Reads Hex as the fields of message Id; the reader's position afterwards in Consumed.
-bool Read(TQorvexGamePlayer& Player, uint8_t Id, const char* Hex,
+bool ReadPlayerMessage(TQorvexGamePlayer& Player, uint8_t Id, const char* Hex,
           const TPasswordCheck* Check = nullptr, std::size_t* Consumed = nullptr) {
   const std::string Bytes = HexBytes(Hex);
   TNetReader Reader(Bytes);
@@ -46,7 +46,7 @@ TEST(GamePlayer, PositionBlockIsWrittenByteForByte) {
   Player.Color = {1, 0.5, 0};  // 127.5 rounds to the even 128
   Player.WalkOnMatType = 5;
   Player.Running = true;
-  EXPECT_EQ(PositionBytes(Player), HexBytes("0000803F 00000040 000060C0 00000000 0000B442 "
+  EXPECT_EQ(WrittenPositionBlock(Player), HexBytes("0000803F 00000040 000060C0 00000000 0000B442 "
                                             "00000000 FF 80 00 85"));
 }
 
@@ -56,7 +56,7 @@ TEST(GamePlayer, PositionBlockHoldsOutOfRangeValuesToTheirEncodings) {
   Player.ViewDirection = {INFINITY, 0, 0};
   Player.Color = {-0.2, 1.7, NAN};
   Player.WalkOnMatType = 0x85;  // above 127: must not set the running bit
-  EXPECT_EQ(PositionBytes(Player), HexBytes("FFFF7F7F FFFF7FFF 00000000 FFFF7F7F 00000000 "
+  EXPECT_EQ(WrittenPositionBlock(Player), HexBytes("FFFF7F7F FFFF7FFF 00000000 FFFF7F7F 00000000 "
                                             "00000000 00 FF 00 05"));
 }
 
@@ -160,15 +160,15 @@ TEST(GamePlayer, CreateAndResetGiveTheInitialValues) {
 TEST(GamePlayerRead, NickNeedsThreeBytes) {
   TQorvexGamePlayer Player;
   Player.Nick = "Old";
-  EXPECT_FALSE(Read(Player, 9, "0200 4162"));
+  EXPECT_FALSE(ReadPlayerMessage(Player, 9, "0200 4162"));
   EXPECT_EQ(Player.Nick, "Old");
-  EXPECT_TRUE(Read(Player, 9, "0300 426F62"));
+  EXPECT_TRUE(ReadPlayerMessage(Player, 9, "0300 426F62"));
   EXPECT_EQ(Player.Nick, "Bob");
 }
 
 TEST(GamePlayerRead, RecordStoresItsFieldsInOrder) {
   TQorvexGamePlayer Player;
-  EXPECT_TRUE(Read(Player, 11, "0300 426F62 0600 4D6F6E6B6579 0C00 0500 FEFF"));
+  EXPECT_TRUE(ReadPlayerMessage(Player, 11, "0300 426F62 0600 4D6F6E6B6579 0C00 0500 FEFF"));
   EXPECT_EQ(Player.Nick, "Bob");
   EXPECT_EQ(Player.ModelName, "Monkey");
   EXPECT_EQ(Player.PlayerType, 12);
@@ -178,13 +178,13 @@ TEST(GamePlayerRead, RecordStoresItsFieldsInOrder) {
   // A model name of 257 bytes fails: the nick before it stays, nothing after it is stored.
   TQorvexGamePlayer Other;
   const std::string Long = "0300 416C69 0101 " + std::string(257 * 2, 'A') + " 0C00 0500 0100";
-  EXPECT_FALSE(Read(Other, 11, Long.c_str()));
+  EXPECT_FALSE(ReadPlayerMessage(Other, 11, Long.c_str()));
   EXPECT_EQ(Other.Nick, "Ali");
   EXPECT_EQ(Other.ModelName, "");
   EXPECT_EQ(Other.PlayerType, 0);
   // Cut short after the type.
   TQorvexGamePlayer Short;
-  EXPECT_FALSE(Read(Short, 11, "0300 426F62 0000 0B00"));
+  EXPECT_FALSE(ReadPlayerMessage(Short, 11, "0300 426F62 0000 0B00"));
   EXPECT_EQ(Short.PlayerType, 11);
   EXPECT_EQ(Short.PlayerMode, 0);
 }
@@ -211,7 +211,7 @@ TEST(GamePlayerRead, TypeNeedsTheExactPasswordOnTheServer) {
   for (const auto& Case : Cases) {
     TQorvexGamePlayer Player;
     Player.PlayerType = 11;
-    EXPECT_TRUE(Read(Player, 13, Case.Hex, Case.Server ? &Check : nullptr)) << Case.Name;
+    EXPECT_TRUE(ReadPlayerMessage(Player, 13, Case.Hex, Case.Server ? &Check : nullptr)) << Case.Name;
     EXPECT_EQ(Player.PlayerType, Case.Type) << Case.Name;
   }
 }
@@ -220,7 +220,7 @@ TEST(GamePlayerRead, PositionAnswerAppliesTheBlockAndAllowsTheNextPoll) {
   TQorvexGamePlayer Player;
   Player.PollAllowed = false;
   std::size_t Consumed = 0;
-  EXPECT_TRUE(Read(Player, 16, test::kPositionBlockHex, nullptr, &Consumed));
+  EXPECT_TRUE(ReadPlayerMessage(Player, 16, test::kPositionBlockHex, nullptr, &Consumed));
   EXPECT_EQ(Consumed, kPositionBlockBytes);
   EXPECT_EQ(Player.Position, (TVec3d{1, 2, 3}));
   EXPECT_EQ(Player.ViewDirection, (TVec3d{0, 90, 0}));
@@ -235,7 +235,7 @@ TEST(GamePlayerRead, RespawnStoresModeAndPositionButNotTheFlags) {
   Player.PollAllowed = false;
   std::size_t Consumed = 0;
   const std::string Hex = std::string("0600 ") + test::kPositionBlockHex;
-  EXPECT_TRUE(Read(Player, 17, Hex.c_str(), nullptr, &Consumed));
+  EXPECT_TRUE(ReadPlayerMessage(Player, 17, Hex.c_str(), nullptr, &Consumed));
   EXPECT_EQ(Consumed, 2 + kPositionBlockBytes);  // the next message starts right after
   EXPECT_EQ(Player.PlayerMode, 6);
   EXPECT_EQ(Player.Position, (TVec3d{1, 2, 3}));
@@ -248,7 +248,7 @@ TEST(GamePlayerRead, RespawnStoresModeAndPositionButNotTheFlags) {
 TEST(GamePlayerRead, BlockNotArrivingWholeStoresNothingOfIt) {
   TQorvexGamePlayer Player;
   Player.PollAllowed = false;
-  EXPECT_TRUE(Read(Player, 16, "0000803F 00000040"));
+  EXPECT_TRUE(ReadPlayerMessage(Player, 16, "0000803F 00000040"));
   EXPECT_EQ(Player.Position, TVec3d{});
   EXPECT_FALSE(Player.PollAllowed);
 }
@@ -259,7 +259,7 @@ TEST(GamePlayerRead, NonFiniteComponentsKeepTheirPreviousValues) {
   Player.ViewDirection = {4, 5, 6};
   Player.PollAllowed = false;
   // x NaN, y 2, z infinite; view 0, 90, -infinite.
-  EXPECT_TRUE(Read(Player, 16,
+  EXPECT_TRUE(ReadPlayerMessage(Player, 16,
                    "0000C07F 00000040 0000807F 00000000 0000B442 000080FF 33 66 99 02"));
   EXPECT_EQ(Player.Position, (TVec3d{7, 2, 9}));
   EXPECT_EQ(Player.ViewDirection, (TVec3d{0, 90, 6}));
@@ -271,21 +271,21 @@ TEST(GamePlayerRead, NonFiniteComponentsKeepTheirPreviousValues) {
 TEST(GamePlayerRead, AnimationSwitchesTheModelWithoutForce) {
   test::ScopedRecordingModels Models;
   TQorvexGamePlayer Player;
-  EXPECT_TRUE(Read(Player, 18, "0F00"));
+  EXPECT_TRUE(ReadPlayerMessage(Player, 18, "0F00"));
   EXPECT_EQ(Player.Animation, 15);
   EXPECT_EQ(Models.Log, std::vector<std::string>{"animation 15"});
 
   TQorvexGamePlayer Unmodelled;
   Unmodelled.Model.reset();
-  EXPECT_TRUE(Read(Unmodelled, 18, "1600"));
+  EXPECT_TRUE(ReadPlayerMessage(Unmodelled, 18, "1600"));
   EXPECT_EQ(Unmodelled.Animation, 22);
 }
 
 TEST(GamePlayerRead, WeaponAndMode) {
   TQorvexGamePlayer Player;
-  EXPECT_TRUE(Read(Player, 19, "FEFF"));
+  EXPECT_TRUE(ReadPlayerMessage(Player, 19, "FEFF"));
   EXPECT_EQ(Player.Weapon, -2);
-  EXPECT_TRUE(Read(Player, 21, "0700"));
+  EXPECT_TRUE(ReadPlayerMessage(Player, 21, "0700"));
   EXPECT_EQ(Player.PlayerMode, 7);
 }
 
@@ -293,7 +293,7 @@ TEST(GamePlayerRead, OtherIdsReadNothing) {
   for (const uint8_t Id : {0, 1, 5, 7, 10, 14, 15, 20, 44, 255}) {
     TQorvexGamePlayer Player;
     std::size_t Consumed = 9;
-    EXPECT_FALSE(Read(Player, Id, "0300 426F62 0500", nullptr, &Consumed)) << int(Id);
+    EXPECT_FALSE(ReadPlayerMessage(Player, Id, "0300 426F62 0500", nullptr, &Consumed)) << int(Id);
     EXPECT_EQ(Consumed, 0) << int(Id);
   }
 }
@@ -322,7 +322,7 @@ TEST(GamePlayerRead, WrittenRecordAndBlockReadBackWhole) {
   EXPECT_EQ(PlayerID, Sent.PlayerID);
   EXPECT_EQ(RecordReader.BytesLeft(), 0);
 
-  const std::string Block = PositionBytes(Sent);
+  const std::string Block = WrittenPositionBlock(Sent);
   TNetReader BlockReader(Block);
   ASSERT_TRUE(Received.ReadMessage(BlockReader, 16, nullptr));
 

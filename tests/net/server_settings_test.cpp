@@ -18,14 +18,14 @@ namespace {
 
 using test::HexBytes;
 
-std::string Written(const TQorvexServerSettings& Settings) {
+std::string WrittenSettings(const TQorvexServerSettings& Settings) {
   TMemoryStream Stream;
   Settings.WriteToStream(Stream);
   return std::string(Stream.Bytes());
 }
 
 // Reads a whole written message 14 (id byte included) into Settings.
-void ReadWritten(TQorvexServerSettings& Settings, const std::string& Message) {
+void ReadSettingsMessage(TQorvexServerSettings& Settings, const std::string& Message) {
   ASSERT_FALSE(Message.empty());
   TNetReader Reader(std::string_view(Message).substr(1));
   ASSERT_TRUE(Settings.ReadFromSocket(Reader, static_cast<uint8_t>(Message[0])));
@@ -33,7 +33,7 @@ void ReadWritten(TQorvexServerSettings& Settings, const std::string& Message) {
   EXPECT_FALSE(Reader.Failed());
 }
 
-bool IsRemotePassword(const std::string& Password) {
+bool IsRemotePasswordForm(const std::string& Password) {
   if (Password.size() != 7) return false;
   for (const char Letter : Password) {
     if (Letter < 'A' || Letter > 'Y') return false;
@@ -66,14 +66,14 @@ TEST(ServerSettings, DefaultsAreTheServersOwn) {
   EXPECT_TRUE(Settings.BroadcastServer);
   EXPECT_TRUE(Settings.InternetServer);
   EXPECT_TRUE(Settings.FilesDownloadable);
-  EXPECT_TRUE(IsRemotePassword(Settings.RemotePassword)) << Settings.RemotePassword;
+  EXPECT_TRUE(IsRemotePasswordForm(Settings.RemotePassword)) << Settings.RemotePassword;
 }
 
 TEST(ServerSettings, EachConstructionDrawsItsOwnRemotePassword) {
   const TQorvexServerSettings First;
   const TQorvexServerSettings Second;
-  EXPECT_TRUE(IsRemotePassword(First.RemotePassword)) << First.RemotePassword;
-  EXPECT_TRUE(IsRemotePassword(Second.RemotePassword)) << Second.RemotePassword;
+  EXPECT_TRUE(IsRemotePasswordForm(First.RemotePassword)) << First.RemotePassword;
+  EXPECT_TRUE(IsRemotePasswordForm(Second.RemotePassword)) << Second.RemotePassword;
   EXPECT_NE(First.RemotePassword, Second.RemotePassword);
 }
 
@@ -83,7 +83,7 @@ TEST(ServerSettings, DefaultBlockIsWrittenByteForByte) {
   Settings.MapCRC = 0x12345678;
   Settings.Seed = 42;
   Settings.Password = "secret";  // neither password is sent
-  const std::string Message = Written(Settings);
+  const std::string Message = WrittenSettings(Settings);
   EXPECT_EQ(Message,
             HexBytes("0E 1500 416E6F7468657220516F7276657820536572766572 1F85EB51B89E2340 "
                      "0000000000005940 01 01 CDCCCCCCCCCCFC3F 333333333333D33F 333333333333D33F "
@@ -111,7 +111,7 @@ TEST(ServerSettings, BlockReadsBackEveryWireField) {
 
   TQorvexServerSettings Received;
   const std::string Kept = Received.RemotePassword;
-  ReadWritten(Received, Written(Sent));
+  ReadSettingsMessage(Received, WrittenSettings(Sent));
   EXPECT_EQ(Received.ServerName, Sent.ServerName);
   EXPECT_EQ(Received.PhysicsValues, Sent.PhysicsValues);
   EXPECT_EQ(Received.MaxPlayers, Sent.MaxPlayers);
@@ -144,7 +144,7 @@ TEST(ServerSettings, WriterHoldsNamesAndLimitsToWhatReadersTake) {
     Sent.MaxPlayers = Case.Limit;
     Sent.MaxConnections = Case.Limit;
     TQorvexServerSettings Received;
-    ReadWritten(Received, Written(Sent));
+    ReadSettingsMessage(Received, WrittenSettings(Sent));
     EXPECT_EQ(Received.MaxPlayers, Case.Written) << Case.Limit;
     EXPECT_EQ(Received.MaxConnections, Case.Written) << Case.Limit;
     EXPECT_EQ(Received.ServerName, std::string(128, 'S'));
@@ -164,7 +164,7 @@ TEST(ServerSettings, RefusedStringsKeepTheirFieldsAndTheRestIsRead) {
   Sent.Seed = 42;
   Sent.News = "N";
   Sent.ExtraText = "E";
-  const std::string Block = Written(Sent);
+  const std::string Block = WrittenSettings(Sent);
   enum Field { kName, kMap, kGallery, kNews };
   const struct {
     const char* Name;
@@ -192,7 +192,7 @@ TEST(ServerSettings, RefusedStringsKeepTheirFieldsAndTheRestIsRead) {
     Received.CurrentMap = "Old.qMp";
     Received.CurrentPictures = "Old.qtp";
     Received.News = "Old";
-    ReadWritten(Received, Message);
+    ReadSettingsMessage(Received, Message);
     EXPECT_EQ(Received.ServerName, Case.Refused == kName ? "Old" : "S") << Case.Name;
     EXPECT_EQ(Received.CurrentMap, Case.Refused == kMap ? "Old.qMp" : "M") << Case.Name;
     EXPECT_EQ(Received.CurrentPictures, Case.Refused == kGallery ? "Old.qtp" : "G") << Case.Name;
@@ -212,7 +212,7 @@ TEST(ServerSettings, NonFiniteNumbersKeepTheirValues) {
   TQorvexServerSettings Received;
   Received.GroundForce = 3;
   Received.GameSpeed = 50;
-  ReadWritten(Received, Written(Sent));
+  ReadSettingsMessage(Received, WrittenSettings(Sent));
   EXPECT_EQ(Received.GroundForce, 3);
   EXPECT_EQ(Received.GameSpeed, 50);
   EXPECT_EQ(Received.PhysicsValues, (std::array<double, 5>{1.8, 1, 2, 3, 4}));
@@ -220,7 +220,7 @@ TEST(ServerSettings, NonFiniteNumbersKeepTheirValues) {
 }
 
 TEST(ServerSettings, OtherIdsReadNothing) {
-  const std::string Block = Written(TQorvexServerSettings());
+  const std::string Block = WrittenSettings(TQorvexServerSettings());
   for (const uint8_t Id : {0, 13, 15, 255}) {
     TNetReader Reader(std::string_view(Block).substr(1));
     TQorvexServerSettings Received;
@@ -239,7 +239,7 @@ TEST(ServerSettings, GoldenMessageReadsWithItsEmptyMapName) {
       "2A000000 0000 0000");
   TQorvexServerSettings Received;
   Received.CurrentMap = "Old.qMp";
-  ReadWritten(Received, Message);
+  ReadSettingsMessage(Received, Message);
   EXPECT_EQ(Received.ServerName, "Srv");
   EXPECT_EQ(Received.CurrentMap, "Old.qMp");
   EXPECT_EQ(Received.MapCRC, 0x12345678u);
