@@ -4,6 +4,8 @@
 
 namespace qorvex {
 
-bool IsConfinedFileName(std::string_view Name) { return Name.empty() || IsConfinedRelativeName(Name); }
+bool IsConfinedFileName(std::string_view Name) {
+  return Name.empty() || IsConfinedRelativeName(Name);
+}
 
 }  // namespace qorvex

@@ -20,7 +20,9 @@ bool TQ3GamePlayerModel::SetAnimation(int Anim, bool Force) {
   return player_.SetAnimation(Anim, Force);
 }
 
-void TQ3GamePlayerModel::ClearWeapon() { player_.Upper->AttachModel(TQorvexEngine_Game::kWeaponTag, nullptr); }
+void TQ3GamePlayerModel::ClearWeapon() {
+  player_.Upper->AttachModel(TQorvexEngine_Game::kWeaponTag, nullptr);
+}
 
 void InstallGamePlayerModelFactory() {
   SetGamePlayerModelFactory([] { return std::make_unique<TQ3GamePlayerModel>(); });

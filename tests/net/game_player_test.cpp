@@ -211,7 +211,8 @@ TEST(GamePlayerRead, TypeNeedsTheExactPasswordOnTheServer) {
   for (const auto& Case : Cases) {
     TQorvexGamePlayer Player;
     Player.PlayerType = 11;
-    EXPECT_TRUE(ReadPlayerMessage(Player, 13, Case.Hex, Case.Server ? &Check : nullptr)) << Case.Name;
+    const TPasswordCheck* ServerCheck = Case.Server ? &Check : nullptr;
+    EXPECT_TRUE(ReadPlayerMessage(Player, 13, Case.Hex, ServerCheck)) << Case.Name;
     EXPECT_EQ(Player.PlayerType, Case.Type) << Case.Name;
   }
 }

@@ -16,7 +16,9 @@ TEST(NetRounding, UnitVectorBytes) {
     uint8_t Byte;
   } Cases[] = {{1, 254}, {-1, 0}, {0.5, 191}, {-0.5, 63}, {2, 254}, {-7, 0}, {NAN, 127},
                {0, 127}, {INFINITY, 254}};
-  for (const auto& Case : Cases) EXPECT_EQ(NetUnitVectorByte(Case.Component), Case.Byte) << Case.Component;
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(NetUnitVectorByte(Case.Component), Case.Byte) << Case.Component;
+  }
   for (const uint8_t Byte : {0, 63, 127, 191, 254}) {
     EXPECT_EQ(NetUnitVectorByte(NetUnitVectorFromByte(Byte)), Byte);
   }
@@ -29,7 +31,9 @@ TEST(NetRounding, ColorBytes) {
     double Component;
     uint8_t Byte;
   } Cases[] = {{1, 255}, {0.5, 128}, {-0.2, 0}, {1.7, 255}, {NAN, 0}, {0, 0}, {-INFINITY, 0}};
-  for (const auto& Case : Cases) EXPECT_EQ(NetColorByte(Case.Component), Case.Byte) << Case.Component;
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(NetColorByte(Case.Component), Case.Byte) << Case.Component;
+  }
   EXPECT_EQ(NetColorFromByte(255), 1.0);
   EXPECT_EQ(NetColorFromBytes(NetColorBytes({1, 0, 51 / 255.0})), (TVec3d{1, 0, 0.2}));
 }
