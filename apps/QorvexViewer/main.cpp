@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "core/process_startup.h"
+#include "engine/q3_game_player_model.h"
 #include "engine/shader_list.h"
 #include "gui/menu_manager.h"
 #include "platform/command_line.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   Startup.Start(qorvex::TProgramKind::Viewer);
   qorvex::RegisterScriptBindings();
   qorvex::InstallMenuManagerFactory();
+  qorvex::InstallGamePlayerModelFactory();
 
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::cerr << SDL_GetError() << '\n';
