@@ -133,7 +133,11 @@ void BM_ConnectionRoundTrips(benchmark::State& State) {
     State.ResumeTiming();
   }
 }
-BENCHMARK(BM_ConnectionRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_ConnectionRoundTrips)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5);
 
 // The same exchange through bare sockets: exactly one message read, then written back.
 struct TBareEcho {
@@ -190,7 +194,11 @@ void BM_BareAsioRoundTrips(benchmark::State& State) {
     State.ResumeTiming();
   }
 }
-BENCHMARK(BM_BareAsioRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_BareAsioRoundTrips)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5);
 
 }  // namespace
 

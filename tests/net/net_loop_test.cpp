@@ -19,7 +19,7 @@ using test::HexBytes;
 using test::PollNetworkUntil;
 using test::TRecordingNetOwner;
 
-const std::string kPing = HexBytes("01");
+const std::string kLoopTestPing = HexBytes("01");
 
 // A listener on a free loopback port and a client connected to it.
 struct TLoopbackPair {
@@ -43,7 +43,7 @@ TEST(NetLoopTest, PollingWithoutWorkReturnsAndWorksAgainAfterwards) {
   PollNetwork();
   TLoopbackPair Pair;
   ASSERT_TRUE(PollNetworkUntil([&] { return Pair.Up(); }));
-  EXPECT_TRUE(Pair.Connection->Send(kPing));
+  EXPECT_TRUE(Pair.Connection->Send(kLoopTestPing));
   ASSERT_TRUE(PollNetworkUntil([&] { return Pair.Server.Messages.size() == 1; }));
 }
 
@@ -54,13 +54,13 @@ TEST(NetLoopTest, LoopCalledInsideAHandlerRunsNothing) {
   std::size_t SecondEventsInside = 1;
   First.Server.OnMessage = [&](TNetConnection&, uint8_t, TNetReader&) {
     // On loopback the bytes are at the second server when Send returns.
-    EXPECT_TRUE(Second.Connection->Send(kPing));
+    EXPECT_TRUE(Second.Connection->Send(kLoopTestPing));
     PollNetwork();
     WaitNetwork(std::chrono::milliseconds(20));
     RunNetwork();
     SecondEventsInside = Second.Server.Events.size();
   };
-  EXPECT_TRUE(First.Connection->Send(kPing));
+  EXPECT_TRUE(First.Connection->Send(kLoopTestPing));
   ASSERT_TRUE(PollNetworkUntil([&] { return Second.Server.Messages.size() == 1; }));
   EXPECT_EQ(SecondEventsInside, 0u);
 }
@@ -69,11 +69,11 @@ TEST(NetLoopTest, RunUntilStopped) {
   TLoopbackPair Pair;
   Pair.Server.OnMessage = [](TNetConnection&, uint8_t, TNetReader&) { StopNetwork(); };
   ASSERT_TRUE(PollNetworkUntil([&] { return Pair.Up(); }));
-  EXPECT_TRUE(Pair.Connection->Send(kPing));
+  EXPECT_TRUE(Pair.Connection->Send(kLoopTestPing));
   RunNetwork();
-  EXPECT_EQ(Pair.Server.Messages, std::vector<std::string>{kPing});
+  EXPECT_EQ(Pair.Server.Messages, std::vector<std::string>{kLoopTestPing});
   // Stopped, the loop is restarted by the next poll.
-  EXPECT_TRUE(Pair.Connection->Send(kPing));
+  EXPECT_TRUE(Pair.Connection->Send(kLoopTestPing));
   ASSERT_TRUE(PollNetworkUntil([&] { return Pair.Server.Messages.size() == 2; }));
 }
 
