@@ -206,8 +206,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   bench::TimeReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
-  if (const auto Ratio = Reporter.Ratio("BM_ConnectionRoundTrips/real_time",
-                                        "BM_BareAsioRoundTrips/real_time")) {
+  if (const auto Ratio = Reporter.Ratio("BM_ConnectionRoundTrips/iterations:1/real_time",
+                                        "BM_BareAsioRoundTrips/iterations:1/real_time")) {
     std::printf(
         "%d round trips of %zu bytes: connection / bare Asio time ratio %.2f (goal: at most "
         "1.2)\n",
