@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 // Before param_strings.h, whose global ParamStrings this header's enumerator would shadow.
 #include "core/process_startup.h"
@@ -15,6 +17,7 @@
 #include "core/engine_options.h"
 #include "core/folders.h"
 #include "core/language_texts.h"
+#include "core/log_line.h"
 #include "core/local_clock.h"
 #include "core/param_strings.h"
 #include "core/random_generator.h"
@@ -138,6 +141,21 @@ TMainForm::TMainForm(const std::string& ProgramFolder)
   });
   // Between two targets of a route build only the window's events are pumped, not handled, so
   // nothing edits the graph; the next timer tick restores the caption.
+  // Notes logged on the main thread reach the log window at once; those of other threads
+  // through the loop.
+  SetLogEntry([MainThread = std::this_thread::get_id()](const std::string& Text) {
+    if (std::this_thread::get_id() == MainThread && Running != nullptr) {
+      Running->AddLog(Text, "");
+      return;
+    }
+    const bool Queued = MainThreadQueue::Process().Post([Text] {
+      if (Running != nullptr)
+        Running->AddLog(Text, "");
+      else
+        WriteLogLine(Text);
+    });
+    if (!Queued) WriteLogLine(Text);
+  });
   SetRouteBuildProgressHook([this](std::string_view Text) {
     glRender_->SetCaption(std::string(Text));
     SDL_PumpEvents();
@@ -172,6 +190,9 @@ TMainForm::~TMainForm() {
   glRender_->ReleaseContext();
   if (config_->DisplayModeChanged) glRender_->ChangeDisplayMode(0, 0, 0, 0);
   SetRouteBuildProgressHook(nullptr);
+  SetLogEntry(nullptr);
+  // The start-up stopped before the menus: what it logged goes to standard error only.
+  for (const auto& [Text, Colour] : earlyLog_) WriteLogLine(Text);
   SetMapMessageEntry(nullptr);
   SetEngineErrorEntry(nullptr);
   SetProgramBindingRoots(nullptr);
@@ -262,8 +283,11 @@ void TMainForm::StartUp() {
     menus_->LoadSkin();
     menus_->BuildPages();
     menus_->SetSkin(TViewerMenus::kDefaultMenuSkin);
-    if (!StartupGoesOn()) return;
   }
+  // The lines logged so far go to the log window (or, without menus, to standard error).
+  menusStepPassed_ = true;
+  for (const auto& [Text, Colour] : std::exchange(earlyLog_, {})) AddLog(Text, Colour);
+  if (!StartupGoesOn()) return;
 
   ShowStatus("Creating main engine");
   EngineOptions.iMaxEffectCount = kMaxEffectCount;
@@ -410,6 +434,8 @@ void TMainForm::SetRenderMode(int32_t Mode) {
 void TMainForm::AddLog(const std::string& Text, const std::string& Colour) {
   if (menus_)
     menus_->AddLog(Text, Colour);
+  else if (!menusStepPassed_)
+    earlyLog_.emplace_back(Text, Colour);
   else
     WriteLogLine(Text);
 }

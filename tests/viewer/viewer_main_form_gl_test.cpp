@@ -16,6 +16,7 @@
 #include "core/folders.h"
 #include "core/gallery_texture_pool_entry.h"
 #include "core/local_clock.h"
+#include "core/log_line.h"
 #include "core/vector_math.h"
 #include "engine/camera.h"
 #include "engine/collision_queries.h"
@@ -205,6 +206,29 @@ TEST(MainFormStartup, MapMessagesFromAnyThreadAreShownByTheLoop) {
   EXPECT_EQ(Form.Run(), 0);
   const std::string Shown = testing::internal::GetCapturedStderr();
   EXPECT_NE(Shown.find(kMapErrorCaption), std::string::npos) << Shown;
+}
+
+TEST(MainFormStartup, NotesLoggedFromTheStartOnAndFromAnyThreadReachTheLogWindow) {
+  MainFormHarness Harness;
+  Harness.SetParameters({"-skipintro"});
+  TMainForm& Form = Harness.Create();
+  LogLine("Before the menus");
+  Form.FormShow();
+  LogLine("On the main thread");
+  std::thread Lister([] { LogLine("From a list thread"); });
+  Lister.join();
+  const std::vector<std::string> BeforeTheLoop = {" Before the menus", " On the main thread"};
+  EXPECT_EQ(Harness.Menus()->LogLines, BeforeTheLoop);
+  Harness.Frames(1);
+  EXPECT_EQ(Harness.Menus()->LogLines,
+            (std::vector<std::string>{" Before the menus", " On the main thread",
+                                      " From a list thread"}));
+  EXPECT_TRUE(Form.StartupDone());
+  // Without the window the note goes to standard error.
+  Harness.Destroy();
+  testing::internal::CaptureStderr();
+  LogLine("After the window");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "After the window\n");
 }
 
 // Without the intro map, or with "-skipintro", the menus come first.
