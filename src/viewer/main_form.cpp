@@ -782,6 +782,8 @@ void TMainForm::DrawPathEditorCross() {
   glLineWidth(1);
 }
 
-void TMainForm::GLRenderAfterRender(TOpenGLRenderWindow& /*Sender*/) {}
+void TMainForm::GLRenderAfterRender(TOpenGLRenderWindow& /*Sender*/) {
+  if (input_) input_->FrameDone();
+}
 
 }  // namespace qorvex::viewer
