@@ -7,12 +7,14 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,8 +25,10 @@
 #include "gui/gui_lines.h"
 #include "gui/menu_manager.h"
 #include "gui/scroll_box.h"
+#include "gui/single_player_menu.h"
 #include "gui/text_box.h"
 #include "platform/disk_path.h"
+#include "platform/main_thread_queue.h"
 #include "script/date_time.h"
 #include "sound/default_playlists.h"
 #include "sound/playlist_manager.h"
@@ -64,6 +68,8 @@ class MenuManagerTest : public GlTest {
   std::vector<std::string> LogLines() const;
   // A left press and release at the centre of Control through the manager's input.
   void ClickOn(const TDGL_Framework_GUIObject& Control);
+  // Drains the main-thread queue until neither list scan of the single-player page runs.
+  void WaitForListScans() const;
 
   GuiScriptScope scope;
   EngineFolders folders;
@@ -131,6 +137,18 @@ inline void MenuManagerTest::WriteStandardSkin() const {
   WriteSkin(folders.Textures(), "GUIMenu.qtp",
             {{"skin1", 200, 0, 0}, {"skin2", 0, 200, 0}, {"skin3", 0, 0, 200}, {"skin4", 200, 200, 0},
              {"cursor", 255, 255, 255}});
+}
+
+inline void MenuManagerTest::WaitForListScans() const {
+  const TMenuManager_SinglePlayer& Page = *manager->SinglePlayer;
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((Page.Galleries->Scan->Running() || Page.Maps->Scan->Running()) &&
+         std::chrono::steady_clock::now() < Deadline) {
+    MainThreadQueue::Process().Drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_FALSE(Page.Galleries->Scan->Running());
+  ASSERT_FALSE(Page.Maps->Scan->Running());
 }
 
 inline void MenuManagerTest::StartMenus() {
