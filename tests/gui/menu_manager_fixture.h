@@ -7,14 +7,12 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,10 +23,9 @@
 #include "gui/gui_lines.h"
 #include "gui/menu_manager.h"
 #include "gui/scroll_box.h"
-#include "gui/single_player_menu.h"
+#include "gui/single_player_scans.h"
 #include "gui/text_box.h"
 #include "platform/disk_path.h"
-#include "platform/main_thread_queue.h"
 #include "script/date_time.h"
 #include "sound/default_playlists.h"
 #include "sound/playlist_manager.h"
@@ -140,15 +137,7 @@ inline void MenuManagerTest::WriteStandardSkin() const {
 }
 
 inline void MenuManagerTest::WaitForListScans() const {
-  const TMenuManager_SinglePlayer& Page = *manager->SinglePlayer;
-  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while ((Page.Galleries->Scan->Running() || Page.Maps->Scan->Running()) &&
-         std::chrono::steady_clock::now() < Deadline) {
-    MainThreadQueue::Process().Drain();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ASSERT_FALSE(Page.Galleries->Scan->Running());
-  ASSERT_FALSE(Page.Maps->Scan->Running());
+  ASSERT_TRUE(WaitForSinglePlayerScans(*manager->SinglePlayer));
 }
 
 inline void MenuManagerTest::StartMenus() {
