@@ -24,6 +24,7 @@
 #include "engine/engine_ki_list.h"
 #include "engine/engine_multiplayer_game.h"
 #include "gui/error_dialog.h"
+#include "gui/error_report_facts.h"
 #include "gui/viewer_menus.h"
 #include "level/map_message.h"
 #include "level/path_node_table.h"
@@ -156,6 +157,18 @@ TMainForm::TMainForm(const std::string& ProgramFolder)
     });
     if (!Queued) WriteLogLine(Text);
   });
+  // The error report names the engine's parts; the multiplayer client is not one of them yet.
+  SetEnginePartsSource([this] {
+    TEngineParts Parts;
+    Parts.MenuManager = menus_.get();
+    if (const TQorvexEngine_MultiPlayerGame* Engine = engine_.get()) {
+      Parts.MainEngine = Engine;
+      Parts.SoundEngine = &Engine->SoundEngine();
+      Parts.LevelData = &Engine->Level();
+      Parts.GameSounds = &Engine->PlayerSounds();
+    }
+    return Parts;
+  });
   SetRouteBuildProgressHook([this](std::string_view Text) {
     glRender_->SetCaption(std::string(Text));
     SDL_PumpEvents();
@@ -190,6 +203,7 @@ TMainForm::~TMainForm() {
   glRender_->ReleaseContext();
   if (config_->DisplayModeChanged) glRender_->ChangeDisplayMode(0, 0, 0, 0);
   SetRouteBuildProgressHook(nullptr);
+  SetEnginePartsSource(nullptr);
   SetLogEntry(nullptr);
   // The start-up stopped before the menus: what it logged goes to standard error only.
   for (const auto& [Text, Colour] : earlyLog_) WriteLogLine(Text);

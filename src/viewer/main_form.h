@@ -53,8 +53,8 @@
 // While it exists the window is the running main window (RunningMainForm, and for the menu
 // pages RunningMenusMainWindow), its script binding roots are the program's, and it installs
 // EngineError as the engine error entry, the map-message entry, the log entry (notes of any
-// thread go to the log window; those logged before the menus exist are kept for them) and the
-// route build's progress hook; the destructor removes them. Only one exists at a time. Main thread only.
+// thread go to the log window; those logged before the menus exist are kept for them), the error
+// report's engine-parts source and the route build's progress hook; the destructor removes them. Only one exists at a time. Main thread only.
 #include <cstdint>
 #include <exception>
 #include <memory>

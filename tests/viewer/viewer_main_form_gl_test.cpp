@@ -22,6 +22,7 @@
 #include "engine/collision_queries.h"
 #include "engine/engine_actor.h"
 #include "engine/engine_multiplayer_game.h"
+#include "gui/error_report_facts.h"
 #include "gui/menus_main_window.h"
 #include "level/level.h"
 #include "level/map_message.h"
@@ -569,6 +570,25 @@ TEST(MainFormLife, TheScriptRootsAndTheMenuPagesWindowAreTheFormsWhileItExists) 
   EXPECT_EQ(ScriptBindingRoots().MainWindow(), nullptr);
   EXPECT_EQ(ScriptBindingRoots().RenderMode(), 0);
   EXPECT_EQ(RunningMenusMainWindow(), nullptr);
+}
+
+TEST(MainFormLife, TheErrorReportNamesTheEnginesPartsWhileTheFormExists) {
+  MainFormHarness Harness;
+  Harness.SetParameters({"-skipintro"});
+  TSystemReportFacts Facts;
+  EXPECT_EQ(Facts.EngineParts().MenuManager, nullptr);
+  TMainForm& Form = Harness.Start();
+  const TQorvexEngine_MultiPlayerGame& Engine = *Form.Engine();
+  const TEngineParts Parts = Facts.EngineParts();
+  EXPECT_EQ(Parts.MainEngine, &Engine);
+  EXPECT_EQ(Parts.MenuManager, Form.Menus());
+  EXPECT_EQ(Parts.SoundEngine, &Engine.SoundEngine());
+  EXPECT_EQ(Parts.LevelData, &Engine.Level());
+  EXPECT_EQ(Parts.GameSounds, &Engine.PlayerSounds());
+  EXPECT_EQ(Parts.MultiplayerClient, nullptr);
+  Harness.Destroy();
+  EXPECT_EQ(Facts.EngineParts().MainEngine, nullptr);
+  EXPECT_EQ(Facts.EngineParts().MenuManager, nullptr);
 }
 
 TEST(MainFormClose, DisconnectsAndSavesTheCurrentSettings) {
