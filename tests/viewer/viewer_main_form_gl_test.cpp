@@ -17,6 +17,7 @@
 #include "core/gallery_texture_pool_entry.h"
 #include "core/local_clock.h"
 #include "core/log_line.h"
+#include "core/render_view.h"
 #include "core/vector_math.h"
 #include "engine/camera.h"
 #include "engine/collision_queries.h"
@@ -589,6 +590,32 @@ TEST(MainFormLife, TheErrorReportNamesTheEnginesPartsWhileTheFormExists) {
   Harness.Destroy();
   EXPECT_EQ(Facts.EngineParts().MainEngine, nullptr);
   EXPECT_EQ(Facts.EngineParts().MenuManager, nullptr);
+}
+
+// The mirror pass takes the view's angle and depth range from the engine's values: they are the
+// window's, in the menus and in game, also for a field of view read from "config.ini".
+TEST(MainFormStartup, TheEnginesViewValuesAreTheWindowsProjection) {
+  MainFormHarness Harness;
+  Harness.SetParameters({"-skipintro"});
+  TMainForm& Form = Harness.Create();
+  {
+    IniFile Config;
+    Config.WriteString("Video", "FieldOfView", "80");
+    std::filesystem::create_directories(Harness.ConfigFile("").parent_path());
+    ASSERT_TRUE(Config.Save(Harness.ConfigFile("config.ini")));
+  }
+  Form.FormShow();
+  const auto ExpectTheWindows = [&Form] {
+    const TRenderView View = PublishedRenderView();
+    EXPECT_DOUBLE_EQ(View.FieldOfView, Form.GLRender().FieldOfView);
+    EXPECT_DOUBLE_EQ(View.Near, Form.GLRender().MinDepthBuffer);
+    EXPECT_DOUBLE_EQ(View.Far, Form.GLRender().MaxDepthBuffer);
+  };
+  EXPECT_EQ(Form.RenderMode(), 2);
+  EXPECT_DOUBLE_EQ(Form.GLRender().FieldOfView, 80);
+  ExpectTheWindows();
+  ASSERT_TRUE(Harness.LoadDemoMap());
+  ExpectTheWindows();
 }
 
 TEST(MainFormClose, DisconnectsAndSavesTheCurrentSettings) {
