@@ -9,6 +9,7 @@
 #include "engine/shader_list.h"
 #include "gui/menu_manager.h"
 #include "platform/command_line.h"
+#include "platform/headless_video.h"
 #include "script/script_manager.h"
 #include "scriptbindings/script_bindings.h"
 #include "sound/playlist_manager.h"
@@ -27,6 +28,12 @@ int main(int argc, char** argv) {
 
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::cerr << SDL_GetError() << '\n';
+    Startup.End();
+    return 1;
+  }
+  if (qorvex::NoDisplayFound()) {
+    std::cerr << qorvex::kNoDisplayFoundMessage << '\n';
+    SDL_Quit();
     Startup.End();
     return 1;
   }
