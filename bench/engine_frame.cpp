@@ -39,6 +39,7 @@
 #include "level/polygon.h"
 #include "platform/disk_path.h"
 #include "platform/headless_gl_context.h"
+#include "platform/heap_thresholds.h"
 #include "platform/processor_info.h"
 #include "support/engine_folders.h"
 #include "support/engine_singletons.h"
@@ -429,6 +430,7 @@ BENCHMARK(BM_BareTriangles)
 }  // namespace qorvex
 
 int main(int argc, char** argv) {
+  qorvex::KeepHeapAcrossFrames();
   // The repetitions of the three benchmarks run interleaved, so that a change of the machine's
   // speed during the run weighs on all of them; a later flag on the command line still wins.
   std::vector<char*> Args(argv, argv + argc);

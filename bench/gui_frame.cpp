@@ -21,6 +21,7 @@
 #include "gui/scroll_box.h"
 #include "platform/gl_texture_support.h"
 #include "platform/gl_window_font.h"
+#include "platform/heap_thresholds.h"
 #include "support/gl_test_context.h"
 #include "time_reporter.h"
 
@@ -244,6 +245,7 @@ BENCHMARK(BM_LogWindowFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  qorvex::KeepHeapAcrossFrames();
   benchmark::Initialize(&argc, argv);
   bench::TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -16,6 +16,7 @@
 #include "gui/ingame_menu_entry.h"
 #include "gui/ingame_menu_list.h"
 #include "platform/gl_window_font.h"
+#include "platform/heap_thresholds.h"
 #include "support/gl_test_context.h"
 #include "time_reporter.h"
 
@@ -132,6 +133,7 @@ BENCHMARK(BM_IngameMenuFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  qorvex::KeepHeapAcrossFrames();
   benchmark::Initialize(&argc, argv);
   bench::TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

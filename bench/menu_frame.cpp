@@ -37,6 +37,7 @@
 #include "gui/options_menu_input.h"
 #include "gui/text_box.h"
 #include "platform/disk_path.h"
+#include "platform/heap_thresholds.h"
 #include "support/gl_test_context.h"
 #include "support/recording_viewer.h"
 #include "support/tool_run.h"
@@ -208,6 +209,7 @@ BENCHMARK(BM_MenuFrame_OptionsInput)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  qorvex::KeepHeapAcrossFrames();
   benchmark::Initialize(&argc, argv);
   bench::TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

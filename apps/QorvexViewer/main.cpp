@@ -8,12 +8,14 @@
 #include "engine/shader_list.h"
 #include "gui/menu_manager.h"
 #include "platform/command_line.h"
+#include "platform/heap_thresholds.h"
 #include "script/script_manager.h"
 #include "scriptbindings/script_bindings.h"
 #include "sound/playlist_manager.h"
 #include "viewer/main_form.h"
 
 int main(int argc, char** argv) {
+  qorvex::KeepHeapAcrossFrames();
   qorvex::SetCommandLine(argc, argv);
   qorvex::TProcessStartup& Startup = qorvex::ProcessStartup();
   qorvex::InstallShaderListFactory(Startup);
