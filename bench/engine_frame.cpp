@@ -411,33 +411,16 @@ void BM_BareTriangles(benchmark::State& State) {
 }
 
 // Frames at 128 x 128 take about a millisecond, and the rasterizer's threads make single runs
-// scatter by a tenth or more: the ratio is taken between medians of repetitions.
-constexpr int kRepetitions = 9;
-
-BENCHMARK(BM_EngineFrame)
-    ->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareTriangles)
-    ->ArgName("passes")
-    ->Arg(1)
-    ->Arg(0)
-    ->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+// scatter by a tenth or more: the ratios are medians over the interleaved repetitions.
+BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareTriangles)->ArgName("passes")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qorvex
 
 int main(int argc, char** argv) {
   qorvex::KeepHeapAcrossFrames();
-  // The repetitions of the three benchmarks run interleaved, so that a change of the machine's
-  // speed during the run weighs on all of them; a later flag on the command line still wins.
-  std::vector<char*> Args(argv, argv + argc);
-  char Interleave[] = "--benchmark_enable_random_interleaving=true";
-  Args.insert(Args.begin() + 1, Interleave);
-  int Count = static_cast<int>(Args.size());
-  benchmark::Initialize(&Count, Args.data());
+  qorvex::bench::InitializeComparing(&argc, argv);
   qorvex::Scene();  // loading, uploads and display lists outside the timings
   qorvex::bench::TimeReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
@@ -445,7 +428,7 @@ int main(int argc, char** argv) {
   const auto ViewOnly = Reporter.Ratio("BM_EngineFrame", "BM_BareTriangles/passes:0");
   if (Passes && ViewOnly) {
     std::printf("demo map, %zu triangles, %zu passes before the view: engine frame / bare "
-                "triangles time ratio %.2f (to the view alone %.2f; medians); the frames cover "
+                "triangles time ratio %.2f (to the view alone %.2f; median ratios); the frames cover "
                 "%.0f %% and %.0f %% of the picture and agree on %.0f %% of it\n",
                 qorvex::Scene().Triangles, qorvex::Scene().Passes.size(), *Passes, *ViewOnly,
                 100 * qorvex::Scene().EngineCovers, 100 * qorvex::Scene().BareCovers,

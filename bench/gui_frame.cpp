@@ -246,7 +246,7 @@ BENCHMARK(BM_LogWindowFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   qorvex::KeepHeapAcrossFrames();
-  benchmark::Initialize(&argc, argv);
+  bench::InitializeComparing(&argc, argv);
   bench::TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (const auto ratio = reporter.Ratio("BM_GuiFrame", "BM_BareQuads")) {

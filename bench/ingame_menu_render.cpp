@@ -134,7 +134,7 @@ BENCHMARK(BM_IngameMenuFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   qorvex::KeepHeapAcrossFrames();
-  benchmark::Initialize(&argc, argv);
+  bench::InitializeComparing(&argc, argv);
   bench::TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (const auto ratio = reporter.Ratio("BM_IngameMenuFrame", "BM_BareMenuPieces")) {

@@ -155,7 +155,7 @@ BENCHMARK(BM_NowPlayingDisplay)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   qorvex::KeepHeapAcrossFrames();
-  benchmark::Initialize(&argc, argv);
+  qorvex::bench::InitializeComparing(&argc, argv);
   qorvex::bench::TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (const auto ratio = reporter.Ratio("BM_NowPlayingDisplay", "BM_BareNowPlaying")) {

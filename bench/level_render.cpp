@@ -87,7 +87,7 @@ BENCHMARK(BM_SurfaceBySurface)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   qorvex::KeepHeapAcrossFrames();
-  benchmark::Initialize(&argc, argv);
+  qorvex::bench::InitializeComparing(&argc, argv);
   qorvex::Scene();  // context, level, uploads and display lists outside the timings
   qorvex::bench::TimeReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);

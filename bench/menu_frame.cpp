@@ -210,7 +210,7 @@ BENCHMARK(BM_MenuFrame_OptionsInput)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   qorvex::KeepHeapAcrossFrames();
-  benchmark::Initialize(&argc, argv);
+  bench::InitializeComparing(&argc, argv);
   bench::TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const char* Case : {"MainCreditsLogConfirm", "OptionsInput"}) {

@@ -121,7 +121,7 @@ BENCHMARK(BM_BareList)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   qorvex::KeepHeapAcrossFrames();
-  benchmark::Initialize(&argc, argv);
+  qorvex::bench::InitializeComparing(&argc, argv);
   qorvex::Scene();  // context, pool and uploads outside the timings
   qorvex::bench::TimeReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);

@@ -106,7 +106,7 @@ BENCHMARK(BM_PageFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosec
 
 int main(int argc, char** argv) {
   qorvex::KeepHeapAcrossFrames();
-  benchmark::Initialize(&argc, argv);
+  bench::InitializeComparing(&argc, argv);
   for (int Rows : {10, 100, 1000}) Scene(Rows);
   bench::TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
