@@ -41,6 +41,7 @@
 #include "platform/headless_gl_context.h"
 #include "platform/heap_thresholds.h"
 #include "platform/processor_info.h"
+#include "scriptbindings/script_bindings.h"
 #include "support/engine_folders.h"
 #include "support/engine_singletons.h"
 #include "support/recording_viewer.h"
@@ -110,6 +111,7 @@ struct TScene {
     ModelsFolder = ShippedFolder("Data/Models");
     SoundsFolder = ShippedFolder("Data/Sounds");
     GalleriesFolder = ShippedFolder("Galleries");
+    ShadersFolder = ShippedFolder("Data/Shaders");
     Engine = std::make_unique<TQorvexEngine_MultiPlayerGame>();
     Engine->SetHost(&Host);
     // As the viewer does once its window has a context: the texture units and shader support
@@ -122,6 +124,10 @@ struct TScene {
     Engine->UseServerClient = false;
     Engine->GalleryFileName = "DemoGallery.qtp";
     Engine->ScanTexturePackages("", true);
+    // The global script units and shaders, as the viewer loads them before any map: the
+    // board's scripts use its units.
+    Engine->LoadGlobalFiles();
+    Engine->CompileScripts();
     Engine->LoadMap(ShippedFolder("Data/Maps") + "DemoMap.qMp");
     Loaded = Engine->LevelIsLoaded;
     if (!Loaded) return;
@@ -420,6 +426,7 @@ BENCHMARK(BM_BareTriangles)->ArgName("passes")->Arg(1)->Arg(0)->Unit(benchmark::
 
 int main(int argc, char** argv) {
   qorvex::KeepHeapAcrossFrames();
+  qorvex::RegisterScriptBindings();
   qorvex::bench::InitializeComparing(&argc, argv);
   qorvex::Scene();  // loading, uploads and display lists outside the timings
   qorvex::bench::TimeReporter Reporter;
