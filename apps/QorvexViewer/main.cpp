@@ -10,12 +10,14 @@
 #include "gui/menu_manager.h"
 #include "platform/command_line.h"
 #include "platform/headless_video.h"
+#include "platform/heap_thresholds.h"
 #include "script/script_manager.h"
 #include "scriptbindings/script_bindings.h"
 #include "sound/playlist_manager.h"
 #include "viewer/main_form.h"
 
 int main(int argc, char** argv) {
+  qorvex::KeepHeapAcrossFrames();
   qorvex::SetCommandLine(argc, argv);
   qorvex::TProcessStartup& Startup = qorvex::ProcessStartup();
   qorvex::InstallShaderListFactory(Startup);
