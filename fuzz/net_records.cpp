@@ -17,6 +17,8 @@
 #include "net/net_inbox.h"
 #include "net/server_settings.h"
 
+namespace qorvex::fuzz_target::net_records {
+
 namespace {
 
 using namespace qorvex;
@@ -48,7 +50,7 @@ void RequireOneFrame(TNetDirection Direction, std::string_view Written) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+int TestOneInput(const uint8_t* Data, size_t Size) {
   fuzz::TFuzzInput Input(Data, Size);
   const bool Viewer = (Input.Byte() & 1) != 0;
   const std::string Stream = Input.Bytes(Size);
@@ -85,3 +87,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   RequireOneFrame(TNetDirection::ToClient, Written.Bytes());
   return 0;
 }
+
+}  // namespace qorvex::fuzz_target::net_records

@@ -8,7 +8,9 @@
 #include "../../tests/support/net_golden_messages.h"
 #include "seed_files.h"
 
-int main(int argc, char** argv) {
+namespace qorvex::fuzz_seeds::net_records {
+
+int Main(int argc, char** argv) {
   using namespace qorvex;
   // The ids the records read.
   const std::set<int> kRecordIds = {9, 11, 13, 14, 16, 17, 18, 19, 21};
@@ -29,3 +31,5 @@ int main(int argc, char** argv) {
   Seeds.push_back(Streams[1]);
   return fuzz::WriteSeedFiles(argc, argv, Seeds);
 }
+
+}  // namespace qorvex::fuzz_seeds::net_records
