@@ -39,7 +39,9 @@
 #include "level/polygon.h"
 #include "platform/disk_path.h"
 #include "platform/headless_gl_context.h"
+#include "platform/heap_thresholds.h"
 #include "platform/processor_info.h"
+#include "scriptbindings/script_bindings.h"
 #include "support/engine_folders.h"
 #include "support/engine_singletons.h"
 #include "support/recording_viewer.h"
@@ -109,6 +111,7 @@ struct TScene {
     ModelsFolder = ShippedFolder("Data/Models");
     SoundsFolder = ShippedFolder("Data/Sounds");
     GalleriesFolder = ShippedFolder("Galleries");
+    ShadersFolder = ShippedFolder("Data/Shaders");
     Engine = std::make_unique<TQorvexEngine_MultiPlayerGame>();
     Engine->SetHost(&Host);
     // As the viewer does once its window has a context: the texture units and shader support
@@ -121,6 +124,10 @@ struct TScene {
     Engine->UseServerClient = false;
     Engine->GalleryFileName = "DemoGallery.qtp";
     Engine->ScanTexturePackages("", true);
+    // The global script units and shaders, as the viewer loads them before any map: the
+    // board's scripts use its units.
+    Engine->LoadGlobalFiles();
+    Engine->CompileScripts();
     Engine->LoadMap(ShippedFolder("Data/Maps") + "DemoMap.qMp");
     Loaded = Engine->LevelIsLoaded;
     if (!Loaded) return;
@@ -410,32 +417,17 @@ void BM_BareTriangles(benchmark::State& State) {
 }
 
 // Frames at 128 x 128 take about a millisecond, and the rasterizer's threads make single runs
-// scatter by a tenth or more: the ratio is taken between medians of repetitions.
-constexpr int kRepetitions = 9;
-
-BENCHMARK(BM_EngineFrame)
-    ->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareTriangles)
-    ->ArgName("passes")
-    ->Arg(1)
-    ->Arg(0)
-    ->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+// scatter by a tenth or more: the ratios are medians over the interleaved repetitions.
+BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareTriangles)->ArgName("passes")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qorvex
 
 int main(int argc, char** argv) {
-  // The repetitions of the three benchmarks run interleaved, so that a change of the machine's
-  // speed during the run weighs on all of them; a later flag on the command line still wins.
-  std::vector<char*> Args(argv, argv + argc);
-  char Interleave[] = "--benchmark_enable_random_interleaving=true";
-  Args.insert(Args.begin() + 1, Interleave);
-  int Count = static_cast<int>(Args.size());
-  benchmark::Initialize(&Count, Args.data());
+  qorvex::KeepHeapAcrossFrames();
+  qorvex::RegisterScriptBindings();
+  qorvex::bench::InitializeComparing(&argc, argv);
   qorvex::Scene();  // loading, uploads and display lists outside the timings
   qorvex::bench::TimeReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
@@ -443,7 +435,7 @@ int main(int argc, char** argv) {
   const auto ViewOnly = Reporter.Ratio("BM_EngineFrame", "BM_BareTriangles/passes:0");
   if (Passes && ViewOnly) {
     std::printf("demo map, %zu triangles, %zu passes before the view: engine frame / bare "
-                "triangles time ratio %.2f (to the view alone %.2f; medians); the frames cover "
+                "triangles time ratio %.2f (to the view alone %.2f; median ratios); the frames cover "
                 "%.0f %% and %.0f %% of the picture and agree on %.0f %% of it\n",
                 qorvex::Scene().Triangles, qorvex::Scene().Passes.size(), *Passes, *ViewOnly,
                 100 * qorvex::Scene().EngineCovers, 100 * qorvex::Scene().BareCovers,

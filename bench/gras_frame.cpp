@@ -78,7 +78,7 @@ BENCHMARK(BM_SortFloatKeys)->Arg(kDefaultSide)->Arg(kLargeSide)->Unit(benchmark:
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  bench::InitializeComparing(&argc, argv);
   bench::TimeReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   for (int Side : {kDefaultSide, kLargeSide}) {

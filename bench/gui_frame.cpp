@@ -21,6 +21,7 @@
 #include "gui/scroll_box.h"
 #include "platform/gl_texture_support.h"
 #include "platform/gl_window_font.h"
+#include "platform/heap_thresholds.h"
 #include "support/gl_test_context.h"
 #include "time_reporter.h"
 
@@ -244,7 +245,8 @@ BENCHMARK(BM_LogWindowFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  qorvex::KeepHeapAcrossFrames();
+  bench::InitializeComparing(&argc, argv);
   bench::TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (const auto ratio = reporter.Ratio("BM_GuiFrame", "BM_BareQuads")) {

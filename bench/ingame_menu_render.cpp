@@ -16,6 +16,7 @@
 #include "gui/ingame_menu_entry.h"
 #include "gui/ingame_menu_list.h"
 #include "platform/gl_window_font.h"
+#include "platform/heap_thresholds.h"
 #include "support/gl_test_context.h"
 #include "time_reporter.h"
 
@@ -132,7 +133,8 @@ BENCHMARK(BM_IngameMenuFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  qorvex::KeepHeapAcrossFrames();
+  bench::InitializeComparing(&argc, argv);
   bench::TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (const auto ratio = reporter.Ratio("BM_IngameMenuFrame", "BM_BareMenuPieces")) {

@@ -17,6 +17,7 @@
 #include "gui/progress_dots.h"
 #include "gui/song_title.h"
 #include "platform/gl_window_font.h"
+#include "platform/heap_thresholds.h"
 #include "sound/sound_engine.h"
 #include "support/gl_test_context.h"
 #include "support/sound_loopback.h"
@@ -153,7 +154,8 @@ BENCHMARK(BM_NowPlayingDisplay)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  qorvex::KeepHeapAcrossFrames();
+  qorvex::bench::InitializeComparing(&argc, argv);
   qorvex::bench::TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (const auto ratio = reporter.Ratio("BM_NowPlayingDisplay", "BM_BareNowPlaying")) {

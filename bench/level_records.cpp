@@ -148,7 +148,7 @@ BENCHMARK(BM_FlatRead)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  bench::InitializeComparing(&argc, argv);
   bench::TimeReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   if (const auto Ratio = Reporter.Ratio("BM_LoadTree", "BM_FlatRead")) {

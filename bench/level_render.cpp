@@ -12,6 +12,7 @@
 #include "level/level_snapshot.h"
 #include "level/plane.h"
 #include "platform/headless_gl_context.h"
+#include "platform/heap_thresholds.h"
 #include "platform/processor_info.h"
 #include "support/portal_rooms.h"
 #include "support/texture_pool_fixture.h"
@@ -85,7 +86,8 @@ BENCHMARK(BM_SurfaceBySurface)->Unit(benchmark::kMillisecond);
 }  // namespace qorvex
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  qorvex::KeepHeapAcrossFrames();
+  qorvex::bench::InitializeComparing(&argc, argv);
   qorvex::Scene();  // context, level, uploads and display lists outside the timings
   qorvex::bench::TimeReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);

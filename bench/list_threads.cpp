@@ -94,7 +94,7 @@ BENCHMARK(BM_ReadHeadersInALoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace qorvex
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  qorvex::bench::InitializeComparing(&argc, argv);
   qorvex::Maps();
   qorvex::bench::TimeReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);

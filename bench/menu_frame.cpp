@@ -37,6 +37,7 @@
 #include "gui/options_menu_input.h"
 #include "gui/text_box.h"
 #include "platform/disk_path.h"
+#include "platform/heap_thresholds.h"
 #include "support/gl_test_context.h"
 #include "support/recording_viewer.h"
 #include "support/tool_run.h"
@@ -208,7 +209,8 @@ BENCHMARK(BM_MenuFrame_OptionsInput)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  qorvex::KeepHeapAcrossFrames();
+  bench::InitializeComparing(&argc, argv);
   bench::TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const char* Case : {"MainCreditsLogConfirm", "OptionsInput"}) {

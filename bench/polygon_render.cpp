@@ -13,6 +13,7 @@
 #include "core/engine_options.h"
 #include "level/polygon.h"
 #include "level/surface_textures.h"
+#include "platform/heap_thresholds.h"
 #include "platform/processor_info.h"
 #include "support/gl_test_context.h"
 #include "support/texture_pool_fixture.h"
@@ -119,7 +120,8 @@ BENCHMARK(BM_BareList)->Unit(benchmark::kMillisecond);
 }  // namespace qorvex
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  qorvex::KeepHeapAcrossFrames();
+  qorvex::bench::InitializeComparing(&argc, argv);
   qorvex::Scene();  // context, pool and uploads outside the timings
   qorvex::bench::TimeReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);

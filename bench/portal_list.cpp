@@ -99,7 +99,7 @@ BENCHMARK(BM_FieldByField)->Apply(Lists)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  bench::InitializeComparing(&argc, argv);
   bench::TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (int kind : {kNamed, kUnknownVersion}) {

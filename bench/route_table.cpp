@@ -150,7 +150,7 @@ double ShortestShare(TMapGraph& Graph) {
 }  // namespace qorvex
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  qorvex::bench::InitializeComparing(&argc, argv);
   qorvex::bench::TimeReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   for (int Rooms : qorvex::kRoomCounts) {

@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
   RegisterScriptBindings();
   RegisterScriptUnit("BenchScene", FixtureUnit().RegisterProc, "");
   RegisterScriptUnit(kEmptyUnit, &RegisterEmpty, "");
-  benchmark::Initialize(&argc, argv);
+  bench::InitializeComparing(&argc, argv);
   bench::TimeReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   for (const char* Loop : {"ItemI", "GetName"}) {

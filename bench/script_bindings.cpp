@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   using namespace qorvex;
   RegisterScriptUnit("BenchRows", BenchRowsUnit().RegisterProc, "");
   RegisterScriptUnit("BenchRaw", &RegisterRaw, "");
-  benchmark::Initialize(&argc, argv);
+  bench::InitializeComparing(&argc, argv);
   bench::TimeReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   if (const auto Ratio = Reporter.Ratio("BM_Rows", "BM_Bare")) {

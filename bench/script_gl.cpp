@@ -10,6 +10,7 @@
 #include "gl_frames.h"
 #include "time_reporter.h"
 #include "platform/gl_frame_hooks.h"
+#include "platform/heap_thresholds.h"
 #include "scriptbindings/script_gl_guard.h"
 #include "support/binding_harness.h"
 #include "support/gl_test_context.h"
@@ -91,7 +92,8 @@ BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace qorvex
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  qorvex::KeepHeapAcrossFrames();
+  qorvex::bench::InitializeComparing(&argc, argv);
   qorvex::Scene();  // context and compile outside the timings
   qorvex::bench::TimeReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);

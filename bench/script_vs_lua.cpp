@@ -13,7 +13,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "script/runtime.h"
 #include "script/unit_registry.h"
 #include "scriptbindings/script_bindings.h"
+#include "time_reporter.h"
 
 namespace qorvex {
 namespace {
@@ -185,30 +185,22 @@ void RunLua(benchmark::State& State, const Workload& Work) {
 }
 
 // Collects the real time per iteration of each run, then prints script / Lua per workload.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Times are the medians of the repetitions, the ratio the median of their ratios.
+class RatioReporter : public bench::TimeReporter {
  public:
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    ConsoleReporter::ReportRuns(Runs);
-    for (const Run& Item : Runs) {
-      if (Item.run_type == Run::RT_Iteration && !Item.error_occurred) {
-        Times_[Item.benchmark_name()] = Item.GetAdjustedRealTime();
-      }
-    }
-  }
   void Finalize() override {
-    ConsoleReporter::Finalize();
+    TimeReporter::Finalize();
     std::printf("\n%-14s %14s %14s %10s\n", "workload", "script", "lua", "ratio");
     for (const Workload& Work : kWorkloads) {
-      const auto Script = Times_.find(std::string("script/") + Work.Name);
-      const auto Lua = Times_.find(std::string("lua/") + Work.Name);
-      if (Script == Times_.end() || Lua == Times_.end()) continue;
-      std::printf("%-14s %11.2f ms %11.2f ms %9.2fx\n", Work.Name, Script->second,
-                  Lua->second, Script->second / Lua->second);
+      const std::string ScriptName = std::string("script/") + Work.Name;
+      const std::string LuaName = std::string("lua/") + Work.Name;
+      const auto Script = Time(ScriptName);
+      const auto Lua = Time(LuaName);
+      const auto Ratio = TimeReporter::Ratio(ScriptName, LuaName);
+      if (!Script || !Lua || !Ratio) continue;
+      std::printf("%-14s %11.2f ms %11.2f ms %9.2fx\n", Work.Name, *Script, *Lua, *Ratio);
     }
   }
-
- private:
-  std::map<std::string, double> Times_;
 };
 
 }  // namespace
@@ -226,7 +218,7 @@ int main(int argc, char** argv) {
                                  [&Work](benchmark::State& State) { RunLua(State, Work); })
         ->Unit(benchmark::kMillisecond);
   }
-  benchmark::Initialize(&argc, argv);
+  bench::InitializeComparing(&argc, argv);
   RatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();

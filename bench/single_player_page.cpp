@@ -15,6 +15,7 @@
 #include "gui/single_player_menu.h"
 #include "platform/gl_texture_support.h"
 #include "platform/gl_window_font.h"
+#include "platform/heap_thresholds.h"
 #include "support/gl_test_context.h"
 #include "time_reporter.h"
 
@@ -104,7 +105,8 @@ BENCHMARK(BM_PageFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosec
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  qorvex::KeepHeapAcrossFrames();
+  bench::InitializeComparing(&argc, argv);
   for (int Rows : {10, 100, 1000}) Scene(Rows);
   bench::TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

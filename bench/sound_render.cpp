@@ -18,6 +18,7 @@
 #include "support/sound_fixtures.h"
 #include "support/sound_loopback.h"
 #include "support/temp_dir.h"
+#include "time_reporter.h"
 
 namespace {
 
@@ -52,13 +53,19 @@ Fixture& Shared() {
   return fixture;
 }
 
-double ourSeconds = 0;
-double plainSeconds = 0;
-
-void RenderTenSeconds(const std::function<void(float*, int)>& render) {
-  std::vector<float> block(2 * kBlock);
-  for (int done = 0; done < kRate * kSeconds; done += kBlock) render(block.data(), kBlock);
-  benchmark::DoNotOptimize(block.data());
+// One iteration: 10 s of output, timed by hand so that the setup stays out of the figures.
+void RenderTenSeconds(benchmark::State& state, const std::function<void(float*, int)>& render) {
+  double total = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<float> block(2 * kBlock);
+    for (int done = 0; done < kRate * kSeconds; done += kBlock) render(block.data(), kBlock);
+    benchmark::DoNotOptimize(block.data());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  state.counters["realtime_factor"] = kSeconds * static_cast<double>(state.iterations()) / total;
 }
 
 void BM_RenderStep(benchmark::State& state) {
@@ -75,14 +82,7 @@ void BM_RenderStep(benchmark::State& state) {
     if (!voices.back() || !voices.back()->Play()) state.SkipWithError("voice did not start");
     voices.back()->SetPosition({static_cast<float>(i), 0, -3});
   }
-  double total = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    RenderTenSeconds([&](float* out, int n) { device->Render(out, n); });
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  ourSeconds = total / static_cast<double>(state.iterations());
-  state.counters["realtime_factor"] = kSeconds / ourSeconds;
+  RenderTenSeconds(state, [&](float* out, int n) { device->Render(out, n); });
 }
 
 void BM_PlainOpenAl(benchmark::State& state) {
@@ -116,14 +116,7 @@ void BM_PlainOpenAl(benchmark::State& state) {
     alSource3f(sources[i], AL_POSITION, static_cast<float>(i), 0, -3);
     alSourcePlay(sources[i]);
   }
-  double total = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    RenderTenSeconds([&](float* out, int n) { alcRenderSamplesSOFT(device, out, n); });
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  plainSeconds = total / static_cast<double>(state.iterations());
-  state.counters["realtime_factor"] = kSeconds / plainSeconds;
+  RenderTenSeconds(state, [&](float* out, int n) { alcRenderSamplesSOFT(device, out, n); });
   alDeleteSources(static_cast<ALsizei>(sources.size()), sources.data());
   alDeleteBuffers(2, buffers.data());
   alcMakeContextCurrent(nullptr);
@@ -131,19 +124,21 @@ void BM_PlainOpenAl(benchmark::State& state) {
   alcCloseDevice(device);
 }
 
-BENCHMARK(BM_RenderStep)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PlainOpenAl)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RenderStep)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_PlainOpenAl)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  if (ourSeconds > 0 && plainSeconds > 0) {
-    std::printf("render step / plain OpenAL time ratio: %.3f\n", ourSeconds / plainSeconds);
+  bench::InitializeComparing(&argc, argv);
+  bench::TimeReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const std::string suffix = "/iterations:3/manual_time";
+  if (const auto ratio = reporter.Ratio("BM_RenderStep" + suffix, "BM_PlainOpenAl" + suffix))
+    std::printf("render step / plain OpenAL time ratio: %.3f\n", *ratio);
+  if (const auto milliseconds = reporter.Time("BM_RenderStep" + suffix))
     std::printf("render step real-time factor (10 s of 44.1 kHz with 32 voices): %.1f\n",
-                kSeconds / ourSeconds);
-  }
+                kSeconds * 1000 / *milliseconds);
   benchmark::Shutdown();
   return 0;
 }

@@ -5,8 +5,10 @@
 
 namespace qorvex {
 
-// Whether Name stays below the folder it is appended to: false when it is absolute (begins with
-// "\" or "/"), names a drive (holds ":") or has a ".." component ("\" and "/" both separate).
+// Whether Name stays below the folder it is appended to: the empty name (the folder itself), or
+// a name IsConfinedRelativeName accepts (safe_names.h): false when it is absolute (begins with
+// "\" or "/"), names a drive (holds ":"), has a ".", ".." or empty component or a control byte
+// ("\" and "/" both separate).
 bool IsConfinedFileName(std::string_view Name);
 
 }  // namespace qorvex

@@ -32,6 +32,7 @@
 #include "core/vector_math.h"
 #include "engine/engine_collision.h"
 #include "level/node_ref.h"
+#include "net/game_player_model.h"
 #include "sound/default_playlists.h"
 
 namespace qorvex {
@@ -54,8 +55,8 @@ class TGameHud;
 class TQorvexEngine_Game : public TQorvexEngine_Collision {
  public:
   static constexpr char kDefaultGalleryFileName[] = "test.qtp";
-  static constexpr char kPlayerModelExtension[] = ".qMd";
-  static constexpr char kPlayerModelSkin[] = "default";
+  static constexpr const char* kPlayerModelExtension = kModelPackageExtension;
+  static constexpr const char* kPlayerModelSkin = kModelSkinName;
   static constexpr char kWeaponTag[] = "tag_weapon";
   // Pictures are picked from their front within this distance.
   static constexpr double kPickDistance = 3.0;

@@ -339,8 +339,11 @@ std::string TErrorDialog::SaveErrorLog() {
 
 void TErrorDialog::SaveReport(std::string& FileName) {
   FileName.clear();
+  reportPath_.clear();
   try {
-    FileName = SaveLines(lines_, CreatedConfigFolder(), "Report", facts_.Now());
+    const std::string Folder = CreatedConfigFolder();
+    FileName = SaveLines(lines_, Folder, "Report", facts_.Now());
+    if (!FileName.empty()) reportPath_ = Utf8ToWindows1252(DiskPath(Folder + FileName).string());
   } catch (...) {
   }
 }

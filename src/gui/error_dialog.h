@@ -52,6 +52,9 @@ class TErrorDialog {
   // Writes the lines as a report into the configuration folder, creating it. FileName: the
   // name chosen, without folder; empty when nothing was written.
   void SaveReport(std::string& FileName);
+  // The full disk path of the report SaveReport wrote, in the system's form (Windows-1252, as
+  // the menus show it); empty when none.
+  const std::string& ReportPath() const { return reportPath_; }
 
   // The message box's text: where the log is (ErrorLogName) and the report up to its OpenGL
   // block; the whole report when no log was written.
@@ -67,6 +70,7 @@ class TErrorDialog {
   TErrorReportFacts& facts_;
   std::vector<std::string> lines_;
   std::string errorLogName_;
+  std::string reportPath_;
 };
 
 }  // namespace qorvex

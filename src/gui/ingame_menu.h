@@ -137,6 +137,8 @@ class TMenuManager_IngameMenu_ChangeList : public TMenuManager_IngameMenu_Page {
   // Empties the list; connected, asks the server for its list, else copies the single-player
   // page's list.
   void Refresh();
+  // Refresh; alone, the single-player page's list is searched again first and copied when its
+  // search ends, so a file saved since the last search shows too.
   void RefreshClick(TObject* Sender);
   void SelChanged(TObject* Sender);
   // Appends a row: Caption, sub-item 0 FileName.
@@ -161,6 +163,8 @@ class TMenuManager_IngameMenu_ChangeList : public TMenuManager_IngameMenu_Page {
   void BuildList(TDGL_Framework_GUIObject& MenuRoot, const TTexts& Texts);
   virtual void RequestList(TIngameMenuClient& Client) = 0;
   virtual void CopySinglePlayerList() = 0;
+  // Searches the single-player page's list again; AfterScan runs when the search ended.
+  virtual void RescanSinglePlayerList(std::function<void()> AfterScan) = 0;
   virtual void ShowPreview(const std::string& Name) = 0;
   virtual void RequestChange(TIngameMenuClient& Client, const std::string& Name) = 0;
   // The single-player change of the row's file.
@@ -180,6 +184,7 @@ class TMenuManager_IngameMenu_ChangeMap : public TMenuManager_IngameMenu_ChangeL
  protected:
   void RequestList(TIngameMenuClient& Client) override;
   void CopySinglePlayerList() override;
+  void RescanSinglePlayerList(std::function<void()> AfterScan) override;
   void ShowPreview(const std::string& Name) override;
   void RequestChange(TIngameMenuClient& Client, const std::string& Name) override;
   void ChangeAlone(const std::string& FileName) override;
@@ -203,6 +208,7 @@ class TMenuManager_IngameMenu_ChangeGallery : public TMenuManager_IngameMenu_Cha
  protected:
   void RequestList(TIngameMenuClient& Client) override;
   void CopySinglePlayerList() override;
+  void RescanSinglePlayerList(std::function<void()> AfterScan) override;
   void ShowPreview(const std::string& Name) override;
   void RequestChange(TIngameMenuClient& Client, const std::string& Name) override;
   void ChangeAlone(const std::string& FileName) override;

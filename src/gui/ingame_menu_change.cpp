@@ -1,5 +1,6 @@
 // The in-game menu's Change Map and Change Gallery pages.
 #include <string>
+#include <utility>
 
 #include "core/confined_file_name.h"
 #include "core/folders.h"
@@ -97,7 +98,16 @@ void TMenuManager_IngameMenu_ChangeList::Refresh() {
 
 void TMenuManager_IngameMenu_ChangeList::RefreshClick(TObject*) {
   PlayMenuSound(default_playlists::kBtnClick);
-  Refresh();
+  if (Connected() || Manager == nullptr) {
+    Refresh();
+    return;
+  }
+  ListView->ClearItems();
+  Preview->Reset();
+  RescanSinglePlayerList([this] {
+    ListView->ClearItems();
+    CopySinglePlayerList();
+  });
 }
 
 void TMenuManager_IngameMenu_ChangeList::AddRow(const std::string& FileName, const std::string& Caption) {
@@ -138,6 +148,10 @@ void TMenuManager_IngameMenu_ChangeMap::CopySinglePlayerList() {
   for (const auto& Item : Manager->SinglePlayer->Maps->ListView->Items()) {
     AddRow(SubItemText(*Item, TMenuManager_SinlgePlayer_SelectMap::kFileColumn), Item->Caption);
   }
+}
+
+void TMenuManager_IngameMenu_ChangeMap::RescanSinglePlayerList(std::function<void()> AfterScan) {
+  Manager->SinglePlayer->Maps->Refresh(std::move(AfterScan));
 }
 
 void TMenuManager_IngameMenu_ChangeMap::ShowPreview(const std::string& Name) {
@@ -181,6 +195,10 @@ void TMenuManager_IngameMenu_ChangeGallery::CopySinglePlayerList() {
     Header->CustomAlign = kAlignCentre;
     Header->HighlightMode = kHeaderHighlight;
   }
+}
+
+void TMenuManager_IngameMenu_ChangeGallery::RescanSinglePlayerList(std::function<void()> AfterScan) {
+  Manager->SinglePlayer->Galleries->Refresh(std::move(AfterScan));
 }
 
 const TDGL_Framework_ListItem* TMenuManager_IngameMenu_ChangeGallery::SelectedRow() const {

@@ -101,13 +101,16 @@ void TMenuManager_MainMenu::CreateReport(TObject*) {
     CloseConfirmDialog();
     return;
   }
+  // The message names the file by its full path in the system's form (the text's folder is
+  // the original system's); empty when the report failed.
   std::string FileName;
   try {
     auto Dialog = ReportFacts != nullptr ? std::make_unique<TErrorDialog>(*ReportFacts) : std::make_unique<TErrorDialog>();
     Dialog->BuildReport(nullptr);
     Dialog->SaveReport(FileName);
+    FileName = Dialog->ReportPath();
   } catch (const std::exception&) {
-    // The message tells the name SaveReport gave, empty when it failed.
+    FileName.clear();
   }
   Manager->MenusRoot->Enabled = false;
   const TFormatValue Values[] = {FileName};

@@ -43,8 +43,12 @@ void TMenuManager_SinglePlayer_SelectGallery::BuildPage(TDGL_Framework_GUIObject
   Scan = MakePageScan<TGalleryListScan>(*this);
 }
 
-void TMenuManager_SinglePlayer_SelectGallery::Refresh() {
-  if (Scan == nullptr) return;
+void TMenuManager_SinglePlayer_SelectGallery::Refresh(std::function<void()> AfterScan) {
+  if (Scan == nullptr) {
+    if (AfterScan) AfterScan();
+    return;
+  }
+  afterScan_ = std::move(AfterScan);
   ShowListLoading(*ListView, *RefreshButton, *LoadingLabel, true);
   ListView->ClearItems();
   Scan->Refresh();
@@ -85,6 +89,7 @@ void TMenuManager_SinglePlayer_SelectGallery::AddRow(const TGalleryListRow& Row)
 
 void TMenuManager_SinglePlayer_SelectGallery::ScanFinished() {
   ShowListLoading(*ListView, *RefreshButton, *LoadingLabel, false);
+  if (const auto Then = std::exchange(afterScan_, {})) Then();
 }
 
 TGalleryRowKind TMenuManager_SinglePlayer_SelectGallery::RowKind(const TDGL_Framework_ListItem& Item) {

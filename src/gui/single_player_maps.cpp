@@ -56,8 +56,12 @@ void TMenuManager_SinlgePlayer_SelectMap::BuildPage(TDGL_Framework_GUIObject& Pa
   Scan = MakePageScan<TLevelListScan>(*this);
 }
 
-void TMenuManager_SinlgePlayer_SelectMap::Refresh() {
-  if (Scan == nullptr) return;
+void TMenuManager_SinlgePlayer_SelectMap::Refresh(std::function<void()> AfterScan) {
+  if (Scan == nullptr) {
+    if (AfterScan) AfterScan();
+    return;
+  }
+  afterScan_ = std::move(AfterScan);
   ShowListLoading(*ListView, *RefreshButton, *LoadingLabel, true);
   ListView->ClearItems();
   Scan->Refresh();
@@ -70,6 +74,7 @@ void TMenuManager_SinlgePlayer_SelectMap::AddRow(const TLevelListRow& Row) {
 void TMenuManager_SinlgePlayer_SelectMap::ScanFinished() {
   ShowListLoading(*ListView, *RefreshButton, *LoadingLabel, false);
   ListView->Sort(0, 0, 0, CompareCaptions);
+  if (const auto Then = std::exchange(afterScan_, {})) Then();
 }
 
 void TMenuManager_SinlgePlayer_SelectMap::SelChanged(TObject*) {

@@ -15,6 +15,7 @@
 //
 // Ownership: the sub-pages belong to the page, the controls to the GUI tree. Main thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -59,8 +60,8 @@ class TMenuManager_SinglePlayer_SelectGallery : public TMenuManager_Base {
 
   void BuildPage(TDGL_Framework_GUIObject& Parent);
   // Detaches a running scan, shows the loading label, disables Refresh, clears the list and
-  // starts a new scan.
-  void Refresh();
+  // starts a new scan; AfterScan runs once when it ends (at once without a scan).
+  void Refresh(std::function<void()> AfterScan = {});
   // The scan's hand-over and completion (main thread).
   void AddRow(const TGalleryListRow& Row);
   void ScanFinished();
@@ -81,6 +82,9 @@ class TMenuManager_SinglePlayer_SelectGallery : public TMenuManager_Base {
   // Makes the scans' threads (tests give other folders); the program's folders by default.
   TGalleryListScan::TMaker MakeThread = TGalleryListScan::ProgramMaker();
   std::unique_ptr<TGalleryListScan> Scan;
+
+ private:
+  std::function<void()> afterScan_;
 };
 
 class TMenuManager_SinlgePlayer_SelectMap : public TMenuManager_Base {
@@ -95,7 +99,8 @@ class TMenuManager_SinlgePlayer_SelectMap : public TMenuManager_Base {
   ~TMenuManager_SinlgePlayer_SelectMap() override;
 
   void BuildPage(TDGL_Framework_GUIObject& Parent);
-  void Refresh();
+  // As the gallery page's Refresh.
+  void Refresh(std::function<void()> AfterScan = {});
   void AddRow(const TLevelListRow& Row);
   // Also sorts the list by caption, letters a to z without regard to case.
   void ScanFinished();
@@ -116,6 +121,9 @@ class TMenuManager_SinlgePlayer_SelectMap : public TMenuManager_Base {
   TDGL_Framework_Label* LoadingLabel = nullptr;
   TLevelListScan::TMaker MakeThread = TLevelListScan::ProgramMaker();
   std::unique_ptr<TLevelListScan> Scan;
+
+ private:
+  std::function<void()> afterScan_;
 };
 
 class TMenuManager_SinglePlayer_AdvancedOptions : public TMenuManager_Base {

@@ -13,6 +13,7 @@
 #include "level/gras_object.h"
 #include "level/level.h"
 #include "level/level_room.h"
+#include "level/map_message.h"
 #include "level/map_package.h"
 #include "level/path_node.h"
 #include "level/position_marker.h"

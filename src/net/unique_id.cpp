@@ -1,13 +1,11 @@
 #include "net/unique_id.h"
 
 #include <fmt/format.h>
-#include <sodium.h>
-
-#include <stdexcept>
 
 #include "core/crc32.h"
 #include "core/integer_text.h"
 #include "core/random_generator.h"
+#include "net/secure_random.h"
 #include "platform/ini_file.h"
 #include "platform/user_registry.h"
 
@@ -17,11 +15,6 @@ namespace {
 constexpr uint32_t kMaxUniqueIDWord = 0xFFFFFF;
 // The key of the scrambling step; saving and loading must use the same.
 constexpr uint16_t kUniqueIDScrambleKey = 0x5A3C;
-
-void InitializeSodium() {
-  static const bool Initialized = sodium_init() >= 0;
-  if (!Initialized) throw std::runtime_error("The secure random source cannot be initialised");
-}
 
 constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
 
@@ -77,11 +70,9 @@ uint32_t UniqueIDWordFromText(std::string_view Text) {
 }  // namespace
 
 void GenerateUniqueID(TUniqueID& ID) {
-  InitializeSodium();
   do {
-    MakeUniqueID(randombytes_uniform(kMaxUniqueIDWord) + 1,
-                 randombytes_uniform(kMaxUniqueIDWord) + 1,
-                 randombytes_uniform(kMaxUniqueIDWord) + 1, ID);
+    MakeUniqueID(SecureRandomBelow(kMaxUniqueIDWord) + 1, SecureRandomBelow(kMaxUniqueIDWord) + 1,
+                 SecureRandomBelow(kMaxUniqueIDWord) + 1, ID);
   } while (SameUniqueID(ID, ReservedUniqueID()));
 }
 

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
+#include "platform/headless_video.h"
 #include "platform/text_encoding.h"
 
 namespace qorvex {
@@ -46,9 +46,7 @@ std::optional<TMessageBoxAnswer> EnvironmentAnswer(TMessageBoxButtons buttons) {
 }  // namespace
 
 bool MessageBoxDisplayUsable() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+  return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetCurrentVideoDriver() && !HeadlessVideoDriver();
 }
 
 std::optional<int> ShowButtonBox(std::string_view Caption, std::string_view Text,

@@ -397,12 +397,13 @@ struct AsBoolean {
   using Script = bool;
   using Result = bool;
 };
+// The getter hands the stored text itself; the result cell copies it.
 struct AsText {
-  static std::string ToScript(const std::string& Value) { return Value; }
+  static const std::string& ToScript(const std::string& Value) { return Value; }
   template <class F>
   static F FromScript(TStoredText Value) { return Value.Text; }
   using Script = TStoredText;
-  using Result = std::string;
+  using Result = const std::string&;
 };
 
 // Writes Value into three var singles in the order X, Y, Z (engine doubles rounded to single).

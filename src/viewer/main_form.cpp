@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 // Before param_strings.h, whose global ParamStrings this header's enumerator would shadow.
 #include "core/process_startup.h"
@@ -15,12 +17,14 @@
 #include "core/engine_options.h"
 #include "core/folders.h"
 #include "core/language_texts.h"
+#include "core/log_line.h"
 #include "core/local_clock.h"
 #include "core/param_strings.h"
 #include "core/random_generator.h"
 #include "engine/engine_ki_list.h"
 #include "engine/engine_multiplayer_game.h"
 #include "gui/error_dialog.h"
+#include "gui/error_report_facts.h"
 #include "gui/viewer_menus.h"
 #include "level/map_message.h"
 #include "level/path_node_table.h"
@@ -138,6 +142,33 @@ TMainForm::TMainForm(const std::string& ProgramFolder)
   });
   // Between two targets of a route build only the window's events are pumped, not handled, so
   // nothing edits the graph; the next timer tick restores the caption.
+  // Notes logged on the main thread reach the log window at once; those of other threads
+  // through the loop.
+  SetLogEntry([MainThread = std::this_thread::get_id()](const std::string& Text) {
+    if (std::this_thread::get_id() == MainThread && Running != nullptr) {
+      Running->AddLog(Text, "");
+      return;
+    }
+    const bool Queued = MainThreadQueue::Process().Post([Text] {
+      if (Running != nullptr)
+        Running->AddLog(Text, "");
+      else
+        WriteLogLine(Text);
+    });
+    if (!Queued) WriteLogLine(Text);
+  });
+  // The error report names the engine's parts; the multiplayer client is not one of them yet.
+  SetEnginePartsSource([this] {
+    TEngineParts Parts;
+    Parts.MenuManager = menus_.get();
+    if (const TQorvexEngine_MultiPlayerGame* Engine = engine_.get()) {
+      Parts.MainEngine = Engine;
+      Parts.SoundEngine = &Engine->SoundEngine();
+      Parts.LevelData = &Engine->Level();
+      Parts.GameSounds = &Engine->PlayerSounds();
+    }
+    return Parts;
+  });
   SetRouteBuildProgressHook([this](std::string_view Text) {
     glRender_->SetCaption(std::string(Text));
     SDL_PumpEvents();
@@ -172,6 +203,10 @@ TMainForm::~TMainForm() {
   glRender_->ReleaseContext();
   if (config_->DisplayModeChanged) glRender_->ChangeDisplayMode(0, 0, 0, 0);
   SetRouteBuildProgressHook(nullptr);
+  SetEnginePartsSource(nullptr);
+  SetLogEntry(nullptr);
+  // The start-up stopped before the menus: what it logged goes to standard error only.
+  for (const auto& [Text, Colour] : earlyLog_) WriteLogLine(Text);
   SetMapMessageEntry(nullptr);
   SetEngineErrorEntry(nullptr);
   SetProgramBindingRoots(nullptr);
@@ -262,8 +297,11 @@ void TMainForm::StartUp() {
     menus_->LoadSkin();
     menus_->BuildPages();
     menus_->SetSkin(TViewerMenus::kDefaultMenuSkin);
-    if (!StartupGoesOn()) return;
   }
+  // The lines logged so far go to the log window (or, without menus, to standard error).
+  menusStepPassed_ = true;
+  for (const auto& [Text, Colour] : std::exchange(earlyLog_, {})) AddLog(Text, Colour);
+  if (!StartupGoesOn()) return;
 
   ShowStatus("Creating main engine");
   EngineOptions.iMaxEffectCount = kMaxEffectCount;
@@ -410,6 +448,8 @@ void TMainForm::SetRenderMode(int32_t Mode) {
 void TMainForm::AddLog(const std::string& Text, const std::string& Colour) {
   if (menus_)
     menus_->AddLog(Text, Colour);
+  else if (!menusStepPassed_)
+    earlyLog_.emplace_back(Text, Colour);
   else
     WriteLogLine(Text);
 }
@@ -756,6 +796,8 @@ void TMainForm::DrawPathEditorCross() {
   glLineWidth(1);
 }
 
-void TMainForm::GLRenderAfterRender(TOpenGLRenderWindow& /*Sender*/) {}
+void TMainForm::GLRenderAfterRender(TOpenGLRenderWindow& /*Sender*/) {
+  if (input_) input_->FrameDone();
+}
 
 }  // namespace qorvex::viewer

@@ -52,13 +52,16 @@
 //
 // While it exists the window is the running main window (RunningMainForm, and for the menu
 // pages RunningMenusMainWindow), its script binding roots are the program's, and it installs
-// EngineError as the engine error entry, the map-message entry and the route build's progress
-// hook; the destructor removes them. Only one exists at a time. Main thread only.
+// EngineError as the engine error entry, the map-message entry, the log entry (notes of any
+// thread go to the log window; those logged before the menus exist are kept for them), the error
+// report's engine-parts source and the route build's progress hook; the destructor removes them. Only one exists at a time. Main thread only.
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/point.h"
 #include "core/script_object.h"
@@ -244,6 +247,9 @@ class TMainForm final : public TEngineHost,
   bool loadingPanelVisible_ = true;
   std::string loadingStatus_;
   int64_t lastTick_ = 0;
+  // Log lines (text, colour) of the start-up before the menus were made; handed to them then.
+  std::vector<std::pair<std::string, std::string>> earlyLog_;
+  bool menusStepPassed_ = false;
 };
 
 // The running main window; nil outside the viewer.

@@ -24,8 +24,8 @@ void TMainFormRoots::RenderOneFrame() { form_.RenderOneFrame(); }
 void TMainFormRoots::ProcessMessages() { form_.ProcessMessages(); }
 
 std::string TMainFormRoots::LevelFileName() const {
-  const TQorvexEngine_Base* Running = Engine();
-  return Running ? Running->Level().FileName : std::string();
+  const TQorvexEngine_Base* Current = Engine();
+  return Current ? Current->Level().FileName : std::string();
 }
 
 TQorvexEngine_Base* TMainFormRoots::Engine() const { return form_.Engine(); }

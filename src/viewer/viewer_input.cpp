@@ -70,6 +70,8 @@ bool TViewerInput::GuiOpen() const {
 }
 
 void TViewerInput::FormKeyDown(uint16_t Key, TShiftState Shift) {
+  pressedInFrame_.insert(Key);
+  releaseAfterFrame_.erase(Key);
   switch (host_.RenderMode()) {
     case kModeIntro:
       SetButtonPressed(Key, true);
@@ -199,8 +201,21 @@ void TViewerInput::ToggleVSync() {
                                                                       : TVSyncMode::vsmSync);
 }
 
+void TViewerInput::FrameDone() {
+  for (const uint16_t Key : releaseAfterFrame_) {
+    SetButtonPressed(Key, false);
+    SetKeyState(Key, false);
+  }
+  releaseAfterFrame_.clear();
+  pressedInFrame_.clear();
+}
+
 void TViewerInput::FormKeyUp(uint16_t Key, TShiftState Shift) {
-  SetButtonPressed(Key, false);
+  const bool Tapped = pressedInFrame_.contains(Key);
+  if (Tapped)
+    releaseAfterFrame_.insert(Key);
+  else
+    SetButtonPressed(Key, false);
   const int32_t Mode = host_.RenderMode();
   if (Mode == kModeMenus) {
     menus_.KeyUp(Key, Shift);
@@ -209,7 +224,7 @@ void TViewerInput::FormKeyUp(uint16_t Key, TShiftState Shift) {
     if (menus_.IngameMenuVisible()) menus_.DispatchKeyUp(TViewerMenuRoot::IngameMenu, Key, Shift);
     menus_.DispatchKeyUp(TViewerMenuRoot::Dialogs, Key, Shift);
   }
-  SetKeyState(Key, false);
+  if (!Tapped) SetKeyState(Key, false);
 }
 
 void TViewerInput::FormKeyPress(char Key) {

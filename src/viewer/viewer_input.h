@@ -11,8 +11,13 @@
 // F8 and the path-node editor's U and I) act only while a level is loaded: the error and progress
 // handlers process input in the middle of a map load, when the level is half read.
 //
+// A key pressed and released between two frames stays held (its variable and KeyStates) until
+// the next frame ends (FrameDone), so scripts and the engine that poll once a frame see every
+// tap; a key held over a frame is released at once.
+//
 // Borrows the engine, the render window, the host and the menus; all outlive it. Main thread.
 #include <cstdint>
+#include <set>
 #include <string_view>
 
 #include "platform/window_input_listener.h"
@@ -83,6 +88,8 @@ class TViewerInput : public TWindowInputListener {
   // The render window's relative mouse mode follows the engine's DoMouseCapture: at once for the
   // changes made here, once per frame by the main window for the others (scripts, start-up).
   void UpdateMouseCapture();
+  // A frame has ended: the taps it has shown are released.
+  void FrameDone();
 
  private:
   void InGameKeyDown(uint16_t Key, TShiftState Shift);
@@ -107,6 +114,9 @@ class TViewerInput : public TWindowInputListener {
   TOpenGLRenderWindow& glRender_;
   TViewerMenus& menus_;
   bool developer_;
+  // Keys pressed since the last frame ended, and those of them already released again.
+  std::set<uint16_t> pressedInFrame_;
+  std::set<uint16_t> releaseAfterFrame_;
 };
 
 }  // namespace qorvex::viewer

@@ -16,7 +16,8 @@ TEST(ConfinedFileName, NamesThatLeaveTheirFolderAreRefused) {
       {"Hall.qMp", true},          {"Trip\\Rome\\D.qtp", true}, {"a/b.qtp", true},         {"..x.qMp", true},
       {"x..\\y.qMp", true},        {"..\\x.qMp", false},        {"a\\..\\..\\x.qMp", false}, {"a\\..", false},
       {"\\x.qMp", false},          {"/x.qMp", false},           {"C:x.qMp", false},        {"C:\\x.qMp", false},
-      {"a/../x.qMp", false},       {"..", false},
+      {"a/../x.qMp", false},       {"..", false},               {"", true},
+      {"a//x.qMp", false},         {"a\\.\\x.qMp", false},     {"a\tb.qMp", false},
   };
   for (const auto& Case : Cases) EXPECT_EQ(IsConfinedFileName(Case.name), Case.confined) << Case.name;
 }

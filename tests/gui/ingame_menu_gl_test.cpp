@@ -4,6 +4,7 @@
 // the exit page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -501,6 +502,25 @@ TEST_F(IngameMenuTest, ServerNamesThatLeaveTheirFolderAreNotOpened) {
     Galleries.AddGallery(Name.substr(0, Name.size() - 3) + "qtp", "Escaped");
     Select(*Galleries.ListView, 0);
     EXPECT_EQ(Galleries.Preview->Images.Count(), 0);
+  }
+}
+
+// Alone, Refresh searches the single-player lists again: a map and a gallery saved after they
+// were last searched show.
+TEST_F(IngameMenuTest, RefreshAloneFindsWhatWasSavedSinceTheLastSearch) {
+  Alone();
+  manager->SinglePlayer->Maps->Refresh();
+  manager->SinglePlayer->Galleries->Refresh();
+  WaitForListScans();
+  test::WriteMap(folders.Root() / "Data" / "Maps" / "Saved.qMp", "Saved", "A", "", 2);
+  test::WriteFile(folders.Galleries() / "Saved.qtp", test::GalleryBytes("Saved", test::NumberedPictures(2)));
+  for (TMenuManager_IngameMenu_ChangeList* Page : {static_cast<TMenuManager_IngameMenu_ChangeList*>(Menu().ChangeMap.get()),
+                                                  static_cast<TMenuManager_IngameMenu_ChangeList*>(Menu().ChangeGallery.get())}) {
+    SCOPED_TRACE(Page->TabTag);
+    Click(*Page->RefreshButton);
+    WaitForListScans();
+    const std::vector<std::string> Rows = Captions(*Page->ListView);
+    EXPECT_EQ(std::count(Rows.begin(), Rows.end(), "Saved"), 1) << testing::PrintToString(Rows);
   }
 }
 

@@ -168,8 +168,9 @@ TEST_F(ReportTest, CreateReportWritesTheFileAndTellsItsName) {
   ClickOn(*Page().ReportButton);
   EXPECT_TRUE(MenuSoundPlays(default_playlists::kBtnClick));
   EXPECT_TRUE(std::filesystem::is_regular_file(Config / "Report 08-03-02.txt"));
-  EXPECT_EQ(ConfirmText(), "The report has been created. It was saved in the folder \"data\\config\". File name: "
-                           "\"Report 08-03-02.txt\"");
+  // The file by its real path, in the system's form.
+  EXPECT_EQ(ConfirmText(), "The report has been created. It was saved in the folder \"data\\config\". File name: \"" +
+                               (Config / "Report 08-03-02.txt").string() + "\"");
   EXPECT_FALSE(Confirm().CancelButton->Visible);
   EXPECT_FALSE(manager->MenusRoot->Enabled);
   EXPECT_FALSE(Page().Form->Enabled);

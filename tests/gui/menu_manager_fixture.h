@@ -23,6 +23,7 @@
 #include "gui/gui_lines.h"
 #include "gui/menu_manager.h"
 #include "gui/scroll_box.h"
+#include "gui/single_player_scans.h"
 #include "gui/text_box.h"
 #include "platform/disk_path.h"
 #include "script/date_time.h"
@@ -64,6 +65,8 @@ class MenuManagerTest : public GlTest {
   std::vector<std::string> LogLines() const;
   // A left press and release at the centre of Control through the manager's input.
   void ClickOn(const TDGL_Framework_GUIObject& Control);
+  // Drains the main-thread queue until neither list scan of the single-player page runs.
+  void WaitForListScans() const;
 
   GuiScriptScope scope;
   EngineFolders folders;
@@ -131,6 +134,10 @@ inline void MenuManagerTest::WriteStandardSkin() const {
   WriteSkin(folders.Textures(), "GUIMenu.qtp",
             {{"skin1", 200, 0, 0}, {"skin2", 0, 200, 0}, {"skin3", 0, 0, 200}, {"skin4", 200, 200, 0},
              {"cursor", 255, 255, 255}});
+}
+
+inline void MenuManagerTest::WaitForListScans() const {
+  ASSERT_TRUE(WaitForSinglePlayerScans(*manager->SinglePlayer));
 }
 
 inline void MenuManagerTest::StartMenus() {

@@ -1,9 +1,10 @@
 // The shipped menu skin "GUIMenu.qtp" and the tool that generates it: where the build puts it,
 // the textures it lists and their sizes, the skins' shared alpha and distinct colours, every skin
-// part painted, repeatable output and the tool's exit codes.
+// part painted, readable button text, repeatable output and the tool's exit codes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/texture_pool_entry.h"
+#include "gui/button.h"
 #include "gui/menu_skin_fixture.h"
 #include "gui/menu_skin_parts.h"
 #include "platform/picture.h"
@@ -104,6 +106,41 @@ TEST_F(MenuSkinPackageTest, EveryPartOfSkin1AndTheUncheckedBoxIsPainted) {
       }
     }
     EXPECT_EQ(Transparent, 0);
+  }
+}
+
+// The relative luminance of a colour (channels 0..1, sRGB) and the contrast ratio of two, as the
+// web's accessibility guidelines define them.
+double RelativeLuminance(double R, double G, double B) {
+  const auto Linear = [](double C) { return C <= 0.04045 ? C / 12.92 : std::pow((C + 0.055) / 1.055, 2.4); };
+  return 0.2126 * Linear(R) + 0.7152 * Linear(G) + 0.0722 * Linear(B);
+}
+double ContrastRatio(double LuminanceA, double LuminanceB) {
+  return (std::max(LuminanceA, LuminanceB) + 0.05) / (std::min(LuminanceA, LuminanceB) + 0.05);
+}
+
+// A button's text stays readable (4.5:1) on its face in every skin, lit as hovered or pressed.
+TEST_F(MenuSkinPackageTest, ButtonTextContrastsWithTheFaceInEveryState) {
+  const TDGL_Framework_Button Button(nullptr);
+  const TVec4f Text = Button.EnabledTextColor;
+  const double TextLuminance = RelativeLuminance(Text.x, Text.y, Text.z);
+  const test::TexelBox Face = test::TexelsOf(kSkinParts[kSkinPartFace], test::kFixtureSkinSize);
+  for (const std::string_view Name : kSkinTextureNames) {
+    const Picture Skin = Load(std::string(Name));
+    ASSERT_EQ(Skin.format, PixelFormat::Rgba8);
+    for (const TVec4f& State : {Button.HoverColor, Button.DownColor}) {
+      const std::array<double, 3> Tint = {State.x, State.y, State.z};
+      double Lowest = 100;
+      for (int Y = Face.Top; Y < Face.Bottom; ++Y) {
+        for (int X = Face.Left; X < Face.Right; ++X) {
+          const auto Channel = [&](size_t Index) {
+            return Skin.pixels[static_cast<size_t>((Y * Skin.width + X) * 4) + Index] / 255.0 * Tint[Index];
+          };
+          Lowest = std::min(Lowest, ContrastRatio(TextLuminance, RelativeLuminance(Channel(0), Channel(1), Channel(2))));
+        }
+      }
+      EXPECT_GE(Lowest, 4.5) << Name << " in the state coloured " << State.x;
+    }
   }
 }
 

@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -88,16 +86,6 @@ class SinglePlayerTest : public MenuManagerTest {
   TMenuManager_SinlgePlayer_SelectMap& Maps() const { return *Page().Maps; }
   TMenuManager_SinglePlayer_AdvancedOptions& Options() const { return *Page().AdvancedOptions; }
 
-  // Drains the main-thread queue until neither list scan runs.
-  void WaitForScans() const {
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((Galleries().Scan->Running() || Maps().Scan->Running()) && std::chrono::steady_clock::now() < Deadline) {
-      MainThreadQueue::Process().Drain();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_FALSE(Galleries().Scan->Running());
-    ASSERT_FALSE(Maps().Scan->Running());
-  }
   // With an engine made after the fixture's loopback engine, the process's sound engine is the
   // one made last: a loopback engine made after the game engine, on which these tell what plays.
   static bool Heard(const test::LoopbackSoundEngine& Sound, std::string_view Entry) {
@@ -296,7 +284,7 @@ TEST_F(SinglePlayerTest, ShowAndCloseThroughTheManager) {
   EXPECT_EQ(Options().GroundForceEdit->Caption, "3.50");
   EXPECT_EQ(manager->MainMenu->SinglePlayerButton->TagFloat, 2);
   EXPECT_TRUE(Galleries().LoadingLabel->Visible);
-  WaitForScans();
+  WaitForListScans();
   EXPECT_EQ(Galleries().ListView->GetItemCount(), 2);
 
   Page().ShowTab(1);
@@ -329,7 +317,7 @@ TEST_F(SinglePlayerTest, CancelAndSinglePlayerButtonsAreWired) {
   EXPECT_TRUE(Page().Form->Visible);
   ClickOn(*Page().CancelButton);
   EXPECT_FALSE(Page().Form->Visible);
-  WaitForScans();
+  WaitForListScans();
 }
 
 TEST_F(SinglePlayerTest, GalleryRowsOfTheThreeKinds) {
@@ -339,7 +327,7 @@ TEST_F(SinglePlayerTest, GalleryRowsOfTheThreeKinds) {
   manager->ShowSinglePlayer(nullptr);
   EXPECT_TRUE(Galleries().LoadingLabel->Visible);
   EXPECT_FALSE(Galleries().RefreshButton->ButtonEnabled);
-  WaitForScans();
+  WaitForListScans();
   EXPECT_FALSE(Galleries().LoadingLabel->Visible);
   EXPECT_TRUE(Galleries().RefreshButton->ButtonEnabled);
   const TDGL_Framework_ListView& List = *Galleries().ListView;
@@ -374,7 +362,7 @@ TEST_F(SinglePlayerTest, GalleryRowsOfTheThreeKinds) {
   EXPECT_TRUE(Galleries().LoadingLabel->Visible);
   EXPECT_FALSE(Galleries().RefreshButton->ButtonEnabled);
   EXPECT_EQ(Galleries().ListView->ItemIndex, -1);
-  WaitForScans();
+  WaitForListScans();
   EXPECT_EQ(Galleries().ListView->GetItemCount(), 4);
   EXPECT_TRUE(Galleries().RefreshButton->ButtonEnabled);
 }
@@ -382,7 +370,7 @@ TEST_F(SinglePlayerTest, GalleryRowsOfTheThreeKinds) {
 TEST_F(SinglePlayerTest, MessageRowClearsTheSelectionAndKeepsThePreview) {
   StartMenus();
   manager->ShowSinglePlayer(nullptr);
-  WaitForScans();
+  WaitForListScans();
   const TDGL_Framework_ListView& List = *Galleries().ListView;
   ASSERT_EQ(List.GetItemCount(), 1);
   const TDGL_Framework_ListItem& Message = *List.GetItem(0);
@@ -469,7 +457,7 @@ TEST_F(SinglePlayerTest, ASetTheBuilderSavedIsListedAndPreviewedWithOrWithoutCom
                          {{Sizes[0], ""}, {Sizes[1], "  \r\n"}, {Sizes[2], ""}});
   StartMenus();
   manager->ShowSinglePlayer(nullptr);
-  WaitForScans();
+  WaitForListScans();
   const TDGL_Framework_ListView& List = *Galleries().ListView;
   ASSERT_EQ(Captions(List), (std::vector<std::string>{"Holiday", "Quarters"}));
   EXPECT_EQ(SubItemText(*List.GetItem(1), 0), "3");
@@ -495,7 +483,7 @@ TEST_F(SinglePlayerTest, MapListIsSortedAndShowsTheMapInformation) {
   WriteSkin(folders.Textures(), "GUIMenu.qtp", {{"skin1", 200, 0, 0}, {"no_levelpreview", 9, 9, 9}});
   StartMenus();
   manager->ShowSinglePlayer(nullptr);
-  WaitForScans();
+  WaitForListScans();
   const TDGL_Framework_ListView& List = *Maps().ListView;
   ASSERT_EQ(Captions(List), (std::vector<std::string>{"apple", "Banana", "cherry"}));
   EXPECT_EQ(SubItemText(*List.GetItem(0), 0), "Anna");

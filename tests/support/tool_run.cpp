@@ -44,7 +44,12 @@ RunningTool::RunningTool(const std::string& program, const std::vector<std::stri
     const size_t equals = text.find('=');
     if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
   }
-  for (const auto& [name, value] : environment) variables[name] = value;
+  for (const auto& [name, value] : environment) {
+    if (value)
+      variables[name] = *value;
+    else
+      variables.erase(name);
+  }
   std::vector<std::string> envTexts;
   for (const auto& [name, value] : variables) envTexts.push_back(name + "=" + value);
   std::vector<char*> envp;

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,9 +28,10 @@ std::string ShippedPath(const std::string& relative);
 // Runs program with args (each quoted for the shell); scratch holds the captured streams.
 ToolResult RunTool(const std::string& program, const std::vector<std::string>& args, const TempDir& scratch);
 
-using ToolEnvironment = std::vector<std::pair<std::string, std::string>>;
+// Variables to set; one without a value is removed.
+using ToolEnvironment = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
-// A program started in the background with the test's environment plus environment (later
+// A program started in the background with the test's environment changed by environment (later
 // entries win). Its standard output and error go to files in scratch, which must outlive it.
 // A program still running when the object goes is killed (SIGKILL) and reaped.
 class RunningTool {

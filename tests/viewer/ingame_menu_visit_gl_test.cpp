@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/folders.h"
@@ -19,6 +17,7 @@
 #include "gui/ingame_menu.h"
 #include "gui/menu_manager.h"
 #include "gui/single_player_menu.h"
+#include "gui/single_player_scans.h"
 #include "level/level.h"
 #include "level/plane.h"
 #include "main_form_harness.h"
@@ -60,13 +59,7 @@ class IngameMenuVisit : public testing::Test {
     Manager = dynamic_cast<TQorvexMenuManager*>(Form->Menus());
     ASSERT_NE(Manager, nullptr);
     Manager->ShowSinglePlayer(nullptr);
-    const TMenuManager_SinglePlayer& Page = *Manager->SinglePlayer;
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((Page.Galleries->Scan->Running() || Page.Maps->Scan->Running()) &&
-           std::chrono::steady_clock::now() < Deadline) {
-      MainThreadQueue::Process().Drain();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    ASSERT_TRUE(test::WaitForSinglePlayerScans(*Manager->SinglePlayer));
     MainThreadQueue::Process().Drain();
   }
   static void Select(TDGL_Framework_ListView& List, int32_t Index) {

@@ -545,6 +545,8 @@ TEST_F(ViewerInputTest, KeyUpClearsTheVariableInEveryModeAndKeyStatesLast) {
     host_.renderMode = 4;
     Press(SDL_SCANCODE_W, SDLK_w);
     ASSERT_EQ(Pressed(87), 1);
+    // Held over a frame.
+    input_->FrameDone();
     host_.renderMode = mode;
     menus_.lobbyVisible = mode == 4;
     TakeCalls();
@@ -554,6 +556,38 @@ TEST_F(ViewerInputTest, KeyUpClearsTheVariableInEveryModeAndKeyStatesLast) {
     menus_.lobbyVisible = false;
   }
   EXPECT_EQ(TakeCalls(), (Calls{"lobby KeyUp 87", "dialogs KeyUp 87"}));
+}
+
+// A tap between two frames is held until the next frame ends, whatever the mode.
+TEST_F(ViewerInputTest, ATapBetweenFramesIsHeldForTheNextFrame) {
+  for (int32_t mode : {1, 4}) {
+    SCOPED_TRACE(mode);
+    host_.renderMode = mode;
+    Press(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    Release(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    Press(SDL_SCANCODE_W, SDLK_w);
+    Release(SDL_SCANCODE_W, SDLK_w);
+    EXPECT_EQ(Pressed(13), 1);
+    EXPECT_EQ(Pressed(87), 1);
+    EXPECT_EQ(KeyStates[87], mode == 4 ? 1 : 0);
+    input_->FrameDone();
+    EXPECT_EQ(Pressed(13), 0);
+    EXPECT_EQ(Pressed(87), 0);
+    EXPECT_EQ(KeyStates[87], 0);
+  }
+}
+
+TEST_F(ViewerInputTest, ATapPressedAgainBeforeTheFrameEndsStaysHeld) {
+  host_.renderMode = 1;
+  Press(SDL_SCANCODE_SPACE, SDLK_SPACE);
+  Release(SDL_SCANCODE_SPACE, SDLK_SPACE);
+  Press(SDL_SCANCODE_SPACE, SDLK_SPACE);
+  input_->FrameDone();
+  EXPECT_EQ(Pressed(32), 1);
+  input_->FrameDone();
+  EXPECT_EQ(Pressed(32), 1);
+  Release(SDL_SCANCODE_SPACE, SDLK_SPACE);
+  EXPECT_EQ(Pressed(32), 0);
 }
 
 TEST_F(ViewerInputTest, AKeyPressInGameSetsTheVariableAndRunsTheScript) {

@@ -16,11 +16,14 @@
 #include "core/folders.h"
 #include "core/gallery_texture_pool_entry.h"
 #include "core/local_clock.h"
+#include "core/log_line.h"
+#include "core/render_view.h"
 #include "core/vector_math.h"
 #include "engine/camera.h"
 #include "engine/collision_queries.h"
 #include "engine/engine_actor.h"
 #include "engine/engine_multiplayer_game.h"
+#include "gui/error_report_facts.h"
 #include "gui/menus_main_window.h"
 #include "level/level.h"
 #include "level/map_message.h"
@@ -205,6 +208,29 @@ TEST(MainFormStartup, MapMessagesFromAnyThreadAreShownByTheLoop) {
   EXPECT_EQ(Form.Run(), 0);
   const std::string Shown = testing::internal::GetCapturedStderr();
   EXPECT_NE(Shown.find(kMapErrorCaption), std::string::npos) << Shown;
+}
+
+TEST(MainFormStartup, NotesLoggedFromTheStartOnAndFromAnyThreadReachTheLogWindow) {
+  MainFormHarness Harness;
+  Harness.SetParameters({"-skipintro"});
+  TMainForm& Form = Harness.Create();
+  LogLine("Before the menus");
+  Form.FormShow();
+  LogLine("On the main thread");
+  std::thread Lister([] { LogLine("From a list thread"); });
+  Lister.join();
+  const std::vector<std::string> BeforeTheLoop = {" Before the menus", " On the main thread"};
+  EXPECT_EQ(Harness.Menus()->LogLines, BeforeTheLoop);
+  Harness.Frames(1);
+  EXPECT_EQ(Harness.Menus()->LogLines,
+            (std::vector<std::string>{" Before the menus", " On the main thread",
+                                      " From a list thread"}));
+  EXPECT_TRUE(Form.StartupDone());
+  // Without the window the note goes to standard error.
+  Harness.Destroy();
+  testing::internal::CaptureStderr();
+  LogLine("After the window");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "After the window\n");
 }
 
 // Without the intro map, or with "-skipintro", the menus come first.
@@ -545,6 +571,51 @@ TEST(MainFormLife, TheScriptRootsAndTheMenuPagesWindowAreTheFormsWhileItExists) 
   EXPECT_EQ(ScriptBindingRoots().MainWindow(), nullptr);
   EXPECT_EQ(ScriptBindingRoots().RenderMode(), 0);
   EXPECT_EQ(RunningMenusMainWindow(), nullptr);
+}
+
+TEST(MainFormLife, TheErrorReportNamesTheEnginesPartsWhileTheFormExists) {
+  MainFormHarness Harness;
+  Harness.SetParameters({"-skipintro"});
+  TSystemReportFacts Facts;
+  EXPECT_EQ(Facts.EngineParts().MenuManager, nullptr);
+  TMainForm& Form = Harness.Start();
+  const TQorvexEngine_MultiPlayerGame& Engine = *Form.Engine();
+  const TEngineParts Parts = Facts.EngineParts();
+  EXPECT_EQ(Parts.MainEngine, &Engine);
+  EXPECT_EQ(Parts.MenuManager, Form.Menus());
+  EXPECT_EQ(Parts.SoundEngine, &Engine.SoundEngine());
+  EXPECT_EQ(Parts.LevelData, &Engine.Level());
+  EXPECT_EQ(Parts.GameSounds, &Engine.PlayerSounds());
+  EXPECT_EQ(Parts.MultiplayerClient, nullptr);
+  Harness.Destroy();
+  EXPECT_EQ(Facts.EngineParts().MainEngine, nullptr);
+  EXPECT_EQ(Facts.EngineParts().MenuManager, nullptr);
+}
+
+// The mirror pass takes the view's angle and depth range from the engine's values: they are the
+// window's, in the menus and in game, also for a field of view read from "config.ini".
+TEST(MainFormStartup, TheEnginesViewValuesAreTheWindowsProjection) {
+  MainFormHarness Harness;
+  Harness.SetParameters({"-skipintro"});
+  TMainForm& Form = Harness.Create();
+  {
+    IniFile Config;
+    Config.WriteString("Video", "FieldOfView", "80");
+    std::filesystem::create_directories(Harness.ConfigFile("").parent_path());
+    ASSERT_TRUE(Config.Save(Harness.ConfigFile("config.ini")));
+  }
+  Form.FormShow();
+  const auto ExpectTheWindows = [&Form] {
+    const TRenderView View = PublishedRenderView();
+    EXPECT_DOUBLE_EQ(View.FieldOfView, Form.GLRender().FieldOfView);
+    EXPECT_DOUBLE_EQ(View.Near, Form.GLRender().MinDepthBuffer);
+    EXPECT_DOUBLE_EQ(View.Far, Form.GLRender().MaxDepthBuffer);
+  };
+  EXPECT_EQ(Form.RenderMode(), 2);
+  EXPECT_DOUBLE_EQ(Form.GLRender().FieldOfView, 80);
+  ExpectTheWindows();
+  ASSERT_TRUE(Harness.LoadDemoMap());
+  ExpectTheWindows();
 }
 
 TEST(MainFormClose, DisconnectsAndSavesTheCurrentSettings) {

@@ -3,8 +3,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "platform/headless_video.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
 
@@ -13,18 +15,27 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(ViewerProgram, TheIntroStartsAndSigtermClosesThroughTheCloseQuery) {
-  test::TempDir Scratch;
-  test::TempDir User;
+// A headless start in the user folders under User, with Changes on top.
+test::ToolEnvironment HeadlessEnvironment(const test::TempDir& User,
+                                          const test::ToolEnvironment& Changes) {
   test::ToolEnvironment Environment = {
       {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"},
       {"ALSOFT_DRIVERS", "null"},       {"QORVEX_FOLDER_CHOICE", "0"},
       // Mesa's driver leaks a little in its context (as in the GL tests).
       {"ASAN_OPTIONS", "detect_leaks=0"}};
-  for (const char* Name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_PICTURES_DIR"}) {
+  for (const char* Name :
+       {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_PICTURES_DIR", "XDG_RUNTIME_DIR"}) {
     std::filesystem::create_directories(User.path() / Name);
     Environment.emplace_back(Name, (User.path() / Name).string());
   }
+  Environment.insert(Environment.end(), Changes.begin(), Changes.end());
+  return Environment;
+}
+
+TEST(ViewerProgram, TheIntroStartsAndSigtermClosesThroughTheCloseQuery) {
+  test::TempDir Scratch;
+  test::TempDir User;
+  const test::ToolEnvironment Environment = HeadlessEnvironment(User, {});
   test::RunningTool Viewer("QorvexViewer", {}, Environment, Scratch);
   // The intro's status follows the reading of "config.ini".
   const bool Loading = Viewer.WaitForLine("Loading ...", 120s);
@@ -43,6 +54,21 @@ TEST(ViewerProgram, WithoutVideoSdlsMessageAndExitCodeOne) {
   const test::ToolResult Result = Viewer.Wait(60s);
   EXPECT_EQ(Result.exitCode, 1);
   EXPECT_NE(Result.err, "");
+}
+
+TEST(ViewerProgram, WithoutADisplayItSaysHowToRunHeadlessAndExitCodeOne) {
+  // Nothing names a display or a driver, so SDL can only fall back to one without a display.
+  test::TempDir Scratch;
+  test::TempDir User;
+  test::RunningTool Viewer("QorvexViewer", {},
+                           HeadlessEnvironment(User, {{"SDL_VIDEODRIVER", std::nullopt},
+                                                      {"DISPLAY", std::nullopt},
+                                                      {"WAYLAND_DISPLAY", std::nullopt}}),
+                           Scratch);
+  const test::ToolResult Result = Viewer.Wait(60s);
+  EXPECT_EQ(Result.exitCode, 1);
+  EXPECT_EQ(Result.err, std::string(kNoDisplayFoundMessage) + "\n");
+  EXPECT_EQ(Result.out, "");
 }
 
 }  // namespace

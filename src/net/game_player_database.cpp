@@ -1,0 +1,54 @@
+#include "net/game_player_database.h"
+
+#include <algorithm>
+
+#include "core/memory_stream.h"
+#include "core/stream_reader.h"
+#include "net/net_outbox.h"
+
+namespace qorvex {
+
+namespace {
+
+template <typename TPredicate>
+int FirstPlayerIndex(const std::vector<std::unique_ptr<TQorvexGamePlayer>>& Players,
+                     TPredicate Matches) {
+  const auto Found = std::find_if(Players.begin(), Players.end(),
+                                  [&](const auto& Player) { return Matches(*Player); });
+  return Found == Players.end() ? -1 : static_cast<int>(Found - Players.begin());
+}
+
+}  // namespace
+
+TQorvexGamePlayer& TQorvexGamePlayerDataBase::Add() {
+  return *players_.emplace_back(std::make_unique<TQorvexGamePlayer>());
+}
+
+bool TQorvexGamePlayerDataBase::Delete(int Index) {
+  if (!InRange(Index)) return false;
+  players_.erase(players_.begin() + Index);
+  return true;
+}
+
+int TQorvexGamePlayerDataBase::IndexOfID(uint16_t PlayerID) const {
+  return FirstPlayerIndex(players_, [&](const TQorvexGamePlayer& Player) {
+    return Player.PlayerID == PlayerID;
+  });
+}
+
+int TQorvexGamePlayerDataBase::IndexOfUniqueID(const TUniqueID& ID) const {
+  return FirstPlayerIndex(players_, [&](const TQorvexGamePlayer& Player) {
+    return SameUniqueID(Player.UniqueID, ID);
+  });
+}
+
+TQorvexGamePlayer* TQorvexGamePlayerDataBase::GetPlayer(int Index) const {
+  return InRange(Index) ? players_[static_cast<std::size_t>(Index)].get() : nullptr;
+}
+
+void TQorvexGamePlayerDataBase::WritePlayerRequest(TMemoryStream& Stream, uint32_t Index) {
+  BeginNetMessage(Stream, TNetMessageId::nmPlayerInfo);
+  TStreamWriter(Stream).WriteUInt32(Index);
+}
+
+}  // namespace qorvex

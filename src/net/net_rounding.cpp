@@ -1,0 +1,40 @@
+#include "net/net_rounding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/integer_rounding.h"
+
+namespace qorvex {
+
+uint8_t NetColorByte(double Component) {
+  if (std::isnan(Component)) return 0;
+  return static_cast<uint8_t>(RoundToInt64(std::clamp(Component, 0.0, 1.0) * 255));
+}
+
+double NetColorFromByte(uint8_t Byte) { return Byte / 255.0; }
+
+TVec3b NetColorBytes(const TVec3d& Color) {
+  return {NetColorByte(Color.x), NetColorByte(Color.y), NetColorByte(Color.z)};
+}
+
+TVec3d NetColorFromBytes(const TVec3b& Bytes) {
+  return {NetColorFromByte(Bytes.x), NetColorFromByte(Bytes.y), NetColorFromByte(Bytes.z)};
+}
+
+uint8_t NetUnitVectorByte(double Component) {
+  if (std::isnan(Component)) return 127;
+  return static_cast<uint8_t>(RoundToInt64(std::clamp(Component, -1.0, 1.0) * 127) + 127);
+}
+
+double NetUnitVectorFromByte(uint8_t Byte) { return (Byte - 127) / 127.0; }
+
+float NetSingle(double Value) {
+  if (std::isnan(Value)) return 0;
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  // A double beyond the float range has no float form (converting it is undefined).
+  return static_cast<float>(std::clamp(Value, -kLargest, kLargest));
+}
+
+}  // namespace qorvex

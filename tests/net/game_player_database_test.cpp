@@ -1,0 +1,71 @@
+// The list of network players: finding by PlayerID and by unique ID, removal, out-of-range
+// indices and the player request.
+#include "net/game_player_database.h"
+
+#include <gtest/gtest.h>
+
+#include "core/memory_stream.h"
+#include "support/hex_bytes.h"
+#include "support/net_frames.h"
+#include "support/net_golden_messages.h"
+
+namespace qorvex {
+namespace {
+
+TEST(GamePlayerDataBase, FindsTheFirstPlayerWithAnID) {
+  TQorvexGamePlayerDataBase List;
+  for (const uint16_t ID : {4, 7, 4}) List.Add().PlayerID = ID;
+  List.GetPlayer(2)->Nick = "Second four";
+  ASSERT_EQ(List.Count(), 3);
+  EXPECT_EQ(List.IndexOfID(4), 0);
+  EXPECT_EQ(List.IndexOfID(7), 1);
+  EXPECT_EQ(List.IndexOfID(9), -1);
+
+  EXPECT_TRUE(List.Delete(0));
+  EXPECT_EQ(List.Count(), 2);
+  EXPECT_EQ(List.IndexOfID(4), 1);
+  EXPECT_EQ(List.GetPlayer(1)->Nick, "Second four");
+  List.Clear();
+  EXPECT_EQ(List.Count(), 0);
+  EXPECT_EQ(List.IndexOfID(7), -1);
+}
+
+TEST(GamePlayerDataBase, IndicesOutOfRangeChangeNothing) {
+  TQorvexGamePlayerDataBase List;
+  List.Add();
+  List.Add();
+  for (const int Index : {-1, 2, 1000}) {
+    EXPECT_FALSE(List.Delete(Index)) << Index;
+    EXPECT_EQ(List.GetPlayer(Index), nullptr) << Index;
+  }
+  EXPECT_EQ(List.Count(), 2);
+}
+
+TEST(GamePlayerDataBase, UniqueIDMatchesInAllFourWords) {
+  TQorvexGamePlayerDataBase List;
+  List.Add().UniqueID.Words = {1, 2, 3, 4};
+  List.Add().UniqueID.Words = {1, 2, 3, 5};
+  EXPECT_EQ(List.IndexOfUniqueID(TUniqueID{{1, 2, 3, 5}}), 1);
+  EXPECT_EQ(List.IndexOfUniqueID(TUniqueID{{1, 2, 3, 4}}), 0);
+  for (const TUniqueID& Other : {TUniqueID{{0, 2, 3, 4}}, TUniqueID{{1, 0, 3, 4}},
+                                 TUniqueID{{1, 2, 0, 4}}, TUniqueID{{1, 2, 3, 6}}}) {
+    EXPECT_EQ(List.IndexOfUniqueID(Other), -1);
+  }
+}
+
+TEST(GamePlayerDataBase, WritesThePlayerRequestAndPolls) {
+  TMemoryStream Stream;
+  TQorvexGamePlayerDataBase::WritePlayerRequest(Stream, 7);
+  EXPECT_EQ(Stream.Bytes(), test::HexBytes("05 07 00 00 00"));
+  test::ExpectOneFrame(test::kS, Stream.Bytes());
+
+  TQorvexGamePlayerDataBase List;
+  TQorvexGamePlayer& Player = List.Add();
+  Player.PlayerID = 0x0102;
+  EXPECT_FALSE(TQorvexGamePlayerDataBase::WritePositionPoll(Stream, Player, false));
+  EXPECT_TRUE(TQorvexGamePlayerDataBase::WritePositionPoll(Stream, Player, true));
+  EXPECT_EQ(Stream.Bytes(), test::HexBytes("10 0201"));
+}
+
+}  // namespace
+}  // namespace qorvex

@@ -1,0 +1,81 @@
+#include "net/net_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/net_connection.h"
+#include "net/net_listener.h"
+#include "support/hex_bytes.h"
+#include "support/net_poll.h"
+#include "support/net_recording_owner.h"
+
+namespace qorvex {
+namespace {
+
+using test::HexBytes;
+using test::PollNetworkUntil;
+using test::TRecordingNetOwner;
+
+const std::string kLoopTestPing = HexBytes("01");
+
+// A listener on a free loopback port and a client connected to it.
+struct TLoopbackPair {
+  TLoopbackPair() {
+    EXPECT_EQ(Listener.Listen(0, "127.0.0.1"), 0);
+    EXPECT_TRUE(Connection->Connect("127.0.0.1", Listener.Port()));
+  }
+  ~TLoopbackPair() { Connection->Close(); }
+  bool Up() const { return Connection->Connected() && !Server.Accepted.empty(); }
+
+  TRecordingNetOwner Server;
+  TNetListener Listener{TNetDirection::ToServer, &Server};
+  TRecordingNetOwner Client;
+  std::shared_ptr<TNetConnection> Connection =
+      TNetConnection::Create(TNetDirection::ToClient, &Client);
+};
+
+TEST(NetLoopTest, PollingWithoutWorkReturnsAndWorksAgainAfterwards) {
+  // Nothing is pending: each poll returns at once, leaving the loop out of work.
+  PollNetwork();
+  PollNetwork();
+  TLoopbackPair Pair;
+  ASSERT_TRUE(PollNetworkUntil([&] { return Pair.Up(); }));
+  EXPECT_TRUE(Pair.Connection->Send(kLoopTestPing));
+  ASSERT_TRUE(PollNetworkUntil([&] { return Pair.Server.Messages.size() == 1; }));
+}
+
+TEST(NetLoopTest, LoopCalledInsideAHandlerRunsNothing) {
+  TLoopbackPair First;
+  TLoopbackPair Second;
+  ASSERT_TRUE(PollNetworkUntil([&] { return First.Up() && Second.Up(); }));
+  std::size_t SecondEventsInside = 1;
+  First.Server.OnMessage = [&](TNetConnection&, uint8_t, TNetReader&) {
+    // On loopback the bytes are at the second server when Send returns.
+    EXPECT_TRUE(Second.Connection->Send(kLoopTestPing));
+    PollNetwork();
+    WaitNetwork(std::chrono::milliseconds(20));
+    RunNetwork();
+    SecondEventsInside = Second.Server.Events.size();
+  };
+  EXPECT_TRUE(First.Connection->Send(kLoopTestPing));
+  ASSERT_TRUE(PollNetworkUntil([&] { return Second.Server.Messages.size() == 1; }));
+  EXPECT_EQ(SecondEventsInside, 0u);
+}
+
+TEST(NetLoopTest, RunUntilStopped) {
+  TLoopbackPair Pair;
+  Pair.Server.OnMessage = [](TNetConnection&, uint8_t, TNetReader&) { StopNetwork(); };
+  ASSERT_TRUE(PollNetworkUntil([&] { return Pair.Up(); }));
+  EXPECT_TRUE(Pair.Connection->Send(kLoopTestPing));
+  RunNetwork();
+  EXPECT_EQ(Pair.Server.Messages, std::vector<std::string>{kLoopTestPing});
+  // Stopped, the loop is restarted by the next poll.
+  EXPECT_TRUE(Pair.Connection->Send(kLoopTestPing));
+  ASSERT_TRUE(PollNetworkUntil([&] { return Pair.Server.Messages.size() == 2; }));
+}
+
+}  // namespace
+}  // namespace qorvex
