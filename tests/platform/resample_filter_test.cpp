@@ -1,5 +1,5 @@
 // The resampling filters against their kernels, and plain stretching.
-#include "builder/resample_filter.h"
+#include "platform/resample_filter.h"
 
 #include <gtest/gtest.h>
 
