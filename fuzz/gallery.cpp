@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/gallery_texture_pool_entry.h"
+#include "core/memory_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qorvex;

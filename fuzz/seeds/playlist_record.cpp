@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "core/memory_stream.h"
 #include "core/stream_reader.h"
 
 int main(int argc, char** argv) {

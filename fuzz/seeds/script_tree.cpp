@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/memory_stream.h"
 #include "script/script_tree.h"
 
 int main(int argc, char** argv) {
