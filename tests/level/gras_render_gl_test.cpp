@@ -64,7 +64,7 @@ class GrasRender : public test::GlTest {
 
   test::GrasEngineState State;
   // The camera at the origin looking along -z.
-  const TRenderView Camera;
+  const TRenderView Camera{};
   const TDrawingViewScope DrawingFromCamera{Camera};
   test::RecordingScriptTarget Scripts;
   TLevel_TexturePoolEntry Pool;
