@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/file_engine.h"
+#include "core/memory_stream.h"
 #include "time_reporter.h"
 
 namespace {

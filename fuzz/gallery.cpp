@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/gallery_texture_pool_entry.h"
+#include "core/memory_stream.h"
 
 namespace qorvex::fuzz_target::gallery {
 

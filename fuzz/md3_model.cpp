@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/memory_stream.h"
 #include "core/stream.h"
 #include "engine/md3_model.h"
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/memory_stream.h"
 #include "core/stream.h"
 #include "level/root_object.h"
 

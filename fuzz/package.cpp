@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/file_engine.h"
+#include "core/memory_stream.h"
 #include "core/zlib_stream.h"
 
 namespace qorvex::fuzz_target::package {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "core/memory_stream.h"
 #include "sound/playlist.h"
 
 namespace qorvex::fuzz_target::playlist_record {

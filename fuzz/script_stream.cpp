@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/memory_stream.h"
 #include "core/script_object.h"
 #include "core/stream.h"
 #include "script/operators.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/list_error.h"
+#include "core/memory_stream.h"
 #include "script/operators.h"
 #include "script/script_error.h"
 #include "scriptbindings/classes/script_streams.h"

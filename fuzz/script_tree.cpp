@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/memory_stream.h"
 #include "script/script_tree.h"
 
 namespace qorvex::fuzz_target::script_tree {

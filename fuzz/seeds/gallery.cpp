@@ -4,6 +4,7 @@
 #include <string>
 
 #include "builder/gallery_writer.h"
+#include "core/memory_stream.h"
 
 namespace qorvex::fuzz_seeds::gallery {
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "core/memory_stream.h"
 #include "core/stream.h"
 #include "core/stream_reader.h"
 #include "level/circle.h"

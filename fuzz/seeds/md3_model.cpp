@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/memory_stream.h"
 #include "core/stream.h"
 #include "engine/md3_writer.h"
 

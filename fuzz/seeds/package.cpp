@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/file_engine.h"
+#include "core/memory_stream.h"
 
 namespace qorvex::fuzz_seeds::package {
 

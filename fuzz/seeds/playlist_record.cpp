@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "core/memory_stream.h"
 #include "core/stream_reader.h"
 
 namespace qorvex::fuzz_seeds::playlist_record {

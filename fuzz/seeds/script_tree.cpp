@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/memory_stream.h"
 #include "script/script_tree.h"
 
 namespace qorvex::fuzz_seeds::script_tree {

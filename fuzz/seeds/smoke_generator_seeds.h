@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/memory_stream.h"
 #include "core/stream.h"
 #include "core/stream_reader.h"
 #include "level/root_object.h"

@@ -4,7 +4,7 @@
 
 #include "builder/gallery_picture.h"
 #include "builder/picture_preview.h"
-#include "builder/resample_filter.h"
+#include "platform/resample_filter.h"
 #include "platform/picture_writer.h"
 
 namespace qorvex {

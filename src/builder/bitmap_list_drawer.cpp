@@ -22,7 +22,7 @@
 #include "builder/picture_file_list.h"
 #include "builder/picture_import.h"
 #include "builder/picture_preview.h"
-#include "builder/resample_filter.h"
+#include "platform/resample_filter.h"
 #include "builder/texture_size.h"
 #include "core/file_engine.h"
 #include "core/text_format.h"

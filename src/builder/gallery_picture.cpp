@@ -1,13 +1,15 @@
 #include "builder/gallery_picture.h"
 
 #include "builder/texture_size.h"
-#include "platform/picture_scale.h"
+#include "core/memory_stream.h"
 #include "platform/picture_writer.h"
+#include "platform/resample_filter.h"
 
 namespace qorvex {
 
 std::vector<uint8_t> EncodeGalleryPicture(const Picture& picture) {
-  const Picture scaled = StretchPicture(picture, TextureSide(picture.width), TextureSide(picture.height));
+  const Picture scaled =
+      ResamplePicture(picture, TextureSide(picture.width), TextureSide(picture.height), kFilterTriangle);
   return WriteJpeg(scaled, kGalleryJpegQuality);
 }
 

@@ -18,7 +18,7 @@
 
 #include "builder/builder_dialogs.h"
 #include "builder/bitmap_list_drawer.h"
-#include "builder/resample_filter.h"
+#include "platform/resample_filter.h"
 
 class QAction;
 

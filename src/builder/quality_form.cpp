@@ -10,7 +10,7 @@
 #include <array>
 #include <optional>
 
-#include "builder/resample_filter.h"
+#include "platform/resample_filter.h"
 #include "qtui/dialog_parts.h"
 
 namespace qorvex {

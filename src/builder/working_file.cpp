@@ -8,11 +8,12 @@
 #include <fmt/format.h>
 #include <system_error>
 
+#include "core/local_clock.h"
+
 namespace qorvex {
 
 namespace {
 
-constexpr int64_t kMillisecondsPerDay = 86400000;
 constexpr int kMaxNameTries = 1000;
 
 std::filesystem::path NameFor(const std::filesystem::path& folder, uint32_t days, uint32_t milliseconds) {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <random>
 
+#include "core/file_stream.h"
+
 namespace qorvex {
 
 namespace {

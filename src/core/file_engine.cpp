@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "core/buffered_stream.h"
+#include "core/file_stream.h"
+#include "core/memory_stream.h"
 #include "core/stream_reader.h"
 
 namespace qorvex {

@@ -7,7 +7,6 @@
 namespace qorvex {
 namespace {
 
-constexpr int64_t kMSecsPerDay = 86400000;
 // TDateTime of 1970-01-01.
 constexpr int64_t kUnixEpochDays = 25569;
 
@@ -20,13 +19,13 @@ double SystemLocalNow() {
   localtime_r(&seconds, &local);
   const int64_t localMs = duration_cast<milliseconds>(now.time_since_epoch()).count() +
                           int64_t{local.tm_gmtoff} * 1000;
-  int64_t days = localMs / kMSecsPerDay;
-  int64_t msOfDay = localMs % kMSecsPerDay;
+  int64_t days = localMs / kMillisecondsPerDay;
+  int64_t msOfDay = localMs % kMillisecondsPerDay;
   if (msOfDay < 0) {  // before 1970: division truncates towards zero
     --days;
-    msOfDay += kMSecsPerDay;
+    msOfDay += kMillisecondsPerDay;
   }
-  return static_cast<double>(days + kUnixEpochDays) + static_cast<double>(msOfDay) / kMSecsPerDay;
+  return static_cast<double>(days + kUnixEpochDays) + static_cast<double>(msOfDay) / kMillisecondsPerDay;
 }
 
 TLocalClock gLocalClock = nullptr;

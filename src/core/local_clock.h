@@ -4,7 +4,12 @@
 // process-wide setting, not meant to change while other threads read it.
 #pragma once
 
+#include <cstdint>
+
 namespace qorvex {
+
+// Milliseconds in one TDateTime day.
+inline constexpr int64_t kMillisecondsPerDay = 86'400'000;
 
 using TLocalClock = double (*)();
 double LocalNow();

@@ -7,6 +7,7 @@
 #include "core/atomic_file.h"
 #include "core/file_engine.h"
 #include "core/local_clock.h"
+#include "core/memory_stream.h"
 #include "core/zlib_stream.h"
 
 namespace qorvex {

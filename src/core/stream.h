@@ -56,6 +56,3 @@ class TStream {
 };
 
 }  // namespace qorvex
-
-#include "core/file_stream.h"
-#include "core/memory_stream.h"

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "core/engine_options.h"
+#include "core/memory_stream.h"
 #include "core/resource_names.h"
 #include "core/script_event.h"
 #include "core/texture_bind_cache.h"

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/memory_stream.h"
+
 namespace qorvex {
 
 namespace {

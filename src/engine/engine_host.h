@@ -3,6 +3,7 @@
 // holds a non-owning pointer that the window sets after creating the engine and clears before
 // freeing it; without a host the engine skips these steps (tests, tools). Main thread only.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/point.h"
@@ -20,6 +21,9 @@ class TEngineHost {
   // way pages reach it.
   virtual double GetFieldOfView() = 0;
   virtual void SetFieldOfView(double Value) = 0;
+  // The width : height ratio SetupProjection keeps whatever the viewport (the menus' 4 : 3), or
+  // none when the projection follows the viewport's ratio.
+  virtual std::optional<double> FixedProjectionRatio() { return std::nullopt; }
   // The next frame time counts from now (after loading).
   virtual void ResetTimer() = 0;
   // Draws one frame of the render panel at once.

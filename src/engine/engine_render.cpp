@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <optional>
 #include <string>
 
 #include "core/engine_options.h"
@@ -80,7 +81,7 @@ void TQorvexEngine_Render::PrepareLevel() {
   DebugGrid = false;
   BeforePrepareLevel();
   Level.SetRoomStates(kRoomVisible);
-  Level.Render(PublishedRenderView(), false, 0, 0);
+  Level.Render(PublishedFrameView(), false, 0, 0);
   SetupProjection(-1, -1);
   for (const std::unique_ptr<TLevelRoom>& Room : Level.Rooms) Room->BuildDisplayList(0, 0);
   DisplayListsAvailable = true;
@@ -96,7 +97,7 @@ void TQorvexEngine_Render::RenderFrame(double Delta, double Total) {
   DeltaTime = Delta;
   AttachLevelScripts(Level);
 
-  frameView_ = PublishedRenderView();
+  frameView_ = PublishedFrameView();
   Level.SetRoomStates(0);
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixf(frameView_.Matrix.data());
@@ -171,6 +172,13 @@ void TQorvexEngine_Render::CreatePostFilterOfType() {
 
 void TQorvexEngine_Render::SetupProjection(int32_t Width, int32_t Height) const {
   if (host_ != nullptr) host_->SetupProjection(Width, Height);
+}
+
+TRenderView TQorvexEngine_Render::PublishedFrameView() const {
+  TRenderView View = PublishedRenderView();
+  if (host_ != nullptr)
+    if (const std::optional<double> Ratio = host_->FixedProjectionRatio()) View.Aspect = *Ratio;
+  return View;
 }
 
 void TQorvexEngine_Render::RenderLevel() {

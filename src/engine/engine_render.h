@@ -97,6 +97,8 @@ class TQorvexEngine_Render : public TQorvexEngine_Base {
   void CreatePostFilterOfType();
   // The host's SetupProjection; nothing without a host.
   void SetupProjection(int32_t Width, int32_t Height) const;
+  // The published view with the projection's ratio the host keeps (the viewport's without one).
+  TRenderView PublishedFrameView() const;
   // The level's frame at the frame's view, with display lists once they exist.
   void RenderLevel();
   // The path-node tree as an overlay while the path-node editor switch is on.

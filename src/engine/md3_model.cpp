@@ -8,6 +8,7 @@
 
 #include "core/engine_options.h"
 #include "core/file_engine.h"
+#include "core/memory_stream.h"
 #include "core/package_folder_lookup.h"
 #include "core/stream.h"
 #include "core/stream_reader.h"

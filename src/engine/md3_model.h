@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory_stream.h"
 #include "core/texture_engine.h"
 #include "core/vector_math.h"
 

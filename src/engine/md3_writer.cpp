@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/file_engine.h"
+#include "core/memory_stream.h"
 #include "core/stream.h"
 #include "core/stream_reader.h"
 #include "platform/disk_path.h"

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/file_engine.h"
+#include "core/file_stream.h"
+#include "core/memory_stream.h"
 #include "core/package_folder_lookup.h"
 #include "platform/disk_path.h"
 #include "platform/text_encoding.h"

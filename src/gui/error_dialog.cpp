@@ -30,7 +30,6 @@ constexpr std::string_view kReportTitle = "Qorvex Image Viewer";
 constexpr std::string_view kUnknown = "[unknown]";
 constexpr std::string_view kOpenGLBlockTitle = "OpenGL Features";
 constexpr std::string_view kReportDateTimeFormat = "ddd, dd. mmm yyyy, hh:nn:ss";
-constexpr double kMillisecondsPerDay = 86'400'000.0;
 // Enough numbered names for any day; past them the log is not written rather than overwriting.
 constexpr int kMaxNumberedNames = 10'000;
 

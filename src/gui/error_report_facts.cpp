@@ -19,8 +19,6 @@
 namespace qorvex {
 namespace {
 
-constexpr double kMillisecondsPerDay = 86'400'000.0;
-
 TEnginePartsSource& InstalledEngineParts() {
   static TEnginePartsSource source;
   return source;

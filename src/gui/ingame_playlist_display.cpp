@@ -7,6 +7,7 @@
 
 #include "core/integer_rounding.h"
 #include "core/engine_options.h"
+#include "core/local_clock.h"
 #include "gui/corner_arcs.h"
 #include "gui/progress_dots.h"
 #include "gui/song_title.h"
@@ -18,7 +19,6 @@
 namespace qorvex {
 namespace {
 
-constexpr uint32_t kMsPerDay = 86400000;
 constexpr uint32_t kMsPerHour = 3600000;
 constexpr uint32_t kMsPerMinute = 60000;
 constexpr uint32_t kMsPerSecond = 1000;
@@ -66,8 +66,8 @@ void SetColor(const TVec4f& Color) { glColor4f(Color.x, Color.y, Color.z, Color.
 }  // namespace
 
 std::string FormatSongTime(uint32_t Ms) {
-  const uint32_t Days = Ms / kMsPerDay;
-  const uint32_t Hours = Ms % kMsPerDay / kMsPerHour;
+  const uint32_t Days = Ms / kMillisecondsPerDay;
+  const uint32_t Hours = Ms % kMillisecondsPerDay / kMsPerHour;
   const uint32_t Minutes = Ms % kMsPerHour / kMsPerMinute;
   const uint32_t Seconds = Ms % kMsPerMinute / kMsPerSecond;
   std::string Text;

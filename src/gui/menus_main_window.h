@@ -24,6 +24,8 @@ struct TWindowOptions {
 struct TViewerSettings {
   static constexpr double kDefaultFieldOfView = 65.0;
   static constexpr int32_t kMaxWindowSide = 16384;
+  // A window width or height the driver can make a frame buffer of.
+  static constexpr bool ValidWindowSide(int32_t Value) { return Value >= 1 && Value <= kMaxWindowSide; }
 
   TWindowOptions WindowOptions;
   // The full-screen mode was set (the desktop mode comes back when the viewer ends).

@@ -42,8 +42,6 @@ double UsableGamma(double Value) {
   return std::isnan(Value) ? kDefaultGamma : std::clamp(Value, TPage::kMinGamma, TPage::kMaxGamma);
 }
 
-bool ValidWindowSide(int32_t Value) { return Value >= 1 && Value <= TViewerSettings::kMaxWindowSide; }
-
 struct TModeFill {
   TPage* Page;
   const TWindowOptions* Stored;
@@ -143,7 +141,8 @@ TWindowOptions TMenuManager_OptionsMenu_Video::ModeOfRow(const TDGL_Framework_Li
   Mode.WindowWidth = StrToIntDef(Width, Defaults.WindowWidth);
   Mode.WindowHeight = StrToIntDef(Height, Defaults.WindowHeight);
   // A script may rewrite the row; the window would get a frame buffer of that size.
-  if (!ValidWindowSide(Mode.WindowWidth) || !ValidWindowSide(Mode.WindowHeight)) {
+  if (!TViewerSettings::ValidWindowSide(Mode.WindowWidth) ||
+      !TViewerSettings::ValidWindowSide(Mode.WindowHeight)) {
     Mode.WindowWidth = Defaults.WindowWidth;
     Mode.WindowHeight = Defaults.WindowHeight;
   }

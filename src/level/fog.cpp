@@ -49,13 +49,7 @@ void TLevel_Fog::Assign(const TLevel_RootObject* Source, bool WithParent) {
   TLevel_RootObject::Assign(Source, WithParent);
   const auto* Fog = dynamic_cast<const TLevel_Fog*>(Source);
   if (Fog == nullptr) return;
-  Enabled = Fog->Enabled;
-  FogColor = Fog->FogColor;
-  FogMode = Fog->FogMode;
-  FogStart = Fog->FogStart;
-  FogEnd = Fog->FogEnd;
-  FogDensity = Fog->FogDensity;
-  Reserved = Fog->Reserved;
+  AssignRecordFields(*this, *Fog, [](auto& Self, auto& Field) { VisitFogFields(Self, Field); });
 }
 
 void TLevel_Fog::ReadData(TLevelRecordReader& Reader) {

@@ -34,22 +34,7 @@ void TLevel_LensFlare::Assign(const TLevel_RootObject* Source, bool WithParent) 
   TLevel_PositionMarker::Assign(Source, WithParent);
   const auto* Flare = dynamic_cast<const TLevel_LensFlare*>(Source);
   if (Flare == nullptr) return;
-  FlareSize = Flare->FlareSize;
-  FlareYScale = Flare->FlareYScale;
-  FlareSeed = Flare->FlareSeed;
-  FadeStartDistance = Flare->FadeStartDistance;
-  MaxDistance = Flare->MaxDistance;
-  FadeSpeed = Flare->FadeSpeed;
-  RayCount = Flare->RayCount;
-  RayWidth = Flare->RayWidth;
-  GhostCount = Flare->GhostCount;
-  Segments = Flare->Segments;
-  FlareParts = Flare->FlareParts;
-  GlowColors = Flare->GlowColors;
-  RingColors = Flare->RingColors;
-  RayColors = Flare->RayColors;
-  StreakColors = Flare->StreakColors;
-  HaloColors = Flare->HaloColors;
+  AssignRecordFields(*this, *Flare, [](auto& Self, auto& Field) { VisitFields(Self, Field); });
 }
 
 void TLevel_LensFlare::ReadData(TLevelRecordReader& Reader) {

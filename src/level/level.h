@@ -196,7 +196,8 @@ class TLevel : public TObject, public TScriptObject {
   // The first room whose bounds cube holds Point, which becomes CurrentRoom; nil (CurrentRoom
   // kept) when none.
   TLevelRoom* GetRoomOfPoint(const TVec3d& Point);
-  TLevelRoom* GetRoomOfPlayer();
+  // The room of the view's camera, as GetRoomOfPoint.
+  TLevelRoom* GetRoomOfPlayer(const TRenderView& View);
   // The start place numbered MarkerID (-1 any, -2 a random number among the start places):
   // Position := its position raised by HeightOffset, Rotation := (pitch, yaw, 0) from its
   // direction. False, outputs untouched, when there is no such start place.

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/engine_options.h"
 #include "core/random_generator.h"
 #include "core/text_trim.h"
 #include "level/level.h"
@@ -76,7 +75,9 @@ TLevelRoom* TLevel::GetRoomOfPoint(const TVec3d& Point) {
   return nullptr;
 }
 
-TLevelRoom* TLevel::GetRoomOfPlayer() { return GetRoomOfPoint(vCameraPosition); }
+TLevelRoom* TLevel::GetRoomOfPlayer(const TRenderView& View) {
+  return GetRoomOfPoint(View.Position);
+}
 
 bool TLevel::GetStartPosition(int MarkerID, TVec3d& Position, double HeightOffset,
                               TVec3d& Rotation) {

@@ -29,19 +29,9 @@ void TLevel_Light::Assign(const TLevel_RootObject* Source, bool WithParent) {
   TLevel_PositionMarker::Assign(Source, WithParent);
   const auto* Light = dynamic_cast<const TLevel_Light*>(Source);
   if (Light == nullptr) return;
-  DiffuseColor = Light->DiffuseColor;
-  AmbientColor = Light->AmbientColor;
-  SpecularColor = Light->SpecularColor;
-  ConstantAttitution = Light->ConstantAttitution;
-  LinearAttitution = Light->LinearAttitution;
-  ExponentAttitution = Light->ExponentAttitution;
-  Shining = Light->Shining;
-  LightType = Light->LightType;
-  SpotlightExponent = Light->SpotlightExponent;
-  SpotLightCutOff = Light->SpotLightCutOff;
-  DistanceFactor = Light->DistanceFactor;
-  MaxDistance = Light->MaxDistance;
-  AnglePowerFactor = Light->AnglePowerFactor;
+  AssignRecordFields(*this, *Light, [](auto& Self, auto& Field) {
+    VisitFields(Self, Field, kRecordVersion);
+  });
   MarkerColor = {0, 1, 1, 1};
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/memory_stream.h"
+
 namespace qorvex {
 
 class TFileEngine;

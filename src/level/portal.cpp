@@ -1,6 +1,5 @@
 #include "level/portal.h"
 
-#include "core/engine_options.h"
 #include "core/script_event.h"
 #include "core/stream_reader.h"
 
@@ -114,8 +113,8 @@ bool TLevel_Portal::CheckVisibility(bool RunScript, const TFrustum* Frustum) {
   return Frustum == nullptr || Frustum->AreCornersVisible(Corners);
 }
 
-bool TLevel_Portal::CheckVisibility(bool RunScript) {
-  return CheckVisibility(RunScript, CurrentFrustum);
+bool TLevel_Portal::CheckVisibility(bool RunScript, const TRenderView& View) {
+  return CheckVisibility(RunScript, View.Frustum);
 }
 
 void TLevel_Portal::NarrowFrustum(int Side, TFrustum* Frustum, const TVec3d& Eye) const {
@@ -125,8 +124,8 @@ void TLevel_Portal::NarrowFrustum(int Side, TFrustum* Frustum, const TVec3d& Eye
                                Corners[order[2] - 1], Corners[order[3] - 1]);
 }
 
-void TLevel_Portal::NarrowFrustum(int Side) const {
-  NarrowFrustum(Side, CurrentFrustum, vCameraPosition);
+void TLevel_Portal::NarrowFrustum(int Side, const TRenderView& View) const {
+  NarrowFrustum(Side, View.Frustum, View.Position);
 }
 
 }  // namespace qorvex

@@ -17,7 +17,7 @@
 // of another version, or one whose version word is cut short, keeps the defaults and nothing
 // more of it is read.
 //
-// Visibility without an engine: when no frustum is given (CurrentFrustum nil in tools, the
+// Visibility without an engine: when no frustum is given (a view without one in tools, the
 // server and tests), CheckVisibility counts the portal as in view and NarrowFrustum does nothing.
 #pragma once
 
@@ -26,6 +26,7 @@
 #include <string>
 
 #include "core/frustum.h"
+#include "core/render_view.h"
 #include "core/script_object.h"
 #include "core/stream.h"
 #include "core/tobject.h"
@@ -89,14 +90,14 @@ class TLevel_Portal : public TObject, public TScriptObject {
   // portal) and may clear it. False when it was cleared, otherwise whether any corner can be
   // inside Frustum (true without a frustum).
   bool CheckVisibility(bool RunScript, const TFrustum* Frustum);
-  // The same against the engine's frustum (CurrentFrustum).
-  bool CheckVisibility(bool RunScript);
+  // The same against the view's frustum.
+  bool CheckVisibility(bool RunScript, const TRenderView& View);
 
   // Rebuilds Frustum as the pyramid from Eye through the opening: Side 0 looks into room B,
   // Side 1 into room A; other sides and a nil frustum change nothing.
   void NarrowFrustum(int Side, TFrustum* Frustum, const TVec3d& Eye) const;
-  // The same for the engine's frustum from the camera position.
-  void NarrowFrustum(int Side) const;
+  // The same for the view's frustum from the view's position.
+  void NarrowFrustum(int Side, const TRenderView& View) const;
 };
 
 }  // namespace qorvex

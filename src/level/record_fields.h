@@ -10,6 +10,10 @@
 // Reading follows TLevelRecordReader's contract: a field whose bytes are missing keeps its
 // value. An array count that is negative, or whose elements the bytes left cannot hold, fails
 // the reader before anything is allocated, and the array keeps what it held.
+//
+// AssignRecordFields copies the listed fields from one object to another of the same class: the
+// table is walked over the source to take its fields' addresses, then over the target in the
+// same order. A table used so must name members, never computed values.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -83,5 +87,42 @@ class TRecordFieldWriter {
 
   TStreamWriter& Writer_;
 };
+
+namespace record_fields_detail {
+
+class TFieldAddresses {
+ public:
+  template <class T>
+  void operator()(const T& Field) {
+    Fields.push_back(&Field);
+  }
+  void LowByte(const uint8_t& Field) { Fields.push_back(&Field); }
+  std::vector<const void*> Fields;
+};
+
+class TFieldAssigner {
+ public:
+  explicit TFieldAssigner(const std::vector<const void*>& Fields) : Fields_(Fields) {}
+  template <class T>
+  void operator()(T& Field) {
+    Field = *static_cast<const T*>(Fields_[Next_++]);
+  }
+  void LowByte(uint8_t& Field) { (*this)(Field); }
+
+ private:
+  const std::vector<const void*>& Fields_;
+  size_t Next_ = 0;
+};
+
+}  // namespace record_fields_detail
+
+// VisitFields(Object, Visitor) walks the class's table, as for reading and writing.
+template <class Object, class Visit>
+void AssignRecordFields(Object& Target, const Object& Source, Visit&& VisitFields) {
+  record_fields_detail::TFieldAddresses SourceFields;
+  VisitFields(Source, SourceFields);
+  record_fields_detail::TFieldAssigner Assigner(SourceFields.Fields);
+  VisitFields(Target, Assigner);
+}
 
 }  // namespace qorvex

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/memory_stream.h"
 #include "core/stream.h"
 #include "core/vector_math.h"
 #include "platform/text_encoding.h"

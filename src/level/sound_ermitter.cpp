@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/folders.h"
+#include "core/memory_stream.h"
 #include "core/script_event.h"
 #include "level/record_fields.h"
 #include "platform/disk_path.h"

@@ -1,3 +1,4 @@
+#include "core/memory_stream.h"
 #include "net/net_outbox.h"
 
 namespace qorvex {

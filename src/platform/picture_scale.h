@@ -3,7 +3,7 @@
 // A factor of exactly 1.0 keeps a picture whose sides both fit the maximum texture size. Otherwise
 // each side becomes side x quality rounded to the nearest whole number (ties to even), raised to
 // the next power of two from 2 up to 4096, and then held between 4 and the maximum texture size;
-// the picture is stretched to that size.
+// the picture is resampled to that size with the triangle filter (resample_filter.h).
 #include "platform/picture.h"
 
 namespace qorvex {
@@ -12,8 +12,5 @@ namespace qorvex {
 int QualitySide(int side, float quality, int maxTextureSize);
 // Applies the rule above to an uncompressed picture in place.
 void ApplyQuality(Picture& picture, float quality, int maxTextureSize);
-// Resamples an uncompressed picture to width x height with a tent filter that widens when
-// shrinking, so large reductions average all source pixels instead of skipping them.
-Picture StretchPicture(const Picture& picture, int width, int height);
 
 }  // namespace qorvex

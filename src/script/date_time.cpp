@@ -2,13 +2,13 @@
 
 
 #include "core/integer_rounding.h"
+#include "core/local_clock.h"
 #include "script/convert_error.h"
 
 namespace qorvex::system_unit {
 
 namespace {
 
-constexpr int64_t kMSecsPerDay = 86400000;
 // Day number (1 = 0001-01-01) of TDateTime day 0, 1899-12-30.
 constexpr int64_t kDateDelta = 693594;
 constexpr int kDaysBeforeMonth[2][13] = {
@@ -23,7 +23,7 @@ int DaysInMonth(int64_t year, int month) {
 // Milliseconds since day 0, rounded ties-to-even like every x87 store; nullopt where the 64-bit
 // conversion has no value.
 std::optional<int64_t> TotalMilliseconds(double dateTime) {
-  const int64_t ms = RoundToInt64(static_cast<long double>(dateTime) * kMSecsPerDay);
+  const int64_t ms = RoundToInt64(static_cast<long double>(dateTime) * kMillisecondsPerDay);
   if (ms == kIntegerIndefinite) return std::nullopt;
   return ms;
 }
@@ -32,7 +32,7 @@ std::optional<int64_t> TotalMilliseconds(double dateTime) {
 std::optional<int64_t> DayNumber(double dateTime) {
   const auto ms = TotalMilliseconds(dateTime);
   if (!ms) return std::nullopt;
-  return *ms / kMSecsPerDay + kDateDelta;  // division truncates: negative values count from day 0
+  return *ms / kMillisecondsPerDay + kDateDelta;  // division truncates: negative values count from day 0
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ TDecodedTime DecodeTime(double dateTime) {
   TDecodedTime result;
   const auto ms = TotalMilliseconds(dateTime);
   if (!ms) return result;
-  int64_t time = (*ms < 0 ? -*ms : *ms) % kMSecsPerDay;
+  int64_t time = (*ms < 0 ? -*ms : *ms) % kMillisecondsPerDay;
   result.MSec = static_cast<uint16_t>(time % 1000);
   time /= 1000;
   result.Sec = static_cast<uint16_t>(time % 60);
@@ -100,7 +100,7 @@ std::optional<double> TryEncodeTime(int hour, int min, int sec, int msec) {
     return std::nullopt;
   }
   const int64_t total = int64_t{hour} * 3600000 + min * 60000 + sec * 1000 + msec;
-  return static_cast<double>(total) / kMSecsPerDay;
+  return static_cast<double>(total) / kMillisecondsPerDay;
 }
 
 double EncodeTime(int hour, int min, int sec, int msec) {

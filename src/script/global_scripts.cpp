@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "core/file_engine.h"
+#include "core/file_stream.h"
+#include "core/memory_stream.h"
 #include "platform/disk_path.h"
 
 namespace qorvex {

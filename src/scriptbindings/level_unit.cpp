@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/engine_base.h"
+#include "core/render_view.h"
 #include "level/fog.h"
 #include "level/level.h"
 #include "level/level_room.h"
@@ -23,7 +24,7 @@ TLevel* GetLevel() {
 // TQor_Level.
 TLevel_PortalList* GetPortals(TLevel& Self) { return Self.Portals.get(); }
 TLevel_Fog* GetFog(TLevel& Self) { return Self.Fog.get(); }
-TLevelRoom* GetRoomOfPlayer(TLevel& Self) { return Self.GetRoomOfPlayer(); }
+TLevelRoom* GetRoomOfPlayer(TLevel& Self) { return Self.GetRoomOfPlayer(PublishedRenderView()); }
 void ApplyTexturePool(TLevel& Self, TLevel_RootObject* Root) { Self.ApplyTexturePool(Root); }
 int32_t RoomCount(TLevel& Self) { return Self.Room_Count(); }
 // A rendering level refuses an index out of range with EListError.

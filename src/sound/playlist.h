@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/memory_stream.h"
 #include "core/stream.h"
 
 namespace qorvex {

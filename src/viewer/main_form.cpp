@@ -652,6 +652,11 @@ void TMainForm::SetupProjection(int32_t Width, int32_t Height) {
   glRender_->SetupProjection(Width, Height);
 }
 
+std::optional<double> TMainForm::FixedProjectionRatio() {
+  if (!glRender_->FixedScreenRatio) return std::nullopt;
+  return glRender_->ScreenRatio;
+}
+
 void TMainForm::ResetTimer() { glRender_->ResetTimer(); }
 
 void TMainForm::RenderOneFrame() { glRender_->Render(); }

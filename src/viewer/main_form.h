@@ -166,6 +166,7 @@ class TMainForm final : public TEngineHost,
   void SetupProjection(int32_t Width, int32_t Height) override;
   double GetFieldOfView() override { return glRender_->FieldOfView; }
   void SetFieldOfView(double Value) override { glRender_->FieldOfView = Value; }
+  std::optional<double> FixedProjectionRatio() override;
   void ResetTimer() override;
   // One frame now (nothing without a context).
   void RenderOneFrame() override;

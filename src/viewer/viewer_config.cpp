@@ -107,10 +107,6 @@ void WriteFloat(IniFile& Ini, std::string_view Section, std::string_view Key, do
 
 bool ValidFieldOfView(double Value) { return Value > 0 && Value < 180; }
 
-bool ValidWindowSide(int32_t Value) {
-  return Value >= 1 && Value <= TViewerConfig::kMaxWindowSide;
-}
-
 std::string FavoriteValue(std::string_view Value) {
   return TaggedTextValue(Value, {kNameOpen, kNameClose, kIPOpen, kIPClose, kPortOpen, kPortClose});
 }

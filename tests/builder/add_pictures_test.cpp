@@ -13,7 +13,7 @@
 
 #include "builder/picture_file_list.h"
 #include "builder/quality_form.h"
-#include "builder/resample_filter.h"
+#include "platform/resample_filter.h"
 #include "core/file_engine.h"
 #include "qt_application.h"
 #include "strip_fixture.h"

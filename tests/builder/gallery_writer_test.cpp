@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "builder/gallery_picture.h"
+#include "core/memory_stream.h"
 #include "core/package_file_name_list.h"
 #include "core/texture_pool_layout.h"
 #include "platform/picture_reader.h"

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "builder/resample_filter.h"
+#include "platform/resample_filter.h"
 #include "qt_application.h"
 
 namespace qorvex::test {

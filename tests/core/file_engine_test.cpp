@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/file_engine.h"
+#include "core/file_stream.h"
+#include "core/memory_stream.h"
 #include "support/package_fixture.h"
 #include "support/temp_dir.h"
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/memory_stream.h"
 #include "core/stream_reader.h"
 #include "core/texture_pool_layout.h"
 #include "support/package_fixture.h"

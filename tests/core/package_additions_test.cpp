@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/file_engine.h"
+#include "core/memory_stream.h"
 #include "support/package_fixture.h"
 #include "support/temp_dir.h"
 

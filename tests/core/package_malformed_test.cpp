@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/file_engine.h"
+#include "core/memory_stream.h"
 #include "core/stream_reader.h"
 #include "support/package_fixture.h"
 #include "support/temp_dir.h"

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/file_engine.h"
+#include "core/memory_stream.h"
 #include "core/zlib_stream.h"
 #include "support/package_fixture.h"
 #include "support/temp_dir.h"

@@ -6,6 +6,8 @@
 
 #include "core/atomic_file.h"
 #include "core/buffered_stream.h"
+#include "core/file_stream.h"
+#include "core/memory_stream.h"
 #include "core/stream.h"
 #include "core/stream_reader.h"
 #include "core/zlib_stream.h"

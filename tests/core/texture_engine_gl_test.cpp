@@ -1,6 +1,7 @@
 // The texture list on a live context: pictures of every kind upload with the right size and
 // texels, the frame-buffer copy, binding, and the texture memory count.
 #include "core/engine_options.h"
+#include "core/memory_stream.h"
 #include "core/stream.h"
 #include "core/texture_engine.h"
 #include "platform/dxt_decoder.h"

@@ -1,6 +1,7 @@
 // Texture list behaviour that needs no GL context: names, look-ups, decoding from streams and the
 // quality factor (the maximum texture size is 4096 without a context).
 #include "core/engine_options.h"
+#include "core/memory_stream.h"
 #include "core/stream.h"
 #include "core/texture_engine.h"
 #include "platform/picture_writer.h"

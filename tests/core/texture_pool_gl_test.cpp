@@ -2,6 +2,7 @@
 // scripts, reload, option-driven texture settings, and pools opened and freed on another thread
 // while the main thread binds.
 #include "core/engine_options.h"
+#include "core/memory_stream.h"
 #include "core/texture_bind_cache.h"
 #include "core/texture_pool.h"
 #include "support/recording_script_target.h"

@@ -1,6 +1,7 @@
 // Texture pools without a GL context: opening, names, sub-texture listing, the pool list and
 // LoadPicture's decoding from memory.
 #include "core/folders.h"
+#include "core/memory_stream.h"
 #include "core/texture_pool.h"
 #include "platform/picture_writer.h"
 #include "support/picture_patterns.h"

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -69,7 +70,9 @@ class FakeHost : public TEngineHost {
   void CloseMainWindow() override { Calls.push_back("CloseMainWindow"); }
   TPoint GetCursorPos() override { return {}; }
   void SetCursorPos(const TPoint&) override { Calls.push_back("SetCursorPos"); }
+  std::optional<double> FixedProjectionRatio() override { return FixedRatio; }
 
+  std::optional<double> FixedRatio;
   std::vector<std::pair<int32_t, int32_t>> Projections;
   std::vector<std::string> Calls;
 };
@@ -197,6 +200,25 @@ TEST_F(EngineRenderGl, AnEnabledFrameDrawsTheLevelBetweenTheTwoScriptEvents) {
   EXPECT_GT(RenderTimeMs, TimeBefore);
   EXPECT_LE(RenderTimeMs - TimeBefore, Elapsed);
   EXPECT_FALSE(glIsEnabled(GL_FOG));
+}
+
+// The level draws at the projection's ratio: the host's fixed one (the menus' 4 : 3 over the
+// square viewport) or, without one, the viewport's; mirrors and lens flares project with it.
+TEST_F(EngineRenderGl, TheFramesViewHasTheProjectionsRatio) {
+  const struct {
+    std::optional<double> FixedRatio;
+    double Aspect;
+  } Cases[] = {{std::nullopt, 1.0}, {kSnapshotAspect, kSnapshotAspect}, {16.0 / 9.0, 16.0 / 9.0}};
+  for (const auto& Case : Cases) {
+    Host.FixedRatio = Case.FixedRatio;
+    std::vector<TRenderView> Views;
+    Engine->WhileActors = [&Views] { Views.push_back(DrawingView()); };
+    Engine->RenderFrame(0.05, 7.0);
+    ASSERT_EQ(Views.size(), 1u);
+    EXPECT_EQ(Views[0].Aspect, Case.Aspect);
+    EXPECT_EQ(Views[0].ViewportWidth, kSide);
+    EXPECT_EQ(Views[0].Position, vCameraPosition);
+  }
 }
 
 // A surface sets up its texture units before it draws and leaves them so; the menu surfaces, HUD

@@ -9,6 +9,7 @@
 #include "core/engine_options.h"
 // Before the texture list's header: g++ 12 takes the enumerator TProcessSingleton::GlobalTextureEngine
 // for a shadow of the variable GlobalTextures when the variable comes first.
+#include "core/memory_stream.h"
 #include "core/process_startup.h"
 #include "engine/md3_model.h"
 #include "engine/md3_writer.h"

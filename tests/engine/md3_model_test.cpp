@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/memory_stream.h"
 #include "core/stream.h"
 #include "engine/md3_model.h"
 #include "engine/md3_writer.h"

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/memory_stream.h"
 #include "platform/picture_writer.h"
 #include "support/picture_patterns.h"
 #include "support/tool_run.h"

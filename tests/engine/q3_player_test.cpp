@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/memory_stream.h"
 #include "engine/md3_writer.h"
 #include "engine/q3_player.h"
 #include "model_fixture.h"

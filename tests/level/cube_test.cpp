@@ -13,6 +13,7 @@
 #include <typeinfo>
 
 #include "composite_fixtures.h"
+#include "core/memory_stream.h"
 #include "core/stream.h"
 #include "level/composite_object.h"
 #include "level/node_factory.h"

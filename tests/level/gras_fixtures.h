@@ -16,14 +16,11 @@ namespace qorvex::test {
 
 class GrasEngineState {
  public:
-  GrasEngineState()
-      : Options_(EngineOptions), Camera_(vCameraPosition), View_(vCameraView), Random_(RandomGenerator) {
+  GrasEngineState() : Options_(EngineOptions), Random_(RandomGenerator) {
     EngineOptions.bRenderGras = true;
   }
   ~GrasEngineState() {
     EngineOptions = Options_;
-    vCameraPosition = Camera_;
-    vCameraView = View_;
     RandomGenerator = Random_;
   }
   GrasEngineState(const GrasEngineState&) = delete;
@@ -31,7 +28,6 @@ class GrasEngineState {
 
  private:
   TEngineOptions Options_;
-  TVec3d Camera_, View_;
   TRandomGenerator Random_;
 };
 

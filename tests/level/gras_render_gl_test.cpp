@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/render_view.h"
 #include "core/texture_pool_entry.h"
 #include "gras_fixtures.h"
 #include "level/gras.h"
@@ -41,8 +42,6 @@ class GrasRender : public test::GlTest {
     glMatrixMode(GL_MODELVIEW);
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    vCameraPosition = {};
-    vCameraView = {};
     SetScriptEventTarget(&Scripts);
     test::OpenPoolFromFiles(Pool, {{"", "ENTRYNAME", "Grass", ccStored},
                                    test::TextureFile("ground", "DATA", test::SolidBmp(4, 4, 200, 160, 80)),
@@ -64,6 +63,9 @@ class GrasRender : public test::GlTest {
   static GLboolean Enabled(GLenum Capability) { return glIsEnabled(Capability); }
 
   test::GrasEngineState State;
+  // The camera at the origin looking along -z.
+  const TRenderView Camera{};
+  const TDrawingViewScope DrawingFromCamera{Camera};
   test::RecordingScriptTarget Scripts;
   TLevel_TexturePoolEntry Pool;
   TLevel_RootObject Room;

@@ -11,6 +11,7 @@
 
 #include "core/engine_options.h"
 #include "core/random_generator.h"
+#include "core/render_view.h"
 #include "level/lens_flare.h"
 #include "platform/gl_projection.h"
 #include "polygon_records.h"
@@ -42,29 +43,26 @@ class LensFlareGl : public test::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
-    Saved_.Save(EngineOptions, vCameraPosition, CameraMatrix, iViewPortWidth, iViewPortHeight,
-                dMinZBuffer, dMaxZBuffer, RenderedVertexCount, DrawingPathNodeOverlay,
-                RenderingMirror);
-    EngineOptions.dFieldOfView = 90;
-    iViewPortWidth = kWidth;
-    iViewPortHeight = kHeight;
-    dMinZBuffer = 0.5;
-    dMaxZBuffer = 5000;
-    vCameraPosition = {};
-    CameraMatrix = Matrix4fIdentity();
+    Saved_.Save(RenderedVertexCount, DrawingPathNodeOverlay, RenderingMirror);
+    View.FieldOfView = 90;
+    View.ViewportWidth = kWidth;
+    View.ViewportHeight = kHeight;
+    View.Near = 0.5;
+    View.Far = 5000;
+    View.Matrix = Matrix4fIdentity();
     DrawingPathNodeOverlay = false;
     RenderingMirror = false;
     LoadCamera();
     Flare.Visibility = 1;
   }
   // The projection the render window sets every frame, and the camera's view matrix.
-  static void LoadCamera() {
+  void LoadCamera() const {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glViewport(0, 0, iViewPortWidth, iViewPortHeight);
-    MultiplyPerspective(EngineOptions.dFieldOfView, 1.0, dMinZBuffer, dMaxZBuffer);
+    glViewport(0, 0, View.ViewportWidth, View.ViewportHeight);
+    MultiplyPerspective(View.FieldOfView, View.Aspect, View.Near, View.Far);
     glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(CameraMatrix.data());
+    glLoadMatrixf(View.Matrix.data());
   }
   // The eye-space point that the identity camera shows at window (X, Y), Distance ahead.
   static TVec3d AtWindow(double X, double Y, double Distance) {
@@ -97,6 +95,9 @@ class LensFlareGl : public test::GlTest {
     return ReadFrame(kWidth, kHeight);
   }
 
+  // The camera, square, the drawing view of every test.
+  TRenderView View;
+  const TDrawingViewScope Drawing{View};
   TLevel_LensFlare Flare;
 
  private:
@@ -407,20 +408,20 @@ class LensFlareState : public LensFlareGl {
  protected:
   void SetUp() override {
     LensFlareGl::SetUp();
-    EngineOptions.dFieldOfView = 75;
-    CameraMatrix = Matrix4fRotationY(0.2f);
-    CameraMatrix[14] = -1;
+    View.FieldOfView = 75;
+    View.Matrix = Matrix4fRotationY(0.2f);
+    View.Matrix[14] = -1;
     LoadCamera();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     Flare.SetPosition({0.5, 0.2, -4});
   }
-  static void ExpectFrameState() {
+  void ExpectFrameState() const {
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     TMatrix4d Expected{};
-    ASSERT_TRUE(PerspectiveMatrix(75, 1.0, dMinZBuffer, dMaxZBuffer, Expected));
+    ASSERT_TRUE(PerspectiveMatrix(75, 1.0, View.Near, View.Far, Expected));
     TMatrix4d Projection{};
     TMatrix4f ModelView{};
     glGetDoublev(GL_PROJECTION_MATRIX, Projection.data());
@@ -428,7 +429,7 @@ class LensFlareState : public LensFlareGl {
     for (int Index = 0; Index < 16; ++Index) {
       EXPECT_NEAR(Projection[Index], Expected[Index], 1e-6 * (1 + std::fabs(Expected[Index]))) << Index;
     }
-    EXPECT_EQ(ModelView, CameraMatrix);
+    EXPECT_EQ(ModelView, View.Matrix);
     GLint Viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, Viewport);
     EXPECT_EQ(Viewport[2], kWidth);
@@ -452,8 +453,8 @@ TEST_F(LensFlareState, AfterAFlareSkippedAtANegativeGlowRadius) {
 TEST_F(LensFlareGl, ZeroSizeViewportDrawsNothingButStillFades) {
   Flare.SetPosition(AtWindow(32, 32, 5));
   for (const auto& [Width, Height] : {std::pair{0, kHeight}, {kWidth, 0}}) {
-    iViewPortWidth = Width;
-    iViewPortHeight = Height;
+    View.ViewportWidth = Width;
+    View.ViewportHeight = Height;
     Flare.Visibility = 0.5f;
     EXPECT_EQ(Frame(), 0);
     EXPECT_FLOAT_EQ(Flare.Visibility, 0.55f);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory_stream.h"
 #include "core/random_generator.h"
 #include "core/stream.h"
 #include "level/simple_object.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/engine_options.h"
+#include "core/render_view.h"
 #include "core/script_event.h"
 #include "level/level_snapshot.h"
 #include "level/mirror_render.h"
@@ -21,7 +22,6 @@
 #include "support/gl_test_context.h"
 #include "support/portal_rooms.h"
 #include "support/recording_script_target.h"
-#include "support/scoped_values.h"
 #include "support/still_smoke.h"
 
 namespace qorvex {
@@ -419,15 +419,15 @@ TEST_F(MirrorRender, WithoutAnEngineFrustumTheReflectionShowsTheMirrorsRoomAlone
   Frame(true);
   ASSERT_EQ(TextureAtReflectionOf({0, 0, 12}, Mirror->ReflectionTexture), kBlue);
 
-  test::ScopedValues View;
-  View.Save(CurrentFrustum, CameraMatrix, vCameraPosition, vCameraView, iViewPortWidth,
-            iViewPortHeight);
-  CurrentFrustum = nullptr;
-  CameraMatrix = CameraViewMatrix(kEye, kAhead);
-  vCameraPosition = kEye;
-  vCameraView = kAhead;
-  iViewPortWidth = kWidth;
-  iViewPortHeight = kHeight;
+  TRenderView View = PublishedRenderView();
+  View.Frustum = nullptr;
+  View.Matrix = CameraViewMatrix(kEye, kAhead);
+  View.Position = kEye;
+  View.Angles = kAhead;
+  View.ViewportWidth = kWidth;
+  View.ViewportHeight = kHeight;
+  View.Aspect = static_cast<double>(kWidth) / kHeight;
+  const TDrawingViewScope Drawing(View);
   Scripts.calls.clear();
   Actors.clear();
   Level.RenderReflections(*Room, true, 0, 1);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory_stream.h"
 #include "core/stream.h"
 #include "level/node_factory.h"
 #include "level/root_object.h"

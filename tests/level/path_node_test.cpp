@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory_stream.h"
 #include "core/random_generator.h"
 #include "core/texture_pool_entry.h"
 #include "level/node_factory.h"

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/render_view.h"
 #include "engine/shader.h"
 #include "level/surface_shader.h"
 #include "platform/gl_texture_support.h"
@@ -69,22 +70,12 @@ class PolygonReflection : public test::PolygonRender {
  protected:
   void SetUp() override {
     PolygonRender::SetUp();
-    SavedCamera_ = CameraMatrix;
-    SavedViewPort_[0] = iViewPortWidth;
-    SavedViewPort_[1] = iViewPortHeight;
-    SavedDepth_[0] = dMinZBuffer;
-    SavedDepth_[1] = dMaxZBuffer;
     SavedMemory_ = iLoadedTextureMemory;
   }
   void TearDown() override {
     Quad.FreeReflectionTextures();
     for (GLuint Name : Textures) glDeleteTextures(1, &Name);
     glUseProgram(0);
-    CameraMatrix = SavedCamera_;
-    iViewPortWidth = SavedViewPort_[0];
-    iViewPortHeight = SavedViewPort_[1];
-    dMinZBuffer = SavedDepth_[0];
-    dMaxZBuffer = SavedDepth_[1];
     iLoadedTextureMemory = SavedMemory_;
     PolygonRender::TearDown();
   }
@@ -131,11 +122,11 @@ class PolygonReflection : public test::PolygonRender {
   std::unique_ptr<TEngine_Shader> Shader;
   std::vector<GLuint> Textures;
   std::vector<Probe> Probes;
+  // The drawing view, from the engine's start values.
+  TRenderView View = PublishedRenderView();
+  const TDrawingViewScope Drawing{View};
 
  private:
-  TMatrix4f SavedCamera_{};
-  int32_t SavedViewPort_[2]{};
-  double SavedDepth_[2]{};
   int32_t SavedMemory_ = 0;
 };
 
@@ -182,7 +173,7 @@ TEST_F(PolygonReflection, WithoutTexture1TheSamplersReadZeroAndTheGeometryReache
   // A stale unit from an earlier surface must not survive.
   glUniform1i(glGetUniformLocation(Shader->Program, "qor_Object_Texture_1"), 3);
   glUniform1i(glGetUniformLocation(Shader->Program, "qor_Object_Texture_1_Reflect"), 2);
-  for (int k = 0; k < 16; ++k) CameraMatrix[static_cast<size_t>(k)] = static_cast<float>(k) * 0.5f;
+  for (int k = 0; k < 16; ++k) View.Matrix[static_cast<size_t>(k)] = static_cast<float>(k) * 0.5f;
   Draw();
   EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR});
   EXPECT_EQ(SamplerUnit("qor_Object_Texture_1"), 0);
@@ -191,7 +182,7 @@ TEST_F(PolygonReflection, WithoutTexture1TheSamplersReadZeroAndTheGeometryReache
   EXPECT_EQ(Uniform("qor_Object_Geo_NormalVec", 4), (std::vector<float>{0, 0, 1, 0}));
   EXPECT_EQ(Uniform("qor_Object_Geo_TangentVec", 4), (std::vector<float>{0, 1, 0, 0}));
   EXPECT_EQ(Uniform("qor_Object_Geo_BiNormalVec", 4), (std::vector<float>{1, 0, 0, 0}));
-  EXPECT_EQ(Uniform("qor_Object_Prop_ReflecMatrix", 16), std::vector<float>(CameraMatrix.begin(), CameraMatrix.end()));
+  EXPECT_EQ(Uniform("qor_Object_Prop_ReflecMatrix", 16), std::vector<float>(View.Matrix.begin(), View.Matrix.end()));
   EXPECT_EQ(SamplerUnit("qor_Object_Prop_Reflection"), 1);
 
   Quad.Vertices.resize(2);
@@ -206,18 +197,19 @@ class ProjectiveReflection : public PolygonReflection {
  protected:
   void SetUp() override {
     PolygonReflection::SetUp();
-    EngineOptions.dFieldOfView = 90;
-    iViewPortWidth = kWidth;
-    iViewPortHeight = kHeight;
-    dMinZBuffer = 0.5;
-    dMaxZBuffer = 10;
-    CameraMatrix = Matrix4fIdentity();
-    CameraMatrix[14] = -1;  // the camera one unit in front of the z = 0 plane
+    View.FieldOfView = 90;
+    View.ViewportWidth = kWidth;
+    View.ViewportHeight = kHeight;
+    View.Aspect = static_cast<double>(kWidth) / kHeight;
+    View.Near = 0.5;
+    View.Far = 10;
+    View.Matrix = Matrix4fIdentity();
+    View.Matrix[14] = -1;  // the camera one unit in front of the z = 0 plane
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glFrustum(-0.5, 0.5, -0.5, 0.5, 0.5, 10);
     glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(CameraMatrix.data());
+    glLoadMatrixf(View.Matrix.data());
     Quad.Vertices = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
     Quad.CalcHesseNormal();
     Quad.ReflectionType = 2;
@@ -309,7 +301,8 @@ TEST_F(ProjectiveReflection, GenerationFlagsSetTheirModesDisableTheOthersAndKeep
 }
 
 TEST_F(ProjectiveReflection, ViewportHeightZeroGivesAFiniteMatrix) {
-  iViewPortHeight = 0;
+  View.ViewportHeight = 0;
+  View.Aspect = kWidth;  // as the published view counts a height of 0
   Quad.ReflectionType = 4;
   // The second unit's script runs after the first unit's matrix is loaded.
   Quad.BeforeReflectionScript = "Reflect";
@@ -378,7 +371,7 @@ GLint LevelSize(GLuint Name, GLenum Which) {
 
 TEST_F(PolygonReflection, CreateMakesTexturesAtTheClampedSizeAndKeepsTheFields) {
   test::ScopedCapabilities Small(TextureCapabilities{.maxTextureSize = 256});
-  iViewPortWidth = iViewPortHeight = 0;
+  View.ViewportWidth = View.ViewportHeight = 0;
   const int32_t Memory = iLoadedTextureMemory;
   Quad.ReflectionTexWidth = -5;
   Quad.ReflectionTexHeight = 300;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory_stream.h"
 #include "core/random_generator.h"
 #include "core/stream_reader.h"
 

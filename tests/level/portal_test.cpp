@@ -7,7 +7,7 @@
 #include <string>
 #include <tuple>
 
-#include "core/engine_options.h"
+#include "core/memory_stream.h"
 #include "support/recording_script_target.h"
 #include "core/stream_reader.h"
 #include "level/portal_list.h"
@@ -180,16 +180,10 @@ class PortalVisibilityTest : public ::testing::Test {
     portal.BeforeCalcVisibleCheck = "Doors.Check";
     portal.ComputeCorners();
   }
-  void TearDown() override {
-    SetScriptEventTarget(nullptr);
-    CurrentFrustum = savedFrustum;
-    vCameraPosition = savedCamera;
-  }
+  void TearDown() override { SetScriptEventTarget(nullptr); }
 
   ClosingScriptTarget target;
   TLevel_Portal portal;
-  TFrustum* const savedFrustum = CurrentFrustum;
-  const TVec3d savedCamera = vCameraPosition;
 };
 
 TEST_F(PortalVisibilityTest, ScriptThatClearsCheckVisibleHidesAPortalInView) {
@@ -222,15 +216,16 @@ TEST_F(PortalVisibilityTest, WithoutRunScriptTheFrustumDecides) {
   EXPECT_TRUE(target.calls.empty());
 }
 
-TEST_F(PortalVisibilityTest, EngineFormUsesCurrentFrustumAndWithoutOneCountsAsInView) {
+TEST_F(PortalVisibilityTest, ViewFormUsesTheViewsFrustumAndWithoutOneCountsAsInView) {
   TFrustum frustum = UnitCubeFrustum();
   portal.Position = {5, 0, 0};
   portal.ComputeCorners();
-  CurrentFrustum = &frustum;
-  EXPECT_FALSE(portal.CheckVisibility(false));
-  CurrentFrustum = nullptr;
-  EXPECT_TRUE(portal.CheckVisibility(false));
-  EXPECT_FALSE(portal.CheckVisibility(true));  // the script still closes it
+  TRenderView view;
+  view.Frustum = &frustum;
+  EXPECT_FALSE(portal.CheckVisibility(false, view));
+  view.Frustum = nullptr;
+  EXPECT_TRUE(portal.CheckVisibility(false, view));
+  EXPECT_FALSE(portal.CheckVisibility(true, view));  // the script still closes it
 }
 
 struct NarrowCase {
@@ -274,16 +269,13 @@ TEST_P(PortalNarrowTest, FrustumHoldsWhatLiesStraightBehindTheOpeningOnly) {
   EXPECT_FALSE(Holds(frustum, besideZ));
   EXPECT_FALSE(Holds(frustum, Vec3dAdd(eye, towardEye)));  // behind the eye
 
-  // The engine form narrows CurrentFrustum from vCameraPosition.
-  TFrustum* const savedFrustum = CurrentFrustum;
-  const TVec3d savedCamera = vCameraPosition;
-  TFrustum engineFrustum;
-  CurrentFrustum = &engineFrustum;
-  vCameraPosition = eye;
-  portal.NarrowFrustum(c.side);
-  CurrentFrustum = savedFrustum;
-  vCameraPosition = savedCamera;
-  EXPECT_EQ(engineFrustum.Planes, frustum.Planes);
+  // The view form narrows the view's frustum from the view's position.
+  TFrustum viewFrustum;
+  TRenderView view;
+  view.Frustum = &viewFrustum;
+  view.Position = eye;
+  portal.NarrowFrustum(c.side, view);
+  EXPECT_EQ(viewFrustum.Planes, frustum.Planes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Poses, PortalNarrowTest,

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/memory_stream.h"
 #include "core/stream.h"
 #include "level/root_object.h"
 #include "support/record_bytes.h"

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/memory_stream.h"
 #include "core/stream.h"
 #include "level/surface_codes.h"
 #include "support/record_bytes.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/folders.h"
+#include "core/memory_stream.h"
 #include "core/script_event.h"
 #include "level/node_factory.h"
 #include "platform/disk_path.h"

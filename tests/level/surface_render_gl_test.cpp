@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/engine_options.h"
+#include "core/render_view.h"
 #include "level/simple_object.h"
 #include "level/surface_shader.h"
 #include "recording_node.h"
@@ -190,8 +191,10 @@ TEST_F(SurfaceRender, ShadersOffLeaveShaderActiveWithoutEffect) {
 TEST_F(SurfaceRender, FoundShaderIsLookedUpOnceAndGetsTheSurfaceValues) {
   TLevel_RootObject Lights;
   EngineLightRoot = &Lights;
-  vCameraPosition = {1, 2, 3};
-  vCameraView = {10, 20, 30};
+  TRenderView View;
+  View.Position = {1, 2, 3};
+  View.Angles = {10, 20, 30};
+  const TDrawingViewScope Drawing(View);
   LinkShader("Water");
   Surface.DoLightIntersect = false;
   Surface.DoTexture1 = true;

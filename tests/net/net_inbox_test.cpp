@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/memory_stream.h"
 #include "core/stream_reader.h"
 #include "net/net_outbox.h"
 #include "net/net_string.h"

@@ -1,4 +1,5 @@
 #include "platform/picture_scale.h"
+#include "platform/resample_filter.h"
 #include "support/picture_patterns.h"
 
 #include <gtest/gtest.h>
@@ -46,11 +47,11 @@ TEST(ApplyQuality, FullQualityKeepsAPictureThatFits) {
   EXPECT_EQ(picture.pixels.size(), 256u * 4 * 3);
 }
 
-TEST(StretchPicture, KeepsAUniformColourAndTheFormat) {
+TEST(QualityResample, KeepsAUniformColourAndTheFormat) {
   for (PixelFormat format : {PixelFormat::Luminance8, PixelFormat::Rgb8, PixelFormat::Rgba8}) {
     const Picture source = test::SolidPicture(37, 11, format, 10, 200, 77, 140);
     for (auto [w, h] : {std::pair{4, 4}, std::pair{64, 16}, std::pair{37, 2}}) {
-      const Picture stretched = StretchPicture(source, w, h);
+      const Picture stretched = ResamplePicture(source, w, h, kFilterTriangle);
       EXPECT_EQ(stretched.format, format);
       ASSERT_EQ(stretched.pixels.size(), PictureByteSize(format, w, h));
       const size_t channels = FormatUnitBytes(format);
@@ -60,7 +61,7 @@ TEST(StretchPicture, KeepsAUniformColourAndTheFormat) {
   }
 }
 
-TEST(StretchPicture, ShrinkingAveragesEverySourcePixel) {
+TEST(QualityResample, ShrinkingAveragesEverySourcePixel) {
   // Stripes of 0 and 255, one pixel wide: skipping pixels would give 0 or 255, averaging gives the
   // middle grey.
   Picture stripes;
@@ -68,17 +69,17 @@ TEST(StretchPicture, ShrinkingAveragesEverySourcePixel) {
   stripes.height = 1;
   stripes.format = PixelFormat::Luminance8;
   for (int x = 0; x < 64; ++x) stripes.pixels.push_back(x % 2 ? 255 : 0);
-  const Picture small = StretchPicture(stripes, 8, 1);
+  const Picture small = ResamplePicture(stripes, 8, 1, kFilterTriangle);
   for (uint8_t value : small.pixels) EXPECT_NEAR(value, 128, 6);
 }
 
-TEST(StretchPicture, EnlargingInterpolatesBetweenNeighbours) {
+TEST(QualityResample, EnlargingInterpolatesBetweenNeighbours) {
   Picture two;
   two.width = 2;
   two.height = 1;
   two.format = PixelFormat::Luminance8;
   two.pixels = {0, 200};
-  const Picture four = StretchPicture(two, 4, 1);
+  const Picture four = ResamplePicture(two, 4, 1, kFilterTriangle);
   // Sample centres at source positions -0.25, 0.25, 0.75, 1.25 (edges clamp).
   EXPECT_EQ(four.pixels, (std::vector<uint8_t>{0, 50, 150, 200}));
 }

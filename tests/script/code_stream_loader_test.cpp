@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "code_stream_writer.h"
+#include "core/memory_stream.h"
 #include "core/stream.h"
 #include "runtime_fixture.h"
 #include "script/unit_registry.h"

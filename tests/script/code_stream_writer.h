@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory_stream.h"
 #include "core/stream.h"
 #include "core/stream_reader.h"
 #include "script/instruction.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/file_engine.h"
+#include "core/memory_stream.h"
 #include "support/temp_dir.h"
 
 namespace qorvex {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "classes_script_fixture.h"
+#include "core/file_stream.h"
+#include "core/memory_stream.h"
 #include "script/operators.h"
 #include "script/script_error.h"
 #include "script_files_fixture.h"

@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "core/file_stream.h"
+#include "core/memory_stream.h"
 #include "script/unit_registry.h"
 #include "scriptbindings/classes/classes_unit.h"
 #include "scriptbindings/classes/classes_unit_source.h"

@@ -388,7 +388,7 @@ class PortalPass : public LoadedLevelUnits {
   int Pass() {
     Level().SetRoomStates(0);
     TFrustum Frustum = ViewFrustum(vCameraPosition, kLookAtTheDoor);
-    Level().CalcVisibleRooms(Level().GetRoomOfPlayer(), Frustum, vCameraPosition);
+    Level().CalcVisibleRooms(Level().GetRoomOfPoint(vCameraPosition), Frustum, vCameraPosition);
     EXPECT_EQ(Room(0).LevelRoomState, 2);
     return Room(1).LevelRoomState;
   }

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 
+#include "core/memory_stream.h"
 #include "core/stream_reader.h"
 
 namespace qorvex {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/memory_stream.h"
 #include "core/stream_reader.h"
 
 namespace qorvex::test {

@@ -1,3 +1,4 @@
+#include "core/memory_stream.h"
 #include "support/texture_pool_fixture.h"
 
 #include "platform/picture_writer.h"

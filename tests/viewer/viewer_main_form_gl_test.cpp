@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -274,12 +275,14 @@ TEST(MainFormRenderMode, GameAndMenusSwapMusicRatioAndMenus) {
 
   Form.SetRenderMode(4);
   EXPECT_FALSE(Form.GLRender().FixedScreenRatio);
+  EXPECT_EQ(Form.FixedProjectionRatio(), std::nullopt);  // the engine's view follows the viewport
   EXPECT_FALSE(Harness.StreamPlays(std::string(playlists::kMenuMusic)));
   EXPECT_TRUE(Harness.StreamPlays(std::string(playlists::kGameMusic)));
   EXPECT_EQ(Menus.Calls, std::vector<std::string>{});
 
   Form.SetRenderMode(2);
   EXPECT_TRUE(Form.GLRender().FixedScreenRatio);
+  EXPECT_EQ(Form.FixedProjectionRatio(), std::optional<double>(4.0f / 3.0f));
   EXPECT_FALSE(Harness.StreamPlays(std::string(playlists::kGameMusic)));
   EXPECT_TRUE(Harness.StreamPlays(std::string(playlists::kMenuMusic)));
   EXPECT_EQ(Menus.Calls, (std::vector<std::string>{"HideIngameMenu", "ClearLobbyChat"}));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/file_engine.h"
+#include "core/file_stream.h"
 
 namespace qorvex {
 namespace {

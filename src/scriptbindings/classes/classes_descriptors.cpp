@@ -1,3 +1,5 @@
+#include "core/file_stream.h"
+#include "core/memory_stream.h"
 #include "scriptbindings/classes/classes_descriptors.h"
 
 namespace qorvex::script_classes {

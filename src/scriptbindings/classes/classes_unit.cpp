@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/file_stream.h"
+#include "core/memory_stream.h"
 #include "scriptbindings/classes/classes_descriptors.h"
 #include "scriptbindings/classes/classes_unit_source.h"
 #include "scriptbindings/classes/folder_browser.h"

@@ -1,3 +1,5 @@
+#include "core/file_stream.h"
+#include "core/memory_stream.h"
 #include "scriptbindings/classes/classes_unit_source.h"
 
 namespace qorvex {

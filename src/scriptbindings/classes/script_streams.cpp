@@ -10,6 +10,8 @@
 #include <limits>
 #include <vector>
 
+#include "core/file_stream.h"
+#include "core/memory_stream.h"
 #include "script/operators.h"
 #include "script/script_error.h"
 #include "scriptbindings/binding_roots.h"

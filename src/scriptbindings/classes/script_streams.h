@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/file_stream.h"
 #include "core/memory_stream.h"
 #include "core/script_object.h"
 #include "core/tobject.h"

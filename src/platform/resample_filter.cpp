@@ -1,4 +1,4 @@
-#include "builder/resample_filter.h"
+#include "platform/resample_filter.h"
 
 #include <algorithm>
 #include <cmath>

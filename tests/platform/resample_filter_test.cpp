@@ -1,5 +1,5 @@
 // The resampling filters against their kernels, and plain stretching.
-#include "builder/resample_filter.h"
+#include "platform/resample_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -109,9 +109,9 @@ TEST(Resample, ModeOneIsPlainStretchingAndModeZeroUsesTheFilter) {
   ASSERT_EQ(stretched.pixels.size(), 6u * 4 * 3);
   for (int y = 0; y < 4; ++y) {
     for (int x = 0; x < 6; ++x) {
-      for (int c = 0; c < 3; ++c) {
-        EXPECT_EQ(stretched.pixels[static_cast<size_t>((y * 6 + x) * 3 + c)],
-                  source.pixels[static_cast<size_t>(((y / 2) * 3 + x / 2) * 3 + c)]);
+      for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_EQ(stretched.pixels[static_cast<size_t>((y * 6 + x) * 3 + channel)],
+                  source.pixels[static_cast<size_t>(((y / 2) * 3 + x / 2) * 3 + channel)]);
       }
     }
   }

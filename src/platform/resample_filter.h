@@ -1,12 +1,15 @@
 #pragma once
-// Picture scaling for gallery pictures: six resampling filters and plain stretching.
+// Picture scaling: six resampling filters and plain stretching. Gallery pictures are scaled with
+// the filter their quality choice names; textures of a lower texture quality with the triangle
+// filter (picture_scale.h).
 //
 // Filters are numbered as the quality choice stores them: 1 Triangle, 2 Hermite, 3 Bell,
 // 4 B-Spline, 5 Lanczos 3, 6 Mitchell (B = C = 1/3); another number means Lanczos 3. Resampling
 // is separable (rows, then columns); when shrinking, a kernel is widened by the reduction so
 // every source pixel counts. Taps past the picture's edge are left out and the rest
 // renormalised. Plain stretching takes the source pixel under each target pixel's centre.
-// Both work on uncompressed pictures of any channel count and give exactly the asked size.
+// Both work on uncompressed pictures of any channel count and give exactly the asked size; an
+// empty or block-compressed picture or a size below 1 raises EPictureError.
 #include "platform/picture.h"
 
 namespace qorvex {
