@@ -101,8 +101,8 @@ void TMenuManager_MainMenu::CreateReport(TObject*) {
     CloseConfirmDialog();
     return;
   }
-  // The message names the file by its full path in the system's form (the text's folder is
-  // the original system's); empty when the report failed.
+  // The message names the file by its full path in the system's form (the folder in the
+  // message text stays as the language files have it); empty when the report failed.
   std::string FileName;
   try {
     auto Dialog = ReportFacts != nullptr ? std::make_unique<TErrorDialog>(*ReportFacts) : std::make_unique<TErrorDialog>();
