@@ -65,9 +65,12 @@ class MainFormScripts {
   explicit MainFormScripts(const std::vector<std::string>& Parameters, bool RealMenus = false) {
     if (RealMenus) InstallMenuManagerFactory();
     Harness.SetParameters(Parameters);
-    TMainForm& Form = Harness.Start();
+    // The test's clock from before the start-up, so no start-up frame advances game time
+    // however long it takes.
+    TMainForm& Form = Harness.Create();
     Ticks = PerformanceCounter();
     Form.GLRender().SetPerformanceCounter([this] { return Ticks; });
+    Form.FormShow();
   }
   TMainForm& Form() { return Harness.Form(); }
   test::RecordingMainMenus& Menus() { return *Harness.Menus(); }
@@ -252,8 +255,8 @@ TEST(MainFormIntro, WithoutAKeyItEndsAfterThirtySecondsOfGameTime) {
   EXPECT_EQ(Form.RenderMode(), 1);
   for (int Frame = 0; Frame < 30 && Form.RenderMode() == 1; ++Frame) World.Frame();
   EXPECT_EQ(Form.RenderMode(), 2);
-  // The script took its start a little before Start (the map's loading frames), so it ends at
-  // most a frame after 30 s from Start.
+  // The script took its start while the map loaded, on the test's clock, so it ends at most a
+  // frame after 30 s from Start.
   EXPECT_LT(dEngineTotalTime - Start, 30.15);
   EXPECT_FALSE(ScriptManager->IsScriptRunning(kIntroScript));
   EXPECT_EQ(World.Menus().LogLines, std::vector<std::string>{});
