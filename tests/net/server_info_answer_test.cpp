@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TServerInfoRead::Answered, 8},
         TAnswerCase{"Empty gallery", ServerInfoAnswerWith([](auto& A) { A.Gallery.clear(); }),
                     TServerInfoRead::Failed, 2},
-        TAnswerCase{"Gallery of 257", ServerInfoAnswerWith([](auto& A) { A.Gallery.assign(257, 'g'); }),
+        TAnswerCase{"Gallery of 257",
+                    ServerInfoAnswerWith([](auto& A) { A.Gallery.assign(257, 'g'); }),
                     TServerInfoRead::Failed, 2},
         TAnswerCase{"Game speed NaN", ServerInfoAnswerWith([](auto& A) {
                       A = test::BigServerInfoAnswer();

@@ -99,7 +99,8 @@ std::vector<TQueryCase> QueryCases() {
                  Script.PieceGap = 2ms;
                })),
       Answered("PongThreeTimes", Short, false,
-               InfoServerScriptWith([](auto& Script) { Script.AfterPing = kPong + kPong + kPong; })),
+               InfoServerScriptWith(
+                   [](auto& Script) { Script.AfterPing = kPong + kPong + kPong; })),
       // The id that arrives decides how the answer is read.
       Answered("BigAnswerToShortRequest", Big, false),
       Refused("Version9", ServerInfoAnswerWith([](auto& A) { A.Version = 9; }), 0),
