@@ -24,8 +24,8 @@ class TRecordingReplyEvents : public TMasterServerReplyEvents {
   bool ReportsServers() const override { return Listening; }
   bool ReportsNews() const override { return Listening; }
   bool ServerReceived(const TMasterServerListEntry& Entry) override {
-    Events.push_back("server " + Entry.Name + "|" + Entry.Address + "|" + Entry.Port + "|" +
-                     Entry.Map + "|" + Entry.Gallery + "|" + (Entry.HasPassword ? "1" : "0"));
+    Events.push_back(test::MasterServerEvent(Entry.Name, Entry.Address, Entry.Port, Entry.Map,
+                                             Entry.Gallery, Entry.HasPassword));
     return true;
   }
   bool NewsReceived(const TMasterServerNewsEntry& Entry) override {
@@ -51,9 +51,7 @@ const std::string kServersLog = "log Master Server: Interpretating received serv
 const std::string kServersDoneLog = "log Master Server: Interpretating received servers done";
 
 std::string ServerEvent(std::size_t Index, bool Password = false) {
-  const std::string Number = std::to_string(Index);
-  return "server Server " + Number + "|10.0.0." + Number + "|16784|Demo.qmp|Demo.qgl|" +
-         (Password ? "1" : "0");
+  return test::MasterServerEntryEvent(Index, Password);
 }
 
 TEvents ServerEvents(std::size_t Count) {

@@ -52,6 +52,21 @@ inline std::string MasterReply(std::string_view Statistics, const std::vector<st
   return Reply;
 }
 
+// A reported server as the tests record it: "server Name|Address|Port|Map|Gallery|0 or 1".
+inline std::string MasterServerEvent(const std::string& Name, const std::string& Address,
+                                     const std::string& Port, const std::string& Map,
+                                     const std::string& Gallery, bool HasPassword) {
+  return "server " + Name + "|" + Address + "|" + Port + "|" + Map + "|" + Gallery + "|" +
+         (HasPassword ? "1" : "0");
+}
+
+// The record of MasterServerEntry(Index).
+inline std::string MasterServerEntryEvent(std::size_t Index, bool HasPassword = false) {
+  const std::string Number = std::to_string(Index);
+  return MasterServerEvent("Server " + Number, "10.0.0." + Number, "16784", "Demo.qmp", "Demo.qgl",
+                           HasPassword);
+}
+
 // A server list of at least Bytes bytes, all its entries announced.
 inline std::string MasterServerListOfSize(std::size_t Bytes) {
   std::vector<std::string> Entries;
