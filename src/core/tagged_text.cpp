@@ -11,10 +11,15 @@ namespace qorvex {
 
 std::string ExtractTaggedValue(std::string_view Line, std::string_view OpenTag,
                                std::string_view CloseTag) {
-  const std::size_t Open = Line.find(OpenTag);
+  return CutTaggedText(Line, OpenTag, CloseTag);
+}
+
+std::string CutTaggedText(std::string_view& Text, std::string_view OpenTag,
+                          std::string_view CloseTag) {
+  const std::size_t Open = Text.find(OpenTag);
   if (Open == std::string_view::npos) return {};
-  const std::string_view Rest = Line.substr(Open + OpenTag.size());
-  return Trim(Rest.substr(0, Rest.find(CloseTag)));
+  Text.remove_prefix(Open + OpenTag.size());
+  return Trim(Text.substr(0, Text.find(CloseTag)));
 }
 
 std::string TaggedTextValue(std::string_view Value, std::initializer_list<std::string_view> Tags) {

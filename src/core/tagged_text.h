@@ -19,6 +19,18 @@ inline constexpr std::uintmax_t kMaxTaggedTextFileBytes = 1u << 20;
 // CloseTag is missing), trimmed; empty when OpenTag does not occur.
 std::string ExtractTaggedValue(std::string_view Line, std::string_view OpenTag,
                                std::string_view CloseTag);
+// The same value, as the master server's replies are read: Text loses everything up to and
+// including the first OpenTag (nothing when it does not occur), the value is what follows up to
+// the first CloseTag (all of it when CloseTag is missing), trimmed. Text is a view, so cutting
+// entry after entry from a long reply copies nothing.
+std::string CutTaggedText(std::string_view& Text, std::string_view OpenTag,
+                          std::string_view CloseTag);
+// The value CutTaggedText gives, without changing Text: ExtractTaggedValue under the name the
+// master server's reply handling uses.
+inline std::string GetTaggedText(std::string_view Text, std::string_view OpenTag,
+                                 std::string_view CloseTag) {
+  return ExtractTaggedValue(Text, OpenTag, CloseTag);
+}
 
 // Value made safe to stand between tags on one line: CR and LF become blanks and every
 // occurrence of Tags is removed (repeatedly, so removing one cannot join another); blanks at

@@ -39,17 +39,18 @@ std::string_view Cut(std::string_view Text, std::size_t MaxBytes) {
   return Text.substr(0, std::min(Text.size(), MaxBytes));
 }
 
-std::string_view FileNameOf(std::string_view Path) {
-  const std::size_t Separator = Path.find_last_of("\\/");
-  return Separator == std::string_view::npos ? Path : Path.substr(Separator + 1);
-}
-
 }  // namespace
 
 std::string MakeRandomPassword() {
   std::string Password(kRemotePasswordLetters, 'A');
   for (char& Letter : Password) Letter = static_cast<char>('A' + SecureRandomBelow(25));
   return Password;
+}
+
+std::string_view TQorvexServerSettings::CurrentMapFileName() const {
+  const std::string_view Path = CurrentMap;
+  const std::size_t Separator = Path.find_last_of("\\/");
+  return Separator == std::string_view::npos ? Path : Path.substr(Separator + 1);
 }
 
 void TQorvexServerSettings::SetDefaults() {
@@ -104,7 +105,7 @@ void TQorvexServerSettings::WriteToStream(TMemoryStream& Stream) const {
   for (const double Value : PhysicsValues) Writer.WriteDouble(Value);
   Writer.WriteUInt16(LimitToU16(MaxPlayers));
   Writer.WriteUInt16(LimitToU16(MaxConnections));
-  WriteString(Stream, FileNameOf(CurrentMap));
+  WriteString(Stream, CurrentMapFileName());
   Writer.WriteUInt32(MapCRC);
   WriteString(Stream, CurrentPictures);
   Writer.WriteUInt32(Seed);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -36,6 +37,42 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtractCase{"<IP>first</IP><IP>second</IP>", "first"},
                       ExtractCase{"</IP>before<IP>after</IP>", "after"},
                       ExtractCase{"", ""}));
+
+// CutTaggedText on a text, with the value and the text left behind; GetTaggedText gives the
+// same value and leaves the text as it was.
+struct CutCase {
+  std::string Text;
+  std::string Value;
+  std::string Rest;
+};
+
+class CutTaggedTextTest : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(CutTaggedTextTest, CutsThroughTheOpenTagAndTakesTheValue) {
+  std::string_view Text = GetParam().Text;
+  EXPECT_EQ(CutTaggedText(Text, "<Port>", "</Port>"), GetParam().Value);
+  EXPECT_EQ(Text, GetParam().Rest);
+  EXPECT_EQ(GetTaggedText(GetParam().Text, "<Port>", "</Port>"), GetParam().Value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CutTaggedTextTest,
+    ::testing::Values(CutCase{"no tag here", "", "no tag here"},
+                      CutCase{"a<Port> 80 </Port>b", "80", " 80 </Port>b"},
+                      CutCase{"<Port>\t 7\r\n", "7", "\t 7\r\n"},
+                      CutCase{"x<Port>1</Port><Port>2</Port>", "1", "1</Port><Port>2</Port>"},
+                      CutCase{"<Port></Port>", "", "</Port>"},
+                      CutCase{"</Port>early<Port>late", "late", "late"}));
+
+TEST(CutTaggedTextTest, TakesEntriesOneAfterAnother) {
+  std::string_view Text = "<N>a</N><N>b</N><N> </N>";
+  EXPECT_EQ(CutTaggedText(Text, "<N>", "</N>"), "a");
+  EXPECT_EQ(CutTaggedText(Text, "<N>", "</N>"), "b");
+  EXPECT_EQ(CutTaggedText(Text, "<N>", "</N>"), "");
+  EXPECT_EQ(Text, " </N>");
+  EXPECT_EQ(CutTaggedText(Text, "<N>", "</N>"), "");
+  EXPECT_EQ(Text, " </N>");
+}
 
 TEST(TaggedTextValueTest, KeepsAValueOnOneLineWithoutTags) {
   EXPECT_EQ(TaggedTextValue("a\r\nb\nc", {"<IP>"}), "a  b c");
