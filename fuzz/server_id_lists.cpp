@@ -1,0 +1,81 @@
+// Arbitrary bytes as an ID list record, as a daily visits record and as a whole "ServerIDs.qBl"
+// read through LoadFromFile. Checks: whatever was read is saved, read again and saved again to
+// the same bytes, and the file saved from the lists read reads back to the same lists.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/file_stream.h"
+#include "core/memory_stream.h"
+#include "server/server_unique_id_list.h"
+
+namespace qorvex::fuzz_target::server_id_lists {
+
+namespace {
+
+using namespace qorvex;
+
+// The files of this process, removed when it ends.
+struct ListFiles {
+  std::string input = "/tmp/fuzz_server_id_lists_" + std::to_string(getpid()) + ".qBl";
+  std::string saved = "/tmp/fuzz_server_id_lists_" + std::to_string(getpid()) + "_saved.qBl";
+  ~ListFiles() {
+    unlink(input.c_str());
+    unlink(saved.c_str());
+  }
+};
+
+template <typename TList>
+std::string RecordBytes(const TList& List) {
+  TMemoryStream Stream;
+  List.SaveToStream(Stream);
+  return std::string(Stream.Bytes());
+}
+
+// List's record read into a fresh list must save to the same bytes.
+template <typename TList>
+void RequireStableRecord(const TList& List) {
+  const std::string Saved = RecordBytes(List);
+  TList Again;
+  TMemoryStream Stream(Saved);
+  Again.LoadFromStream(Stream);
+  if (RecordBytes(Again) != Saved) std::abort();
+}
+
+}  // namespace
+
+int TestOneInput(const uint8_t* Data, size_t Size) {
+  const std::string Bytes(reinterpret_cast<const char*>(Data), Size);
+  TQorvexUniqueIDList List;
+  TMemoryStream ListStream(Bytes);
+  List.LoadFromStream(ListStream);
+  RequireStableRecord(List);
+
+  TQorvexServerDailyVisits Daily;
+  TMemoryStream DailyStream(Bytes);
+  Daily.LoadFromStream(DailyStream);
+  RequireStableRecord(Daily);
+
+  static const ListFiles Files;
+  {
+    // A plain overwrite: the atomic save's flush to disk would slow every run.
+    TFileStream Out(Files.input, TFileMode::fmCreate);
+    Out.WriteBuffer(Data, static_cast<int64_t>(Size));
+  }
+  TQorvexServerUniqueIDList Lists;
+  Lists.LoadFromFile(Files.input);
+  if (!Lists.SaveToFile(Files.saved)) std::abort();
+  TQorvexServerUniqueIDList Again;
+  Again.LoadFromFile(Files.saved);
+  if (RecordBytes(Again.Banned) != RecordBytes(Lists.Banned) ||
+      RecordBytes(Again.Visited) != RecordBytes(Lists.Visited) ||
+      RecordBytes(Again.DailyVisits) != RecordBytes(Lists.DailyVisits)) {
+    std::abort();
+  }
+  return 0;
+}
+
+}  // namespace qorvex::fuzz_target::server_id_lists
