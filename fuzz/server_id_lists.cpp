@@ -18,10 +18,12 @@ namespace {
 
 using namespace qorvex;
 
-// The files of this process, removed when it ends.
+// The files of this process, removed when it ends. They go to memory where the system has it:
+// every save flushes its file to disk, which would slow each run to a disk's pace.
 struct ListFiles {
-  std::string input = "/tmp/fuzz_server_id_lists_" + std::to_string(getpid()) + ".qBl";
-  std::string saved = "/tmp/fuzz_server_id_lists_" + std::to_string(getpid()) + "_saved.qBl";
+  std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  std::string input = folder + "/fuzz_server_id_lists_" + std::to_string(getpid()) + ".qBl";
+  std::string saved = folder + "/fuzz_server_id_lists_" + std::to_string(getpid()) + "_saved.qBl";
   ~ListFiles() {
     unlink(input.c_str());
     unlink(saved.c_str());

@@ -14,28 +14,28 @@
 namespace qorvex {
 namespace {
 
-double Day(int Year, int Month, int DayOfMonth) { return system_unit::EncodeDate(Year, Month, DayOfMonth); }
+using system_unit::EncodeDate;
 
 void AddVisits(TQorvexServerDailyVisits& Visits, double Date, int Count) {
   for (int Visit = 0; Visit < Count; ++Visit) Visits.AddVisit(Date);
 }
 
 TEST(DailyVisits, DayIndexCountsFrom28April2007) {
-  EXPECT_EQ(TQorvexServerDailyVisits::DayIndex(Day(2007, 4, 28)), 0);
-  EXPECT_EQ(TQorvexServerDailyVisits::DayIndex(Day(2007, 4, 28) + 0.99), 0);
-  EXPECT_EQ(TQorvexServerDailyVisits::DayIndex(Day(2007, 4, 29)), 1);
-  EXPECT_EQ(TQorvexServerDailyVisits::DayIndex(Day(2007, 4, 27)), -1);
+  EXPECT_EQ(TQorvexServerDailyVisits::DayIndex(EncodeDate(2007, 4, 28)), 0);
+  EXPECT_EQ(TQorvexServerDailyVisits::DayIndex(EncodeDate(2007, 4, 28) + 0.99), 0);
+  EXPECT_EQ(TQorvexServerDailyVisits::DayIndex(EncodeDate(2007, 4, 29)), 1);
+  EXPECT_EQ(TQorvexServerDailyVisits::DayIndex(EncodeDate(2007, 4, 27)), -1);
   // No integer form: the low 32 bits of the indefinite integer less 39200.
   EXPECT_EQ(TQorvexServerDailyVisits::DayIndex(std::nan("")), -39200);
 }
 
 TEST(DailyVisits, AVisitAddsToItsDayInFirstSeenOrder) {
   TQorvexServerDailyVisits Visits;
-  Visits.AddVisit(Day(2008, 3, 2) + 0.1);
-  Visits.AddVisit(Day(2008, 3, 1) + 0.9);
-  Visits.AddVisit(Day(2008, 3, 2) + 0.8);
+  Visits.AddVisit(EncodeDate(2008, 3, 2) + 0.1);
+  Visits.AddVisit(EncodeDate(2008, 3, 1) + 0.9);
+  Visits.AddVisit(EncodeDate(2008, 3, 2) + 0.8);
   ASSERT_EQ(Visits.Pairs().size(), 2u);
-  const int32_t March2 = TQorvexServerDailyVisits::DayIndex(Day(2008, 3, 2));
+  const int32_t March2 = TQorvexServerDailyVisits::DayIndex(EncodeDate(2008, 3, 2));
   EXPECT_EQ(Visits.Pairs()[0].DayIndex, March2);
   EXPECT_EQ(Visits.Pairs()[0].Visits, 2);
   EXPECT_EQ(Visits.Pairs()[1].DayIndex, March2 - 1);
@@ -47,13 +47,13 @@ TEST(DailyVisits, AVisitAddsToItsDayInFirstSeenOrder) {
 class VisitsKindTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AddVisits(Visits, Day(2008, 1, 1), 1);
-    AddVisits(Visits, Day(2008, 1, 31), 2);
-    AddVisits(Visits, Day(2007, 2, 28), 4);
-    AddVisits(Visits, Day(2008, 2, 29), 8);
-    AddVisits(Visits, Day(2008, 3, 1), 16);
-    AddVisits(Visits, Day(2008, 12, 31), 32);
-    AddVisits(Visits, Day(2009, 6, 15), 64);
+    AddVisits(Visits, EncodeDate(2008, 1, 1), 1);
+    AddVisits(Visits, EncodeDate(2008, 1, 31), 2);
+    AddVisits(Visits, EncodeDate(2007, 2, 28), 4);
+    AddVisits(Visits, EncodeDate(2008, 2, 29), 8);
+    AddVisits(Visits, EncodeDate(2008, 3, 1), 16);
+    AddVisits(Visits, EncodeDate(2008, 12, 31), 32);
+    AddVisits(Visits, EncodeDate(2009, 6, 15), 64);
   }
   TQorvexServerDailyVisits Visits;
 };
@@ -65,17 +65,17 @@ TEST_F(VisitsKindTest, SumsByKind) {
     int32_t Expected;
   };
   const Case Cases[] = {
-      {0, Day(2008, 2, 29) + 0.75, 8},  // a day with a pair
-      {0, Day(2008, 2, 28), 0},         // a day without one
-      {1, Day(2008, 1, 15), 3},         // a 31-day month, both its ends
-      {1, Day(2008, 2, 3), 8},          // February of a leap year includes the 29th
-      {1, Day(2007, 2, 3), 4},          // February 2007 ends on the 28th
-      {1, Day(2008, 3, 31), 16},
-      {2, Day(2008, 7, 4), 1 + 2 + 8 + 16 + 32},
-      {2, Day(2007, 1, 1), 4},
-      {2, Day(2010, 1, 1), 0},
-      {3, Day(2008, 2, 29), 0},
-      {-1, Day(2008, 2, 29), 0},
+      {0, EncodeDate(2008, 2, 29) + 0.75, 8},  // a day with a pair
+      {0, EncodeDate(2008, 2, 28), 0},         // a day without one
+      {1, EncodeDate(2008, 1, 15), 3},         // a 31-day month, both its ends
+      {1, EncodeDate(2008, 2, 3), 8},          // February of a leap year includes the 29th
+      {1, EncodeDate(2007, 2, 3), 4},          // February 2007 ends on the 28th
+      {1, EncodeDate(2008, 3, 31), 16},
+      {2, EncodeDate(2008, 7, 4), 1 + 2 + 8 + 16 + 32},
+      {2, EncodeDate(2007, 1, 1), 4},
+      {2, EncodeDate(2010, 1, 1), 0},
+      {3, EncodeDate(2008, 2, 29), 0},
+      {-1, EncodeDate(2008, 2, 29), 0},
       {1, std::nan(""), 0},
       {2, std::numeric_limits<double>::infinity(), 0},
   };
@@ -91,16 +91,16 @@ TEST(DailyVisits, SumsBeyondTheI32RangeStopAtItsLimit) {
   Writer.WriteUInt8(1);
   Writer.WriteUInt32(2);
   for (const int Offset : {0, 1}) {
-    Writer.WriteInt32(TQorvexServerDailyVisits::DayIndex(Day(2008, 5, 1)) + Offset);
+    Writer.WriteInt32(TQorvexServerDailyVisits::DayIndex(EncodeDate(2008, 5, 1)) + Offset);
     Writer.WriteInt32(Near);
   }
   Stream.SetPosition(0);
   TQorvexServerDailyVisits Visits;
   Visits.LoadFromStream(Stream);
-  EXPECT_EQ(Visits.Visits(1, Day(2008, 5, 1)), std::numeric_limits<int32_t>::max());
-  Visits.AddVisit(Day(2008, 5, 1));
-  Visits.AddVisit(Day(2008, 5, 1));
-  EXPECT_EQ(Visits.Visits(0, Day(2008, 5, 1)), std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(Visits.Visits(1, EncodeDate(2008, 5, 1)), std::numeric_limits<int32_t>::max());
+  Visits.AddVisit(EncodeDate(2008, 5, 1));
+  Visits.AddVisit(EncodeDate(2008, 5, 1));
+  EXPECT_EQ(Visits.Visits(0, EncodeDate(2008, 5, 1)), std::numeric_limits<int32_t>::max());
 }
 
 std::string SavedRecord(const TQorvexServerDailyVisits& Visits) {
@@ -111,8 +111,8 @@ std::string SavedRecord(const TQorvexServerDailyVisits& Visits) {
 
 TEST(DailyVisits, RecordBytesRoundTrip) {
   TQorvexServerDailyVisits Visits;
-  AddVisits(Visits, Day(2007, 4, 29), 3);
-  AddVisits(Visits, Day(2007, 4, 27), 1);
+  AddVisits(Visits, EncodeDate(2007, 4, 29), 3);
+  AddVisits(Visits, EncodeDate(2007, 4, 27), 1);
   const std::string Expected = test::HexBytes("01 02000000 01000000 03000000 FFFFFFFF 01000000");
   EXPECT_EQ(SavedRecord(Visits), Expected);
   TQorvexServerDailyVisits Read;
@@ -139,7 +139,7 @@ TEST(DailyVisits, HostileRecordsKeepTheWholePairs) {
   };
   for (const Case& C : Cases) {
     TQorvexServerDailyVisits Visits;
-    Visits.AddVisit(Day(2020, 1, 1));
+    Visits.AddVisit(EncodeDate(2020, 1, 1));
     TMemoryStream Stream(C.Bytes);
     Visits.LoadFromStream(Stream);
     ASSERT_EQ(Visits.Pairs().size(), C.Pairs) << C.Name;
