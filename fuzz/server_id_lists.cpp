@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
+#include "../tests/server/saved_record.h"
 #include "core/file_stream.h"
-#include "core/memory_stream.h"
 #include "server/server_unique_id_list.h"
 
 namespace qorvex::fuzz_target::server_id_lists {
@@ -30,36 +31,19 @@ struct ListFiles {
   }
 };
 
-template <typename TList>
-std::string RecordBytes(const TList& List) {
-  TMemoryStream Stream;
-  List.SaveToStream(Stream);
-  return std::string(Stream.Bytes());
-}
-
 // List's record read into a fresh list must save to the same bytes.
 template <typename TList>
 void RequireStableRecord(const TList& List) {
-  const std::string Saved = RecordBytes(List);
-  TList Again;
-  TMemoryStream Stream(Saved);
-  Again.LoadFromStream(Stream);
-  if (RecordBytes(Again) != Saved) std::abort();
+  const std::string Saved = test::SavedRecordBytes(List);
+  if (test::SavedRecordBytes(test::LoadedRecord<TList>(Saved)) != Saved) std::abort();
 }
 
 }  // namespace
 
 int TestOneInput(const uint8_t* Data, size_t Size) {
-  const std::string Bytes(reinterpret_cast<const char*>(Data), Size);
-  TQorvexUniqueIDList List;
-  TMemoryStream ListStream(Bytes);
-  List.LoadFromStream(ListStream);
-  RequireStableRecord(List);
-
-  TQorvexServerDailyVisits Daily;
-  TMemoryStream DailyStream(Bytes);
-  Daily.LoadFromStream(DailyStream);
-  RequireStableRecord(Daily);
+  const std::string_view Bytes(reinterpret_cast<const char*>(Data), Size);
+  RequireStableRecord(test::LoadedRecord<TQorvexUniqueIDList>(Bytes));
+  RequireStableRecord(test::LoadedRecord<TQorvexServerDailyVisits>(Bytes));
 
   static const ListFiles Files;
   {
@@ -72,9 +56,9 @@ int TestOneInput(const uint8_t* Data, size_t Size) {
   if (!Lists.SaveToFile(Files.saved)) std::abort();
   TQorvexServerUniqueIDList Again;
   Again.LoadFromFile(Files.saved);
-  if (RecordBytes(Again.Banned) != RecordBytes(Lists.Banned) ||
-      RecordBytes(Again.Visited) != RecordBytes(Lists.Visited) ||
-      RecordBytes(Again.DailyVisits) != RecordBytes(Lists.DailyVisits)) {
+  if (test::SavedRecordBytes(Again.Banned) != test::SavedRecordBytes(Lists.Banned) ||
+      test::SavedRecordBytes(Again.Visited) != test::SavedRecordBytes(Lists.Visited) ||
+      test::SavedRecordBytes(Again.DailyVisits) != test::SavedRecordBytes(Lists.DailyVisits)) {
     std::abort();
   }
   return 0;

@@ -19,7 +19,7 @@ const system_unit::TRegionalSettings kChartNumberFormat{};
 int ChartRound(double Value) { return static_cast<int>(RoundToInt64(Value)); }
 
 // Text centred over the span Left .. Left + Width at Y.
-void TextCentred(TChartCanvas& Canvas, int Left, int Width, int Y, const std::string& Text) {
+void ChartTextCentred(TChartCanvas& Canvas, int Left, int Width, int Y, const std::string& Text) {
   Canvas.TextOut(Left + (Width - Canvas.TextWidth(Text)) / 2, Y, Text);
 }
 
@@ -102,7 +102,7 @@ Picture TDynamicChart::Render(int Width, int Height) const {
   Canvas.FontColour = Colours.Text;
   if (!Title.empty()) {
     Canvas.FontBold = true;
-    TextCentred(Canvas, 0, W, 2, Title);
+    ChartTextCentred(Canvas, 0, W, 2, Title);
     Canvas.FontBold = false;
   }
 
@@ -136,14 +136,14 @@ Picture TDynamicChart::Render(int Width, int Height) const {
       const int Top = H - ChartRound(Point.Count * Scale) - 42;
       const int Left = static_cast<int>(X);
       if (BarWidth >= kMinBarWidth) Canvas.Rectangle(Left + 1, Top, Left + BarWidth - 1, H - 41);
-      TextCentred(Canvas, Left, BarWidth, Top - ChartRound(TextHeight * 1.3), std::to_string(Point.Count));
+      ChartTextCentred(Canvas, Left, BarWidth, Top - ChartRound(TextHeight * 1.3), std::to_string(Point.Count));
     }
-    TextCentred(Canvas, static_cast<int>(X), BarWidth, H - 35, LabelText(Point.LabelValue));
+    ChartTextCentred(Canvas, static_cast<int>(X), BarWidth, H - 35, LabelText(Point.LabelValue));
     X += BarWidth;
   }
 
   Canvas.FontBold = true;
-  TextCentred(Canvas, 0, W, H - Canvas.TextHeight() - 4, MeanText());
+  ChartTextCentred(Canvas, 0, W, H - Canvas.TextHeight() - 4, MeanText());
   return Canvas.ToPicture();
 }
 

@@ -71,7 +71,7 @@ void TQorvexUniqueIDList::LoadFromStream(TStream& Stream) {
     Entry.ID = ReadListedID(Reader);
     Entry.Date = Reader.ReadDate();
     if (Version == 1) {
-      Reader.ReadUInt64();
+      Reader.ReadUInt64();  // 8 bytes without meaning
     } else {
       Entry.LastNick = Reader.ReadString16();
       if (Reader.Overrun()) return;  // the nick runs past the end

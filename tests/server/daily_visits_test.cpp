@@ -9,6 +9,7 @@
 #include "core/memory_stream.h"
 #include "core/stream_reader.h"
 #include "script/date_time.h"
+#include "saved_record.h"
 #include "support/hex_bytes.h"
 
 namespace qorvex {
@@ -16,7 +17,7 @@ namespace {
 
 using system_unit::EncodeDate;
 
-void AddVisits(TQorvexServerDailyVisits& Visits, double Date, int Count) {
+void AddDailyVisits(TQorvexServerDailyVisits& Visits, double Date, int Count) {
   for (int Visit = 0; Visit < Count; ++Visit) Visits.AddVisit(Date);
 }
 
@@ -47,13 +48,13 @@ TEST(DailyVisits, AVisitAddsToItsDayInFirstSeenOrder) {
 class VisitsKindTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AddVisits(Visits, EncodeDate(2008, 1, 1), 1);
-    AddVisits(Visits, EncodeDate(2008, 1, 31), 2);
-    AddVisits(Visits, EncodeDate(2007, 2, 28), 4);
-    AddVisits(Visits, EncodeDate(2008, 2, 29), 8);
-    AddVisits(Visits, EncodeDate(2008, 3, 1), 16);
-    AddVisits(Visits, EncodeDate(2008, 12, 31), 32);
-    AddVisits(Visits, EncodeDate(2009, 6, 15), 64);
+    AddDailyVisits(Visits, EncodeDate(2008, 1, 1), 1);
+    AddDailyVisits(Visits, EncodeDate(2008, 1, 31), 2);
+    AddDailyVisits(Visits, EncodeDate(2007, 2, 28), 4);
+    AddDailyVisits(Visits, EncodeDate(2008, 2, 29), 8);
+    AddDailyVisits(Visits, EncodeDate(2008, 3, 1), 16);
+    AddDailyVisits(Visits, EncodeDate(2008, 12, 31), 32);
+    AddDailyVisits(Visits, EncodeDate(2009, 6, 15), 64);
   }
   TQorvexServerDailyVisits Visits;
 };
@@ -103,22 +104,13 @@ TEST(DailyVisits, SumsBeyondTheI32RangeStopAtItsLimit) {
   EXPECT_EQ(Visits.Visits(0, EncodeDate(2008, 5, 1)), std::numeric_limits<int32_t>::max());
 }
 
-std::string SavedRecord(const TQorvexServerDailyVisits& Visits) {
-  TMemoryStream Stream;
-  Visits.SaveToStream(Stream);
-  return std::string(Stream.Bytes());
-}
-
 TEST(DailyVisits, RecordBytesRoundTrip) {
   TQorvexServerDailyVisits Visits;
-  AddVisits(Visits, EncodeDate(2007, 4, 29), 3);
-  AddVisits(Visits, EncodeDate(2007, 4, 27), 1);
+  AddDailyVisits(Visits, EncodeDate(2007, 4, 29), 3);
+  AddDailyVisits(Visits, EncodeDate(2007, 4, 27), 1);
   const std::string Expected = test::HexBytes("01 02000000 01000000 03000000 FFFFFFFF 01000000");
-  EXPECT_EQ(SavedRecord(Visits), Expected);
-  TQorvexServerDailyVisits Read;
-  TMemoryStream Stream(Expected);
-  Read.LoadFromStream(Stream);
-  EXPECT_EQ(SavedRecord(Read), Expected);
+  EXPECT_EQ(test::SavedRecordBytes(Visits), Expected);
+  EXPECT_EQ(test::SavedRecordBytes(test::LoadedRecord<TQorvexServerDailyVisits>(Expected)), Expected);
 }
 
 TEST(DailyVisits, HostileRecordsKeepTheWholePairs) {

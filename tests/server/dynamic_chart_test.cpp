@@ -22,15 +22,15 @@ using test::CountChartPixels;
 
 // Colours that nothing else in a chart produces: a flat background, so that every other colour
 // is a part drawn.
-constexpr TChartColour kFlat{10, 20, 30};
-constexpr TChartColour kText{255, 0, 0};
-constexpr TChartColour kAxes{0, 255, 0};
-constexpr TChartColour kGrid{0, 0, 255};
-constexpr TChartColour kBar{255, 255, 0};
-constexpr TChartColour kOutline{255, 0, 255};
-constexpr TChartColours kProbeColours{kFlat, kFlat, kText, kAxes, kGrid, kBar, kOutline};
+constexpr TChartColour kProbeFlat{10, 20, 30};
+constexpr TChartColour kProbeText{255, 0, 0};
+constexpr TChartColour kProbeAxes{0, 255, 0};
+constexpr TChartColour kProbeGrid{0, 0, 255};
+constexpr TChartColour kProbeBar{255, 255, 0};
+constexpr TChartColour kProbeOutline{255, 0, 255};
+constexpr TChartColours kProbeColours{kProbeFlat, kProbeFlat, kProbeText, kProbeAxes, kProbeGrid, kProbeBar, kProbeOutline};
 
-TDynamicChart ChartOf(const std::vector<int32_t>& Counts) {
+TDynamicChart ProbeChart(const std::vector<int32_t>& Counts) {
   TDynamicChart Chart;
   Chart.Colours = kProbeColours;
   Chart.LabelKind = TDynamicChart::kLabelNumber;
@@ -82,7 +82,7 @@ TEST_P(GradientTest, DrawsThePartsTruncatedSteps) {
   }
 }
 
-const TChartColour kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
+const TChartColour kGradientRed{255, 0, 0}, kGradientGreen{0, 255, 0}, kGradientBlue{0, 0, 255}, kGradientWhite{255, 255, 255}, kGradientBlack{0, 0, 0};
 
 INSTANTIATE_TEST_SUITE_P(
     Gradients, GradientTest,
@@ -91,20 +91,20 @@ INSTANTIATE_TEST_SUITE_P(
         GradientCase{"DefaultBackground", {0, 0, 20, 267}, false, {{225, 228, 236}, {166, 202, 240}},
                      {{0, {225, 228, 236}}, {133, {195, 215, 238}}, {266, {166, 202, 240}}}},
         // Two segments of Round(50.5) = 50 (ties to even): 0..50 and 50..100.
-        GradientCase{"ThreeColoursVertical", {0, 0, 8, 101}, false, {kRed, kGreen, kBlue},
-                     {{0, kRed}, {25, {127, 127, 0}}, {50, kGreen}, {75, {0, 127, 127}}, {100, kBlue}}},
-        GradientCase{"TwoColoursHorizontal", {0, 0, 10, 4}, true, {kBlack, kWhite},
-                     {{0, kBlack}, {4, {113, 113, 113}}, {9, kWhite}}},
+        GradientCase{"ThreeColoursVertical", {0, 0, 8, 101}, false, {kGradientRed, kGradientGreen, kGradientBlue},
+                     {{0, kGradientRed}, {25, {127, 127, 0}}, {50, kGradientGreen}, {75, {0, 127, 127}}, {100, kGradientBlue}}},
+        GradientCase{"TwoColoursHorizontal", {0, 0, 10, 4}, true, {kGradientBlack, kGradientWhite},
+                     {{0, kGradientBlack}, {4, {113, 113, 113}}, {9, kGradientWhite}}},
         // Segments of Round(3.5) = 4: 0..4, then 4..6 (what is left less one pixel).
-        GradientCase{"ThreeColoursHorizontal", {0, 0, 7, 3}, true, {kWhite, kBlack, kWhite},
-                     {{0, kWhite}, {2, {127, 127, 127}}, {4, kBlack}, {5, {127, 127, 127}}, {6, kWhite}}},
-        GradientCase{"InsideARectangle", {3, 2, 9, 6}, false, {kRed, kBlue}, {{2, kRed}, {5, kBlue}}},
-        GradientCase{"ExtentOne", {0, 0, 5, 1}, false, {kRed, kBlue}, {{0, kRed}}},
+        GradientCase{"ThreeColoursHorizontal", {0, 0, 7, 3}, true, {kGradientWhite, kGradientBlack, kGradientWhite},
+                     {{0, kGradientWhite}, {2, {127, 127, 127}}, {4, kGradientBlack}, {5, {127, 127, 127}}, {6, kGradientWhite}}},
+        GradientCase{"InsideARectangle", {3, 2, 9, 6}, false, {kGradientRed, kGradientBlue}, {{2, kGradientRed}, {5, kGradientBlue}}},
+        GradientCase{"ExtentOne", {0, 0, 5, 1}, false, {kGradientRed, kGradientBlue}, {{0, kGradientRed}}},
         // Segments of Round(0.5) = 0 draw their start colours on row 0; the last covers 0..1.
         GradientCase{"FewerPixelsThanSegments", {0, 0, 4, 2}, false,
                      {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}}, {{0, {4, 4, 4}}, {1, {5, 5, 5}}}},
-        GradientCase{"OneColourFills", {0, 0, 6, 3}, true, {kGreen}, {{0, kGreen}, {3, kGreen}, {5, kGreen}}},
-        GradientCase{"NoColourDrawsNothing", {0, 0, 6, 3}, true, {}, {{0, kBlack}, {5, kBlack}}}),
+        GradientCase{"OneColourFills", {0, 0, 6, 3}, true, {kGradientGreen}, {{0, kGradientGreen}, {3, kGradientGreen}, {5, kGradientGreen}}},
+        GradientCase{"NoColourDrawsNothing", {0, 0, 6, 3}, true, {}, {{0, kGradientBlack}, {5, kGradientBlack}}}),
     [](const ::testing::TestParamInfo<GradientCase>& Info) { return std::string(Info.param.Name); });
 
 // ---- Render ----
@@ -126,77 +126,77 @@ TEST(DynamicChart, WithoutPointsDrawsOnlyTheBackground) {
 
 TEST(DynamicChart, SmallCountsScaleToFifteenWithFiveDottedGridLines) {
   const int W = 580, H = 267;
-  const Picture Drawn = ChartOf({3, 7, 12}).Render(W, H);
+  const Picture Drawn = ProbeChart({3, 7, 12}).Render(W, H);
   const int TextHeight = ChartTextHeight();
   // Scale 187 / 15: the lines of 3, 6, 9, 12 and 15 at H - Round(v x scale) - 42.
   for (const int Y : {188, 150, 113, 75, 38}) {
     SCOPED_TRACE(Y);
-    EXPECT_EQ(ChartPixel(Drawn, 41, Y), kGrid);
-    EXPECT_EQ(ChartPixel(Drawn, 42, Y), kFlat);
-    EXPECT_EQ(ChartPixel(Drawn, 41, Y - 1), kFlat);
-    EXPECT_EQ(ChartPixel(Drawn, 41, Y + 1), kFlat);
+    EXPECT_EQ(ChartPixel(Drawn, 41, Y), kProbeGrid);
+    EXPECT_EQ(ChartPixel(Drawn, 42, Y), kProbeFlat);
+    EXPECT_EQ(ChartPixel(Drawn, 41, Y - 1), kProbeFlat);
+    EXPECT_EQ(ChartPixel(Drawn, 41, Y + 1), kProbeFlat);
     // The value's text ends left of x = 38, vertically around the line.
     const TChartRect TextRows{0, Y - TextHeight / 2, 38, Y - TextHeight / 2 + TextHeight};
-    EXPECT_GT(CountChartPixels(Drawn, TextRows, kText), 0);
-    EXPECT_EQ(CountChartPixels(Drawn, {38, 0, 40, H}, kText), 0);
+    EXPECT_GT(CountChartPixels(Drawn, TextRows, kProbeText), 0);
+    EXPECT_EQ(CountChartPixels(Drawn, {38, 0, 40, H}, kProbeText), 0);
   }
   // The top line is free of bars: one pixel on, one off from x = 41 to W - 12.
   for (int X = 41; X <= W - 12; ++X) {
-    ASSERT_EQ(ChartPixel(Drawn, X, 38), (X - 41) % 2 == 0 ? kGrid : kFlat) << X;
+    ASSERT_EQ(ChartPixel(Drawn, X, 38), (X - 41) % 2 == 0 ? kProbeGrid : kProbeFlat) << X;
   }
-  EXPECT_EQ(ChartPixel(Drawn, W - 11, 38), kFlat);
-  EXPECT_EQ(CountChartPixels(Drawn, {0, 0, W, H}, kGrid) > 0, true);
+  EXPECT_EQ(ChartPixel(Drawn, W - 11, 38), kProbeFlat);
+  EXPECT_EQ(CountChartPixels(Drawn, {0, 0, W, H}, kProbeGrid) > 0, true);
 }
 
 TEST(DynamicChart, ACountOfZeroHasNoBarAndNoNumberButItsLabel) {
   const int W = 580, H = 267;
-  const Picture Drawn = ChartOf({5, 0, 5}).Render(W, H);
+  const Picture Drawn = ProbeChart({5, 0, 5}).Render(W, H);
   // Bars of 176 pixels; the second one's columns are 219 to 392.
   const TChartRect Above{219, 0, 393, H - 40};
-  EXPECT_EQ(CountChartPixels(Drawn, Above, kBar), 0);
-  EXPECT_EQ(CountChartPixels(Drawn, Above, kOutline), 0);
-  EXPECT_EQ(CountChartPixels(Drawn, Above, kText), 0);
-  EXPECT_GT(CountChartPixels(Drawn, {219, H - 35, 393, H - 35 + ChartTextHeight()}, kText), 0);
+  EXPECT_EQ(CountChartPixels(Drawn, Above, kProbeBar), 0);
+  EXPECT_EQ(CountChartPixels(Drawn, Above, kProbeOutline), 0);
+  EXPECT_EQ(CountChartPixels(Drawn, Above, kProbeText), 0);
+  EXPECT_GT(CountChartPixels(Drawn, {219, H - 35, 393, H - 35 + ChartTextHeight()}, kProbeText), 0);
   // Its neighbours have theirs.
-  EXPECT_EQ(ChartPixel(Drawn, 100, H - 42), kOutline);
-  EXPECT_EQ(ChartPixel(Drawn, 100, H - 43), kBar);
-  EXPECT_GT(CountChartPixels(Drawn, {43, 0, 218, H - 42}, kText), 0);
+  EXPECT_EQ(ChartPixel(Drawn, 100, H - 42), kProbeOutline);
+  EXPECT_EQ(ChartPixel(Drawn, 100, H - 43), kProbeBar);
+  EXPECT_GT(CountChartPixels(Drawn, {43, 0, 218, H - 42}, kProbeText), 0);
 }
 
 TEST(DynamicChart, ThirtyOnePointsOn580GiveBarsOf17) {
   const int W = 580, H = 267;
-  const Picture Drawn = ChartOf(std::vector<int32_t>(31, 10)).Render(W, H);
+  const Picture Drawn = ProbeChart(std::vector<int32_t>(31, 10)).Render(W, H);
   // Scale 187 / 15: a count of 10 stands Round(124.67) = 125 pixels over the row H - 42.
   const int Top = H - 125 - 42;
   const int Row = 170;  // between grid lines
-  EXPECT_EQ(ChartPixel(Drawn, 42, Row), kFlat);
-  EXPECT_EQ(ChartPixel(Drawn, 43, Row), kOutline);
-  EXPECT_EQ(ChartPixel(Drawn, 44, Row), kBar);
-  EXPECT_EQ(ChartPixel(Drawn, 50, Row), kBar);
-  EXPECT_EQ(ChartPixel(Drawn, 57, Row), kOutline);
-  EXPECT_EQ(ChartPixel(Drawn, 58, Row), kFlat);
-  EXPECT_EQ(ChartPixel(Drawn, 59, Row), kFlat);
-  EXPECT_EQ(ChartPixel(Drawn, 60, Row), kOutline);
-  EXPECT_EQ(ChartPixel(Drawn, 50, Top - 1), kFlat);
-  EXPECT_EQ(ChartPixel(Drawn, 50, Top), kOutline);
-  EXPECT_EQ(ChartPixel(Drawn, 50, Top + 1), kBar);
-  EXPECT_EQ(ChartPixel(Drawn, 50, H - 42), kOutline);
-  EXPECT_EQ(ChartPixel(Drawn, 50, H - 41), kFlat);
+  EXPECT_EQ(ChartPixel(Drawn, 42, Row), kProbeFlat);
+  EXPECT_EQ(ChartPixel(Drawn, 43, Row), kProbeOutline);
+  EXPECT_EQ(ChartPixel(Drawn, 44, Row), kProbeBar);
+  EXPECT_EQ(ChartPixel(Drawn, 50, Row), kProbeBar);
+  EXPECT_EQ(ChartPixel(Drawn, 57, Row), kProbeOutline);
+  EXPECT_EQ(ChartPixel(Drawn, 58, Row), kProbeFlat);
+  EXPECT_EQ(ChartPixel(Drawn, 59, Row), kProbeFlat);
+  EXPECT_EQ(ChartPixel(Drawn, 60, Row), kProbeOutline);
+  EXPECT_EQ(ChartPixel(Drawn, 50, Top - 1), kProbeFlat);
+  EXPECT_EQ(ChartPixel(Drawn, 50, Top), kProbeOutline);
+  EXPECT_EQ(ChartPixel(Drawn, 50, Top + 1), kProbeBar);
+  EXPECT_EQ(ChartPixel(Drawn, 50, H - 42), kProbeOutline);
+  EXPECT_EQ(ChartPixel(Drawn, 50, H - 41), kProbeFlat);
   // The last bar starts at 42 + 30 x 17 = 552.
-  EXPECT_EQ(ChartPixel(Drawn, 553, Row), kOutline);
-  EXPECT_EQ(ChartPixel(Drawn, 567, Row), kOutline);
-  EXPECT_EQ(ChartPixel(Drawn, 568, Row), kFlat);
+  EXPECT_EQ(ChartPixel(Drawn, 553, Row), kProbeOutline);
+  EXPECT_EQ(ChartPixel(Drawn, 567, Row), kProbeOutline);
+  EXPECT_EQ(ChartPixel(Drawn, 568, Row), kProbeFlat);
   // The axes: row H - 40 from W - 10 back to 41, column 40 from H - 40 up to 21.
   for (const auto& [X, Y, Colour] : std::vector<std::tuple<int, int, TChartColour>>{
-           {W - 10, H - 40, kAxes}, {W - 9, H - 40, kFlat}, {41, H - 40, kAxes}, {300, H - 40, kAxes},
-           {40, H - 40, kAxes}, {40, 100, kAxes}, {40, 21, kAxes}, {40, 20, kFlat}, {40, H - 39, kFlat},
-           {39, 100, kFlat}, {300, H - 41, kFlat}, {300, H - 39, kFlat}}) {
+           {W - 10, H - 40, kProbeAxes}, {W - 9, H - 40, kProbeFlat}, {41, H - 40, kProbeAxes}, {300, H - 40, kProbeAxes},
+           {40, H - 40, kProbeAxes}, {40, 100, kProbeAxes}, {40, 21, kProbeAxes}, {40, 20, kProbeFlat}, {40, H - 39, kProbeFlat},
+           {39, 100, kProbeFlat}, {300, H - 41, kProbeFlat}, {300, H - 39, kProbeFlat}}) {
     EXPECT_EQ(ChartPixel(Drawn, X, Y), Colour) << X << "," << Y;
   }
 }
 
 TEST(DynamicChart, TheMeanLineSitsCentredAtTheBottom) {
-  TDynamicChart Chart = ChartOf({1, 2, 3, 4, 5, 6, 1, 2, 3, 1, 1, 1});
+  TDynamicChart Chart = ProbeChart({1, 2, 3, 4, 5, 6, 1, 2, 3, 1, 1, 1});
   Chart.UnitText = "player visits";
   Chart.PerText = "month";
   const std::string Mean = "Mean value: 2.50 player visits per month";
@@ -209,11 +209,11 @@ TEST(DynamicChart, TheMeanLineSitsCentredAtTheBottom) {
   const int Height = Measure.TextHeight();
   const int Left = (W - Width) / 2;
   const int Top = H - Height - 4;
-  EXPECT_GT(CountChartPixels(Drawn, {Left, Top, Left + Width / 4, Top + Height}, kText), 0);
-  EXPECT_GT(CountChartPixels(Drawn, {Left + Width * 3 / 4, Top, Left + Width, Top + Height}, kText), 0);
-  EXPECT_EQ(CountChartPixels(Drawn, {0, Top, Left - 1, H}, kText), 0);
-  EXPECT_EQ(CountChartPixels(Drawn, {Left + Width + 2, Top, W, H}, kText), 0);
-  EXPECT_EQ(CountChartPixels(Drawn, {0, H - 3, W, H}, kText), 0);
+  EXPECT_GT(CountChartPixels(Drawn, {Left, Top, Left + Width / 4, Top + Height}, kProbeText), 0);
+  EXPECT_GT(CountChartPixels(Drawn, {Left + Width * 3 / 4, Top, Left + Width, Top + Height}, kProbeText), 0);
+  EXPECT_EQ(CountChartPixels(Drawn, {0, Top, Left - 1, H}, kProbeText), 0);
+  EXPECT_EQ(CountChartPixels(Drawn, {Left + Width + 2, Top, W, H}, kProbeText), 0);
+  EXPECT_EQ(CountChartPixels(Drawn, {0, H - 3, W, H}, kProbeText), 0);
 }
 
 TEST(DynamicChart, TheMeanSumsInSixtyFourBits) {
@@ -244,20 +244,20 @@ TEST(DynamicChart, LabelsByKind) {
 }
 
 TEST(DynamicChart, TheTitleIsCentredAtTheTop) {
-  TDynamicChart Chart = ChartOf({4});
+  TDynamicChart Chart = ProbeChart({4});
   Chart.Title = "Player visits per day";
   const Picture Drawn = Chart.Render(580, 267);
   TChartCanvas Measure(1, 1);
   Measure.FontBold = true;
   const int Width = Measure.TextWidth(Chart.Title);
   const int Left = (580 - Width) / 2;
-  EXPECT_GT(CountChartPixels(Drawn, {Left, 2, Left + Width / 2, 2 + Measure.TextHeight()}, kText), 0);
-  EXPECT_GT(CountChartPixels(Drawn, {Left + Width / 2, 2, Left + Width, 2 + Measure.TextHeight()}, kText), 0);
-  EXPECT_EQ(CountChartPixels(Drawn, {0, 0, Left - 1, 20}, kText), 0);
-  EXPECT_EQ(CountChartPixels(Drawn, {0, 0, 580, 2}, kText), 0);
+  EXPECT_GT(CountChartPixels(Drawn, {Left, 2, Left + Width / 2, 2 + Measure.TextHeight()}, kProbeText), 0);
+  EXPECT_GT(CountChartPixels(Drawn, {Left + Width / 2, 2, Left + Width, 2 + Measure.TextHeight()}, kProbeText), 0);
+  EXPECT_EQ(CountChartPixels(Drawn, {0, 0, Left - 1, 20}, kProbeText), 0);
+  EXPECT_EQ(CountChartPixels(Drawn, {0, 0, 580, 2}, kProbeText), 0);
 }
 
-struct SizeCase {
+struct ChartSizeCase {
   const char* Name;
   int Width, Height, Points;
   int PictureWidth, PictureHeight;
@@ -265,41 +265,41 @@ struct SizeCase {
   bool Bars;  // outlined (3 pixels wide: a one-column rectangle, outline only)
 };
 
-class ChartSizeTest : public ::testing::TestWithParam<SizeCase> {};
+class ChartSizeTest : public ::testing::TestWithParam<ChartSizeCase> {};
 
 TEST_P(ChartSizeTest, DrawsWhatTheSizeLeavesRoomFor) {
-  const SizeCase& Case = GetParam();
-  const Picture Drawn = ChartOf(std::vector<int32_t>(static_cast<size_t>(Case.Points), 20)).Render(Case.Width, Case.Height);
+  const ChartSizeCase& Case = GetParam();
+  const Picture Drawn = ProbeChart(std::vector<int32_t>(static_cast<size_t>(Case.Points), 20)).Render(Case.Width, Case.Height);
   ASSERT_EQ(Drawn.width, Case.PictureWidth);
   ASSERT_EQ(Drawn.height, Case.PictureHeight);
   ASSERT_EQ(Drawn.pixels.size(), static_cast<size_t>(Drawn.width) * Drawn.height * 3);
   const TChartRect All{0, 0, Drawn.width, Drawn.height};
-  const int Background = CountChartPixels(Drawn, All, kFlat);
+  const int Background = CountChartPixels(Drawn, All, kProbeFlat);
   EXPECT_EQ(Background < Drawn.width * Drawn.height, Case.Drawn);
-  EXPECT_EQ(CountChartPixels(Drawn, All, kOutline) > 0, Case.Bars);
+  EXPECT_EQ(CountChartPixels(Drawn, All, kProbeOutline) > 0, Case.Bars);
   if (Case.Drawn) {
-    EXPECT_EQ(ChartPixel(Drawn, Drawn.width - 10, Drawn.height - 40), kAxes);
+    EXPECT_EQ(ChartPixel(Drawn, Drawn.width - 10, Drawn.height - 40), kProbeAxes);
     // Numbers and labels stay, bars or not.
-    EXPECT_GT(CountChartPixels(Drawn, {42, Drawn.height - 35, Drawn.width, Drawn.height - 20}, kText), 0);
-    EXPECT_GT(CountChartPixels(Drawn, {42, 0, Drawn.width, Drawn.height - 42}, kText), 0);
+    EXPECT_GT(CountChartPixels(Drawn, {42, Drawn.height - 35, Drawn.width, Drawn.height - 20}, kProbeText), 0);
+    EXPECT_GT(CountChartPixels(Drawn, {42, 0, Drawn.width, Drawn.height - 42}, kProbeText), 0);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, ChartSizeTest,
-    ::testing::Values(SizeCase{"Zero", 0, 0, 3, 1, 1, false, false},
-                      SizeCase{"Negative", -5, -7, 3, 1, 1, false, false},
-                      SizeCase{"OnePixel", 1, 1, 3, 1, 1, false, false},
-                      SizeCase{"TenByTen", 10, 10, 3, 10, 10, false, false},
-                      SizeCase{"JustTooNarrow", 59, 267, 3, 59, 267, false, false},
-                      SizeCase{"Flat", 600, 50, 3, 600, 50, false, false},
-                      SizeCase{"Smallest", 60, 90, 3, 60, 90, true, true},
-                      SizeCase{"Wide", 5000, 300, 31, 5000, 300, true, true},
+    ::testing::Values(ChartSizeCase{"Zero", 0, 0, 3, 1, 1, false, false},
+                      ChartSizeCase{"Negative", -5, -7, 3, 1, 1, false, false},
+                      ChartSizeCase{"OnePixel", 1, 1, 3, 1, 1, false, false},
+                      ChartSizeCase{"TenByTen", 10, 10, 3, 10, 10, false, false},
+                      ChartSizeCase{"JustTooNarrow", 59, 267, 3, 59, 267, false, false},
+                      ChartSizeCase{"Flat", 600, 50, 3, 600, 50, false, false},
+                      ChartSizeCase{"Smallest", 60, 90, 3, 60, 90, true, true},
+                      ChartSizeCase{"Wide", 5000, 300, 31, 5000, 300, true, true},
                       // Bars of (580 - 50) div 2000 = 0 pixels.
-                      SizeCase{"TwoThousandPoints", 580, 267, 2000, 580, 267, true, false},
+                      ChartSizeCase{"TwoThousandPoints", 580, 267, 2000, 580, 267, true, false},
                       // Bars of 2 pixels.
-                      SizeCase{"NarrowBars", 580, 267, 265, 580, 267, true, false}),
-    [](const ::testing::TestParamInfo<SizeCase>& Info) { return std::string(Info.param.Name); });
+                      ChartSizeCase{"NarrowBars", 580, 267, 265, 580, 267, true, false}),
+    [](const ::testing::TestParamInfo<ChartSizeCase>& Info) { return std::string(Info.param.Name); });
 
 // ---- Writing ----
 
@@ -314,14 +314,14 @@ Picture ReadBackChart(const TMemoryStream& Stream, Picture (*Read)(std::span<con
 }
 
 TEST(DynamicChart, SaveBitmapWritesTheRenderedPixels) {
-  const TDynamicChart Chart = ChartOf({3, 9, 1, 14});
+  const TDynamicChart Chart = ProbeChart({3, 9, 1, 14});
   TMemoryStream Stream;
   Chart.SaveBitmap(550, 267, Stream);
   EXPECT_EQ(ReadBackChart(Stream, ReadBmp).pixels, Chart.Render(550, 267).pixels);
 }
 
 // A stream that takes its first Room bytes and no more.
-class ShortStream : public TMemoryStream {
+class ShortChartStream : public TMemoryStream {
  public:
   int64_t Write(const void* Buffer, int64_t Count) override {
     const int64_t Taken = std::min(Count, std::max<int64_t>(0, kRoom - Size()));
@@ -331,13 +331,13 @@ class ShortStream : public TMemoryStream {
 };
 
 TEST(DynamicChart, SaveBitmapIgnoresAWriteError) {
-  ShortStream Stream;
-  ChartOf({3}).SaveBitmap(100, 100, Stream);
-  EXPECT_LE(Stream.Size(), ShortStream::kRoom);
+  ShortChartStream Stream;
+  ProbeChart({3}).SaveBitmap(100, 100, Stream);
+  EXPECT_LE(Stream.Size(), ShortChartStream::kRoom);
 }
 
 TEST(DynamicChart, SaveJPEGDecodesCloseToTheRenderedPixels) {
-  TDynamicChart Chart = ChartOf({3, 9, 1, 14, 0, 6});
+  TDynamicChart Chart = ProbeChart({3, 9, 1, 14, 0, 6});
   Chart.Colours = TChartColours{};
   Chart.Title = "Player visits per month";
   TMemoryStream Stream;

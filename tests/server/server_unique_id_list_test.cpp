@@ -11,6 +11,7 @@
 #include "core/memory_stream.h"
 #include "core/zlib_stream.h"
 #include "script/date_time.h"
+#include "saved_record.h"
 #include "support/package_fixture.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
@@ -20,13 +21,6 @@ namespace {
 
 double gIDsClock = 0.0;
 double IDsClockNow() { return gIDsClock; }
-
-template <typename TList>
-std::string RecordOf(const TList& List) {
-  TMemoryStream Stream;
-  List.SaveToStream(Stream);
-  return std::string(Stream.Bytes());
-}
 
 class ServerIDsFileTest : public ::testing::Test {
  protected:
@@ -46,9 +40,9 @@ class ServerIDsFileTest : public ::testing::Test {
   // Expects Read to hold exactly the lists of Lists (each part only where With... is set).
   void ExpectLists(const TQorvexServerUniqueIDList& Read, bool WithBanned, bool WithVisited, bool WithDaily) const {
     const TQorvexServerUniqueIDList Empty;
-    EXPECT_EQ(RecordOf(Read.Banned), RecordOf((WithBanned ? Lists : Empty).Banned));
-    EXPECT_EQ(RecordOf(Read.Visited), RecordOf((WithVisited ? Lists : Empty).Visited));
-    EXPECT_EQ(RecordOf(Read.DailyVisits), RecordOf((WithDaily ? Lists : Empty).DailyVisits));
+    EXPECT_EQ(test::SavedRecordBytes(Read.Banned), test::SavedRecordBytes((WithBanned ? Lists : Empty).Banned));
+    EXPECT_EQ(test::SavedRecordBytes(Read.Visited), test::SavedRecordBytes((WithVisited ? Lists : Empty).Visited));
+    EXPECT_EQ(test::SavedRecordBytes(Read.DailyVisits), test::SavedRecordBytes((WithDaily ? Lists : Empty).DailyVisits));
   }
 
   test::TempDir Dir;
@@ -95,9 +89,9 @@ TEST_F(ServerIDsFileTest, AMissingFileOrOneThatIsNoPackageGivesEmptyLists) {
 
 // Packages made by hand: each part's "data" as the folder's file, or left out.
 TEST_F(ServerIDsFileTest, ReadsThePartsItFinds) {
-  const std::string Banned = RecordOf(Lists.Banned);
-  const std::string Visited = RecordOf(Lists.Visited);
-  const std::string Daily = RecordOf(Lists.DailyVisits);
+  const std::string Banned = test::SavedRecordBytes(Lists.Banned);
+  const std::string Visited = test::SavedRecordBytes(Lists.Visited);
+  const std::string Daily = test::SavedRecordBytes(Lists.DailyVisits);
   struct Case {
     const char* Name;
     std::vector<test::PackedFile> Files;
@@ -136,8 +130,8 @@ std::string PackageWithBannedData(int64_t ContentSize, const std::string& Stored
 }
 
 TEST_F(ServerIDsFileTest, ABannedDataThatCannotBeReadLeavesOnlyThatListEmpty) {
-  const std::string Banned = RecordOf(Lists.Banned);
-  const std::string Visited = RecordOf(Lists.Visited);
+  const std::string Banned = test::SavedRecordBytes(Lists.Banned);
+  const std::string Visited = test::SavedRecordBytes(Lists.Visited);
   struct Case {
     const char* Name;
     int64_t ContentSize;

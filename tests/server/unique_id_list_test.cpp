@@ -9,6 +9,7 @@
 #include "core/local_clock.h"
 #include "core/memory_stream.h"
 #include "script/date_time.h"
+#include "saved_record.h"
 #include "support/hex_bytes.h"
 
 namespace qorvex {
@@ -26,20 +27,7 @@ class UniqueIDListTest : public ::testing::Test {
   void TearDown() override { SetLocalClock(nullptr); }
 };
 
-TUniqueID Visitor(uint32_t Number) { return TUniqueID{{Number, 2, 3, 4}}; }
-
-std::string SavedBytes(const TQorvexUniqueIDList& List) {
-  TMemoryStream Stream;
-  List.SaveToStream(Stream);
-  return std::string(Stream.Bytes());
-}
-
-TQorvexUniqueIDList LoadedList(const std::string& Bytes) {
-  TQorvexUniqueIDList List;
-  TMemoryStream Stream(Bytes);
-  List.LoadFromStream(Stream);
-  return List;
-}
+TUniqueID VisitorID(uint32_t Number) { return TUniqueID{{Number, 2, 3, 4}}; }
 
 // Two entries: {1,2,3,4} at 39500.5 "Ann", {A,B,C,D} at 40000.25 without a nick.
 const std::string kVersion2Golden = test::HexBytes(
@@ -54,32 +42,32 @@ const std::string kVersion1Golden = test::HexBytes(
 
 TEST_F(UniqueIDListTest, TheVisitorPastTheCapPushesOutTheFirst) {
   TQorvexUniqueIDList Visited;
-  for (uint32_t Number = 1; Number <= 1025; ++Number) Visited.AddOrTouch(Visitor(Number), "");
+  for (uint32_t Number = 1; Number <= 1025; ++Number) Visited.AddOrTouch(VisitorID(Number), "");
   ASSERT_EQ(Visited.Count(), 1024);
-  EXPECT_EQ(Visited.IndexOf(Visitor(1)), -1);
-  EXPECT_EQ(Visited.GetEntry(0)->ID.Words, Visitor(2).Words);
-  EXPECT_EQ(Visited.GetEntry(1023)->ID.Words, Visitor(1025).Words);
+  EXPECT_EQ(Visited.IndexOf(VisitorID(1)), -1);
+  EXPECT_EQ(Visited.GetEntry(0)->ID.Words, VisitorID(2).Words);
+  EXPECT_EQ(Visited.GetEntry(1023)->ID.Words, VisitorID(1025).Words);
 }
 
 TEST_F(UniqueIDListTest, WithoutACapTheListGrowsWithoutLoss) {
   TQorvexUniqueIDList Banned;
   Banned.MaxCount = 0;
-  for (uint32_t Number = 1; Number <= 1100; ++Number) Banned.AddOrTouch(Visitor(Number), "");
+  for (uint32_t Number = 1; Number <= 1100; ++Number) Banned.AddOrTouch(VisitorID(Number), "");
   ASSERT_EQ(Banned.Count(), 1100);
   for (int Index = 0; Index < Banned.Count(); ++Index) {
-    ASSERT_EQ(Banned.GetEntry(Index)->ID.Words, Visitor(static_cast<uint32_t>(Index + 1)).Words);
+    ASSERT_EQ(Banned.GetEntry(Index)->ID.Words, VisitorID(static_cast<uint32_t>(Index + 1)).Words);
   }
 }
 
 TEST_F(UniqueIDListTest, TouchingAListedIDKeepsItsPlaceAndRenewsDateAndNick) {
   TQorvexUniqueIDList List;
-  List.AddOrTouch(Visitor(1), "first");
-  List.AddOrTouch(Visitor(2), "second");
-  List.AddOrTouch(Visitor(3), "third");
+  List.AddOrTouch(VisitorID(1), "first");
+  List.AddOrTouch(VisitorID(2), "second");
+  List.AddOrTouch(VisitorID(3), "third");
   gListClock = 39501.25;
   List.AddOrTouch(TUniqueID{{2, 2, 3, 4}}, "renamed");
   ASSERT_EQ(List.Count(), 3);
-  EXPECT_EQ(List.IndexOf(Visitor(2)), 1);
+  EXPECT_EQ(List.IndexOf(VisitorID(2)), 1);
   EXPECT_EQ(List.GetEntry(1)->LastNick, "renamed");
   EXPECT_EQ(List.GetEntry(1)->Date, 39501.25);
   EXPECT_EQ(List.GetEntry(0)->Date, 39500.5);
@@ -97,15 +85,15 @@ TEST_F(UniqueIDListTest, IDsMatchOnAllFourWords) {
 
 TEST_F(UniqueIDListTest, DeleteAndGetEntryRefuseIndicesOutOfRange) {
   TQorvexUniqueIDList List;
-  List.AddOrTouch(Visitor(1), "");
-  List.AddOrTouch(Visitor(2), "");
+  List.AddOrTouch(VisitorID(1), "");
+  List.AddOrTouch(VisitorID(2), "");
   EXPECT_EQ(List.GetEntry(-1), nullptr);
   EXPECT_EQ(List.GetEntry(2), nullptr);
   EXPECT_FALSE(List.Delete(2));
   EXPECT_FALSE(List.Delete(-1));
   EXPECT_TRUE(List.Delete(0));
   ASSERT_EQ(List.Count(), 1);
-  EXPECT_EQ(List.GetEntry(0)->ID.Words, Visitor(2).Words);
+  EXPECT_EQ(List.GetEntry(0)->ID.Words, VisitorID(2).Words);
   List.Clear();
   EXPECT_EQ(List.Count(), 0);
 }
@@ -115,12 +103,12 @@ TEST_F(UniqueIDListTest, SavesVersion2Bytes) {
   List.AddOrTouch(TUniqueID{{1, 2, 3, 4}}, "Ann");
   gListClock = 40000.25;
   List.AddOrTouch(TUniqueID{{0xA, 0xB, 0xC, 0xD}}, "");
-  EXPECT_EQ(SavedBytes(List), kVersion2Golden);
-  EXPECT_EQ(SavedBytes(LoadedList(kVersion2Golden)), kVersion2Golden);
+  EXPECT_EQ(test::SavedRecordBytes(List), kVersion2Golden);
+  EXPECT_EQ(test::SavedRecordBytes(test::LoadedRecord<TQorvexUniqueIDList>(kVersion2Golden)), kVersion2Golden);
 }
 
 TEST_F(UniqueIDListTest, AVersion1ListReadsWithEmptyNicksAndSavesAsVersion2) {
-  const TQorvexUniqueIDList List = LoadedList(kVersion1Golden);
+  const TQorvexUniqueIDList List = test::LoadedRecord<TQorvexUniqueIDList>(kVersion1Golden);
   ASSERT_EQ(List.Count(), 2);
   EXPECT_EQ(List.GetEntry(0)->ID.Words, (std::array<uint32_t, 4>{1, 2, 3, 4}));
   EXPECT_EQ(List.GetEntry(1)->Date, 40000.25);
@@ -128,13 +116,13 @@ TEST_F(UniqueIDListTest, AVersion1ListReadsWithEmptyNicksAndSavesAsVersion2) {
   EXPECT_EQ(List.GetEntry(1)->LastNick, "");
   std::string Expected = kVersion2Golden;
   Expected.replace(32, 5, std::string(2, '\0'));  // the first entry's nick "Ann" becomes empty
-  EXPECT_EQ(SavedBytes(List), Expected);
+  EXPECT_EQ(test::SavedRecordBytes(List), Expected);
 }
 
 TEST_F(UniqueIDListTest, ANickBeyondItsLengthFieldIsCutWhenSaved) {
   TQorvexUniqueIDList List;
-  List.AddOrTouch(Visitor(1), std::string(70000, 'n'));
-  const TQorvexUniqueIDList Read = LoadedList(SavedBytes(List));
+  List.AddOrTouch(VisitorID(1), std::string(70000, 'n'));
+  const TQorvexUniqueIDList Read = test::LoadedRecord<TQorvexUniqueIDList>(test::SavedRecordBytes(List));
   ASSERT_EQ(Read.Count(), 1);
   EXPECT_EQ(Read.GetEntry(0)->LastNick, std::string(0xFFFF, 'n'));
 }
@@ -149,7 +137,7 @@ class HostileListTest : public ::testing::TestWithParam<HostileListCase> {};
 
 TEST_P(HostileListTest, KeepsTheWholeEntriesBeforeTheDamage) {
   TQorvexUniqueIDList List;
-  List.AddOrTouch(Visitor(9), "stale");
+  List.AddOrTouch(VisitorID(9), "stale");
   TMemoryStream Stream(GetParam().Bytes);
   List.LoadFromStream(Stream);
   ASSERT_EQ(List.Count(), GetParam().Count);
@@ -186,6 +174,16 @@ INSTANTIATE_TEST_SUITE_P(
         HostileListCase{"NoCount", test::HexBytes("02000000"), 0},
         HostileListCase{"Empty", "", 0}),
     [](const ::testing::TestParamInfo<HostileListCase>& Info) { return std::string(Info.param.Name); });
+
+TEST(UniqueIDListRecord, KeepsDatesNoCalendarHoldsAsStored) {
+  // A NaN with payload, an infinity and 1e300 as dates.
+  const std::string Record = test::HexBytes(
+      "02000000 03000000"
+      " 01000000 02000000 03000000 04000000 FFFFFFFFFFFFFFFF 0000"
+      " 02000000 02000000 03000000 04000000 000000000000F07F 0000"
+      " 03000000 02000000 03000000 04000000 9C7500883CE4377E 0000");
+  EXPECT_EQ(test::SavedRecordBytes(test::LoadedRecord<TQorvexUniqueIDList>(Record)), Record);
+}
 
 TEST(UniqueIDListDateText, IsEmptyForDatesNoCalendarHolds) {
   const double FirstDay = system_unit::EncodeDate(1, 1, 1);

@@ -13,7 +13,7 @@ namespace {
 
 using system_unit::EncodeDate;
 
-std::vector<std::pair<int32_t, int32_t>> PointsOf(const TDynamicChart& Chart) {
+std::vector<std::pair<int32_t, int32_t>> VisitChartPoints(const TDynamicChart& Chart) {
   std::vector<std::pair<int32_t, int32_t>> Points;
   for (const TChartPoint& Point : Chart.Points()) Points.emplace_back(Point.LabelValue, Point.Count);
   return Points;
@@ -57,7 +57,7 @@ TEST_F(VisitChartTest, PerMonthHasTheMonthSums) {
   FillVisitChart(Chart, TVisitChartKind::PerMonth, EncodeDate(2008, 7, 4), 4, Visits);
   EXPECT_EQ(Chart.Title, "Player visits per month");
   EXPECT_EQ(Chart.PerText, "month");
-  EXPECT_EQ(PointsOf(Chart), (std::vector<std::pair<int32_t, int32_t>>{
+  EXPECT_EQ(VisitChartPoints(Chart), (std::vector<std::pair<int32_t, int32_t>>{
                                  {1, 0}, {2, 2}, {3, 3}, {4, 0}, {5, 0}, {6, 0},
                                  {7, 0}, {8, 0}, {9, 0}, {10, 0}, {11, 0}, {12, 5}}));
 }
@@ -66,7 +66,7 @@ TEST_F(VisitChartTest, PerYearRunsFromYearCountYearsBackToThisYear) {
   FillVisitChart(Chart, TVisitChartKind::PerYear, EncodeDate(2008, 7, 4), 1, Visits);
   EXPECT_EQ(Chart.Title, "Player visits per year");
   EXPECT_EQ(Chart.PerText, "year");
-  EXPECT_EQ(PointsOf(Chart), (std::vector<std::pair<int32_t, int32_t>>{{2007, 1}, {2008, 10}}));
+  EXPECT_EQ(VisitChartPoints(Chart), (std::vector<std::pair<int32_t, int32_t>>{{2007, 1}, {2008, 10}}));
   FillVisitChart(Chart, TVisitChartKind::PerYear, EncodeDate(2008, 7, 4), 12, Visits);
   ASSERT_EQ(Chart.Points().size(), 13u);
   EXPECT_EQ(Chart.Points().front().LabelValue, 1996);
