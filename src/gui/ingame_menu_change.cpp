@@ -4,10 +4,10 @@
 
 #include "core/confined_file_name.h"
 #include "core/folders.h"
+#include "core/gallery_relative_path.h"
 #include "core/language_texts.h"
 #include "engine/engine_host.h"
 #include "engine/engine_multiplayer_game.h"
-#include "gui/gallery_relative_path.h"
 #include "gui/ingame_menu.h"
 #include "gui/ingame_menu_client.h"
 #include "gui/menu_dialog_support.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/folders.h"
+#include "core/gallery_relative_path.h"
 #include "core/gallery_texture_pool_entry.h"
 #include "core/log_line.h"
-#include "gui/gallery_relative_path.h"
 #include "level/level.h"
 #include "platform/disk_path.h"
 #include "platform/file_search.h"

@@ -5,10 +5,10 @@
 
 #include "core/engine_options.h"
 #include "core/folders.h"
+#include "core/gallery_relative_path.h"
 #include "core/language_texts.h"
 #include "engine/engine_actor.h"
 #include "engine/engine_multiplayer_game.h"
-#include "gui/gallery_relative_path.h"
 #include "gui/ingame_menu.h"
 #include "gui/list_sub_items.h"
 #include "gui/menu_dialog_support.h"

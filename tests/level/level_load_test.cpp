@@ -18,6 +18,7 @@
 #include "support/damaged_files.h"
 #include "support/log_recorder.h"
 #include "support/map_fixture.h"
+#include "support/open_descriptors.h"
 #include "support/temp_dir.h"
 
 namespace qorvex {
@@ -25,15 +26,10 @@ namespace {
 
 using test::kGalleryRoom;
 using test::kHallRoom;
+using test::OpenDescriptorCount;
 
 TLevel_SimpleObject* Wall(const TLevelRoom& Room) {
   return dynamic_cast<TLevel_SimpleObject*>(Room.Geometry->Children.ItemI(1));
-}
-
-int OpenDescriptorCount() {
-  int Count = 0;
-  for ([[maybe_unused]] const auto& Entry : std::filesystem::directory_iterator("/proc/self/fd")) ++Count;
-  return Count;
 }
 
 // Overwrites the stored bytes of Folder\DATA with bytes no zlib stream starts with.

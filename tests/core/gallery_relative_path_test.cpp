@@ -1,4 +1,4 @@
-#include "gui/gallery_relative_path.h"
+#include "core/gallery_relative_path.h"
 
 #include <gtest/gtest.h>
 
