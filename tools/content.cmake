@@ -131,3 +131,16 @@ add_custom_command(
   COMMENT "Copying the bot profiles and chat lines"
   VERBATIM)
 add_custom_target(content_bots ALL DEPENDS ${QORVEX_BOT_PROFILES} ${QORVEX_BOT_CHAT})
+
+# The web administration's static files: the style sheet and tab script below data/WebAdmin and
+# the generated title picture, in "WebAdmin.qWa" where TWebAdminComponent opens it.
+file(GLOB_RECURSE QORVEX_WEBADMIN_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/WebAdmin/*)
+set(QORVEX_WEBADMIN_PACKAGE ${QORVEX_BIN_DIR}/Data/WebAdmin/WebAdmin.qWa)
+add_custom_command(
+  OUTPUT ${QORVEX_WEBADMIN_PACKAGE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QORVEX_BIN_DIR}/Data/WebAdmin
+  COMMAND make_webadmin ${QORVEX_WEBADMIN_PACKAGE} ${PROJECT_SOURCE_DIR}/data/WebAdmin
+  DEPENDS make_webadmin ${QORVEX_WEBADMIN_SOURCES}
+  COMMENT "Packing the web administration files"
+  VERBATIM)
+add_custom_target(content_webadmin ALL DEPENDS ${QORVEX_WEBADMIN_PACKAGE})

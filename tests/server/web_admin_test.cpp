@@ -1,0 +1,438 @@
+#include "server/web_admin_component.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "http_test_client.h"
+#include "support/net_poll.h"
+#include "support/package_fixture.h"
+#include "support/temp_dir.h"
+
+namespace qorvex {
+namespace {
+
+constexpr const char* kPassword = "Secret-7";
+constexpr const char* kStyleSheet = ".tab-row { color: red; }";
+
+class TFakeWebAdminHost : public TWebAdminHost {
+ public:
+  void Log(const std::string& Text) override { Lines.push_back(Text); }
+  std::vector<std::string> Lines;
+};
+
+// Hashed once: a hash costs tens of milliseconds.
+const std::string& TestPasswordHash() {
+  static const std::string Hash = HashWebAdminPassword(kPassword);
+  return Hash;
+}
+
+// A program folder holding "Data/WebAdmin/WebAdmin.qWa" with the style sheet.
+void WriteWebAdminPackage(const test::TempDir& Folder) {
+  std::filesystem::create_directories(Folder.path() / "Data/WebAdmin");
+  test::WriteFileBytes(Folder.path() / "Data/WebAdmin/WebAdmin.qWa",
+                       test::BuildPackage({{"data\\css\\luna", "tab.css", kStyleSheet, 0},
+                                           {"data\\js", "tabpane.js", "function setupAllTabs() {}", 0}}));
+}
+
+std::string TokenAfter(const std::string& Text, const std::string& Start, char End) {
+  const size_t At = Text.find(Start);
+  if (At == std::string::npos) return "";
+  const size_t From = At + Start.size();
+  return Text.substr(From, Text.find(End, From) - From);
+}
+
+// A client of the administration in process: its cookie and the form token of its last page.
+struct TAdminClient {
+  std::string IP = "10.0.0.1";
+  std::string Cookie;
+  std::string FormToken;
+};
+
+// The component on a free loopback port with the fake host, answering requests handed straight
+// to its server. The verifier counts its checks and can be held.
+class WebAdminTest : public ::testing::Test {
+ protected:
+  WebAdminTest() {
+    WriteWebAdminPackage(Folder);
+    Admin = std::make_unique<TWebAdminComponent>(
+        Host, Folder.path().string() + "/", [this](const std::string& Hash, const std::string& Clear) {
+          ++Checks;
+          if (Hold) Released.wait();
+          return RealCheck ? VerifyWebAdminPassword(Hash, Clear) : Clear == kPassword;
+        });
+    EXPECT_TRUE(Admin->PackageOpened());
+    EXPECT_TRUE(Admin->Start(0, "admin", TestPasswordHash(), "127.0.0.1"));
+    Admin->RegisterPage("main.html", [](const TWebAdminPage& Page) {
+      Page.Answer.ResponseData = "MAIN " + Page.PageName +
+                                 (Page.PostedData ? " posted " + *Page.PostedData : "");
+    });
+    Admin->RegisterPage("statistics.html", [](const TWebAdminPage& Page) {
+      Page.Answer.ResponseData = "took %REPLACE:CREATIONTIME%.";
+      Page.Answer.ResponseStatus = kStatusCompleteWithTime;
+    });
+  }
+
+  ~WebAdminTest() override {
+    // A failed test may leave the worker held; it is joined when the component goes.
+    if (Hold) {
+      try {
+        Release.set_value();
+      } catch (const std::future_error&) {
+      }
+    }
+  }
+
+  // Hands Raw to the server as from Client; the answer arrives later when deferred.
+  std::shared_ptr<std::string> Submit(const std::string& Raw, const TAdminClient& Client) {
+    THTTPParser Parser;
+    std::string WithCookie = Raw;
+    if (!Client.Cookie.empty()) {
+      WithCookie.insert(Raw.find("\r\n") + 2, "Cookie: session=" + Client.Cookie + "\r\n");
+    }
+    Parser.Append(WithCookie);
+    THTTPParseStep Step = Parser.Next();
+    auto Answer = std::make_shared<std::string>();
+    const THTTPRequest* Request = std::get_if<THTTPRequest>(&Step);
+    EXPECT_NE(Request, nullptr) << Raw;
+    if (Request) {
+      Admin->HTTPServer().HandleRequest(*Request, Client.IP,
+                                        [Answer](std::string Response) { *Answer = Response; });
+    }
+    return Answer;
+  }
+
+  test::THTTPTestAnswer Await(const std::shared_ptr<std::string>& Answer, TAdminClient& Client) {
+    EXPECT_TRUE(test::PollNetworkUntil([&] { return !Answer->empty(); }));
+    std::vector<test::THTTPTestAnswer> Answers = test::SplitHTTPAnswers(*Answer);
+    if (Answers.size() != 1) {
+      ADD_FAILURE() << "no whole answer";
+      return {};
+    }
+    Bodies.push_back(Answers[0].Body);
+    const std::string Cookie = Answers[0].Header("Set-Cookie");
+    if (!Cookie.empty()) Client.Cookie = TokenAfter(Cookie, "session=", ';');
+    const std::string FormToken = TokenAfter(Answers[0].Body, "name=\"csrf\" value=\"", '"');
+    if (!FormToken.empty()) Client.FormToken = FormToken;
+    return Answers[0];
+  }
+
+  test::THTTPTestAnswer Ask(const std::string& Raw, TAdminClient& Client) {
+    return Await(Submit(Raw, Client), Client);
+  }
+
+  std::string LoginData(const TAdminClient& Client, const std::string& User,
+                        const std::string& Password) {
+    return "csrf=" + Client.FormToken + "&username=" + User + "&password=" + Password;
+  }
+
+  // Opens the login page, then logs in.
+  test::THTTPTestAnswer LogIn(TAdminClient& Client, const std::string& User = "admin",
+                              const std::string& Password = kPassword) {
+    if (Client.FormToken.empty()) Ask(test::HTTPGet("/"), Client);
+    return Ask(test::HTTPPost("/login.html", LoginData(Client, User, Password)), Client);
+  }
+
+  test::TempDir Folder;
+  TFakeWebAdminHost Host;
+  std::atomic<int> Checks{0};
+  std::atomic<bool> Hold{false};
+  std::atomic<bool> RealCheck{false};
+  std::promise<void> Release;
+  std::shared_future<void> Released = Release.get_future().share();
+  std::unique_ptr<TWebAdminComponent> Admin;
+  std::vector<std::string> Bodies;
+};
+
+constexpr const char* kLoginMark = "Enter the login data";
+constexpr const char* kIndexMark = "tabPane1";
+constexpr const char* kErrorMark = "Error 404 - Page not found";
+
+TEST_F(WebAdminTest, GetDispatch) {
+  struct Case {
+    const char* Page;
+    const char* LoggedOut;  // a text of the answer when not logged in
+    const char* LoggedIn;   // ... and when logged in
+  };
+  const Case kCases[] = {
+      {"/", kLoginMark, kIndexMark},
+      {"/index.html", kLoginMark, kIndexMark},
+      {"/login.html", kLoginMark, kIndexMark},
+      {"/index.htmlx", kErrorMark, kErrorMark},
+      {"/index.html?x", kErrorMark, kErrorMark},
+      {"/main.html?anything", kLoginMark, "MAIN main.html?anything<script type=\"text/javascript\">setupAllTabs();"},
+      {"/map.html", kLoginMark, kErrorMark},  // no builder yet
+      {"/dynamicImage.jpg?PerDay", kLoginMark, kErrorMark},
+      {"/other.html", kErrorMark, kErrorMark},
+      {"/data/x.css", kErrorMark, kErrorMark},
+      {"/data/../x", kErrorMark, kErrorMark},
+      {"/data/%2e%2e/x", kErrorMark, kErrorMark},
+      {"/data/css//luna/tab.css", kErrorMark, kErrorMark},
+  };
+  TAdminClient Visitor;
+  TAdminClient Operator{"10.0.0.2", "", ""};
+  LogIn(Operator);
+  for (const Case& Each : kCases) {
+    for (TAdminClient* Client : {&Visitor, &Operator}) {
+      const test::THTTPTestAnswer Answer = Ask(test::HTTPGet(Each.Page), *Client);
+      const char* Expected = Client == &Visitor ? Each.LoggedOut : Each.LoggedIn;
+      EXPECT_EQ(Answer.StatusLine, "HTTP/1.1 200 OK") << Each.Page;
+      EXPECT_NE(Answer.Body.find(Expected), std::string::npos) << Each.Page << " " << Expected;
+      // The page end closes every HTML page once.
+      if (Answer.Header("Content-Type") == "text/html") {
+        EXPECT_EQ(Answer.Body.substr(Answer.Body.size() - 9), "</html>\r\n") << Each.Page;
+      }
+    }
+  }
+}
+
+TEST_F(WebAdminTest, StaticFiles) {
+  TAdminClient Visitor;
+  test::THTTPTestAnswer Answer = Ask(test::HTTPGet("/data/css/luna/tab.css"), Visitor);
+  EXPECT_EQ(Answer.StatusLine, "HTTP/1.1 200 OK");
+  EXPECT_EQ(Answer.Header("Content-Type"), "text/css");
+  EXPECT_EQ(Answer.Header("Cache-Control"), "");
+  EXPECT_EQ(Answer.Body, kStyleSheet);
+  Answer = Ask(test::HTTPGet("/data/js/tabpane.js"), Visitor);
+  EXPECT_EQ(Answer.Header("Content-Type"), "text/javascript");
+
+  Answer = Ask(test::HTTPGet("/data/x.css"), Visitor);
+  EXPECT_EQ(Answer.StatusLine, "HTTP/1.1 200 OK");
+  EXPECT_EQ(Answer.Header("Content-Type"), "text/css");
+  EXPECT_NE(Answer.Body.find("<b>data/x.css</b>"), std::string::npos);
+  // Paths of a page one folder down reach the root.
+  EXPECT_NE(Answer.Body.find("src=\"../data/img/MenuBackground4_Small.jpg\""), std::string::npos);
+}
+
+TEST_F(WebAdminTest, WithoutPackageEveryStaticFileIsTheErrorPage) {
+  test::TempDir Empty;
+  TWebAdminComponent Bare(Host, Empty.path().string() + "/");
+  EXPECT_FALSE(Bare.PackageOpened());
+  THTTPParser Parser;
+  Parser.Append(test::HTTPGet("/data/css/luna/tab.css"));
+  THTTPParseStep Step = Parser.Next();
+  std::string Got;
+  Bare.HTTPServer().HandleRequest(std::get<THTTPRequest>(Step), "10.0.0.1",
+                                  [&Got](std::string Response) { Got = Response; });
+  const std::vector<test::THTTPTestAnswer> Answers = test::SplitHTTPAnswers(Got);
+  ASSERT_EQ(Answers.size(), 1u);
+  EXPECT_EQ(Answers[0].Header("Content-Type"), "text/css");
+  EXPECT_NE(Answers[0].Body.find(kErrorMark), std::string::npos);
+}
+
+TEST_F(WebAdminTest, ErrorPageEscapesThePageName) {
+  TAdminClient Visitor;
+  const test::THTTPTestAnswer Answer =
+      Ask("GET /x\"><script>alert(1)</script> HTTP/1.1\r\n\r\n", Visitor);
+  EXPECT_NE(Answer.Body.find("<b>x&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;</b>"),
+            std::string::npos);
+  EXPECT_EQ(Answer.Body.find("<script>alert"), std::string::npos);
+}
+
+TEST_F(WebAdminTest, CreationTimeReplacedWithoutPageEnd) {
+  TAdminClient Operator;
+  LogIn(Operator);
+  const test::THTTPTestAnswer Answer = Ask(test::HTTPGet("/statistics.html"), Operator);
+  EXPECT_TRUE(std::regex_match(Answer.Body, std::regex("took Created in [0-9]+\\.[0-9]{2} ms\\.")))
+      << Answer.Body;
+  EXPECT_EQ(Answer.StatusLine, "HTTP/1.1 200 OK");
+}
+
+TEST_F(WebAdminTest, PostsNeedTheFormToken) {
+  TAdminClient Operator;
+  LogIn(Operator);
+  test::THTTPTestAnswer Answer = Ask(test::HTTPPost("/main.html", "a=1"), Operator);
+  EXPECT_EQ(Answer.StatusLine, "HTTP/1.1 403 Access Denied");
+  EXPECT_EQ(Answer.Body, "TownSquare: form token missing or wrong");
+  Answer = Ask(test::HTTPPost("/main.html", "a=1&csrf=" + Operator.FormToken), Operator);
+  EXPECT_NE(Answer.Body.find("MAIN main.html posted a=1&csrf="), std::string::npos);
+  // Not logged in: the login page; an unknown page: the error page.
+  TAdminClient Visitor;
+  EXPECT_NE(Ask(test::HTTPPost("/main.html", "a=1"), Visitor).Body.find(kLoginMark),
+            std::string::npos);
+  EXPECT_NE(Ask(test::HTTPPost("/dynamicImage.jpg", ""), Operator).Body.find(kErrorMark),
+            std::string::npos);
+}
+
+TEST_F(WebAdminTest, LogoutNeedsTheTokenAndEndsTheSession) {
+  TAdminClient Operator;
+  LogIn(Operator);
+  const std::string LoggedInCookie = Operator.Cookie;
+  EXPECT_EQ(Ask(test::HTTPGet("/logout.html?csrf=wrong"), Operator).StatusLine,
+            "HTTP/1.1 403 Access Denied");
+  EXPECT_TRUE(Admin->UserDataBase().FindUser("admin")->LoggedIn);
+  const test::THTTPTestAnswer Answer =
+      Ask(test::HTTPGet("/logout.html?csrf=" + Operator.FormToken), Operator);
+  EXPECT_NE(Answer.Body.find(kLoginMark), std::string::npos);
+  EXPECT_NE(Operator.Cookie, LoggedInCookie);
+  EXPECT_FALSE(Admin->UserDataBase().FindUser("admin")->LoggedIn);
+  EXPECT_EQ(Host.Lines.back(), "WebAdmin: User \"admin\" has logged out!");
+  Operator.Cookie = LoggedInCookie;
+  EXPECT_NE(Ask(test::HTTPGet("/"), Operator).Body.find(kLoginMark), std::string::npos);
+}
+
+TEST_F(WebAdminTest, LoginCases) {
+  struct Case {
+    const char* User;
+    const char* Password;
+    const char* Message;  // on the page
+    const char* LogLine;  // empty: none
+  };
+  const Case kCases[] = {
+      {"+", "x", "Please enter the right username", ""},
+      {"bob", "x", "Please enter the right username",
+       "WebAdmin: \"10.0.0.1\" tried to login with unkown user \"bob\""},
+      {"admin", "wrong", "The password is wrong",
+       "WebAdmin: \"10.0.0.1\" tried to login with \"admin\" with invalid password"},
+      {"+admin+", kPassword, kIndexMark, "WebAdmin: \"10.0.0.1\" is logged in as \"admin\""},
+  };
+  TAdminClient Client;
+  for (const Case& Each : kCases) {
+    Host.Lines.clear();
+    const test::THTTPTestAnswer Answer = LogIn(Client, Each.User, Each.Password);
+    EXPECT_NE(Answer.Body.find(Each.Message), std::string::npos) << Each.User;
+    if (std::string(Each.Message) != kIndexMark) {
+      EXPECT_NE(Answer.Body.find("<font color=\"#FF4F4F\"><b>" + std::string(Each.Message)),
+                std::string::npos);
+    }
+    EXPECT_EQ(Host.Lines, std::string(Each.LogLine).empty() ? std::vector<std::string>()
+                                                            : std::vector<std::string>{Each.LogLine})
+        << Each.User;
+  }
+  TDataBaseEntry& User = *Admin->UserDataBase().FindUser("admin");
+  EXPECT_TRUE(User.LoggedIn);
+  ASSERT_EQ(User.LoginHistory.size(), 1u);
+  EXPECT_EQ(User.LoginHistory[0].IPText, "10.0.0.1");
+  const TRegisteredIPListEntry* Session = Admin->HTTPServer().IPList().Find(Client.Cookie);
+  ASSERT_NE(Session, nullptr);
+  EXPECT_EQ(Session->UserName, "admin");
+  EXPECT_EQ(Session->Rights, 40);
+
+  // The account is logged in: another client gets the index without a login.
+  TAdminClient Other{"10.0.0.2", "", ""};
+  Host.Lines.clear();
+  const test::THTTPTestAnswer Again = LogIn(Other);
+  EXPECT_NE(Again.Body.find(kIndexMark), std::string::npos);
+  EXPECT_TRUE(Host.Lines.empty());
+  EXPECT_EQ(Admin->HTTPServer().IPList().Find(Other.Cookie)->Rights, 0);
+
+  // The password shows nowhere.
+  for (const std::string& Line : Host.Lines) EXPECT_EQ(Line.find(kPassword), std::string::npos);
+  for (const std::string& Body : Bodies) EXPECT_EQ(Body.find(kPassword), std::string::npos);
+  for (const THTTPServerLogEntry& Entry : Admin->HTTPServer().HTTPServerLog().Entries()) {
+    EXPECT_EQ(Entry.Header.find(kPassword), std::string::npos);
+    EXPECT_EQ(Entry.Path.find(kPassword), std::string::npos);
+  }
+}
+
+TEST_F(WebAdminTest, LoginRenewsTheSessionAndNeedsTheFormToken) {
+  TAdminClient Client;
+  Ask(test::HTTPGet("/"), Client);
+  const std::string Before = Client.Cookie;
+  // Without the token: the login page again, with a fresh session, unverified.
+  Client.FormToken = "forged";
+  test::THTTPTestAnswer Answer = LogIn(Client);
+  EXPECT_NE(Answer.Body.find(kLoginMark), std::string::npos);
+  EXPECT_NE(Client.Cookie, Before);
+  EXPECT_EQ(Checks, 0);
+  const std::string Fresh = Client.Cookie;
+  Answer = LogIn(Client);
+  EXPECT_NE(Answer.Body.find(kIndexMark), std::string::npos);
+  EXPECT_NE(Client.Cookie, Fresh);
+  EXPECT_EQ(Admin->HTTPServer().IPList().Find(Fresh), nullptr);
+}
+
+TEST_F(WebAdminTest, RealPasswordVerification) {
+  RealCheck = true;
+  TAdminClient Client;
+  EXPECT_NE(LogIn(Client, "admin", "secret-7").Body.find("The password is wrong"), std::string::npos);
+  EXPECT_NE(LogIn(Client).Body.find(kIndexMark), std::string::npos);
+}
+
+TEST(WebAdminStart, RefusesMissingHashAndTakenPort) {
+  TFakeWebAdminHost Host;
+  test::TempDir Folder;
+  TWebAdminComponent Admin(Host, Folder.path().string() + "/");
+  EXPECT_FALSE(Admin.Start(0, "admin", ""));
+  EXPECT_FALSE(Admin.Start(0, "admin", "clear text"));
+  EXPECT_EQ(Host.Lines, std::vector<std::string>(2, "WebAdmin: no password set"));
+  EXPECT_FALSE(Admin.HTTPServer().Running());
+  THTTPServer Taken;
+  Taken.Start(0, "127.0.0.1");
+  EXPECT_FALSE(Admin.Start(Taken.ServerPort(), "admin", TestPasswordHash(), "127.0.0.1"));
+  EXPECT_TRUE(Admin.Start(0, "admin", TestPasswordHash(), "127.0.0.1"));
+}
+
+TEST(WebAdminPassword, HashesVerifyOnlyTheirPassword) {
+  const std::string& Hash = TestPasswordHash();
+  EXPECT_EQ(Hash.find(kPassword), std::string::npos);
+  EXPECT_TRUE(IsWebAdminPasswordHash(Hash));
+  EXPECT_TRUE(VerifyWebAdminPassword(Hash, kPassword));
+  EXPECT_FALSE(VerifyWebAdminPassword(Hash, "secret-7"));
+  EXPECT_FALSE(VerifyWebAdminPassword("", kPassword));
+}
+
+TEST_F(WebAdminTest, ThrottlePerAddress) {
+  test::TTestLocalClock Clock(46372.5);
+  TAdminClient Client;
+  for (int Failure = 0; Failure < 4; ++Failure) {
+    EXPECT_NE(LogIn(Client, "admin", "wrong").Body.find("The password is wrong"), std::string::npos);
+  }
+  EXPECT_EQ(Checks, 4);
+  Host.Lines.clear();
+  EXPECT_NE(LogIn(Client).Body.find("Too many failed logins. Please try again later"),
+            std::string::npos);
+  EXPECT_EQ(Checks, 4);  // refused unverified
+  EXPECT_EQ(Host.Lines, std::vector<std::string>{"WebAdmin: \"10.0.0.1\" tried to login too often"});
+
+  TAdminClient Elsewhere{"10.0.0.2", "", ""};
+  EXPECT_NE(LogIn(Elsewhere).Body.find(kIndexMark), std::string::npos);
+  EXPECT_EQ(Checks, 5);
+  Ask(test::HTTPGet("/logout.html?csrf=" + Elsewhere.FormToken), Elsewhere);
+
+  Clock.AdvanceSeconds(61);
+  EXPECT_NE(LogIn(Client).Body.find(kIndexMark), std::string::npos);
+  EXPECT_EQ(Admin->HTTPServer().IPList().Attempts("10.0.0.1").AttemptsLeft, kLoginAttempts);
+}
+
+TEST_F(WebAdminTest, HeldVerificationLetsOtherRequestsThrough) {
+  TAdminClient Client;
+  Ask(test::HTTPGet("/"), Client);
+  Hold = true;
+  const std::shared_ptr<std::string> Pending =
+      Submit(test::HTTPPost("/login.html", LoginData(Client, "admin", kPassword)), Client);
+  ASSERT_TRUE(test::PollNetworkUntil([&] { return Checks == 1; }));
+  TAdminClient Other{"10.0.0.2", "", ""};
+  EXPECT_NE(Ask(test::HTTPGet("/data/css/luna/tab.css"), Other).Body, "");
+  EXPECT_TRUE(Pending->empty());
+  Release.set_value();
+  EXPECT_NE(Await(Pending, Client).Body.find(kIndexMark), std::string::npos);
+}
+
+TEST_F(WebAdminTest, WaitingLoginsAreCapped) {
+  Hold = true;
+  std::vector<TAdminClient> Clients(kMaxWaitingLogins + 1);
+  std::vector<std::shared_ptr<std::string>> Pending;
+  for (size_t Index = 0; Index < Clients.size(); ++Index) {
+    Clients[Index].IP = "10.0.1." + std::to_string(Index);
+    Ask(test::HTTPGet("/"), Clients[Index]);
+    Pending.push_back(Submit(
+        test::HTTPPost("/login.html", LoginData(Clients[Index], "admin", "wrong")), Clients[Index]));
+  }
+  const std::vector<test::THTTPTestAnswer> Last = test::SplitHTTPAnswers(*Pending.back());
+  ASSERT_EQ(Last.size(), 1u);
+  EXPECT_EQ(Last[0].StatusLine, "HTTP/1.1 503 Service Unavailable");
+  Release.set_value();
+  for (size_t Index = 0; Index < kMaxWaitingLogins; ++Index) {
+    EXPECT_NE(Await(Pending[Index], Clients[Index]).Body.find("The password is wrong"),
+              std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace qorvex
