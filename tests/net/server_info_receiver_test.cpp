@@ -261,5 +261,26 @@ TEST(ServerInfoReceiver, FreedReceiverReportsNothing) {
   EXPECT_EQ(Finished, 0);
 }
 
+// A second Query drops the running one without an event.
+TEST(ServerInfoReceiver, QueryAgainDropsTheRunningQuery) {
+  TScriptedInfoServer Silent(TInfoServerScript{});
+  TScriptedInfoServer Answering(PongThen(ServerInfoAnswerBytes(TServerInfoAnswer{})));
+  TQorvexServerInfoReceiver Receiver;
+  Receiver.Deadline = 50ms;
+  int Finished = 0;
+  Receiver.OnFinished = [&](TQorvexServerInfoReceiver&) { ++Finished; };
+  Receiver.Query("127.0.0.1", Silent.Port(), true);
+  ASSERT_TRUE(PollNetworkUntil([&] { return Silent.Received() == "\x01"; }));
+  Receiver.Deadline = kServerInfoDeadline;
+  Receiver.Query("127.0.0.1", Answering.Port(), false);
+  ASSERT_TRUE(PollNetworkUntil([&] { return Finished > 0 && Silent.ClientClosed(); }));
+  const Clock::time_point Until = Clock::now() + 100ms;  // past the first query's deadline
+  PollNetworkUntil([&] { return Clock::now() >= Until; });
+  EXPECT_EQ(Finished, 1);
+  EXPECT_EQ(Receiver.Port(), Answering.Port());
+  EXPECT_FALSE(Receiver.BigInfo());
+  EXPECT_TRUE(Receiver.Info().Answered);
+}
+
 }  // namespace
 }  // namespace qorvex
