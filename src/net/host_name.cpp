@@ -9,11 +9,11 @@ namespace qorvex {
 
 namespace {
 
-constexpr std::size_t kMaxHostNameBytes = 253;
-constexpr std::size_t kMaxHostLabelBytes = 63;
+constexpr std::size_t kMaxConnectableHostBytes = 253;
+constexpr std::size_t kMaxConnectableLabelBytes = 63;
 
-bool IsHostLabel(std::string_view Label) {
-  if (Label.empty() || Label.size() > kMaxHostLabelBytes) return false;
+bool IsConnectableHostLabel(std::string_view Label) {
+  if (Label.empty() || Label.size() > kMaxConnectableLabelBytes) return false;
   if (Label.front() == '-' || Label.back() == '-') return false;
   for (const char Character : Label) {
     const bool Letter = (Character >= 'a' && Character <= 'z') ||
@@ -24,12 +24,12 @@ bool IsHostLabel(std::string_view Label) {
   return true;
 }
 
-bool IsHostName(std::string_view Name) {
+bool IsConnectableHostName(std::string_view Name) {
   if (!Name.empty() && Name.back() == '.') Name.remove_suffix(1);
-  if (Name.empty() || Name.size() > kMaxHostNameBytes) return false;
+  if (Name.empty() || Name.size() > kMaxConnectableHostBytes) return false;
   for (std::size_t Start = 0;;) {
     const std::size_t Dot = Name.find('.', Start);
-    if (!IsHostLabel(Name.substr(Start, Dot - Start))) return false;
+    if (!IsConnectableHostLabel(Name.substr(Start, Dot - Start))) return false;
     if (Dot == std::string_view::npos) return true;
     Start = Dot + 1;
   }
@@ -40,7 +40,7 @@ bool IsHostName(std::string_view Name) {
 bool IsConnectableHost(const std::string& Host) {
   std::error_code NotNumeric;
   asio::ip::make_address(Host, NotNumeric);
-  return !NotNumeric || IsHostName(Host);
+  return !NotNumeric || IsConnectableHostName(Host);
 }
 
 }  // namespace qorvex

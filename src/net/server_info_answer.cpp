@@ -11,22 +11,25 @@ namespace qorvex {
 
 namespace {
 
-using TRec = TShortServerSettingsRec;
+using TServerInfoRec = TShortServerSettingsRec;
 
 // The record's fields by the kind of their wire field, each in the order of the message table:
 // the first u16 is the version, checked, not stored.
-constexpr std::array kServerInfoTexts = {&TRec::ServerName, &TRec::CurrentMap,
-                                         &TRec::CurrentGallery};
-constexpr std::array kServerInfoCounts = {&TRec::Connections, &TRec::MaxConnections,
-                                          &TRec::PlayersInGame, &TRec::MaxPlayers};
-constexpr std::array kServerInfoFlags = {&TRec::HasPassword, &TRec::FilesDownloadable,
-                                         &TRec::NickChangeable};
-constexpr std::array kServerInfoNumbers = {&TRec::GroundForce, &TRec::GameSpeed};
+constexpr std::array kServerInfoTexts = {&TServerInfoRec::ServerName, &TServerInfoRec::CurrentMap,
+                                         &TServerInfoRec::CurrentGallery};
+constexpr std::array kServerInfoCounts = {
+    &TServerInfoRec::Connections, &TServerInfoRec::MaxConnections, &TServerInfoRec::PlayersInGame,
+    &TServerInfoRec::MaxPlayers};
+constexpr std::array kServerInfoFlags = {&TServerInfoRec::HasPassword,
+                                         &TServerInfoRec::FilesDownloadable,
+                                         &TServerInfoRec::NickChangeable};
+constexpr std::array kServerInfoNumbers = {&TServerInfoRec::GroundForce,
+                                           &TServerInfoRec::GameSpeed};
 
 // Stores the walked fields of answer 28 or 29 one after another.
 class TServerInfoStore {
  public:
-  explicit TServerInfoStore(TRec& Info) : info_(Info) {}
+  explicit TServerInfoStore(TServerInfoRec& Info) : info_(Info) {}
 
   // False when the field fails the answer.
   bool Store(const TNetField& Field, const TNetFieldValue& Value) {
@@ -53,7 +56,7 @@ class TServerInfoStore {
     return true;
   }
 
-  TRec& info_;
+  TServerInfoRec& info_;
   std::size_t integers_ = 0;
   std::size_t texts_ = 0;
   std::size_t counts_ = 0;

@@ -23,8 +23,8 @@ class TQorvexServerInfoReceiver::TLink : public TNetConnectionOwner,
     receiver_ = nullptr;
     deadline_.cancel();
   }
-  void StartDeadline(std::chrono::milliseconds Deadline) {
-    deadline_.expires_after(Deadline);
+  void StartDeadline(std::chrono::milliseconds Longest) {
+    deadline_.expires_after(Longest);
     deadline_.async_wait([Self = shared_from_this()](const std::error_code& Error) {
       if (!Error) Self->Fail();
     });

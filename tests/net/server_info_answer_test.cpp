@@ -41,7 +41,7 @@ TEST_P(ServerInfoAnswerTest, StoresFieldsInOrderUntilOneFails) {
                              Case.Result == TServerInfoRead::Answered));
 }
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kAnswerNaN = std::numeric_limits<float>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ServerInfoAnswerTest,
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TServerInfoRead::Failed, 2},
         TAnswerCase{"Game speed NaN", ServerInfoAnswerWith([](auto& A) {
                       A = test::BigServerInfoAnswer();
-                      A.GameSpeed = kNaN;
+                      A.GameSpeed = kAnswerNaN;
                     }),
                     TServerInfoRead::Failed, 9},
         TAnswerCase{"Ground force infinite", ServerInfoAnswerWith([](auto& A) {

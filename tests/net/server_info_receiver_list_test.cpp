@@ -27,7 +27,7 @@ using test::TScriptedInfoServer;
 using test::TServerInfoAnswer;
 using TList = TQorvexServerInfoReceiverList;
 
-struct TReport {
+struct TServerInfoReport {
   std::string Host;
   std::string PortText;
   std::string ServerName;
@@ -48,8 +48,7 @@ class TListOwner {
       ++next_;
     };
     List->OnServerInfo = [this](TList&, const std::string& Host,
-                                const TShortServerSettingsRec& Info,
-                                const std::string& PortText) {
+                                const TShortServerSettingsRec& Info, const std::string& PortText) {
       Reports.push_back({Host, PortText, Info.ServerName, Info.Answered});
     };
     List->OnAllDone = [this](TList&) {
@@ -64,7 +63,7 @@ class TListOwner {
   std::vector<std::pair<std::string, uint16_t>> Rows;  // may grow between starts
   std::shared_ptr<TList> List;
   std::weak_ptr<TList> Watch;
-  std::vector<TReport> Reports;
+  std::vector<TServerInfoReport> Reports;
   int AllDone = 0;
   bool KeepOnAllDone = false;
 
@@ -73,11 +72,11 @@ class TListOwner {
 };
 
 // Fakes that answer with their own server name ("Server " and their number).
-std::vector<std::unique_ptr<TScriptedInfoServer>> NamedFakes(std::size_t Count, bool Hold) {
+std::vector<std::unique_ptr<TScriptedInfoServer>> NamedInfoFakes(std::size_t Count, bool Hold) {
   std::vector<std::unique_ptr<TScriptedInfoServer>> Fakes;
   for (std::size_t Index = 0; Index < Count; ++Index) {
-    Fakes.push_back(std::make_unique<TScriptedInfoServer>(
-        InfoServerScriptWith([&](TInfoServerScript& Script) {
+    Fakes.push_back(
+        std::make_unique<TScriptedInfoServer>(InfoServerScriptWith([&](TInfoServerScript& Script) {
           Script.AfterPing = "\x02";
           Script.AfterRequest = ServerInfoAnswerBytes(test::ServerInfoAnswerWith(
               [&](TServerInfoAnswer& Answer) { Answer.Name = "Server " + std::to_string(Index); }));
@@ -87,7 +86,7 @@ std::vector<std::unique_ptr<TScriptedInfoServer>> NamedFakes(std::size_t Count, 
   return Fakes;
 }
 
-std::vector<std::pair<std::string, uint16_t>> RowsOf(
+std::vector<std::pair<std::string, uint16_t>> ServerInfoRowsOf(
     const std::vector<std::unique_ptr<TScriptedInfoServer>>& Fakes) {
   std::vector<std::pair<std::string, uint16_t>> Rows;
   for (const auto& Fake : Fakes) Rows.emplace_back("127.0.0.1", Fake->Port());
@@ -101,17 +100,17 @@ std::size_t AcceptedByAll(const std::vector<std::unique_ptr<TScriptedInfoServer>
 }
 
 // Fakes that have been asked for their answer.
-std::size_t Asked(const std::vector<std::unique_ptr<TScriptedInfoServer>>& Fakes) {
+std::size_t AskedForAnswer(const std::vector<std::unique_ptr<TScriptedInfoServer>>& Fakes) {
   std::size_t Count = 0;
   for (const auto& Fake : Fakes) Count += Fake->Received() == "\x01\x1c" ? 1 : 0;
   return Count;
 }
 
 TEST(ServerInfoReceiverList, TwentyAtOnceAndTheNextWhenOneEnds) {
-  auto Fakes = NamedFakes(25, true);
-  TListOwner Owner(RowsOf(Fakes));
+  auto Fakes = NamedInfoFakes(25, true);
+  TListOwner Owner(ServerInfoRowsOf(Fakes));
   Owner.List->Start();
-  ASSERT_TRUE(PollNetworkUntil([&] { return Asked(Fakes) == 20; }));
+  ASSERT_TRUE(PollNetworkUntil([&] { return AskedForAnswer(Fakes) == 20; }));
   EXPECT_EQ(AcceptedByAll(Fakes), 20u);
   EXPECT_EQ(Owner.List->RunningCount(), 20u);
   Owner.List->RemoveFinished(true);
@@ -130,7 +129,7 @@ TEST(ServerInfoReceiverList, TwentyAtOnceAndTheNextWhenOneEnds) {
   for (std::size_t Index = 0; Index < Fakes.size(); ++Index) {
     Expected.push_back("127.0.0.1:" + std::to_string(Fakes[Index]->Port()) + " Server " +
                        std::to_string(Index) + " answered");
-    const TReport& Report = Owner.Reports[Index];
+    const TServerInfoReport& Report = Owner.Reports[Index];
     Reported.push_back(Report.Host + ":" + Report.PortText + " " + Report.ServerName +
                        (Report.Answered ? " answered" : " unanswered"));
   }
@@ -147,7 +146,7 @@ TEST(ServerInfoReceiverList, TwentyAtOnceAndTheNextWhenOneEnds) {
 }
 
 TEST(ServerInfoReceiverList, SameAddressTwiceInARowIsQueriedOnce) {
-  auto Fakes = NamedFakes(1, false);
+  auto Fakes = NamedInfoFakes(1, false);
   TListOwner Owner({{"127.0.0.1", Fakes[0]->Port()}, {"127.0.0.1", Fakes[0]->Port()}});
   Owner.List->Start();
   EXPECT_EQ(Owner.RowsGiven(), 2u);
@@ -168,7 +167,7 @@ TEST(ServerInfoReceiverList, NoAddressEndsFromStart) {
 }
 
 TEST(ServerInfoReceiverList, WithoutAutoFreeTheListStaysAndStartsAgain) {
-  auto Fakes = NamedFakes(2, false);
+  auto Fakes = NamedInfoFakes(2, false);
   TListOwner Owner({});
   Owner.KeepOnAllDone = true;
   Owner.List->AutoFree = false;
@@ -189,10 +188,10 @@ TEST(ServerInfoReceiverList, WithoutAutoFreeTheListStaysAndStartsAgain) {
 // The owner goes away with 20 queries running: it clears the events and drops the list, which
 // finishes its queries and frees itself.
 TEST(ServerInfoReceiverList, ListOfAnOwnerGoneEndsSilently) {
-  auto Fakes = NamedFakes(20, true);
-  TListOwner Owner(RowsOf(Fakes));
+  auto Fakes = NamedInfoFakes(20, true);
+  TListOwner Owner(ServerInfoRowsOf(Fakes));
   Owner.List->Start();
-  ASSERT_TRUE(PollNetworkUntil([&] { return Asked(Fakes) == 20; }));
+  ASSERT_TRUE(PollNetworkUntil([&] { return AskedForAnswer(Fakes) == 20; }));
   Owner.List->OnNeedAddress = nullptr;
   Owner.List->OnServerInfo = nullptr;
   Owner.List->OnAllDone = nullptr;
@@ -232,10 +231,8 @@ TEST(ServerInfoReceiverList, TenThousandBadHostsEndWithoutStackGrowth) {
   bool Watched = false;
   auto Work = [&] {
     TListOwner Owner(Rows);
-    Owner.List->OnServerInfo = [&](TList&, const std::string&,
-                                   const TShortServerSettingsRec& Info, const std::string&) {
-      Unanswered += Info.Answered ? 0 : 1;
-    };
+    Owner.List->OnServerInfo = [&](TList&, const std::string&, const TShortServerSettingsRec& Info,
+                                   const std::string&) { Unanswered += Info.Answered ? 0 : 1; };
     Owner.List->Start();
     // The browser's clean-up, as often as the loop runs.
     PollNetworkUntil([&] {

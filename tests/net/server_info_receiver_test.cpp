@@ -17,19 +17,19 @@ namespace qorvex {
 namespace {
 
 using namespace std::chrono_literals;
+using test::InfoServerScriptWith;
 using test::PollNetworkUntil;
 using test::ServerInfoAnswerBytes;
-using test::StoredServerInfo;
-using test::InfoServerScriptWith;
 using test::ServerInfoAnswerWith;
+using test::StoredServerInfo;
 using test::TInfoServerScript;
 using test::TScriptedInfoServer;
 using test::TServerInfoAnswer;
 using Clock = std::chrono::steady_clock;
 
-const std::string kPong = "\x02";
-const std::string kPingAndShort = "\x01\x1c";
-const std::string kPingAndBig = "\x01\x1d";
+const std::string kInfoPong = "\x02";
+const std::string kInfoPingAndShort = "\x01\x1c";
+const std::string kInfoPingAndBig = "\x01\x1d";
 
 // The answer with its bytes up to and including the first byte of the gallery's text.
 std::string CutInGallery(const TServerInfoAnswer& Whole) {
@@ -40,7 +40,7 @@ std::string CutInGallery(const TServerInfoAnswer& Whole) {
 // A fake that pongs, then sends Answer.
 TInfoServerScript PongThen(const std::string& Answer) {
   return InfoServerScriptWith([&](TInfoServerScript& Script) {
-    Script.AfterPing = kPong;
+    Script.AfterPing = kInfoPong;
     Script.AfterRequest = Answer;
   });
 }
@@ -66,23 +66,23 @@ TQueryCase CaseWith(const char* Name, TChange Change) {
 }
 
 // A fake that pongs (once, or as Script says) and sends the whole of Sent.
-TQueryCase Answered(const char* Name, const TServerInfoAnswer& Sent, bool BigInfo,
-                    TInfoServerScript Script = {}) {
+TQueryCase AnsweredQuery(const char* Name, const TServerInfoAnswer& Sent, bool BigInfo,
+                         TInfoServerScript Script = {}) {
   return CaseWith(Name, [&](TQueryCase& Case) {
     Case.Script = std::move(Script);
-    if (Case.Script.AfterPing.empty()) Case.Script.AfterPing = kPong;
+    if (Case.Script.AfterPing.empty()) Case.Script.AfterPing = kInfoPong;
     Case.Script.AfterRequest = ServerInfoAnswerBytes(Sent);
     Case.BigInfo = BigInfo;
     Case.Expected = StoredServerInfo(Sent, Sent.Id == 29 ? 12 : 8, true);
-    Case.Received = BigInfo ? kPingAndBig : kPingAndShort;
+    Case.Received = BigInfo ? kInfoPingAndBig : kInfoPingAndShort;
   });
 }
 // A fake that pongs and sends the whole of Sent, which the receiver refuses.
-TQueryCase Refused(const char* Name, const TServerInfoAnswer& Sent, std::size_t StoredFields) {
+TQueryCase RefusedQuery(const char* Name, const TServerInfoAnswer& Sent, std::size_t StoredFields) {
   return CaseWith(Name, [&](TQueryCase& Case) {
     Case.Script = PongThen(ServerInfoAnswerBytes(Sent));
     Case.Expected = StoredServerInfo(Sent, StoredFields, false);
-    Case.Received = kPingAndShort;
+    Case.Received = kInfoPingAndShort;
   });
 }
 
@@ -90,23 +90,23 @@ std::vector<TQueryCase> QueryCases() {
   const TServerInfoAnswer Short;
   const TServerInfoAnswer Big = test::BigServerInfoAnswer();
   return {
-      Answered("Short", Short, false),
-      Answered("ShortWithPassword", ServerInfoAnswerWith([](auto& A) { A.Password = 1; }),
-               false),
-      Answered("Big", Big, true),
-      Answered("BigInPieces", Big, true, InfoServerScriptWith([](auto& Script) {
-                 Script.PieceBytes = 1;
-                 Script.PieceGap = 2ms;
-               })),
-      Answered("PongThreeTimes", Short, false,
-               InfoServerScriptWith(
-                   [](auto& Script) { Script.AfterPing = kPong + kPong + kPong; })),
+      AnsweredQuery("Short", Short, false),
+      AnsweredQuery("ShortWithPassword", ServerInfoAnswerWith([](auto& A) { A.Password = 1; }),
+                    false),
+      AnsweredQuery("Big", Big, true),
+      AnsweredQuery("BigInPieces", Big, true, InfoServerScriptWith([](auto& Script) {
+                      Script.PieceBytes = 1;
+                      Script.PieceGap = 2ms;
+                    })),
+      AnsweredQuery("PongThreeTimes", Short, false, InfoServerScriptWith([](auto& Script) {
+                      Script.AfterPing = kInfoPong + kInfoPong + kInfoPong;
+                    })),
       // The id that arrives decides how the answer is read.
-      Answered("BigAnswerToShortRequest", Big, false),
-      Refused("Version9", ServerInfoAnswerWith([](auto& A) { A.Version = 9; }), 0),
-      Refused("EmptyName", ServerInfoAnswerWith([](auto& A) { A.Name.clear(); }), 0),
-      Refused("NameOf129", ServerInfoAnswerWith([](auto& A) { A.Name.assign(129, 'n'); }), 0),
-      Refused("MapOf257", ServerInfoAnswerWith([](auto& A) { A.Map.assign(257, 'm'); }), 1),
+      AnsweredQuery("BigAnswerToShortRequest", Big, false),
+      RefusedQuery("Version9", ServerInfoAnswerWith([](auto& A) { A.Version = 9; }), 0),
+      RefusedQuery("EmptyName", ServerInfoAnswerWith([](auto& A) { A.Name.clear(); }), 0),
+      RefusedQuery("NameOf129", ServerInfoAnswerWith([](auto& A) { A.Name.assign(129, 'n'); }), 0),
+      RefusedQuery("MapOf257", ServerInfoAnswerWith([](auto& A) { A.Map.assign(257, 'm'); }), 1),
       CaseWith("Id37InsteadOfPong",
                [](TQueryCase& Case) {
                  Case.Script.AfterPing = std::string("\x25\x00\x00\x00\x00", 5);
@@ -114,7 +114,7 @@ std::vector<TQueryCase> QueryCases() {
                }),
       CaseWith("CloseAfterPong",
                [](TQueryCase& Case) {
-                 Case.Script.AfterPing = kPong;
+                 Case.Script.AfterPing = kInfoPong;
                  Case.Script.CloseAfterPing = true;
                  Case.ClientCloses = false;
                }),
@@ -122,7 +122,7 @@ std::vector<TQueryCase> QueryCases() {
                [&](TQueryCase& Case) {
                  Case.Script = PongThen(CutInGallery(Short));
                  Case.Script.CloseAfterRequest = true;
-                 Case.Received = kPingAndShort;
+                 Case.Received = kInfoPingAndShort;
                  Case.ClientCloses = false;
                }),
       CaseWith("ClosedPort",
@@ -251,7 +251,7 @@ TEST(ServerInfoReceiver, FreedReceiverReportsNothing) {
   HalfAnswered->Deadline = 50ms;
   HalfAnswered->OnFinished = [&](TQorvexServerInfoReceiver&) { ++Finished; };
   HalfAnswered->Query("127.0.0.1", Server.Port(), false);
-  const std::size_t Sent = kPong.size() + CutInGallery(TServerInfoAnswer{}).size();
+  const std::size_t Sent = kInfoPong.size() + CutInGallery(TServerInfoAnswer{}).size();
   ASSERT_TRUE(PollNetworkUntil([&] { return Server.SentBytes() == Sent; }));
   PollNetwork();
   HalfAnswered.reset();
@@ -259,6 +259,27 @@ TEST(ServerInfoReceiver, FreedReceiverReportsNothing) {
   const Clock::time_point Until = Clock::now() + 100ms;
   PollNetworkUntil([&] { return Clock::now() >= Until && Server.ClientClosed(); });
   EXPECT_EQ(Finished, 0);
+}
+
+// A second Query drops the running one without an event.
+TEST(ServerInfoReceiver, QueryAgainDropsTheRunningQuery) {
+  TScriptedInfoServer Silent(TInfoServerScript{});
+  TScriptedInfoServer Answering(PongThen(ServerInfoAnswerBytes(TServerInfoAnswer{})));
+  TQorvexServerInfoReceiver Receiver;
+  Receiver.Deadline = 50ms;
+  int Finished = 0;
+  Receiver.OnFinished = [&](TQorvexServerInfoReceiver&) { ++Finished; };
+  Receiver.Query("127.0.0.1", Silent.Port(), true);
+  ASSERT_TRUE(PollNetworkUntil([&] { return Silent.Received() == "\x01"; }));
+  Receiver.Deadline = kServerInfoDeadline;
+  Receiver.Query("127.0.0.1", Answering.Port(), false);
+  ASSERT_TRUE(PollNetworkUntil([&] { return Finished > 0 && Silent.ClientClosed(); }));
+  const Clock::time_point Until = Clock::now() + 100ms;  // past the first query's deadline
+  PollNetworkUntil([&] { return Clock::now() >= Until; });
+  EXPECT_EQ(Finished, 1);
+  EXPECT_EQ(Receiver.Port(), Answering.Port());
+  EXPECT_FALSE(Receiver.BigInfo());
+  EXPECT_TRUE(Receiver.Info().Answered);
 }
 
 }  // namespace
