@@ -135,7 +135,8 @@ class TUDPAdUser {
   std::unique_ptr<TUserThread> thread_;
 };
 
-// The listener's thread: its own io_context with the UDP socket, a probe timer and an end timer.
+// The listener's thread: its own io_context with the UDP socket and one timer, which sends the
+// probes at their times from the start and ends the run at its end time.
 class TUserThread {
  public:
   struct TSettings {

@@ -228,6 +228,18 @@ TEST_F(LanListener, DeactivateDropsWhatIsQueuedAndRaisesNothing) {
   EXPECT_EQ(Listener.DetectedAdvertisers().Count(), 0);
 }
 
+TEST_F(LanListener, DeactivatedByAnEventTheRestOfTheDrainIsDropped) {
+  Listener.Activate();
+  const uint16_t ListenerPort = AwaitProbe();
+  for (const char* Info : {"one", "two", "three"}) Answerer.SendTo(BuildLanAnswer("PC", Info), ListenerPort);
+  ASSERT_TRUE(AwaitPending(3));
+  Listener.OnNewAdvertiserDetected = [](TUDPAdUser& Sender) { Sender.Deactivate(); };
+  EXPECT_EQ(Queue.Drain(), 3);
+  EXPECT_EQ(Received.size(), 1u);
+  EXPECT_FALSE(Listener.Active());
+  EXPECT_EQ(Finished, 0);
+}
+
 TEST_F(LanListener, ActivateWhileActiveStartsAFreshRun) {
   Listener.Activate();
   const uint16_t FirstPort = AwaitProbe();

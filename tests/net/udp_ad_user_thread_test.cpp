@@ -22,6 +22,8 @@ long ThreadsOfThisProcess() {
 }
 
 TEST(LanListenerThread, EndsOnceAndNeverAfterDeactivateWhateverTheMoment) {
+  // ThreadSanitizer starts a thread of its own with the first thread of the program.
+  std::thread([] {}).join();
   const long ThreadsBefore = ThreadsOfThisProcess();
   // Probes go to a socket of the test's own, which never reads them.
   const test::TUdpTestSocket Target;
