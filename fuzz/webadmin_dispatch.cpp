@@ -50,12 +50,17 @@ void RequireWholeAnswer(const std::string& Response) {
 int TestOneInput(const uint8_t* Data, size_t Size) {
   fuzz::TFuzzInput Input(Data, Size);
   const bool LoggedIn = (Input.Byte() & 1) != 0;
-  TDispatchHost Host;
-  TWebAdminComponent Admin(Host, "/nonexistent/", [](const std::string&, const std::string& Clear) {
-    return Clear == kDispatchPassword;
-  });
+  // One component for every input (its worker thread is costly to start); the accounts and
+  // sessions are set up afresh.
+  static TDispatchHost Host;
+  static TWebAdminComponent Admin(Host, "/nonexistent/",
+                                  [](const std::string&, const std::string& Clear) {
+                                    return Clear == kDispatchPassword;
+                                  });
   TUserDataBase& Users = Admin.UserDataBase();
+  Users.Clear();
   Users.AddUser("admin", "admin", kAdministratorRights, DispatchPasswordHash());
+  Admin.HTTPServer().IPList().Clear();
   TRegisteredIPListEntry& Session = Admin.HTTPServer().IPList().StartSession("10.0.0.1");
   Session.SessionToken = kDispatchCookie;
   Session.FormToken = kDispatchFormToken;
