@@ -256,7 +256,7 @@ TEST_F(HttpServerTest, HtmlBodiesGetEntitiesOthersStay) {
 }
 
 // Runs curl with Arguments on a thread while the network loop serves; its standard output.
-std::string RunCurl(const std::string& Arguments) {
+std::string RunCurlWhileServing(const std::string& Arguments) {
   std::future<std::string> Output = std::async(std::launch::async, [Arguments] {
     std::string Text;
     if (std::FILE* Pipe = ::popen(("curl -s --max-time 10 " + Arguments).c_str(), "r")) {
@@ -276,12 +276,12 @@ std::string RunCurl(const std::string& Arguments) {
 
 TEST_F(HttpServerTest, CurlGetPostAndCookie) {
   const std::string Base = "http://127.0.0.1:" + std::to_string(Port());
-  EXPECT_EQ(RunCurl(Base + "/a%20b.html"), "page a b.html");
-  EXPECT_EQ(RunCurl("--data 'x=1+2&y=%2B' " + Base + "/form.html"), "posted x=1+2&y=%2B");
-  const std::string Head = RunCurl("-i " + Base + "/login.html");
+  EXPECT_EQ(RunCurlWhileServing(Base + "/a%20b.html"), "page a b.html");
+  EXPECT_EQ(RunCurlWhileServing("--data 'x=1+2&y=%2B' " + Base + "/form.html"), "posted x=1+2&y=%2B");
+  const std::string Head = RunCurlWhileServing("-i " + Base + "/login.html");
   EXPECT_NE(Head.find("HTTP/1.1 200 OK\r\n"), std::string::npos);
   const std::string Token = Head.substr(Head.find("session=") + 8, 43);
-  RunCurl("-H 'Cookie: session=" + Token + "' " + Base + "/again.html");
+  RunCurlWhileServing("-H 'Cookie: session=" + Token + "' " + Base + "/again.html");
   EXPECT_EQ(Sessions.back(), Token);
 }
 
