@@ -198,7 +198,8 @@ void TWebAdminComponent::DispatchGet(const std::string& Page, THTTPPageAnswer& A
     } else if (Builder) {
       (*Builder)({Page, nullptr, Answer});
     } else {
-      Answer.ResponseData = ErrorPage(Page, LoggedIn);
+      // Shown in a frame of the index: without the picture and the reload of the top window.
+      Answer.ResponseData = InnerErrorPage(Page, LoggedIn);
     }
   } else if (StartsWith(Page, "data")) {
     Answer.DisableCache = false;
@@ -222,7 +223,7 @@ void TWebAdminComponent::DispatchPost(const std::string& Page, const std::string
     } else if (Builder) {
       (*Builder)({Page, &PostedData, Answer});
     } else {
-      Answer.ResponseData = ErrorPage(Page, LoggedIn);
+      Answer.ResponseData = InnerErrorPage(Page, LoggedIn);
     }
   } else {
     Answer.ResponseData = ErrorPage(Page, LoggedIn);

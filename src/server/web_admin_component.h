@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/file_engine.h"
+#include "core/folders.h"
 #include "server/http_server.h"
 #include "server/server_database.h"
 #include "server/web_admin_host.h"
@@ -43,8 +44,9 @@ using TWebAdminPageBuilder = std::function<void(const TWebAdminPage& Page)>;
 class TWebAdminComponent {
  public:
   // Host outlives the component. The package is looked for in ProgramFolderText (a
-  // "\"-separated folder ending in "\").
-  explicit TWebAdminComponent(TWebAdminHost& Host, const std::string& ProgramFolderText,
+  // "\"-separated folder ending in "\"; tests give their own).
+  explicit TWebAdminComponent(TWebAdminHost& Host,
+                              const std::string& ProgramFolderText = ProgramFolder,
                               TWebAdminPasswordWorker::TCheck Check = VerifyWebAdminPassword);
   ~TWebAdminComponent();
   TWebAdminComponent(const TWebAdminComponent&) = delete;

@@ -123,6 +123,10 @@ std::string ErrorPage(const std::string& PageName, bool LoggedIn) {
   return PageHead(PageName) + BodyStart(PageName, true, LoggedIn) + ErrorBox(PageName);
 }
 
+std::string InnerErrorPage(const std::string& PageName, bool LoggedIn) {
+  return PageHead(PageName) + BodyStart(PageName, false, LoggedIn) + ErrorBox(PageName);
+}
+
 std::string IndexPage(const std::string& PageName, const std::string& FormToken) {
   struct TFrameTab {
     const char* Caption;

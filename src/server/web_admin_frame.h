@@ -40,6 +40,8 @@ std::string FormTokenInput(const std::string& FormToken);
 std::string ErrorBox(const std::string& PageName);
 // Head, body start with picture and the error box (the page end comes from the handler).
 std::string ErrorPage(const std::string& PageName, bool LoggedIn);
+// An inner page (in a frame of the index) holding the error box.
+std::string InnerErrorPage(const std::string& PageName, bool LoggedIn);
 // The seven tabs: six inline frames and the logout form.
 std::string IndexPage(const std::string& PageName, const std::string& FormToken);
 // The login form, with Message in #FF4F4F above it when not empty.

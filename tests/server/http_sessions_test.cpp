@@ -11,7 +11,7 @@ namespace qorvex {
 namespace {
 
 // 2026-12-16 10:30:00 as a TDateTime.
-constexpr double kStart = 46372.4375;
+constexpr double kSessionTestStart = 46372.4375;
 
 class HttpSessionsTest : public ::testing::Test {
  protected:
@@ -19,7 +19,7 @@ class HttpSessionsTest : public ::testing::Test {
     Users.SetLogSink([this](const std::string& Text) { Log.push_back(Text); });
   }
 
-  test::TTestLocalClock Clock{kStart};
+  test::TTestLocalClock Clock{kSessionTestStart};
   TUserDataBase Users;
   TIPList Sessions{Users};
   std::vector<std::string> Log;
@@ -144,7 +144,7 @@ TEST_F(HttpSessionsTest, LogoutClosesTheLastRecord) {
   TDataBaseEntry& Admin = *Users.FindUser("admin");
   Admin.Logout();  // an empty history gets one record
   ASSERT_EQ(Admin.LoginHistory.size(), 1u);
-  EXPECT_DOUBLE_EQ(Admin.LoginHistory[0].LogoutTime, kStart);
+  EXPECT_DOUBLE_EQ(Admin.LoginHistory[0].LogoutTime, kSessionTestStart);
   Admin.Login("10.0.0.1");
   Clock.AdvanceSeconds(60);
   Admin.Logout();

@@ -17,8 +17,8 @@
 namespace qorvex {
 namespace {
 
-constexpr const char* kPassword = "Secret-7";
-constexpr const char* kStyleSheet = ".tab-row { color: red; }";
+constexpr const char* kWebAdminTestPassword = "Secret-7";
+constexpr const char* kWebAdminTestStyleSheet = ".tab-row { color: red; }";
 
 class TFakeWebAdminHost : public TWebAdminHost {
  public:
@@ -28,7 +28,7 @@ class TFakeWebAdminHost : public TWebAdminHost {
 
 // Hashed once: a hash costs tens of milliseconds.
 const std::string& TestPasswordHash() {
-  static const std::string Hash = HashWebAdminPassword(kPassword);
+  static const std::string Hash = HashWebAdminPassword(kWebAdminTestPassword);
   return Hash;
 }
 
@@ -36,7 +36,7 @@ const std::string& TestPasswordHash() {
 void WriteWebAdminPackage(const test::TempDir& Folder) {
   std::filesystem::create_directories(Folder.path() / "Data/WebAdmin");
   test::WriteFileBytes(Folder.path() / "Data/WebAdmin/WebAdmin.qWa",
-                       test::BuildPackage({{"data\\css\\luna", "tab.css", kStyleSheet, 0},
+                       test::BuildPackage({{"data\\css\\luna", "tab.css", kWebAdminTestStyleSheet, 0},
                                            {"data\\js", "tabpane.js", "function setupAllTabs() {}", 0}}));
 }
 
@@ -64,7 +64,7 @@ class WebAdminTest : public ::testing::Test {
         Host, Folder.path().string() + "/", [this](const std::string& Hash, const std::string& Clear) {
           ++Checks;
           if (Hold) Released.wait();
-          return RealCheck ? VerifyWebAdminPassword(Hash, Clear) : Clear == kPassword;
+          return RealCheck ? VerifyWebAdminPassword(Hash, Clear) : Clear == kWebAdminTestPassword;
         });
     EXPECT_TRUE(Admin->PackageOpened());
     EXPECT_TRUE(Admin->Start(0, "admin", TestPasswordHash(), "127.0.0.1"));
@@ -133,7 +133,7 @@ class WebAdminTest : public ::testing::Test {
 
   // Opens the login page, then logs in.
   test::THTTPTestAnswer LogIn(TAdminClient& Client, const std::string& User = "admin",
-                              const std::string& Password = kPassword) {
+                              const std::string& Password = kWebAdminTestPassword) {
     if (Client.FormToken.empty()) Ask(test::HTTPGet("/"), Client);
     return Ask(test::HTTPPost("/login.html", LoginData(Client, User, Password)), Client);
   }
@@ -149,9 +149,9 @@ class WebAdminTest : public ::testing::Test {
   std::vector<std::string> Bodies;
 };
 
-constexpr const char* kLoginMark = "Enter the login data";
-constexpr const char* kIndexMark = "tabPane1";
-constexpr const char* kErrorMark = "Error 404 - Page not found";
+constexpr const char* kWebAdminLoginMark = "Enter the login data";
+constexpr const char* kWebAdminIndexMark = "tabPane1";
+constexpr const char* kWebAdminErrorMark = "Error 404 - Page not found";
 
 TEST_F(WebAdminTest, GetDispatch) {
   struct Case {
@@ -160,19 +160,19 @@ TEST_F(WebAdminTest, GetDispatch) {
     const char* LoggedIn;   // ... and when logged in
   };
   const Case kCases[] = {
-      {"/", kLoginMark, kIndexMark},
-      {"/index.html", kLoginMark, kIndexMark},
-      {"/login.html", kLoginMark, kIndexMark},
-      {"/index.htmlx", kErrorMark, kErrorMark},
-      {"/index.html?x", kErrorMark, kErrorMark},
-      {"/main.html?anything", kLoginMark, "MAIN main.html?anything<script type=\"text/javascript\">setupAllTabs();"},
-      {"/map.html", kLoginMark, kErrorMark},  // no builder yet
-      {"/dynamicImage.jpg?PerDay", kLoginMark, kErrorMark},
-      {"/other.html", kErrorMark, kErrorMark},
-      {"/data/x.css", kErrorMark, kErrorMark},
-      {"/data/../x", kErrorMark, kErrorMark},
-      {"/data/%2e%2e/x", kErrorMark, kErrorMark},
-      {"/data/css//luna/tab.css", kErrorMark, kErrorMark},
+      {"/", kWebAdminLoginMark, kWebAdminIndexMark},
+      {"/index.html", kWebAdminLoginMark, kWebAdminIndexMark},
+      {"/login.html", kWebAdminLoginMark, kWebAdminIndexMark},
+      {"/index.htmlx", kWebAdminErrorMark, kWebAdminErrorMark},
+      {"/index.html?x", kWebAdminErrorMark, kWebAdminErrorMark},
+      {"/main.html?anything", kWebAdminLoginMark, "MAIN main.html?anything<script type=\"text/javascript\">setupAllTabs();"},
+      {"/map.html", kWebAdminLoginMark, kWebAdminErrorMark},  // no builder yet
+      {"/dynamicImage.jpg?PerDay", kWebAdminLoginMark, kWebAdminErrorMark},
+      {"/other.html", kWebAdminErrorMark, kWebAdminErrorMark},
+      {"/data/x.css", kWebAdminErrorMark, kWebAdminErrorMark},
+      {"/data/../x", kWebAdminErrorMark, kWebAdminErrorMark},
+      {"/data/%2e%2e/x", kWebAdminErrorMark, kWebAdminErrorMark},
+      {"/data/css//luna/tab.css", kWebAdminErrorMark, kWebAdminErrorMark},
   };
   TAdminClient Visitor;
   TAdminClient Operator{"10.0.0.2", "", ""};
@@ -197,7 +197,7 @@ TEST_F(WebAdminTest, StaticFiles) {
   EXPECT_EQ(Answer.StatusLine, "HTTP/1.1 200 OK");
   EXPECT_EQ(Answer.Header("Content-Type"), "text/css");
   EXPECT_EQ(Answer.Header("Cache-Control"), "");
-  EXPECT_EQ(Answer.Body, kStyleSheet);
+  EXPECT_EQ(Answer.Body, kWebAdminTestStyleSheet);
   Answer = Ask(test::HTTPGet("/data/js/tabpane.js"), Visitor);
   EXPECT_EQ(Answer.Header("Content-Type"), "text/javascript");
 
@@ -222,7 +222,7 @@ TEST_F(WebAdminTest, WithoutPackageEveryStaticFileIsTheErrorPage) {
   const std::vector<test::THTTPTestAnswer> Answers = test::SplitHTTPAnswers(Got);
   ASSERT_EQ(Answers.size(), 1u);
   EXPECT_EQ(Answers[0].Header("Content-Type"), "text/css");
-  EXPECT_NE(Answers[0].Body.find(kErrorMark), std::string::npos);
+  EXPECT_NE(Answers[0].Body.find(kWebAdminErrorMark), std::string::npos);
 }
 
 TEST_F(WebAdminTest, ErrorPageEscapesThePageName) {
@@ -253,9 +253,9 @@ TEST_F(WebAdminTest, PostsNeedTheFormToken) {
   EXPECT_NE(Answer.Body.find("MAIN main.html posted a=1&csrf="), std::string::npos);
   // Not logged in: the login page; an unknown page: the error page.
   TAdminClient Visitor;
-  EXPECT_NE(Ask(test::HTTPPost("/main.html", "a=1"), Visitor).Body.find(kLoginMark),
+  EXPECT_NE(Ask(test::HTTPPost("/main.html", "a=1"), Visitor).Body.find(kWebAdminLoginMark),
             std::string::npos);
-  EXPECT_NE(Ask(test::HTTPPost("/dynamicImage.jpg", ""), Operator).Body.find(kErrorMark),
+  EXPECT_NE(Ask(test::HTTPPost("/dynamicImage.jpg", ""), Operator).Body.find(kWebAdminErrorMark),
             std::string::npos);
 }
 
@@ -268,12 +268,12 @@ TEST_F(WebAdminTest, LogoutNeedsTheTokenAndEndsTheSession) {
   EXPECT_TRUE(Admin->UserDataBase().FindUser("admin")->LoggedIn);
   const test::THTTPTestAnswer Answer =
       Ask(test::HTTPGet("/logout.html?csrf=" + Operator.FormToken), Operator);
-  EXPECT_NE(Answer.Body.find(kLoginMark), std::string::npos);
+  EXPECT_NE(Answer.Body.find(kWebAdminLoginMark), std::string::npos);
   EXPECT_NE(Operator.Cookie, LoggedInCookie);
   EXPECT_FALSE(Admin->UserDataBase().FindUser("admin")->LoggedIn);
   EXPECT_EQ(Host.Lines.back(), "WebAdmin: User \"admin\" has logged out!");
   Operator.Cookie = LoggedInCookie;
-  EXPECT_NE(Ask(test::HTTPGet("/"), Operator).Body.find(kLoginMark), std::string::npos);
+  EXPECT_NE(Ask(test::HTTPGet("/"), Operator).Body.find(kWebAdminLoginMark), std::string::npos);
 }
 
 TEST_F(WebAdminTest, LoginCases) {
@@ -289,14 +289,14 @@ TEST_F(WebAdminTest, LoginCases) {
        "WebAdmin: \"10.0.0.1\" tried to login with unkown user \"bob\""},
       {"admin", "wrong", "The password is wrong",
        "WebAdmin: \"10.0.0.1\" tried to login with \"admin\" with invalid password"},
-      {"+admin+", kPassword, kIndexMark, "WebAdmin: \"10.0.0.1\" is logged in as \"admin\""},
+      {"+admin+", kWebAdminTestPassword, kWebAdminIndexMark, "WebAdmin: \"10.0.0.1\" is logged in as \"admin\""},
   };
   TAdminClient Client;
   for (const Case& Each : kCases) {
     Host.Lines.clear();
     const test::THTTPTestAnswer Answer = LogIn(Client, Each.User, Each.Password);
     EXPECT_NE(Answer.Body.find(Each.Message), std::string::npos) << Each.User;
-    if (std::string(Each.Message) != kIndexMark) {
+    if (std::string(Each.Message) != kWebAdminIndexMark) {
       EXPECT_NE(Answer.Body.find("<font color=\"#FF4F4F\"><b>" + std::string(Each.Message)),
                 std::string::npos);
     }
@@ -317,16 +317,16 @@ TEST_F(WebAdminTest, LoginCases) {
   TAdminClient Other{"10.0.0.2", "", ""};
   Host.Lines.clear();
   const test::THTTPTestAnswer Again = LogIn(Other);
-  EXPECT_NE(Again.Body.find(kIndexMark), std::string::npos);
+  EXPECT_NE(Again.Body.find(kWebAdminIndexMark), std::string::npos);
   EXPECT_TRUE(Host.Lines.empty());
   EXPECT_EQ(Admin->HTTPServer().IPList().Find(Other.Cookie)->Rights, 0);
 
   // The password shows nowhere.
-  for (const std::string& Line : Host.Lines) EXPECT_EQ(Line.find(kPassword), std::string::npos);
-  for (const std::string& Body : Bodies) EXPECT_EQ(Body.find(kPassword), std::string::npos);
+  for (const std::string& Line : Host.Lines) EXPECT_EQ(Line.find(kWebAdminTestPassword), std::string::npos);
+  for (const std::string& Body : Bodies) EXPECT_EQ(Body.find(kWebAdminTestPassword), std::string::npos);
   for (const THTTPServerLogEntry& Entry : Admin->HTTPServer().HTTPServerLog().Entries()) {
-    EXPECT_EQ(Entry.Header.find(kPassword), std::string::npos);
-    EXPECT_EQ(Entry.Path.find(kPassword), std::string::npos);
+    EXPECT_EQ(Entry.Header.find(kWebAdminTestPassword), std::string::npos);
+    EXPECT_EQ(Entry.Path.find(kWebAdminTestPassword), std::string::npos);
   }
 }
 
@@ -337,12 +337,12 @@ TEST_F(WebAdminTest, LoginRenewsTheSessionAndNeedsTheFormToken) {
   // Without the token: the login page again, with a fresh session, unverified.
   Client.FormToken = "forged";
   test::THTTPTestAnswer Answer = LogIn(Client);
-  EXPECT_NE(Answer.Body.find(kLoginMark), std::string::npos);
+  EXPECT_NE(Answer.Body.find(kWebAdminLoginMark), std::string::npos);
   EXPECT_NE(Client.Cookie, Before);
   EXPECT_EQ(Checks, 0);
   const std::string Fresh = Client.Cookie;
   Answer = LogIn(Client);
-  EXPECT_NE(Answer.Body.find(kIndexMark), std::string::npos);
+  EXPECT_NE(Answer.Body.find(kWebAdminIndexMark), std::string::npos);
   EXPECT_NE(Client.Cookie, Fresh);
   EXPECT_EQ(Admin->HTTPServer().IPList().Find(Fresh), nullptr);
 }
@@ -351,7 +351,7 @@ TEST_F(WebAdminTest, RealPasswordVerification) {
   RealCheck = true;
   TAdminClient Client;
   EXPECT_NE(LogIn(Client, "admin", "secret-7").Body.find("The password is wrong"), std::string::npos);
-  EXPECT_NE(LogIn(Client).Body.find(kIndexMark), std::string::npos);
+  EXPECT_NE(LogIn(Client).Body.find(kWebAdminIndexMark), std::string::npos);
 }
 
 TEST(WebAdminStart, RefusesMissingHashAndTakenPort) {
@@ -370,11 +370,11 @@ TEST(WebAdminStart, RefusesMissingHashAndTakenPort) {
 
 TEST(WebAdminPassword, HashesVerifyOnlyTheirPassword) {
   const std::string& Hash = TestPasswordHash();
-  EXPECT_EQ(Hash.find(kPassword), std::string::npos);
+  EXPECT_EQ(Hash.find(kWebAdminTestPassword), std::string::npos);
   EXPECT_TRUE(IsWebAdminPasswordHash(Hash));
-  EXPECT_TRUE(VerifyWebAdminPassword(Hash, kPassword));
+  EXPECT_TRUE(VerifyWebAdminPassword(Hash, kWebAdminTestPassword));
   EXPECT_FALSE(VerifyWebAdminPassword(Hash, "secret-7"));
-  EXPECT_FALSE(VerifyWebAdminPassword("", kPassword));
+  EXPECT_FALSE(VerifyWebAdminPassword("", kWebAdminTestPassword));
 }
 
 TEST_F(WebAdminTest, ThrottlePerAddress) {
@@ -391,12 +391,12 @@ TEST_F(WebAdminTest, ThrottlePerAddress) {
   EXPECT_EQ(Host.Lines, std::vector<std::string>{"WebAdmin: \"10.0.0.1\" tried to login too often"});
 
   TAdminClient Elsewhere{"10.0.0.2", "", ""};
-  EXPECT_NE(LogIn(Elsewhere).Body.find(kIndexMark), std::string::npos);
+  EXPECT_NE(LogIn(Elsewhere).Body.find(kWebAdminIndexMark), std::string::npos);
   EXPECT_EQ(Checks, 5);
   Ask(test::HTTPGet("/logout.html?csrf=" + Elsewhere.FormToken), Elsewhere);
 
   Clock.AdvanceSeconds(61);
-  EXPECT_NE(LogIn(Client).Body.find(kIndexMark), std::string::npos);
+  EXPECT_NE(LogIn(Client).Body.find(kWebAdminIndexMark), std::string::npos);
   EXPECT_EQ(Admin->HTTPServer().IPList().Attempts("10.0.0.1").AttemptsLeft, kLoginAttempts);
 }
 
@@ -405,13 +405,13 @@ TEST_F(WebAdminTest, HeldVerificationLetsOtherRequestsThrough) {
   Ask(test::HTTPGet("/"), Client);
   Hold = true;
   const std::shared_ptr<std::string> Pending =
-      Submit(test::HTTPPost("/login.html", LoginData(Client, "admin", kPassword)), Client);
+      Submit(test::HTTPPost("/login.html", LoginData(Client, "admin", kWebAdminTestPassword)), Client);
   ASSERT_TRUE(test::PollNetworkUntil([&] { return Checks == 1; }));
   TAdminClient Other{"10.0.0.2", "", ""};
   EXPECT_NE(Ask(test::HTTPGet("/data/css/luna/tab.css"), Other).Body, "");
   EXPECT_TRUE(Pending->empty());
   Release.set_value();
-  EXPECT_NE(Await(Pending, Client).Body.find(kIndexMark), std::string::npos);
+  EXPECT_NE(Await(Pending, Client).Body.find(kWebAdminIndexMark), std::string::npos);
 }
 
 TEST_F(WebAdminTest, WaitingLoginsAreCapped) {

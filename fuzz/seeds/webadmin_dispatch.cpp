@@ -1,0 +1,42 @@
+// Writes the seeds of fuzz_webadmin_dispatch: each page kind the dispatch tells apart, logged in
+// (first byte 1, with the fixed session cookie and form token) and not.
+#include <string>
+#include <vector>
+
+#include "seed_files.h"
+
+namespace qorvex::fuzz_seeds::webadmin_dispatch {
+
+int Main(int argc, char** argv) {
+  const std::string Cookie = "Cookie: session=" + std::string(43, 'S') + "\r\n";
+  const std::string Token = std::string(43, 'F');
+  const auto Get = [&Cookie](const std::string& Page) {
+    return "GET /" + Page + " HTTP/1.1\r\n" + Cookie + "\r\n";
+  };
+  const auto Post = [&Cookie](const std::string& Page, const std::string& Data) {
+    return "POST /" + Page + " HTTP/1.1\r\n" + Cookie + "Content-Length: " +
+           std::to_string(Data.size()) + "\r\n\r\n" + Data;
+  };
+  const std::vector<std::string> Requests = {
+      Get(""),
+      Get("index.html?x"),
+      Get("main.html?x"),
+      Get("data/css/luna/tab.css"),
+      Get("data/%2e%2e/x.js"),
+      Get("logout.html?csrf=" + Token),
+      Post("login.html", "csrf=" + Token + "&username=admin&password=Fuzz-Password-9"),
+      Post("login.html", "csrf=" + Token + "&username=admin&password=wrong"),
+      Post("settings.html?Server", "csrf=" + Token + "&servername=x"),
+  };
+  std::vector<std::string> Seeds;
+  std::string All;
+  for (const std::string& Request : Requests) {
+    Seeds.push_back(std::string(1, '\0') + Request);
+    Seeds.push_back(std::string(1, '\1') + Request);
+    All += Request;
+  }
+  Seeds.push_back(std::string(1, '\1') + All);
+  return fuzz::WriteSeedFiles(argc, argv, Seeds);
+}
+
+}  // namespace qorvex::fuzz_seeds::webadmin_dispatch

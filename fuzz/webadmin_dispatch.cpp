@@ -1,0 +1,93 @@
+// Feeds arbitrary bytes through the HTTP parser and the web administration's handlers with a
+// fake host. The first byte's bit 0 logs the client in first (a session whose cookie and form
+// token are the seeds' fixed texts); the rest is the stream of requests. Checks: every request
+// gets one whole answer with a status line, and the password never shows in an answer or a log
+// line.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <variant>
+
+#include "fuzz_input.h"
+#include "net/net_loop.h"
+#include "server/web_admin_component.h"
+
+namespace qorvex::fuzz_target::webadmin_dispatch {
+
+namespace {
+
+using namespace qorvex;
+
+constexpr const char* kDispatchPassword = "Fuzz-Password-9";
+// Fixed tokens the seeds carry, 43 characters like real ones.
+const std::string kDispatchCookie(43, 'S');
+const std::string kDispatchFormToken(43, 'F');
+
+class TDispatchHost : public TWebAdminHost {
+ public:
+  void Log(const std::string& Text) override {
+    if (Text.find(kDispatchPassword) != std::string::npos) std::abort();
+  }
+};
+
+const std::string& DispatchPasswordHash() {
+  static const std::string Hash = HashWebAdminPassword(kDispatchPassword);
+  return Hash;
+}
+
+void RequireWholeAnswer(const std::string& Response) {
+  if (Response.rfind("HTTP/1.1 ", 0) != 0 || Response.find("\r\n\r\n") == std::string::npos ||
+      Response.find(kDispatchPassword) != std::string::npos) {
+    std::abort();
+  }
+}
+
+}  // namespace
+
+int TestOneInput(const uint8_t* Data, size_t Size) {
+  fuzz::TFuzzInput Input(Data, Size);
+  const bool LoggedIn = (Input.Byte() & 1) != 0;
+  // One component for every input (its worker thread is costly to start); the accounts and
+  // sessions are set up afresh.
+  static TDispatchHost Host;
+  static TWebAdminComponent Admin(Host, "/nonexistent/",
+                                  [](const std::string&, const std::string& Clear) {
+                                    return Clear == kDispatchPassword;
+                                  });
+  TUserDataBase& Users = Admin.UserDataBase();
+  Users.Clear();
+  Users.AddUser("admin", "admin", kAdministratorRights, DispatchPasswordHash());
+  Admin.HTTPServer().IPList().Clear();
+  TRegisteredIPListEntry& Session = Admin.HTTPServer().IPList().StartSession("10.0.0.1");
+  Session.SessionToken = kDispatchCookie;
+  Session.FormToken = kDispatchFormToken;
+  if (LoggedIn) {
+    Session.UserName = "admin";
+    Session.Rights = kAdministratorRights;
+    Users.FindUser("admin")->Login("10.0.0.1");
+  }
+
+  THTTPParser Parser;
+  Parser.Append(Input.Bytes(Size));
+  while (true) {
+    THTTPParseStep Step = Parser.Next();
+    const THTTPRequest* Request = std::get_if<THTTPRequest>(&Step);
+    if (!Request) break;
+    std::string Response;
+    Admin.HTTPServer().HandleRequest(*Request, "10.0.0.1",
+                                     [&Response](std::string Answer) { Response = std::move(Answer); });
+    // A login waits for the worker.
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Response.empty() && std::chrono::steady_clock::now() < Deadline) {
+      WaitNetwork(std::chrono::milliseconds(10));
+      std::this_thread::yield();
+    }
+    RequireWholeAnswer(Response);
+  }
+  return 0;
+}
+
+}  // namespace qorvex::fuzz_target::webadmin_dispatch

@@ -1,0 +1,184 @@
+// Browser tests of the web administration: Debian's Chromium, driven by playwright-core, against
+// webadmin_test_host on loopback. Without Chromium or node_modules the tests are skipped, unless
+// CI=true, where that fails the run.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
+import { existsSync } from 'node:fs';
+import readline from 'node:readline';
+
+const chromiumPath = process.env.QORVEX_CHROMIUM || '/usr/bin/chromium';
+const hostPath = process.env.QORVEX_WEBADMIN_TEST_HOST;
+
+let chromium = null;
+try {
+  ({ chromium } = await import('playwright-core'));
+} catch {
+  chromium = null;
+}
+const missing = !existsSync(chromiumPath) ? `Chromium (${chromiumPath})`
+  : !chromium ? 'playwright-core (npm ci --ignore-scripts in tests/web)'
+    : !hostPath || !existsSync(hostPath) ? 'webadmin_test_host' : '';
+if (missing && process.env.CI === 'true') throw new Error(`the web tests need ${missing}`);
+const skip = missing ? `needs ${missing}` : false;
+
+const password = randomBytes(12).toString('base64url');
+let host;
+let hostLines;
+let base;
+let browser;
+
+// The next line the host prints.
+function nextLine() {
+  return new Promise((resolve, reject) => {
+    const onLine = (line) => { cleanup(); resolve(line); };
+    const onClose = () => { cleanup(); reject(new Error('the test host ended')); };
+    const cleanup = () => { hostLines.off('line', onLine); hostLines.off('close', onClose); };
+    hostLines.on('line', onLine);
+    hostLines.on('close', onClose);
+  });
+}
+
+async function command(text) {
+  const answer = nextLine();
+  host.stdin.write(`${text}\n`);
+  assert.equal(await answer, 'ok');
+}
+
+before(async () => {
+  if (skip) return;
+  host = spawn(hostPath, [], {
+    env: { ...process.env, QORVEX_WEBADMIN_PASSWORD: password },
+    stdio: ['pipe', 'pipe', 'inherit'],
+  });
+  hostLines = readline.createInterface({ input: host.stdout });
+  const port = (await nextLine()).match(/^port (\d+)$/)[1];
+  base = `http://127.0.0.1:${port}`;
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  // Each launch runs on a fresh temporary user-data folder.
+  browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (host) {
+    host.stdin.end('quit\n');
+    await new Promise((resolve) => host.once('exit', resolve));
+  }
+});
+
+async function logIn(page, user, secret) {
+  await page.goto(`${base}/`);
+  await page.fill('input[name=username]', user);
+  await page.fill('input[name=password]', secret);
+  await Promise.all([page.waitForNavigation(), page.click('input[type=submit][value="Log in"]')]);
+}
+
+// The account stays logged in until it logs out: a login elsewhere only shows the index.
+async function logOut(page) {
+  await page.locator('#tabPane1 .tab-row .tab', { hasText: 'Logout' }).click();
+  await Promise.all([page.waitForNavigation(), page.click('input[type=submit][value=Logout]')]);
+  assert.equal(await page.locator('input[name=password]').count(), 1);
+}
+
+async function sessionCookie(context) {
+  return (await context.cookies(base)).find((cookie) => cookie.name === 'session');
+}
+
+test('logging in shows the index with its picture, style sheet and seven tabs', { skip }, async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await logIn(page, 'admin', password);
+  await page.waitForSelector('#tabPane1 .tab-row');
+  const picture = await page.$eval('img[alt="Qorvex Server - Web Admin"]', async (img) => {
+    await img.decode();
+    return [img.naturalWidth, img.naturalHeight];
+  });
+  assert.deepEqual(picture, [592, 115]);
+  const sheet = await page.$eval('#luna-tab-style-sheet', (link) => [link.disabled, link.sheet !== null]);
+  assert.deepEqual(sheet, [false, true]);
+  const tabs = page.locator('#tabPane1 .tab-row .tab');
+  assert.equal(await tabs.count(), 7);
+  const pages = page.locator('#tabPane1 > .tab-page');
+  for (let index = 0; index < 7; index += 1) {
+    await tabs.nth(index).click();
+    for (let other = 0; other < 7; other += 1) {
+      assert.equal(await pages.nth(other).isVisible(), other === index, `tab ${index}, page ${other}`);
+    }
+    if (index < 6) assert.ok(await pages.nth(index).locator('iframe').isVisible());
+  }
+  await logOut(page);
+  await context.close();
+});
+
+test('a wrong password is named in red', { skip }, async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await logIn(page, 'admin', `${password}x`);
+  const message = page.locator('font', { hasText: 'The password is wrong' });
+  assert.equal(await message.count(), 1);
+  assert.equal(await message.evaluate((font) => getComputedStyle(font).color), 'rgb(255, 79, 79)');
+  await context.close();
+});
+
+test('the session cookie is HttpOnly, SameSite=Strict and not shared', { skip }, async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await logIn(page, 'admin', password);
+  const cookie = await sessionCookie(context);
+  assert.equal(cookie.httpOnly, true);
+  assert.equal(cookie.sameSite, 'Strict');
+  assert.ok(!(await page.evaluate(() => document.cookie)).includes('session='));
+  const second = await browser.newContext();
+  const other = await second.newPage();
+  await other.goto(`${base}/`);
+  assert.equal(await other.locator('input[name=password]').count(), 1);
+  await second.close();
+
+  // Forms from another site change nothing; a POST without the token is refused.
+  await page.route('http://localhost:9/**', (route) => route.fulfill({
+    contentType: 'text/html',
+    body: `<form id="out" method="get" action="${base}/logout.html"></form>
+           <form id="post" method="post" action="${base}/main.html"><input name="a" value="1"></form>`,
+  }));
+  const loggedIn = (await sessionCookie(context)).value;
+  for (const form of ['out', 'post']) {
+    await page.goto('http://localhost:9/attack.html');
+    await Promise.all([page.waitForNavigation(), page.evaluate((id) => document.getElementById(id).submit(), form)]);
+    // Either the cookie stays home (the login page) or the form token is missing (403).
+    const answer = await page.content();
+    assert.ok(answer.includes('name="password"') || answer.includes('form token missing or wrong'), answer);
+    // The answer may start a session of its own; the logged-in one is still there.
+    await context.addCookies([{ name: 'session', value: loggedIn, url: base }]);
+    await page.goto(`${base}/`);
+    assert.equal(await page.locator('#tabPane1').count(), 1, `${form}: still logged in`);
+  }
+  const status = await page.evaluate(async () => (await fetch('/main.html', {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+    body: 'a=1',
+  })).status);
+  assert.equal(status, 403);
+
+  // Logging out shows the login page; the old cookie no longer logs in.
+  const before = (await sessionCookie(context)).value;
+  await logOut(page);
+  await context.addCookies([{ name: 'session', value: before, url: base }]);
+  await page.goto(`${base}/`);
+  assert.equal(await page.locator('input[name=password]').count(), 1);
+  await context.close();
+});
+
+test('a session idle past the time-out ends', { skip }, async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await logIn(page, 'admin', password);
+  assert.equal(await page.locator('#tabPane1').count(), 1, await page.content());
+  await command('advance 1203');
+  await page.goto(`${base}/`);
+  assert.equal(await page.locator('input[name=password]').count(), 1);
+  await context.close();
+});
