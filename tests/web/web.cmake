@@ -12,4 +12,6 @@ if(QORVEX_NODE AND TARGET webadmin_test_host)
     ENVIRONMENT "QORVEX_WEBADMIN_TEST_HOST=$<TARGET_FILE:webadmin_test_host>"
     SKIP_REGULAR_EXPRESSION "# skipped [1-9]"
     TIMEOUT 300)
+elseif("$ENV{CI}" STREQUAL "true")
+  message(FATAL_ERROR "The browser tests need node (scripts/setup-deps installs it)")
 endif()
