@@ -51,6 +51,7 @@ int Initialize(int* /*argc*/, char*** /*argv*/) {
   char Template[] = "/tmp/fuzz_file_transfer_XXXXXX";
   if (::mkdtemp(Template) == nullptr) return 1;
   Root = Template;
+  std::atexit([] { fs::remove_all(Root); });
   UseApplicationFolder = false;
   ProgramFolder = SystemPath(Root) + "\\";
   for (int Type = 0; Type < 5; ++Type) {
