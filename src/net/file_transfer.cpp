@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
 
 #include <fmt/format.h>
 
@@ -59,7 +58,7 @@ void WriteDataRequest(TStream& Stream, uint32_t Offset) {
   WriteU32(Stream, Offset);
 }
 
-// The part of Name after its last "\", "/" or ":".
+// The part of Name after the last of Separators.
 std::string_view AfterLastSeparator(std::string_view Name, const char* Separators) {
   const std::size_t At = Name.find_last_of(Separators);
   return At == std::string_view::npos ? Name : Name.substr(At + 1);
@@ -196,6 +195,7 @@ bool TQorvex_NetworkFileTransfer::RequestFile(TNetFileType Type, std::string_vie
 bool TQorvex_NetworkFileTransfer::HandleMessage(TNetFrameContext& Context, uint8_t Id,
                                                 TNetReader& Reader, TStream& Stream,
                                                 bool& Answered) {
+  Answered = false;
   const int64_t Start = Stream.Position();
   switch (Id) {
     case MessageByte(nmFileRequest):
@@ -337,11 +337,10 @@ void TQorvex_NetworkFileTransfer::HandleReply(TNetFrameContext& Context, TNetRea
     case ftsFileNotFound:
     case ftsAccessDenied:
     case ftsCouldNotOpenFile:
-    case ftsInvalidFileName: {
+    case ftsInvalidFileName:
       EndDownload();
       if (OnError) OnError(*this, Status - 360);
       return;
-    }
     default:
       return FailDownload(kFileTransferBadPeerData, Stream);
   }
@@ -350,7 +349,6 @@ void TQorvex_NetworkFileTransfer::HandleReply(TNetFrameContext& Context, TNetRea
   if (!BeginIncomingFile(ReplyName, Stream)) return;
   Received = 0;
   Receiving = true;
-  nextRequestOffset_ = 0;
   WriteDataRequest(Stream, 0);
   nextRequestOffset_ = kFileTransferBlockBytes;
   RequestNextBlocks(Stream);
