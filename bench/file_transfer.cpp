@@ -33,7 +33,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kFileBytes = 16 * 1024 * 1024;
 constexpr std::size_t kMessageBytes = 3 + kFileTransferBlockBytes;
-constexpr std::size_t kMessages = (kFileBytes + kFileTransferBlockBytes - 1) / kFileTransferBlockBytes;
+constexpr std::size_t kMessages =
+    (kFileBytes + kFileTransferBlockBytes - 1) / kFileTransferBlockBytes;
 
 // The map folders below one temporary folder, the served file written once.
 struct TBenchFolders {
@@ -44,7 +45,8 @@ struct TBenchFolders {
     UserMapsFolder = SystemPath(Dir.path() / "user") + "\\";
     UseApplicationFolder = false;
     std::string Bytes(kFileBytes, '\0');
-    for (std::size_t Index = 0; Index < Bytes.size(); ++Index) Bytes[Index] = static_cast<char>(Index * 131 >> 3);
+    for (std::size_t Index = 0; Index < Bytes.size(); ++Index)
+      Bytes[Index] = static_cast<char>(Index * 131 >> 3);
     test::WriteFileBytes(Dir.path() / "maps" / "Big.qMp", Bytes);
   }
   test::TempDir Dir;
@@ -62,10 +64,12 @@ bool Download(std::chrono::milliseconds Frame) {
   test::TTransferConnectionOwner Viewer;
   TNetListener Listener(TNetDirection::ToServer, &Server);
   Viewer.Connection = TNetConnection::Create(TNetDirection::ToClient, &Viewer);
-  if (Listener.Listen(0, "127.0.0.1") != 0 || !Viewer.Connection->Connect("127.0.0.1", Listener.Port())) {
+  if (Listener.Listen(0, "127.0.0.1") != 0 ||
+      !Viewer.Connection->Connect("127.0.0.1", Listener.Port())) {
     return false;
   }
-  while (!Viewer.Connection->Connected() || !Server.Connection) WaitNetwork(std::chrono::milliseconds(10));
+  while (!Viewer.Connection->Connected() || !Server.Connection)
+    WaitNetwork(std::chrono::milliseconds(10));
   bool Finished = false;
   Viewer.Transfer.OnFinished = [&](TQorvex_NetworkFileTransfer&) {
     Finished = true;
@@ -107,10 +111,11 @@ BENCHMARK(BM_TransferDownloadPolledPerFrame)
 // message.
 struct TBareBlocks {
   void ReadNext() {
-    asio::async_read(Accepted, asio::buffer(Buffer), [this](const std::error_code& Error, std::size_t) {
-      if (Error || ++Read == kMessages) return StopNetwork();
-      ReadNext();
-    });
+    asio::async_read(Accepted, asio::buffer(Buffer),
+                     [this](const std::error_code& Error, std::size_t) {
+                       if (Error || ++Read == kMessages) return StopNetwork();
+                       ReadNext();
+                     });
   }
 
   tcp::acceptor Acceptor{NetIoContext(), tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)};
@@ -130,7 +135,8 @@ void BM_BareSocketBlocks(benchmark::State& State) {
     Bare->Client.set_option(tcp::no_delay(true));
     State.ResumeTiming();
     Bare->ReadNext();
-    asio::async_write(Bare->Client, asio::buffer(Bare->Bytes), [](const std::error_code&, std::size_t) {});
+    asio::async_write(Bare->Client, asio::buffer(Bare->Bytes),
+                      [](const std::error_code&, std::size_t) {});
     RunNetwork();
     State.PauseTiming();
     Bare->Client.close();
@@ -153,7 +159,8 @@ int main(int argc, char** argv) {
     std::printf("16 MiB: transfer / bare socket time ratio %.2f (goal: at most 3)\n", *Ratio);
   }
   if (const auto Time = Reporter.Time("BM_TransferDownloadPolledPerFrame/iterations:1/real_time")) {
-    std::printf("16 MiB polled every 16 ms: %.2f MiB/s (goal: at least 2)\n", 16.0 / (*Time / 1000.0));
+    std::printf("16 MiB polled every 16 ms: %.2f MiB/s (goal: at least 2)\n",
+                16.0 / (*Time / 1000.0));
   }
   benchmark::Shutdown();
   return 0;

@@ -48,9 +48,17 @@ void Require(bool Condition) {
 
 // A program folder per type holding "x.qMp" and "sub\x.qMp", an empty user folder per type.
 int Initialize(int* /*argc*/, char*** /*argv*/) {
-  char Template[] = "/tmp/fuzz_file_transfer_XXXXXX";
-  if (::mkdtemp(Template) == nullptr) return 1;
-  Root = Template;
+  // In memory where the system offers it: every finished download flushes its file to disk.
+  char Template[] = "/dev/shm/fuzz_file_transfer_XXXXXX";
+  char Fallback[] = "/tmp/fuzz_file_transfer_XXXXXX";
+  if (::mkdtemp(Template) != nullptr) {
+    Root = Template;
+  } else if (::mkdtemp(Fallback) != nullptr) {
+    Root = Fallback;
+  } else {
+    return 1;
+  }
+  std::atexit([] { fs::remove_all(Root); });
   UseApplicationFolder = false;
   ProgramFolder = SystemPath(Root) + "\\";
   for (int Type = 0; Type < 5; ++Type) {

@@ -11,7 +11,9 @@ namespace qorvex::fuzz_seeds::file_transfer {
 
 namespace {
 
-std::string U16(uint16_t Value) { return {static_cast<char>(Value), static_cast<char>(Value >> 8)}; }
+std::string U16(uint16_t Value) {
+  return {static_cast<char>(Value), static_cast<char>(Value >> 8)};
+}
 std::string U32(uint32_t Value) {
   return U16(static_cast<uint16_t>(Value)) + U16(static_cast<uint16_t>(Value >> 16));
 }
@@ -48,8 +50,8 @@ int Main(int argc, char** argv) {
   // Serving: requests of each type, data requests, the receiver's end.
   std::string Serve(1, '\x01');
   for (uint8_t Type = 0; Type < 8; ++Type) {
-    Serve += "\x1E" + std::string(1, static_cast<char>(Type)) + Str(Type % 2 ? "x.qMp" : "SUB\\X.qmp") +
-             "\x20" + U32(0) + "\x20" + U32(1025) + "\x23";
+    Serve += "\x1E" + std::string(1, static_cast<char>(Type)) +
+             Str(Type % 2 ? "x.qMp" : "SUB\\X.qmp") + "\x20" + U32(0) + "\x20" + U32(1025) + "\x23";
   }
   Seeds.push_back(Serve);
   Seeds.push_back(std::string(1, '\x01') + "\x1E\x00" + Str("..\\x.qMp"));

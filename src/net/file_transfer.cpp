@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
 
 #include <fmt/format.h>
 
@@ -59,7 +58,7 @@ void WriteDataRequest(TStream& Stream, uint32_t Offset) {
   WriteU32(Stream, Offset);
 }
 
-// The part of Name after its last "\", "/" or ":".
+// The part of Name after the last of Separators.
 std::string_view AfterLastSeparator(std::string_view Name, const char* Separators) {
   const std::size_t At = Name.find_last_of(Separators);
   return At == std::string_view::npos ? Name : Name.substr(At + 1);
@@ -112,12 +111,18 @@ TQorvex_NetworkFileTransfer::~TQorvex_NetworkFileTransfer() {
 std::string TQorvex_NetworkFileTransfer::GetFolder(uint8_t Type, bool UserSide) {
   const bool User = UserSide && !UseApplicationFolder;
   switch (Type) {
-    case nftMap: return User ? UserMapsFolder : MapsFolder;
-    case nftTexture: return User ? UserTexturesFolder : TexturesFolder;
-    case nftModel: return User ? UserModelsFolder : ModelsFolder;
-    case nftGallery: return User ? UserGalleriesFolder : GalleriesFolder;
-    case nftSound: return User ? UserSoundsFolder : SoundsFolder;
-    default: return ProgramFolder;
+    case nftMap:
+      return User ? UserMapsFolder : MapsFolder;
+    case nftTexture:
+      return User ? UserTexturesFolder : TexturesFolder;
+    case nftModel:
+      return User ? UserModelsFolder : ModelsFolder;
+    case nftGallery:
+      return User ? UserGalleriesFolder : GalleriesFolder;
+    case nftSound:
+      return User ? UserSoundsFolder : SoundsFolder;
+    default:
+      return ProgramFolder;
   }
 }
 
@@ -190,20 +195,34 @@ bool TQorvex_NetworkFileTransfer::RequestFile(TNetFileType Type, std::string_vie
 bool TQorvex_NetworkFileTransfer::HandleMessage(TNetFrameContext& Context, uint8_t Id,
                                                 TNetReader& Reader, TStream& Stream,
                                                 bool& Answered) {
+  Answered = false;
   const int64_t Start = Stream.Position();
   switch (Id) {
-    case MessageByte(nmFileRequest): HandleRequest(Reader, Stream); break;
-    case MessageByte(nmFileReply): HandleReply(Context, Reader, Stream); break;
-    case MessageByte(nmFileDataRequest): HandleDataRequest(Reader, Stream); break;
-    case MessageByte(nmFileData): HandleData(false, Reader, Stream); break;
-    case MessageByte(nmFileLastData): HandleData(true, Reader, Stream); break;
+    case MessageByte(nmFileRequest):
+      HandleRequest(Reader, Stream);
+      break;
+    case MessageByte(nmFileReply):
+      HandleReply(Context, Reader, Stream);
+      break;
+    case MessageByte(nmFileDataRequest):
+      HandleDataRequest(Reader, Stream);
+      break;
+    case MessageByte(nmFileData):
+      HandleData(false, Reader, Stream);
+      break;
+    case MessageByte(nmFileLastData):
+      HandleData(true, Reader, Stream);
+      break;
     case MessageByte(nmFileReceived):
       CloseFile(true);
       WriteU8(Stream, MessageByte(nmFileDone));
       WriteU16(Stream, 0);
       break;
-    case MessageByte(nmFileDone): HandleDone(Reader, Stream); break;
-    default: return false;
+    case MessageByte(nmFileDone):
+      HandleDone(Reader, Stream);
+      break;
+    default:
+      return false;
   }
   Answered = Stream.Position() != Start;
   return true;
@@ -294,16 +313,16 @@ void TQorvex_NetworkFileTransfer::HandleReply(TNetFrameContext& Context, TNetRea
   // older one is owed.
   const bool Ours = awaitingReply_ && pendingReplies_.size() == 1;
   if (!pendingReplies_.empty()) pendingReplies_.pop_front();
-  Context.PendingFileType = pendingReplies_.empty() ? std::nullopt
-                                                    : std::optional<uint8_t>(pendingReplies_.front());
+  Context.PendingFileType =
+      pendingReplies_.empty() ? std::nullopt : std::optional<uint8_t>(pendingReplies_.front());
   uint16_t Status = 0;
   uint32_t AnnouncedSize = 0;
   std::string ReplyName;
-  const bool Read = Reader.ReadU16(Status) &&
-                    (Status != ftsOk || (Reader.ReadU32(AnnouncedSize) &&
-                                         (!PendingTexture ||
-                                          ReceiveString(Reader, 1, kMaxTransferNameBytes,
-                                                        ReplyName))));
+  const bool Read =
+      Reader.ReadU16(Status) &&
+      (Status != ftsOk ||
+       (Reader.ReadU32(AnnouncedSize) &&
+        (!PendingTexture || ReceiveString(Reader, 1, kMaxTransferNameBytes, ReplyName))));
   if (!Ours) {
     // The peer serves a file nobody waits for any more: let it end.
     if (Read && Status == ftsOk) WriteU8(Stream, MessageByte(nmFileReceived));
@@ -312,24 +331,24 @@ void TQorvex_NetworkFileTransfer::HandleReply(TNetFrameContext& Context, TNetRea
   awaitingReply_ = false;
   if (!Read) return FailDownload(kFileTransferBadPeerData, Stream);
   switch (Status) {
-    case ftsOk: break;
+    case ftsOk:
+      break;
     case ftsDownloadInUse:
     case ftsFileNotFound:
     case ftsAccessDenied:
     case ftsCouldNotOpenFile:
-    case ftsInvalidFileName: {
+    case ftsInvalidFileName:
       EndDownload();
       if (OnError) OnError(*this, Status - 360);
       return;
-    }
-    default: return FailDownload(kFileTransferBadPeerData, Stream);
+    default:
+      return FailDownload(kFileTransferBadPeerData, Stream);
   }
   if (AnnouncedSize > maxIncomingSize_) return FailDownload(kFileTransferBadPeerData, Stream);
   Size = AnnouncedSize;
   if (!BeginIncomingFile(ReplyName, Stream)) return;
   Received = 0;
   Receiving = true;
-  nextRequestOffset_ = 0;
   WriteDataRequest(Stream, 0);
   nextRequestOffset_ = kFileTransferBlockBytes;
   RequestNextBlocks(Stream);

@@ -25,7 +25,8 @@ std::vector<std::string> FindInProgramThenUser(std::string_view ProgramFolder,
                                                bool Recursive) {
   std::vector<std::string> Files =
       FindFilesByExtRecursive(ProgramFolder, Ext, true, Recursive, true);
-  std::vector<std::string> UserFiles = FindFilesByExtRecursive(UserFolder, Ext, true, Recursive, true);
+  std::vector<std::string> UserFiles =
+      FindFilesByExtRecursive(UserFolder, Ext, true, Recursive, true);
   Files.insert(Files.end(), std::make_move_iterator(UserFiles.begin()),
                std::make_move_iterator(UserFiles.end()));
   return Files;
@@ -71,6 +72,8 @@ void TMultiplayer_MapList::Build() {
     Level.Name.clear();
     Level.Author.clear();
     Level.Description.clear();
+    // Names the file in a refused header's message (the header alone sets no file name).
+    Level.FileName = File;
     Level.LoadHeader(DiskPath(File).string());
     if (Level.LevelType < 0) continue;
     entries_.push_back({File.substr(File.find_last_of('\\') + 1), Level.Name, Level.Author,

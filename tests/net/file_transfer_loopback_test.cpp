@@ -41,7 +41,8 @@ class LoopbackTransfer {
     EXPECT_EQ(listener_.Listen(0, "127.0.0.1"), 0);
     Viewer.Connection = TNetConnection::Create(TNetDirection::ToClient, &Viewer);
     EXPECT_TRUE(Viewer.Connection->Connect("127.0.0.1", listener_.Port()));
-    EXPECT_TRUE(PollNetworkUntil([&] { return Viewer.Connection->Connected() && Server.Connection; }));
+    EXPECT_TRUE(
+        PollNetworkUntil([&] { return Viewer.Connection->Connected() && Server.Connection; }));
   }
 
   TTransferConnectionOwner Server;

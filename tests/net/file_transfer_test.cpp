@@ -81,13 +81,19 @@ std::string Pattern(std::size_t Bytes, unsigned Seed = 7) {
 }
 
 // Messages as a peer writes them.
-std::string U16(uint16_t Value) { return {static_cast<char>(Value), static_cast<char>(Value >> 8)}; }
-std::string U32(uint32_t Value) { return U16(static_cast<uint16_t>(Value)) + U16(static_cast<uint16_t>(Value >> 16)); }
+std::string U16(uint16_t Value) {
+  return {static_cast<char>(Value), static_cast<char>(Value >> 8)};
+}
+std::string U32(uint32_t Value) {
+  return U16(static_cast<uint16_t>(Value)) + U16(static_cast<uint16_t>(Value >> 16));
+}
 std::string Str(const std::string& Text) { return U16(static_cast<uint16_t>(Text.size())) + Text; }
 std::string Request(uint8_t Type, const std::string& Name) {
   return std::string(1, MessageByte(nmFileRequest)) + static_cast<char>(Type) + Str(Name);
 }
-std::string Reply(uint16_t Status) { return std::string(1, MessageByte(nmFileReply)) + U16(Status); }
+std::string Reply(uint16_t Status) {
+  return std::string(1, MessageByte(nmFileReply)) + U16(Status);
+}
 std::string ReplyOk(uint32_t Size) { return Reply(ftsOk) + U32(Size); }
 std::string Block(bool Last, const std::string& Bytes) {
   return std::string(1, Last ? MessageByte(nmFileLastData) : MessageByte(nmFileData)) + Str(Bytes);
@@ -101,16 +107,24 @@ MessageIds IdsOf(std::string_view Bytes, TNetDirection Direction = TNetDirection
   Inbox.Append(Bytes);
   MessageIds Result;
   TNetFrameContext Context(Direction);
-  while (std::optional<TNetMessage> Message = Inbox.NextMessage(Context)) Result.push_back(Message->Id);
+  while (std::optional<TNetMessage> Message = Inbox.NextMessage(Context))
+    Result.push_back(Message->Id);
   return Result;
 }
 
 // The events of one transfer object, as text; progress as its count and last value.
 struct TEventLog {
   explicit TEventLog(TQorvex_NetworkFileTransfer& Transfer) {
-    Transfer.OnError = [this](TQorvex_NetworkFileTransfer&, int Code) { Events.push_back("error " + std::to_string(Code)); };
-    Transfer.OnStarted = [this](TQorvex_NetworkFileTransfer&, uint32_t Size) { Events.push_back("started " + std::to_string(Size)); };
-    Transfer.OnProgress = [this](TQorvex_NetworkFileTransfer&, uint32_t Got) { Last = Got; ++Progress; };
+    Transfer.OnError = [this](TQorvex_NetworkFileTransfer&, int Code) {
+      Events.push_back("error " + std::to_string(Code));
+    };
+    Transfer.OnStarted = [this](TQorvex_NetworkFileTransfer&, uint32_t Size) {
+      Events.push_back("started " + std::to_string(Size));
+    };
+    Transfer.OnProgress = [this](TQorvex_NetworkFileTransfer&, uint32_t Got) {
+      Last = Got;
+      ++Progress;
+    };
     Transfer.OnFinished = [this](TQorvex_NetworkFileTransfer&) { Events.push_back("finished"); };
   }
   std::vector<std::string> Events;
@@ -123,11 +137,11 @@ struct TEventLog {
 struct TDownloadCase {
   const char* Title;
   TNetFileType Type;
-  const char* Asked;       // the name requested
-  const char* Served;      // where the file lies below the type's program folder
-  const char* Stored;      // where it arrives below the type's user-side folder
+  const char* Asked;   // the name requested
+  const char* Served;  // where the file lies below the type's program folder
+  const char* Stored;  // where it arrives below the type's user-side folder
   std::size_t Bytes;
-  MessageIds ServerSent;          // ids of the data blocks
+  MessageIds ServerSent;  // ids of the data blocks
 };
 
 const TDownloadCase kDownloads[] = {
@@ -137,7 +151,13 @@ const TDownloadCase kDownloads[] = {
     {"SoundOfTwoBlocks", nftSound, "Songs.qPl", "Songs.qPl", "Songs.qPl", 1026, {31, 33, 34, 36}},
     {"EmptyFile", nftModel, "Empty.qMd", "Empty.qMd", "Empty.qMd", 0, {31, 34, 36}},
     {"NameDifferingInCase", nftSound, "LOUD.qpl", "loud.QPL", "LOUD.qpl", 5, {31, 34, 36}},
-    {"TextureByPackageName", nftTexture, "Marble", "marble_pack.qtp", "marble_pack.qtp", 77, {31, 34, 36}},
+    {"TextureByPackageName",
+     nftTexture,
+     "Marble",
+     "marble_pack.qtp",
+     "marble_pack.qtp",
+     77,
+     {31, 34, 36}},
 };
 
 struct TDownloadParam {
@@ -153,7 +173,9 @@ TEST_P(FileTransferDownload, ArrivesWholeUnderItsLocalName) {
   const TDownloadCase& Case = Param.Case;
   TransferFolders Folders(Param.ApplicationFolder);
   const std::string Bytes = Pattern(Case.Bytes);
-  WriteFileBytes(TransferFolders::Disk(TQorvex_NetworkFileTransfer::GetFolder(Case.Type, false), Case.Served), Bytes);
+  WriteFileBytes(
+      TransferFolders::Disk(TQorvex_NetworkFileTransfer::GetFolder(Case.Type, false), Case.Served),
+      Bytes);
   TPackageFileNameList Index;
   Index.Add("Marble", "marble_pack.qtp");
 
@@ -167,7 +189,8 @@ TEST_P(FileTransferDownload, ArrivesWholeUnderItsLocalName) {
   Pipe.Run(Asked);
 
   const std::string Stored = TQorvex_NetworkFileTransfer::GetFolder(Case.Type, true) + Case.Stored;
-  EXPECT_EQ(Log.Events, (std::vector<std::string>{"started " + std::to_string(Case.Bytes), "finished"}));
+  EXPECT_EQ(Log.Events,
+            (std::vector<std::string>{"started " + std::to_string(Case.Bytes), "finished"}));
   EXPECT_EQ(Pipe.Viewer.Transfer.GetTargetFileName(), Stored);
   EXPECT_EQ(ReadFileBytes(DiskPath(Stored)), Bytes);
   EXPECT_EQ(Log.Last, Case.Bytes);
@@ -177,8 +200,11 @@ TEST_P(FileTransferDownload, ArrivesWholeUnderItsLocalName) {
   EXPECT_FALSE(Pipe.Viewer.Transfer.Downloading());
   EXPECT_FALSE(Pipe.Server.Transfer.Serving) << "the 35 ended the serving";
   // Nothing but the served and the stored file.
-  std::set<std::string> Expected{fs::relative(DiskPath(TQorvex_NetworkFileTransfer::GetFolder(Case.Type, false) + Case.Served), Folders.Root()).string(),
-                                 fs::relative(DiskPath(Stored), Folders.Root()).string()};
+  std::set<std::string> Expected{
+      fs::relative(DiskPath(TQorvex_NetworkFileTransfer::GetFolder(Case.Type, false) + Case.Served),
+                   Folders.Root())
+          .string(),
+      fs::relative(DiskPath(Stored), Folders.Root()).string()};
   EXPECT_EQ(Folders.AllFiles(), Expected);
 }
 
@@ -186,7 +212,8 @@ std::vector<TDownloadParam> DownloadParams() {
   std::vector<TDownloadParam> Params;
   for (const TDownloadCase& Case : kDownloads) {
     for (bool ApplicationFolder : {false, true}) {
-      for (bool UseTempFile : {false, true}) Params.push_back({Case, ApplicationFolder, UseTempFile});
+      for (bool UseTempFile : {false, true})
+        Params.push_back({Case, ApplicationFolder, UseTempFile});
     }
   }
   return Params;
@@ -195,7 +222,8 @@ std::vector<TDownloadParam> DownloadParams() {
 INSTANTIATE_TEST_SUITE_P(Cases, FileTransferDownload, ::testing::ValuesIn(DownloadParams()),
                          [](const ::testing::TestParamInfo<TDownloadParam>& Info) {
                            return std::string(Info.param.Case.Title) +
-                                  (Info.param.ApplicationFolder ? "_ProgramFolders" : "_UserFolders") +
+                                  (Info.param.ApplicationFolder ? "_ProgramFolders"
+                                                                : "_UserFolders") +
                                   (Info.param.UseTempFile ? "_TempName" : "");
                          });
 
@@ -220,15 +248,23 @@ TEST(FileTransfer, RequestRefusesNamesItCannotStoreAndASecondDownload) {
   const struct {
     TNetFileType Type;
     std::string Name;
-  } kRefused[] = {{nftModel, ""}, {nftModel, "x\\.."}, {nftModel, "a\\."}, {nftModel, "m\x01.qMd"},
-                  {nftModel, std::string(256, 'm')}, {nftModel, std::string(257, 'm')},
-                  {nftMap, "..\\x.qMp"}, {nftMap, "C:x.qMp"}, {nftGallery, "\\G.qtp"}};
-  for (const auto& Case : kRefused) EXPECT_EQ(Pipe.Viewer.Request(Case.Type, Case.Name), "") << Case.Name;
+  } kRefused[] = {{nftModel, ""},
+                  {nftModel, "x\\.."},
+                  {nftModel, "a\\."},
+                  {nftModel, "m\x01.qMd"},
+                  {nftModel, std::string(256, 'm')},
+                  {nftModel, std::string(257, 'm')},
+                  {nftMap, "..\\x.qMp"},
+                  {nftMap, "C:x.qMp"},
+                  {nftGallery, "\\G.qtp"}};
+  for (const auto& Case : kRefused)
+    EXPECT_EQ(Pipe.Viewer.Request(Case.Type, Case.Name), "") << Case.Name;
   EXPECT_FALSE(Pipe.Viewer.Transfer.Downloading());
   // A model may name a folder: it is stored under its bare name.
   ASSERT_NE(Pipe.Viewer.Request(nftModel, "models/Hero.qMd"), "");
   EXPECT_EQ(Pipe.Viewer.Transfer.TargetName, UserModelsFolder + "Hero.qMd");
-  EXPECT_EQ(Pipe.Viewer.Request(nftModel, "Other.qMd"), "") << "one download at a time, also before the reply";
+  EXPECT_EQ(Pipe.Viewer.Request(nftModel, "Other.qMd"), "")
+      << "one download at a time, also before the reply";
 }
 
 TEST(FileTransfer, TheOldFileIsReplacedOnlyAfterTheDone) {
@@ -296,22 +332,22 @@ TEST_P(FileTransferServe, AnswersTheStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileTransferServe,
-    ::testing::Values(
-        TServeCase{"SubFolder", Request(nftMap, "sub\\x.qMp"), ftsOk},
-        TServeCase{"SubFolderWithSlash", Request(nftMap, "sub/x.qMp"), ftsOk},
-        TServeCase{"SubFolderInOtherCase", Request(nftMap, "SUB\\X.QMP"), ftsOk},
-        TServeCase{"ParentFirst", Request(nftMap, "..\\x"), ftsInvalidFileName},
-        TServeCase{"ParentInside", Request(nftMap, "a/../x"), ftsInvalidFileName},
-        TServeCase{"LeadingBackslash", Request(nftMap, "\\x"), ftsInvalidFileName},
-        TServeCase{"LeadingSlash", Request(nftMap, "/x"), ftsInvalidFileName},
-        TServeCase{"Drive", Request(nftMap, "C:x"), ftsInvalidFileName},
-        TServeCase{"ParentLast", Request(nftMap, "a\\x\\.."), ftsInvalidFileName},
-        TServeCase{"NulByte", Request(nftMap, std::string("x\0y", 3)), ftsInvalidFileName},
-        TServeCase{"ControlByte", Request(nftMap, "x\x1Fy"), ftsInvalidFileName},
-        TServeCase{"Missing", Request(nftMap, "none.qMp"), ftsFileNotFound},
-        TServeCase{"AFolder", Request(nftMap, "Folder.qMp"), ftsFileNotFound},
-        TServeCase{"TypeOther", Request(7, "server_config.ini"), ftsAccessDenied},
-        TServeCase{"TypeNotServed", Request(nftGallery, "G.qtp"), ftsAccessDenied}),
+    ::testing::Values(TServeCase{"SubFolder", Request(nftMap, "sub\\x.qMp"), ftsOk},
+                      TServeCase{"SubFolderWithSlash", Request(nftMap, "sub/x.qMp"), ftsOk},
+                      TServeCase{"SubFolderInOtherCase", Request(nftMap, "SUB\\X.QMP"), ftsOk},
+                      TServeCase{"ParentFirst", Request(nftMap, "..\\x"), ftsInvalidFileName},
+                      TServeCase{"ParentInside", Request(nftMap, "a/../x"), ftsInvalidFileName},
+                      TServeCase{"LeadingBackslash", Request(nftMap, "\\x"), ftsInvalidFileName},
+                      TServeCase{"LeadingSlash", Request(nftMap, "/x"), ftsInvalidFileName},
+                      TServeCase{"Drive", Request(nftMap, "C:x"), ftsInvalidFileName},
+                      TServeCase{"ParentLast", Request(nftMap, "a\\x\\.."), ftsInvalidFileName},
+                      TServeCase{"NulByte", Request(nftMap, std::string("x\0y", 3)),
+                                 ftsInvalidFileName},
+                      TServeCase{"ControlByte", Request(nftMap, "x\x1Fy"), ftsInvalidFileName},
+                      TServeCase{"Missing", Request(nftMap, "none.qMp"), ftsFileNotFound},
+                      TServeCase{"AFolder", Request(nftMap, "Folder.qMp"), ftsFileNotFound},
+                      TServeCase{"TypeOther", Request(7, "server_config.ini"), ftsAccessDenied},
+                      TServeCase{"TypeNotServed", Request(nftGallery, "G.qtp"), ftsAccessDenied}),
     [](const ::testing::TestParamInfo<TServeCase>& Info) { return Info.param.Title; });
 
 TEST(FileTransfer, FilesDownloadableFalseDeniesOnBothSides) {
@@ -397,9 +433,9 @@ TEST(FileTransfer, AServedFileReplacedByRenameKeepsServingItsOldBytes) {
 struct THostileCase {
   const char* Title;
   TNetFileType Type;
-  std::string PeerBytes;   // everything the peer sends after the request
+  std::string PeerBytes;  // everything the peer sends after the request
   std::vector<std::string> Events;
-  MessageIds Answered;            // the ids the viewer sent after its request
+  MessageIds Answered;  // the ids the viewer sent after its request
 };
 
 const std::string kFull = Pattern(1025);
@@ -407,16 +443,35 @@ constexpr uint32_t kMaxSize = 5000;
 
 const THostileCase kHostile[] = {
     {"SizeAboveTheLimit", nftMap, ReplyOk(kMaxSize + 1), {"error 46"}, {kReceived}},
-    {"LongBlockIsConsumed", nftMap, ReplyOk(3000) + Block(false, Pattern(2000)) + Reply(ftsOk) + U32(1), {"started 3000", "error 46"},
+    {"LongBlockIsConsumed",
+     nftMap,
+     ReplyOk(3000) + Block(false, Pattern(2000)) + Reply(ftsOk) + U32(1),
+     {"started 3000", "error 46"},
      {kDataRequest, kDataRequest, kDataRequest, kReceived, kReceived}},
-    {"MoreThanAnnounced", nftMap, ReplyOk(10) + Block(true, Pattern(11)), {"started 10", "error 46"}, {kDataRequest, kReceived}},
-    {"ShortBlock", nftMap, ReplyOk(2000) + Block(false, Pattern(1000)), {"started 2000", "error 46"},
+    {"MoreThanAnnounced",
+     nftMap,
+     ReplyOk(10) + Block(true, Pattern(11)),
+     {"started 10", "error 46"},
+     {kDataRequest, kReceived}},
+    {"ShortBlock",
+     nftMap,
+     ReplyOk(2000) + Block(false, Pattern(1000)),
+     {"started 2000", "error 46"},
      {kDataRequest, kDataRequest, kReceived}},
-    {"LastBlockEarly", nftMap, ReplyOk(2000) + Block(true, kFull), {"started 2000", "error 46"},
+    {"LastBlockEarly",
+     nftMap,
+     ReplyOk(2000) + Block(true, kFull),
+     {"started 2000", "error 46"},
      {kDataRequest, kDataRequest, kReceived}},
-    {"DoneEarly", nftMap, ReplyOk(2000) + Block(false, kFull) + Done(), {"started 2000", "error 46"},
+    {"DoneEarly",
+     nftMap,
+     ReplyOk(2000) + Block(false, kFull) + Done(),
+     {"started 2000", "error 46"},
      {kDataRequest, kDataRequest, kReceived}},
-    {"BlockAfterTheLast", nftMap, ReplyOk(3) + Block(true, "abc") + Block(true, "") + Done(), {"started 3", "error 46"},
+    {"BlockAfterTheLast",
+     nftMap,
+     ReplyOk(3) + Block(true, "abc") + Block(true, "") + Done(),
+     {"started 3", "error 46"},
      {kDataRequest, kReceived, kReceived}},
     {"StatusOutsideTheTable", nftMap, Reply(400), {"error 46"}, {kReceived}},
     {"ReplyNameParent", nftTexture, ReplyOk(3) + Str(".."), {"error 46"}, {kReceived}},
@@ -455,7 +510,9 @@ TEST_P(FileTransferHostile, LeavesTheOldFileAndNoTemporaryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileTransferHostile, ::testing::ValuesIn(kHostile),
-                         [](const ::testing::TestParamInfo<THostileCase>& Info) { return Info.param.Title; });
+                         [](const ::testing::TestParamInfo<THostileCase>& Info) {
+                           return Info.param.Title;
+                         });
 
 TEST(FileTransfer, AnUnsolicitedReplyWritesNothing) {
   TransferFolders Folders(false);

@@ -8,6 +8,7 @@
 
 #include "core/folders.h"
 #include "level/level.h"
+#include "level/map_message_recorder.h"
 #include "level/map_package_writer.h"
 #include "platform/disk_path.h"
 #include "support/map_fixture.h"
@@ -72,13 +73,15 @@ void WriteGallery(const fs::path& Path, const std::string& Name, int Pictures) {
 
 std::vector<std::string> MapFiles(const TMultiplayer_MapList& List) {
   std::vector<std::string> Files;
-  for (int Index = 0; Index < List.Count(); ++Index) Files.push_back(List.GetEntry(Index)->FileName);
+  for (int Index = 0; Index < List.Count(); ++Index)
+    Files.push_back(List.GetEntry(Index)->FileName);
   return Files;
 }
 
 std::vector<std::string> GalleryFiles(const TMultiplayer_GalleryList& List) {
   std::vector<std::string> Files;
-  for (int Index = 0; Index < List.Count(); ++Index) Files.push_back(List.GetEntry(Index)->FileName);
+  for (int Index = 0; Index < List.Count(); ++Index)
+    Files.push_back(List.GetEntry(Index)->FileName);
   return Files;
 }
 
@@ -95,9 +98,14 @@ TEST(MultiplayerMapList, ListsBothFoldersByHeaderAndLeavesOutNegativeTypes) {
   test::WriteFileBytes(Folders.Disk(MapsFolder, "Noise.qMp"), "\x93\x11random bytes\x00\xFF");
   WriteMap(Folders.Disk(MapsFolder, "sub/Deeper.qMp"), {"Deeper", "", "", 0, 0});
 
+  test::MapMessageRecorder Messages;
   TMultiplayer_MapList List;
   List.Build();
   ASSERT_EQ(MapFiles(List), (Names{"Both.qMp", "Noise.qMp", "One.qMp", "X.QMP", "Both.qMp"}));
+  // The refused header's box goes to the map-message entry (the server's logs it).
+  EXPECT_EQ(Messages.Take(),
+            (std::vector<test::TMapMessage>{test::Naming(
+                test::kInvalidHeaderMessage, MapsFolder + "Noise.qMp")}));
   const TMultiplayer_MapList_Entry& One = *List.GetEntry(2);
   EXPECT_EQ(One.MapName, "One");
   EXPECT_EQ(One.Author, "Someone");
