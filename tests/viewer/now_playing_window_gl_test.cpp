@@ -50,7 +50,6 @@ TEST(NowPlayingWindow, InGameTheDisplayDrawsOnlyWithItsOption) {
   Harness.Destroy();
 }
 
-
 // The song title over a turning view: HUD glyphs are bitmaps put at whole pixels after the level
 // and its post filter are drawn, so while the title is shown its pixels are those of the text
 // drawn once, whatever the view does between frames; only its dissolve spreads it left and right.
@@ -97,12 +96,12 @@ class NowPlayingTitleOverTheView : public testing::Test {
   // The rows of the panel around the title's baseline (GL window coordinates, bottom up), between
   // the progress dots below and the panel's top edge above, as RGBA.
   static std::vector<uint8_t> ReadTitleRows() {
-    std::vector<uint8_t> Pixels(static_cast<size_t>(RowsWidth()) * kRowsHeight * 4);
-    glReadPixels(RowsLeft(), kRowsBottom, RowsWidth(), kRowsHeight, GL_RGBA, GL_UNSIGNED_BYTE, Pixels.data());
+    std::vector<uint8_t> Pixels(static_cast<size_t>(kRowsWidth) * kRowsHeight * 4);
+    glReadPixels(RowsLeft(), kRowsBottom, kRowsWidth, kRowsHeight, GL_RGBA, GL_UNSIGNED_BYTE, Pixels.data());
     return Pixels;
   }
   static int RowsLeft() { return static_cast<int>(TQorIngame_PlayList::PanelOrigin().x); }
-  static int RowsWidth() { return 200; }
+  static constexpr int kRowsWidth = 200;
   static constexpr int kRowsBottom = 42;
   static constexpr int kRowsHeight = 26;
 
@@ -135,10 +134,10 @@ class NowPlayingTitleOverTheView : public testing::Test {
   }
   // The first and last column with a lit pixel.
   static std::pair<int, int> LitColumns(const std::vector<bool>& Mask) {
-    int First = RowsWidth(), Last = -1;
+    int First = kRowsWidth, Last = -1;
     for (size_t Index = 0; Index < Mask.size(); ++Index) {
       if (!Mask[Index]) continue;
-      const int Column = static_cast<int>(Index % static_cast<size_t>(RowsWidth()));
+      const int Column = static_cast<int>(Index % static_cast<size_t>(kRowsWidth));
       First = std::min(First, Column);
       Last = std::max(Last, Column);
     }
@@ -152,8 +151,8 @@ class NowPlayingTitleOverTheView : public testing::Test {
   std::vector<uint8_t> rows_;
 };
 
-// What lies under the panel shows through it at a tenth and the panel's darkest part at most at
-// 0.9 opacity: a pixel this bright in every channel is the title's.
+// The dark panel lets little of the scene through where the title is: a pixel this bright in
+// every channel is the white title's.
 constexpr int kTitleLevel = 160;
 // A half-done dissolve draws its nearest copies at half opacity ten pixels to either side.
 constexpr int kDissolveLevel = 100;
