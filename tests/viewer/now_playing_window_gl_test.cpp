@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -167,7 +168,14 @@ TEST_F(NowPlayingTitleOverTheView, ShownTheTitleIsTheTextDrawnOnceWhileTheViewTu
   std::vector<std::vector<bool>> Frames;
   for (const auto& Case : Cases) {
     harness_.Form().Engine()->SetPostFilter(Case.PostFilter);
-    for (const double Yaw : Case.Yaws) Frames.push_back(Lit(FrameTurnedTo(Yaw), kTitleLevel));
+    std::optional<double> AskedBefore, SeenBefore;
+    for (const double Yaw : Case.Yaws) {
+      Frames.push_back(Lit(FrameTurnedTo(Yaw), kTitleLevel));
+      // The frame was drawn turned (the mouse look may add a turn of its own).
+      if (AskedBefore && *AskedBefore != Yaw) EXPECT_NE(vCameraView.y, *SeenBefore) << Yaw;
+      AskedBefore = Yaw;
+      SeenBefore = vCameraView.y;
+    }
   }
   const std::vector<bool> Once = Lit(TitleDrawnOnce(), kTitleLevel);
   ASSERT_GT(std::count(Once.begin(), Once.end(), true), 50) << "the title is in the rows read";
