@@ -172,7 +172,9 @@ TEST_F(NowPlayingTitleOverTheView, ShownTheTitleIsTheTextDrawnOnceWhileTheViewTu
     for (const double Yaw : Case.Yaws) {
       Frames.push_back(Lit(FrameTurnedTo(Yaw), kTitleLevel));
       // The frame was drawn turned (the mouse look may add a turn of its own).
-      if (AskedBefore && *AskedBefore != Yaw) EXPECT_NE(vCameraView.y, *SeenBefore) << Yaw;
+      if (AskedBefore && *AskedBefore != Yaw) {
+        EXPECT_NE(vCameraView.y, *SeenBefore) << Yaw;
+      }
       AskedBefore = Yaw;
       SeenBefore = vCameraView.y;
     }
