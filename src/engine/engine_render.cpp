@@ -176,8 +176,10 @@ void TQorvexEngine_Render::SetupProjection(int32_t Width, int32_t Height) const 
 
 TRenderView TQorvexEngine_Render::PublishedFrameView() const {
   TRenderView View = PublishedRenderView();
-  if (host_ != nullptr)
-    if (const std::optional<double> Ratio = host_->FixedProjectionRatio()) View.Aspect = *Ratio;
+  if (host_ == nullptr) return View;
+  // The host's field of view may differ from the user's option (the intro's own).
+  View.FieldOfView = host_->GetFieldOfView();
+  if (const std::optional<double> Ratio = host_->FixedProjectionRatio()) View.Aspect = *Ratio;
   return View;
 }
 

@@ -97,7 +97,8 @@ class TQorvexEngine_Render : public TQorvexEngine_Base {
   void CreatePostFilterOfType();
   // The host's SetupProjection; nothing without a host.
   void SetupProjection(int32_t Width, int32_t Height) const;
-  // The published view with the projection's ratio the host keeps (the viewport's without one).
+  // The published view with the projection the host sets up: its field of view and the ratio
+  // it keeps (the viewport's without one). Without a host, the published view.
   TRenderView PublishedFrameView() const;
   // The level's frame at the frame's view, with display lists once they exist.
   void RenderLevel();

@@ -73,8 +73,6 @@ void TLevel_Cube::Assign(const TLevel_RootObject* Source, bool WithParent) {
   SetFacesOutward(Cube->FacesOutward);
 }
 
-// Read by hand: the sizes are taken as absolute values and the texts are int16-counted, two
-// forms the record-field table does not have.
 // Hand-written rather than a field table: the texts are uint16-count strings and the sizes are
 // taken as absolute values, neither of which the table's field forms express.
 void TLevel_Cube::ReadData(TLevelRecordReader& Reader) {

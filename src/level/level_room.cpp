@@ -144,6 +144,8 @@ void TLevelRoom::FreeRenderLists() {
   RenderListsBuilt_ = false;
 }
 
+// Hand-written rather than a field table: the record holds the room's node tree, which the tree's
+// own reader reads, and a name list that stops at the end of the data.
 bool TLevelRoom::LoadFromStream(TStream& Stream) {
   FreeRenderLists();
   Root->Children.Clear(true);

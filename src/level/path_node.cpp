@@ -85,11 +85,9 @@ void TLevel_PathNode::Assign(const TLevel_RootObject* Source, bool WithParent) {
   MetaData.Assign(Node->MetaData);
 }
 
-// Read by hand: a node whose ID cannot be read gets a fresh one, and the links are stored as
-// the linked nodes' IDs, which the record-field table cannot express.
 // Hand-written rather than a field table: a record it cannot read still gives the node a fresh
-// unique ID, the links are the integer list's own stream form, and version 1 resets the
-// direction and meta data instead of reading them.
+// unique ID, the links are the linked nodes' IDs in the integer list's own stream form, and
+// version 1 resets the direction and meta data instead of reading them.
 void TLevel_PathNode::ReadData(TLevelRecordReader& Reader) {
   TLevel_PositionMarker::ReadData(Reader);
   int32_t Version = 0;

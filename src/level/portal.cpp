@@ -35,6 +35,8 @@ auto StoredDoubles(Portal& P) {
 
 TLevel_Portal::TLevel_Portal() { ComputeCorners(); }
 
+// Hand-written rather than a field table: the texts are uint16-count strings and version 1 ends
+// before the script names, neither of which the table's field forms express.
 bool TLevel_Portal::LoadFromStream(TStream& Stream) {
   TStreamReader reader(Stream);
   const int16_t version = reader.ReadInt16();

@@ -94,8 +94,6 @@ std::unique_ptr<TLevel_RootObject> TLevel_SplitPlane::CreateLike() const {
   return std::make_unique<TLevel_SplitPlane>();
 }
 
-// Read by hand: the openings are capped and the pieces rebuilt even for a version it then
-// refuses, which the record-field table cannot express.
 // Hand-written rather than a field table: the openings are dropped before reading and capped at
 // kMaxOpenings, and the plane is rebuilt whatever the record held.
 void TLevel_SplitPlane::ReadData(TLevelRecordReader& Reader) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -49,7 +50,6 @@ TEST(NowPlayingWindow, InGameTheDisplayDrawsOnlyWithItsOption) {
   }
   Harness.Destroy();
 }
-
 
 // The song title over a turning view: HUD glyphs are bitmaps put at whole pixels after the level
 // and its post filter are drawn, so while the title is shown its pixels are those of the text
@@ -97,12 +97,12 @@ class NowPlayingTitleOverTheView : public testing::Test {
   // The rows of the panel around the title's baseline (GL window coordinates, bottom up), between
   // the progress dots below and the panel's top edge above, as RGBA.
   static std::vector<uint8_t> ReadTitleRows() {
-    std::vector<uint8_t> Pixels(static_cast<size_t>(RowsWidth()) * kRowsHeight * 4);
-    glReadPixels(RowsLeft(), kRowsBottom, RowsWidth(), kRowsHeight, GL_RGBA, GL_UNSIGNED_BYTE, Pixels.data());
+    std::vector<uint8_t> Pixels(static_cast<size_t>(kRowsWidth) * kRowsHeight * 4);
+    glReadPixels(RowsLeft(), kRowsBottom, kRowsWidth, kRowsHeight, GL_RGBA, GL_UNSIGNED_BYTE, Pixels.data());
     return Pixels;
   }
   static int RowsLeft() { return static_cast<int>(TQorIngame_PlayList::PanelOrigin().x); }
-  static int RowsWidth() { return 200; }
+  static constexpr int kRowsWidth = 200;
   static constexpr int kRowsBottom = 42;
   static constexpr int kRowsHeight = 26;
 
@@ -135,10 +135,10 @@ class NowPlayingTitleOverTheView : public testing::Test {
   }
   // The first and last column with a lit pixel.
   static std::pair<int, int> LitColumns(const std::vector<bool>& Mask) {
-    int First = RowsWidth(), Last = -1;
+    int First = kRowsWidth, Last = -1;
     for (size_t Index = 0; Index < Mask.size(); ++Index) {
       if (!Mask[Index]) continue;
-      const int Column = static_cast<int>(Index % static_cast<size_t>(RowsWidth()));
+      const int Column = static_cast<int>(Index % static_cast<size_t>(kRowsWidth));
       First = std::min(First, Column);
       Last = std::max(Last, Column);
     }
@@ -152,8 +152,8 @@ class NowPlayingTitleOverTheView : public testing::Test {
   std::vector<uint8_t> rows_;
 };
 
-// What lies under the panel shows through it at a tenth and the panel's darkest part at most at
-// 0.9 opacity: a pixel this bright in every channel is the title's.
+// The dark panel lets little of the scene through where the title is: a pixel this bright in
+// every channel is the white title's.
 constexpr int kTitleLevel = 160;
 // A half-done dissolve draws its nearest copies at half opacity ten pixels to either side.
 constexpr int kDissolveLevel = 100;
@@ -168,7 +168,16 @@ TEST_F(NowPlayingTitleOverTheView, ShownTheTitleIsTheTextDrawnOnceWhileTheViewTu
   std::vector<std::vector<bool>> Frames;
   for (const auto& Case : Cases) {
     harness_.Form().Engine()->SetPostFilter(Case.PostFilter);
-    for (const double Yaw : Case.Yaws) Frames.push_back(Lit(FrameTurnedTo(Yaw), kTitleLevel));
+    std::optional<double> AskedBefore, SeenBefore;
+    for (const double Yaw : Case.Yaws) {
+      Frames.push_back(Lit(FrameTurnedTo(Yaw), kTitleLevel));
+      // The frame was drawn turned (the mouse look may add a turn of its own).
+      if (AskedBefore && *AskedBefore != Yaw) {
+        EXPECT_NE(vCameraView.y, *SeenBefore) << Yaw;
+      }
+      AskedBefore = Yaw;
+      SeenBefore = vCameraView.y;
+    }
   }
   const std::vector<bool> Once = Lit(TitleDrawnOnce(), kTitleLevel);
   ASSERT_GT(std::count(Once.begin(), Once.end(), true), 50) << "the title is in the rows read";

@@ -63,6 +63,16 @@ std::vector<std::string> Lines(const std::string& Text) {
   return Result;
 }
 
+// Writes "config.ini" of the harness's configuration folder holding only Key=Value in Section;
+// whether it was saved.
+bool SaveConfigValue(const MainFormHarness& Harness, const std::string& Section, const std::string& Key,
+                     const std::string& Value) {
+  IniFile Config;
+  Config.WriteString(Section, Key, Value);
+  std::filesystem::create_directories(Harness.ConfigFile("").parent_path());
+  return Config.Save(Harness.ConfigFile("config.ini"));
+}
+
 TEST(MainFormStartup, StatusTextsComeInOrderAndEverythingIsMadeAndInstalled) {
   MainFormHarness Harness;
   testing::internal::CaptureStdout();
@@ -110,12 +120,7 @@ TEST(MainFormStartup, StatusTextsComeInOrderAndEverythingIsMadeAndInstalled) {
 TEST(MainFormStartup, TheIntroRunsInModeOneWithItsMusicAndGallery) {
   MainFormHarness Harness;
   TMainForm& Created = Harness.Create();
-  {
-    IniFile Config;
-    Config.WriteString("Video", "PostSceneEffect", "2");
-    std::filesystem::create_directories(Harness.ConfigFile("").parent_path());
-    ASSERT_TRUE(Config.Save(Harness.ConfigFile("config.ini")));
-  }
+  ASSERT_TRUE(SaveConfigValue(Harness, "Video", "PostSceneEffect", "2"));
   Created.FormShow();
   TMainForm& Form = Created;
   TQorvexEngine_MultiPlayerGame& Engine = *Form.Engine();
@@ -305,10 +310,7 @@ TEST(MainFormRenderMode, TheGameMusicComesFromTheManagerTheOptionChooses) {
     MainFormHarness Harness;
     Harness.SetParameters({"-skipintro"});
     TMainForm& Form = Harness.Create();
-    IniFile Config;
-    Config.WriteString("Sound", "UseCustomPlayList", Custom ? "1" : "0");
-    std::filesystem::create_directories(Harness.ConfigFile("").parent_path());
-    ASSERT_TRUE(Config.Save(Harness.ConfigFile("config.ini")));
+    ASSERT_TRUE(SaveConfigValue(Harness, "Sound", "UseCustomPlayList", Custom ? "1" : "0"));
     Form.FormShow();
     ASSERT_EQ(EngineOptions.bUseCustomPlayList, Custom);
     Form.SetRenderMode(4);
@@ -601,12 +603,7 @@ TEST(MainFormStartup, TheEnginesViewValuesAreTheWindowsProjection) {
   MainFormHarness Harness;
   Harness.SetParameters({"-skipintro"});
   TMainForm& Form = Harness.Create();
-  {
-    IniFile Config;
-    Config.WriteString("Video", "FieldOfView", "80");
-    std::filesystem::create_directories(Harness.ConfigFile("").parent_path());
-    ASSERT_TRUE(Config.Save(Harness.ConfigFile("config.ini")));
-  }
+  ASSERT_TRUE(SaveConfigValue(Harness, "Video", "FieldOfView", "80"));
   Form.FormShow();
   const auto ExpectTheWindows = [&Form] {
     const TRenderView View = PublishedRenderView();
@@ -619,6 +616,30 @@ TEST(MainFormStartup, TheEnginesViewValuesAreTheWindowsProjection) {
   ExpectTheWindows();
   ASSERT_TRUE(Harness.LoadDemoMap());
   ExpectTheWindows();
+}
+
+// The intro projects at its own field of view while the user's stays in the engine's options: the
+// level's drawing, the mirror pass's projection of its reflections included, takes the one the
+// window uses.
+TEST(MainFormStartup, TheIntrosLevelIsDrawnAtTheWindowsFieldOfView) {
+  MainFormHarness Harness;
+  TMainForm& Form = Harness.Create();
+  ASSERT_TRUE(SaveConfigValue(Harness, "Video", "FieldOfView", "80"));
+  Form.FormShow();
+  ASSERT_EQ(Form.RenderMode(), 1);
+  ASSERT_TRUE(Form.Engine()->LevelIsLoaded);
+  EXPECT_DOUBLE_EQ(EngineOptions.dFieldOfView, 80);
+  TLevel& Level = Form.Engine()->Level();
+  std::vector<double> Seen;
+  const TLevelRenderEvent Actors = Level.OnRender;
+  Level.OnRender = [&Seen, &Actors](TObject* Sender, TLevelRoom* Room, double Delta, double Total, bool Mirrored) {
+    Seen.push_back(DrawingView().FieldOfView);
+    Actors(Sender, Room, Delta, Total, Mirrored);
+  };
+  Form.GLRender().Render();
+  ASSERT_FALSE(Seen.empty());
+  for (const double FieldOfView : Seen) EXPECT_DOUBLE_EQ(FieldOfView, TMainForm::kIntroFieldOfView);
+  Level.OnRender = Actors;
 }
 
 TEST(MainFormClose, DisconnectsAndSavesTheCurrentSettings) {
