@@ -1,8 +1,7 @@
 #include "net/master_server.h"
 
-#include <asio.hpp>
-
 #include <array>
+#include <asio.hpp>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -29,7 +28,7 @@ void RaiseMasterServerEvent(const TEvent& Event, TArgs&&... Args) {
   Handler(std::forward<TArgs>(Args)...);
 }
 
-std::string SystemErrorMessage(int Code) { return std::system_category().message(Code); }
+std::string MasterServerErrorText(int Code) { return std::system_category().message(Code); }
 
 }  // namespace
 
@@ -55,32 +54,32 @@ struct TQorvexMasterServer::TRequest final : TMasterServerReplyEvents,
     Open = true;
     Deadline.expires_after(Timeout);
     Deadline.async_wait([Self = shared_from_this()](const std::error_code& Error) {
-      if (!Error && Self->Running()) Self->Fail(ETIMEDOUT, SystemErrorMessage(ETIMEDOUT));
+      if (!Error && Self->Running()) Self->Fail(ETIMEDOUT, MasterServerErrorText(ETIMEDOUT));
     });
     const auto Port = static_cast<uint16_t>(Address.Port);
     std::error_code NotNumeric;
     const asio::ip::address Numeric = asio::ip::make_address(Address.Host, NotNumeric);
     if (!NotNumeric) return Connect({tcp::endpoint(Numeric, Port)});
-    Resolver.async_resolve(
-        Address.Host, std::to_string(Port), tcp::resolver::numeric_service,
-        [Self = shared_from_this()](const std::error_code& Error,
-                                    const tcp::resolver::results_type& Results) {
-          if (!Self->Running()) return;
-          if (Error) return Self->Fail(NetErrorNumber(Error), Error.message());
-          std::vector<tcp::endpoint> Endpoints;
-          for (const auto& Entry : Results) Endpoints.push_back(Entry.endpoint());
-          Self->Connect(std::move(Endpoints));
-        });
+    Resolver.async_resolve(Address.Host, std::to_string(Port), tcp::resolver::numeric_service,
+                           [Self = shared_from_this()](const std::error_code& Error,
+                                                       const tcp::resolver::results_type& Results) {
+                             if (!Self->Running()) return;
+                             if (Error) return Self->Fail(NetErrorNumber(Error), Error.message());
+                             std::vector<tcp::endpoint> Endpoints;
+                             for (const auto& Entry : Results)
+                               Endpoints.push_back(Entry.endpoint());
+                             Self->Connect(std::move(Endpoints));
+                           });
   }
 
   void Connect(const std::vector<tcp::endpoint>& Endpoints) {
-    asio::async_connect(Socket, Endpoints,
-                        [Self = shared_from_this()](const std::error_code& Error,
-                                                    const tcp::endpoint&) {
-                          if (!Self->Running()) return;
-                          if (Error) return Self->Fail(NetErrorNumber(Error), Error.message());
-                          Self->Connected();
-                        });
+    asio::async_connect(
+        Socket, Endpoints,
+        [Self = shared_from_this()](const std::error_code& Error, const tcp::endpoint&) {
+          if (!Self->Running()) return;
+          if (Error) return Self->Fail(NetErrorNumber(Error), Error.message());
+          Self->Connected();
+        });
   }
 
   void Connected() {
@@ -117,7 +116,7 @@ struct TQorvexMasterServer::TRequest final : TMasterServerReplyEvents,
           if (Error == asio::error::eof) return Self->Disconnected();
           if (Error) return Self->Fail(NetErrorNumber(Error), Error.message());
           if (!Self->Reply.Received(std::string_view(Self->ReadBuffer.data(), Bytes), *Self)) {
-            return Self->Fail(EMSGSIZE, SystemErrorMessage(EMSGSIZE));
+            return Self->Fail(EMSGSIZE, MasterServerErrorText(EMSGSIZE));
           }
           if (Self->Running()) Self->ReadNext();
         });

@@ -37,10 +37,10 @@ inline constexpr int kMasterServerStartFailed = -1;
 
 class TQorvexMasterServer {
  public:
-  using TServerReceivedEvent = std::function<void(
-      TQorvexMasterServer& Sender, const std::string& Name, const std::string& Address,
-      const std::string& Port, const std::string& Map, const std::string& Gallery,
-      bool HasPassword)>;
+  using TServerReceivedEvent =
+      std::function<void(TQorvexMasterServer& Sender, const std::string& Name,
+                         const std::string& Address, const std::string& Port,
+                         const std::string& Map, const std::string& Gallery, bool HasPassword)>;
   using TNewsReceivedEvent =
       std::function<void(TQorvexMasterServer& Sender, const std::string& Date,
                          const std::string& Title, const std::string& Text)>;

@@ -1,7 +1,6 @@
 #include "net/net_timer.h"
 
 #include <asio.hpp>
-
 #include <cstdint>
 
 #include "net/net_io_context.h"
