@@ -1,7 +1,8 @@
 #include "net/master_server.h"
 
-#include <array>
 #include <asio.hpp>
+
+#include <array>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -66,8 +67,9 @@ struct TQorvexMasterServer::TRequest final : TMasterServerReplyEvents,
                              if (!Self->Running()) return;
                              if (Error) return Self->Fail(NetErrorNumber(Error), Error.message());
                              std::vector<tcp::endpoint> Endpoints;
-                             for (const auto& Entry : Results)
+                             for (const auto& Entry : Results) {
                                Endpoints.push_back(Entry.endpoint());
+                             }
                              Self->Connect(std::move(Endpoints));
                            });
   }

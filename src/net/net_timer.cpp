@@ -1,6 +1,7 @@
 #include "net/net_timer.h"
 
 #include <asio.hpp>
+
 #include <cstdint>
 
 #include "net/net_io_context.h"

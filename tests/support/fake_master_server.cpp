@@ -1,8 +1,9 @@
 #include "support/fake_master_server.h"
 
+#include <asio.hpp>
+
 #include <algorithm>
 #include <array>
-#include <asio.hpp>
 #include <utility>
 
 #include "core/integer_text.h"
