@@ -64,7 +64,8 @@ class TQorvexMasterServer {
   void RequestServers();
   void RequestNews();
   void RequestShouts();
-  // Posts a line to the shout box; nothing is sent when either text is blank.
+  // Posts a line to the shout box. The mode becomes msmShouting first; when either text is blank
+  // nothing else happens (a running request goes on, handled by the mode it began with).
   void Shout(const std::string& User, const std::string& Message);
   // The timer's tick: registers again with the remembered settings (none: nothing).
   void ReRegister();

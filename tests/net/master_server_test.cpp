@@ -401,6 +401,17 @@ TEST_F(MasterServerTest, ABlankShoutOpensNoConnection) {
   EXPECT_TRUE(Fake.Requests()[0].starts_with("GET /server/receivesnews.php "));
 }
 
+// A blank shout sets the mode but leaves the running request to end by the mode it began with.
+TEST_F(MasterServerTest, ABlankShoutLeavesTheRunningRequest) {
+  Fake.Answer({MasterReply("1", {MasterServerEntry(0)})});
+  Client->RequestServers();
+  Client->Shout("", "Hello");
+  EXPECT_EQ(Client->Mode(), TMasterServerMode::msmShouting);
+  ASSERT_TRUE(PollNetworkUntil([this] { return Ended(); }));
+  EXPECT_EQ(Events, (TEvents{MasterServerEntryEvent(0), "finished"}));
+  EXPECT_EQ(Logs.back(), "Master Server: Interpretating received servers done");
+}
+
 // The address is read when each request starts.
 TEST_F(MasterServerTest, AChangedAddressCountsFromTheNextRequest) {
   TFakeMasterServer Other;
