@@ -31,6 +31,15 @@ void RaiseMasterServerEvent(const TEvent& Event, TArgs&&... Args) {
 
 std::string MasterServerErrorText(int Code) { return std::system_category().message(Code); }
 
+// The message of an error number of a replaced resolver (see kResolverErrorBase).
+std::string NetLookupErrorText(int Number) {
+  if (Number > kResolverErrorBase && Number < kAddrInfoErrorBase) {
+    return std::error_code(Number - kResolverErrorBase, asio::error::get_netdb_category())
+        .message();
+  }
+  return MasterServerErrorText(Number);
+}
+
 }  // namespace
 
 // One request: its connection, its deadline and its reply. The client holds the current one and
@@ -61,6 +70,23 @@ struct TQorvexMasterServer::TRequest final : TMasterServerReplyEvents,
     std::error_code NotNumeric;
     const asio::ip::address Numeric = asio::ip::make_address(Address.Host, NotNumeric);
     if (!NotNumeric) return Connect({tcp::endpoint(Numeric, Port)});
+    if (const TNetResolver& Replaced = NetResolverForTests()) {
+      // Reported from the loop, as the system's look-up is.
+      asio::post(NetIoContext(),
+                 [Self = shared_from_this(), Lookup = Replaced(Address.Host, Port), Port] {
+                   if (!Self->Running()) return;
+                   if (Lookup.Error != 0)
+                     return Self->Fail(Lookup.Error, NetLookupErrorText(Lookup.Error));
+                   std::vector<tcp::endpoint> Endpoints;
+                   for (const std::string& Found : Lookup.Addresses) {
+                     std::error_code Invalid;
+                     const asio::ip::address Parsed = asio::ip::make_address(Found, Invalid);
+                     if (!Invalid) Endpoints.emplace_back(Parsed, Port);
+                   }
+                   Self->Connect(Endpoints);
+                 });
+      return;
+    }
     Resolver.async_resolve(Address.Host, std::to_string(Port), tcp::resolver::numeric_service,
                            [Self = shared_from_this()](const std::error_code& Error,
                                                        const tcp::resolver::results_type& Results) {

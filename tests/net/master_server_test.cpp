@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "net/net_connection.h"
 #include "net/server_settings.h"
 #include "support/fake_master_server.h"
 #include "support/master_server_replies.h"
@@ -49,6 +50,7 @@ TQorvexServerSettings RegisteredServerSettings() {
 class MasterServerTest : public ::testing::Test {
  protected:
   MasterServerTest() { MakeClient(); }
+  ~MasterServerTest() override { SetNetResolverForTests({}); }
 
   void MakeClient() {
     Client = std::make_unique<TQorvexMasterServer>();
@@ -410,6 +412,31 @@ TEST_F(MasterServerTest, ABlankShoutLeavesTheRunningRequest) {
   ASSERT_TRUE(PollNetworkUntil([this] { return Ended(); }));
   EXPECT_EQ(Events, (TEvents{MasterServerEntryEvent(0), "finished"}));
   EXPECT_EQ(Logs.back(), "Master Server: Interpretating received servers done");
+}
+
+// A host name goes through the resolver (here the tests' own) and into the Host header.
+TEST_F(MasterServerTest, ResolvesAHostName) {
+  SetNetResolverForTests([](const std::string& Host, uint16_t) {
+    return Host == "master.test" ? TNetLookup{{"127.0.0.1"}, 0}
+                                 : TNetLookup{{}, kResolverErrorBase + 1};
+  });
+  Fake.Answer({MasterReply("0", {})});
+  Address.Host = "master.test";
+  Client->RequestNews();
+  ASSERT_TRUE(PollNetworkUntil([this] { return Ended(); }));
+  EXPECT_EQ(Events, TEvents{"finished"});
+  ASSERT_EQ(Fake.Requests().size(), 1u);
+  EXPECT_NE(
+      Fake.Requests()[0].find("\r\nHost: master.test:" + std::to_string(Fake.Port()) + "\r\n"),
+      std::string::npos);
+  Events.clear();
+  Address.Host = "unknown.test";
+  Client->RequestNews();
+  ASSERT_TRUE(PollNetworkUntil([this] { return Ended(); }));
+  ASSERT_EQ(Events.size(), 1u);
+  EXPECT_TRUE(
+      Events[0].starts_with("error " + std::to_string(kResolverErrorBase + 1) + " Host not found"))
+      << Events[0];
 }
 
 // The address is read when each request starts.
