@@ -2,13 +2,14 @@
 // reads of 64 bytes with every server reported as soon as it is complete, then the final parse;
 // prints the ratio of the two times. Work in step with the reply's size gives 4 (goal: at most
 // 5); searching the whole reply again on every read would give 16.
+#include "net/master_server_reply.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "net/master_server_reply.h"
 #include "support/master_server_replies.h"
 #include "time_reporter.h"
 

@@ -6,6 +6,8 @@
 // values of the entries together are never more than the reply, the count of reported entries
 // only grows, the reply is finished at most once, the shout box and its query stay within their
 // caps.
+#include "net/master_server_reply.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +19,6 @@
 
 #include "core/tagged_text.h"
 #include "fuzz_input.h"
-#include "net/master_server_reply.h"
 #include "net/shout_box.h"
 
 namespace qorvex::fuzz_target::master_server_reply {

@@ -20,8 +20,8 @@ int Main(int argc, char** argv) {
   };
   std::vector<std::string> Seeds;
   for (const std::string& Reply : Replies) {
-    Seeds.push_back(std::string(1, '\0') + Reply);              // whole
-    Seeds.push_back(std::string("\x02\x01\x07", 3) + Reply);    // pieces of 1 and 7 bytes
+    Seeds.push_back(std::string(1, '\0') + Reply);            // whole
+    Seeds.push_back(std::string("\x02\x01\x07", 3) + Reply);  // pieces of 1 and 7 bytes
   }
   return fuzz::WriteSeedFiles(argc, argv, Seeds);
 }

@@ -29,7 +29,16 @@ void RaiseMasterServerEvent(const TEvent& Event, TArgs&&... Args) {
   Handler(std::forward<TArgs>(Args)...);
 }
 
-std::string SystemErrorMessage(int Code) { return std::system_category().message(Code); }
+std::string MasterServerErrorText(int Code) { return std::system_category().message(Code); }
+
+// The message of an error number of a replaced resolver (see kResolverErrorBase).
+std::string NetLookupErrorText(int Number) {
+  if (Number > kResolverErrorBase && Number < kAddrInfoErrorBase) {
+    return std::error_code(Number - kResolverErrorBase, asio::error::get_netdb_category())
+        .message();
+  }
+  return MasterServerErrorText(Number);
+}
 
 }  // namespace
 
@@ -55,32 +64,50 @@ struct TQorvexMasterServer::TRequest final : TMasterServerReplyEvents,
     Open = true;
     Deadline.expires_after(Timeout);
     Deadline.async_wait([Self = shared_from_this()](const std::error_code& Error) {
-      if (!Error && Self->Running()) Self->Fail(ETIMEDOUT, SystemErrorMessage(ETIMEDOUT));
+      if (!Error && Self->Running()) Self->Fail(ETIMEDOUT, MasterServerErrorText(ETIMEDOUT));
     });
     const auto Port = static_cast<uint16_t>(Address.Port);
     std::error_code NotNumeric;
     const asio::ip::address Numeric = asio::ip::make_address(Address.Host, NotNumeric);
     if (!NotNumeric) return Connect({tcp::endpoint(Numeric, Port)});
-    Resolver.async_resolve(
-        Address.Host, std::to_string(Port), tcp::resolver::numeric_service,
-        [Self = shared_from_this()](const std::error_code& Error,
-                                    const tcp::resolver::results_type& Results) {
-          if (!Self->Running()) return;
-          if (Error) return Self->Fail(NetErrorNumber(Error), Error.message());
-          std::vector<tcp::endpoint> Endpoints;
-          for (const auto& Entry : Results) Endpoints.push_back(Entry.endpoint());
-          Self->Connect(std::move(Endpoints));
-        });
+    if (const TNetResolver& Replaced = NetResolverForTests()) {
+      // Reported from the loop, as the system's look-up is.
+      asio::post(NetIoContext(),
+                 [Self = shared_from_this(), Lookup = Replaced(Address.Host, Port), Port] {
+                   if (!Self->Running()) return;
+                   if (Lookup.Error != 0)
+                     return Self->Fail(Lookup.Error, NetLookupErrorText(Lookup.Error));
+                   std::vector<tcp::endpoint> Endpoints;
+                   for (const std::string& Found : Lookup.Addresses) {
+                     std::error_code Invalid;
+                     const asio::ip::address Parsed = asio::ip::make_address(Found, Invalid);
+                     if (!Invalid) Endpoints.emplace_back(Parsed, Port);
+                   }
+                   Self->Connect(Endpoints);
+                 });
+      return;
+    }
+    Resolver.async_resolve(Address.Host, std::to_string(Port), tcp::resolver::numeric_service,
+                           [Self = shared_from_this()](const std::error_code& Error,
+                                                       const tcp::resolver::results_type& Results) {
+                             if (!Self->Running()) return;
+                             if (Error) return Self->Fail(NetErrorNumber(Error), Error.message());
+                             std::vector<tcp::endpoint> Endpoints;
+                             for (const auto& Entry : Results) {
+                               Endpoints.push_back(Entry.endpoint());
+                             }
+                             Self->Connect(std::move(Endpoints));
+                           });
   }
 
   void Connect(const std::vector<tcp::endpoint>& Endpoints) {
-    asio::async_connect(Socket, Endpoints,
-                        [Self = shared_from_this()](const std::error_code& Error,
-                                                    const tcp::endpoint&) {
-                          if (!Self->Running()) return;
-                          if (Error) return Self->Fail(NetErrorNumber(Error), Error.message());
-                          Self->Connected();
-                        });
+    asio::async_connect(
+        Socket, Endpoints,
+        [Self = shared_from_this()](const std::error_code& Error, const tcp::endpoint&) {
+          if (!Self->Running()) return;
+          if (Error) return Self->Fail(NetErrorNumber(Error), Error.message());
+          Self->Connected();
+        });
   }
 
   void Connected() {
@@ -117,7 +144,7 @@ struct TQorvexMasterServer::TRequest final : TMasterServerReplyEvents,
           if (Error == asio::error::eof) return Self->Disconnected();
           if (Error) return Self->Fail(NetErrorNumber(Error), Error.message());
           if (!Self->Reply.Received(std::string_view(Self->ReadBuffer.data(), Bytes), *Self)) {
-            return Self->Fail(EMSGSIZE, SystemErrorMessage(EMSGSIZE));
+            return Self->Fail(EMSGSIZE, MasterServerErrorText(EMSGSIZE));
           }
           if (Self->Running()) Self->ReadNext();
         });

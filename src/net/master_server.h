@@ -37,10 +37,10 @@ inline constexpr int kMasterServerStartFailed = -1;
 
 class TQorvexMasterServer {
  public:
-  using TServerReceivedEvent = std::function<void(
-      TQorvexMasterServer& Sender, const std::string& Name, const std::string& Address,
-      const std::string& Port, const std::string& Map, const std::string& Gallery,
-      bool HasPassword)>;
+  using TServerReceivedEvent =
+      std::function<void(TQorvexMasterServer& Sender, const std::string& Name,
+                         const std::string& Address, const std::string& Port,
+                         const std::string& Map, const std::string& Gallery, bool HasPassword)>;
   using TNewsReceivedEvent =
       std::function<void(TQorvexMasterServer& Sender, const std::string& Date,
                          const std::string& Title, const std::string& Text)>;
@@ -64,7 +64,8 @@ class TQorvexMasterServer {
   void RequestServers();
   void RequestNews();
   void RequestShouts();
-  // Posts a line to the shout box; nothing is sent when either text is blank.
+  // Posts a line to the shout box. The mode becomes msmShouting first; when either text is blank
+  // nothing else happens (a running request goes on, handled by the mode it began with).
   void Shout(const std::string& User, const std::string& Message);
   // The timer's tick: registers again with the remembered settings (none: nothing).
   void ReRegister();

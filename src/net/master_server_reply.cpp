@@ -9,8 +9,8 @@
 namespace qorvex {
 namespace {
 
-constexpr std::string_view kStatisticsOpen = "<Statistics>";
-constexpr std::string_view kStatisticsClose = "</Statistics>";
+constexpr std::string_view kReplyStatisticsOpen = "<Statistics>";
+constexpr std::string_view kReplyStatisticsClose = "</Statistics>";
 // The count when the statistics value is no number.
 constexpr int32_t kDefaultReplyEntryCount = 10;
 
@@ -61,13 +61,13 @@ bool IsReplyBlank(char Byte) { return static_cast<unsigned char>(Byte) <= 32; }
 bool ReportReplyEntry(TMasterServerMode Mode, std::string_view Entry,
                       TMasterServerReplyEvents& Events) {
   if (Mode == TMasterServerMode::msmReceiveServers) {
-    return Events.ServerReceived({ReplyValue(Entry, "ServerName"), ReplyValue(Entry, "ServerAddress"),
-                                  ReplyValue(Entry, "ServerPort"), ReplyValue(Entry, "CurrentMap"),
-                                  ReplyValue(Entry, "CurrentGallery"),
-                                  ReplyValue(Entry, "Password") == "1"});
+    return Events.ServerReceived(
+        {ReplyValue(Entry, "ServerName"), ReplyValue(Entry, "ServerAddress"),
+         ReplyValue(Entry, "ServerPort"), ReplyValue(Entry, "CurrentMap"),
+         ReplyValue(Entry, "CurrentGallery"), ReplyValue(Entry, "Password") == "1"});
   }
-  return Events.NewsReceived(
-      {ReplyValue(Entry, "NewsDate"), ReplyValue(Entry, "NewsTitle"), ReplyValue(Entry, "NewsText")});
+  return Events.NewsReceived({ReplyValue(Entry, "NewsDate"), ReplyValue(Entry, "NewsTitle"),
+                              ReplyValue(Entry, "NewsText")});
 }
 
 }  // namespace
@@ -119,20 +119,20 @@ void TMasterServerReply::ReportWhileReading(TMasterServerReplyEvents& Events) {
 
 bool TMasterServerReply::StatisticsGiven() {
   if (statisticsGiven_) return true;
-  const std::size_t Open = statisticsOpen_.Find(text_, kStatisticsOpen);
+  const std::size_t Open = statisticsOpen_.Find(text_, kReplyStatisticsOpen);
   if (Open == std::string_view::npos) return false;
   if (statisticsValue_ == std::string_view::npos) {
-    statisticsValue_ = Open + kStatisticsOpen.size();
+    statisticsValue_ = Open + kReplyStatisticsOpen.size();
     statisticsBlanksTo_ = statisticsValue_;
     statisticsClose_.Restart(statisticsValue_);
     entriesFrom_ = statisticsValue_;
   }
   // Without its closing tag the value runs to the end; its last bytes may yet become that tag.
-  const std::size_t Close = statisticsClose_.Find(text_, kStatisticsClose);
+  const std::size_t Close = statisticsClose_.Find(text_, kReplyStatisticsClose);
   const std::size_t KnownEnd =
       Close != std::string_view::npos
           ? Close
-          : text_.size() - std::min(text_.size(), kStatisticsClose.size() - 1);
+          : text_.size() - std::min(text_.size(), kReplyStatisticsClose.size() - 1);
   for (; statisticsBlanksTo_ < KnownEnd; ++statisticsBlanksTo_) {
     if (!IsReplyBlank(text_[statisticsBlanksTo_])) return statisticsGiven_ = true;
   }
@@ -191,7 +191,7 @@ void TMasterServerReply::ParseEntries(TMasterServerReplyEvents& Events) {
       mode_ == TMasterServerMode::msmReceiveServers ? kServerListKind : kNewsKind;
   if (!Events.Log(std::string(Kind.StartLog))) return;
   std::string_view Rest = text_;
-  const std::string Statistics = CutTaggedText(Rest, kStatisticsOpen, kStatisticsClose);
+  const std::string Statistics = CutTaggedText(Rest, kReplyStatisticsOpen, kReplyStatisticsClose);
   if (Statistics.empty()) return;
   // The rest goes on after the entries reported while reading.
   if (itemCount_ > 0) Rest = std::string_view(text_).substr(entriesFrom_);
@@ -211,7 +211,7 @@ void TMasterServerReply::ParseShouts(TMasterServerReplyEvents& Events) {
     Events.SetShoutQuery(std::move(*Query));
   }
   std::string_view Rest = text_;
-  const std::string Statistics = CutTaggedText(Rest, kStatisticsOpen, kStatisticsClose);
+  const std::string Statistics = CutTaggedText(Rest, kReplyStatisticsOpen, kReplyStatisticsClose);
   if (Statistics.empty()) return;
   const int32_t Count = ReplyEntryCount(Statistics);
   for (int32_t Index = 0; Index < Count; ++Index) {

@@ -121,7 +121,7 @@ class TMasterServerReply {
   TGrowingFind statisticsOpen_;
   TGrowingFind statisticsClose_;
   std::size_t statisticsValue_ = std::string_view::npos;  // where the value starts, once found
-  std::size_t statisticsBlanksTo_ = 0;  // the value holds only blanks before this
+  std::size_t statisticsBlanksTo_ = 0;                    // the value holds only blanks before this
   bool statisticsGiven_ = false;
   std::size_t entriesFrom_ = 0;  // the next entry is searched from here
   int32_t entryIndex_ = -1;      // the entry the searches below are for

@@ -18,7 +18,8 @@ struct TMasterServerModeInfo {
 
 // ORDER TMasterServerMode.
 constexpr std::array<TMasterServerModeInfo, 6> kMasterServerModes = {{
-    {"Register Server", "Interpretate Register Server", "POST", "/server/registerserver.php", false},
+    {"Register Server", "Interpretate Register Server", "POST", "/server/registerserver.php",
+     false},
     {"Receive Servers", "Interpretate Receive Servers", "GET", "/server/receiveservers.php", false},
     {"UnRegister Server", "Interpretate UnRegister Server", "POST", "/server/registerserver.php",
      false},

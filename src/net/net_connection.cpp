@@ -22,14 +22,16 @@ struct TNetConnection::TSocket {
 
 namespace {
 
-TNetResolver& NetResolverForTests() {
+TNetResolver& InstalledNetResolver() {
   static TNetResolver Resolver;
   return Resolver;
 }
 
 }  // namespace
 
-void SetNetResolverForTests(TNetResolver Resolver) { NetResolverForTests() = std::move(Resolver); }
+void SetNetResolverForTests(TNetResolver Resolver) { InstalledNetResolver() = std::move(Resolver); }
+
+const TNetResolver& NetResolverForTests() { return InstalledNetResolver(); }
 
 int NetErrorNumber(const std::error_code& Code) {
   if (Code.category() == asio::error::get_netdb_category()) {

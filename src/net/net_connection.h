@@ -69,6 +69,8 @@ using TNetResolver = std::function<TNetLookup(const std::string& Host, uint16_t 
 // Replaces the system's resolver for host names (not for numeric addresses), so tests never ask a
 // name server; an empty function restores the system's.
 void SetNetResolverForTests(TNetResolver Resolver);
+// The resolver installed for tests; empty while the system's is in use.
+const TNetResolver& NetResolverForTests();
 
 // The number reported for a socket or look-up error (see kResolverErrorBase).
 int NetErrorNumber(const std::error_code& Code);

@@ -24,16 +24,15 @@ struct TQorvexShoutBoxEntry {
 
 class TQorvexShoutBox {
  public:
-  using TShoutAddedEvent =
-      std::function<void(TQorvexShoutBox& Sender, const std::string& IDText,
-                         const std::string& Date, const std::string& User, const std::string& Text)>;
+  using TShoutAddedEvent = std::function<void(TQorvexShoutBox& Sender, const std::string& IDText,
+                                              const std::string& Date, const std::string& User,
+                                              const std::string& Text)>;
 
   // Appends the entry and raises OnShoutAdded (ID as decimal text), unless SkipKnown is set and
   // an entry with ID is held. The handler may free the shout box.
   void AddShout(int32_t ID, std::string Date, std::string User, std::string Text, bool SkipKnown);
   // A shout of a reply: added when IDText is an integer and not known yet; skipped otherwise.
-  void ShoutReceived(std::string_view IDText, std::string Date, std::string User,
-                     std::string Text);
+  void ShoutReceived(std::string_view IDText, std::string Date, std::string User, std::string Text);
   // The index of the first entry with ID; -1 when none is held.
   int32_t IndexOfID(int32_t ID) const;
   void Clear();

@@ -50,24 +50,25 @@ class TRecordingReplyEvents : public TMasterServerReplyEvents {
 const std::string kServersLog = "log Master Server: Interpretating received servers";
 const std::string kServersDoneLog = "log Master Server: Interpretating received servers done";
 
-std::string ServerEvent(std::size_t Index, bool Password = false) {
+std::string ReplyServerEvent(std::size_t Index, bool Password = false) {
   return test::MasterServerEntryEvent(Index, Password);
 }
 
-TEvents ServerEvents(std::size_t Count) {
+TEvents ReplyServerEvents(std::size_t Count) {
   TEvents Events;
-  for (std::size_t Index = 0; Index < Count; ++Index) Events.push_back(ServerEvent(Index));
+  for (std::size_t Index = 0; Index < Count; ++Index) Events.push_back(ReplyServerEvent(Index));
   return Events;
 }
 
-std::vector<std::string> ServerEntries(std::size_t Count) {
+std::vector<std::string> ReplyServerEntries(std::size_t Count) {
   std::vector<std::string> Entries;
   for (std::size_t Index = 0; Index < Count; ++Index) Entries.push_back(MasterServerEntry(Index));
   return Entries;
 }
 
 // The events of a whole reply handled in one read and then closed.
-TEvents HandleWholeReply(TMasterServerMode Mode, const std::string& Reply, bool Listening = true) {
+TEvents HandleWholeMasterReply(TMasterServerMode Mode, const std::string& Reply,
+                               bool Listening = true) {
   TRecordingReplyEvents Events;
   Events.Listening = Listening;
   TMasterServerReply Handled(Mode);
@@ -76,65 +77,77 @@ TEvents HandleWholeReply(TMasterServerMode Mode, const std::string& Reply, bool 
   return Events.Events;
 }
 
-TEvents Joined(TEvents First, const TEvents& Second) {
+TEvents JoinedReplyEvents(TEvents First, const TEvents& Second) {
   First.insert(First.end(), Second.begin(), Second.end());
   return First;
 }
 
-struct ListCase {
+// A whole reply and the events it gives.
+struct MasterReplyCase {
   const char* Name;
   std::string Reply;
   TEvents Expected;
 };
 
-class ServerListReplyTest : public ::testing::TestWithParam<ListCase> {};
+std::string ReplyCaseName(const ::testing::TestParamInfo<MasterReplyCase>& Info) {
+  return Info.param.Name;
+}
+
+class ServerListReplyTest : public ::testing::TestWithParam<MasterReplyCase> {};
 
 TEST_P(ServerListReplyTest, ReportsTheEntriesItHolds) {
-  EXPECT_EQ(HandleWholeReply(TMasterServerMode::msmReceiveServers, GetParam().Reply),
+  EXPECT_EQ(HandleWholeMasterReply(TMasterServerMode::msmReceiveServers, GetParam().Reply),
             GetParam().Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, ServerListReplyTest,
     ::testing::Values(
-        ListCase{"Complete", MasterReply("3", ServerEntries(3)),
-                 Joined(ServerEvents(3), {kServersLog, kServersDoneLog, "finished"})},
+        MasterReplyCase{
+            "Complete", MasterReply("3", ReplyServerEntries(3)),
+            JoinedReplyEvents(ReplyServerEvents(3), {kServersLog, kServersDoneLog, "finished"})},
         // More entries than announced are reported while reading; the final parse adds none.
-        ListCase{"MoreThanAnnounced", MasterReply("1", ServerEntries(2)),
-                 Joined(ServerEvents(2), {kServersLog, kServersDoneLog, "finished"})},
-        ListCase{"NotANumberCountsTen", MasterReply("abc", ServerEntries(12)),
-                 Joined(ServerEvents(12), {kServersLog, kServersDoneLog, "finished"})},
+        MasterReplyCase{
+            "MoreThanAnnounced", MasterReply("1", ReplyServerEntries(2)),
+            JoinedReplyEvents(ReplyServerEvents(2), {kServersLog, kServersDoneLog, "finished"})},
+        MasterReplyCase{
+            "NotANumberCountsTen", MasterReply("abc", ReplyServerEntries(12)),
+            JoinedReplyEvents(ReplyServerEvents(12), {kServersLog, kServersDoneLog, "finished"})},
         // Ten are looked for: five leave the list unfinished.
-        ListCase{"NotANumberLooksForTen", MasterReply("abc", ServerEntries(5)),
-                 Joined(ServerEvents(5), {kServersLog})},
-        ListCase{"FewerThanAnnounced", MasterReply("5", ServerEntries(2)),
-                 Joined(ServerEvents(2), {kServersLog})},
-        ListCase{"NoStatistics", std::string(test::kMasterReplyHead) + MasterServerEntry(0),
-                 {kServersLog}},
-        ListCase{"EmptyStatistics", MasterReply(" ", ServerEntries(1)), {kServersLog}},
-        ListCase{"NoneAnnounced", MasterReply("0", {}), {kServersLog, kServersDoneLog, "finished"}},
-        ListCase{"EmptyEntryStops",
-                 MasterReply("3", {MasterServerEntry(0), MasterReplyEntry("ServerData", 1, " \r\n"),
-                                   MasterServerEntry(2)}),
-                 {ServerEvent(0), kServersLog}},
+        MasterReplyCase{"NotANumberLooksForTen", MasterReply("abc", ReplyServerEntries(5)),
+                        JoinedReplyEvents(ReplyServerEvents(5), {kServersLog})},
+        MasterReplyCase{"FewerThanAnnounced", MasterReply("5", ReplyServerEntries(2)),
+                        JoinedReplyEvents(ReplyServerEvents(2), {kServersLog})},
+        MasterReplyCase{"NoStatistics",
+                        std::string(test::kMasterReplyHead) + MasterServerEntry(0),
+                        {kServersLog}},
+        MasterReplyCase{"EmptyStatistics", MasterReply(" ", ReplyServerEntries(1)), {kServersLog}},
+        MasterReplyCase{
+            "NoneAnnounced", MasterReply("0", {}), {kServersLog, kServersDoneLog, "finished"}},
+        MasterReplyCase{
+            "EmptyEntryStops",
+            MasterReply("3", {MasterServerEntry(0), MasterReplyEntry("ServerData", 1, " \r\n"),
+                              MasterServerEntry(2)}),
+            {ReplyServerEvent(0), kServersLog}},
         // Only "1" means a game password.
-        ListCase{"PasswordValues",
-                 MasterReply("3", {MasterServerEntry(0, "1"), MasterServerEntry(1, "-1"),
-                                   MasterServerEntry(2, "yes")}),
-                 {ServerEvent(0, true), ServerEvent(1), ServerEvent(2), kServersLog,
-                  kServersDoneLog, "finished"}},
+        MasterReplyCase{"PasswordValues",
+                        MasterReply("3", {MasterServerEntry(0, "1"), MasterServerEntry(1, "-1"),
+                                          MasterServerEntry(2, "yes")}),
+                        {ReplyServerEvent(0, true), ReplyServerEvent(1), ReplyServerEvent(2),
+                         kServersLog, kServersDoneLog, "finished"}},
         // An entry without its closing tag runs to the end of the reply and is the last.
-        ListCase{"UnclosedEntry",
-                 MasterReply("2", {MasterServerEntry(0), "<ServerData 1><ServerName> Tail "}),
-                 {ServerEvent(0), kServersLog, "server Tail|||||0", kServersDoneLog, "finished"}}),
-    [](const ::testing::TestParamInfo<ListCase>& Info) { return std::string(Info.param.Name); });
+        MasterReplyCase{
+            "UnclosedEntry",
+            MasterReply("2", {MasterServerEntry(0), "<ServerData 1><ServerName> Tail "}),
+            {ReplyServerEvent(0), kServersLog, "server Tail|||||0", kServersDoneLog, "finished"}}),
+    ReplyCaseName);
 
 TEST(MasterServerReplyTest, ServersAreNotParsedWithoutAListener) {
-  EXPECT_EQ(HandleWholeReply(TMasterServerMode::msmReceiveServers,
-                             MasterReply("2", ServerEntries(2)), false),
+  EXPECT_EQ(HandleWholeMasterReply(TMasterServerMode::msmReceiveServers,
+                                   MasterReply("2", ReplyServerEntries(2)), false),
             TEvents{});
-  EXPECT_EQ(HandleWholeReply(TMasterServerMode::msmGetNews,
-                             MasterReply("1", {MasterNewsEntry(0)}), false),
+  EXPECT_EQ(HandleWholeMasterReply(TMasterServerMode::msmGetNews,
+                                   MasterReply("1", {MasterNewsEntry(0)}), false),
             TEvents{});
 }
 
@@ -144,27 +157,29 @@ const std::string kNewsDoneLog = "log Master Server: Interpretating received new
 TEST(MasterServerReplyTest, NewsFollowTheSameRules) {
   const std::string First = "news 2008-01-00|Title 0|Text 0";
   const std::string Second = "news 2008-01-01|Title 1|Text 1";
-  EXPECT_EQ(HandleWholeReply(TMasterServerMode::msmGetNews,
-                             MasterReply("2", {MasterNewsEntry(0), MasterNewsEntry(1)})),
+  EXPECT_EQ(HandleWholeMasterReply(TMasterServerMode::msmGetNews,
+                                   MasterReply("2", {MasterNewsEntry(0), MasterNewsEntry(1)})),
             (TEvents{First, Second, kNewsLog, kNewsDoneLog, "finished"}));
-  EXPECT_EQ(HandleWholeReply(TMasterServerMode::msmGetNews, MasterReply("x", {MasterNewsEntry(0)})),
-            (TEvents{First, kNewsLog}));
-  EXPECT_EQ(HandleWholeReply(TMasterServerMode::msmGetNews,
-                             MasterReply("3", {MasterNewsEntry(0), MasterNewsEntry(1)})),
+  EXPECT_EQ(
+      HandleWholeMasterReply(TMasterServerMode::msmGetNews, MasterReply("x", {MasterNewsEntry(0)})),
+      (TEvents{First, kNewsLog}));
+  EXPECT_EQ(HandleWholeMasterReply(TMasterServerMode::msmGetNews,
+                                   MasterReply("3", {MasterNewsEntry(0), MasterNewsEntry(1)})),
             (TEvents{First, Second, kNewsLog}));
-  EXPECT_EQ(HandleWholeReply(TMasterServerMode::msmGetNews,
-                             std::string(test::kMasterReplyHead) + MasterNewsEntry(0)),
+  EXPECT_EQ(HandleWholeMasterReply(TMasterServerMode::msmGetNews,
+                                   std::string(test::kMasterReplyHead) + MasterNewsEntry(0)),
             (TEvents{kNewsLog}));
-  EXPECT_EQ(HandleWholeReply(TMasterServerMode::msmGetNews,
-                             MasterReply("2", {MasterNewsEntry(0), MasterReplyEntry("NewsData", 1, ""),
-                                               MasterNewsEntry(2)})),
+  EXPECT_EQ(HandleWholeMasterReply(
+                TMasterServerMode::msmGetNews,
+                MasterReply("2", {MasterNewsEntry(0), MasterReplyEntry("NewsData", 1, ""),
+                                  MasterNewsEntry(2)})),
             (TEvents{First, kNewsLog}));
 }
 
 // Fed byte by byte, a server is reported in the read that brings the last byte of its closing
 // tag, not before and not later; the final parse reports the entry whose closing tag never came.
 TEST(MasterServerReplyTest, ReportsEachServerWhenItsClosingTagArrives) {
-  const std::vector<std::string> Entries = ServerEntries(3);
+  const std::vector<std::string> Entries = ReplyServerEntries(3);
   const std::string Reply = MasterReply("4", Entries) + "<ServerData 3><ServerName>Last";
   std::vector<std::size_t> CompleteAt;
   for (const std::string& Entry : Entries) CompleteAt.push_back(Reply.find(Entry) + Entry.size());
@@ -179,8 +194,9 @@ TEST(MasterServerReplyTest, ReportsEachServerWhenItsClosingTagArrives) {
   }
   EXPECT_EQ(Handled.ItemCount(), 3);
   Handled.Closed(Events);
-  EXPECT_EQ(Events.Events, Joined(ServerEvents(3), {kServersLog, "server Last|||||0",
-                                                    kServersDoneLog, "finished"}));
+  EXPECT_EQ(Events.Events,
+            JoinedReplyEvents(ReplyServerEvents(3),
+                              {kServersLog, "server Last|||||0", kServersDoneLog, "finished"}));
   EXPECT_EQ(Handled.Text(), Reply);
 }
 
@@ -195,7 +211,7 @@ TEST(MasterServerReplyTest, ABlankStatisticsValueReportsNothingWhileReading) {
   // Entries may come before the statistics' closing tag.
   TMasterServerReply Early(TMasterServerMode::msmReceiveServers);
   ASSERT_TRUE(Early.Received("<Statistics>" + MasterServerEntry(0) + "</Stat", Events));
-  EXPECT_EQ(Events.Events, TEvents{ServerEvent(0)});
+  EXPECT_EQ(Events.Events, TEvents{ReplyServerEvent(0)});
 }
 
 TEST(MasterServerReplyTest, RefusesToGrowPastTheCap) {
@@ -212,26 +228,21 @@ TEST(MasterServerReplyTest, RefusesToGrowPastTheCap) {
 TEST(MasterServerReplyTest, RegistrationRepliesFinishAtOnce) {
   for (const TMasterServerMode Mode :
        {TMasterServerMode::msmRegisterServer, TMasterServerMode::msmUnRegisterServer}) {
-    EXPECT_EQ(HandleWholeReply(Mode, MasterReply("1", ServerEntries(1))), TEvents{"finished"});
+    EXPECT_EQ(HandleWholeMasterReply(Mode, MasterReply("1", ReplyServerEntries(1))),
+              TEvents{"finished"});
   }
 }
 
-struct ShoutCase {
-  const char* Name;
-  std::string Reply;
-  TEvents Expected;
-};
-
-class ShoutReplyTest : public ::testing::TestWithParam<ShoutCase> {};
+class ShoutReplyTest : public ::testing::TestWithParam<MasterReplyCase> {};
 
 TEST_P(ShoutReplyTest, SetsTheQueryAndHandsOverTheShouts) {
   for (const TMasterServerMode Mode :
        {TMasterServerMode::msmGetShoutBoxData, TMasterServerMode::msmShouting}) {
-    EXPECT_EQ(HandleWholeReply(Mode, GetParam().Reply), GetParam().Expected);
+    EXPECT_EQ(HandleWholeMasterReply(Mode, GetParam().Reply), GetParam().Expected);
   }
 }
 
-std::vector<std::string> TwelveShouts() {
+std::vector<std::string> TwelveShoutEntries() {
   std::vector<std::string> Entries;
   for (std::size_t Index = 0; Index < 12; ++Index) {
     Entries.push_back(MasterShoutEntry(Index, std::to_string(Index)));
@@ -239,7 +250,7 @@ std::vector<std::string> TwelveShouts() {
   return Entries;
 }
 
-TEvents ShoutEvents(std::size_t Count) {
+TEvents ReplyShoutEvents(std::size_t Count) {
   TEvents Events;
   for (std::size_t Index = 0; Index < Count; ++Index) {
     const std::string ID = std::to_string(Index);
@@ -248,32 +259,42 @@ TEvents ShoutEvents(std::size_t Count) {
   return Events;
 }
 
-const std::string kUpdate = "<UpdateAfter> 2008-01-02 10:11:12 </UpdateAfter>";
-const std::string kQuery = "query ?getid=2008-01-02%2010:11:12";
+const std::string kShoutUpdateAfter = "<UpdateAfter> 2008-01-02 10:11:12 </UpdateAfter>";
+const std::string kShoutQueryEvent = "query ?getid=2008-01-02%2010:11:12";
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, ShoutReplyTest,
     ::testing::Values(
-        ShoutCase{"Complete", MasterReply("2", {MasterShoutEntry(0, "7"), MasterShoutEntry(1, "x")}, kUpdate),
-                  {kQuery, "shout 7|2008-01-02|User 7|Line 7", "shout x|2008-01-02|User x|Line x",
-                   "finished"}},
-        ShoutCase{"NoStatistics", std::string(test::kMasterReplyHead) + kUpdate, {kQuery}},
-        ShoutCase{"FewerThanAnnounced", MasterReply("2", {MasterShoutEntry(0, "7")}, kUpdate),
-                  {kQuery, "shout 7|2008-01-02|User 7|Line 7"}},
-        ShoutCase{"NotANumberCountsTen", MasterReply("abc", TwelveShouts(), kUpdate),
-                  Joined(Joined({kQuery}, ShoutEvents(10)), {"finished"})},
-        ShoutCase{"NoneAnnounced", MasterReply("0", {}, kUpdate), {kQuery, "finished"}},
+        MasterReplyCase{"Complete",
+                        MasterReply("2", {MasterShoutEntry(0, "7"), MasterShoutEntry(1, "x")},
+                                    kShoutUpdateAfter),
+                        {kShoutQueryEvent, "shout 7|2008-01-02|User 7|Line 7",
+                         "shout x|2008-01-02|User x|Line x", "finished"}},
+        MasterReplyCase{"NoStatistics",
+                        std::string(test::kMasterReplyHead) + kShoutUpdateAfter,
+                        {kShoutQueryEvent}},
+        MasterReplyCase{"FewerThanAnnounced",
+                        MasterReply("2", {MasterShoutEntry(0, "7")}, kShoutUpdateAfter),
+                        {kShoutQueryEvent, "shout 7|2008-01-02|User 7|Line 7"}},
+        MasterReplyCase{
+            "NotANumberCountsTen", MasterReply("abc", TwelveShoutEntries(), kShoutUpdateAfter),
+            JoinedReplyEvents(JoinedReplyEvents({kShoutQueryEvent}, ReplyShoutEvents(10)),
+                              {"finished"})},
+        MasterReplyCase{"NoneAnnounced",
+                        MasterReply("0", {}, kShoutUpdateAfter),
+                        {kShoutQueryEvent, "finished"}},
         // Without an update value the query asks for everything.
-        ShoutCase{"NoUpdateValue", MasterReply("0", {}), {"query ?getid=", "finished"}},
+        MasterReplyCase{"NoUpdateValue", MasterReply("0", {}), {"query ?getid=", "finished"}},
         // Control bytes and bytes above 0x7E are encoded, so the value stays one request line.
-        ShoutCase{"UnsafeBytes",
-                  MasterReply("0", {}, "<UpdateAfter>a\r\nGET /x\x7F\xFF%</UpdateAfter>"),
-                  {"query ?getid=a%0D%0AGET%20/x%7F%FF%", "finished"}},
+        MasterReplyCase{"UnsafeBytes",
+                        MasterReply("0", {}, "<UpdateAfter>a\r\nGET /x\x7F\xFF%</UpdateAfter>"),
+                        {"query ?getid=a%0D%0AGET%20/x%7F%FF%", "finished"}},
         // An over-long value leaves the query as it was.
-        ShoutCase{"OverLongUpdateValue",
-                  MasterReply("0", {}, "<UpdateAfter>" + std::string(300, '1') + "</UpdateAfter>"),
-                  {"finished"}}),
-    [](const ::testing::TestParamInfo<ShoutCase>& Info) { return std::string(Info.param.Name); });
+        MasterReplyCase{
+            "OverLongUpdateValue",
+            MasterReply("0", {}, "<UpdateAfter>" + std::string(300, '1') + "</UpdateAfter>"),
+            {"finished"}}),
+    ReplyCaseName);
 
 TEST(MasterServerReplyTest, AnUpdateValueOfTheLimitIsTaken) {
   const std::string Value(kMaxShoutUpdateAfterBytes, '9');
@@ -288,7 +309,8 @@ TEST(MasterServerReplyTest, EntriesNeverShareBytes) {
   for (int Index = 0; Index < 300; ++Index) {
     Nested += "<ServerData " + std::to_string(Index) + "><ServerName>" + std::string(100, 'n');
   }
-  for (int Index = 299; Index >= 0; --Index) Nested += "</ServerData " + std::to_string(Index) + ">";
+  for (int Index = 299; Index >= 0; --Index)
+    Nested += "</ServerData " + std::to_string(Index) + ">";
   TRecordingReplyEvents Events;
   TMasterServerReply Handled(TMasterServerMode::msmReceiveServers);
   ASSERT_TRUE(Handled.Received(Nested, Events));

@@ -32,15 +32,14 @@ TEST_P(MasterServerModeNameTest, NamesTheModeInLogLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, MasterServerModeNameTest,
-    ::testing::Values(
-        ModeNameCase{0, "Register Server", "Interpretate Register Server"},
-        ModeNameCase{1, "Receive Servers", "Interpretate Receive Servers"},
-        ModeNameCase{2, "UnRegister Server", "Interpretate UnRegister Server"},
-        ModeNameCase{3, "Get news", "Interpretate Get news"},
-        ModeNameCase{4, "Get shout box data", "Interpretate Get shout data"},
-        ModeNameCase{5, "Shouting", "Interpretate Shout"},
-        ModeNameCase{6, "Unknown mode: 6", "Interpretate Unknown mode: 6"},
-        ModeNameCase{-1, "Unknown mode: -1", "Interpretate Unknown mode: -1"}));
+    ::testing::Values(ModeNameCase{0, "Register Server", "Interpretate Register Server"},
+                      ModeNameCase{1, "Receive Servers", "Interpretate Receive Servers"},
+                      ModeNameCase{2, "UnRegister Server", "Interpretate UnRegister Server"},
+                      ModeNameCase{3, "Get news", "Interpretate Get news"},
+                      ModeNameCase{4, "Get shout box data", "Interpretate Get shout data"},
+                      ModeNameCase{5, "Shouting", "Interpretate Shout"},
+                      ModeNameCase{6, "Unknown mode: 6", "Interpretate Unknown mode: 6"},
+                      ModeNameCase{-1, "Unknown mode: -1", "Interpretate Unknown mode: -1"}));
 
 TEST(MasterServerRequestTest, RegistrationFormCarriesTheServer) {
   TQorvexServerSettings Settings;

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "net/net_connection.h"
 #include "net/server_settings.h"
 #include "support/fake_master_server.h"
 #include "support/master_server_replies.h"
@@ -26,12 +27,12 @@ using test::TFakeMasterServer;
 using TEvents = std::vector<std::string>;
 using TEnding = TFakeMasterServer::TEnding;
 
-std::string ErrorEvent(int Code) {
+std::string MasterErrorEvent(int Code) {
   return "error " + std::to_string(Code) + " " + std::system_category().message(Code);
 }
 
 // A server "A B" on port 16784 with a game password, its map in a folder.
-TQorvexServerSettings RegisteredSettings() {
+TQorvexServerSettings RegisteredServerSettings() {
   TQorvexServerSettings Settings;
   Settings.ServerName = "A B";
   Settings.ServerPort = 16784;
@@ -49,6 +50,7 @@ TQorvexServerSettings RegisteredSettings() {
 class MasterServerTest : public ::testing::Test {
  protected:
   MasterServerTest() { MakeClient(); }
+  ~MasterServerTest() override { SetNetResolverForTests({}); }
 
   void MakeClient() {
     Client = std::make_unique<TQorvexMasterServer>();
@@ -88,7 +90,7 @@ class MasterServerTest : public ::testing::Test {
 
   TFakeMasterServer Fake;
   TMasterServerAddress Address{"127.0.0.1", Fake.Port()};
-  TQorvexServerSettings Settings = RegisteredSettings();
+  TQorvexServerSettings Settings = RegisteredServerSettings();
   std::unique_ptr<TQorvexMasterServer> Client;
   TEvents Events;
   TEvents Logs;
@@ -117,7 +119,7 @@ void StartShout(TQorvexMasterServer& Master, const TQorvexServerSettings&) {
 
 // Each mode's request, exactly, the log lines of one request from its start to its end, and the
 // line logged when it cannot start.
-struct ModeCase {
+struct MasterModeCase {
   const char* Name;
   void (*Start)(TQorvexMasterServer&, const TQorvexServerSettings&);
   std::string RequestHead;  // up to the Host header
@@ -126,70 +128,81 @@ struct ModeCase {
   std::string FailLog;
 };
 
-const std::string kGetHeaders =
+const std::string kMasterGetHeaders =
     "Accept: */*\r\nAccept-Language: en\r\n"
     "User-Agent: Qorvex/1.0 (QueryVers:0.1; Qorvex Engine)\r\n";
-const std::string kPostHeaders =
+const std::string kMasterPostHeaders =
     "Accept: */*\r\nAccept-Language: en\r\nContent-Type: application/x-www-form-urlencoded\r\n"
     "User-Agent: Qorvex/1.0 (QueryVers:0.1; Qorvex Engine)\r\n";
-const std::string kClosing = "Connection: Close\r\nCache-Control: no-cache\r\n\r\n";
+const std::string kMasterRequestEnd = "Connection: Close\r\nCache-Control: no-cache\r\n\r\n";
 
-std::vector<ModeCase> ModeCases() {
+std::vector<MasterModeCase> MasterModeCases() {
   return {
-      ModeCase{"RegisterServer", StartRegisterServer,
-               "POST /server/registerserver.php HTTP/1.1\r\n" + kPostHeaders,
-               "Content-Length: 120\r\n" + kClosing +
-                   "ServerName=%41%20%42&ServerPort=16784&CurrentMap=%4D%2E%71&"
-                   "CurrentGallery=%47&Password=-1&MaxConnections=32&MaxPlayers=8",
-               {"Master Server: Registering server",
-                "Master Server: Connected - Executing: Register Server",
-                "Master Server: Disconnected - Executing: Interpretate Register Server"},
-               "Master Server: Registering failed"},
-      ModeCase{"RequestServers", StartRequestServers,
-               "GET /server/receiveservers.php HTTP/1.1\r\n" + kGetHeaders, kClosing,
-               {"Master Server: Requesting servers",
-                "Master Server: Connected - Executing: Receive Servers",
-                "Master Server: Disconnected - Executing: Interpretate Receive Servers",
-                "Master Server: Interpretating received servers",
-                "Master Server: Interpretating received servers done"},
-               "Master Server: Requesting servers failed"},
-      ModeCase{"UnRegisterServer", StartUnRegisterServer,
-               "POST /server/registerserver.php HTTP/1.1\r\n" + kPostHeaders,
-               "Content-Length: 52\r\n" + kClosing +
-                   "ServerName=%41%20%42&ServerPort=16784&DeleteServer=1",
-               {"Master Server: UnRegistering server",
-                "Master Server: Connected - Executing: UnRegister Server",
-                "Master Server: Disconnected - Executing: Interpretate UnRegister Server"},
-               "Master Server: UnRegistering failed"},
-      ModeCase{"RequestNews", StartRequestNews,
-               "GET /server/receivesnews.php HTTP/1.1\r\n" + kGetHeaders, kClosing,
-               {"Master Server: Requesting news", "Master Server: Connected - Executing: Get news",
-                "Master Server: Disconnected - Executing: Interpretate Get news",
-                "Master Server: Interpretating received news",
-                "Master Server: Interpretating received news done"},
-               "Master Server: Requesting news failed"},
-      ModeCase{"RequestShouts", StartRequestShouts,
-               "GET /server/shoutbox.php HTTP/1.1\r\n" + kGetHeaders, kClosing,
-               {"Master Server: Querying shout",
-                "Master Server: Connected - Executing: Get shout box data",
-                "Master Server: Disconnected - Executing: Interpretate Get shout data"},
-               "Master Server: Querying shout failed"},
-      ModeCase{"Shout", StartShout,
-               "POST /server/shoutbox.php HTTP/1.1\r\n" + kPostHeaders,
-               "Content-Length: 40\r\n" + kClosing + "username=%4D%65&message=%48%69&doshout=1",
-               {"Master Server: Sending shout data",
-                "Master Server: Connected - Executing: Shouting",
-                "Master Server: Disconnected - Executing: Interpretate Shout"},
-               "Master Server: Sending shout data failed"}};
+      MasterModeCase{"RegisterServer",
+                     StartRegisterServer,
+                     "POST /server/registerserver.php HTTP/1.1\r\n" + kMasterPostHeaders,
+                     "Content-Length: 120\r\n" + kMasterRequestEnd +
+                         "ServerName=%41%20%42&ServerPort=16784&CurrentMap=%4D%2E%71&"
+                         "CurrentGallery=%47&Password=-1&MaxConnections=32&MaxPlayers=8",
+                     {"Master Server: Registering server",
+                      "Master Server: Connected - Executing: Register Server",
+                      "Master Server: Disconnected - Executing: Interpretate Register Server"},
+                     "Master Server: Registering failed"},
+      MasterModeCase{"RequestServers",
+                     StartRequestServers,
+                     "GET /server/receiveservers.php HTTP/1.1\r\n" + kMasterGetHeaders,
+                     kMasterRequestEnd,
+                     {"Master Server: Requesting servers",
+                      "Master Server: Connected - Executing: Receive Servers",
+                      "Master Server: Disconnected - Executing: Interpretate Receive Servers",
+                      "Master Server: Interpretating received servers",
+                      "Master Server: Interpretating received servers done"},
+                     "Master Server: Requesting servers failed"},
+      MasterModeCase{"UnRegisterServer",
+                     StartUnRegisterServer,
+                     "POST /server/registerserver.php HTTP/1.1\r\n" + kMasterPostHeaders,
+                     "Content-Length: 52\r\n" + kMasterRequestEnd +
+                         "ServerName=%41%20%42&ServerPort=16784&DeleteServer=1",
+                     {"Master Server: UnRegistering server",
+                      "Master Server: Connected - Executing: UnRegister Server",
+                      "Master Server: Disconnected - Executing: Interpretate UnRegister Server"},
+                     "Master Server: UnRegistering failed"},
+      MasterModeCase{
+          "RequestNews",
+          StartRequestNews,
+          "GET /server/receivesnews.php HTTP/1.1\r\n" + kMasterGetHeaders,
+          kMasterRequestEnd,
+          {"Master Server: Requesting news", "Master Server: Connected - Executing: Get news",
+           "Master Server: Disconnected - Executing: Interpretate Get news",
+           "Master Server: Interpretating received news",
+           "Master Server: Interpretating received news done"},
+          "Master Server: Requesting news failed"},
+      MasterModeCase{"RequestShouts",
+                     StartRequestShouts,
+                     "GET /server/shoutbox.php HTTP/1.1\r\n" + kMasterGetHeaders,
+                     kMasterRequestEnd,
+                     {"Master Server: Querying shout",
+                      "Master Server: Connected - Executing: Get shout box data",
+                      "Master Server: Disconnected - Executing: Interpretate Get shout data"},
+                     "Master Server: Querying shout failed"},
+      MasterModeCase{
+          "Shout",
+          StartShout,
+          "POST /server/shoutbox.php HTTP/1.1\r\n" + kMasterPostHeaders,
+          "Content-Length: 40\r\n" + kMasterRequestEnd + "username=%4D%65&message=%48%69&doshout=1",
+          {"Master Server: Sending shout data", "Master Server: Connected - Executing: Shouting",
+           "Master Server: Disconnected - Executing: Interpretate Shout"},
+          "Master Server: Sending shout data failed"}};
 }
 
 class MasterServerModeTest : public MasterServerTest,
-                             public ::testing::WithParamInterface<ModeCase> {};
+                             public ::testing::WithParamInterface<MasterModeCase> {};
 
 TEST_P(MasterServerModeTest, SendsTheRequestAndLogsEachStep) {
-  const ModeCase& Case = GetParam();
-  Fake.Answer({MasterReply("1", {MasterServerEntry(0), test::MasterNewsEntry(0),
-                                 test::MasterShoutEntry(0, "5")}, "<UpdateAfter>u</UpdateAfter>")});
+  const MasterModeCase& Case = GetParam();
+  Fake.Answer({MasterReply(
+      "1", {MasterServerEntry(0), test::MasterNewsEntry(0), test::MasterShoutEntry(0, "5")},
+      "<UpdateAfter>u</UpdateAfter>")});
   Case.Start(*Client, Settings);
   ASSERT_TRUE(PollNetworkUntil([this] { return Ended(); }));
   ASSERT_EQ(Fake.Requests().size(), 1u);
@@ -199,9 +212,10 @@ TEST_P(MasterServerModeTest, SendsTheRequestAndLogsEachStep) {
   EXPECT_EQ(Events.back(), "finished");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, MasterServerModeTest, ::testing::ValuesIn(ModeCases()),
-    [](const ::testing::TestParamInfo<ModeCase>& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Modes, MasterServerModeTest, ::testing::ValuesIn(MasterModeCases()),
+                         [](const ::testing::TestParamInfo<MasterModeCase>& Info) {
+                           return std::string(Info.param.Name);
+                         });
 
 // Held back piece by piece, a server is reported in the read that completes its closing tag;
 // the entry still open when the master closes comes with the final parse.
@@ -209,9 +223,9 @@ TEST_F(MasterServerTest, ReportsEachServerAsSoonAsItArrives) {
   const std::string Last = MasterServerEntry(3);
   const std::string Unclosed = Last.substr(0, Last.rfind("</ServerData"));
   const std::string Second = MasterServerEntry(1);
-  const std::vector<std::string> Pieces = {
-      MasterReply("4", {}), MasterServerEntry(0), Second.substr(0, 20), Second.substr(20),
-      MasterServerEntry(2), Unclosed};
+  const std::vector<std::string> Pieces = {MasterReply("4", {}), MasterServerEntry(0),
+                                           Second.substr(0, 20), Second.substr(20),
+                                           MasterServerEntry(2), Unclosed};
   const std::vector<std::size_t> ReportedAfter = {0, 1, 1, 2, 3};
   Fake.HoldPieces(true);
   Fake.Answer(Pieces);
@@ -243,7 +257,7 @@ TEST_F(MasterServerTest, RegistrationRunsTheTimerAndRetriesAfterAFailure) {
   Client->SetAddress(&Closed);
   Client->RegisterServer(Settings);
   ASSERT_TRUE(PollNetworkUntil([this] { return Ended(); }));
-  EXPECT_EQ(Events, TEvents{ErrorEvent(ECONNREFUSED)});
+  EXPECT_EQ(Events, TEvents{MasterErrorEvent(ECONNREFUSED)});
   EXPECT_TRUE(Client->ReRegisterTimer().Enabled());
   EXPECT_EQ(Client->ReRegisterTimer().Interval(), kReRegisterRetryInterval);
 
@@ -263,9 +277,10 @@ TEST_F(MasterServerTest, RegistrationRunsTheTimerAndRetriesAfterAFailure) {
 
 TEST_F(MasterServerTest, WithoutAHostNoRequestStarts) {
   const TMasterServerAddress NoHost{"", 80};
-  for (const TMasterServerAddress* Set : {&NoHost, static_cast<const TMasterServerAddress*>(nullptr)}) {
+  for (const TMasterServerAddress* Set :
+       {&NoHost, static_cast<const TMasterServerAddress*>(nullptr)}) {
     Client->SetAddress(Set);
-    for (const ModeCase& Case : ModeCases()) {
+    for (const MasterModeCase& Case : MasterModeCases()) {
       Events.clear();
       Logs.clear();
       Case.Start(*Client, Settings);
@@ -306,7 +321,8 @@ TEST_F(MasterServerTest, DestroyedMidReplyRaisesNothing) {
 
 // A page may free its client inside an event: the reply's handling stops there.
 TEST_F(MasterServerTest, FreedInsideAnEventRaisesNothingMore) {
-  Fake.Answer({MasterReply("3", {MasterServerEntry(0), MasterServerEntry(1), MasterServerEntry(2)})});
+  Fake.Answer(
+      {MasterReply("3", {MasterServerEntry(0), MasterServerEntry(1), MasterServerEntry(2)})});
   OnEvent = [this] { Client.reset(); };
   Client->RequestServers();
   ASSERT_TRUE(PollNetworkUntil([this] { return !Client; }));
@@ -319,7 +335,7 @@ TEST_F(MasterServerTest, ARequestThatNeverEndsTimesOut) {
   Client->SetRequestTimeout(std::chrono::milliseconds(200));
   Client->RequestServers();
   ASSERT_TRUE(PollNetworkUntil([this] { return Ended(); }));
-  EXPECT_EQ(Events, (TEvents{MasterServerEntryEvent(0), ErrorEvent(ETIMEDOUT)}));
+  EXPECT_EQ(Events, (TEvents{MasterServerEntryEvent(0), MasterErrorEvent(ETIMEDOUT)}));
   ASSERT_TRUE(PollNetworkUntil([this] { return Fake.ClosedByClient() == 1; }));
 }
 
@@ -328,7 +344,7 @@ TEST_F(MasterServerTest, AnOversizedReplyEndsWithEMSGSIZE) {
   Fake.Answer({Reply}, TEnding::StayOpen);
   Client->RequestServers();
   ASSERT_TRUE(PollNetworkUntil([this] { return Ended(); }));
-  EXPECT_EQ(Events.back(), ErrorEvent(EMSGSIZE));
+  EXPECT_EQ(Events.back(), MasterErrorEvent(EMSGSIZE));
   ASSERT_GT(Events.size(), 1000u);
   for (std::size_t Index = 0; Index + 1 < Events.size(); ++Index) {
     ASSERT_EQ(Events[Index], MasterServerEntryEvent(Index));
@@ -340,7 +356,7 @@ TEST_F(MasterServerTest, AResetIsASocketError) {
   Fake.Answer({}, TEnding::Reset);
   Client->RequestServers();
   ASSERT_TRUE(PollNetworkUntil([this] { return Ended(); }));
-  EXPECT_EQ(Events, TEvents{ErrorEvent(ECONNRESET)});
+  EXPECT_EQ(Events, TEvents{MasterErrorEvent(ECONNRESET)});
 }
 
 // A master server that closes without answering: the disconnect is handled, nothing found.
@@ -385,6 +401,42 @@ TEST_F(MasterServerTest, ABlankShoutOpensNoConnection) {
   EXPECT_EQ(Fake.Connections(), 1u);
   ASSERT_EQ(Fake.Requests().size(), 1u);
   EXPECT_TRUE(Fake.Requests()[0].starts_with("GET /server/receivesnews.php "));
+}
+
+// A blank shout sets the mode but leaves the running request to end by the mode it began with.
+TEST_F(MasterServerTest, ABlankShoutLeavesTheRunningRequest) {
+  Fake.Answer({MasterReply("1", {MasterServerEntry(0)})});
+  Client->RequestServers();
+  Client->Shout("", "Hello");
+  EXPECT_EQ(Client->Mode(), TMasterServerMode::msmShouting);
+  ASSERT_TRUE(PollNetworkUntil([this] { return Ended(); }));
+  EXPECT_EQ(Events, (TEvents{MasterServerEntryEvent(0), "finished"}));
+  EXPECT_EQ(Logs.back(), "Master Server: Interpretating received servers done");
+}
+
+// A host name goes through the resolver (here the tests' own) and into the Host header.
+TEST_F(MasterServerTest, ResolvesAHostName) {
+  SetNetResolverForTests([](const std::string& Host, uint16_t) {
+    return Host == "master.test" ? TNetLookup{{"127.0.0.1"}, 0}
+                                 : TNetLookup{{}, kResolverErrorBase + 1};
+  });
+  Fake.Answer({MasterReply("0", {})});
+  Address.Host = "master.test";
+  Client->RequestNews();
+  ASSERT_TRUE(PollNetworkUntil([this] { return Ended(); }));
+  EXPECT_EQ(Events, TEvents{"finished"});
+  ASSERT_EQ(Fake.Requests().size(), 1u);
+  EXPECT_NE(
+      Fake.Requests()[0].find("\r\nHost: master.test:" + std::to_string(Fake.Port()) + "\r\n"),
+      std::string::npos);
+  Events.clear();
+  Address.Host = "unknown.test";
+  Client->RequestNews();
+  ASSERT_TRUE(PollNetworkUntil([this] { return Ended(); }));
+  ASSERT_EQ(Events.size(), 1u);
+  EXPECT_TRUE(
+      Events[0].starts_with("error " + std::to_string(kResolverErrorBase + 1) + " Host not found"))
+      << Events[0];
 }
 
 // The address is read when each request starts.

@@ -36,12 +36,12 @@ TEST_F(ShoutBoxTest, AddsShoutsAndSkipsKnownIDsWhenAsked) {
   EXPECT_EQ(Box.IndexOfID(5), -1);
 }
 
-struct ReceivedCase {
+struct ShoutIDCase {
   std::string IDText;
   std::string Added;  // empty: skipped
 };
 
-class ShoutReceivedTest : public ShoutBoxTest, public ::testing::WithParamInterface<ReceivedCase> {};
+class ShoutReceivedTest : public ShoutBoxTest, public ::testing::WithParamInterface<ShoutIDCase> {};
 
 TEST_P(ShoutReceivedTest, TakesOnlyIntegerIDs) {
   Box.ShoutReceived(GetParam().IDText, "d", "u", "t");
@@ -50,12 +50,11 @@ TEST_P(ShoutReceivedTest, TakesOnlyIntegerIDs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(IDs, ShoutReceivedTest,
-                         ::testing::Values(ReceivedCase{"12", "12|d|u|t"},
-                                           ReceivedCase{"-3", "-3|d|u|t"},
-                                           ReceivedCase{"$10", "16|d|u|t"},
-                                           ReceivedCase{"x", ""}, ReceivedCase{"", ""},
-                                           ReceivedCase{"1.5", ""},
-                                           ReceivedCase{"99999999999", ""}));
+                         ::testing::Values(ShoutIDCase{"12", "12|d|u|t"},
+                                           ShoutIDCase{"-3", "-3|d|u|t"},
+                                           ShoutIDCase{"$10", "16|d|u|t"}, ShoutIDCase{"x", ""},
+                                           ShoutIDCase{"", ""}, ShoutIDCase{"1.5", ""},
+                                           ShoutIDCase{"99999999999", ""}));
 
 // The box keeps the newest kMaxShoutBoxEntries; an ID that went out may come again.
 TEST_F(ShoutBoxTest, KeepsTheNewestEntriesAndFindsTheirIndex) {

@@ -54,12 +54,13 @@ struct TFakeMasterServer::TState : std::enable_shared_from_this<TState> {
 
   void Accept() {
     auto Peer = std::make_shared<TPeer>();
-    Acceptor.async_accept(Peer->Socket, [Self = shared_from_this(), Peer](const std::error_code& Error) {
-      if (Self->Stopped || Error) return;
-      Self->Peers.push_back(Peer);
-      Self->Read(Peer);
-      Self->Accept();
-    });
+    Acceptor.async_accept(Peer->Socket,
+                          [Self = shared_from_this(), Peer](const std::error_code& Error) {
+                            if (Self->Stopped || Error) return;
+                            Self->Peers.push_back(Peer);
+                            Self->Read(Peer);
+                            Self->Accept();
+                          });
   }
 
   void Read(const std::shared_ptr<TPeer>& Peer) {
@@ -93,16 +94,17 @@ struct TFakeMasterServer::TState : std::enable_shared_from_this<TState> {
       return;
     }
     const std::string& Piece = Pieces[Peer->NextPiece++];
-    asio::async_write(Peer->Socket, asio::buffer(Piece),
-                      [Self = shared_from_this(), Peer](const std::error_code& Error, std::size_t Sent) {
-                        Peer->BytesSent += Sent;
-                        if (Self->Stopped || Error) return;
-                        if (Self->Hold) return Self->SendPiece(Peer);
-                        Peer->Pause.expires_after(Self->Pause);
-                        Peer->Pause.async_wait([Self, Peer](const std::error_code& Waited) {
-                          if (!Self->Stopped && !Waited) Self->SendPiece(Peer);
-                        });
-                      });
+    asio::async_write(
+        Peer->Socket, asio::buffer(Piece),
+        [Self = shared_from_this(), Peer](const std::error_code& Error, std::size_t Sent) {
+          Peer->BytesSent += Sent;
+          if (Self->Stopped || Error) return;
+          if (Self->Hold) return Self->SendPiece(Peer);
+          Peer->Pause.expires_after(Self->Pause);
+          Peer->Pause.async_wait([Self, Peer](const std::error_code& Waited) {
+            if (!Self->Stopped && !Waited) Self->SendPiece(Peer);
+          });
+        });
   }
 
   void End(const std::shared_ptr<TPeer>& Peer) {

@@ -24,9 +24,11 @@ inline std::string MasterServerEntry(std::size_t Index, std::string_view Passwor
   const std::string Number = std::to_string(Index);
   return MasterReplyEntry("ServerData", Index,
                           "<ServerName>Server " + Number + "</ServerName><ServerAddress>10.0.0." +
-                              Number + "</ServerAddress><ServerPort>16784</ServerPort>"
+                              Number +
+                              "</ServerAddress><ServerPort>16784</ServerPort>"
                               "<CurrentMap>Demo.qmp</CurrentMap><CurrentGallery>Demo.qgl"
-                              "</CurrentGallery><Password>" + std::string(Password) + "</Password>");
+                              "</CurrentGallery><Password>" +
+                              std::string(Password) + "</Password>");
 }
 
 inline std::string MasterNewsEntry(std::size_t Index) {
@@ -38,9 +40,13 @@ inline std::string MasterNewsEntry(std::size_t Index) {
 
 inline std::string MasterShoutEntry(std::size_t Index, std::string_view ID) {
   return MasterReplyEntry("ShoutData", Index,
-                          "<ShoutID>" + std::string(ID) + "</ShoutID><ShoutDate>2008-01-02"
-                          "</ShoutDate><ShoutUser>User " + std::string(ID) + "</ShoutUser>"
-                          "<ShoutText>Line " + std::string(ID) + "</ShoutText>");
+                          "<ShoutID>" + std::string(ID) +
+                              "</ShoutID><ShoutDate>2008-01-02"
+                              "</ShoutDate><ShoutUser>User " +
+                              std::string(ID) +
+                              "</ShoutUser>"
+                              "<ShoutText>Line " +
+                              std::string(ID) + "</ShoutText>");
 }
 
 // The head, the statistics value and the entries.
