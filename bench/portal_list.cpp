@@ -2,7 +2,9 @@
 // reading the same bytes field by field with TStreamReader alone; prints the ratio of the two
 // times per list. Lists of named portals and lists of records of an unknown version (every
 // portal then gets a generated name) both have to stay flat as the count grows: reading is
-// linear.
+// linear. The heap keeps its thresholds as in the viewer, which loads levels with them: with
+// glibc's defaults a list of 100,000 portals returns its tens of megabytes to the system when
+// it is freed and faults them in again at the next load.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "core/memory_stream.h"
 #include "core/stream_reader.h"
 #include "level/portal_list.h"
+#include "platform/heap_thresholds.h"
 #include "time_reporter.h"
 
 namespace {
@@ -99,6 +102,7 @@ BENCHMARK(BM_FieldByField)->Apply(Lists)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  qorvex::KeepHeapAcrossFrames();
   bench::InitializeComparing(&argc, argv);
   bench::TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -23,10 +23,12 @@
 // (ScriptHostProcHandle), because a calex operand has no room for an address; 0 means unbound.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include "core/script_object.h"
 #include "script/value.h"
@@ -34,6 +36,17 @@
 namespace qorvex {
 
 class TQorScript_RunTime;
+
+// What dynamic_cast<T*> did with the last dynamic type it accepted from ObjectOrNilAs<T>: the
+// cast's offset is the same for every object of one dynamic type, so the check costs one
+// comparison of type_info addresses while a routine sees one kind of object. Per thread, as
+// routines run on the thread of their runtime.
+struct TScriptCastMemo {
+  const std::type_info* Type = nullptr;
+  std::ptrdiff_t Offset = 0;
+};
+template <class T>
+constinit inline thread_local TScriptCastMemo ScriptCastMemo{};
 
 // One argument or the result of a host call: a checked view of a script value.
 class TScriptHostCell {
@@ -81,8 +94,15 @@ class TScriptHostCell {
       if constexpr (DeclaresOwnClass) {
         if (&Found->ScriptClass() == &T::StaticScriptClass()) return static_cast<T*>(Found);
       }
+      // An object of the dynamic type the last cast accepted converts as that one did.
+      const std::type_info& Type = typeid(*Found);
+      TScriptCastMemo& Memo = ScriptCastMemo<T>;
+      if (Memo.Type == &Type) {
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(Found) + Memo.Offset);
+      }
       T* Typed = dynamic_cast<T*>(Found);
       if (Typed == nullptr) FailNotLive(T::StaticScriptClass().Name);
+      Memo = {&Type, reinterpret_cast<char*>(Typed) - reinterpret_cast<char*>(Found)};
       return Typed;
     }
   }

@@ -445,6 +445,49 @@ TEST_F(ObjectHandleTest, WrongClassIsARuntimeError) {
   EXPECT_EQ(FirstError(), "Error in opr: calex Host call: argument 0 is not a live TSound object");
 }
 
+// TNode after another polymorphic base: reaching the TNode moves the pointer.
+struct TLeadingBase {
+  virtual ~TLeadingBase() = default;
+  int64_t Filler = 0;
+};
+class TDoor : public TLeadingBase, public TNode {
+  QORVEX_SCRIPT_CLASS("TDoor", &TNode::StaticScriptClass())
+ public:
+  using TNode::TNode;
+};
+// A script class derived from TNode's whose object is no TNode.
+class TFakeNode : public TScriptObject {
+  QORVEX_SCRIPT_CLASS("TFakeNode", &TNode::StaticScriptClass())
+};
+
+TEST(ObjectCellTest, EachDerivedTypeConvertsAsItsOwnWhateverCameBefore) {
+  TLight Light{11};
+  TDoor Door{22};
+  TFakeNode Fake;
+  struct TCase {
+    TScriptObject* Object;
+    int Id;  // 0: refused
+  };
+  const TCase Cases[] = {{&Light, 11}, {&Door, 22}, {&Door, 22}, {&Light, 11}, {&Fake, 0},
+                         {&Light, 11}, {&Fake, 0},  {&Door, 22}};
+  for (const TCase& Case : Cases) {
+    TQorScript_Value Value;
+    Value.TypeCode = T::Object;
+    Value.Set(Case.Object->ScriptHandle());
+    const TScriptHostCell Cell(&Value, 0);
+    if (Case.Id != 0) {
+      EXPECT_EQ(Cell.ObjectAs<TNode>()->Id, Case.Id);
+    } else {
+      try {
+        Cell.ObjectAs<TNode>();
+        ADD_FAILURE() << "an object that is no TNode passed";
+      } catch (const EQorScriptError& Failure) {
+        EXPECT_STREQ(Failure.what(), "Host call: argument 0 is not a live TNode object");
+      }
+    }
+  }
+}
+
 TEST_F(ObjectHandleTest, StaleHandleIsARuntimeError) {
   const uint32_t Handle = LightObject.ScriptHandle();
   LightObject.DropScriptHandle();
