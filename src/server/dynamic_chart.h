@@ -59,7 +59,8 @@ class TDynamicChart {
   void Clear() { points_.clear(); }
   const std::vector<TChartPoint>& Points() const { return points_; }
 
-  // An Rgb8 picture of Width x Height.
+  // An Rgb8 picture of Width x Height; raises EPictureError for a size Cairo cannot make (above
+  // 32767 pixels a side).
   Picture Render(int Width, int Height) const;
   // Render as a 24-bit BMP into Stream; a write error is ignored.
   void SaveBitmap(int Width, int Height, TStream& Stream) const;

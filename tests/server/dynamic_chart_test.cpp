@@ -301,6 +301,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ChartSizeCase{"NarrowBars", 580, 267, 265, 580, 267, true, false}),
     [](const ::testing::TestParamInfo<ChartSizeCase>& Info) { return std::string(Info.param.Name); });
 
+TEST(DynamicChart, ASizeCairoCannotMakeIsAPictureError) {
+  EXPECT_THROW(ProbeChart({3}).Render(40000, 100), EPictureError);
+}
+
 // ---- Writing ----
 
 // The 550 x 267 chart written into Stream, decoded by Read (ReadBmp or ReadJpeg); empty when it
