@@ -2,7 +2,7 @@
 // fake host. The first byte's bit 0 logs the client in first (a session whose cookie and form
 // token are the seeds' fixed texts); the rest is the stream of requests. Checks: every request
 // gets one whole answer with a status line, and the password never shows in an answer or a log
-// line.
+// line unless the request's own head carries it (a page name is shown back, escaped).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 #include "fuzz_input.h"
 #include "net/net_loop.h"
+#include "server/http_form.h"
 #include "server/web_admin_component.h"
 
 namespace qorvex::fuzz_target::webadmin_dispatch {
@@ -25,11 +26,18 @@ constexpr const char* kDispatchPassword = "Fuzz-Password-9";
 // Fixed tokens the seeds carry, 43 characters like real ones.
 const std::string kDispatchCookie(43, 'S');
 const std::string kDispatchFormToken(43, 'F');
+// Whether the request being handled names the password in its head (then an answer or a log
+// line may show it back).
+bool DispatchHeadHasPassword = false;
+
+bool HoldsDispatchPassword(const std::string& Text) {
+  return Text.find(kDispatchPassword) != std::string::npos;
+}
 
 class TDispatchHost : public TWebAdminHost {
  public:
   void Log(const std::string& Text) override {
-    if (Text.find(kDispatchPassword) != std::string::npos) std::abort();
+    if (!DispatchHeadHasPassword && HoldsDispatchPassword(Text)) std::abort();
   }
 };
 
@@ -40,7 +48,7 @@ const std::string& DispatchPasswordHash() {
 
 void RequireWholeAnswer(const std::string& Response) {
   if (Response.rfind("HTTP/1.1 ", 0) != 0 || Response.find("\r\n\r\n") == std::string::npos ||
-      Response.find(kDispatchPassword) != std::string::npos) {
+      (!DispatchHeadHasPassword && HoldsDispatchPassword(Response))) {
     std::abort();
   }
 }
@@ -76,6 +84,8 @@ int TestOneInput(const uint8_t* Data, size_t Size) {
     THTTPParseStep Step = Parser.Next();
     const THTTPRequest* Request = std::get_if<THTTPRequest>(&Step);
     if (!Request) break;
+    DispatchHeadHasPassword = HoldsDispatchPassword(Request->Head) ||
+                              HoldsDispatchPassword(DecodeFormValue(Request->Head));
     std::string Response;
     Admin.HTTPServer().HandleRequest(*Request, "10.0.0.1",
                                      [&Response](std::string Answer) { Response = std::move(Answer); });
