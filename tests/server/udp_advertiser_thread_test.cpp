@@ -49,6 +49,14 @@ TEST(LanAdvertiserThread, StartStopAndDestroyWhileDatagramsArrive) {
     if (Round % 7 == 0) Advertiser.SetDefaultInfoString("QOR--16784--Live--");
     ASSERT_EQ(Advertiser.BoundPort(), Port);
   }
+  // On a busy machine the rounds may all pass before the sender is scheduled: one advertiser
+  // then stays until the sender has an answer, so the sending side is known to work.
+  TUDPAdvertiser Last;
+  Last.SetPort(Port);
+  Last.SetDefaultInfoString("QOR--16784--Last--");
+  Last.SetActive(true);
+  const auto Deadline = std::chrono::steady_clock::now() + 10s;
+  while (Answers == 0 && std::chrono::steady_clock::now() < Deadline) std::this_thread::yield();
   Sending = false;
   Sender.join();
   EXPECT_GT(Answers, 0);
