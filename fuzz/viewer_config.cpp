@@ -65,7 +65,7 @@ std::array<std::string, 3> LoadAndSave() {
   const bool Limited =
       EngineOptions.iNumberOfBots >= 0 && EngineOptions.iNumberOfBots <= 16 &&
       EngineOptions.dFieldOfView > 0 && EngineOptions.dFieldOfView < 180 &&
-      std::isfinite(EngineOptions.sLightTextureScale) && std::isfinite(Menus.GetGamma()) &&
+      std::isfinite(EngineOptions.sLightTextureScale) && std::isfinite(Config.Gamma) &&
       Config.WindowOptions.WindowWidth >= 1 && Config.WindowOptions.WindowWidth <= 16384 &&
       Config.MasterServer.Port >= 1 && Config.MasterServer.Port <= 65535 &&
       Engine.PostFilterType() <= TQorvexEngine_Render::kLastPostFilterType &&

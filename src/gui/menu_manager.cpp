@@ -690,7 +690,7 @@ std::string TQorvexMenuManager::GetSkinName() { return OptionsMenu->PlayerPage->
 
 void TQorvexMenuManager::SetSkinName(const std::string& Name) { OptionsMenu->PlayerPage->SetSkinName(Name); }
 
-std::string TQorvexMenuManager::GetPlayerName() { return OptionsMenu->PlayerPage->GetPlayerName(); }
+std::string TQorvexMenuManager::GetPlayerName() const { return OptionsMenu->PlayerPage->GetPlayerName(); }
 
 void TQorvexMenuManager::SetPlayerName(const std::string& Name) { OptionsMenu->PlayerPage->SetPlayerName(Name); }
 
@@ -702,19 +702,18 @@ void TQorvexMenuManager::CaptureKeyDown(int32_t Key) { OptionsMenu->InputPage->C
 
 void TQorvexMenuManager::SetHudCheckBoxes(const THudCheckBoxes&) { OptionsMenu->HUDPage->RefreshHudCheckBoxes(); }
 
-void TQorvexMenuManager::SelectLanguage(const std::string& Name) {
-  TViewerMenus::SelectLanguage(Name);
-  OptionsMenu->HUDPage->SelectLanguageRow(Name);
-}
+void TQorvexMenuManager::SelectLanguage(const std::string& Name) { OptionsMenu->HUDPage->SelectLanguageRow(Name); }
 
-double TQorvexMenuManager::GetGamma() {
-  const TMenuManager_OptionsMenu_Video& Video = *OptionsMenu->VideoPage;
-  return Video.GammaBar != nullptr ? Video.GetGamma() : TViewerMenus::GetGamma();
-}
+double TQorvexMenuManager::GetGamma() const { return OptionsMenu->VideoPage->GetGamma(); }
 
-void TQorvexMenuManager::SetGamma(bool Apply, double Value) {
-  TViewerMenus::SetGamma(Apply, Value);
-  OptionsMenu->VideoPage->SetGamma(Apply, Value);
+void TQorvexMenuManager::SetGamma(bool Apply, double Value) { OptionsMenu->VideoPage->SetGamma(Apply, Value); }
+
+void TQorvexMenuManager::StoreSettings(TViewerSettings& Settings) {
+  if (!built_) return;
+  Settings.PlayerName = GetPlayerName();
+  Settings.SkinName = GetSkinName();
+  Settings.Gamma = GetGamma();
+  Settings.MenuSkin = SkinName;
 }
 
 void TQorvexMenuManager::CloseLogWindow(TObject*) {

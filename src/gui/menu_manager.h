@@ -81,7 +81,7 @@ class TQorvexMenuManager : public TViewerMenus {
   // SkinName := Name; every control of both roots (the roots and the list views' cell quads
   // included) takes Name as its texture.
   void SetSkin(const std::string& Name) override;
-  std::string GetSkin() override { return SkinName; }
+  std::string GetSkin() const { return SkinName; }
   // Places the pages in the render area iViewPortWidth x iViewPortHeight; nothing before
   // BuildPages.
   void UpdateLayout() override;
@@ -172,15 +172,18 @@ class TQorvexMenuManager : public TViewerMenus {
   // The configuration's HUD boxes (the settings, already stored) and language row.
   void SetHudCheckBoxes(const THudCheckBoxes& Boxes) override;
   void SelectLanguage(const std::string& Name) override;
-  // The configuration's gamma through the Video page; the value kept here until it is built.
-  double GetGamma() override;
+  // The Video page's gamma (nothing before BuildPages: 1.0).
+  double GetGamma() const;
   void SetGamma(bool Apply, double Value) override;
   // The Player page's skin and name edit, the Input page's key list and capture (nothing
   // before BuildPages: "Monkey" and an empty name).
   std::string GetSkinName() override;
   void SetSkinName(const std::string& Name) override;
-  std::string GetPlayerName() override;
+  std::string GetPlayerName() const;
   void SetPlayerName(const std::string& Name) override;
+  // The Player page's name and skin, the Video page's gamma and the menus' skin texture; nothing
+  // before BuildPages (the pages show no setting yet).
+  void StoreSettings(TViewerSettings& Settings) override;
   void FillKeyList() override;
   bool IsCapturingKey() override;
   void CaptureKeyDown(int32_t Key) override;
@@ -245,7 +248,7 @@ class TQorvexMenuManager : public TViewerMenus {
   // The now-playing display, fed by "PlayList_Game_Music" of both playlist packages.
   std::unique_ptr<TQorIngame_PlayList> IngamePlayList;
   std::unique_ptr<TQorSound_Specturm> Spectrum;
-  std::string SkinName = kDefaultMenuSkin;
+  std::string SkinName = TViewerSettings::kDefaultMenuSkin;
   // Lines logged before the log window exists; gone (nil) once BuildPages moved them.
   std::unique_ptr<std::vector<std::string>> PendingLog;
   bool DisclaimerAccepted = false;

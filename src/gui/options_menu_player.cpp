@@ -169,7 +169,7 @@ void TMenuManager_OptionsMenu_Player::BuildPage() {
   TDGL_Framework_GUIObject& Page = *PageRoot;
   NameLabel = CreateLabel(Qor_Text_Menu_Options_Player_PlayerName, Page, 10, 10, 150, 20,
                           &Qor_Text_Menu_Options_Player_PlayerName, false);
-  NameEdit = CreateEdit(TViewerMenus::kDefaultPlayerName, Page, 200, 10, 200, 20, nullptr);
+  NameEdit = CreateEdit(TViewerSettings::kDefaultPlayerName, Page, 200, 10, 200, 20, nullptr);
   SkinLabel = CreateLabel(Qor_Text_Menu_Options_Player_PlayerSkin, Page, 10, 40, 150, 20,
                           &Qor_Text_Menu_Options_Player_PlayerSkin, false);
   SkinList = CreateListView(Page, 10, 65, 250, 250);

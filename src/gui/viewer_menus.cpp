@@ -1,5 +1,6 @@
 #include "gui/viewer_menus.h"
 
+#include "gui/menus_main_window.h"
 #include "sound/playlist_manager.h"
 
 namespace qorvex {
@@ -12,6 +13,11 @@ TViewerMenusFactory& InstalledFactory() {
 }
 
 }  // namespace
+
+std::string TViewerMenus::GetSkinName() {
+  const TMenusMainWindow* Main = RunningMenusMainWindow();
+  return Main != nullptr ? Main->Config().SkinName : TGameHud::GetSkinName();
+}
 
 void SetViewerMenusFactory(TViewerMenusFactory Factory) { InstalledFactory() = std::move(Factory); }
 

@@ -1,9 +1,11 @@
 #pragma once
 // TViewerMenus: what the main window and the configuration ask of the viewer's menus, above what
 // the engine asks of them (TGameHud): creating the pages, the frames of the render modes, the
-// overlays, input, the log window, the options pages, the favourite servers. The menu manager
-// implements it; this base shows nothing and keeps each setting in memory, so the main window
-// runs without menus (tests) and a configuration loaded and saved again keeps its values.
+// overlays, input, the log window, the options pages. The menu manager implements it; this base
+// shows nothing, so the main window runs without menus (tests, tools). The settings the pages
+// show live in the configuration (TViewerSettings): it hands each on after reading it
+// (SetPlayerName, SetSkinName, SelectLanguage, SetGamma, SetSkin) and takes back what the pages
+// changed before it writes them (StoreSettings); the base keeps no copy.
 //
 // The main window owns the menus and makes them through the installed factory
 // (SetViewerMenusFactory); the stand-in factory makes this base and loads the two process-wide
@@ -15,9 +17,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "engine/game_hud.h"
+#include "gui/viewer_settings.h"
 #include "platform/virtual_keys.h"
 
 namespace qorvex {
@@ -39,14 +41,6 @@ enum class TScriptMenuPage : uint8_t {
   IngameMenu,
 };
 
-// A row of the server browser's favourites: the server's name, address and port as shown.
-struct TFavoriteServer {
-  std::string Address;
-  std::string Port;
-  std::string Name;
-  bool operator==(const TFavoriteServer&) const = default;
-};
-
 // The three check boxes of the HUD options page.
 struct THudCheckBoxes {
   bool ShowPlayBackStatus = false;
@@ -59,9 +53,6 @@ enum class TViewerMenuRoot : uint8_t { IngameMenu, Lobby, Dialogs };
 
 class TViewerMenus : public TGameHud {
  public:
-  static constexpr char kDefaultPlayerName[] = "QvxGamer";
-  static constexpr char kDefaultMenuSkin[] = "skin1";
-
   // The engine of the main window (not owned): set right after it is made, nil before it is
   // freed.
   virtual void SetEngine(TQorvexEngine_MultiPlayerGame* Engine) { engine_ = Engine; }
@@ -100,9 +91,9 @@ class TViewerMenus : public TGameHud {
   // Render-mode changes: the in-game menu hidden; the lobby's chat boxes emptied.
   virtual void HideIngameMenu() {}
   virtual void ClearLobbyChat() {}
-  // The log window's visibility.
-  virtual bool LogWindowVisible() { return logWindowVisible_; }
-  virtual void SetLogWindowVisible(bool Visible) { logWindowVisible_ = Visible; }
+  // The log window's visibility; there is none here.
+  virtual bool LogWindowVisible() { return false; }
+  virtual void SetLogWindowVisible(bool /*Visible*/) {}
   // The server browser's status line (connection errors).
   virtual void ShowConnectMessage(const std::string& /*Text*/, bool /*IsError*/) {}
   // The spectrum display the menus own; nil here.
@@ -113,33 +104,25 @@ class TViewerMenus : public TGameHud {
   virtual TDGL_Framework_GUIObject* MenuPageObject(TScriptMenuPage /*Page*/) { return nullptr; }
   virtual const TMenuManager_Base* MainMenuPage() { return nullptr; }
 
-  // Player options page: the skin the player chose.
-  std::string GetSkinName() override { return skinName_; }
-  virtual void SetSkinName(const std::string& Name) { skinName_ = Name; }
-  // Player options page: the text of the name field.
-  virtual std::string GetPlayerName() { return playerName_; }
-  virtual void SetPlayerName(const std::string& Name) { playerName_ = Name; }
+  // Player options page: the skin the player chose; here the configuration's (the running
+  // main window's), else "Monkey".
+  std::string GetSkinName() override;
+  // The configuration's values, shown: the Player page's skin and name field, the HUD page's
+  // language row (the file name Name without regard to case), the Video page's gamma (Apply
+  // sets the display's ramp at once), the menus' skin texture.
+  virtual void SetSkinName(const std::string& /*Name*/) {}
+  virtual void SetPlayerName(const std::string& /*Name*/) {}
+  virtual void SelectLanguage(const std::string& /*Name*/) {}
+  virtual void SetGamma(bool /*Apply*/, double /*Value*/) {}
+  virtual void SetSkin(const std::string& /*Name*/) {}
   // HUD options page: the check boxes show these values, which live in EngineOptions.
   virtual void SetHudCheckBoxes(const THudCheckBoxes& /*Boxes*/) {}
-  // Selects the row of the language list whose file name equals Name without regard to case.
-  virtual void SelectLanguage(const std::string& Name) { languageName_ = Name; }
-  virtual std::string SelectedLanguage() { return languageName_; }
-  // Video options page: the gamma; Apply sets the display's ramp at once.
-  virtual double GetGamma() { return gamma_; }
-  virtual void SetGamma(bool /*Apply*/, double Value) { gamma_ = Value; }
-  // The menu manager's skin texture ("skin1" to "skin4").
-  virtual std::string GetSkin() { return menuSkin_; }
-  virtual void SetSkin(const std::string& Name) { menuSkin_ = Name; }
+  // What the pages show now into Settings, before the configuration writes them; nothing here.
+  virtual void StoreSettings(TViewerSettings& /*Settings*/) {}
   // After a language file was loaded: every control takes its text again.
   virtual void UpdateLanguageTexts() {}
   // After the key table was read: the input options page lists it again.
   virtual void FillKeyList() {}
-  // Server browser: adds a favourite row; the rows in list order.
-  virtual void AddServer(const std::string& Address, const std::string& Port,
-                         const std::string& Name) {
-    favorites_.push_back({Address, Port, Name});
-  }
-  virtual std::vector<TFavoriteServer> FavoriteServers() { return favorites_; }
 
   // Input (the main window routes each event by render mode). Positions are render-area pixels.
   // The menu manager's events of the menus (render mode 2).
@@ -200,13 +183,6 @@ class TViewerMenus : public TGameHud {
 
  private:
   TQorvexEngine_MultiPlayerGame* engine_ = nullptr;
-  bool logWindowVisible_ = false;
-  std::string skinName_ = kDefaultSkinName;
-  std::string playerName_ = kDefaultPlayerName;
-  std::string languageName_;
-  double gamma_ = 1.0;
-  std::string menuSkin_ = kDefaultMenuSkin;
-  std::vector<TFavoriteServer> favorites_;
 };
 
 // Makes the main window's menus with the render window (its context current) and the host.

@@ -296,7 +296,7 @@ void TMainForm::StartUp() {
     menus_ = CreateViewerMenus(Window, *this);
     menus_->LoadSkin();
     menus_->BuildPages();
-    menus_->SetSkin(TViewerMenus::kDefaultMenuSkin);
+    menus_->SetSkin(TViewerSettings::kDefaultMenuSkin);
   }
   // The lines logged so far go to the log window (or, without menus, to standard error).
   menusStepPassed_ = true;

@@ -198,6 +198,8 @@ void TViewerConfig::LoadSaveConfig(bool Save) {
   const std::filesystem::path Path = ConfigFile(kConfigFileName);
   std::error_code Error;
   ConfigMissing = !std::filesystem::exists(Path, Error);
+  // What the player changed on the pages since.
+  if (Save) menus_->StoreSettings(*this);
   LoadSaveFavorites(Save);
   LoadSaveLobbyServer(Save);
 
@@ -216,8 +218,8 @@ void TViewerConfig::LoadSaveConfig(bool Save) {
 }
 
 void TViewerConfig::SaveConfig(IniFile& Ini) {
-  Ini.WriteString(kPlayer, "Name", menus_->GetPlayerName());
-  Ini.WriteString(kPlayer, "Skin", menus_->GetSkinName());
+  Ini.WriteString(kPlayer, "Name", PlayerName);
+  Ini.WriteString(kPlayer, "Skin", SkinName);
   WriteBool(Ini, kPlayer, "SmoothWalking", engine_->SmoothWalking);
   Ini.WriteString(kLanguage, "LastLanguage", LanguageName);
   SaveUniqueID(Ini, kPlayer, "Id", UniqueID);
@@ -239,9 +241,9 @@ void TViewerConfig::SaveConfig(IniFile& Ini) {
   WriteBool(Ini, kVideo, "ShowPlayBackStatus", O.bShowPlayListStatus);
   WriteInteger(Ini, kVideo, "NumberOfBots", O.iNumberOfBots);
   WriteBool(Ini, kVideo, "ShowPictureComment", O.bShowPictureComment);
-  WriteFloat(Ini, kVideo, "GammaCorrection", menus_->GetGamma());
+  WriteFloat(Ini, kVideo, "GammaCorrection", Gamma);
   WriteBool(Ini, kVideo, "ShowBotChat", O.bShowBotChat);
-  Ini.WriteString(kVideo, "MenuSkin", menus_->GetSkin());
+  Ini.WriteString(kVideo, "MenuSkin", MenuSkin);
   WriteFloat(Ini, kVideo, "FieldOfView", O.dFieldOfView);
   WriteInteger(Ini, kVideo, "PostSceneEffect", engine_->PostFilterType());
 
@@ -254,14 +256,15 @@ void TViewerConfig::SaveConfig(IniFile& Ini) {
 }
 
 void TViewerConfig::LoadConfig(const IniFile& Ini) {
-  std::string Name = Ini.ReadString(kPlayer, "Name", TViewerMenus::kDefaultPlayerName);
+  PlayerName = Ini.ReadString(kPlayer, "Name", kDefaultPlayerName);
   std::string Domain;
   std::string User;
-  if (Name == TViewerMenus::kDefaultPlayerName && GetDomainAndUserName(Domain, User)) {
-    Name = std::move(User);
+  if (PlayerName == kDefaultPlayerName && GetDomainAndUserName(Domain, User)) {
+    PlayerName = std::move(User);
   }
-  menus_->SetPlayerName(Name);
-  menus_->SetSkinName(Ini.ReadString(kPlayer, "Skin", TViewerMenus::kDefaultSkinName));
+  menus_->SetPlayerName(PlayerName);
+  SkinName = Ini.ReadString(kPlayer, "Skin", TGameHud::kDefaultSkinName);
+  menus_->SetSkinName(SkinName);
   LoadLanguage(Ini);
   LoadUniqueID(Ini, kPlayer, "Id", UniqueID, true);
   LoadVideo(Ini);
@@ -305,12 +308,13 @@ void TViewerConfig::LoadVideo(const IniFile& Ini) {
   O.bShowPictureComment = ReadBool(Ini, kVideo, "ShowPictureComment", true);
   // The single-player menu's range: a count from the file would otherwise make that many bots.
   O.iNumberOfBots = std::clamp(ReadInteger(Ini, kVideo, "NumberOfBots", 4), 0, kMaxNumberOfBots);
-  const double Gamma = ReadFloat(Ini, kVideo, "GammaCorrection", 1.0);
+  Gamma = ReadFloat(Ini, kVideo, "GammaCorrection", 1.0);
   menus_->SetGamma(Gamma != 1.0, Gamma);
   O.bShowBotChat = ReadBool(Ini, kVideo, "ShowBotChat", true);
   menus_->SetHudCheckBoxes({O.bShowPlayListStatus, O.bShowPictureComment, O.bShowBotChat});
 
-  menus_->SetSkin(Ini.ReadString(kVideo, "MenuSkin", "skin2"));
+  MenuSkin = Ini.ReadString(kVideo, "MenuSkin", "skin2");
+  menus_->SetSkin(MenuSkin);
   // The projection divides by tan(FieldOfView / 2).
   const double Current = ValidFieldOfView(O.dFieldOfView) ? O.dFieldOfView : kDefaultFieldOfView;
   const double FieldOfView = ReadFloat(Ini, kVideo, "FieldOfView", Current);
@@ -335,11 +339,10 @@ void TViewerConfig::LoadSound(const IniFile& Ini) {
 }
 
 void TViewerConfig::LoadSaveFavorites(bool Save) {
-  if (!menus_) return;
   const std::filesystem::path Path = ConfigFile(kFavoritesFileName);
   if (Save) {
     std::vector<std::string> Lines;
-    for (const TFavoriteServer& Row : menus_->FavoriteServers()) {
+    for (const TFavoriteServer& Row : FavoriteServers()) {
       Lines.push_back(std::string(kNameOpen) + FavoriteValue(Row.Name) + std::string(kNameClose) +
                       std::string(kIPOpen) + FavoriteValue(Row.Address) + std::string(kIPClose) +
                       std::string(kPortOpen) + FavoriteValue(Row.Port) + std::string(kPortClose));
@@ -352,9 +355,8 @@ void TViewerConfig::LoadSaveFavorites(bool Save) {
   for (const std::string& Line : *Lines) {
     // A blank line names no server.
     if (Trim(Line).empty()) continue;
-    menus_->AddServer(ExtractTaggedValue(Line, kIPOpen, kIPClose),
-                     ExtractTaggedValue(Line, kPortOpen, kPortClose),
-                     ExtractTaggedValue(Line, kNameOpen, kNameClose));
+    AddServer(ExtractTaggedValue(Line, kIPOpen, kIPClose), ExtractTaggedValue(Line, kPortOpen, kPortClose),
+              ExtractTaggedValue(Line, kNameOpen, kNameClose));
   }
 }
 

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "gui/menus_main_window.h"
+#include "gui/viewer_settings.h"
 #include "net/master_server_address.h"
 #include "net/unique_id.h"
 
@@ -30,7 +30,8 @@ namespace qorvex::viewer {
 inline constexpr std::string_view kConfigFileName = "config.ini";
 inline constexpr std::string_view kFavoritesFileName = "favorites.txt";
 
-// The settings the menu pages share (TViewerSettings) are its base.
+// The settings themselves (TViewerSettings) are its base; the menus show them and hand back what
+// the player changed before they are written.
 class TViewerConfig : public TViewerSettings {
  public:
   static constexpr int32_t kMaxNumberOfBots = 16;

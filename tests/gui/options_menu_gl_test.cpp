@@ -338,7 +338,7 @@ TEST_F(OptionsMenuTest, LanguageRowsInNameOrderWithTheirFacts) {
   // The configuration's choice, in another case.
   manager->SelectLanguage("B.LNG");
   EXPECT_EQ(List.ItemIndex, 1);
-  EXPECT_EQ(manager->SelectedLanguage(), "B.LNG");
+  EXPECT_EQ(hud().SelectedLanguageFile(), "b.lng");
   // No match keeps the selection.
   manager->SelectLanguage("none.lng");
   EXPECT_EQ(List.ItemIndex, 1);

@@ -213,6 +213,20 @@ TEST_F(PlayerPageTest, TheSeamReadsAndWritesTheNameEdit) {
   EXPECT_EQ(manager->GetPlayerName(), "Other");
 }
 
+TEST_F(PlayerPageTest, TheSettingsTakeWhatThePagesShow) {
+  ShowTab(TOptions::kPlayerTab);
+  player().NameEdit->SetCaption("Other");
+  manager->SetSkin("skin3");
+  manager->SetGamma(false, 2.0);
+  TViewerSettings Settings;
+  Settings.SkinName = "unset";
+  manager->StoreSettings(Settings);
+  EXPECT_EQ(Settings.PlayerName, "Other");
+  EXPECT_EQ(Settings.SkinName, manager->GetSkinName());
+  EXPECT_EQ(Settings.MenuSkin, "skin3");
+  EXPECT_DOUBLE_EQ(Settings.Gamma, 2.0);
+}
+
 TEST_F(PlayerPageTest, AnUnsafeCaptionLoadsNothingAndReadsAsMonkey) {
   ShipMonkey();
   ShowTab(TOptions::kPlayerTab);

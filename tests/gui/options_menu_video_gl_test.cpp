@@ -256,15 +256,20 @@ INSTANTIATE_TEST_SUITE_P(Values, GammaValueTest,
                                          GammaCase{12, 3.0, "3.0"}, GammaCase{1.5, 1.5, "1.5"}));
 
 TEST_F(OptionsVideoTest, TheSeamsGammaIsThePages) {
-  // Before the pages are built the seam keeps the value.
+  // Before the pages are built the configuration's value stays.
+  TViewerSettings Settings;
+  Settings.Gamma = 1.7;
   manager->SetGamma(false, 1.7);
-  EXPECT_DOUBLE_EQ(manager->GetGamma(), 1.7);
+  manager->StoreSettings(Settings);
+  EXPECT_DOUBLE_EQ(Settings.Gamma, 1.7);
   StartMenus();
   EXPECT_DOUBLE_EQ(manager->GetGamma(), 1.0);
   manager->SetGamma(true, 2.5);
   EXPECT_EQ(video().GammaBar->Thumb->Caption, "2.5");
   EXPECT_DOUBLE_EQ(manager->GetGamma(), 2.5);
   EXPECT_EQ(gamma.Ramp, GammaRamp(2.5));
+  manager->StoreSettings(Settings);
+  EXPECT_DOUBLE_EQ(Settings.Gamma, 2.5);
 }
 
 TEST_F(OptionsVideoTest, ThePagePutsTheFoundRampBack) {

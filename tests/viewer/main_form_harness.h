@@ -39,9 +39,10 @@ class RecordingMainMenus : public TViewerMenus {
   void RenderMenus(double DeltaTime, double TotalTime, bool RefreshLists) override;
   void HideIngameMenu() override { Calls.push_back("HideIngameMenu"); }
   void ClearLobbyChat() override { Calls.push_back("ClearLobbyChat"); }
+  bool LogWindowVisible() override { return LogWindow; }
   void SetLogWindowVisible(bool Visible) override {
     Calls.push_back(Visible ? "ShowLogWindow" : "HideLogWindow");
-    TViewerMenus::SetLogWindowVisible(Visible);
+    LogWindow = Visible;
   }
   void ShowConnectMessage(const std::string& Text, bool IsError) override {
     Calls.push_back("ShowConnectMessage " + Text + (IsError ? " error" : ""));
@@ -64,6 +65,7 @@ class RecordingMainMenus : public TViewerMenus {
   int MenuFrames = 0;
   bool Lobby = false;
   bool IngameMenu = false;
+  bool LogWindow = false;
   // The mode-2 frame raises; or reports an engine error (code 52).
   bool ThrowInMenuFrame = false;
   bool ReportErrorInMenuFrame = false;

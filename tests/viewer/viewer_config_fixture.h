@@ -5,6 +5,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,25 @@
 
 namespace qorvex::test {
 
+// Menus that keep the last value the configuration handed each setting to and, before a save,
+// hand back what Changes writes (a player's edits on the pages).
+class SettingsMenus : public TViewerMenus {
+ public:
+  void SetPlayerName(const std::string& Name) override { PlayerName = Name; }
+  void SetSkinName(const std::string& Name) override { SkinName = Name; }
+  void SelectLanguage(const std::string& Name) override { Language = Name; }
+  void SetGamma(bool Apply, double Value) override { Gamma = {Apply, Value}; }
+  void SetSkin(const std::string& Name) override { MenuSkin = Name; }
+  void StoreSettings(TViewerSettings& Settings) override {
+    if (Changes) Changes(Settings);
+  }
+
+  std::optional<std::string> PlayerName, SkinName, Language, MenuSkin;
+  // Apply and the value.
+  std::optional<std::pair<bool, double>> Gamma;
+  std::function<void(TViewerSettings&)> Changes;
+};
+
 class ViewerConfigFixture {
  public:
   explicit ViewerConfigFixture(TOpenGLRenderWindow* RenderWindow = nullptr);
@@ -33,7 +54,7 @@ class ViewerConfigFixture {
   // The folders and values come back before the engine goes.
   ScopedValues Saved;
   EngineSingletons Singletons;
-  TViewerMenus Menus;
+  SettingsMenus Menus;
   TQorvexEngine_Player Engine;
   viewer::TViewerConfig Config;
 

@@ -14,6 +14,7 @@
 
 #include "core/engine_options.h"
 #include "engine/key_assignment.h"
+#include "platform/ini_file.h"
 #include "platform/login_name.h"
 #include "sound/sound_settings.h"
 #include "sound/volume_groups.h"
@@ -81,7 +82,7 @@ TEST(ViewerConfigTest, FirstStartUsesEveryDefaultAndWritesTheWholeFile) {
   EXPECT_EQ(VolumeGroups, (std::array<int32_t, kVolumeGroupCount>{255, 255, 200, 102, 102, 255}));
   EXPECT_EQ(KeysOf(TKeyAction::MoveForward), (TKeyAssign{87, 38}));
   EXPECT_EQ(KeysOf(TKeyAction::Fireweapon), (TKeyAssign{1, 17}));
-  EXPECT_EQ(F.Menus.GetSkin(), "skin2");
+  EXPECT_EQ(F.Config.MenuSkin, "skin2");
   EXPECT_FALSE(std::filesystem::exists(F.File("favorites.txt")));
   EXPECT_FALSE(std::filesystem::exists(F.File("lobbyserver.txt")));
 
@@ -161,12 +162,41 @@ TEST(ViewerConfigTest, RoundTripKeepsEverythingItDoesNotWrite) {
 
   F.Config.LoadSaveConfig(false);
   EXPECT_FALSE(F.Config.ConfigMissing);
-  EXPECT_EQ(F.Menus.GetPlayerName(), "Some Player  ");
-  EXPECT_EQ(F.Menus.GetSkinName(), "Blue ");
+  EXPECT_EQ(F.Config.PlayerName, "Some Player  ");
+  EXPECT_EQ(F.Config.SkinName, "Blue ");
   EXPECT_EQ(GameSoundVolume, 40);
-  EXPECT_EQ(F.Menus.GetGamma(), 1.3);
+  EXPECT_EQ(F.Config.Gamma, 1.3);
   F.Config.LoadSaveConfig(true);
   EXPECT_EQ(F.Read("config.ini"), Text);
+}
+
+TEST(ViewerConfigTest, TheMenusShowWhatWasReadAndHandBackTheirChangesBeforeASave) {
+  ViewerConfigFixture F;
+  F.Write("config.ini", "[Player]\r\nName=Reader\r\nSkin=Blue\r\n"
+                        "[Video]\r\nGammaCorrection=1.5\r\nMenuSkin=skin3\r\n");
+  F.Config.LoadSaveConfig(false);
+  EXPECT_EQ(F.Menus.PlayerName, "Reader");
+  EXPECT_EQ(F.Menus.SkinName, "Blue");
+  EXPECT_EQ(F.Menus.Gamma, (std::pair{true, 1.5}));
+  EXPECT_EQ(F.Menus.MenuSkin, "skin3");
+
+  F.Menus.Changes = [](TViewerSettings& Settings) {
+    Settings.PlayerName = "Editor";
+    Settings.SkinName = "Red";
+    Settings.Gamma = 2.5;
+    Settings.MenuSkin = "skin4";
+  };
+  F.Config.LoadSaveConfig(true);
+  IniFile Saved;
+  ASSERT_TRUE(Saved.Load(F.File("config.ini")));
+  EXPECT_EQ(Saved.ReadString("Player", "Name", ""), "Editor");
+  EXPECT_EQ(Saved.ReadString("Player", "Skin", ""), "Red");
+  EXPECT_EQ(Saved.ReadString("Video", "GammaCorrection", ""), "2.5");
+  EXPECT_EQ(Saved.ReadString("Video", "MenuSkin", ""), "skin4");
+  // A gamma of 1 leaves the display's ramp as it is.
+  F.Write("config.ini", "[Video]\r\nGammaCorrection=1\r\n");
+  F.Config.LoadSaveConfig(false);
+  EXPECT_EQ(F.Menus.Gamma, (std::pair{false, 1.0}));
 }
 
 TEST(ViewerConfigTest, SoundHardwareKeysAreReadOnly) {
@@ -201,7 +231,7 @@ double LoadedValue(const ViewerConfigFixture& F, const std::string& Key) {
   if (Key == "NumberOfBots") return EngineOptions.iNumberOfBots;
   if (Key == "FieldOfView") return EngineOptions.dFieldOfView;
   if (Key == "LightTexQuality") return EngineOptions.sLightTextureScale;
-  if (Key == "GammaCorrection") return const_cast<TViewerMenus&>(F.Menus).GetGamma();
+  if (Key == "GammaCorrection") return F.Config.Gamma;
   if (Key == "Volume_GameSound") return GameSoundVolume;
   if (Key == "Volume_Default") return VolumeGroups[0];
   if (Key == "PostSceneEffect") return const_cast<TQorvexEngine_Player&>(F.Engine).PostFilterType();
@@ -271,7 +301,7 @@ TEST(ViewerConfigTest, StoredDefaultNameBecomesTheLoginName) {
     ViewerConfigFixture F;
     F.Write("config.ini", "[Player]\r\nName=" + Stored + "\r\n");
     F.Config.LoadSaveConfig(false);
-    EXPECT_EQ(F.Menus.GetPlayerName(), PlayerName(Stored)) << Stored;
+    EXPECT_EQ(F.Config.PlayerName, PlayerName(Stored)) << Stored;
   }
 }
 
@@ -283,7 +313,7 @@ TEST(ViewerConfigTest, LanguageNameIsAFileOfTheLanguagesFolder) {
     F.Write("config.ini", std::string("[Language]\r\nLastLanguage=") + Stored + "\r\n");
     F.Config.LoadSaveConfig(false);
     EXPECT_EQ(F.Config.LanguageName, Expected) << Stored;
-    EXPECT_EQ(F.Menus.SelectedLanguage(), Expected) << Stored;
+    EXPECT_EQ(F.Menus.Language.value_or(""), Expected) << Stored;
   }
 }
 
@@ -348,11 +378,11 @@ TEST(ViewerConfigTest, FavouritesReadEachLineAndSaveInListOrder) {
           "<Name>No address</Name><Port>1</Port>\n"
           "<Name> Third </Name><IP>host.example</IP><Port>2</Port>");
   F.Config.LoadSaveConfig(false);
-  EXPECT_EQ(F.Menus.FavoriteServers(),
+  EXPECT_EQ(F.Config.FavoriteServers(),
             (std::vector<TFavoriteServer>{{"10.0.0.1", "7777", "First"},
                                           {"", "1", "No address"},
                                           {"host.example", "2", "Third"}}));
-  F.Menus.AddServer("10.0.0.9", "9", "Added");
+  F.Config.AddServer("10.0.0.9", "9", "Added");
   F.Config.LoadSaveConfig(true);
   EXPECT_EQ(F.Read("favorites.txt"),
             "<Name>First</Name><IP>10.0.0.1</IP><Port>7777</Port>\r\n"
@@ -364,14 +394,14 @@ TEST(ViewerConfigTest, FavouritesReadEachLineAndSaveInListOrder) {
 TEST(ViewerConfigTest, AServerNameCannotAddOrRedirectAFavourite) {
   ViewerConfigFixture F;
   F.Config.LoadSaveConfig(false);
-  F.Menus.AddServer("10.0.0.1", "7777",
+  F.Config.AddServer("10.0.0.1", "7777",
                     "Evil\r\n<Name>x</Name><IP>6.6.6.6</IP><Port>1</Port>\n<IP>6.6.6.6</IP>");
   F.Config.LoadSaveConfig(true);
 
   ViewerConfigFixture Next;
   std::filesystem::copy_file(F.File("favorites.txt"), Next.File("favorites.txt"));
   Next.Config.LoadSaveConfig(false);
-  const std::vector<TFavoriteServer> Rows = Next.Menus.FavoriteServers();
+  const std::vector<TFavoriteServer> Rows = Next.Config.FavoriteServers();
   ASSERT_EQ(Rows.size(), 1u);
   EXPECT_EQ(Rows[0].Address, "10.0.0.1");
   EXPECT_EQ(Rows[0].Port, "7777");
@@ -435,7 +465,7 @@ TEST_P(ViewerConfigDamageTest, GivesDefaultsOrLimitedValuesAndNeverStops) {
   EXPECT_GT(EngineOptions.dFieldOfView, 0);
   EXPECT_LT(EngineOptions.dFieldOfView, 180);
   EXPECT_TRUE(std::isfinite(EngineOptions.sLightTextureScale));
-  EXPECT_TRUE(std::isfinite(F.Menus.GetGamma()));
+  EXPECT_TRUE(std::isfinite(F.Config.Gamma));
   EXPECT_LE(F.Engine.PostFilterType(), TQorvexEngine_Render::kLastPostFilterType);
   for (const int32_t Volume : VolumeGroups) {
     EXPECT_GE(Volume, 0);
@@ -447,7 +477,7 @@ TEST_P(ViewerConfigDamageTest, GivesDefaultsOrLimitedValuesAndNeverStops) {
   EXPECT_LE(F.Config.WindowOptions.WindowHeight, 16384);
   EXPECT_GE(F.Config.MasterServer.Port, 1);
   EXPECT_LE(F.Config.MasterServer.Port, 65535);
-  EXPECT_LE(F.Menus.FavoriteServers().size(), 64u * 1024u);
+  EXPECT_LE(F.Config.FavoriteServers().size(), 64u * 1024u);
   if (C.Kind == Damage::HostileValues && C.FileName == "config.ini") {
     EXPECT_EQ(EngineOptions.iNumberOfBots, 16);
     EXPECT_EQ(EngineOptions.dFieldOfView, 65.0);
@@ -457,7 +487,7 @@ TEST_P(ViewerConfigDamageTest, GivesDefaultsOrLimitedValuesAndNeverStops) {
     EXPECT_EQ(F.Config.WindowOptions.WindowWidth, 800);
   }
   if (C.FileName == "favorites.txt" && C.Kind == Damage::LineBreaks) {
-    EXPECT_TRUE(F.Menus.FavoriteServers().empty());
+    EXPECT_TRUE(F.Config.FavoriteServers().empty());
   }
   F.Config.LoadSaveConfig(true);
   if (C.Kind == Damage::NoReadPermission) {

@@ -134,14 +134,16 @@ class InputMenus : public TViewerMenus {
     lobbyVisible = false;
     Add("HideLobby");
   }
+  bool LogWindowVisible() override { return logWindowVisible; }
   void SetLogWindowVisible(bool Visible) override {
-    TViewerMenus::SetLogWindowVisible(Visible);
+    logWindowVisible = Visible;
     Add(Visible ? "LogWindow shown" : "LogWindow hidden");
   }
 
   std::vector<std::string> calls;
   bool ingameVisible = false;
   bool lobbyVisible = false;
+  bool logWindowVisible = false;
   bool capturing = false;
   bool dialogsTakeWheel = false;
   // The root whose controls take mouse events; Dialogs never comes first, so it stands for none.

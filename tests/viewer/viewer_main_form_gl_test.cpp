@@ -578,6 +578,18 @@ TEST(MainFormLife, TheScriptRootsAndTheMenuPagesWindowAreTheFormsWhileItExists) 
   EXPECT_EQ(RunningMenusMainWindow(), nullptr);
 }
 
+// Menus without pages give the engine the skin the running window's configuration holds.
+TEST(MainFormLife, MenusWithoutPagesGiveTheConfiguredSkin) {
+  TViewerMenus Menus;
+  EXPECT_EQ(Menus.GetSkinName(), TGameHud::kDefaultSkinName);
+  MainFormHarness Harness;
+  TMainForm& Form = Harness.Create();
+  Form.Config().SkinName = "Robot";
+  EXPECT_EQ(Menus.GetSkinName(), "Robot");
+  Harness.Destroy();
+  EXPECT_EQ(Menus.GetSkinName(), TGameHud::kDefaultSkinName);
+}
+
 TEST(MainFormLife, TheErrorReportNamesTheEnginesPartsWhileTheFormExists) {
   MainFormHarness Harness;
   Harness.SetParameters({"-skipintro"});
@@ -647,7 +659,7 @@ TEST(MainFormClose, DisconnectsAndSavesTheCurrentSettings) {
   Harness.SetParameters({"-skipintro"});
   TMainForm& Form = Harness.Start();
   Form.Engine()->ConnectionRequested = true;
-  Harness.Menus()->SetPlayerName("Closer");
+  Form.Config().PlayerName = "Closer";
   Form.CloseMainWindow();
   EXPECT_EQ(Form.Run(), 0);
   EXPECT_FALSE(Form.Engine()->ConnectionRequested);
