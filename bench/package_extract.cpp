@@ -6,12 +6,12 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "core/file_engine.h"
 #include "core/memory_stream.h"
+#include "support/temp_dir.h"
 #include "time_reporter.h"
 
 namespace {
@@ -21,12 +21,14 @@ using namespace qorvex;
 constexpr size_t kContentSize = 32 << 20;
 
 struct Fixture {
+  // A folder of its own, so that runs side by side do not share the package file.
+  test::TempDir dir;
   std::string path;
   std::string content;
   std::string stored;
 
   Fixture() {
-    path = (std::filesystem::temp_directory_path() / "qorvex_bench_package.qtp").string();
+    path = dir.file("package.qtp");
     content.resize(kContentSize);
     uint32_t state = 12345;
     for (char& c : content) {
@@ -44,7 +46,6 @@ struct Fixture {
     stored = std::string(whole.Bytes().substr(static_cast<size_t>(entry->DataOffset),
                                               static_cast<size_t>(entry->StoredSize)));
   }
-  ~Fixture() { std::filesystem::remove(path); }
 };
 
 Fixture& Shared() {
