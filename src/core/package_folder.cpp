@@ -31,29 +31,16 @@ constexpr size_t kExtractInputBlock = 262144;
 // Ends as writing the bytes read would: position after them, size covering them, whether or not
 // all came (a damaged zlib stream still raises after the bytes before the damage).
 bool ReadIntoMemory(TStream& input, TMemoryStream& memory, int64_t expected, int64_t vouched) {
-  const int64_t start = memory.Position();
-  const int64_t oldSize = memory.Size();
   int64_t done = 0;
-  const auto settle = [&] {
-    const int64_t end = std::max(oldSize, start + done);
-    if (memory.Size() > end) memory.SetSize(end);
-    memory.SetPosition(start + done);
-  };
-  try {
-    int64_t room = std::min(expected, vouched);
-    while (done < expected) {
-      if (done == room) room = std::min(expected, room + std::max(room, kExtractChunk));
-      if (memory.Size() < start + room) memory.SetSize(start + room);
-      const int64_t want = room - done;
-      const int64_t got = input.Read(memory.Memory() + start + done, want);
-      if (got > 0) done += got;
-      if (got < want) break;
-    }
-  } catch (...) {
-    settle();
-    throw;
+  int64_t room = std::min(expected, vouched);
+  while (done < expected) {
+    if (done == room) room = std::min(expected, room + std::max(room, kExtractChunk));
+    const int64_t want = room - done;
+    memory.Reserve(memory.Position() + want);
+    const int64_t got = memory.WriteFrom(input, want);
+    done += got;
+    if (got < want) break;
   }
-  settle();
   return done == expected;
 }
 

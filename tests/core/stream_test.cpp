@@ -37,6 +37,36 @@ TEST(MemoryStream, WritePastEndGrowsWithZeroGapAndReadStopsAtEnd) {
   EXPECT_EQ(stream.Size(), 0);
 }
 
+// A shrink keeps the buffer: bytes it held must not come back when the stream grows again.
+TEST(MemoryStream, RegrowthAfterShrinkShowsZerosNotOldBytes) {
+  TMemoryStream stream(std::string_view("abcdefgh"));
+  stream.SetSize(2);
+  stream.SetSize(5);
+  EXPECT_EQ(stream.Bytes(), std::string("ab\0\0\0", 5));
+  stream.SetSize(1);
+  stream.SetPosition(4);
+  stream.WriteBuffer("z", 1);
+  EXPECT_EQ(stream.Bytes(), std::string("a\0\0\0z", 5));
+  stream.Reserve(1000);  // moves the content, keeps it
+  EXPECT_EQ(stream.Bytes(), std::string("a\0\0\0z", 5));
+}
+
+TEST(MemoryStream, WriteFromMakesOnlyTheBytesReadContent) {
+  TMemoryStream source(std::string_view("xyz"));
+  TMemoryStream dest(std::string_view("0123456789"));
+  dest.SetSize(2);
+  dest.SetPosition(1);
+  EXPECT_EQ(dest.WriteFrom(source, 100), 3);  // room for 100, only 3 came
+  EXPECT_EQ(dest.Bytes(), "0xyz");
+  EXPECT_EQ(dest.Position(), 4);
+  dest.SetPosition(6);
+  EXPECT_EQ(dest.WriteFrom(source, 10), 0);  // source is spent: nothing, not even the gap
+  EXPECT_EQ(dest.Size(), 4);
+  source.SetPosition(2);
+  EXPECT_EQ(dest.WriteFrom(source, 10), 1);
+  EXPECT_EQ(dest.Bytes(), std::string("0xyz\0\0z", 7));
+}
+
 TEST(MemoryStream, CopyFromZeroCopiesWholeSourceFromStart) {
   TMemoryStream source(std::string_view("hello"));
   source.SetPosition(3);
