@@ -2,7 +2,8 @@
 // fake host. The first byte's bit 0 logs the client in first (a session whose cookie and form
 // token are the seeds' fixed texts); the rest is the stream of requests. Checks: every request
 // gets one whole answer with a status line, and the password never shows in an answer or a log
-// line unless the request's own head carries it (a page name is shown back, escaped).
+// line unless the request's own head or user name carries it (a page name is shown back, escaped;
+// an unknown user name is logged).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +27,8 @@ constexpr const char* kDispatchPassword = "Fuzz-Password-9";
 // Fixed tokens the seeds carry, 43 characters like real ones.
 const std::string kDispatchCookie(43, 'S');
 const std::string kDispatchFormToken(43, 'F');
-// Whether the request being handled names the password in its head (then an answer or a log
-// line may show it back).
+// Whether the request being handled names the password in its head or its user name (then an
+// answer or a log line may show it back).
 bool DispatchHeadHasPassword = false;
 
 bool HoldsDispatchPassword(const std::string& Text) {
@@ -85,7 +86,8 @@ int TestOneInput(const uint8_t* Data, size_t Size) {
     const THTTPRequest* Request = std::get_if<THTTPRequest>(&Step);
     if (!Request) break;
     DispatchHeadHasPassword = HoldsDispatchPassword(Request->Head) ||
-                              HoldsDispatchPassword(DecodeFormValue(Request->Head));
+                              HoldsDispatchPassword(DecodeFormValue(Request->Head)) ||
+                              HoldsDispatchPassword(GetFormField(Request->PostedData, "username"));
     std::string Response;
     Admin.HTTPServer().HandleRequest(*Request, "10.0.0.1",
                                      [&Response](std::string Answer) { Response = std::move(Answer); });
