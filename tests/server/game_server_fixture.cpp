@@ -130,6 +130,8 @@ GameServerTest::GameServerTest() {
   Server.Settings.CurrentMap = MapFile;
   Server.Settings.CurrentPictures = "Demo.qtp";
   Server.Settings.MaxConnections = 32;
+  Server.Settings.BroadcastServer = false;
+  Server.Settings.InternetServer = false;
   Server.SetListenAddress("127.0.0.1");
   Server.OnLog = [this](TQorvexServer&, const std::string& Text) { Lines.push_back(Text); };
 }
