@@ -22,13 +22,6 @@ namespace {
 
 using Id = TNetMessageId;
 
-std::string PlayerLeft(uint16_t PlayerID) {
-  TMemoryStream Stream;
-  BeginNetMessage(Stream, Id::nmPlayerLeft);
-  TStreamWriter(Stream).WriteUInt16(PlayerID);
-  return std::string(Stream.Bytes());
-}
-
 std::string NewMap(std::string_view FileName, uint32_t CRC) {
   TMemoryStream Stream;
   BeginNetMessage(Stream, Id::nmNewMap);
@@ -51,13 +44,13 @@ TEST_F(ServerLifeTest, ADisconnectBroadcastsPlayerLeftWithThePlayersIDOr0) {
   auto Visitor = NewClient();
   ASSERT_TRUE(WaitConnections(2));
   Visitor->Close();
-  EXPECT_EQ(Watcher->WaitFor(Id::nmPlayerLeft), PlayerLeft(0));
+  EXPECT_EQ(Watcher->WaitFor(Id::nmPlayerLeft), MessageU16(Id::nmPlayerLeft, 0));
   EXPECT_TRUE(LinesWith("connection closed").empty());
 
   auto Player = LoggedInClient(20, "Carol");
   const uint16_t CarolID = PlayerIDOf(1);
   Player->Close();
-  EXPECT_EQ(Watcher->WaitFor(Id::nmPlayerLeft), PlayerLeft(CarolID));
+  EXPECT_EQ(Watcher->WaitFor(Id::nmPlayerLeft), MessageU16(Id::nmPlayerLeft, CarolID));
   EXPECT_EQ(LinesWith("connection closed"),
             std::vector<std::string>{"Log: Carol@127.0.0.1: connection closed"});
   EXPECT_EQ(Server.Players.Count(), 1);
