@@ -7,8 +7,6 @@
 // sends splits into whole messages of the client's direction and never exceeds the outbox's
 // bound; the player list holds exactly the admitted connections' players; logged-in nicks are
 // 3 to 128 bytes and unique without regard to case.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +18,7 @@
 #include "../tests/support/map_fixture.h"
 #include "core/folders.h"
 #include "fuzz_input.h"
+#include "fuzz_temp_folder.h"
 #include "level/level.h"
 #include "net/game_player.h"
 #include "net/net_message_layout.h"
@@ -81,16 +80,8 @@ void RequireConsistentPlayers(const TQorvexServer& Server) {
 
 // The fixture map, and model folders for the model requests, in a temporary folder.
 int Initialize(int* /*argc*/, char*** /*argv*/) {
-  char Template[] = "/dev/shm/fuzz_server_connection_XXXXXX";
-  char Fallback[] = "/tmp/fuzz_server_connection_XXXXXX";
-  if (::mkdtemp(Template) != nullptr) {
-    Root = Template;
-  } else if (::mkdtemp(Fallback) != nullptr) {
-    Root = Fallback;
-  } else {
-    return 1;
-  }
-  std::atexit([] { fs::remove_all(Root); });
+  Root = fuzz::MakeFuzzTempFolder("fuzz_server_connection");
+  if (Root.empty()) return 1;
   fs::create_directories(Root / "models");
   fs::create_directories(Root / "user");
   ModelsFolder = SystemPath(Root / "models") + "\\";
