@@ -37,6 +37,8 @@ using namespace qorvex;
 
 fs::path Root;
 std::string MapFile;
+// The fixture map's level, read once and lent to each input's server.
+std::unique_ptr<TLevel> FixtureLevel;
 int64_t Clock = 0;
 
 int64_t FuzzClockNow() { return Clock; }
@@ -88,6 +90,8 @@ int Initialize(int* /*argc*/, char*** /*argv*/) {
   UserModelsFolder = SystemPath(Root / "user") + "\\";
   MapFile = (Root / "Fixture.qMp").string();
   test::WriteFixtureMap(MapFile);
+  FixtureLevel = std::make_unique<TLevel>();
+  if (!FixtureLevel->LoadWithoutTextures(MapFile)) return 1;
   SetPerformanceCounterSource(&FuzzClockNow);
   return 0;
 }
@@ -98,7 +102,7 @@ int TestOneInput(const uint8_t* Data, size_t Size) {
   Clock = int64_t{1000} * PerformanceCounterFrequency();
   TQorvexServer Server;
   Server.Settings.CurrentMap = MapFile;
-  Require(Server.Level->LoadWithoutTextures(MapFile));
+  std::swap(Server.Level, FixtureLevel);
   if (Scene & 2) Server.Settings.Password = "Secret7";
   Server.Settings.MaxConnections = (Scene & 4) ? 3 : 32;
   if (Scene & 8) Server.BlackList.AddIP("10.0.0.1", 10);
@@ -129,6 +133,7 @@ int TestOneInput(const uint8_t* Data, size_t Size) {
     }
     RequireConsistentPlayers(Server);
   }
+  std::swap(Server.Level, FixtureLevel);
   return 0;
 }
 
