@@ -1,7 +1,9 @@
 // The game server's hosting, connection life, map changes and bounds over real loopback sockets.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 
 #include "core/memory_stream.h"
@@ -49,12 +51,27 @@ TEST_F(ServerLifeTest, ADisconnectBroadcastsPlayerLeftWithThePlayersIDOr0) {
 
   auto Player = LoggedInClient(20, "Carol");
   const uint16_t CarolID = PlayerIDOf(1);
-  Player->Close();
+  Player->Reset();  // a reset is a disconnect, not an error
   EXPECT_EQ(Watcher->WaitFor(Id::nmPlayerLeft), MessageU16(Id::nmPlayerLeft, CarolID));
   EXPECT_EQ(LinesWith("connection closed"),
             std::vector<std::string>{"Log: Carol@127.0.0.1: connection closed"});
   EXPECT_EQ(Server.Players.Count(), 1);
   EXPECT_EQ(Server.ConnectionCount(false), 1);
+  EXPECT_TRUE(LinesWith("Error").empty());
+}
+
+TEST_F(ServerLifeTest, StopClosesEveryClientWithoutMessages) {
+  auto Player = LoggedInClient(10, "Alice");
+  auto Visitor = NewClient();
+  ASSERT_TRUE(WaitConnections(2));
+  const std::size_t Received = Player->Messages().size();
+  EXPECT_TRUE(Server.Stop());
+  EXPECT_TRUE(Player->WaitClosed());
+  EXPECT_TRUE(Visitor->WaitClosed());
+  EXPECT_EQ(Player->Messages().size(), Received);
+  EXPECT_EQ(Visitor->Messages().size(), 0u);
+  EXPECT_EQ(Server.Players.Count(), 0);
+  EXPECT_EQ(Server.ConnectionCount(false), 0);
 }
 
 TEST_F(ServerLifeTest, PingAllPingsAdmittedConnectionsWithoutAPongOutstanding) {
@@ -296,6 +313,9 @@ TEST_F(ServerLifeTest, AClientThatStopsReadingIsClosedAndTheOthersStillAnswered)
     Reader->Messages();
   }
   ASSERT_TRUE(StalledConnection->Closing);
+  EXPECT_EQ(LinesWith("Error: Socket: "),
+            std::vector<std::string>{"Error: Socket: " + std::string(std::strerror(ENOBUFS)) +
+                                     " Code: " + std::to_string(ENOBUFS)});
   Server.CheckConnections();
   EXPECT_EQ(Server.ConnectionCount(false), 1);
   EXPECT_EQ(LinesWith("forced to close"),
