@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -128,6 +129,39 @@ TEST_F(SocketFreeTest, FindNickIgnoresASCIICaseAndSkipsTheOwnPlayer) {
   EXPECT_EQ(Server.FindNick("\xC4rger", OwnID), nullptr);
   EXPECT_EQ(Server.UniqueNick("\xC4rger", 0), "\xC4rger (1)");
   EXPECT_EQ(Server.UniqueNick("\xC4rger", OwnID), "\xC4rger");
+}
+
+TEST_F(SocketFreeTest, CountsTellSocketsLoggedInPlayersAndPlayersInTheGame) {
+  EXPECT_EQ(Server.MapChangeTimer.Interval(), std::chrono::milliseconds(20000));
+  EXPECT_FALSE(Server.MapChangeTimer.Enabled());
+  EXPECT_EQ(Server.Advertiser.Port(), kServerAdvertiserPort);
+  EXPECT_FALSE(Server.Advertiser.Active());
+  TQorvexServerConnection& Player = Server.AddSocketFreeConnection("10.0.0.1");
+  TQorvexServerConnection& Admitted = Server.AddSocketFreeConnection("10.0.0.2");
+  Server.AddSocketFreeConnection("10.0.0.3");
+  Player.ReceiveBytes(ConnectMessage(kNetProtocolVersion, ClientID(10)) + LoginMessage("Alice"));
+  Admitted.ReceiveBytes(ConnectMessage(kNetProtocolVersion, ClientID(20)));
+  EXPECT_EQ(Server.ConnectionCount(false), 3);
+  EXPECT_EQ(Server.ConnectionCount(true), 1);
+  EXPECT_EQ(Server.InGameCount(), 0);
+  for (const uint16_t Mode : {kPlayerModeLoading, kPlayerModeTeam2, kPlayerModeDead}) {
+    Player.Player->PlayerMode = Mode;
+    EXPECT_EQ(Server.InGameCount(), 1) << Mode;
+  }
+  Player.Player->PlayerMode = kPlayerModeSpectator;
+  EXPECT_EQ(Server.InGameCount(), 0);
+}
+
+TEST_F(SocketFreeTest, ABanOfAPlayerLastsThroughTheIDListsFile) {
+  TQorvexServerConnection& Connection = Server.AddSocketFreeConnection("10.0.0.1");
+  Connection.ReceiveBytes(ConnectMessage(kNetProtocolVersion, ClientID(10)) + LoginMessage("Alice"));
+  ASSERT_TRUE(Server.BanPlayer(Connection.Player->PlayerID));
+  const std::string File = (Folders.Config() / "ServerIDs.qBl").string();
+  ASSERT_TRUE(Server.SaveIDLists(File));
+  TQorvexServer Later;
+  Later.LoadIDLists(File);
+  EXPECT_TRUE(Later.IDLists.IsBanned(ClientID(10)));
+  EXPECT_GE(Later.IDLists.Visited.IndexOf(ClientID(10)), 0);
 }
 
 }  // namespace
