@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/engine_options.h"
 #include "core/local_clock.h"
 #include "core/stream_reader.h"
 #include "net/game_player_model.h"
@@ -42,9 +43,10 @@ constexpr TTextBounds kGamePasswordBounds{0, 128};
 constexpr TTextBounds kServerNameBounds{1, 128};
 constexpr TTextBounds kNewsBounds{1, 128};
 
+// Measured as the players' poll stamps are (TQorvexGamePlayer::PollDue).
 double MillisecondsSince(int64_t Stamp) {
-  const int64_t Frequency = PerformanceCounterFrequency();
-  return double(PerformanceCounter() - Stamp) * 1000.0 / double(Frequency > 0 ? Frequency : 1);
+  const double Frequency = PerformanceFrequency > 0 ? double(PerformanceFrequency) : 1.0;
+  return double(PerformanceCounter() - Stamp) / Frequency * 1000;
 }
 
 void WriteClientUniqueID(TStreamWriter& Writer, const TUniqueID& ID) {
@@ -117,7 +119,13 @@ TQorvexClient::~TQorvexClient() {
 // Connection -----------------------------------------------------------------------------------
 
 bool TQorvexClient::Connected() const {
-  return sendSinkForTests_ ? true : Socket != nullptr && Socket->Connected();
+  return sendSinkForTests_ ? sinkConnected_ : Socket != nullptr && Socket->Connected();
+}
+
+void TQorvexClient::SetSendSinkForTests(TSendSink Sink) {
+  sendSinkForTests_ = std::move(Sink);
+  sinkConnected_ = wasConnected_ = sendSinkForTests_ != nullptr;
+  PagingPlayers = sinkConnected_;  // as Connect sets it
 }
 
 void TQorvexClient::Connect(const std::string& InHost, uint16_t InPort) {
@@ -144,6 +152,7 @@ void TQorvexClient::StartConnect(const std::string& InHost, uint16_t InPort) {
 
 void TQorvexClient::Disconnect() {
   if (Socket) Socket->Close();
+  sinkConnected_ = false;
   SendBuffer.Clear();
   queue_.clear();
   queuedBytes_ = 0;
@@ -274,8 +283,8 @@ void TQorvexClient::HandleMessage(uint8_t Id, TNetReader& Reader) {
 bool TQorvexClient::SendStream() {
   bool Sent = false;
   if (sendSinkForTests_) {
-    sendSinkForTests_(SendBuffer.Bytes());
-    Sent = true;
+    if (sinkConnected_) sendSinkForTests_(SendBuffer.Bytes());
+    Sent = sinkConnected_;
   } else if (Socket && Socket->Connected()) {
     // A full outbox drops the connection (ENOBUFS) through the error event.
     const std::shared_ptr<TNetConnection> Connection = Socket;
@@ -301,7 +310,7 @@ bool TQorvexClient::SendConnectRequest() {
 }
 
 bool TQorvexClient::SetMode(uint16_t Mode) {
-  if (!sendSinkForTests_ && Socket == nullptr) return false;
+  // Only a connected socket sends; while connecting nothing could go out either.
   TQorvexGamePlayer::WriteModeRequest(SendBuffer, Mode);
   return SendStream();
 }

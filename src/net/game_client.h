@@ -132,7 +132,6 @@ class TQorvexClient final : private TNetConnectionOwner {
   bool SendMessage(TNetMessageId Id);
 
   bool SendConnectRequest();
-  // Only while a connection is up or being made.
   bool SetMode(uint16_t Mode);
   // Nothing for an empty text.
   bool SendChat(std::string_view Text);
@@ -182,10 +181,10 @@ class TQorvexClient final : private TNetConnectionOwner {
   // does; only while connected.
   void HandleMessage(uint8_t Id, TNetReader& Reader);
 
-  // Socket-free tests: every message sent goes to Sink instead, and the client counts as
-  // connected. An empty function restores the socket.
+  // Socket-free tests: the client counts as connected (Connect and OnConnected passed) until
+  // it disconnects, and every message it sends meanwhile goes to Sink instead of a socket.
   using TSendSink = std::function<void(std::string_view Message)>;
-  void SetSendSinkForTests(TSendSink Sink) { sendSinkForTests_ = std::move(Sink); }
+  void SetSendSinkForTests(TSendSink Sink);
 
   // Fields -----------------------------------------------------------------------------------
   // The current connection (null before the first Connect); its events go to the client.
@@ -293,6 +292,7 @@ class TQorvexClient final : private TNetConnectionOwner {
   std::array<bool, lkCount> listPaging_{};
   std::array<int, lkCount> listEntries_{};
   TSendSink sendSinkForTests_;
+  bool sinkConnected_ = false;
 };
 
 }  // namespace qorvex
