@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -61,21 +62,35 @@ void BM_ClientAppliesPositionAnswers(benchmark::State& State) {
 }
 BENCHMARK(BM_ClientAppliesPositionAnswers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What the client stores of an answer, decoded as plainly as it goes: finite floats kept,
+// colour bytes scaled, the flags split.
 struct TPlainPosition {
-  std::array<float, 6> Values;
-  std::array<uint8_t, 4> Rest;
+  std::array<double, 6> Values{};
+  std::array<double, 3> Colour{};
+  uint8_t Floor = 0;
+  bool Running = false;
 };
 
 void BM_BareDecodeIntoStructs(benchmark::State& State) {
   std::vector<TPlainPosition> Players(kPlayers + 1);
   for (auto _ : State) {
     for (const std::string& Answer : Answers()) {
+      if (Answer.size() < 30) continue;
       uint16_t PlayerID = 0;
       std::memcpy(&PlayerID, Answer.data(), 2);
-      if (PlayerID > kPlayers || Answer.size() < 30) continue;
+      if (PlayerID > kPlayers) continue;
       TPlainPosition& Target = Players[PlayerID];
-      std::memcpy(Target.Values.data(), Answer.data() + 2, 24);
-      std::memcpy(Target.Rest.data(), Answer.data() + 26, 4);
+      for (int Component = 0; Component < 6; ++Component) {
+        float Value = 0;
+        std::memcpy(&Value, Answer.data() + 2 + 4 * Component, 4);
+        if (std::isfinite(Value)) Target.Values[Component] = Value;
+      }
+      for (int Component = 0; Component < 3; ++Component) {
+        Target.Colour[Component] = static_cast<uint8_t>(Answer[26 + Component]) / 255.0;
+      }
+      const auto Flags = static_cast<uint8_t>(Answer[29]);
+      Target.Floor = Flags & 0x7F;
+      Target.Running = (Flags & 0x80) != 0;
     }
     benchmark::DoNotOptimize(Players.data());
   }

@@ -545,7 +545,20 @@ void TQorvexClient::Apply(uint8_t Id, TNetReader& Reader, std::optional<uint8_t>
 
 TQorvexGamePlayer* TQorvexClient::PlayerOfID(uint16_t PlayerID) {
   if (PlayerID == Player.PlayerID) return &Player;
-  return Players.GetPlayer(Players.IndexOfID(PlayerID));
+  return ListedPlayer(PlayerID);
+}
+
+TQorvexGamePlayer* TQorvexClient::ListedPlayer(uint16_t PlayerID) {
+  // The list holds each id once; a hint is only trusted when the player there has the id.
+  uint16_t& Hint = listIndexHints_[PlayerID];
+  if (TQorvexGamePlayer* Hinted = Players.GetPlayer(Hint);
+      Hinted != nullptr && Hinted->PlayerID == PlayerID) {
+    return Hinted;
+  }
+  const int Index = Players.IndexOfID(PlayerID);
+  if (Index < 0) return nullptr;
+  Hint = static_cast<uint16_t>(Index);
+  return Players.GetPlayer(Index);
 }
 
 bool TQorvexClient::SendPlayerRequest(uint32_t Index) {
@@ -574,7 +587,7 @@ void TQorvexClient::Dispatch(uint8_t Id, TNetReader& Reader,
       uint16_t PlayerID = 0;
       std::string Text;
       if (!Reader.ReadU16(PlayerID) || !ReceiveString(Reader, 0, 1024, Text)) return;
-      TQorvexGamePlayer* Speaker = Players.GetPlayer(Players.IndexOfID(PlayerID));
+      TQorvexGamePlayer* Speaker = ListedPlayer(PlayerID);
       if (Speaker && OnChat) OnChat(*this, Text, *Speaker);
       return;
     }
@@ -797,8 +810,8 @@ void TQorvexClient::HandlePlayerInfo(TNetReader& Reader) {
   if (PlayerID == Player.PlayerID) {
     // The list never holds the own player: its record updates the own player.
     Listed = &Player;
-  } else if (const int Found = Players.IndexOfID(PlayerID); Found >= 0) {
-    Listed = Players.GetPlayer(Found);
+  } else if (TQorvexGamePlayer* Found = ListedPlayer(PlayerID)) {
+    Listed = Found;
   } else if (Players.Count() < kMaxListedPlayers) {
     Listed = &Players.Add();
     Listed->PlayerID = PlayerID;

@@ -35,6 +35,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/memory_stream.h"
 #include "core/vector_math.h"
@@ -276,6 +277,7 @@ class TQorvexClient final : private TNetConnectionOwner {
   void HandleListEntry(uint8_t Id, TNetReader& Reader);
   // The own player or the listed player with PlayerID; null for any other id.
   TQorvexGamePlayer* PlayerOfID(uint16_t PlayerID);
+  TQorvexGamePlayer* ListedPlayer(uint16_t PlayerID);
   bool SendPlayerRequest(uint32_t Index);
   bool SendStringMessage(TNetMessageId Id, std::string_view Text);
   bool SendPlayerIDMessage(TNetMessageId Id, uint16_t PlayerID);
@@ -291,6 +293,9 @@ class TQorvexClient final : private TNetConnectionOwner {
   std::optional<std::pair<std::string, uint16_t>> deferredConnect_;
   std::array<bool, lkCount> listPaging_{};
   std::array<int, lkCount> listEntries_{};
+  // Per PlayerID the list index it was found at last: position answers come for every listed
+  // player many times a second, and the list is searched from its start.
+  std::vector<uint16_t> listIndexHints_ = std::vector<uint16_t>(65536, 0);
   TSendSink sendSinkForTests_;
   bool sinkConnected_ = false;
 };
