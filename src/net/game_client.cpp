@@ -176,8 +176,7 @@ void TQorvexClient::FinishEnding() {
     TLockGuard Guard(*this);
     if (OnDisconnected) OnDisconnected(*this);
   }
-  FileTransfer.CloseFile(true);
-  FileTransfer.CloseFile(false);
+  FileTransfer.ConnectionEnded();
 }
 
 void TQorvexClient::RunDeferred() {
@@ -402,7 +401,11 @@ bool TQorvexClient::RequestFile(TNetFileType FileType, std::string_view Name) {
   SendBuffer.Clear();
   if (!FileTransfer.RequestFile(FileType, Name, SendBuffer, Context)) return false;
   owedReplies_.push_back(FileType);
-  if (Socket) Socket->SetFrameContext(Context);
+  if (Socket) {
+    // Framed by the replies owed on this connection (the transfer's Context names the same).
+    Context.PendingFileType = owedReplies_.front();
+    Socket->SetFrameContext(Context);
+  }
   return SendStream();
 }
 

@@ -531,5 +531,29 @@ TEST(GameClientStream, EveryServerMessageGivesTheSameEventsAndSendsWhateverTheCu
   for (std::size_t Cut = 1; Cut < 40; ++Cut) EXPECT_EQ(Run(Cut), Whole) << "cut " << Cut;
 }
 
+// A request still owed its reply when the connection ended must not make the next
+// connection's reply count as someone else's.
+TEST(GameClientTransferReplies, ReplyOnANewConnectionAnswersItsOwnRequest) {
+  test::EngineFolders Folders;
+  test::ScopedValues Saved;
+  Saved.Save(UserMapsFolder, UseApplicationFolder);
+  std::filesystem::create_directories(Folders.Root() / "User" / "Maps");
+  UserMapsFolder = SystemPath(Folders.Root() / "User" / "Maps") + "\\";
+  UseApplicationFolder = false;
+
+  TGameClientTrace Trace;
+  ASSERT_TRUE(Trace.Client.RequestFile(nftMap, "a.qMp"));
+  Trace.Client.Disconnect();
+  Trace.Client.SetSendSinkForTests([&](std::string_view M) { Trace.Sent.emplace_back(M); });
+  Trace.Sent.clear();
+  ASSERT_TRUE(Trace.Client.RequestFile(nftMap, "a.qMp"));
+  Trace.Feed(HexBytes("1F 0000 05000000"));
+  ASSERT_EQ(Trace.Sent.size(), 2u);
+  EXPECT_EQ(Trace.Sent[1], HexBytes("20 00000000"));  // the first block asked for
+  Trace.Feed(HexBytes("22 0500 6162636465"));
+  Trace.Feed(HexBytes("24 0000"));
+  EXPECT_EQ(test::ReadFileBytes(DiskPath(UserMapsFolder + "a.qMp")), "abcde");
+}
+
 }  // namespace
 }  // namespace qorvex
