@@ -158,6 +158,7 @@ void TQorvexClient::Disconnect() {
   queuedBytes_ = 0;
   owedReplies_.clear();
   deferredConnect_.reset();
+  peerEnd_.reset();
   EndConnection();
 }
 
@@ -220,7 +221,11 @@ void TQorvexClient::NetMessage(TNetConnection& Connection, uint8_t Id, TNetReade
   std::string_view Rest;
   Reader.ReadBytes(Reader.BytesLeft(), Rest);
   if (queuedBytes_ + Rest.size() + 1 > kMaxQueuedMessageBytes) {
-    return NetError(Connection, ENOBUFS);
+    // The queue itself is the fault: dropped with the connection.
+    Connection.Close();
+    queue_.clear();
+    queuedBytes_ = 0;
+    return PeerEnded(ENOBUFS);
   }
   queuedBytes_ += Rest.size() + 1;
   queue_.push_back({Id, std::string(Rest), FrameReply(Id)});
@@ -228,20 +233,26 @@ void TQorvexClient::NetMessage(TNetConnection& Connection, uint8_t Id, TNetReade
 
 void TQorvexClient::NetError(TNetConnection& Connection, int Code) {
   if (&Connection != Socket.get()) return;
-  Connection.Close();
-  queue_.clear();
-  queuedBytes_ = 0;
-  {
-    TLockGuard Guard(*this);
-    if (OnError) OnError(*this, -1, Code);
-    EndConnection();
-  }
+  PeerEnded(Code);
 }
 
 void TQorvexClient::NetDisconnected(TNetConnection& Connection) {
   if (&Connection != Socket.get()) return;
-  queue_.clear();
-  queuedBytes_ = 0;
+  PeerEnded(0);
+}
+
+void TQorvexClient::PeerEnded(int Code) {
+  // What arrived before the end is applied first: a server refuses a login or bans and then
+  // closes at once.
+  peerEnd_ = Code;
+  if (queue_.empty()) FinishPeerEnd();
+}
+
+void TQorvexClient::FinishPeerEnd() {
+  const int Code = *peerEnd_;
+  peerEnd_.reset();
+  TLockGuard Guard(*this);
+  if (Code != 0 && OnError) OnError(*this, -1, Code);
   EndConnection();
 }
 
@@ -264,13 +275,14 @@ std::optional<uint8_t> TQorvexClient::FrameReply(uint8_t Id) {
 }
 
 void TQorvexClient::ApplyQueue() {
-  while (Lock == 0 && !queue_.empty() && Connected()) {
+  while (Lock == 0 && !queue_.empty() && (Connected() || peerEnd_)) {
     TQueuedMessage Message = std::move(queue_.front());
     queue_.pop_front();
     queuedBytes_ -= Message.Bytes.size() + 1;
     TNetReader Reader(Message.Bytes);
     Apply(Message.Id, Reader, Message.ReplyFileType);
   }
+  if (Lock == 0 && queue_.empty() && peerEnd_) FinishPeerEnd();
 }
 
 void TQorvexClient::HandleMessage(uint8_t Id, TNetReader& Reader) {
@@ -540,7 +552,7 @@ void TQorvexClient::AdvertisementReceived(const std::string& InfoString,
 // Message handling -----------------------------------------------------------------------------
 
 void TQorvexClient::Apply(uint8_t Id, TNetReader& Reader, std::optional<uint8_t> ReplyFileType) {
-  if (!Connected()) return;
+  if (!Connected() && !peerEnd_) return;
   TLockGuard Guard(*this);
   Dispatch(Id, Reader, ReplyFileType);
 }

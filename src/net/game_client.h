@@ -8,7 +8,8 @@
 // Reading happens in two steps. Inside PollNetwork the connection hands over whole messages: a
 // ping is answered at once, every other message is queued (id and bytes, in order, at most
 // kMaxQueuedMessageBytes). ProcessNetwork(TopLevel) then applies the queue after PollNetwork
-// returns, one message at a time, re-checking between two (a handler may disconnect). While a
+// returns, one message at a time, re-checking between two (a handler may disconnect); when the
+// server closed, what it sent before is applied first, then the connection ends. While a
 // message is applied (Lock above 0), nested steps poll and send but apply nothing: a map change
 // applied inside a map load or a script would unload the level under it. KeepAlive steps (the
 // viewer's nested message rounds) only poll.
@@ -256,6 +257,11 @@ class TQorvexClient final : private TNetConnectionOwner {
   void NetDisconnected(TNetConnection& Connection) override;
 
   void StartConnect(const std::string& InHost, uint16_t InPort);
+  // The peer closed (Code 0) or the socket failed: ends once the messages received before are
+  // applied.
+  void PeerEnded(int Code);
+  // OnError(-1, Code) for a socket error, then the ending.
+  void FinishPeerEnd();
   // The ending of the current connection: now, or when the outermost event returns.
   void EndConnection();
   // Players cleared, OnDisconnected (once per connection that reached OnConnected), transfers
@@ -288,6 +294,7 @@ class TQorvexClient final : private TNetConnectionOwner {
   std::size_t queuedBytes_ = 0;
   // The types of the file requests sent whose replies have not been framed yet, oldest first.
   std::deque<uint8_t> owedReplies_;
+  std::optional<int> peerEnd_;   // the connection ended, its queued messages not yet applied
   bool wasConnected_ = false;    // the current connection reached OnConnected
   bool endingDeferred_ = false;  // an ending waits for the outermost event
   std::optional<std::pair<std::string, uint16_t>> deferredConnect_;

@@ -123,6 +123,34 @@ TEST_F(GameClientSocket, RefusedLoginLeavesTheSocketOpen) {
   EXPECT_EQ(Trace.Events, (Lines{"connecting", "connected", "error 31 0", "disconnected"}));
 }
 
+// A server refuses or bans and closes at once: what it sent before the close is applied first.
+TEST(GameClientSocketEnd, MessagesBeforeThePeersCloseAreAppliedBeforeTheEnding) {
+  const struct {
+    const char* Hex;
+    Lines Events;
+  } Cases[] = {
+      {"03 0900", {"error 9 0", "disconnected"}},
+      {"03 0000 0700 04 1F00", {"error 31 0", "disconnected"}},
+      {"03 0000 0700 04 0000 00 25 78000000", {"logged in", "error 11 120", "disconnected"}},
+  };
+  for (const auto& Case : Cases) {
+    TScriptedPeer Peer;
+    TGameClientTrace Trace(false);
+    Trace.Client.Connect("127.0.0.1", Peer.Listen());
+    ASSERT_TRUE(Peer.WaitForCount(19));
+    Trace.Events.clear();
+    // Both arrive within one pass of the loop: the messages are queued, then the end is read.
+    Peer.Pump = [] { PollNetwork(); };
+    Peer.Send(HexBytes(Case.Hex));
+    ASSERT_TRUE(Peer.WaitSent());
+    Peer.Close();
+    Peer.Pump = [] { ProcessNetwork(TNetworkStep::TopLevel); };
+    ASSERT_TRUE(Peer.WaitUntil([&] { return !Trace.Client.Connected() && Trace.Client.QueuedMessages() == 0 && !Trace.Events.empty() && Trace.Events.back() == "disconnected"; }))
+        << Case.Hex << " " << testing::PrintToString(Trace.Events);
+    EXPECT_EQ(Trace.Events, Case.Events) << Case.Hex;
+  }
+}
+
 TEST_F(GameClientSocket, PeerClosingGivesOneDisconnectedEvent) {
   LogIn();
   Peer.Close();
