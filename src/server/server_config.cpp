@@ -1,0 +1,150 @@
+#include "server/server_config.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "core/integer_text.h"
+#include "platform/disk_path.h"
+#include "platform/ini_file.h"
+#include "script/ini_values.h"
+#include "server/protected_value.h"
+#include "server/web_admin_password.h"
+
+namespace qorvex {
+
+namespace {
+
+constexpr std::string_view kServerSection = "ServerSettings";
+constexpr std::string_view kGameSection = "GameSettings";
+constexpr std::string_view kWebAdminSection = "WebAdmin";
+constexpr int32_t kMaxWireNumber = 65535;
+
+// An integer of the file, kept only when it fits the u16 the settings travel as.
+void ReadWireNumber(const IniFile& Ini, std::string_view Key, int32_t& Value) {
+  const std::optional<std::string> Text = Ini.Find(kServerSection, Key);
+  if (!Text) return;
+  const std::optional<int32_t> Number = TryStrToInt(*Text);
+  if (Number && *Number >= 0 && *Number <= kMaxWireNumber) Value = *Number;
+}
+
+// A protected password of the file: kept when absent, the clear text when it decrypts (or is
+// stored clear), else a new random password and a log line naming the key file.
+void ReadProtectedPassword(const IniFile& Ini, std::string_view Section, std::string_view Key,
+                           const TServerKey* ServerKey, const std::string& KeyPath,
+                           const TServerConfigLog& Log, std::string& Value) {
+  const std::optional<std::string> Stored = Ini.Find(Section, Key);
+  if (!Stored) return;
+  if (std::optional<std::string> Clear = UnprotectValue(*Stored, ServerKey)) {
+    Value = std::move(*Clear);
+    return;
+  }
+  Value = MakeRandomPassword();
+  if (Log) {
+    Log("Log: " + std::string(Section) + " " + std::string(Key) +
+        " cannot be decrypted with the key in \"" + KeyPath + "\"; a new random password is set");
+  }
+}
+
+std::string WebAdminHashOf(std::string Stored) {
+  if (Stored.empty() || IsWebAdminPasswordHash(Stored)) return Stored;
+  std::string Hash = HashWebAdminPassword(Stored);
+  WipeText(Stored);
+  return Hash;
+}
+
+void WriteProtectedPassword(IniFile& Ini, std::string_view Section, std::string_view Key,
+                            const std::string& Clear, const TServerKey& ServerKey) {
+  Ini.WriteString(Section, Key, Clear.empty() ? std::string() : ProtectValue(Clear, ServerKey));
+}
+
+void WriteWireNumber(IniFile& Ini, std::string_view Key, int32_t Value) {
+  WriteInteger(Ini, kServerSection, Key, Value);
+}
+
+}  // namespace
+
+bool LoadServerConfig(std::string_view Folder, TQorvexServerSettings& Settings,
+                      TWebAdminConfig& WebAdmin, const TServerConfigLog& Log) {
+  const std::filesystem::path Path = DiskPath(std::string(Folder) + std::string(kServerConfigFileName));
+  std::error_code Error;
+  if (!std::filesystem::is_regular_file(Path, Error)) return false;
+  IniFile Ini;
+  if (!Ini.Load(Path)) return false;
+  const std::string KeyPath = DiskPath(std::string(Folder) + std::string(kServerKeyFileName)).string();
+  const std::optional<TServerKey> Key = ReadServerKey(KeyPath);
+  const TServerKey* ServerKey = Key ? &*Key : nullptr;
+
+  TQorvexServerSettings& S = Settings;
+  S.ServerName = Ini.ReadString(kServerSection, "ServerName", S.ServerName);
+  ReadWireNumber(Ini, "ServerPort", S.ServerPort);
+  ReadWireNumber(Ini, "MaxPlayers", S.MaxPlayers);
+  ReadWireNumber(Ini, "MaxConnections", S.MaxConnections);
+  S.News = Ini.ReadString(kServerSection, "MOTD1", S.News);
+  ReadProtectedPassword(Ini, kServerSection, "RemotePassword", ServerKey, KeyPath, Log,
+                        S.RemotePassword);
+  // An empty remote password would let anyone raise their type; the random one stays.
+  if (S.RemotePassword.empty()) S.RemotePassword = MakeRandomPassword();
+  S.InternetServer = ReadBool(Ini, kServerSection, "InternetServer", S.InternetServer);
+  S.BroadcastServer = ReadBool(Ini, kServerSection, "BroadcastServer", S.BroadcastServer);
+  S.FilesDownloadable = ReadBool(Ini, kServerSection, "FilesDownloadable", S.FilesDownloadable);
+  S.UserCanChangeNick = ReadBool(Ini, kServerSection, "UserCanChangeNick", S.UserCanChangeNick);
+
+  S.GroundForce = ReadFloat(Ini, kGameSection, "GroundForce", S.GroundForce);
+  S.GameSpeed = ReadFloat(Ini, kGameSection, "GameSpeed", S.GameSpeed);
+  ReadProtectedPassword(Ini, kGameSection, "Password", ServerKey, KeyPath, Log, S.Password);
+  S.CurrentMap = Ini.ReadString(kGameSection, "CurrentMap", S.CurrentMap);
+  S.CurrentPictures = Ini.ReadString(kGameSection, "CurrentPictures", S.CurrentPictures);
+
+  WebAdmin.UserName = Ini.ReadString(kWebAdminSection, "Username", WebAdmin.UserName);
+  if (std::optional<std::string> Stored = Ini.Find(kWebAdminSection, "Password")) {
+    WebAdmin.PasswordHash = WebAdminHashOf(std::move(*Stored));
+  }
+  WebAdmin.Port = Ini.ReadString(kWebAdminSection, "HTTPPort", WebAdmin.Port);
+  WebAdmin.Enabled = ReadBool(Ini, kWebAdminSection, "Enabled", WebAdmin.Enabled);
+  return true;
+}
+
+bool SaveServerConfig(std::string_view Folder, const TQorvexServerSettings& Settings,
+                      const TWebAdminConfig& WebAdmin) {
+  const std::filesystem::path FolderPath = DiskPath(Folder);
+  std::error_code Error;
+  std::filesystem::create_directories(FolderPath, Error);
+  const std::filesystem::path KeyPath = DiskPath(std::string(Folder) + std::string(kServerKeyFileName));
+  std::optional<TServerKey> Key = ReadServerKey(KeyPath);
+  if (!Key) {
+    Key = MakeServerKey();
+    if (!WriteServerKey(KeyPath, *Key)) return false;
+  }
+  const std::filesystem::path Path =
+      DiskPath(std::string(Folder) + std::string(kServerConfigFileName));
+  IniFile Ini;
+  // An unreadable old file is replaced whole.
+  if (std::filesystem::exists(Path, Error)) Ini.Load(Path);
+
+  const TQorvexServerSettings& S = Settings;
+  Ini.WriteString(kServerSection, "ServerName", S.ServerName);
+  WriteWireNumber(Ini, "ServerPort", S.ServerPort);
+  WriteWireNumber(Ini, "MaxPlayers", S.MaxPlayers);
+  WriteWireNumber(Ini, "MaxConnections", S.MaxConnections);
+  Ini.WriteString(kServerSection, "MOTD1", S.News);
+  WriteProtectedPassword(Ini, kServerSection, "RemotePassword", S.RemotePassword, *Key);
+  WriteBool(Ini, kServerSection, "InternetServer", S.InternetServer);
+  WriteBool(Ini, kServerSection, "BroadcastServer", S.BroadcastServer);
+  WriteBool(Ini, kServerSection, "FilesDownloadable", S.FilesDownloadable);
+  WriteBool(Ini, kServerSection, "UserCanChangeNick", S.UserCanChangeNick);
+
+  WriteFloat(Ini, kGameSection, "GroundForce", S.GroundForce);
+  WriteFloat(Ini, kGameSection, "GameSpeed", S.GameSpeed);
+  WriteProtectedPassword(Ini, kGameSection, "Password", S.Password, *Key);
+  Ini.WriteString(kGameSection, "CurrentMap", S.CurrentMapFileName());
+  Ini.WriteString(kGameSection, "CurrentPictures", S.CurrentPictures);
+
+  Ini.WriteString(kWebAdminSection, "Username", WebAdmin.UserName);
+  Ini.WriteString(kWebAdminSection, "Password", WebAdmin.PasswordHash);
+  Ini.WriteString(kWebAdminSection, "HTTPPort", WebAdmin.Port);
+  WriteBool(Ini, kWebAdminSection, "Enabled", WebAdmin.Enabled);
+  return Ini.Save(Path);
+}
+
+}  // namespace qorvex
