@@ -20,12 +20,10 @@ constexpr std::string_view kGameSection = "GameSettings";
 constexpr std::string_view kWebAdminSection = "WebAdmin";
 constexpr int32_t kMaxWireNumber = 65535;
 
-// An integer of the file, kept only when it fits the u16 the settings travel as.
 void ReadWireNumber(const IniFile& Ini, std::string_view Key, int32_t& Value) {
   const std::optional<std::string> Text = Ini.Find(kServerSection, Key);
   if (!Text) return;
-  const std::optional<int32_t> Number = TryStrToInt(*Text);
-  if (Number && *Number >= 0 && *Number <= kMaxWireNumber) Value = *Number;
+  Value = ParseWireNumber(*Text).value_or(Value);
 }
 
 // A protected password of the file: kept when absent, the clear text when it decrypts (or is
@@ -63,6 +61,12 @@ void WriteWireNumber(IniFile& Ini, std::string_view Key, int32_t Value) {
 }
 
 }  // namespace
+
+std::optional<int32_t> ParseWireNumber(std::string_view Text) {
+  const std::optional<int32_t> Number = TryStrToInt(Text);
+  if (!Number || *Number < 0 || *Number > kMaxWireNumber) return std::nullopt;
+  return Number;
+}
 
 bool LoadServerConfig(std::string_view Folder, TQorvexServerSettings& Settings,
                       TWebAdminConfig& WebAdmin, const TServerConfigLog& Log) {

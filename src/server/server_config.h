@@ -11,7 +11,9 @@
 // next save. A protected value that cannot be decrypted becomes a new MakeRandomPassword value
 // with a log line naming the key file, so an unreadable game password closes the server instead
 // of opening it. No password text reaches the log.
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,10 @@ struct TWebAdminConfig {
 };
 
 using TServerConfigLog = std::function<void(const std::string& Line)>;
+
+// The number of a port, player or connection count text (StrToIntDef syntax) when it fits the
+// u16 the settings travel as; nothing otherwise, so the port cannot wrap.
+std::optional<int32_t> ParseWireNumber(std::string_view Text);
 
 // Folder is a system path ending with "\" (ConfigFolder). False, everything unchanged, when the
 // file is missing or unreadable.

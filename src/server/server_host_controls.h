@@ -17,6 +17,7 @@ namespace qorvex {
 
 inline constexpr std::string_view kStartServerCaption = "Start Server";
 inline constexpr std::string_view kStopServerCaption = "Stop server";
+inline constexpr std::string_view kStartServerAgainCaption = "Start server";  // after a stop
 inline constexpr TChartColour kServerLabelColour{166, 202, 240};  // sky blue
 inline constexpr TChartColour kReadOnlyPortColour{128, 128, 128};
 
