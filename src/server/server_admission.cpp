@@ -61,10 +61,9 @@ void RefuseConnect(TQorvexServerConnection& Connection, const std::string& Reaso
 void HandleConnect(TQorvexServerConnection& Connection, TNetReader& Reader) {
   TQorvexServer& Server = Connection.Server;
   const std::string& IP = Connection.IPText();
+  // The framing hands over whole messages only: the ID follows the current version alone.
   uint16_t Version = 0;
-  TUniqueID ID;
-  // The framing hands over only whole messages.
-  if (!Reader.ReadU16(Version) || !Reader.ReadUniqueID(ID)) return;
+  Reader.ReadU16(Version);
   Connection.Log("Log: Validating connection from " + IP);
   if (Connection.Admitted) {
     AnswerAdmissionStatus(Connection, TNetMessageId::nmConnect, TNetErrorCode::neAlreadyLoggedIn);
@@ -79,6 +78,8 @@ void HandleConnect(TQorvexServerConnection& Connection, TNetReader& Reader) {
     Connection.Closing = true;
     return;
   }
+  TUniqueID ID;
+  Reader.ReadUniqueID(ID);
   const std::string IDText = UniqueIDToText(ID);
   const bool Reserved = SameUniqueID(ID, ReservedUniqueID());
   if (!Reserved && Server.IDLists.IsBanned(ID)) {

@@ -72,9 +72,10 @@ void TQorvexServerConnection::SendBytes(std::string_view Bytes) {
 }
 
 void TQorvexServerConnection::HandleMessage(uint8_t Id, TNetReader& Reader) {
-  if (handling_ || Closing) return;
+  if (handling_) return;
   CountReceivedBytes();
-  if (AnswerBan()) return;
+  // A banned peer is answered even while its connection waits to be closed.
+  if (AnswerBan() || Closing) return;
   LastActivity = PerformanceCounter();
   const TServerMessageHandler Handler = MessageTable()[Id];
   if (!Handler) return;
@@ -114,7 +115,7 @@ void TQorvexServerConnection::ReceiveBytes(std::string_view Bytes) {
     Closing = true;
     return;
   }
-  while (!Closing) {
+  while (true) {
     std::optional<TNetMessage> Message = inbox_->NextMessage(frameContext_);
     if (!Message) break;
     HandleMessage(Message->Id, Message->Reader);
