@@ -17,14 +17,14 @@ namespace {
 
 static_assert(kServerKeyBytes == crypto_secretbox_KEYBYTES);
 
-void RequireSodium() {
+void RequireSodiumForProtectedValues() {
   if (sodium_init() < 0) throw std::runtime_error("libsodium cannot be initialised");
 }
 
 }  // namespace
 
 TServerKey MakeServerKey() {
-  RequireSodium();
+  RequireSodiumForProtectedValues();
   TServerKey Key;
   randombytes_buf(Key.data(), Key.size());
   return Key;
@@ -55,7 +55,7 @@ bool WriteServerKey(const std::filesystem::path& Path, const TServerKey& Key) {
 }
 
 std::string ProtectValue(std::string_view Clear, const TServerKey& Key) {
-  RequireSodium();
+  RequireSodiumForProtectedValues();
   std::vector<unsigned char> Sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES +
                                     Clear.size());
   unsigned char* Nonce = Sealed.data();
@@ -77,7 +77,7 @@ bool IsProtectedValue(std::string_view Stored) {
 std::optional<std::string> UnprotectValue(std::string_view Stored, const TServerKey* Key) {
   if (!IsProtectedValue(Stored)) return std::string(Stored);
   if (Key == nullptr || Stored.size() > kMaxProtectedValueChars) return std::nullopt;
-  RequireSodium();
+  RequireSodiumForProtectedValues();
   const std::string_view Text = Stored.substr(kProtectedValuePrefix.size());
   std::vector<unsigned char> Sealed(Text.size());
   size_t SealedSize = 0;

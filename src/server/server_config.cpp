@@ -15,13 +15,13 @@ namespace qorvex {
 
 namespace {
 
-constexpr std::string_view kServerSection = "ServerSettings";
-constexpr std::string_view kGameSection = "GameSettings";
-constexpr std::string_view kWebAdminSection = "WebAdmin";
-constexpr int32_t kMaxWireNumber = 65535;
+constexpr std::string_view kConfigServerSection = "ServerSettings";
+constexpr std::string_view kConfigGameSection = "GameSettings";
+constexpr std::string_view kConfigWebAdminSection = "WebAdmin";
+constexpr int32_t kMaxConfigWireNumber = 65535;
 
-void ReadWireNumber(const IniFile& Ini, std::string_view Key, int32_t& Value) {
-  const std::optional<std::string> Text = Ini.Find(kServerSection, Key);
+void ReadConfigWireNumber(const IniFile& Ini, std::string_view Key, int32_t& Value) {
+  const std::optional<std::string> Text = Ini.Find(kConfigServerSection, Key);
   if (!Text) return;
   Value = ParseWireNumber(*Text).value_or(Value);
 }
@@ -44,7 +44,7 @@ void ReadProtectedPassword(const IniFile& Ini, std::string_view Section, std::st
   }
 }
 
-std::string WebAdminHashOf(std::string Stored) {
+std::string StoredWebAdminHash(std::string Stored) {
   if (Stored.empty() || IsWebAdminPasswordHash(Stored)) return Stored;
   std::string Hash = HashWebAdminPassword(Stored);
   WipeText(Stored);
@@ -56,15 +56,15 @@ void WriteProtectedPassword(IniFile& Ini, std::string_view Section, std::string_
   Ini.WriteString(Section, Key, Clear.empty() ? std::string() : ProtectValue(Clear, ServerKey));
 }
 
-void WriteWireNumber(IniFile& Ini, std::string_view Key, int32_t Value) {
-  WriteInteger(Ini, kServerSection, Key, Value);
+void WriteConfigWireNumber(IniFile& Ini, std::string_view Key, int32_t Value) {
+  WriteInteger(Ini, kConfigServerSection, Key, Value);
 }
 
 }  // namespace
 
 std::optional<int32_t> ParseWireNumber(std::string_view Text) {
   const std::optional<int32_t> Number = TryStrToInt(Text);
-  if (!Number || *Number < 0 || *Number > kMaxWireNumber) return std::nullopt;
+  if (!Number || *Number < 0 || *Number > kMaxConfigWireNumber) return std::nullopt;
   return Number;
 }
 
@@ -80,32 +80,32 @@ bool LoadServerConfig(std::string_view Folder, TQorvexServerSettings& Settings,
   const TServerKey* ServerKey = Key ? &*Key : nullptr;
 
   TQorvexServerSettings& S = Settings;
-  S.ServerName = Ini.ReadString(kServerSection, "ServerName", S.ServerName);
-  ReadWireNumber(Ini, "ServerPort", S.ServerPort);
-  ReadWireNumber(Ini, "MaxPlayers", S.MaxPlayers);
-  ReadWireNumber(Ini, "MaxConnections", S.MaxConnections);
-  S.News = Ini.ReadString(kServerSection, "MOTD1", S.News);
-  ReadProtectedPassword(Ini, kServerSection, "RemotePassword", ServerKey, KeyPath, Log,
+  S.ServerName = Ini.ReadString(kConfigServerSection, "ServerName", S.ServerName);
+  ReadConfigWireNumber(Ini, "ServerPort", S.ServerPort);
+  ReadConfigWireNumber(Ini, "MaxPlayers", S.MaxPlayers);
+  ReadConfigWireNumber(Ini, "MaxConnections", S.MaxConnections);
+  S.News = Ini.ReadString(kConfigServerSection, "MOTD1", S.News);
+  ReadProtectedPassword(Ini, kConfigServerSection, "RemotePassword", ServerKey, KeyPath, Log,
                         S.RemotePassword);
   // An empty remote password would let anyone raise their type; the random one stays.
   if (S.RemotePassword.empty()) S.RemotePassword = MakeRandomPassword();
-  S.InternetServer = ReadBool(Ini, kServerSection, "InternetServer", S.InternetServer);
-  S.BroadcastServer = ReadBool(Ini, kServerSection, "BroadcastServer", S.BroadcastServer);
-  S.FilesDownloadable = ReadBool(Ini, kServerSection, "FilesDownloadable", S.FilesDownloadable);
-  S.UserCanChangeNick = ReadBool(Ini, kServerSection, "UserCanChangeNick", S.UserCanChangeNick);
+  S.InternetServer = ReadBool(Ini, kConfigServerSection, "InternetServer", S.InternetServer);
+  S.BroadcastServer = ReadBool(Ini, kConfigServerSection, "BroadcastServer", S.BroadcastServer);
+  S.FilesDownloadable = ReadBool(Ini, kConfigServerSection, "FilesDownloadable", S.FilesDownloadable);
+  S.UserCanChangeNick = ReadBool(Ini, kConfigServerSection, "UserCanChangeNick", S.UserCanChangeNick);
 
-  S.GroundForce = ReadFloat(Ini, kGameSection, "GroundForce", S.GroundForce);
-  S.GameSpeed = ReadFloat(Ini, kGameSection, "GameSpeed", S.GameSpeed);
-  ReadProtectedPassword(Ini, kGameSection, "Password", ServerKey, KeyPath, Log, S.Password);
-  S.CurrentMap = Ini.ReadString(kGameSection, "CurrentMap", S.CurrentMap);
-  S.CurrentPictures = Ini.ReadString(kGameSection, "CurrentPictures", S.CurrentPictures);
+  S.GroundForce = ReadFloat(Ini, kConfigGameSection, "GroundForce", S.GroundForce);
+  S.GameSpeed = ReadFloat(Ini, kConfigGameSection, "GameSpeed", S.GameSpeed);
+  ReadProtectedPassword(Ini, kConfigGameSection, "Password", ServerKey, KeyPath, Log, S.Password);
+  S.CurrentMap = Ini.ReadString(kConfigGameSection, "CurrentMap", S.CurrentMap);
+  S.CurrentPictures = Ini.ReadString(kConfigGameSection, "CurrentPictures", S.CurrentPictures);
 
-  WebAdmin.UserName = Ini.ReadString(kWebAdminSection, "Username", WebAdmin.UserName);
-  if (std::optional<std::string> Stored = Ini.Find(kWebAdminSection, "Password")) {
-    WebAdmin.PasswordHash = WebAdminHashOf(std::move(*Stored));
+  WebAdmin.UserName = Ini.ReadString(kConfigWebAdminSection, "Username", WebAdmin.UserName);
+  if (std::optional<std::string> Stored = Ini.Find(kConfigWebAdminSection, "Password")) {
+    WebAdmin.PasswordHash = StoredWebAdminHash(std::move(*Stored));
   }
-  WebAdmin.Port = Ini.ReadString(kWebAdminSection, "HTTPPort", WebAdmin.Port);
-  WebAdmin.Enabled = ReadBool(Ini, kWebAdminSection, "Enabled", WebAdmin.Enabled);
+  WebAdmin.Port = Ini.ReadString(kConfigWebAdminSection, "HTTPPort", WebAdmin.Port);
+  WebAdmin.Enabled = ReadBool(Ini, kConfigWebAdminSection, "Enabled", WebAdmin.Enabled);
   return true;
 }
 
@@ -127,27 +127,27 @@ bool SaveServerConfig(std::string_view Folder, const TQorvexServerSettings& Sett
   if (std::filesystem::exists(Path, Error)) Ini.Load(Path);
 
   const TQorvexServerSettings& S = Settings;
-  Ini.WriteString(kServerSection, "ServerName", S.ServerName);
-  WriteWireNumber(Ini, "ServerPort", S.ServerPort);
-  WriteWireNumber(Ini, "MaxPlayers", S.MaxPlayers);
-  WriteWireNumber(Ini, "MaxConnections", S.MaxConnections);
-  Ini.WriteString(kServerSection, "MOTD1", S.News);
-  WriteProtectedPassword(Ini, kServerSection, "RemotePassword", S.RemotePassword, *Key);
-  WriteBool(Ini, kServerSection, "InternetServer", S.InternetServer);
-  WriteBool(Ini, kServerSection, "BroadcastServer", S.BroadcastServer);
-  WriteBool(Ini, kServerSection, "FilesDownloadable", S.FilesDownloadable);
-  WriteBool(Ini, kServerSection, "UserCanChangeNick", S.UserCanChangeNick);
+  Ini.WriteString(kConfigServerSection, "ServerName", S.ServerName);
+  WriteConfigWireNumber(Ini, "ServerPort", S.ServerPort);
+  WriteConfigWireNumber(Ini, "MaxPlayers", S.MaxPlayers);
+  WriteConfigWireNumber(Ini, "MaxConnections", S.MaxConnections);
+  Ini.WriteString(kConfigServerSection, "MOTD1", S.News);
+  WriteProtectedPassword(Ini, kConfigServerSection, "RemotePassword", S.RemotePassword, *Key);
+  WriteBool(Ini, kConfigServerSection, "InternetServer", S.InternetServer);
+  WriteBool(Ini, kConfigServerSection, "BroadcastServer", S.BroadcastServer);
+  WriteBool(Ini, kConfigServerSection, "FilesDownloadable", S.FilesDownloadable);
+  WriteBool(Ini, kConfigServerSection, "UserCanChangeNick", S.UserCanChangeNick);
 
-  WriteFloat(Ini, kGameSection, "GroundForce", S.GroundForce);
-  WriteFloat(Ini, kGameSection, "GameSpeed", S.GameSpeed);
-  WriteProtectedPassword(Ini, kGameSection, "Password", S.Password, *Key);
-  Ini.WriteString(kGameSection, "CurrentMap", S.CurrentMapFileName());
-  Ini.WriteString(kGameSection, "CurrentPictures", S.CurrentPictures);
+  WriteFloat(Ini, kConfigGameSection, "GroundForce", S.GroundForce);
+  WriteFloat(Ini, kConfigGameSection, "GameSpeed", S.GameSpeed);
+  WriteProtectedPassword(Ini, kConfigGameSection, "Password", S.Password, *Key);
+  Ini.WriteString(kConfigGameSection, "CurrentMap", S.CurrentMapFileName());
+  Ini.WriteString(kConfigGameSection, "CurrentPictures", S.CurrentPictures);
 
-  Ini.WriteString(kWebAdminSection, "Username", WebAdmin.UserName);
-  Ini.WriteString(kWebAdminSection, "Password", WebAdmin.PasswordHash);
-  Ini.WriteString(kWebAdminSection, "HTTPPort", WebAdmin.Port);
-  WriteBool(Ini, kWebAdminSection, "Enabled", WebAdmin.Enabled);
+  Ini.WriteString(kConfigWebAdminSection, "Username", WebAdmin.UserName);
+  Ini.WriteString(kConfigWebAdminSection, "Password", WebAdmin.PasswordHash);
+  Ini.WriteString(kConfigWebAdminSection, "HTTPPort", WebAdmin.Port);
+  WriteBool(Ini, kConfigWebAdminSection, "Enabled", WebAdmin.Enabled);
   return Ini.Save(Path);
 }
 

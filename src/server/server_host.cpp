@@ -59,6 +59,17 @@ int IndexOfFileName(const TServerChoiceBox& Box, std::string_view FileName) {
 }
 
 
+// One row per entry: number from 1, last nick, ID text, date.
+std::vector<TServerIDRow> IDRowsOf(const TQorvexUniqueIDList& List) {
+  std::vector<TServerIDRow> Rows;
+  for (int Index = 0; Index < List.Count(); ++Index) {
+    const TUniqueIDListEntry& Entry = *List.GetEntry(Index);
+    Rows.push_back({std::to_string(Index + 1), Entry.LastNick, UniqueIDToText(Entry.ID),
+                    UniqueIDListDateText(Entry.Date)});
+  }
+  return Rows;
+}
+
 }  // namespace
 
 uint16_t WebAdminPortOf(std::string_view FieldText) {
@@ -108,6 +119,20 @@ void ServerHost::Create() {
       programFolderText_.empty() ? GetProgramFolder() : AppendBackslash(programFolderText_);
   SetupFolderLocation(Folder);
   InitFolders(Folder);
+  // Scripts of the server's maps are loaded, never run; a run-time error still gets its box.
+  SetEngineErrorEntry([this](TObject*, int32_t Code, const std::string& Value,
+                             const std::string& Text) {
+    if (Code == kScriptRunTimeErrorCode) {
+      if (window_.ScriptError) window_.ScriptError(Value);
+    } else {
+      Log("Error: " + Text + " " + Value);
+    }
+  });
+  // The server reads map headers on this thread only (lists, map loading).
+  SetMapMessageEntry([this](const std::string& Text, const std::string& Caption) {
+    Log(Caption + ": " + Text);
+  });
+
   Log("Log: Checking directories");
   std::error_code Error;
   std::filesystem::create_directories(DiskPath(ConfigFolder), Error);
@@ -148,20 +173,6 @@ void ServerHost::Create() {
     Log(std::string("Log: Could not read the configuration: ") + Failure.what());
   }
   SettingsToControls();
-
-  // Scripts of the server's maps are loaded, never run; a run-time error still gets its box.
-  SetEngineErrorEntry([this](TObject*, int32_t Code, const std::string& Value,
-                             const std::string& Text) {
-    if (Code == kScriptRunTimeErrorCode) {
-      if (window_.ScriptError) window_.ScriptError(Value);
-    } else {
-      Log("Error: " + Text + " " + Value);
-    }
-  });
-  // The server reads map headers on this thread only (lists, map loading).
-  SetMapMessageEntry([this](const std::string& Text, const std::string& Caption) {
-    Log(Caption + ": " + Text);
-  });
 
   refreshTimer_.OnTimer = [this] { Tick(); };
   refreshTimer_.SetEnabled(true);
@@ -473,26 +484,12 @@ void ServerHost::BanSelectedPlayers() {
 }
 
 void ServerHost::RefreshIDLists() {
-  visitedRows_.clear();
-  const TQorvexUniqueIDList& Visited = server_->IDLists.Visited;
-  for (int Index = 0; Index < Visited.Count(); ++Index) {
-    const TUniqueIDListEntry& Entry = *Visited.GetEntry(Index);
-    visitedRows_.push_back({std::to_string(Index + 1), Entry.LastNick, UniqueIDToText(Entry.ID),
-                            UniqueIDListDateText(Entry.Date)});
-  }
+  visitedRows_ = IDRowsOf(server_->IDLists.Visited);
   FillBannedRows();
   MarkVisitedRows();
 }
 
-void ServerHost::FillBannedRows() {
-  bannedRows_.clear();
-  const TQorvexUniqueIDList& Banned = server_->IDLists.Banned;
-  for (int Index = 0; Index < Banned.Count(); ++Index) {
-    const TUniqueIDListEntry& Entry = *Banned.GetEntry(Index);
-    bannedRows_.push_back({std::to_string(Index + 1), Entry.LastNick, UniqueIDToText(Entry.ID),
-                           UniqueIDListDateText(Entry.Date)});
-  }
-}
+void ServerHost::FillBannedRows() { bannedRows_ = IDRowsOf(server_->IDLists.Banned); }
 
 void ServerHost::MarkVisitedRows() {
   for (TServerIDRow& Row : visitedRows_) {

@@ -9,7 +9,7 @@ namespace qorvex {
 
 namespace {
 
-void RenewMaximum(int64_t Count, int64_t& Maximum, std::string& Text) {
+void RenewTrafficMaximum(int64_t Count, int64_t& Maximum, std::string& Text) {
   if (Count <= Maximum) return;
   Maximum = Count;
   Text = TrafficText(Count);
@@ -38,8 +38,8 @@ std::string ElapsedTimeText(int64_t Milliseconds) {
 }
 
 void TServerTraffic::Update(int64_t Received, int64_t Sent) {
-  RenewMaximum(Received, MaxReceived, MaxReceivedText);
-  RenewMaximum(Sent, MaxSent, MaxSentText);
+  RenewTrafficMaximum(Received, MaxReceived, MaxReceivedText);
+  RenewTrafficMaximum(Sent, MaxSent, MaxSentText);
   ReceivedText = TrafficText(Received);
   SentText = TrafficText(Sent);
 }

@@ -179,13 +179,25 @@ TEST_F(ServerHostTest, CreationRunsItsStepsInOrderAndFillsTheControls) {
   EXPECT_FALSE(fs::exists(Config() / "server_config.ini"));
 }
 
-TEST_F(ServerHostTest, SettingsSelectMapAndGalleryWithoutRegardToCase) {
-  fs::create_directories(DiskPath(ProgramText + "Data\\Config\\"));
-  test::WriteFileBytes(DiskPath(ProgramText + "Data\\Config\\server_config.ini"),
+TEST_F(ServerHostTest, SettingsSelectMapAndGalleryWithoutRegardToCaseAndListsAreFilled) {
+  const std::string Folder = ProgramText + "Data\\Config\\";
+  fs::create_directories(DiskPath(Folder));
+  test::WriteFileBytes(DiskPath(Folder + "server_config.ini"),
                        "[GameSettings]\r\nCurrentMap=DEMO.qmp\r\nCurrentPictures=set.QTP\r\n");
+  TQorvexServerUniqueIDList Lists;
+  Lists.AddVisit(TUniqueID{{1, 2, 3, 4}}, "Ann");
+  Lists.AddVisit(TUniqueID{{5, 6, 7, 8}}, "Bob");
+  Lists.Banned.AddOrTouch(TUniqueID{{5, 6, 7, 8}}, "Bob");
+  ASSERT_TRUE(Lists.SaveToFile(DiskPath(Folder + "ServerIDs.qBl").string()));
   Create();
   EXPECT_EQ(Host->Controls.cb_GameMap.ItemIndex, 0);
   EXPECT_EQ(Host->Controls.cb_GameGallery.ItemIndex, 0);
+  ASSERT_EQ(Host->VisitedRows().size(), 2u);
+  EXPECT_EQ(Host->VisitedRows()[0].LastNick, "Ann");
+  EXPECT_EQ(Host->VisitedRows()[0].Mark, TVisitedRowMark::None);
+  EXPECT_EQ(Host->VisitedRows()[1].Mark, TVisitedRowMark::Banned);
+  ASSERT_EQ(Host->BannedRows().size(), 1u);
+  EXPECT_EQ(Host->BannedRows()[0].UniqueID, UniqueIDToText(TUniqueID{{5, 6, 7, 8}}));
 }
 
 TEST_F(ServerHostTest, ControlsToSettingsKeepsBadNumbersAndCutsTexts) {
@@ -323,6 +335,13 @@ TEST_F(ServerHostTest, ApplySendsSettingsAndRestartsOrStopsTheWebAdministration)
   Host->Controls.ed_ServerName = "";
   Host->ApplyServerOptions();
   EXPECT_EQ(Host->Message(), "You have to enter a server name\r\n");
+
+  Connection.TakeSentBytes();  // the second Apply's 24
+  Host->ApplyGameOptions();
+  EXPECT_EQ(Texts().back(), "Log: Apply change map");
+  const std::string Announced = Connection.TakeSentBytes();
+  ASSERT_FALSE(Announced.empty());
+  EXPECT_EQ(static_cast<uint8_t>(Announced[0]), 25);
 }
 
 TEST_F(ServerHostTest, TickRenewsTrafficRowsAndBans) {
