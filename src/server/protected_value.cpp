@@ -79,13 +79,17 @@ std::optional<std::string> UnprotectValue(std::string_view Stored, const TServer
   if (Key == nullptr || Stored.size() > kMaxProtectedValueChars) return std::nullopt;
   RequireSodiumForProtectedValues();
   const std::string_view Text = Stored.substr(kProtectedValuePrefix.size());
+  // Too short for a nonce and a tag (and never empty below).
+  constexpr size_t kMinSealedBytes = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+  if (Text.size() + 1 < sodium_base64_ENCODED_LEN(kMinSealedBytes, sodium_base64_VARIANT_ORIGINAL)) {
+    return std::nullopt;
+  }
   std::vector<unsigned char> Sealed(Text.size());
   size_t SealedSize = 0;
   const char* End = nullptr;
   if (sodium_base642bin(Sealed.data(), Sealed.size(), Text.data(), Text.size(), nullptr,
                         &SealedSize, &End, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      End != Text.data() + Text.size() ||
-      SealedSize < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) {
+      End != Text.data() + Text.size() || SealedSize < kMinSealedBytes) {
     return std::nullopt;
   }
   const unsigned char* Nonce = Sealed.data();

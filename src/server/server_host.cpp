@@ -450,7 +450,9 @@ std::vector<TServerConnectionRow> ServerHost::ConnectionRows() const {
   const int64_t Now = PerformanceCounter();
   for (int Index = 0; Index < server_->ConnectionListCount(); ++Index) {
     const TQorvexServerConnection& Connection = *server_->GetConnection(Index);
-    if (Connection.Connected()) Rows.push_back(ConnectionRowOf(Connection, Index, Now));
+    if (Connection.Connected()) {
+      Rows.push_back(ConnectionRowOf(Connection, static_cast<int>(Rows.size()), Now));
+    }
   }
   return Rows;
 }

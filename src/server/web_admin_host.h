@@ -23,7 +23,7 @@ class TWebAdminHost {
   virtual const TServerLog* LogLines() const { return nullptr; }
   virtual void ClearLog() {}
   virtual const TServerTraffic* Traffic() const { return nullptr; }
-  // One row per open client socket, in connection order.
+  // One row per open client socket, in connection order, numbered among them.
   virtual std::vector<TServerConnectionRow> ConnectionRows() const { return {}; }
 };
 

@@ -378,7 +378,12 @@ TEST_F(ServerHostTest, TickRenewsTrafficRowsAndBans) {
   Host->Tick();
   EXPECT_EQ(Rows[0].Serial, FirstSerial);
   EXPECT_TRUE(Rows[0].Selected);
-  EXPECT_EQ(Host->ConnectionRows().size(), 2u);
+  // The web pages' rows: open sockets only, numbered among them.
+  First.CloseSocket();
+  const std::vector<TServerConnectionRow> WebRows = Host->ConnectionRows();
+  ASSERT_EQ(WebRows.size(), 1u);
+  EXPECT_EQ(WebRows[0].Position, "1");
+  EXPECT_EQ(WebRows[0].Nickname, "");
 
   // The admin shutdown: hosting stops and the window closes within the tick.
   Host->Server().ShutDown = true;
