@@ -167,7 +167,9 @@ void TQorvexServerConnection::NetMessage(TNetConnection&, uint8_t Id, TNetReader
 
 void TQorvexServerConnection::NetError(TNetConnection&, int Code) {
   CountReceivedBytes();
-  // A reset is the peer going away, like an orderly close.
+  // A reset is the peer going away, like an orderly close. It arrives from the network loop
+  // only: the errors a Send raises at once (ENOBUFS, EMSGSIZE) land below, so no scan of the
+  // server's connections loses one under its feet.
   if (Code == ECONNRESET) return Server.Disconnected(*this);
   Log("Error: Socket: " + std::string(std::strerror(Code)) + " Code: " + std::to_string(Code));
   Closing = true;

@@ -3,12 +3,7 @@
 #include <filesystem>
 
 #include "core/folders.h"
-#include "core/memory_stream.h"
-#include "core/stream_reader.h"
-#include "net/game_player.h"
 #include "net/net_message_layout.h"
-#include "net/net_outbox.h"
-#include "net/net_string.h"
 #include "platform/disk_path.h"
 #include "platform/processor_info.h"
 #include "support/map_fixture.h"
@@ -17,44 +12,6 @@
 namespace qorvex::test {
 
 namespace fs = std::filesystem;
-
-TUniqueID ClientID(uint32_t Number) {
-  TUniqueID ID;
-  MakeUniqueID(Number, Number + 1, Number + 2, ID);
-  return ID;
-}
-
-std::string ConnectMessage(uint16_t Version, const TUniqueID& ID) {
-  TMemoryStream Stream;
-  BeginNetMessage(Stream, TNetMessageId::nmConnect);
-  TStreamWriter Writer(Stream);
-  Writer.WriteUInt16(Version);
-  if (Version == kNetProtocolVersion) {
-    for (uint32_t Word : ID.Words) Writer.WriteUInt32(Word);
-  }
-  return std::string(Stream.Bytes());
-}
-
-std::string LoginMessage(std::string_view Nick, std::string_view Model, uint16_t Type,
-                         std::string_view Password) {
-  TQorvexGamePlayer Player;
-  Player.Nick = Nick;
-  Player.ModelName = Model;
-  Player.PlayerType = Type;
-  Player.PlayerMode = kPlayerModeInLobby;
-  TMemoryStream Stream;
-  BeginNetMessage(Stream, TNetMessageId::nmLogin);
-  Player.WriteToStream(Stream);
-  WriteString(Stream, Password);
-  return std::string(Stream.Bytes());
-}
-
-std::string StatusAnswer(TNetMessageId Id, uint16_t Status) {
-  TMemoryStream Stream;
-  BeginNetMessage(Stream, Id);
-  TStreamWriter(Stream).WriteUInt16(Status);
-  return std::string(Stream.Bytes());
-}
 
 const std::vector<std::string>& TGameTestClient::Messages() {
   Pump();
@@ -159,7 +116,7 @@ std::unique_ptr<TGameTestClient> GameServerTest::AdmittedClient(const TUniqueID&
   Client->Send(ConnectMessage(kNetProtocolVersion, ID));
   const std::string Answer = Client->WaitFor(TNetMessageId::nmConnect);
   EXPECT_EQ(Answer.size(), 5u);
-  EXPECT_EQ(Answer.substr(0, 3), StatusAnswer(TNetMessageId::nmConnect, 0));
+  EXPECT_EQ(Answer.substr(0, 3), MessageU16(TNetMessageId::nmConnect, 0));
   if (PlayerID && Answer.size() == 5) {
     *PlayerID = static_cast<uint16_t>(static_cast<uint8_t>(Answer[3]) |
                                       static_cast<uint8_t>(Answer[4]) << 8);
@@ -173,7 +130,7 @@ std::unique_ptr<TGameTestClient> GameServerTest::LoggedInClient(uint32_t Number,
   std::unique_ptr<TGameTestClient> Client = AdmittedClient(ClientID(Number));
   Client->Send(LoginMessage(Nick));
   const std::string Reply = Client->WaitFor(TNetMessageId::nmLogin);
-  EXPECT_EQ(Reply.substr(0, 3), StatusAnswer(TNetMessageId::nmLogin, 0));
+  EXPECT_EQ(Reply.substr(0, 3), MessageU16(TNetMessageId::nmLogin, 0));
   if (Answer) *Answer = Reply;
   return Client;
 }

@@ -16,18 +16,9 @@
 #include "support/engine_folders.h"
 #include "support/loopback_test_client.h"
 #include "support/scoped_values.h"
+#include "support/server_test_messages.h"
 
 namespace qorvex::test {
-
-// A valid unique ID (words Number, Number + 1, Number + 2 and their check word).
-TUniqueID ClientID(uint32_t Number);
-// [3][u16 Version], and the ID for version 10.
-std::string ConnectMessage(uint16_t Version, const TUniqueID& ID);
-// [4][player record with id 0][str Password].
-std::string LoginMessage(std::string_view Nick, std::string_view Model = "",
-                         uint16_t Type = kPlayerTypeNormal, std::string_view Password = "");
-// [Id][u16 Status], the answer of a refusal.
-std::string StatusAnswer(TNetMessageId Id, uint16_t Status);
 
 class TGameTestClient : public TLoopbackTestClient {
  public:

@@ -1,7 +1,9 @@
 // The game server's hosting, connection life, map changes and bounds over real loopback sockets.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 
 #include "core/memory_stream.h"
@@ -21,13 +23,6 @@ namespace qorvex::test {
 namespace {
 
 using Id = TNetMessageId;
-
-std::string PlayerLeft(uint16_t PlayerID) {
-  TMemoryStream Stream;
-  BeginNetMessage(Stream, Id::nmPlayerLeft);
-  TStreamWriter(Stream).WriteUInt16(PlayerID);
-  return std::string(Stream.Bytes());
-}
 
 std::string NewMap(std::string_view FileName, uint32_t CRC) {
   TMemoryStream Stream;
@@ -51,17 +46,32 @@ TEST_F(ServerLifeTest, ADisconnectBroadcastsPlayerLeftWithThePlayersIDOr0) {
   auto Visitor = NewClient();
   ASSERT_TRUE(WaitConnections(2));
   Visitor->Close();
-  EXPECT_EQ(Watcher->WaitFor(Id::nmPlayerLeft), PlayerLeft(0));
+  EXPECT_EQ(Watcher->WaitFor(Id::nmPlayerLeft), MessageU16(Id::nmPlayerLeft, 0));
   EXPECT_TRUE(LinesWith("connection closed").empty());
 
   auto Player = LoggedInClient(20, "Carol");
   const uint16_t CarolID = PlayerIDOf(1);
-  Player->Close();
-  EXPECT_EQ(Watcher->WaitFor(Id::nmPlayerLeft), PlayerLeft(CarolID));
+  Player->Reset();  // a reset is a disconnect, not an error
+  EXPECT_EQ(Watcher->WaitFor(Id::nmPlayerLeft), MessageU16(Id::nmPlayerLeft, CarolID));
   EXPECT_EQ(LinesWith("connection closed"),
             std::vector<std::string>{"Log: Carol@127.0.0.1: connection closed"});
   EXPECT_EQ(Server.Players.Count(), 1);
   EXPECT_EQ(Server.ConnectionCount(false), 1);
+  EXPECT_TRUE(LinesWith("Error").empty());
+}
+
+TEST_F(ServerLifeTest, StopClosesEveryClientWithoutMessages) {
+  auto Player = LoggedInClient(10, "Alice");
+  auto Visitor = NewClient();
+  ASSERT_TRUE(WaitConnections(2));
+  const std::size_t Received = Player->Messages().size();
+  EXPECT_TRUE(Server.Stop());
+  EXPECT_TRUE(Player->WaitClosed());
+  EXPECT_TRUE(Visitor->WaitClosed());
+  EXPECT_EQ(Player->Messages().size(), Received);
+  EXPECT_EQ(Visitor->Messages().size(), 0u);
+  EXPECT_EQ(Server.Players.Count(), 0);
+  EXPECT_EQ(Server.ConnectionCount(false), 0);
 }
 
 TEST_F(ServerLifeTest, PingAllPingsAdmittedConnectionsWithoutAPongOutstanding) {
@@ -303,6 +313,9 @@ TEST_F(ServerLifeTest, AClientThatStopsReadingIsClosedAndTheOthersStillAnswered)
     Reader->Messages();
   }
   ASSERT_TRUE(StalledConnection->Closing);
+  EXPECT_EQ(LinesWith("Error: Socket: "),
+            std::vector<std::string>{"Error: Socket: " + std::string(std::strerror(ENOBUFS)) +
+                                     " Code: " + std::to_string(ENOBUFS)});
   Server.CheckConnections();
   EXPECT_EQ(Server.ConnectionCount(false), 1);
   EXPECT_EQ(LinesWith("forced to close"),

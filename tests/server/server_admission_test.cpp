@@ -18,13 +18,6 @@ namespace {
 
 using Id = TNetMessageId;
 
-std::string BannedAnswer(uint32_t Seconds) {
-  TMemoryStream Stream;
-  BeginNetMessage(Stream, Id::nmBanned);
-  TStreamWriter(Stream).WriteUInt32(Seconds);
-  return std::string(Stream.Bytes());
-}
-
 std::string Ping() { return std::string(1, static_cast<char>(Id::nmPing)); }
 
 class AdmissionTest : public GameServerTest {
@@ -35,7 +28,7 @@ class AdmissionTest : public GameServerTest {
   void ExpectBannedFrom(const char* Source, uint32_t Seconds) {
     TGameTestClient Client(Server.BoundPort(), Source);
     Client.Send(Ping());
-    EXPECT_EQ(Client.WaitFor(Id::nmBanned), BannedAnswer(Seconds)) << Source;
+    EXPECT_EQ(Client.WaitFor(Id::nmBanned), MessageU32(Id::nmBanned, Seconds)) << Source;
     EXPECT_TRUE(Client.OfId(Id::nmPong).empty());
   }
   void ExpectNotBannedFrom(const char* Source) {
@@ -49,7 +42,7 @@ class AdmissionTest : public GameServerTest {
     return Client.WaitFor(Id::nmConnect).substr(0, 3);
   }
   static std::string Status(TNetMessageId Message, TNetErrorCode Code) {
-    return StatusAnswer(Message, static_cast<uint16_t>(Code));
+    return MessageU16(Message, static_cast<uint16_t>(Code));
   }
 };
 
@@ -214,7 +207,7 @@ TEST_F(LoginTest, AnUnreadablePasswordBansTheIDFiveSeconds) {
   EXPECT_EQ(LinesWith("Reg:"), std::vector<std::string>{"Reg: Invalid password received " + IDText});
   EXPECT_EQ(LinesWith("black list").back(), "Log: Adding " + IDText + " to black list for 5 seconds");
   Client->Send(Ping());
-  EXPECT_EQ(Client->WaitFor(Id::nmBanned), BannedAnswer(5));
+  EXPECT_EQ(Client->WaitFor(Id::nmBanned), MessageU32(Id::nmBanned, 5));
 }
 
 struct PasswordCase {
@@ -282,10 +275,8 @@ TEST_F(LoginTest, PlayerJoinedCarriesThePlayerListIndexToTheOthers) {
   Unadmitted->Sync();
   auto Second = AdmittedClient(ClientID(20));
   EXPECT_EQ(Login(*Second, "Bobby"), Accepted());
-  TMemoryStream Joined;
-  BeginNetMessage(Joined, Id::nmPlayerJoined);
-  TStreamWriter(Joined).WriteUInt32(1);  // connection index 2
-  EXPECT_EQ(First->WaitFor(Id::nmPlayerJoined), std::string(Joined.Bytes()));
+  // The player-list index 1; the connection index is 2.
+  EXPECT_EQ(First->WaitFor(Id::nmPlayerJoined), MessageU32(Id::nmPlayerJoined, 1));
   Second->Sync();
   Unadmitted->Sync();
   EXPECT_TRUE(Second->OfId(Id::nmPlayerJoined).empty());
@@ -344,10 +335,10 @@ TEST_F(AdmissionTest, TheSecondsLeftAreRoundedTiesToEven) {
   TGameTestClient Client(Server.BoundPort());
   AdvanceSeconds(27.5);  // 2.5 s left
   Client.Send(Ping());
-  EXPECT_EQ(Client.WaitFor(Id::nmBanned), BannedAnswer(2));
+  EXPECT_EQ(Client.WaitFor(Id::nmBanned), MessageU32(Id::nmBanned, 2));
   AdvanceSeconds(1.0);  // 1.5 s left
   Client.Send(Ping());
-  EXPECT_EQ(Client.WaitFor(Id::nmBanned), BannedAnswer(2));
+  EXPECT_EQ(Client.WaitFor(Id::nmBanned), MessageU32(Id::nmBanned, 2));
 }
 
 TEST_F(AdmissionTest, ABannedClientsFloodGetsOneAnswerASecond) {
@@ -355,13 +346,13 @@ TEST_F(AdmissionTest, ABannedClientsFloodGetsOneAnswerASecond) {
   TGameTestClient Client(Server.BoundPort());
   Client.Send(std::string(100, static_cast<char>(Id::nmPing)));
   ASSERT_TRUE(PollNetworkUntil([&] { return Server.BytesReceived >= 100; }));
-  EXPECT_EQ(Client.WaitFor(Id::nmBanned), BannedAnswer(30));
+  EXPECT_EQ(Client.WaitFor(Id::nmBanned), MessageU32(Id::nmBanned, 30));
   AdvanceSeconds(0.9);
   Client.Send(Ping());
   ASSERT_TRUE(PollNetworkUntil([&] { return Server.BytesReceived >= 101; }));
   AdvanceSeconds(0.2);
   Client.Send(Ping());
-  EXPECT_EQ(Client.WaitFor(Id::nmBanned), BannedAnswer(29));
+  EXPECT_EQ(Client.WaitFor(Id::nmBanned), MessageU32(Id::nmBanned, 29));
   EXPECT_EQ(Client.Messages().size(), 2u);
   EXPECT_TRUE(Client.OfId(Id::nmPong).empty());
   // Dropped messages do not renew the activity.

@@ -41,6 +41,13 @@ void TLoopbackTestClient::Close() {
   closed_ = true;
 }
 
+void TLoopbackTestClient::Reset() {
+  if (socket_ < 0) return;
+  const linger Abort{1, 0};
+  ::setsockopt(socket_, SOL_SOCKET, SO_LINGER, &Abort, sizeof(Abort));
+  Close();
+}
+
 void TLoopbackTestClient::Send(std::string_view Bytes) {
   while (!Bytes.empty() && socket_ >= 0) {
     const ssize_t Sent = ::send(socket_, Bytes.data(), Bytes.size(), MSG_NOSIGNAL);

@@ -26,6 +26,8 @@ class TLoopbackTestClient {
   bool WaitClosed();
   // Closes the socket now (the server sees an orderly close).
   void Close();
+  // Closes the socket with a reset (the server's read fails with ECONNRESET).
+  void Reset();
   bool Closed() const { return closed_; }
   const std::string& Received() const { return received_; }
 
