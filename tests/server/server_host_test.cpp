@@ -394,6 +394,19 @@ TEST_F(ServerHostTest, TickRenewsTrafficRowsAndBans) {
   EXPECT_TRUE(Host->ActiveConnections().empty() || !Host->Server().Active());
 }
 
+constexpr int64_t kRowTestNow = 5'500'600'000;  // PerformanceCounter nanoseconds
+
+TEST(ServerHostRows, PingWhileAPongIsAwaitedCountsFromThePing) {
+  TQorvexServer Server;
+  TQorvexServerConnection& Connection = Server.AddSocketFreeConnection("10.0.0.1");
+  Connection.Ping = 7.5;
+  EXPECT_EQ(ConnectionRowOf(Connection, 2, kRowTestNow).Ping, "8 ms");  // ties to even
+  EXPECT_EQ(ConnectionRowOf(Connection, 2, kRowTestNow).Position, "3");
+  Connection.PongAwaited = true;
+  Connection.PingCounter = 5'000'000'000;
+  EXPECT_EQ(ConnectionRowOf(Connection, 0, kRowTestNow).Ping, "501 ms");
+}
+
 TEST(ServerHostRows, ModeNames) {
   const std::vector<std::string> ModeNames = {"Connecting", "in Lobby", "Spectator", "Loading", "4",
                                           "Team1",      "Team2",    "Team3",     "Team4",   "Dead",
