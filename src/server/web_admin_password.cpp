@@ -11,14 +11,10 @@
 
 namespace qorvex {
 
-namespace {
-
 void WipeText(std::string& Text) {
   if (!Text.empty()) sodium_memzero(Text.data(), Text.size());
   Text.clear();
 }
-
-}  // namespace
 
 std::string HashWebAdminPassword(const std::string& Clear) {
   if (sodium_init() < 0) throw std::runtime_error("libsodium cannot be initialised");

@@ -12,6 +12,8 @@
 
 namespace qorvex {
 
+// Overwrites a secret's bytes before emptying it, so no copy stays in freed memory.
+void WipeText(std::string& Text);
 // Raises std::runtime_error when libsodium cannot hash (out of memory).
 std::string HashWebAdminPassword(const std::string& Clear);
 // Whether Hash is a password hash string libsodium can verify.

@@ -2,16 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "core/engine_options.h"
 #include "core/folders.h"
-#include "core/integer_text.h"
 #include "core/language_files.h"
 #include "core/param_strings.h"
 #include "core/tagged_text.h"
@@ -24,7 +20,7 @@
 #include "platform/ini_file.h"
 #include "platform/opengl_render_window.h"
 #include "platform/user_language.h"
-#include "script/number_conversion.h"
+#include "script/ini_values.h"
 #include "sound/sound_engine.h"
 #include "sound/sound_settings.h"
 #include "sound/volume_groups.h"
@@ -49,60 +45,6 @@ constexpr std::string_view kPortClose = "</Port>";
 // "Volume_" + the group's name, groups 0 to 5.
 std::string VolumeKey(int Group) {
   return "Volume_" + std::string(VolumeGroupNames[static_cast<size_t>(Group)]);
-}
-
-int32_t ReadInteger(const IniFile& Ini, std::string_view Section, std::string_view Key,
-                    int32_t Default) {
-  const std::optional<std::string> Value = Ini.Find(Section, Key);
-  return Value ? StrToIntDef(*Value, Default) : Default;
-}
-
-bool ReadBool(const IniFile& Ini, std::string_view Section, std::string_view Key, bool Default) {
-  return ReadInteger(Ini, Section, Key, Default ? 1 : 0) != 0;
-}
-
-// A decimal number with "." or "," as the decimal separator (files written under a comma
-// locale), an optional sign and exponent, blanks around; nothing when it is not a finite number.
-std::optional<double> ParseFloat(std::string_view Text) {
-  std::string Number = Trim(Text);
-  std::replace(Number.begin(), Number.end(), ',', '.');
-  std::string_view Digits(Number);
-  if (!Digits.empty() && Digits.front() == '+') Digits.remove_prefix(1);
-  double Value = 0;
-  const auto [End, Error] = std::from_chars(Digits.data(), Digits.data() + Digits.size(), Value);
-  if (Error != std::errc() || End != Digits.data() + Digits.size() || !std::isfinite(Value)) {
-    return std::nullopt;
-  }
-  return Value;
-}
-
-double ReadFloat(const IniFile& Ini, std::string_view Section, std::string_view Key,
-                 double Default) {
-  const std::optional<std::string> Text = Ini.Find(Section, Key);
-  const std::optional<double> Value = Text ? ParseFloat(*Text) : std::nullopt;
-  return Value.value_or(Default);
-}
-
-// A single: a value beyond the single range gives the default too.
-float ReadSingle(const IniFile& Ini, std::string_view Section, std::string_view Key,
-                 float Default) {
-  const auto Value = static_cast<float>(ReadFloat(Ini, Section, Key, Default));
-  return std::isfinite(Value) ? Value : Default;
-}
-
-void WriteInteger(IniFile& Ini, std::string_view Section, std::string_view Key, int32_t Value) {
-  Ini.WriteString(Section, Key, std::to_string(Value));
-}
-
-void WriteBool(IniFile& Ini, std::string_view Section, std::string_view Key, bool Value) {
-  Ini.WriteString(Section, Key, Value ? "1" : "0");
-}
-
-// As FloatToStr writes it, with "." whatever the regional settings say.
-void WriteFloat(IniFile& Ini, std::string_view Section, std::string_view Key, double Value) {
-  Ini.WriteString(Section, Key,
-                  system_unit::FloatToStr(static_cast<long double>(Value),
-                                          system_unit::TRegionalSettings{}));
 }
 
 bool ValidFieldOfView(double Value) { return Value > 0 && Value < 180; }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -255,33 +253,14 @@ TEST_F(HttpServerTest, HtmlBodiesGetEntitiesOthersStay) {
   EXPECT_EQ(Answers[1].Body, "\xFC");
 }
 
-// Runs curl with Arguments on a thread while the network loop serves; its standard output.
-std::string RunCurlWhileServing(const std::string& Arguments) {
-  std::future<std::string> Output = std::async(std::launch::async, [Arguments] {
-    std::string Text;
-    if (std::FILE* Pipe = ::popen(("curl -s --max-time 10 " + Arguments).c_str(), "r")) {
-      char Chunk[4096];
-      for (size_t Count; (Count = std::fread(Chunk, 1, sizeof(Chunk), Pipe)) > 0;) {
-        Text.append(Chunk, Count);
-      }
-      ::pclose(Pipe);
-    }
-    return Text;
-  });
-  test::PollNetworkUntil([&] {
-    return Output.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-  });
-  return Output.get();
-}
-
 TEST_F(HttpServerTest, CurlGetPostAndCookie) {
   const std::string Base = "http://127.0.0.1:" + std::to_string(Port());
-  EXPECT_EQ(RunCurlWhileServing(Base + "/a%20b.html"), "page a b.html");
-  EXPECT_EQ(RunCurlWhileServing("--data 'x=1+2&y=%2B' " + Base + "/form.html"), "posted x=1+2&y=%2B");
-  const std::string Head = RunCurlWhileServing("-i " + Base + "/login.html");
+  EXPECT_EQ(test::RunCurlWhileServing(Base + "/a%20b.html"), "page a b.html");
+  EXPECT_EQ(test::RunCurlWhileServing("--data 'x=1+2&y=%2B' " + Base + "/form.html"), "posted x=1+2&y=%2B");
+  const std::string Head = test::RunCurlWhileServing("-i " + Base + "/login.html");
   EXPECT_NE(Head.find("HTTP/1.1 200 OK\r\n"), std::string::npos);
   const std::string Token = Head.substr(Head.find("session=") + 8, 43);
-  RunCurlWhileServing("-H 'Cookie: session=" + Token + "' " + Base + "/again.html");
+  test::RunCurlWhileServing("-H 'Cookie: session=" + Token + "' " + Base + "/again.html");
   EXPECT_EQ(Sessions.back(), Token);
 }
 

@@ -1,5 +1,9 @@
 #include "http_test_client.h"
 
+#include <chrono>
+#include <cstdio>
+#include <future>
+
 #include "core/local_clock.h"
 #include "support/net_poll.h"
 
@@ -62,5 +66,23 @@ TTestLocalClock::TTestLocalClock(double Start) {
 TTestLocalClock::~TTestLocalClock() { SetLocalClock(nullptr); }
 
 void TTestLocalClock::AdvanceSeconds(double Seconds) { Now += Seconds / 86400.0; }
+
+std::string RunCurlWhileServing(const std::string& Arguments) {
+  std::future<std::string> Output = std::async(std::launch::async, [Arguments] {
+    std::string Text;
+    if (std::FILE* Pipe = ::popen(("curl -s --max-time 10 " + Arguments).c_str(), "r")) {
+      char Chunk[4096];
+      for (size_t Count; (Count = std::fread(Chunk, 1, sizeof(Chunk), Pipe)) > 0;) {
+        Text.append(Chunk, Count);
+      }
+      ::pclose(Pipe);
+    }
+    return Text;
+  });
+  PollNetworkUntil([&] {
+    return Output.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  });
+  return Output.get();
+}
 
 }  // namespace qorvex::test

@@ -44,4 +44,7 @@ class TTestLocalClock {
   static double Now;
 };
 
+// Runs curl with Arguments on a thread while the network loop serves; its standard output.
+std::string RunCurlWhileServing(const std::string& Arguments);
+
 }  // namespace qorvex::test
