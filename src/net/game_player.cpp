@@ -3,6 +3,8 @@
 #include <sodium.h>
 
 #include <array>
+#include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "core/engine_options.h"
@@ -27,13 +29,14 @@ constexpr std::array<std::string_view, 10> kPlayerModeNames = {
     "Connecting", "In lobby", "Spectator", "Loading", "", "Team 1", "Team 2", "Team 3", "Team 4",
     "Dead"};
 
-// Three f32 into the finite components of Vector; the others keep their values.
-void ReadFiniteVector(TNetReader& Reader, TVec3d& Vector) {
-  for (double* Component : {&Vector.x, &Vector.y, &Vector.z}) {
-    float Value = 0;
-    bool Finite = false;
-    if (Reader.ReadF32(Value, Finite) && Finite) *Component = Value;
-  }
+// Three f32 (little-endian) at Bytes into the finite components of Vector; the others keep
+// their values.
+void ReadFiniteVector(const char* Bytes, TVec3d& Vector) {
+  std::array<float, 3> Values;
+  std::memcpy(Values.data(), Bytes, sizeof(Values));
+  if (std::isfinite(Values[0])) Vector.x = Values[0];
+  if (std::isfinite(Values[1])) Vector.y = Values[1];
+  if (std::isfinite(Values[2])) Vector.z = Values[2];
 }
 
 void WriteSingleVector(TStreamWriter& Writer, const TVec3d& Vector) {
@@ -108,21 +111,16 @@ void TQorvexGamePlayer::WritePosition(TStream& Stream) const {
 }
 
 bool TQorvexGamePlayer::ReadPositionBlock(TNetReader& Reader, bool ApplyFlags) {
+  // [f32 x3 position][f32 x3 view direction][u8 x3 colour][u8 flags], read in place.
   std::string_view Bytes;
   if (!Reader.ReadBytes(kPositionBlockBytes, Bytes)) return false;
-  TNetReader Block(Bytes);
-  ReadFiniteVector(Block, Position);
-  ReadFiniteVector(Block, ViewDirection);
-  TVec3b Colour;
-  uint8_t Flags = 0;
-  Block.ReadU8(Colour.x);
-  Block.ReadU8(Colour.y);
-  Block.ReadU8(Colour.z);
-  Block.ReadU8(Flags);
-  Color = NetColorFromBytes(Colour);
+  ReadFiniteVector(Bytes.data(), Position);
+  ReadFiniteVector(Bytes.data() + 12, ViewDirection);
+  const auto* Tail = reinterpret_cast<const uint8_t*>(Bytes.data() + 24);
+  Color = NetColorFromBytes({Tail[0], Tail[1], Tail[2]});
   if (ApplyFlags) {
-    WalkOnMatType = Flags & kMaterialTypeMask;
-    Running = (Flags & kRunningFlag) != 0;
+    WalkOnMatType = Tail[3] & kMaterialTypeMask;
+    Running = (Tail[3] & kRunningFlag) != 0;
   }
   return true;
 }

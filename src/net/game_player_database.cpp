@@ -42,10 +42,6 @@ int TQorvexGamePlayerDataBase::IndexOfUniqueID(const TUniqueID& ID) const {
   });
 }
 
-TQorvexGamePlayer* TQorvexGamePlayerDataBase::GetPlayer(int Index) const {
-  return InRange(Index) ? players_[static_cast<std::size_t>(Index)].get() : nullptr;
-}
-
 void TQorvexGamePlayerDataBase::WritePlayerRequest(TMemoryStream& Stream, uint32_t Index) {
   BeginNetMessage(Stream, TNetMessageId::nmPlayerInfo);
   TStreamWriter(Stream).WriteUInt32(Index);

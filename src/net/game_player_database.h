@@ -22,7 +22,9 @@ class TQorvexGamePlayerDataBase {
   // The index of the first player whose unique ID equals ID in all four words, -1 when none.
   int IndexOfUniqueID(const TUniqueID& ID) const;
   // Nil when Index is out of range.
-  TQorvexGamePlayer* GetPlayer(int Index) const;
+  TQorvexGamePlayer* GetPlayer(int Index) const {
+    return InRange(Index) ? players_[static_cast<std::size_t>(Index)].get() : nullptr;
+  }
 
   // [5][u32 Index], the request for the server's player at Index.
   static void WritePlayerRequest(TMemoryStream& Stream, uint32_t Index);

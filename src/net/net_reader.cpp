@@ -5,14 +5,6 @@
 
 namespace qorvex {
 
-bool TNetReader::ReadF32(float& Value, bool& Finite) {
-  uint32_t Bits = 0;
-  if (!ReadU32(Bits)) return false;
-  Value = std::bit_cast<float>(Bits);
-  Finite = std::isfinite(Value);
-  return true;
-}
-
 bool TNetReader::ReadF64(double& Value, bool& Finite) {
   uint64_t Bits = 0;
   if (!ReadInteger(Bits)) return false;
@@ -34,16 +26,6 @@ bool TNetReader::ReadUniqueID(TUniqueID& ID) {
     if (!ReadU32(Word)) return false;
   }
   ID = Read;
-  return true;
-}
-
-bool TNetReader::ReadBytes(std::size_t Count, std::string_view& Bytes) {
-  if (failed_ || Count > BytesLeft()) {
-    failed_ = true;
-    return false;
-  }
-  Bytes = bytes_.substr(position_, Count);
-  position_ += Count;
   return true;
 }
 

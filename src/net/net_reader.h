@@ -5,9 +5,12 @@
 // than the table's stops there). Numbers are little-endian; a flag is any non-zero byte. Float
 // reads also tell whether the value is finite, so a handler can refuse NaN and infinities.
 // Strings are read with ReceiveString (net_string.h). The reader borrows the bytes.
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -15,6 +18,9 @@
 #include "net/unique_id.h"
 
 namespace qorvex {
+
+// The wire is little-endian; integers are read as the host stores them.
+static_assert(std::endian::native == std::endian::little, "TNetReader reads little-endian hosts");
 
 class TNetReader {
  public:
@@ -26,11 +32,8 @@ class TNetReader {
   bool ReadInteger(T& Value) {
     std::string_view Bytes;
     if (!ReadBytes(sizeof(T), Bytes)) return false;
-    std::make_unsigned_t<T> Result = 0;
-    for (std::size_t Index = sizeof(T); Index-- > 0;) {
-      Result = static_cast<std::make_unsigned_t<T>>((Result << 8) |
-                                                    static_cast<unsigned char>(Bytes[Index]));
-    }
+    std::make_unsigned_t<T> Result;
+    std::memcpy(&Result, Bytes.data(), sizeof(T));
     Value = static_cast<T>(Result);
     return true;
   }
@@ -39,13 +42,27 @@ class TNetReader {
   bool ReadI16(int16_t& Value) { return ReadInteger(Value); }
   bool ReadU32(uint32_t& Value) { return ReadInteger(Value); }
   bool ReadI32(int32_t& Value) { return ReadInteger(Value); }
-  bool ReadF32(float& Value, bool& Finite);
+  bool ReadF32(float& Value, bool& Finite) {
+    uint32_t Bits = 0;
+    if (!ReadU32(Bits)) return false;
+    Value = std::bit_cast<float>(Bits);
+    Finite = std::isfinite(Value);
+    return true;
+  }
   bool ReadF64(double& Value, bool& Finite);
   bool ReadFlag(bool& Value);
   // The 16 bytes of a unique ID: four little-endian words.
   bool ReadUniqueID(TUniqueID& ID);
   // Count bytes as they stand.
-  bool ReadBytes(std::size_t Count, std::string_view& Bytes);
+  bool ReadBytes(std::size_t Count, std::string_view& Bytes) {
+    if (failed_ || Count > BytesLeft()) {
+      failed_ = true;
+      return false;
+    }
+    Bytes = std::string_view(bytes_.data() + position_, Count);
+    position_ += Count;
+    return true;
+  }
   // A u16 length and that many bytes, without bounds (ReceiveString applies them).
   bool ReadCounted16(std::string_view& Bytes);
 

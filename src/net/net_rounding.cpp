@@ -1,6 +1,8 @@
 #include "net/net_rounding.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cmath>
 #include <limits>
 
@@ -13,7 +15,16 @@ uint8_t NetColorByte(double Component) {
   return static_cast<uint8_t>(RoundToInt64(std::clamp(Component, 0.0, 1.0) * 255));
 }
 
-double NetColorFromByte(uint8_t Byte) { return Byte / 255.0; }
+namespace {
+// Byte / 255.0 for every byte: a table instead of a division per colour component.
+constexpr std::array<double, 256> kNetColorFromByte = [] {
+  std::array<double, 256> Table{};
+  for (std::size_t Byte = 0; Byte < Table.size(); ++Byte) Table[Byte] = Byte / 255.0;
+  return Table;
+}();
+}  // namespace
+
+double NetColorFromByte(uint8_t Byte) { return kNetColorFromByte[Byte]; }
 
 TVec3b NetColorBytes(const TVec3d& Color) {
   return {NetColorByte(Color.x), NetColorByte(Color.y), NetColorByte(Color.z)};
