@@ -1,0 +1,180 @@
+#include "server/server_connection.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/integer_rounding.h"
+#include "core/stream_reader.h"
+#include "level/level.h"
+#include "net/game_player.h"
+#include "platform/processor_info.h"
+#include "server/qorvex_server.h"
+
+namespace qorvex {
+
+const TServerMessageTable& MessageTable() {
+  // One line per file that handles messages.
+  static const TServerMessageTable Table = [] {
+    TServerMessageTable Filled{};
+    RegisterAdmissionMessages(Filled);
+    return Filled;
+  }();
+  return Table;
+}
+
+TQorvexServerConnection::TQorvexServerConnection(TQorvexServer& Owner,
+                                                 std::shared_ptr<TNetConnection> ClientSocket,
+                                                 std::string RemoteAddress)
+    : Server(Owner), Socket(std::move(ClientSocket)), ipText_(std::move(RemoteAddress)) {
+  LastActivity = PerformanceCounter();
+  FileTransfer.Settings = &Server.Settings;
+  FileTransfer.Level = Server.Level->PackageIndex.get();
+  OnLog = [&Owner](const std::string& Text) { Owner.Log(Text); };
+  if (Socket) {
+    Socket->SetOwner(this);
+    Socket->SetFrameContext(frameContext_);
+  } else {
+    inbox_ = std::make_unique<TNetInbox>(TNetDirection::ToServer);
+    sent_ = std::make_unique<TNetOutbox>();
+  }
+}
+
+TQorvexServerConnection::~TQorvexServerConnection() { CloseSocket(); }
+
+void TQorvexServerConnection::Send(TNetMessageId Id) {
+  std::string Message(1, static_cast<char>(Id));
+  Message += Outgoing.Bytes();
+  Outgoing.Clear();
+  SendBytes(Message);
+}
+
+void TQorvexServerConnection::Flush() {
+  // Copied out first: a send may end in an error event that logs and writes nothing here, but
+  // the buffer must be empty whatever happens.
+  const std::string Bytes(Outgoing.Bytes());
+  Outgoing.Clear();
+  SendBytes(Bytes);
+}
+
+void TQorvexServerConnection::SendBytes(std::string_view Bytes) {
+  if (Bytes.empty() || !Connected()) return;
+  const bool Queued = Socket ? Socket->Send(Bytes) : sent_->Push(Bytes);
+  if (Queued) {
+    Server.BytesSent += Bytes.size();
+    return;
+  }
+  // A socket that refuses has already failed with its error event (ENOBUFS, EMSGSIZE).
+  if (!Socket) {
+    Log("Error: Socket: " + std::string(std::strerror(ENOBUFS)) +
+        " Code: " + std::to_string(ENOBUFS));
+  }
+  Closing = true;
+}
+
+void TQorvexServerConnection::HandleMessage(uint8_t Id, TNetReader& Reader) {
+  if (handling_ || Closing) return;
+  CountReceivedBytes();
+  if (AnswerBan()) return;
+  LastActivity = PerformanceCounter();
+  const TServerMessageHandler Handler = MessageTable()[Id];
+  if (!Handler) return;
+  handling_ = true;
+  Handler(*this, Reader);
+  handling_ = false;
+}
+
+bool TQorvexServerConnection::AnswerBan() {
+  const TBlackListEntry* Ban = nullptr;
+  if (Server.BlackList.IsIPBanned(ipText_)) {
+    Ban = Server.BlackList.FindIP(ipText_);
+  } else if (Player && Server.BlackList.IsIDBanned(Player->UniqueID)) {
+    Ban = Server.BlackList.FindID(Player->UniqueID);
+  }
+  if (!Ban) return false;
+  // One answer a second at most: a peer may send one-byte messages without end.
+  const int64_t Now = PerformanceCounter();
+  if (banAnswered_ && Now - lastBanAnswer_ < PerformanceCounterFrequency()) return true;
+  banAnswered_ = true;
+  lastBanAnswer_ = Now;
+  const int64_t Seconds = RoundToInt64(Ban->RemainingMs() / 1000);
+  TMemoryStream Answer;
+  TStreamWriter(Answer).WriteUInt32(static_cast<uint32_t>(Seconds));
+  std::string Message(1, static_cast<char>(TNetMessageId::nmBanned));
+  Message += Answer.Bytes();
+  SendBytes(Message);
+  return true;
+}
+
+void TQorvexServerConnection::ReceiveBytes(std::string_view Bytes) {
+  if (!inbox_ || !Connected()) return;
+  Server.BytesReceived += Bytes.size();
+  if (!inbox_->Append(Bytes)) {
+    Log("Error: Socket: " + std::string(std::strerror(EMSGSIZE)) +
+        " Code: " + std::to_string(EMSGSIZE));
+    Closing = true;
+    return;
+  }
+  while (!Closing) {
+    std::optional<TNetMessage> Message = inbox_->NextMessage(frameContext_);
+    if (!Message) break;
+    HandleMessage(Message->Id, Message->Reader);
+  }
+}
+
+std::string TQorvexServerConnection::TakeSentBytes() {
+  if (!sent_) return {};
+  std::string Bytes(sent_->StartWrite());
+  sent_->WriteDone();
+  return Bytes;
+}
+
+void TQorvexServerConnection::CloseSocket() {
+  if (!open_) return;
+  open_ = false;
+  if (Socket) {
+    CountReceivedBytes();
+    Socket->Close();
+  }
+}
+
+bool TQorvexServerConnection::Connected() const {
+  return open_ && (!Socket || Socket->Connected());
+}
+
+std::string TQorvexServerConnection::NickAtIP() const {
+  return (Player ? Player->Nick : std::string()) + "@" + ipText_;
+}
+
+void TQorvexServerConnection::Log(const std::string& Text) const {
+  if (OnLog) OnLog(Text);
+}
+
+void TQorvexServerConnection::FrameContextChanged() {
+  if (Socket) Socket->SetFrameContext(frameContext_);
+}
+
+void TQorvexServerConnection::CountReceivedBytes() {
+  if (!Socket) return;
+  const uint64_t Received = Socket->BytesReceived();
+  Server.BytesReceived += Received - receivedCounted_;
+  receivedCounted_ = Received;
+}
+
+void TQorvexServerConnection::NetMessage(TNetConnection&, uint8_t Id, TNetReader& Reader) {
+  HandleMessage(Id, Reader);
+}
+
+void TQorvexServerConnection::NetError(TNetConnection&, int Code) {
+  CountReceivedBytes();
+  // A reset is the peer going away, like an orderly close.
+  if (Code == ECONNRESET) return Server.Disconnected(*this);
+  Log("Error: Socket: " + std::string(std::strerror(Code)) + " Code: " + std::to_string(Code));
+  Closing = true;
+}
+
+void TQorvexServerConnection::NetDisconnected(TNetConnection&) {
+  CountReceivedBytes();
+  Server.Disconnected(*this);
+}
+
+}  // namespace qorvex
