@@ -9,6 +9,7 @@
 #include "net/game_player.h"
 #include "platform/processor_info.h"
 #include "server/qorvex_server.h"
+#include "server/server_messages.h"
 
 namespace qorvex {
 
@@ -17,6 +18,7 @@ const TServerMessageTable& MessageTable() {
   static const TServerMessageTable Table = [] {
     TServerMessageTable Filled{};
     RegisterAdmissionMessages(Filled);
+    RegisterPlayerMessages(Filled);
     return Filled;
   }();
   return Table;
