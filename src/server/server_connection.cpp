@@ -9,6 +9,7 @@
 #include "net/game_player.h"
 #include "platform/processor_info.h"
 #include "server/qorvex_server.h"
+#include "server/server_admin_commands.h"
 #include "server/server_messages.h"
 
 namespace qorvex {
@@ -19,6 +20,7 @@ const TServerMessageTable& MessageTable() {
     TServerMessageTable Filled{};
     RegisterAdmissionMessages(Filled);
     RegisterPlayerMessages(Filled);
+    RegisterAdminCommands(Filled);
     return Filled;
   }();
   return Table;

@@ -15,12 +15,12 @@
 #include "net/net_string.h"
 #include "server/log_text.h"
 #include "server/qorvex_server.h"
+#include "server/server_message_helpers.h"
 
 namespace qorvex {
 
 namespace {
 
-using Id = TNetMessageId;
 
 constexpr std::size_t kMaxChatBytes = 1024;
 // Message 20 after its id: u16 kind, 3 x f32 position, 3 x f32 direction, 3 bytes.
@@ -29,24 +29,9 @@ constexpr int kFireWeaponFloats = 6;
 // The start place that asks for a random start marker.
 constexpr int kRandomStartPlace = -2;
 
-// "Log: " + nick@IP + Text: the L(X) of the player's log lines.
-void LogPlayer(const TQorvexServerConnection& Connection, std::string_view Text) {
-  Connection.Log("Log: " + LogSafeText(Connection.NickAtIP()) + std::string(Text));
-}
-
-TStreamWriter Payload(TQorvexServerConnection& Connection) {
-  Connection.Outgoing.Clear();
-  return TStreamWriter(Connection.Outgoing);
-}
-
-TStreamWriter BroadcastPayload(TQorvexServer& Server) {
-  Server.BroadcastBuffer.Clear();
-  return TStreamWriter(Server.BroadcastBuffer);
-}
-
 // Reads the player's field of a message as the records read it (RecordId's fields on the
 // viewer's side: 16 the position block, 18, 19 and 21 a u16); false when it is not whole.
-bool ReadPlayerField(TQorvexGamePlayer& Player, TNetReader& Reader, Id RecordId,
+bool ReadPlayerField(TQorvexGamePlayer& Player, TNetReader& Reader, TNetMessageId RecordId,
                      std::size_t Bytes) {
   if (Reader.BytesLeft() < Bytes) return false;
   Player.ReadMessage(Reader, static_cast<uint8_t>(RecordId), nullptr);
@@ -54,7 +39,7 @@ bool ReadPlayerField(TQorvexGamePlayer& Player, TNetReader& Reader, Id RecordId,
 }
 
 // [u16 player id][u16 Value] to all but ExceptPlayerID (0 excludes none).
-void BroadcastPlayerValue(TQorvexServer& Server, Id MessageId, uint16_t PlayerID, uint16_t Value,
+void BroadcastPlayerValue(TQorvexServer& Server, TNetMessageId MessageId, uint16_t PlayerID, uint16_t Value,
                           uint16_t ExceptPlayerID) {
   TStreamWriter Writer = BroadcastPayload(Server);
   Writer.WriteUInt16(PlayerID);
@@ -81,7 +66,7 @@ void HandlePlayerInfo(TQorvexServerConnection& Connection, TNetReader& Reader) {
     Writer.WriteInt32(static_cast<int32_t>(Index));
     Player->WriteToStream(Connection.Outgoing);
   }
-  Connection.Send(Id::nmPlayerInfo);
+  Connection.Send(TNetMessageId::nmPlayerInfo);
 }
 
 void HandleChat(TQorvexServerConnection& Connection, TNetReader& Reader) {
@@ -92,7 +77,7 @@ void HandleChat(TQorvexServerConnection& Connection, TNetReader& Reader) {
   TQorvexServer& Server = Connection.Server;
   BroadcastPayload(Server).WriteUInt16(Player.PlayerID);
   WriteString(Server.BroadcastBuffer, Text);
-  Server.Broadcast(Id::nmChat, Player.PlayerID);
+  Server.Broadcast(TNetMessageId::nmChat, Player.PlayerID);
 }
 
 void HandleNick(TQorvexServerConnection& Connection, TNetReader& Reader) {
@@ -111,7 +96,7 @@ void HandleNick(TQorvexServerConnection& Connection, TNetReader& Reader) {
   Connection.Log("Log: " + OldNickAtIP + ": changed nick to " + LogSafeText(Player.Nick));
   BroadcastPayload(Server).WriteUInt16(Player.PlayerID);
   WriteString(Server.BroadcastBuffer, Player.Nick);
-  Server.Broadcast(Id::nmNick, 0);
+  Server.Broadcast(TNetMessageId::nmNick, 0);
 }
 
 void HandleServerSettings(TQorvexServerConnection& Connection, TNetReader&) {
@@ -142,7 +127,7 @@ void SendServerInfo(TQorvexServerConnection& Connection, bool Big) {
     Writer.WriteUInt8(Settings.FilesDownloadable ? 1 : 0);
     Writer.WriteUInt8(Settings.UserCanChangeNick ? 1 : 0);
   }
-  Connection.Send(Big ? Id::nmBigServerInfo : Id::nmShortServerInfo);
+  Connection.Send(Big ? TNetMessageId::nmBigServerInfo : TNetMessageId::nmShortServerInfo);
 }
 
 void HandleShortServerInfo(TQorvexServerConnection& Connection, TNetReader&) {
@@ -154,7 +139,7 @@ void HandleBigServerInfo(TQorvexServerConnection& Connection, TNetReader&) {
 }
 
 // [u16 player id][position block] of Player, as 15 and 16 answer.
-void SendPosition(TQorvexServerConnection& Connection, Id MessageId,
+void SendPosition(TQorvexServerConnection& Connection, TNetMessageId MessageId,
                   const TQorvexGamePlayer& Player) {
   Payload(Connection).WriteUInt16(Player.PlayerID);
   Player.WritePosition(Connection.Outgoing);
@@ -165,8 +150,8 @@ void SendPosition(TQorvexServerConnection& Connection, Id MessageId,
 // keeps its value. The echo always goes out, as the viewer sends its next position only after it.
 void HandleOwnPosition(TQorvexServerConnection& Connection, TNetReader& Reader) {
   TQorvexGamePlayer& Player = *Connection.Player;
-  if (!ReadPlayerField(Player, Reader, Id::nmPlayerPosition, kPositionBlockBytes)) return;
-  SendPosition(Connection, Id::nmOwnPosition, Player);
+  if (!ReadPlayerField(Player, Reader, TNetMessageId::nmPlayerPosition, kPositionBlockBytes)) return;
+  SendPosition(Connection, TNetMessageId::nmOwnPosition, Player);
 }
 
 void HandlePlayerPosition(TQorvexServerConnection& Connection, TNetReader& Reader) {
@@ -174,7 +159,7 @@ void HandlePlayerPosition(TQorvexServerConnection& Connection, TNetReader& Reade
   if (!Reader.ReadU16(PlayerID)) return;
   const TQorvexGamePlayerDataBase& Players = Connection.Server.Players;
   const TQorvexGamePlayer* Player = Players.GetPlayer(Players.IndexOfID(PlayerID));
-  if (Player != nullptr) SendPosition(Connection, Id::nmPlayerPosition, *Player);
+  if (Player != nullptr) SendPosition(Connection, TNetMessageId::nmPlayerPosition, *Player);
 }
 
 void HandleRespawn(TQorvexServerConnection& Connection, TNetReader& Reader) {
@@ -198,22 +183,22 @@ void HandleRespawn(TQorvexServerConnection& Connection, TNetReader& Reader) {
   Player.ViewDirection = Found ? Rotation : TVec3d{};
   Payload(Connection).WriteUInt16(Player.PlayerMode);
   Player.WritePosition(Connection.Outgoing);
-  Connection.Send(Id::nmRespawn);
-  BroadcastPlayerValue(Server, Id::nmPlayerMode, Player.PlayerID, Player.PlayerMode, 0);
+  Connection.Send(TNetMessageId::nmRespawn);
+  BroadcastPlayerValue(Server, TNetMessageId::nmPlayerMode, Player.PlayerID, Player.PlayerMode, 0);
   LogPlayer(Connection, ": Respawn successfull");
 }
 
 void HandlePlayerAnimation(TQorvexServerConnection& Connection, TNetReader& Reader) {
   TQorvexGamePlayer& Player = *Connection.Player;
-  if (!ReadPlayerField(Player, Reader, Id::nmPlayerAnimation, sizeof(uint16_t))) return;
-  BroadcastPlayerValue(Connection.Server, Id::nmPlayerAnimation, Player.PlayerID,
+  if (!ReadPlayerField(Player, Reader, TNetMessageId::nmPlayerAnimation, sizeof(uint16_t))) return;
+  BroadcastPlayerValue(Connection.Server, TNetMessageId::nmPlayerAnimation, Player.PlayerID,
                        Player.Animation, Player.PlayerID);
 }
 
 void HandlePlayerWeapon(TQorvexServerConnection& Connection, TNetReader& Reader) {
   TQorvexGamePlayer& Player = *Connection.Player;
-  if (!ReadPlayerField(Player, Reader, Id::nmPlayerWeapon, sizeof(uint16_t))) return;
-  BroadcastPlayerValue(Connection.Server, Id::nmPlayerWeapon, Player.PlayerID,
+  if (!ReadPlayerField(Player, Reader, TNetMessageId::nmPlayerWeapon, sizeof(uint16_t))) return;
+  BroadcastPlayerValue(Connection.Server, TNetMessageId::nmPlayerWeapon, Player.PlayerID,
                        static_cast<uint16_t>(Player.Weapon), 0);
 }
 
@@ -235,14 +220,14 @@ void HandleFireWeapon(TQorvexServerConnection& Connection, TNetReader& Reader) {
   TQorvexServer& Server = Connection.Server;
   Server.BroadcastBuffer.Clear();
   Server.BroadcastBuffer.Write(Bytes.data(), static_cast<int64_t>(Bytes.size()));
-  Server.Broadcast(Id::nmFireWeapon, 0);
+  Server.Broadcast(TNetMessageId::nmFireWeapon, 0);
 }
 
 void HandlePlayerMode(TQorvexServerConnection& Connection, TNetReader& Reader) {
   TQorvexGamePlayer& Player = *Connection.Player;
-  if (!ReadPlayerField(Player, Reader, Id::nmPlayerMode, sizeof(uint16_t))) return;
+  if (!ReadPlayerField(Player, Reader, TNetMessageId::nmPlayerMode, sizeof(uint16_t))) return;
   LogPlayer(Connection, ": Query new use mode");
-  BroadcastPlayerValue(Connection.Server, Id::nmPlayerMode, Player.PlayerID, Player.PlayerMode, 0);
+  BroadcastPlayerValue(Connection.Server, TNetMessageId::nmPlayerMode, Player.PlayerID, Player.PlayerMode, 0);
   LogPlayer(Connection, ": New use mode: " + PlayerModeName(Player.PlayerMode));
 }
 
@@ -252,7 +237,7 @@ void HandleJoinMatch(TQorvexServerConnection& Connection, TNetReader&) {
                        !Server.MapChangeTimer.Enabled();
   LogPlayer(Connection, Granted ? ": Query join match granted" : ": Query join match denied");
   Payload(Connection).WriteUInt8(Granted ? 1 : 0);
-  Connection.Send(Id::nmJoinMatch);
+  Connection.Send(TNetMessageId::nmJoinMatch);
 }
 
 void HandleFileTransfer(TQorvexServerConnection& Connection, TNetReader& Reader,
@@ -265,7 +250,7 @@ void HandleFileTransfer(TQorvexServerConnection& Connection, TNetReader& Reader,
   if (Answered) Connection.Flush();
 }
 
-template <Id MessageId>
+template <TNetMessageId MessageId>
 void HandleFileTransferMessage(TQorvexServerConnection& Connection, TNetReader& Reader) {
   HandleFileTransfer(Connection, Reader, static_cast<uint8_t>(MessageId));
 }
@@ -296,7 +281,7 @@ void HandleMenuState(TQorvexServerConnection& Connection, TNetReader& Reader) {
   Writer.WriteUInt32(First);
   Writer.WriteUInt32(Second);
   Server.BroadcastBuffer.Write(Third.data(), static_cast<int64_t>(Third.size()));
-  Server.Broadcast(Id::nmMenuState, Connection.Player->PlayerID);
+  Server.Broadcast(TNetMessageId::nmMenuState, Connection.Player->PlayerID);
 }
 
 void HandleMenuStateQuery(TQorvexServerConnection& Connection, TNetReader& Reader) {
@@ -313,44 +298,38 @@ void HandleMenuStateQuery(TQorvexServerConnection& Connection, TNetReader& Reade
   Writer.WriteUInt32(First);
   Writer.WriteUInt32(Second);
   Connection.Outgoing.Write(Third.data(), static_cast<int64_t>(Third.size()));
-  Connection.Send(Id::nmMenuStateQuery);
-}
-
-// The handler runs only for a logged-in connection; any other drops the message.
-template <TServerMessageHandler Handle>
-void LoggedInOnly(TQorvexServerConnection& Connection, TNetReader& Reader) {
-  if (Connection.LoggedIn && Connection.Player != nullptr) Handle(Connection, Reader);
+  Connection.Send(TNetMessageId::nmMenuStateQuery);
 }
 
 struct TPlayerMessageEntry {
-  Id MessageId;
+  TNetMessageId MessageId;
   TServerMessageHandler Handler;
 };
 
 constexpr TPlayerMessageEntry kPlayerMessages[] = {
-    {Id::nmPlayerInfo, LoggedInOnly<HandlePlayerInfo>},
-    {Id::nmChat, LoggedInOnly<HandleChat>},
-    {Id::nmNick, LoggedInOnly<HandleNick>},
-    {Id::nmServerSettings, HandleServerSettings},
-    {Id::nmOwnPosition, LoggedInOnly<HandleOwnPosition>},
-    {Id::nmPlayerPosition, LoggedInOnly<HandlePlayerPosition>},
-    {Id::nmRespawn, LoggedInOnly<HandleRespawn>},
-    {Id::nmPlayerAnimation, LoggedInOnly<HandlePlayerAnimation>},
-    {Id::nmPlayerWeapon, LoggedInOnly<HandlePlayerWeapon>},
-    {Id::nmFireWeapon, LoggedInOnly<HandleFireWeapon>},
-    {Id::nmPlayerMode, LoggedInOnly<HandlePlayerMode>},
-    {Id::nmJoinMatch, LoggedInOnly<HandleJoinMatch>},
-    {Id::nmShortServerInfo, HandleShortServerInfo},
-    {Id::nmBigServerInfo, HandleBigServerInfo},
-    {Id::nmFileRequest, LoggedInOnly<HandleFileTransferMessage<Id::nmFileRequest>>},
-    {Id::nmFileReply, LoggedInOnly<HandleFileTransferMessage<Id::nmFileReply>>},
-    {Id::nmFileDataRequest, LoggedInOnly<HandleFileTransferMessage<Id::nmFileDataRequest>>},
-    {Id::nmFileData, LoggedInOnly<HandleFileTransferMessage<Id::nmFileData>>},
-    {Id::nmFileLastData, LoggedInOnly<HandleFileTransferMessage<Id::nmFileLastData>>},
-    {Id::nmFileReceived, LoggedInOnly<HandleFileTransferMessage<Id::nmFileReceived>>},
-    {Id::nmFileDone, LoggedInOnly<HandleFileTransferMessage<Id::nmFileDone>>},
-    {Id::nmMenuState, LoggedInOnly<HandleMenuState>},
-    {Id::nmMenuStateQuery, LoggedInOnly<HandleMenuStateQuery>},
+    {TNetMessageId::nmPlayerInfo, LoggedInOnly<HandlePlayerInfo>},
+    {TNetMessageId::nmChat, LoggedInOnly<HandleChat>},
+    {TNetMessageId::nmNick, LoggedInOnly<HandleNick>},
+    {TNetMessageId::nmServerSettings, HandleServerSettings},
+    {TNetMessageId::nmOwnPosition, LoggedInOnly<HandleOwnPosition>},
+    {TNetMessageId::nmPlayerPosition, LoggedInOnly<HandlePlayerPosition>},
+    {TNetMessageId::nmRespawn, LoggedInOnly<HandleRespawn>},
+    {TNetMessageId::nmPlayerAnimation, LoggedInOnly<HandlePlayerAnimation>},
+    {TNetMessageId::nmPlayerWeapon, LoggedInOnly<HandlePlayerWeapon>},
+    {TNetMessageId::nmFireWeapon, LoggedInOnly<HandleFireWeapon>},
+    {TNetMessageId::nmPlayerMode, LoggedInOnly<HandlePlayerMode>},
+    {TNetMessageId::nmJoinMatch, LoggedInOnly<HandleJoinMatch>},
+    {TNetMessageId::nmShortServerInfo, HandleShortServerInfo},
+    {TNetMessageId::nmBigServerInfo, HandleBigServerInfo},
+    {TNetMessageId::nmFileRequest, LoggedInOnly<HandleFileTransferMessage<TNetMessageId::nmFileRequest>>},
+    {TNetMessageId::nmFileReply, LoggedInOnly<HandleFileTransferMessage<TNetMessageId::nmFileReply>>},
+    {TNetMessageId::nmFileDataRequest, LoggedInOnly<HandleFileTransferMessage<TNetMessageId::nmFileDataRequest>>},
+    {TNetMessageId::nmFileData, LoggedInOnly<HandleFileTransferMessage<TNetMessageId::nmFileData>>},
+    {TNetMessageId::nmFileLastData, LoggedInOnly<HandleFileTransferMessage<TNetMessageId::nmFileLastData>>},
+    {TNetMessageId::nmFileReceived, LoggedInOnly<HandleFileTransferMessage<TNetMessageId::nmFileReceived>>},
+    {TNetMessageId::nmFileDone, LoggedInOnly<HandleFileTransferMessage<TNetMessageId::nmFileDone>>},
+    {TNetMessageId::nmMenuState, LoggedInOnly<HandleMenuState>},
+    {TNetMessageId::nmMenuStateQuery, LoggedInOnly<HandleMenuStateQuery>},
 };
 
 }  // namespace
