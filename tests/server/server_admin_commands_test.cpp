@@ -197,6 +197,11 @@ TEST_F(AdminCommandsTest, MapListPagesFromZeroUntilMinusOneAndRebuilds) {
     ASSERT_LT(Index, 10u);
   }
   EXPECT_EQ(Listed, (std::vector<std::string>{"DemoMap.qMp", "UserOnly.qMp"}));
+  // A map added since is listed after the next refresh only.
+  test::WriteFixtureMap(DiskPath(MapsFolder + "Added.qMp").string());
+  EXPECT_EQ(Server.MapList.Count(), 2);
+  EXPECT_EQ(Exchange(A(), HexBytes("28")), "28");
+  EXPECT_EQ(Server.MapList.Count(), 3);
 }
 
 TEST_F(AdminCommandsTest, ChangeMapFindsBareNamesInEitherMapFolder) {
