@@ -7,3 +7,7 @@ endif()
 if(target MATCHES "^fuzz_(targets|seeds)$")
   list(APPEND QORVEX_EXTRA_LIBS qorvex_viewer)
 endif()
+# The server messages' target writes its fixture map with the test support's writer.
+if(target STREQUAL "fuzz_targets")
+  list(APPEND QORVEX_EXTRA_LIBS qorvex_test_support)
+endif()
