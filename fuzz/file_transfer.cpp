@@ -4,7 +4,6 @@
 // and the stream is the peer's answer. Checks: serving writes nothing; a download creates
 // nothing outside its target folder, and once the object is gone that folder holds the final
 // file only when the download finished, whole at its announced size.
-#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +15,7 @@
 #include "../tests/support/file_transfer_pipe.h"
 #include "core/folders.h"
 #include "fuzz_input.h"
+#include "fuzz_temp_folder.h"
 #include "type_folders.h"
 #include "platform/disk_path.h"
 
@@ -38,17 +38,8 @@ void Require(bool Condition) {
 
 // A program folder per type holding "x.qMp" and "sub\x.qMp", an empty user folder per type.
 int Initialize(int* /*argc*/, char*** /*argv*/) {
-  // In memory where the system offers it: every finished download flushes its file to disk.
-  char Template[] = "/dev/shm/fuzz_file_transfer_XXXXXX";
-  char Fallback[] = "/tmp/fuzz_file_transfer_XXXXXX";
-  if (::mkdtemp(Template) != nullptr) {
-    Root = Template;
-  } else if (::mkdtemp(Fallback) != nullptr) {
-    Root = Fallback;
-  } else {
-    return 1;
-  }
-  std::atexit([] { fs::remove_all(Root); });
+  Root = fuzz::MakeFuzzTempFolder("fuzz_file_transfer");
+  if (Root.empty()) return 1;
   fuzz::PlaceTypeFolders(Root);
   for (int Type = 0; Type < 5; ++Type) {
     const fs::path Program = DiskPath(*fuzz::kProgramTypeFolders[Type]);

@@ -5,8 +5,6 @@
 // (program and user folders of every file type); every message the server sends to either
 // connection frames whole in the viewer's direction, every field within the viewer's bounds and
 // every float finite.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +18,7 @@
 #include "core/memory_stream.h"
 #include "core/stream_reader.h"
 #include "fuzz_input.h"
+#include "fuzz_temp_folder.h"
 #include "type_folders.h"
 #include "level/level.h"
 #include "net/game_player.h"
@@ -96,10 +95,8 @@ void RequireViewerReadable(const std::string& Sent) {
 
 // The fixture map in the program map folder; every other folder empty.
 int Initialize(int* /*argc*/, char*** /*argv*/) {
-  char Template[] = "/tmp/fuzz_server_messages_XXXXXX";
-  if (::mkdtemp(Template) == nullptr) return 1;
-  Root = Template;
-  std::atexit([] { fs::remove_all(Root); });
+  Root = fuzz::MakeFuzzTempFolder("fuzz_server_messages");
+  if (Root.empty()) return 1;
   fuzz::PlaceTypeFolders(Root);
   for (std::string* Folder : fuzz::kProgramTypeFolders) fs::create_directories(DiskPath(*Folder));
   for (std::string* Folder : fuzz::kUserTypeFolders) fs::create_directories(DiskPath(*Folder));

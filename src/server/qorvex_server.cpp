@@ -336,22 +336,22 @@ std::string TQorvexServer::UniqueNick(const std::string& Nick, uint16_t OwnPlaye
 }
 
 bool TQorvexServer::DrawPlayerID(uint16_t& PlayerID) {
-  const auto Free = [this](uint32_t ID) { return ID <= 65535 && Players.IndexOfID(static_cast<uint16_t>(ID)) < 0; };
+  // One pass over the players, so that neither the draws nor the search scan the list per id.
+  std::vector<bool> Taken(65536, false);
+  Taken[0] = true;
+  for (int Index = 0; Index < Players.Count(); ++Index) Taken[Players.GetPlayer(Index)->PlayerID] = true;
+  const uint32_t Sockets = static_cast<uint32_t>(connections_.size());
   for (int Draw = 0; Draw < kMaxPlayerIDDraws; ++Draw) {
-    const uint32_t ID = static_cast<uint32_t>(connections_.size()) +
-                        Random.NextBelow(kPlayerIDDrawRange) + 1;
-    if (Free(ID)) {
+    const uint32_t ID = Sockets + Random.NextBelow(kPlayerIDDrawRange) + 1;
+    if (ID < Taken.size() && !Taken[ID]) {
       PlayerID = static_cast<uint16_t>(ID);
       return true;
     }
   }
-  for (uint32_t ID = 1; ID <= 65535; ++ID) {
-    if (Free(ID)) {
-      PlayerID = static_cast<uint16_t>(ID);
-      return true;
-    }
-  }
-  return false;
+  const auto Free = std::find(Taken.begin(), Taken.end(), false);
+  if (Free == Taken.end()) return false;
+  PlayerID = static_cast<uint16_t>(Free - Taken.begin());
+  return true;
 }
 
 }  // namespace qorvex

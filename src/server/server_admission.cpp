@@ -23,7 +23,7 @@ constexpr double kBannedIDIPBanSeconds = 30;
 constexpr double kRefusedIDIPBanSeconds = 40;
 constexpr double kUnreadablePasswordBanSeconds = 5;
 constexpr double kWrongPasswordBanSeconds = 2;
-constexpr std::size_t kMaxGamePasswordBytes = 128;
+constexpr std::size_t kMaxLoginPasswordBytes = 128;
 
 // [Id][u16 Status], the whole answer of a refusal.
 void AnswerAdmissionStatus(TQorvexServerConnection& Connection, TNetMessageId Id, TNetErrorCode Status) {
@@ -61,10 +61,9 @@ void RefuseConnect(TQorvexServerConnection& Connection, const std::string& Reaso
 void HandleConnect(TQorvexServerConnection& Connection, TNetReader& Reader) {
   TQorvexServer& Server = Connection.Server;
   const std::string& IP = Connection.IPText();
+  // The framing hands over whole messages only: the ID follows the current version alone.
   uint16_t Version = 0;
-  TUniqueID ID;
-  // The framing hands over only whole messages.
-  if (!Reader.ReadU16(Version) || !Reader.ReadUniqueID(ID)) return;
+  Reader.ReadU16(Version);
   Connection.Log("Log: Validating connection from " + IP);
   if (Connection.Admitted) {
     AnswerAdmissionStatus(Connection, TNetMessageId::nmConnect, TNetErrorCode::neAlreadyLoggedIn);
@@ -79,6 +78,8 @@ void HandleConnect(TQorvexServerConnection& Connection, TNetReader& Reader) {
     Connection.Closing = true;
     return;
   }
+  TUniqueID ID;
+  Reader.ReadUniqueID(ID);
   const std::string IDText = UniqueIDToText(ID);
   const bool Reserved = SameUniqueID(ID, ReservedUniqueID());
   if (!Reserved && Server.IDLists.IsBanned(ID)) {
@@ -183,7 +184,7 @@ void HandleLogin(TQorvexServerConnection& Connection, TNetReader& Reader) {
     return;
   }
   std::string Password;
-  if (!ReceiveString(Reader, 0, kMaxGamePasswordBytes, Password)) {
+  if (!ReceiveString(Reader, 0, kMaxLoginPasswordBytes, Password)) {
     Connection.Log("Reg: Invalid password received " + IDText);
     Connection.Log("Log: Adding " + IDText + " to black list for 5 seconds");
     Server.BlackList.AddID(Player.UniqueID, kUnreadablePasswordBanSeconds);

@@ -76,9 +76,10 @@ void TQorvexServerConnection::SendBytes(std::string_view Bytes) {
 }
 
 void TQorvexServerConnection::HandleMessage(uint8_t Id, TNetReader& Reader) {
-  if (handling_ || Closing) return;
+  if (handling_) return;
   CountReceivedBytes();
-  if (AnswerBan()) return;
+  // A banned peer is answered even while its connection waits to be closed.
+  if (AnswerBan() || Closing) return;
   LastActivity = PerformanceCounter();
   const TServerMessageHandler Handler = MessageTable()[Id];
   if (!Handler) return;
@@ -118,7 +119,7 @@ void TQorvexServerConnection::ReceiveBytes(std::string_view Bytes) {
     Closing = true;
     return;
   }
-  while (!Closing) {
+  while (true) {
     std::optional<TNetMessage> Message = inbox_->NextMessage(frameContext_);
     if (!Message) break;
     HandleMessage(Message->Id, Message->Reader);
@@ -170,7 +171,9 @@ void TQorvexServerConnection::NetMessage(TNetConnection&, uint8_t Id, TNetReader
 
 void TQorvexServerConnection::NetError(TNetConnection&, int Code) {
   CountReceivedBytes();
-  // A reset is the peer going away, like an orderly close.
+  // A reset is the peer going away, like an orderly close. It arrives from the network loop
+  // only: the errors a Send raises at once (ENOBUFS, EMSGSIZE) land below, so no scan of the
+  // server's connections loses one under its feet.
   if (Code == ECONNRESET) return Server.Disconnected(*this);
   Log("Error: Socket: " + std::string(std::strerror(Code)) + " Code: " + std::to_string(Code));
   Closing = true;

@@ -1,139 +1,76 @@
 #pragma once
-// GameServerTest: a game server on 127.0.0.1 with the fixture map and three logged-in clients
-// for the tests of its messages, and the hex helpers of their expected bytes.
+// The game server's test bench: a server hosting the fixture map on 127.0.0.1 (a free port) in
+// temporary folders, with the performance counter set by the test (nanoseconds), its log kept as
+// lines, and clients that speak the protocol over raw loopback sockets and frame what they
+// receive by the message table (every received byte must belong to one whole message).
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/memory_stream.h"
-#include "net/game_player.h"
+#include "net/unique_id.h"
 #include "server/qorvex_server.h"
-#include "support/client_simulator.h"
-#include "support/hex_bytes.h"
-#include "support/map_fixture.h"
-#include "support/net_poll.h"
-#include "support/temp_dir.h"
+#include "support/engine_folders.h"
+#include "support/loopback_test_client.h"
+#include "support/scoped_values.h"
+#include "support/server_test_messages.h"
 
 namespace qorvex::test {
 
-inline std::string HexU16(uint16_t Value) {
-  char Text[8];
-  std::snprintf(Text, sizeof(Text), "%02X%02X", Value & 0xFF, Value >> 8);
-  return Text;
-}
+class TGameTestClient : public TLoopbackTestClient {
+ public:
+  using TLoopbackTestClient::TLoopbackTestClient;
 
-inline std::string ToHex(std::string_view Bytes) {
-  std::string Hex;
-  for (const char Byte : Bytes) {
-    char Text[4];
-    std::snprintf(Text, sizeof(Text), "%02X", static_cast<unsigned char>(Byte));
-    Hex += Text;
-  }
-  return Hex;
-}
+  // The whole messages received so far (id first), in order.
+  const std::vector<std::string>& Messages();
+  // Polls until Count messages have arrived (or the server closed); false on time-out.
+  bool WaitMessages(std::size_t Count);
+  // Polls until a message with Id comes after the one found last; that message, or empty.
+  std::string WaitFor(TNetMessageId Id);
+  // The messages with Id received so far.
+  std::vector<std::string> OfId(TNetMessageId Id);
+  // Polls until the server has handled what was sent: sends a ping and waits for its pong.
+  void Sync();
+  // Bytes received that do not yet form a whole message.
+  std::size_t PartialBytes() const { return Received().size() - framed_; }
 
-inline std::string Concatenated(const std::vector<std::string>& Messages) {
-  std::string All;
-  for (const std::string& Message : Messages) All += Message;
-  return All;
-}
+ private:
+  std::vector<std::string> messages_;
+  std::size_t framed_ = 0;
+  std::size_t waited_ = 0;  // messages before this one are passed by WaitFor
+};
 
-// A server on 127.0.0.1 with the fixture map (start markers 0 and 1 in the hall, 2 in the
-// gallery) and three logged-in clients: A "Alice", B "Bob", C "Carol", all in mode 1.
 class GameServerTest : public ::testing::Test {
+ public:
+  static int64_t Clock;  // the performance counter, in nanoseconds
+
  protected:
-  void SetUp() override {
-    MapFile = Folder.file("Fixture.qMp");
-    test::WriteFixtureMap(MapFile);
-    TQorvexServerSettings& Settings = Server.Settings;
-    Settings.ServerName = "Fixture Server";
-    Settings.ServerPort = 0;
-    Settings.CurrentMap = MapFile;
-    Settings.CurrentPictures = "Pictures.qGl";
-    Settings.BroadcastServer = false;
-    Settings.InternetServer = false;
-    Settings.UserCanChangeNick = true;
-    Server.SetListenAddress("127.0.0.1");
-    Server.Random.SetSeed(1);
-    Server.OnLog = [this](TQorvexServer&, const std::string& Text) { Log.push_back(Text); };
-    ASSERT_TRUE(Server.Start());
-    const char* Nicks[] = {"Alice", "Bob", "Carol"};
-    for (int Index = 0; Index < 3; ++Index) {
-      Clients.push_back(std::make_unique<TClientSimulator>(Index + 1));
-      ASSERT_TRUE(Clients.back()->Join(Server.BoundPort(), Nicks[Index])) << Nicks[Index];
-    }
-    SyncAndTake();
-    Log.clear();
-  }
-  void TearDown() override {
-    Clients.clear();
-    Server.Stop();
-  }
+  GameServerTest();
+  ~GameServerTest() override;
 
-  TClientSimulator& A() { return *Clients[0]; }
-  TClientSimulator& B() { return *Clients[1]; }
-  TClientSimulator& C() { return *Clients[2]; }
-  TQorvexGamePlayer& PlayerOf(const TClientSimulator& Client) {
-    return *Server.Players.GetPlayer(Server.Players.IndexOfID(Client.PlayerID));
-  }
+  static void AdvanceSeconds(double Seconds);
 
-  // Hex text with {A}, {B}, {C} (the clients' player ids) and {SETTINGS} (the settings message)
-  // put in, as bytes.
-  std::string Expand(std::string Pattern) {
-    TMemoryStream SettingsMessage;
-    Server.Settings.WriteToStream(SettingsMessage);
-    const std::map<std::string, std::string> Values = {
-        {"{A}", HexU16(A().PlayerID)},
-        {"{B}", HexU16(B().PlayerID)},
-        {"{C}", HexU16(C().PlayerID)},
-        {"{SETTINGS}", ToHex(SettingsMessage.Bytes())}};
-    for (const auto& [Name, Value] : Values) {
-      for (std::size_t At; (At = Pattern.find(Name)) != std::string::npos;) {
-        Pattern.replace(At, Name.size(), Value);
-      }
-    }
-    return HexBytes(Pattern);
-  }
+  // Starts the server, expecting it to start.
+  void StartServer();
+  std::unique_ptr<TGameTestClient> NewClient();
+  // A client admitted with ID (status 0 expected); its player id in PlayerID.
+  std::unique_ptr<TGameTestClient> AdmittedClient(const TUniqueID& ID, uint16_t* PlayerID = nullptr);
+  // A client admitted and logged in with Nick; the login answer in Answer.
+  std::unique_ptr<TGameTestClient> LoggedInClient(uint32_t Number, std::string_view Nick,
+                                                  std::string* Answer = nullptr);
+  // Polls until the server has Count connections.
+  bool WaitConnections(int Count);
+  // The log lines that contain Part.
+  std::vector<std::string> LinesWith(std::string_view Part) const;
 
-  // Pings every client, so that all the server sent before has arrived, then takes what each
-  // received: the bytes of its messages, in order.
-  std::vector<std::string> SyncAndTake() {
-    std::vector<std::string> Received;
-    for (const auto& Client : Clients) {
-      EXPECT_TRUE(Client->Sync());
-      Received.push_back(Concatenated(Client->Take()));
-    }
-    return Received;
-  }
-
-  // Sends Bytes one at a time, each once the server's socket has received the one before.
-  void SendByteByByte(TClientSimulator& Client, int ConnectionIndex, std::string_view Bytes) {
-    const TNetConnection& Socket = *Server.GetConnection(ConnectionIndex)->Socket;
-    for (const char Byte : Bytes) {
-      const uint64_t Before = Socket.BytesReceived();
-      Client.Send(std::string_view(&Byte, 1));
-      ASSERT_TRUE(PollNetworkUntil([&] { return Socket.BytesReceived() > Before; }));
-    }
-  }
-
-  std::vector<std::string> TakeLog() {
-    std::vector<std::string> Taken;
-    Taken.swap(Log);
-    return Taken;
-  }
-
-  test::TempDir Folder;
+  EngineFolders Folders;
+  ScopedValues SavedFolders;
   std::string MapFile;
   TQorvexServer Server;
-  std::vector<std::unique_ptr<TClientSimulator>> Clients;
-  std::vector<std::string> Log;
+  std::vector<std::string> Lines;
 };
 
 }  // namespace qorvex::test

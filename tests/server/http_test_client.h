@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/loopback_test_client.h"
+
 namespace qorvex::test {
 
 struct THTTPTestAnswer {
@@ -20,30 +22,13 @@ struct THTTPTestAnswer {
 // Splits every whole answer out of Bytes (bodies by "Content-Length"); a partial one is left.
 std::vector<THTTPTestAnswer> SplitHTTPAnswers(const std::string& Bytes);
 
-class THTTPTestClient {
+// An HTTP client over a raw loopback connection.
+class THTTPTestClient : public TLoopbackTestClient {
  public:
-  // Connects to 127.0.0.1:Port from SourceAddress; ReceiveBytes > 0 shrinks the receive buffer.
-  explicit THTTPTestClient(uint16_t Port, const char* SourceAddress = "127.0.0.1",
-                           int ReceiveBytes = 0);
-  ~THTTPTestClient();
-  THTTPTestClient(const THTTPTestClient&) = delete;
-  THTTPTestClient& operator=(const THTTPTestClient&) = delete;
+  using TLoopbackTestClient::TLoopbackTestClient;
 
-  bool Connected() const { return connected_; }
-  void Send(std::string_view Bytes);
   // Polls until Count whole answers have arrived (or the peer closed); returns all received.
   std::vector<THTTPTestAnswer> ReadAnswers(size_t Count);
-  // Polls until the server closes the connection; false on time-out.
-  bool WaitClosed();
-  const std::string& Received() const { return received_; }
-
- private:
-  void Pump();
-
-  int socket_ = -1;
-  bool connected_ = false;
-  bool closed_ = false;
-  std::string received_;
 };
 
 // A GET of Page (with its "/") with extra header lines (each ending CR LF).

@@ -17,7 +17,7 @@
 #include "platform/disk_path.h"
 #include "platform/processor_info.h"
 #include "support/scoped_values.h"
-#include "game_server_fixture.h"
+#include "logged_in_clients_fixture.h"
 
 namespace qorvex {
 namespace {
@@ -32,10 +32,10 @@ constexpr char kRemotePassword[] = "QWERTYU";
 int64_t TestCounter = 0;
 int64_t TestCounterSource() { return TestCounter; }
 
-// The three clients of GameServerTest with the map folders holding "DemoMap.qMp" (program) and
+// The three clients of LoggedInClientsTest with the map folders holding "DemoMap.qMp" (program) and
 // "UserOnly.qMp" (user), the gallery "Sub\Gallery.qtp" in the program gallery folder, and a
 // remote password; A is raised to Admin by message 13. The clock is the test's counter.
-class AdminCommandsTest : public test::GameServerTest {
+class AdminCommandsTest : public test::LoggedInClientsTest {
  protected:
   void SetUp() override {
     SetPerformanceCounterSource(&TestCounterSource);
@@ -51,13 +51,13 @@ class AdminCommandsTest : public test::GameServerTest {
     fs::create_directories(DiskPath(GalleriesFolder + "Sub"));
     test::WriteFileBytes(DiskPath(GalleriesFolder + "Sub\\Gallery.qtp"), "gallery");
     Server.Settings.RemotePassword = kRemotePassword;
-    GameServerTest::SetUp();
+    LoggedInClientsTest::SetUp();
     A().Send(TypeRequest(kPlayerTypeAdmin, kRemotePassword));
     SyncAndTake();
     Log.clear();
   }
   void TearDown() override {
-    GameServerTest::TearDown();
+    LoggedInClientsTest::TearDown();
     SetPerformanceCounterSource(nullptr);
   }
 

@@ -28,7 +28,7 @@
 #include "support/net_poll.h"
 #include "support/temp_dir.h"
 #include "support/vector_expect.h"
-#include "game_server_fixture.h"
+#include "logged_in_clients_fixture.h"
 
 namespace qorvex {
 namespace {
@@ -51,7 +51,7 @@ using test::ToHex;
   "0A00 0E00 46697874757265205365727665 72 0B00 46697874757265 2E714D70 0C00 5069637475" \
   "726573 2E71476C 0300 2000 0000 0800 00"
 
-class ServerMessagesTest : public test::GameServerTest {
+class ServerMessagesTest : public test::LoggedInClientsTest {
  protected:
   // The whole table as one stream, sent by Send: A, B and C receive what the rows give one by
   // one, and the log holds their lines in order.
