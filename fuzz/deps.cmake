@@ -7,7 +7,7 @@ endif()
 if(target MATCHES "^fuzz_(targets|seeds)$")
   list(APPEND QORVEX_EXTRA_LIBS qorvex_viewer)
 endif()
-# The game server's target hosts the fixture map of the test support.
+# The game server's targets host the fixture map of the test support.
 if(target STREQUAL "fuzz_targets")
   list(APPEND QORVEX_EXTRA_LIBS qorvex_test_support)
 endif()

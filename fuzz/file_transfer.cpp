@@ -16,6 +16,7 @@
 #include "core/folders.h"
 #include "fuzz_input.h"
 #include "fuzz_temp_folder.h"
+#include "type_folders.h"
 #include "platform/disk_path.h"
 
 namespace qorvex::fuzz_target::file_transfer {
@@ -27,18 +28,7 @@ using namespace qorvex;
 
 fs::path Root;
 
-std::string* const kProgramFolders[] = {&MapsFolder, &TexturesFolder, &ModelsFolder,
-                                        &GalleriesFolder, &SoundsFolder};
-std::string* const kUserFolders[] = {&UserMapsFolder, &UserTexturesFolder, &UserModelsFolder,
-                                     &UserGalleriesFolder, &UserSoundsFolder};
-
-std::set<fs::path> AllFiles() {
-  std::set<fs::path> Files;
-  for (const auto& Entry : fs::recursive_directory_iterator(Root)) {
-    if (!Entry.is_directory()) Files.insert(Entry.path());
-  }
-  return Files;
-}
+std::set<fs::path> AllFiles() { return fuzz::FilesBelow(Root); }
 
 void Require(bool Condition) {
   if (!Condition) std::abort();
@@ -50,10 +40,9 @@ void Require(bool Condition) {
 int Initialize(int* /*argc*/, char*** /*argv*/) {
   Root = fuzz::MakeFuzzTempFolder("fuzz_file_transfer");
   if (Root.empty()) return 1;
-  UseApplicationFolder = false;
-  ProgramFolder = SystemPath(Root) + "\\";
+  fuzz::PlaceTypeFolders(Root);
   for (int Type = 0; Type < 5; ++Type) {
-    const fs::path Program = Root / "program" / std::to_string(Type);
+    const fs::path Program = DiskPath(*fuzz::kProgramTypeFolders[Type]);
     fs::create_directories(Program / "sub");
     for (const char* Name : {"x.qMp", "sub/x.qMp"}) {
       const std::string Bytes(Type * 700 + 3, 'p');
@@ -62,8 +51,6 @@ int Initialize(int* /*argc*/, char*** /*argv*/) {
       std::fwrite(Bytes.data(), 1, Bytes.size(), File);
       std::fclose(File);
     }
-    *kProgramFolders[Type] = SystemPath(Program) + "\\";
-    *kUserFolders[Type] = SystemPath(Root / "user" / std::to_string(Type)) + "\\";
   }
   return 0;
 }
@@ -73,7 +60,7 @@ int TestOneInput(const uint8_t* Data, size_t Size) {
   const uint8_t Mode = Input.Byte();
   const std::string Stream = Input.Bytes(Size);
   fs::remove_all(Root / "user");
-  for (std::string* Folder : kUserFolders) fs::create_directories(DiskPath(*Folder));
+  for (std::string* Folder : fuzz::kUserTypeFolders) fs::create_directories(DiskPath(*Folder));
   const std::set<fs::path> Before = AllFiles();
 
   if (Mode & 1) {

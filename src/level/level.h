@@ -44,6 +44,7 @@
 namespace qorvex {
 
 class TFileEngine;
+class TRandomGenerator;
 
 // The pool that holds the editor icons of markers and path nodes.
 inline constexpr char kEditorTexturePoolName[] = "EditorTextures";
@@ -200,8 +201,11 @@ class TLevel : public TObject, public TScriptObject {
   TLevelRoom* GetRoomOfPlayer(const TRenderView& View);
   // The start place numbered MarkerID (-1 any, -2 a random number among the start places):
   // Position := its position raised by HeightOffset, Rotation := (pitch, yaw, 0) from its
-  // direction. False, outputs untouched, when there is no such start place.
-  bool GetStartPosition(int MarkerID, TVec3d& Position, double HeightOffset, TVec3d& Rotation);
+  // direction. False, outputs untouched, when there is no such start place. The random number
+  // comes from Random when given (the server's own generator), else from the global generator,
+  // randomized first.
+  bool GetStartPosition(int MarkerID, TVec3d& Position, double HeightOffset, TVec3d& Rotation,
+                        TRandomGenerator* Random = nullptr);
   // Adds the texture packages of the surfaces (the skybox's when it is shown, then the rooms';
   // lightmaps excluded) to List, which is kept sorted byte-wise without doubles. MapToFiles puts
   // each name's file name from PackageIndex in its place, when that is not blank.

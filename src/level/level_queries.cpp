@@ -80,16 +80,19 @@ TLevelRoom* TLevel::GetRoomOfPlayer(const TRenderView& View) {
 }
 
 bool TLevel::GetStartPosition(int MarkerID, TVec3d& Position, double HeightOffset,
-                              TVec3d& Rotation) {
+                              TVec3d& Rotation, TRandomGenerator* Random) {
   if (MarkerID == -2) {
-    RandomGenerator.Randomize();
+    if (Random == nullptr) {
+      Random = &RandomGenerator;
+      Random->Randomize();
+    }
     uint32_t Count = 0;
     for (const std::unique_ptr<TLevelRoom>& Room : Rooms) {
       ForEachNode(*Room->Root, [&Count](TLevel_RootObject& Node) {
         if (AsStartMarker(Node) != nullptr) ++Count;
       });
     }
-    MarkerID = Count > 0 ? static_cast<int>(RandomGenerator.NextBelow(Count)) : 0;
+    MarkerID = Count > 0 ? static_cast<int>(Random->NextBelow(Count)) : 0;
   }
   TLevel_PositionMarker* Found = nullptr;
   for (const std::unique_ptr<TLevelRoom>& Room : Rooms) {

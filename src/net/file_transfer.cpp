@@ -75,8 +75,10 @@ bool IsRegularDiskFile(const std::filesystem::path& Path) {
   return ::stat(Path.c_str(), &Status) == 0 && S_ISREG(Status.st_mode);
 }
 
-// The regular file that the confined relative Name stands for below Folder (system paths):
-// the exact name, else each component found without regard to case; empty when none.
+bool StoresRelativeName(uint8_t Type) { return Type == nftMap || Type == nftGallery; }
+
+}  // namespace
+
 std::string FindServedFile(const std::string& Folder, const std::string& Name) {
   if (IsRegularDiskFile(DiskPath(Folder + Name))) return Folder + Name;
   std::string Found = Folder;
@@ -96,10 +98,6 @@ std::string FindServedFile(const std::string& Folder, const std::string& Name) {
     Begin = End + 1;
   }
 }
-
-bool StoresRelativeName(uint8_t Type) { return Type == nftMap || Type == nftGallery; }
-
-}  // namespace
 
 TQorvex_NetworkFileTransfer::TQorvex_NetworkFileTransfer() = default;
 

@@ -62,6 +62,11 @@ inline constexpr int kFileTransferLocalFileFailed = 47;
 inline constexpr std::size_t kFileTransferBlockBytes = 1025;
 inline constexpr int kMaxOutstandingDataRequests = 64;
 
+// The regular file that the confined relative Name ("\" separators) stands for below Folder
+// (system paths, Folder ending with "\"): the exact name, else each component found without
+// regard to case; empty when none. The caller checks Name with IsConfinedRelativeName first.
+std::string FindServedFile(const std::string& Folder, const std::string& Name);
+
 class TQorvex_NetworkFileTransfer {
  public:
   using TErrorEvent = std::function<void(TQorvex_NetworkFileTransfer& Sender, int Code)>;

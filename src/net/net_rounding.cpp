@@ -48,4 +48,8 @@ float NetSingle(double Value) {
   return static_cast<float>(std::clamp(Value, -kLargest, kLargest));
 }
 
+uint16_t NetCountU16(int64_t Value) {
+  return static_cast<uint16_t>(std::clamp<int64_t>(Value, 0, 65535));
+}
+
 }  // namespace qorvex

@@ -7,6 +7,7 @@
 #include "net/net_message_id.h"
 #include "net/net_outbox.h"
 #include "net/net_reader.h"
+#include "net/net_rounding.h"
 #include "net/net_string.h"
 #include "net/secure_random.h"
 
@@ -32,9 +33,6 @@ void ReadU16Into(TNetReader& Reader, int32_t& Value) {
   if (Reader.ReadU16(Read)) Value = Read;
 }
 
-// The limit as u16: the low 16 bits of a larger number would show another limit.
-uint16_t LimitToU16(int32_t Value) { return static_cast<uint16_t>(std::clamp(Value, 0, 65535)); }
-
 std::string_view Cut(std::string_view Text, std::size_t MaxBytes) {
   return Text.substr(0, std::min(Text.size(), MaxBytes));
 }
@@ -45,6 +43,10 @@ std::string MakeRandomPassword() {
   std::string Password(kRemotePasswordLetters, 'A');
   for (char& Letter : Password) Letter = static_cast<char>('A' + SecureRandomBelow(25));
   return Password;
+}
+
+std::string_view TQorvexServerSettings::SentServerName() const {
+  return Cut(ServerName, kMaxServerNameBytes);
 }
 
 std::string_view TQorvexServerSettings::CurrentMapFileName() const {
@@ -97,14 +99,14 @@ bool TQorvexServerSettings::ReadFromSocket(TNetReader& Reader, uint8_t Id) {
 void TQorvexServerSettings::WriteToStream(TMemoryStream& Stream) const {
   BeginNetMessage(Stream, TNetMessageId::nmServerSettings);
   TStreamWriter Writer(Stream);
-  WriteString(Stream, Cut(ServerName, kMaxServerNameBytes));
+  WriteString(Stream, SentServerName());
   Writer.WriteDouble(GroundForce);
   Writer.WriteDouble(GameSpeed);
   Writer.WriteUInt8(UserCanChangeNick ? 1 : 0);
   Writer.WriteUInt8(FilesDownloadable ? 1 : 0);
   for (const double Value : PhysicsValues) Writer.WriteDouble(Value);
-  Writer.WriteUInt16(LimitToU16(MaxPlayers));
-  Writer.WriteUInt16(LimitToU16(MaxConnections));
+  Writer.WriteUInt16(NetCountU16(MaxPlayers));
+  Writer.WriteUInt16(NetCountU16(MaxConnections));
   WriteString(Stream, CurrentMapFileName());
   Writer.WriteUInt32(MapCRC);
   WriteString(Stream, CurrentPictures);

@@ -37,6 +37,8 @@ struct TQorvexServerSettings {
   bool ReadFromSocket(TNetReader& Reader, uint8_t Id);
   // The whole message: [14] and the settings block (the stream is emptied first).
   void WriteToStream(TMemoryStream& Stream) const;
+  // The server name as messages carry it: cut to 128 bytes, as every reader takes it.
+  std::string_view SentServerName() const;
   // The map's file name: what follows its last "\" or "/", as the settings block and the master
   // server carry it.
   std::string_view CurrentMapFileName() const;

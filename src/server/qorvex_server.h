@@ -32,6 +32,7 @@
 #include "net/server_settings.h"
 #include "server/menu_state.h"
 #include "server/multiplayer_lists.h"
+#include "server/remote_password_throttle.h"
 #include "server/server_black_list.h"
 #include "server/server_connection.h"
 #include "server/server_unique_id_list.h"
@@ -142,6 +143,7 @@ class TQorvexServer final : public TNetListenerOwner {
   TUDPAdvertiser Advertiser;
   TQorvexMasterServer MasterServer;
   TRandomGenerator Random;
+  TRemotePasswordThrottle PasswordThrottle;  // message 13
   bool ShutDown = false;  // set by the admin command
   // Since the window last reset them; each byte counted once.
   uint64_t BytesReceived = 0;

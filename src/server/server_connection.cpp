@@ -9,6 +9,8 @@
 #include "net/game_player.h"
 #include "platform/processor_info.h"
 #include "server/qorvex_server.h"
+#include "server/server_admin_commands.h"
+#include "server/server_messages.h"
 
 namespace qorvex {
 
@@ -17,6 +19,8 @@ const TServerMessageTable& MessageTable() {
   static const TServerMessageTable Table = [] {
     TServerMessageTable Filled{};
     RegisterAdmissionMessages(Filled);
+    RegisterPlayerMessages(Filled);
+    RegisterAdminCommands(Filled);
     return Filled;
   }();
   return Table;

@@ -108,6 +108,7 @@ class TQorvexServerConnection final : public TNetConnectionOwner {
   TMemoryStream Outgoing;
   TQorvex_NetworkFileTransfer FileTransfer;
   TLogEvent OnLog;
+  bool MenuStatesFullLogged = false;  // a refused new menu id was logged (once per connection)
 
  private:
   // The socket's events.

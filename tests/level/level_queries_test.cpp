@@ -142,6 +142,22 @@ TEST_F(LevelQueriesTest, RandomStartPositionDrawsAMarkerNumber) {
   test::ExpectNear(Position, Places[Draw], "drawn marker");
 }
 
+TEST_F(LevelQueriesTest, RandomStartPositionDrawsFromAGivenGenerator) {
+  const TVec3d Places[] = {{1, 0, 2}, {-3, 0, 4}, {40, 0, 5}};
+  const uint32_t GlobalSeed = RandomGenerator.Seed();
+  for (const uint32_t Seed : {1u, 7u, 12345u}) {
+    TRandomGenerator Expected(Seed);
+    const uint32_t Draw = Expected.NextBelow(3);
+    TRandomGenerator Random(Seed);
+    TVec3d Position;
+    TVec3d Rotation;
+    ASSERT_TRUE(Level.GetStartPosition(-2, Position, 0, Rotation, &Random));
+    test::ExpectNear(Position, Places[Draw], "seed " + std::to_string(Seed));
+    EXPECT_EQ(Random.Seed(), Expected.Seed());
+  }
+  EXPECT_EQ(RandomGenerator.Seed(), GlobalSeed);
+}
+
 TEST_F(LevelQueriesTest, RandomStartPositionMissesOnMapsNumberedFromOne) {
   SetPerformanceCounterSource(&FixedCounter);
   for (int i = 0; i < 2; ++i) Marker(Hall(), i).SetMarkerID(Marker(Hall(), i).MarkerID + 1);

@@ -48,5 +48,14 @@ TEST(NetRounding, SinglesStayFiniteAndKeepTheirSign) {
   for (const auto& Case : Cases) EXPECT_EQ(NetSingle(Case.Value), Case.Single) << Case.Value;
 }
 
+TEST(NetRounding, CountsAreHeldToU16) {
+  const struct {
+    int64_t Value;
+    uint16_t Sent;
+  } Cases[] = {{0, 0}, {7, 7}, {65535, 65535}, {65536, 65535}, {70000, 65535}, {-1, 0},
+               {INT64_MIN, 0}, {INT64_MAX, 65535}};
+  for (const auto& Case : Cases) EXPECT_EQ(NetCountU16(Case.Value), Case.Sent) << Case.Value;
+}
+
 }  // namespace
 }  // namespace qorvex
