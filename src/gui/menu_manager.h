@@ -42,6 +42,7 @@ class TMenuManager_ConfirmDialog;
 class TMenuManager_Credits;
 class TMenuManager_DebugWindow;
 class TMenuManager_IngameMenu;
+class TMenuManager_ListServers;
 class TMenuManager_InputDialog;
 class TMenuManager_MainMenu;
 class TMenuManager_Base;
@@ -101,7 +102,8 @@ class TQorvexMenuManager : public TViewerMenus {
   // editor previews, the now-playing display over the menus.
   void BeginOverlay(double DeltaTime, double TotalTime) override;
   void Render(double DeltaTime, double TotalTime);
-  // The seam's frame of render modes 2 and 3: Render (the lists' refresh comes with their pages).
+  // The seam's frame of render modes 2 and 3. With RefreshLists (render mode 2) the server
+  // browser's clock label and, while the browser shows, the shout box's 20 s refresh; then Render.
   void RenderMenus(double DeltaTime, double TotalTime, bool RefreshLists) override;
   void DrawCursor(int32_t X, int32_t Y) override;
   void EndOverlay() override;
@@ -124,8 +126,9 @@ class TQorvexMenuManager : public TViewerMenus {
   std::unique_ptr<TIngameMenus> CreateIngameMenuList() override;
   // The now-playing display at the render window's total time.
   void RenderNowPlaying(double DeltaTime, double TotalTime) override;
-  // What scripts reach: the main-menu form for the main menu, the menus root (the Root the
-  // other pages build into) for the others; the main-menu page.
+  // What scripts reach: the main-menu form for the main menu, the server browser's Root for
+  // the browser, the menus root (the Root the other pages build into) for the others; the
+  // main-menu page.
   TDGL_Framework_GUIObject* MenuPageObject(TScriptMenuPage Page) override;
   const TMenuManager_Base* MainMenuPage() override;
 
@@ -142,9 +145,9 @@ class TQorvexMenuManager : public TViewerMenus {
   bool DialogsMouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y) override;
   void MenusMouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y) override;
   void SetCursorPosition(int32_t X, int32_t Y) override;
-  // Escape in the menus: nothing while a confirm dialog shows; an open credits or single-player
-  // page is closed; nothing while the options window shows; else "Menu_Def_Warning" and the
-  // quit question.
+  // Escape in the menus: nothing while a confirm dialog shows; an open server browser, credits
+  // or single-player page is closed; nothing while the options window shows; else
+  // "Menu_Def_Warning" and the quit question.
   void MenuEscape() override;
   // In game: the in-game menu's root and the dialogs root take events (the lobby comes with its
   // page).
@@ -188,9 +191,15 @@ class TQorvexMenuManager : public TViewerMenus {
   bool IsCapturingKey() override;
   void CaptureKeyDown(int32_t Key) override;
 
+  // The server browser's Connect page status (the engine's connection messages).
+  void ShowConnectMessage(const std::string& Text, bool IsError) override;
+
   // Handlers. "Join Game": the multiplayer warning until it was accepted, then the multiplayer
-  // flag on (the main-menu form enabled again: there is no server browser to show).
+  // flag on, the in-game menu in game mode 1 and the server browser shown over the disabled
+  // main menu; its first opening in the run requests the news and the shouts. "Close" hides it
+  // again ("Menu_Def_Close", the main menu enabled).
   void ShowServerBrowser(TObject* Sender);
+  void CloseServerBrowser(TObject* Sender);
   void DisclaimerCancelled(TObject* Sender);
   // "Options": the options window shown, the main-menu form disabled, the Video page's field of
   // view, the Render page and the volumes refreshed, "Menu_Def_Open". Apply: hidden, the form
@@ -241,6 +250,7 @@ class TQorvexMenuManager : public TViewerMenus {
   std::unique_ptr<TMenuManager_SinglePlayer> SinglePlayer;
   std::unique_ptr<TMenuManager_Credits> Credits;
   std::unique_ptr<TMenuManager_IngameMenu> IngameMenu;
+  std::unique_ptr<TMenuManager_ListServers> ListServers;
   // The drifting background of render mode 2.
   std::unique_ptr<TMenuManager_Background> Background;
   // Drawn by the frame loop over the game view, with CaptionFont.
