@@ -21,12 +21,4 @@ void CloseDialog(TDGL_Framework_GUIObject& Form, TNotifyEvent Callback, TObject*
   if (Callback) Callback(Sender);
 }
 
-void SetTabDown(TDGL_Framework_Button& Tab, bool Down) {
-  Tab.DownState = Down;
-  if (Tab.Hovered) return;
-  Tab.FadeFrom = Tab.Color;
-  Tab.FadeTo = Down ? Tab.DownColor : Tab.NormalColor;
-  Tab.FadeRestart = true;
-}
-
 }  // namespace qorvex

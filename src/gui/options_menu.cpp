@@ -31,6 +31,16 @@ const std::array<const std::string*, TMenuManager_OptionsMenu::kTabCount> kTabTe
     &Qor_Text_Menu_Options_VideoTab, &Qor_Text_Menu_Options_RenderTab, &Qor_Text_Menu_Options_AudioTab,
     &Qor_Text_Menu_Options_Player,   &Qor_Text_Menu_Options_Input,     &Qor_Text_Menu_Options_HUD};
 
+// DownState := Down; a tab the mouse is not over fades to the colour it rests in, so the row
+// shows the chosen tab at once.
+void SetTabDown(TDGL_Framework_Button& Tab, bool Down) {
+  Tab.DownState = Down;
+  if (Tab.Hovered) return;
+  Tab.FadeFrom = Tab.Color;
+  Tab.FadeTo = Down ? Tab.DownColor : Tab.NormalColor;
+  Tab.FadeRestart = true;
+}
+
 }  // namespace
 
 TMenuManager_OptionsMenu::TMenuManager_OptionsMenu(const TMenuManager_Base* Owner) : TMenuManager_Base(Owner) {

@@ -5,6 +5,7 @@
 #include "core/local_clock.h"
 #include "gui/menu_dialog_support.h"
 #include "gui/menus_main_window.h"
+#include "gui/tab_button.h"
 #include "gui/text_align.h"
 #include "net/server_info_receiver_list.h"
 #include "script/date_time_text.h"

@@ -43,12 +43,16 @@ class BrowserTestMainWindow : public TMenusMainWindow {
   ~BrowserTestMainWindow() override { SetRunningMenusMainWindow(nullptr); }
   BrowserTestMainWindow(const BrowserTestMainWindow&) = delete;
   BrowserTestMainWindow& operator=(const BrowserTestMainWindow&) = delete;
-  TOpenGLRenderWindow& GLRender() override { return window_; }
+  // Made on demand: the browser never asks for it, and SDL's video start costs time.
+  TOpenGLRenderWindow& GLRender() override {
+    if (window_ == nullptr) window_ = std::make_unique<TOpenGLRenderWindow>(64, 64);
+    return *window_;
+  }
   TViewerSettings& Config() const override { return settings_; }
   void CenterOnWorkArea() override {}
 
  private:
-  TOpenGLRenderWindow window_{64, 64};
+  std::unique_ptr<TOpenGLRenderWindow> window_;
   mutable TViewerSettings settings_;
 };
 
