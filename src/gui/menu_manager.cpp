@@ -473,6 +473,10 @@ void TQorvexMenuManager::RenderMenus(double DeltaTime, double TotalTime, bool Re
   Render(DeltaTime, TotalTime);
 }
 
+void TQorvexMenuManager::HideServerBrowser() { ListServers->SetVisible(false); }
+
+bool TQorvexMenuManager::ServerBrowserVisible() { return ListServers->Visible(); }
+
 void TQorvexMenuManager::ShowConnectMessage(const std::string& Text, bool IsError) {
   ListServers->ShowConnectMessage(Text, IsError);
 }

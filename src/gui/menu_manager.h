@@ -200,7 +200,9 @@ class TQorvexMenuManager : public TViewerMenus {
   bool IsCapturingKey() override;
   void CaptureKeyDown(int32_t Key) override;
 
-  // The server browser's Connect page status (the engine's connection messages).
+  // The server browser for the engine: hidden; visible; its Connect page's status.
+  void HideServerBrowser() override;
+  bool ServerBrowserVisible() override;
   void ShowConnectMessage(const std::string& Text, bool IsError) override;
 
   // Handlers. "Join Game": the multiplayer warning until it was accepted, then the multiplayer

@@ -85,7 +85,7 @@ void TMenuManager_ListServers_Connect::ConnectClick(TObject*) {
   PlayMenuSound(default_playlists::kBtnClick);
   // The connection starts asynchronously: no messages are pumped here, so a second click on
   // "Connect" cannot arrive inside this one.
-  (void)Port;
+  Engine->Connect(HostEdit->Caption, *Port, Manager->GetPlayerName(), PasswordEdit->Caption, Manager->GetSkinName());
 }
 
 }  // namespace qorvex

@@ -7,16 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "core/engine_options.h"
 #include "core/language_texts.h"
 #include "core/local_clock.h"
 #include "core/text_trim.h"
+#include "engine/engine_multiplayer_game.h"
 #include "gui/form.h"
+#include "gui/ingame_menu.h"
 #include "gui/main_menu.h"
 #include "gui/menu_confirm_dialog.h"
 #include "gui/menu_manager_fixture.h"
 #include "gui/menus_main_window.h"
 #include "gui/server_browser.h"
 #include "gui/text_layout.h"
+#include "net/game_client.h"
 #include "net/master_server.h"
 #include "net/server_info_receiver_list.h"
 #include "platform/opengl_render_window.h"
@@ -362,8 +366,8 @@ TEST_F(ServerBrowserTest, ConnectMessagesGatherUntilEmptied) {
   EXPECT_EQ(Box.Box->Lines.Count(), 3u);
   EXPECT_EQ(Box.Box->TextColor, (TVec4f{1, 0, 0, 1}));
   EXPECT_FALSE(Box.ScrollBar->Visible);
-  // The seam the main window calls.
-  static_cast<TViewerMenus&>(*manager).ShowConnectMessage("", false);
+  // The seam the engine and the main window call.
+  static_cast<TGameHud&>(*manager).ShowConnectMessage("", false);
   EXPECT_EQ(Box.Box->Lines.Count(), 0u);
 }
 
@@ -372,6 +376,81 @@ TEST_F(ServerBrowserTest, ConnectWithoutEngineDoesNothing) {
   Connect().HostEdit->SetCaption("");
   Connect().ConnectClick(nullptr);
   EXPECT_EQ(BrowserBoxLines(*Connect().StatusBox), (std::vector<std::string>{"kept"}));
+}
+
+// The browser with an engine whose client connects.
+class ServerBrowserConnectTest : public ServerBrowserTest {
+ protected:
+  void SetUp() override {
+    ServerBrowserTest::SetUp();
+    values.Save(EngineOptions, KeyAssignment, iLoadedTextureMemory);
+    engine = std::make_unique<TQorvexEngine_MultiPlayerGame>();
+    manager->SetEngine(engine.get());
+    // The engine made a sound engine of its own; the menus play on the newest.
+    processSound = std::make_unique<test::LoopbackSoundEngine>();
+    manager->SetPlayerName("Tester");
+    manager->SetSkinName("Monkey");
+    Connect().PasswordEdit->SetCaption("secret");
+  }
+  void TearDown() override {
+    manager->SetEngine(nullptr);
+    processSound.reset();
+    engine.reset();
+    ServerBrowserTest::TearDown();
+  }
+  bool Plays(std::string_view Entry) const {
+    return MenuSoundsPlaylists->IsPlaying(processSound->get(), default_playlists::kMenuSound, Entry);
+  }
+
+  std::unique_ptr<TQorvexEngine_MultiPlayerGame> engine;
+  std::unique_ptr<test::LoopbackSoundEngine> processSound;
+};
+
+TEST_F(ServerBrowserConnectTest, ChecksHostAndPortBeforeConnecting) {
+  const struct {
+    std::string host, port;
+    const std::string* error;  // nil: connects
+  } Cases[] = {
+      {"", "16784", &Qor_Text_Menu_Servers_Connect_FmtError_Host},
+      {"  ", "16784", &Qor_Text_Menu_Servers_Connect_FmtError_Host},
+      {"127.0.0.1", "", &Qor_Text_Menu_Servers_Connect_FmtError_Port},
+      {"127.0.0.1", "abc", &Qor_Text_Menu_Servers_Connect_FmtError_Porti},
+      {"127.0.0.1", "-1", &Qor_Text_Menu_Servers_Connect_FmtError_Porti},
+      {"127.0.0.1", "65536", &Qor_Text_Menu_Servers_Connect_FmtError_Porti},
+      {"127.0.0.1", "0", nullptr},
+      {"127.0.0.1", " 65535", nullptr},
+  };
+  for (const auto& Case : Cases) {
+    const std::string Name = Case.host + ":" + Case.port;
+    engine->Disconnect();
+    manager->IngameMenu->SetGameMode(0);
+    manager->IngameMenu->ShowPage(manager->IngameMenu->Pages().front()->TabTag);
+    Browser().ShowConnectMessage("earlier", false);
+    Connect().HostEdit->SetCaption(Case.host);
+    Connect().PortEdit->SetCaption(Case.port);
+    PlayUnrelatedMenuSound();
+    Connect().ConnectClick(nullptr);
+    if (Case.error != nullptr) {
+      EXPECT_EQ(BrowserBoxLines(*Connect().StatusBox), (std::vector<std::string>{*Case.error})) << Name;
+      EXPECT_EQ(Connect().StatusBox->Box->TextColor, (TVec4f{1, 0, 0, 1})) << Name;
+      EXPECT_TRUE(Plays(default_playlists::kDefError)) << Name;
+      EXPECT_FALSE(engine->ConnectionRequested) << Name;
+      EXPECT_EQ(manager->IngameMenu->GameMode(), 0) << Name;
+      continue;
+    }
+    EXPECT_EQ(Connect().StatusBox->Box->Lines.Count(), 0u) << Name;
+    EXPECT_EQ(manager->IngameMenu->GameMode(), 1) << Name;
+    for (const TMenuManager_IngameMenu_Page* Page : manager->IngameMenu->Pages()) {
+      EXPECT_FALSE(Page->PageRoot->Visible) << Name << " " << Page->TabTag;
+    }
+    EXPECT_TRUE(engine->ConnectionRequested) << Name;
+    const TQorvexClient& Client = engine->Client();
+    EXPECT_EQ(Client.Host, "127.0.0.1") << Name;
+    EXPECT_EQ(Client.Port, *ConnectPortValue(Case.port)) << Name;
+    EXPECT_EQ(Client.Player.Nick, "Tester") << Name;
+    EXPECT_EQ(Client.Player.ModelName, "Monkey") << Name;
+    EXPECT_EQ(Client.GamePassword, "secret") << Name;
+  }
 }
 
 TEST_F(ServerBrowserTest, JoinGameShowsTheBrowserAndRequestsOnce) {
@@ -401,6 +480,12 @@ TEST_F(ServerBrowserTest, JoinGameShowsTheBrowserAndRequestsOnce) {
   // Opened again: nothing more requested.
   PollNetwork();
   EXPECT_EQ(master.Connections(), 2u);
+  // What the engine asks.
+  TGameHud& Hud = *manager;
+  EXPECT_TRUE(Hud.ServerBrowserVisible());
+  Hud.HideServerBrowser();
+  EXPECT_FALSE(Hud.ServerBrowserVisible());
+  EXPECT_FALSE(Browser().Visible());
 }
 
 TEST_F(ServerBrowserTest, MenuFramesShowTheClockAndRefreshShouts) {
