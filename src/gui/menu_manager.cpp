@@ -16,7 +16,9 @@
 #include "gui/credits_page.h"
 #include "gui/debug_window.h"
 #include "gui/form.h"
+#include "gui/hud_message_box_overlay.h"
 #include "gui/ingame_menu.h"
+#include "gui/ingame_menu_client_bridge.h"
 #include "gui/ingame_menu_list.h"
 #include "gui/ingame_playlist_display.h"
 #include "gui/list_view.h"
@@ -37,6 +39,7 @@
 #include "gui/options_menu_video.h"
 #include "gui/picture_info.h"
 #include "gui/playlist_editor.h"
+#include "gui/server_browser.h"
 #include "gui/single_player_menu.h"
 #include "gui/text_box.h"
 #include "platform/case_insensitive_lookup.h"
@@ -157,6 +160,7 @@ TOpenGLRenderWindow* TQorvexMenuManager::RenderWindow() {
 
 TDGL_Framework_GUIObject* TQorvexMenuManager::MenuPageObject(TScriptMenuPage Page) {
   if (Page == TScriptMenuPage::MainMenu) return MainMenu->Form;
+  if (Page == TScriptMenuPage::ListServers) return ListServers->Root;
   return MenusRoot.get();
 }
 
@@ -193,6 +197,7 @@ TQorvexMenuManager::TQorvexMenuManager(GLContextHandle Context, TEngineHost& Hos
   SinglePlayer = std::make_unique<TMenuManager_SinglePlayer>(MainMenu.get());
   Credits = std::make_unique<TMenuManager_Credits>(MainMenu.get());
   IngameMenu = std::make_unique<TMenuManager_IngameMenu>(MainMenu.get());
+  ListServers = std::make_unique<TMenuManager_ListServers>(MainMenu.get());
   Background = std::make_unique<TMenuManager_Background>(host_);
   PictureInfo = std::make_unique<TQorIngame_PictureInfo>();
   PictureInfo->Font = CaptionFont.get();
@@ -221,6 +226,7 @@ TQorvexMenuManager::~TQorvexMenuManager() {
   LogBox = nullptr;
   LogCloseButton = nullptr;
   PictureInfo.reset();
+  ListServers.reset();
   IngameMenu.reset();
   SinglePlayer.reset();
   IngamePlayList.reset();
@@ -310,6 +316,10 @@ void TQorvexMenuManager::BuildPages() {
   if (Credits->CloseButton != nullptr) {
     Credits->CloseButton->OnClick = [this](TObject* Sender) { CloseCredits(Sender); };
   }
+  ListServers->Build();
+  if (ListServers->CloseButton != nullptr) {
+    ListServers->CloseButton->OnClick = [this](TObject* Sender) { CloseServerBrowser(Sender); };
+  }
   DebugWindow->BuildPage();
   SinglePlayer->BuildPage();
   if (SinglePlayer->CancelButton != nullptr) {
@@ -362,6 +372,7 @@ void TQorvexMenuManager::UpdateLayout() {
   ProgressDialog->CenterPage(Width, Height);
   ConfirmDialog->CenterPage(Width, Height);
   OpenDialog->CenterPage(Width, Height);
+  ListServers->CenterForm();
   SinglePlayer->CenterPage(Width, Height);
   Credits->CenterPage(Width, Height);
   IngameMenu->UpdateLayout();
@@ -421,6 +432,7 @@ void TQorvexMenuManager::Render(double DeltaTime, double TotalTime) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   MenusRoot->Render(DeltaTime, TotalTime);
   DialogsRoot->Render(DeltaTime, TotalTime);
+  ListServers->Update(TotalTime);
   if (OptionsMenu->Visible() && OptionsMenu->PageRoots[TMenuManager_OptionsMenu::kPlayerTab]->Visible) {
     OptionsMenu->PlayerPage->DrawPreview();
   }
@@ -453,7 +465,21 @@ void TQorvexMenuManager::EndOverlay() {
   glPopMatrix();
 }
 
-void TQorvexMenuManager::RenderMenus(double DeltaTime, double TotalTime, bool) { Render(DeltaTime, TotalTime); }
+void TQorvexMenuManager::RenderMenus(double DeltaTime, double TotalTime, bool RefreshLists) {
+  if (RefreshLists) {
+    ListServers->UpdateClock();
+    if (ListServers->Visible()) ListServers->Shout->RefreshWhenDue();
+  }
+  Render(DeltaTime, TotalTime);
+}
+
+void TQorvexMenuManager::HideServerBrowser() { ListServers->SetVisible(false); }
+
+bool TQorvexMenuManager::ServerBrowserVisible() { return ListServers->Visible(); }
+
+void TQorvexMenuManager::ShowConnectMessage(const std::string& Text, bool IsError) {
+  ListServers->ShowConnectMessage(Text, IsError);
+}
 
 std::optional<float> TQorvexMenuManager::RenderPictureInfo(double DeltaTime, double TotalTime) {
   PictureInfo->Render(DeltaTime, TotalTime);
@@ -541,6 +567,33 @@ void TQorvexMenuManager::RenderIngameMenu() {
 
 void TQorvexMenuManager::HideIngameMenu() { IngameMenu->SetVisible(false); }
 
+void TQorvexMenuManager::SetEngine(TQorvexEngine_MultiPlayerGame* Engine) {
+  TViewerMenus::SetEngine(Engine);
+  IngameMenu->Client = nullptr;
+  IngameMenuClient.reset();
+  if (Engine == nullptr) return;
+  IngameMenuClient = std::make_unique<TIngameMenuClientBridge>(Engine->Client());
+  IngameMenu->Client = IngameMenuClient.get();
+}
+
+void TQorvexMenuManager::AddMap(const std::string& FileName, const std::string& Name) {
+  IngameMenu->ChangeMap->AddMap(FileName, Name);
+}
+
+void TQorvexMenuManager::AddGallery(const std::string& FileName, const std::string& Name) {
+  IngameMenu->ChangeGallery->AddGallery(FileName, Name);
+}
+
+void TQorvexMenuManager::AddBanEntry(const std::string& IDText, double Date) {
+  IngameMenu->Players->AddBanEntry(IDText, Date);
+}
+
+void TQorvexMenuManager::SetIngameGameMode(int32_t Mode) { IngameMenu->SetGameMode(Mode); }
+
+std::unique_ptr<TMessageBoxOverlay> TQorvexMenuManager::CreateHudMessageBox() {
+  return std::make_unique<TQorvex_HUDMessageBoxOverlay>(CaptionFont.get(), TextFont.get());
+}
+
 bool TQorvexMenuManager::ToggleIngameMenu() {
   IngameMenu->SetVisible(!IngameMenu->Visible());
   return IngameMenu->Visible();
@@ -587,6 +640,10 @@ bool TQorvexMenuManager::DispatchMouseWheel(TViewerMenuRoot Root, TShiftState Sh
 
 void TQorvexMenuManager::MenuEscape() {
   if (ConfirmShowing()) return;
+  if (ListServers->Visible()) {
+    CloseServerBrowser(nullptr);
+    return;
+  }
   if (Credits->Form != nullptr && Credits->Form->Visible) {
     CloseCredits(nullptr);
     return;
@@ -638,9 +695,23 @@ void TQorvexMenuManager::ShowServerBrowser(TObject*) {
     return;
   }
   if (Engine() != nullptr) Engine()->UseServerClient = true;
-  // No server browser to show yet: the main menu stays usable.
-  if (Page != nullptr) Page->Enabled = true;
+  IngameMenu->SetGameMode(1);
+  ListServers->SetVisible(true);
+  if (Page != nullptr) Page->Enabled = false;
+  TDGL_Framework_Button* Button = MainMenu->JoinGameButton;
+  if (Button != nullptr && Button->TagFloat < 1 && ListServers->News != nullptr) {
+    Button->TagFloat = 2;
+    // The Lan, Internet and Favorites lists are asked for by their pages.
+    ListServers->News->RefreshClick(nullptr);
+    ListServers->Shout->Refresh();
+  }
   PlayMenuSound(default_playlists::kDefOpen);
+}
+
+void TQorvexMenuManager::CloseServerBrowser(TObject*) {
+  ListServers->SetVisible(false);
+  if (MainMenu->Form != nullptr) MainMenu->Form->Enabled = true;
+  PlayMenuSound(default_playlists::kDefClose);
 }
 
 void TQorvexMenuManager::DisclaimerCancelled(TObject*) {

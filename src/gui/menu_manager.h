@@ -34,6 +34,7 @@ namespace qorvex {
 class TDGL_Framework_Button;
 class TDGL_Framework_Form;
 class TDGL_Framework_Textbox;
+class TIngameMenuClient;
 class TEngineHost;
 class TGLWindowFont;
 class TLevel_TexturePoolEntry;
@@ -42,6 +43,7 @@ class TMenuManager_ConfirmDialog;
 class TMenuManager_Credits;
 class TMenuManager_DebugWindow;
 class TMenuManager_IngameMenu;
+class TMenuManager_ListServers;
 class TMenuManager_InputDialog;
 class TMenuManager_MainMenu;
 class TMenuManager_Base;
@@ -101,7 +103,8 @@ class TQorvexMenuManager : public TViewerMenus {
   // editor previews, the now-playing display over the menus.
   void BeginOverlay(double DeltaTime, double TotalTime) override;
   void Render(double DeltaTime, double TotalTime);
-  // The seam's frame of render modes 2 and 3: Render (the lists' refresh comes with their pages).
+  // The seam's frame of render modes 2 and 3. With RefreshLists (render mode 2) the server
+  // browser's clock label and, while the browser shows, the shout box's 20 s refresh; then Render.
   void RenderMenus(double DeltaTime, double TotalTime, bool RefreshLists) override;
   void DrawCursor(int32_t X, int32_t Y) override;
   void EndOverlay() override;
@@ -122,10 +125,19 @@ class TQorvexMenuManager : public TViewerMenus {
   bool ToggleIngameMenu() override;
   // The level's in-game menus: they copy the main-menu page and draw the spectrum display.
   std::unique_ptr<TIngameMenus> CreateIngameMenuList() override;
+  // The server's lists into the in-game menu's Change Map, Change Gallery and Players pages (a
+  // row before BuildPages is dropped); the game mode of its pages.
+  void AddMap(const std::string& FileName, const std::string& Name) override;
+  void AddGallery(const std::string& FileName, const std::string& Name) override;
+  void AddBanEntry(const std::string& IDText, double Date) override;
+  void SetIngameGameMode(int32_t Mode) override;
+  // A message box drawn with the caption font (title) and the text font (lines).
+  std::unique_ptr<TMessageBoxOverlay> CreateHudMessageBox() override;
   // The now-playing display at the render window's total time.
   void RenderNowPlaying(double DeltaTime, double TotalTime) override;
-  // What scripts reach: the main-menu form for the main menu, the menus root (the Root the
-  // other pages build into) for the others; the main-menu page.
+  // What scripts reach: the main-menu form for the main menu, the server browser's Root for
+  // the browser, the menus root (the Root the other pages build into) for the others; the
+  // main-menu page.
   TDGL_Framework_GUIObject* MenuPageObject(TScriptMenuPage Page) override;
   const TMenuManager_Base* MainMenuPage() override;
 
@@ -142,9 +154,9 @@ class TQorvexMenuManager : public TViewerMenus {
   bool DialogsMouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y) override;
   void MenusMouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y) override;
   void SetCursorPosition(int32_t X, int32_t Y) override;
-  // Escape in the menus: nothing while a confirm dialog shows; an open credits or single-player
-  // page is closed; nothing while the options window shows; else "Menu_Def_Warning" and the
-  // quit question.
+  // Escape in the menus: nothing while a confirm dialog shows; an open server browser, credits
+  // or single-player page is closed; nothing while the options window shows; else
+  // "Menu_Def_Warning" and the quit question.
   void MenuEscape() override;
   // In game: the in-game menu's root and the dialogs root take events (the lobby comes with its
   // page).
@@ -188,9 +200,17 @@ class TQorvexMenuManager : public TViewerMenus {
   bool IsCapturingKey() override;
   void CaptureKeyDown(int32_t Key) override;
 
+  // The server browser for the engine: hidden; visible; its Connect page's status.
+  void HideServerBrowser() override;
+  bool ServerBrowserVisible() override;
+  void ShowConnectMessage(const std::string& Text, bool IsError) override;
+
   // Handlers. "Join Game": the multiplayer warning until it was accepted, then the multiplayer
-  // flag on (the main-menu form enabled again: there is no server browser to show).
+  // flag on, the in-game menu in game mode 1 and the server browser shown over the disabled
+  // main menu; its first opening in the run requests the news and the shouts. "Close" hides it
+  // again ("Menu_Def_Close", the main menu enabled).
   void ShowServerBrowser(TObject* Sender);
+  void CloseServerBrowser(TObject* Sender);
   void DisclaimerCancelled(TObject* Sender);
   // "Options": the options window shown, the main-menu form disabled, the Video page's field of
   // view, the Render page and the volumes refreshed, "Menu_Def_Open". Apply: hidden, the form
@@ -206,6 +226,10 @@ class TQorvexMenuManager : public TViewerMenus {
   // in the menus) closes it again.
   void ShowCredits(TObject* Sender);
   void CloseCredits(TObject* Sender);
+
+  // The seam's engine; the in-game menu's client becomes a bridge over its game client (none
+  // without an engine).
+  void SetEngine(TQorvexEngine_MultiPlayerGame* Engine) override;
 
   // The main window's host (its close request, the render mode); the running main window and its
   // render window, nil without one. Engine() (the seam's) is nil until SetEngine.
@@ -241,6 +265,7 @@ class TQorvexMenuManager : public TViewerMenus {
   std::unique_ptr<TMenuManager_SinglePlayer> SinglePlayer;
   std::unique_ptr<TMenuManager_Credits> Credits;
   std::unique_ptr<TMenuManager_IngameMenu> IngameMenu;
+  std::unique_ptr<TMenuManager_ListServers> ListServers;
   // The drifting background of render mode 2.
   std::unique_ptr<TMenuManager_Background> Background;
   // Drawn by the frame loop over the game view, with CaptionFont.
@@ -252,6 +277,8 @@ class TQorvexMenuManager : public TViewerMenus {
   // Lines logged before the log window exists; gone (nil) once BuildPages moved them.
   std::unique_ptr<std::vector<std::string>> PendingLog;
   bool DisclaimerAccepted = false;
+  // The in-game menu's client over the engine's; nil without an engine.
+  std::unique_ptr<TIngameMenuClient> IngameMenuClient;
 
  private:
   // Whether a confirm dialog shows.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/game_hud.h"
+#include "net/master_server_address.h"
 
 namespace qorvex {
 
@@ -55,6 +56,9 @@ struct TViewerSettings {
   double Gamma = 1.0;
   // The menus' skin texture ("skin1" to "skin4").
   std::string MenuSkin = kDefaultMenuSkin;
+  // "lobbyserver.txt": the master server of the server browser's news and shout box, read as
+  // each request starts.
+  TMasterServerAddress MasterServer;
 
  private:
   std::vector<TFavoriteServer> favorites_;

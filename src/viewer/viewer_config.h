@@ -60,7 +60,6 @@ class TViewerConfig : public TViewerSettings {
 
   // "config.ini" was missing when the settings were loaded.
   bool ConfigMissing = false;
-  TMasterServerAddress MasterServer;
   // Read (generated on the first start) and saved with "config.ini".
   TUniqueID UniqueID;
 

@@ -22,6 +22,7 @@
 #include "gui/form.h"
 #include "gui/main_menu.h"
 #include "gui/menu_confirm_dialog.h"
+#include "gui/server_browser.h"
 #include "gui/text_box.h"
 #include "platform/disk_path.h"
 #include "sound/default_playlists.h"
@@ -224,15 +225,19 @@ TEST_F(MainMenuTest, JoinGameAsksUntilTheWarningIsAccepted) {
   ClickOn(*Page().JoinGameButton);
   EXPECT_TRUE(Confirm().Form->Visible);
 
-  // Ok: accepted, the page usable again, the next click asks nothing.
+  // Ok: accepted, the server browser over the disabled page; after closing it the next click
+  // asks nothing.
   PlayUnrelatedMenuSound();
   ClickOn(*Confirm().OkButton);
   EXPECT_TRUE(manager->DisclaimerAccepted);
-  EXPECT_TRUE(PageUsable());
+  EXPECT_TRUE(manager->ListServers->Visible());
+  EXPECT_FALSE(Page().Form->Enabled);
   EXPECT_TRUE(MenuSoundPlays(default_playlists::kDefOpen));
+  manager->CloseServerBrowser(nullptr);
+  EXPECT_TRUE(PageUsable());
   ClickOn(*Page().JoinGameButton);
   EXPECT_FALSE(Confirm().Form->Visible);
-  EXPECT_TRUE(PageUsable());
+  EXPECT_TRUE(manager->ListServers->Visible());
 }
 
 TEST_F(MainMenuTest, EscapeAsksToQuitUnlessAQuestionShows) {

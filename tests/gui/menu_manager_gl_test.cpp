@@ -345,8 +345,8 @@ TEST_F(MenuManagerTest, SetSkinRenamesEveryControlOfBothRoots) {
   // The debug window's list, the open dialog's drive and entry lists, the single-player page's
   // gallery and map lists, the options window's skin, language, mode, anisotropic and post-effect
   // lists, its player skin list and key list, the playlist editor's entry list, the in-game menu's
-  // four lists.
-  EXPECT_EQ(ListViews, 17);
+  // four lists, the server browser's news list.
+  EXPECT_EQ(ListViews, 18);
 }
 
 struct RenderArea {
