@@ -3,7 +3,7 @@
 // pumping the network loop as its window does, the viewers on threads of their own. After every
 // viewer plays and 2 s of warm-up, 10 s are measured. Reports the p50, p99 and largest round trip
 // (own positions to their echoes and polls to their answers), messages per second each way, the
-// server thread's CPU share and the viewers dropped; prints the 128 case's p99 and CPU share as
+// server thread's CPU share (and CPU time per received message) and the viewers dropped; prints the 128 case's p99 and CPU share as
 // ratios to the 16 case's. Goal: p99 below 5 ms at 128 viewers, none dropped. Late frames count
 // simulator frames that began more than a frame late: then the simulator, not the server, lagged.
 #include <benchmark/benchmark.h>
@@ -84,6 +84,9 @@ void BM_ServerLoad(benchmark::State& State) {
     State.counters["to_server/s"] = static_cast<double>(Counters.MessagesSent) / WallSeconds;
     State.counters["to_viewers/s"] = static_cast<double>(Counters.MessagesReceived) / WallSeconds;
     State.counters["cpu_share"] = Result.CpuShare;
+    // The server thread's CPU time per message it received: comparable across loaded machines.
+    State.counters["cpu_us/msg"] =
+        Counters.MessagesSent > 0 ? CpuSeconds * 1e6 / static_cast<double>(Counters.MessagesSent) : 0;
     State.counters["dropped"] = Counters.Dropped;
     State.counters["late_frames"] = static_cast<double>(Counters.LateFrames);
   }
