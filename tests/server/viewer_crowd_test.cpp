@@ -11,6 +11,29 @@
 namespace qorvex::test {
 namespace {
 
+// Quantiles are the upper edge of their bucket: within 1/8 above the exact value, never above
+// the maximum; merging adds the counts.
+TEST(RoundTripHistogram, QuantilesMaximumAndMerge) {
+  using std::chrono::microseconds;
+  TRoundTripHistogram Low;
+  TRoundTripHistogram High;
+  for (int Micros = 1; Micros <= 500; ++Micros) Low.Add(microseconds(Micros));
+  for (int Micros = 501; Micros <= 1000; ++Micros) High.Add(microseconds(Micros));
+  EXPECT_EQ(TRoundTripHistogram().QuantileMs(0.99), 0);
+  Low.Merge(High);
+  EXPECT_EQ(Low.Count(), 1000u);
+  EXPECT_DOUBLE_EQ(Low.MaxMs(), 1.0);
+  const struct {
+    double Fraction;
+    double ExactMs;
+  } Cases[] = {{0.0, 0.001}, {0.5, 0.500}, {0.99, 0.990}, {1.0, 1.0}};
+  for (const auto& Case : Cases) {
+    const double Quantile = Low.QuantileMs(Case.Fraction);
+    EXPECT_GE(Quantile, Case.ExactMs) << Case.Fraction;
+    EXPECT_LE(Quantile, Case.ExactMs * 1.125 + 0.001) << Case.Fraction;
+  }
+}
+
 TEST(ViewerCrowd, EightViewersPlayForOneSecond) {
   constexpr int kViewers = 8;
   TempDir Folder;
