@@ -3,8 +3,8 @@
 // pumping the network loop as its window does, the viewers on threads of their own. After every
 // viewer plays and 2 s of warm-up, 10 s are measured. Reports the p50, p99 and largest round trip
 // (own positions to their echoes and polls to their answers), messages per second each way, the
-// server thread's CPU share (and CPU time per received message) and the viewers dropped; prints the 128 case's p99 and CPU share as
-// ratios to the 16 case's. Goal: p99 below 5 ms at 128 viewers, none dropped. Late frames count
+// server thread's CPU share (and CPU time per received message) and the viewers dropped; prints
+// the 128 case's p99 and CPU share as ratios to the 16 case's. Goal: p99 below 5 ms at 128 viewers, none dropped. Late frames count
 // simulator frames that began more than a frame late: then the simulator, not the server, lagged.
 #include <benchmark/benchmark.h>
 
