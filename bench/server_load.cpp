@@ -1,0 +1,117 @@
+// The game server under N simulated viewers in one gallery at the full position rate (each
+// viewer's own position on its echo, every other player polled every 33 ms): one server thread
+// pumping the network loop as its window does, the viewers on threads of their own. After every
+// viewer plays and 2 s of warm-up, 10 s are measured. Reports the p50, p99 and largest round trip
+// (own positions to their echoes and polls to their answers), messages per second each way, the
+// server thread's CPU share (and CPU time per received message) and the viewers dropped; prints
+// the 128 case's p99 and CPU share as ratios to the 16 case's. Goal: p99 below 5 ms at 128 viewers, none dropped. Late frames count
+// simulator frames that began more than a frame late: then the simulator, not the server, lagged.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+
+#include "server/qorvex_server.h"
+#include "support/tool_run.h"
+#include "support/viewer_crowd.h"
+
+namespace {
+
+using namespace qorvex;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::seconds kWarmUp{2};
+constexpr std::chrono::seconds kMeasured{10};
+constexpr int kViewersPerThread = 32;
+
+struct TLoadResult {
+  double P99Ms = 0;
+  double CpuShare = 0;
+};
+
+std::map<int, TLoadResult>& LoadResults() {
+  static std::map<int, TLoadResult> Results;
+  return Results;
+}
+
+double ThreadCpuSeconds() {
+  timespec Time{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Time);
+  return static_cast<double>(Time.tv_sec) + static_cast<double>(Time.tv_nsec) / 1e9;
+}
+
+void BM_ServerLoad(benchmark::State& State) {
+  const int Viewers = static_cast<int>(State.range(0));
+  for (auto _ : State) {
+    TQorvexServer Server;
+    test::SetCrowdServerSettings(Server, test::ShippedPath("Data/Maps/DemoMap.qMp"),
+                                 "Galleries/DemoGallery.qtp", Viewers);
+    if (!Server.Start()) {
+      State.SkipWithError("the server did not start");
+      break;
+    }
+    test::TViewerCrowd Crowd(Viewers, std::max(1, Viewers / kViewersPerThread), Server.BoundPort());
+    test::TServerPump Pump(Server);
+    Crowd.Start();
+    if (!Pump.RunUntil([&] { return Crowd.Playing() + Crowd.Dropped() == Viewers; },
+                       std::chrono::seconds(30))) {
+      State.SkipWithError("the viewers did not all play");
+      break;
+    }
+    Pump.RunUntil([] { return false; }, kWarmUp);
+    Crowd.SetMeasuring(true);
+    const Clock::time_point Begin = Clock::now();
+    const double CpuBegin = ThreadCpuSeconds();
+    Pump.RunUntil([] { return false; }, kMeasured);
+    const double CpuSeconds = ThreadCpuSeconds() - CpuBegin;
+    const double WallSeconds = std::chrono::duration<double>(Clock::now() - Begin).count();
+    Crowd.SetMeasuring(false);
+    const test::TViewerCrowdCounters Counters = Crowd.Stop();
+    Server.Stop();
+
+    test::TRoundTripHistogram RoundTrips = Counters.OwnPositions;
+    RoundTrips.Merge(Counters.Polls);
+    const TLoadResult Result{RoundTrips.QuantileMs(0.99), CpuSeconds / WallSeconds};
+    LoadResults()[Viewers] = Result;
+    State.counters["p50_ms"] = RoundTrips.QuantileMs(0.5);
+    State.counters["p99_ms"] = Result.P99Ms;
+    State.counters["max_ms"] = RoundTrips.MaxMs();
+    State.counters["echo_p99_ms"] = Counters.OwnPositions.QuantileMs(0.99);
+    State.counters["to_server/s"] = static_cast<double>(Counters.MessagesSent) / WallSeconds;
+    State.counters["to_viewers/s"] = static_cast<double>(Counters.MessagesReceived) / WallSeconds;
+    State.counters["cpu_share"] = Result.CpuShare;
+    // The server thread's CPU time per message it received: comparable across loaded machines.
+    State.counters["cpu_us/msg"] =
+        Counters.MessagesSent > 0 ? CpuSeconds * 1e6 / static_cast<double>(Counters.MessagesSent) : 0;
+    State.counters["dropped"] = Counters.Dropped;
+    State.counters["late_frames"] = static_cast<double>(Counters.LateFrames);
+  }
+}
+BENCHMARK(BM_ServerLoad)
+    ->Arg(16)
+    ->Arg(128)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  const std::map<int, TLoadResult>& Results = LoadResults();
+  if (Results.contains(16) && Results.contains(128)) {
+    const TLoadResult& Small = Results.at(16);
+    const TLoadResult& Large = Results.at(128);
+    std::printf("128 / 16 viewers: p99 round trip ratio %.2f, server CPU share ratio %.2f "
+                "(goal: p99 below 5 ms at 128, none dropped)\n",
+                Small.P99Ms > 0 ? Large.P99Ms / Small.P99Ms : 0,
+                Small.CpuShare > 0 ? Large.CpuShare / Small.CpuShare : 0);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
