@@ -412,7 +412,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
     const int32_t Target = Address->Get<int32_t>();
     Next = Verified(Target == std::numeric_limits<int32_t>::max() ? int64_t{Target}
                                                                  : int64_t{Target} + 1);
-    if constexpr (!Counted) {
+    if (!Counted) {
       const TQorScript_RunStep* After = Steps + Next;
       if (After->Kind == RunStep::Pops && PopRun(After)) Next += After->Length;
     }
