@@ -370,7 +370,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
   const size_t Size = Instructions_.size();
   TQorScript_Stack& Stack = Stack_;
   // Pushes a fresh copy of Source; the caller made sure that the stack has room without growing.
-  const auto PushCopyOf = [&Stack](const TQorScript_Value& Source) {
+  const auto PushCopyOf = [&Stack](const TQorScript_Value& Source) __attribute__((always_inline)) {
     TQorScript_ValueRef Copy(NewValue(Source.TypeCode));
     CopyValue(Source, *Copy);
     ++Stack.Top;
