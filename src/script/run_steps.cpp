@@ -36,6 +36,13 @@ bool IsFreshCopy(const TQorScript_Instruction& I) {
   return I.Opcode == Opcode::Copys && I.Mode == 1 && I.B == 0;
 }
 
+// Whether a call to Target reaches a host routine's stub: a calex and the disc after it.
+bool IsHostStub(TProgram Program, int32_t Target) {
+  const size_t At = static_cast<size_t>(Target);
+  return At + 1 < Program.size() && Program[At].Opcode == Opcode::Calex &&
+         Program[At + 1].Opcode == Opcode::Disc;
+}
+
 // An address operand naming absolute slot Slot; a verified one is below kVerifiedSlots.
 bool IsGlobalSlot(const TQorScript_Instruction& I, int32_t Slot) {
   return I.Mode == 1 && I.A == Slot;
@@ -136,8 +143,10 @@ TQorScript_RunStep SingleStep(TProgram Program, size_t Index, size_t StringCount
   switch (I.Opcode) {
     case Opcode::Incm: return StepIf(I.A >= 0, RunStep::Incm);
     case Opcode::Decm: return StepIf(I.A >= 0, RunStep::Decm);
-    case Opcode::Goto:
-    case Opcode::Call: return StepIf(IsTarget(Program, I.A), RunStep::Jump);
+    case Opcode::Goto: return StepIf(IsTarget(Program, I.A), RunStep::Jump);
+    case Opcode::Call:
+      if (!IsTarget(Program, I.A)) return Step(RunStep::Checked);
+      return Step(IsHostStub(Program, I.A) ? RunStep::HostCall : RunStep::Jump);
     case Opcode::Gvar:
       if (I.B != 0) return Step(RunStep::Checked);
       return Step(I.Mode == 1 && I.A >= 0 && I.A < kVerifiedSlots ? RunStep::Global

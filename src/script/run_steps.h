@@ -48,6 +48,10 @@ inline constexpr uint8_t Moves = 15;
 inline constexpr uint8_t Disc = 16;
 inline constexpr uint8_t Opr = 17;  // opr + or -
 inline constexpr uint8_t Comp = 18;
+// call of a host routine's stub (calex; disc) inside the program. Where no budget counts the
+// steps and the stub's steps are Calex and Disc, the routine and the return run with the call;
+// otherwise it is a Jump.
+inline constexpr uint8_t HostCall = 37;
 // incm 1; copys mode 1, B = 0: pushes a fresh copy.
 inline constexpr uint8_t PushCopy = 19;
 // gvar X; gvar Y; comp R; jumpc T: both integers, continue at T unless X R Y.

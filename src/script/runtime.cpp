@@ -1,6 +1,7 @@
 #include "script/runtime.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -369,7 +370,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
   const size_t Size = Instructions_.size();
   TQorScript_Stack& Stack = Stack_;
   // Pushes a fresh copy of Source; the caller made sure that the stack has room without growing.
-  const auto PushCopyOf = [&Stack](const TQorScript_Value& Source) {
+  const auto PushCopyOf = [&Stack](const TQorScript_Value& Source) __attribute__((always_inline)) {
     TQorScript_ValueRef Copy(NewValue(Source.TypeCode));
     CopyValue(Source, *Copy);
     ++Stack.Top;
@@ -390,6 +391,40 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
     return Verified(InstructionPointer == std::numeric_limits<int32_t>::max()
                        ? InstructionPointer
                        : InstructionPointer + 1);
+  };
+  // Pops Pop->Length slots when they are there to pop; false, with nothing changed, otherwise.
+  const auto PopRun = [&Stack](const TQorScript_RunStep* Pop) __attribute__((always_inline)) {
+    const int64_t Top = Stack.Top;
+    const int64_t Count = Pop->Length;
+    if (Top - Count + 1 < 0 || !Stack.Holds(Top)) return false;
+    for (int64_t Slot = Top; Slot > Top - Count; --Slot) Stack.EmptyKnownSlot(Slot);
+    Stack.Top = static_cast<int32_t>(Top - Count);
+    return true;
+  };
+  // The disc at Return: Next becomes the instruction after the return address; false, with
+  // nothing changed, when the address is missing or of the wrong kind (the general path fails).
+  // Where nothing counts the steps, the pops that follow a call run at once.
+  const auto ReturnFrom = [&Stack, &Verified, &PopRun, Steps](const TQorScript_RunStep* Return,
+                                                              int32_t& Next)
+                              __attribute__((always_inline)) {
+    const TQorScript_Value* Address = Stack.Find(int64_t{Stack.Top} + Return->A);
+    if (Address == nullptr || Address->TypeCode != ScriptType::Cardinal) return false;
+    const int32_t Target = Address->Get<int32_t>();
+    Next = Verified(Target == std::numeric_limits<int32_t>::max() ? int64_t{Target}
+                                                                 : int64_t{Target} + 1);
+    if (!Counted) {
+      const TQorScript_RunStep* After = Steps + Next;
+      if (After->Kind == RunStep::Pops && PopRun(After)) Next += After->Length;
+    }
+    return true;
+  };
+  // After a calex at Index: whether the steps may go on. Run would only advance past the calex
+  // and come back, unless the routine suspended the run, asked for a trace or a step limit,
+  // replaced the program or shrank the stack.
+  const auto GoesOnAfterCalex = [this, Steps, Size, &Stack] {
+    return !(Suspended || OnTrace || GeneralPathOnly || StepLimit > 0 ||
+             Instructions_.size() != Size || Steps_.data() != Steps ||
+             Stack.SlotCount() < kVerifiedSlots);
   };
   int32_t Index = Verified(InstructionPointer);
   for (;;) {
@@ -465,14 +500,10 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
           Stack.Top = static_cast<int32_t>(Top - At->A);
         }
         break;
-      case RunStep::Pops: {
-        const int64_t Count = At->Length;
-        if (Top - Count + 1 < 0 || !Stack.Holds(Top)) goto Checked;
-        for (int64_t Slot = Top; Slot > Top - Count; --Slot) Stack.EmptyKnownSlot(Slot);
-        Stack.Top = static_cast<int32_t>(Top - Count);
-        Next = Index + static_cast<int32_t>(Count);
+      case RunStep::Pops:
+        if (!PopRun(At)) goto Checked;
+        Next = Index + At->Length;
         break;
-      }
       case RunStep::Copys: {
         const TQorScript_Value* Source = Stack.Find(Top + At->A);
         if (Source == nullptr) goto Checked;
@@ -507,14 +538,9 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         Stack.KnownSlot(Target) = std::move(Shared);
         break;
       }
-      case RunStep::Disc: {
-        const TQorScript_Value* Address = Stack.Find(Top + At->A);
-        if (Address == nullptr || Address->TypeCode != ScriptType::Cardinal) goto Checked;
-        const int32_t Target = Address->Get<int32_t>();
-        Next = Verified(Target == std::numeric_limits<int32_t>::max() ? int64_t{Target}
-                                                                     : int64_t{Target} + 1);
+      case RunStep::Disc:
+        if (!ReturnFrom(At, Next)) goto Checked;
         break;
-      }
       case RunStep::Opr: {
         TQorScript_Value* Left = Stack.Find(Top - 1);
         const TQorScript_Value* Right = Stack.Find(Top);
@@ -550,14 +576,23 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         InstructionPointer = Index;
         Current = Opcode::Calex;
         CallHost(At->Routine, At->Mode, At->B);
-        // Run would only advance past the calex and come back, unless the routine suspended the
-        // run, asked for a trace or a step limit, replaced the program or shrank the stack.
-        if (Suspended || OnTrace || GeneralPathOnly || StepLimit > 0 ||
-            Instructions_.size() != Size || Steps_.data() != Steps ||
-            Stack.SlotCount() < kVerifiedSlots) {
-          return Stop(TStepsEnd::AfterCalex);
-        }
+        if (!GoesOnAfterCalex()) return Stop(TStepsEnd::AfterCalex);
         Next = Following();
+        break;
+      case RunStep::HostCall:
+        Next = At->A;
+        if constexpr (!Counted) {
+          // A call of a host routine's stub (its calex and disc): the routine and the return
+          // run here, saving two trips through the dispatch.
+          const TQorScript_RunStep* Stub = Steps + Next;
+          if (Stub->Kind == RunStep::Calex && Stub[1].Kind == RunStep::Disc) {
+            InstructionPointer = Next;
+            Current = Opcode::Calex;
+            CallHost(Stub->Routine, Stub->Mode, Stub->B);
+            if (!GoesOnAfterCalex()) return Stop(TStepsEnd::AfterCalex);
+            if (!ReturnFrom(Stub + 1, Next)) ++Next;  // the disc fails on the general path
+          }
+        }
         break;
       case RunStep::PushCopy:
         if (!fused::PushCopy(Stack, At, Index, Next)) goto Checked;
@@ -634,25 +669,47 @@ void TQorScript_RunTime::CallExternal(int32_t Proc, uint8_t Mode, int32_t Count)
 }
 
 void TQorScript_RunTime::CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t Count) {
+  // Most routines take a few arguments: their references are held in a fixed array of the exact
+  // size, which costs neither the list's bookkeeping nor a loop.
+  switch (Count) {
+    case 0: CallHostHolding<0>(Routine, Mode, Count); break;
+    case 1: CallHostHolding<1>(Routine, Mode, Count); break;
+    case 2: CallHostHolding<2>(Routine, Mode, Count); break;
+    case 3: CallHostHolding<3>(Routine, Mode, Count); break;
+    default: CallHostHolding<kAnyArgumentCount>(Routine, Mode, Count); break;
+  }
+}
+
+template <int32_t Fixed>
+void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, int32_t Count) {
   const bool HasResult = Mode == 1 || Mode == 3;
   const bool IsMethod = Mode == 2 || Mode == 3;
   const int64_t Shift = IsMethod ? 1 : 0;
   const int64_t Top = Stack_.Top;
-  const int64_t Arguments = std::max(Count, 0);
+  const int64_t Arguments = Fixed == kAnyArgumentCount ? std::max(Count, 0) : Fixed;
   // Checked before any argument list is built: a stream may ask for more than the stack holds.
   if (Top - Shift - Arguments - (HasResult ? 1 : 0) < -1) {
     throw EQorScriptError("Host call: " + std::to_string(Arguments) +
                           " arguments exceed the stack");
   }
+  // The call holds a reference to every argument, so a routine that changes the stack (or
+  // resets the runtime) cannot free a record it still reads.
+  std::array<TQorScript_ValueRef, Fixed == kAnyArgumentCount ? 0 : Fixed> Held;
   // Taken out of the member, so a call nested in the routine gets storage of its own.
-  std::vector<TQorScript_ValueRef> Args = std::move(HostArgs_);
-  Args.clear();
-  Args.reserve(static_cast<size_t>(Arguments));
+  std::vector<TQorScript_ValueRef> Listed;
+  if constexpr (Fixed == kAnyArgumentCount) {
+    Listed = std::move(HostArgs_);
+    Listed.clear();
+    Listed.resize(static_cast<size_t>(Arguments));
+  }
+  const std::span<TQorScript_ValueRef> Args =
+      Fixed == kAnyArgumentCount ? std::span<TQorScript_ValueRef>(Listed)
+                                 : std::span<TQorScript_ValueRef>(Held);
   for (int64_t I = 0; I < Arguments; ++I) {
     const int64_t Index = Top - Shift - (Arguments - 1 - I);
     const TQorScript_ValueRef& Argument = Stack_.Slot(Index);
     if (!Argument) Stack_.ValueAt(Index);  // fails: the slot is empty
-    Args.push_back(Argument);
+    Args[static_cast<size_t>(I)] = Argument;
   }
   TQorScript_ValueRef Result;
   if (HasResult) {
@@ -669,9 +726,11 @@ void TQorScript_RunTime::CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t
   if (Routine == nullptr) throw EQorScriptError(kNotAssignedText);
   TScriptHostCall Call(*this, Args, Result.Get(), IsMethod, MethodObject);
   Routine(Call);
-  // The emptied list goes back to the member, its storage reused by the next call.
-  Args.clear();
-  HostArgs_ = std::move(Args);
+  if constexpr (Fixed == kAnyArgumentCount) {
+    // The emptied list goes back to the member, its storage reused by the next call.
+    Listed.clear();
+    HostArgs_ = std::move(Listed);
+  }
 }
 
 int32_t TQorScript_RunTime::SetExternalProc(TScriptHostProc Proc, const std::string& Name,

@@ -140,6 +140,11 @@ class TQorScript_RunTime {
   TStepsEnd RunSteps(uint8_t& Current, int64_t& Budget);
   // CallExternal with the routine already looked up (nil: not assigned).
   void CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t Count);
+  // CallHost for Count arguments held in a fixed array of Fixed, or in HostArgs_'s storage for
+  // kAnyArgumentCount.
+  static constexpr int32_t kAnyArgumentCount = -1;
+  template <int32_t Fixed>
+  void CallHostHolding(TScriptHostProc Routine, uint8_t Mode, int32_t Count);
   int64_t AddressOf(uint8_t Mode, int32_t A) const;
   void ContinueAt(int32_t Target);
   void LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B);
@@ -155,7 +160,8 @@ class TQorScript_RunTime {
   TQorScript_ExternalVarList ExternalVars_;
   TQorScript_PublicVarList PublicVars_;
   std::vector<TQorScript_ValueRef> KeptPublicValues_;
-  // Storage of the argument list of the last host call, kept so a call does not allocate.
+  // Storage of the argument list of the last host call with more arguments than a fixed array
+  // holds, kept so a call does not allocate.
   std::vector<TQorScript_ValueRef> HostArgs_;
   std::map<std::string, std::string> UsedUnits_;
   bool UsedUnitsCaseSensitive_ = false;
