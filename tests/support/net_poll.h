@@ -10,21 +10,29 @@ namespace qorvex::test {
 
 inline constexpr std::chrono::milliseconds kNetTestTimeout{10000};
 
-template <typename TCondition>
-bool PollNetworkUntil(TCondition&& Condition,
+// The same with Pump in place of PollNetwork (e.g. ProcessNetwork, which also applies what the
+// game clients received).
+template <typename TPump, typename TCondition>
+bool PumpNetworkUntil(TPump&& Pump, TCondition&& Condition,
                       std::chrono::milliseconds Timeout = kNetTestTimeout) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point End = Clock::now() + Timeout;
-  PollNetwork();
+  Pump();
   while (!Condition()) {
     const Clock::time_point Now = Clock::now();
     if (Now >= End) return false;
     // Short waits: a condition may also change outside the loop (a peer thread).
     WaitNetwork(std::min(std::chrono::duration_cast<std::chrono::milliseconds>(End - Now),
                          std::chrono::milliseconds(10)));
-    PollNetwork();
+    Pump();
   }
   return true;
+}
+
+template <typename TCondition>
+bool PollNetworkUntil(TCondition&& Condition,
+                      std::chrono::milliseconds Timeout = kNetTestTimeout) {
+  return PumpNetworkUntil([] { PollNetwork(); }, Condition, Timeout);
 }
 
 }  // namespace qorvex::test
