@@ -197,7 +197,7 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   TGameHud* Menus() const { return menus_; }
   // Borrowed; the owner sets it (no level loaded then) and clears it before freeing the menus.
   // The in-game menu list becomes the one the menus create.
-  void SetMenus(TGameHud* Menus);
+  virtual void SetMenus(TGameHud* Menus);
   TIngameMenus& IngameMenus() const { return *ingameMenus_; }
 
   // The gallery package's path below its gallery folder: a file name, or with the sub-folders of

@@ -1,23 +1,35 @@
 #include "engine/engine_multiplayer_game.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "core/engine_options.h"
+#include "core/folders.h"
 #include "core/language_files.h"
 #include "core/language_texts.h"
+#include "core/log_line.h"
 #include "core/random_generator.h"
+#include "core/safe_names.h"
 #include "engine/camera.h"
 #include "engine/collision_queries.h"
 #include "engine/engine_actor.h"
 #include "engine/engine_host.h"
 #include "engine/engine_ki_actor.h"
 #include "engine/engine_ki_list.h"
+#include "engine/game_hud.h"
+#include "engine/key_assignment.h"
+#include "engine/message_box_overlay.h"
 #include "engine/q3_player.h"
 #include "level/level.h"
 #include "level/path_node.h"
+#include "net/game_client.h"
 #include "net/net_error_code.h"
+#include "net/socket_error_text.h"
+#include "platform/disk_path.h"
 #include "script/script_manager.h"
 #include "sound/default_playlists.h"
 #include "sound/playlist_manager.h"
@@ -57,9 +69,79 @@ const std::string* ClientErrorText(int32_t Code) {
 
 }  // namespace
 
+TQorvexEngine_MultiPlayerGame::TQorvexEngine_MultiPlayerGame()
+    : client_(std::make_unique<TQorvexClient>()) {
+  CreateMessageBoxes();
+  HookClientEvents();
+}
+
+// The client is declared last, so it goes first.
+TQorvexEngine_MultiPlayerGame::~TQorvexEngine_MultiPlayerGame() = default;
+
+void TQorvexEngine_MultiPlayerGame::SetMenus(TGameHud* Menus) {
+  // The boxes may draw with the menus' fonts: they go before the menus do.
+  TQorvexEngine_Game::SetMenus(Menus);
+  CreateMessageBoxes();
+  if (Menus == nullptr) return;
+  IngameMenus().OnStateChange = [this](TObject* Sender, uint8_t Kind, int32_t MenuID, int32_t State1,
+                                       int32_t State2, int32_t State3) {
+    SendMenuState(Sender, Kind, MenuID, State1, State2, State3);
+  };
+}
+
+void TQorvexEngine_MultiPlayerGame::CreateMessageBoxes() {
+  serverBox_ = Menus() != nullptr ? Menus()->CreateHudMessageBox()
+                                  : std::make_unique<TMessageBoxOverlay>();
+  playerBox_ = Menus() != nullptr ? Menus()->CreateHudMessageBox()
+                                  : std::make_unique<TMessageBoxOverlay>();
+  serverBox_->Top = kServerBoxTop;
+  serverBox_->Bottom = kServerBoxBottom;
+  playerBox_->Top = kPlayerBoxTop;
+  playerBox_->Bottom = kPlayerBoxBottom;
+  for (TMessageBoxOverlay* Box : {serverBox_.get(), playerBox_.get()}) {
+    Box->Left = kBoxMargin;
+    Box->Right = kBoxMargin + kBoxWidth;
+  }
+  announcementShown_ = false;
+}
+
+void TQorvexEngine_MultiPlayerGame::AddLogLine(const std::string& Text) {
+  if (Menus() != nullptr)
+    Menus()->AddLog(Text, "");
+  else
+    LogLine(Text);
+}
+
+void TQorvexEngine_MultiPlayerGame::PlayMenuSound(std::string_view Entry) {
+  if (MenuSoundsPlaylists)
+    MenuSoundsPlaylists->Play(&SoundEngine(), default_playlists::kMenuSound, Entry);
+}
+
+void TQorvexEngine_MultiPlayerGame::Connect(const std::string& Address, uint16_t Port,
+                                            const std::string& Nick, const std::string& Password,
+                                            const std::string& ModelName) {
+  Disconnect();
+  PlayMenuSound(default_playlists::kMultiConnecting);
+  client_->Player.Nick = Nick;
+  client_->Player.ModelName = ModelName;
+  client_->Player.UniqueID = OwnUniqueID;
+  client_->GamePassword = Password;
+  PlayerActor().SetSkinName(ModelName);
+  countdownText_.clear();
+  ConnectionRequested = true;
+  client_->Connect(Address, Port);
+}
+
 void TQorvexEngine_MultiPlayerGame::Disconnect() {
   ConnectionRequested = false;
   countdownText_.clear();
+  client_->Disconnect();
+}
+
+void TQorvexEngine_MultiPlayerGame::SendMenuState(TObject* /*Sender*/, uint8_t /*Kind*/,
+                                                  int32_t MenuID, int32_t State1, int32_t State2,
+                                                  int32_t State3) {
+  client_->SendMenuState(MenuID, State1, State2, State3);
 }
 
 void TQorvexEngine_MultiPlayerGame::UpdateNetwork(double /*Delta*/, double /*Total*/) {
@@ -185,7 +267,12 @@ void TQorvexEngine_MultiPlayerGame::ActivateLevel() {
     GallerySeed = static_cast<int32_t>(RandomGenerator.NextBelow(kSeedRange));
   }
   TQorvexEngine_Game::ActivateLevel();
-  if (UseServerClient || PathNodeCount() < kMinBotPathNodes) return;
+  if (UseServerClient) {
+    // The menus' states are fetched one after the other (ClientMenuState asks for the next).
+    if (const TIngameMenu* First = IngameMenus().Item(0)) client_->RequestMenuState(First->MenuID());
+    return;
+  }
+  if (PathNodeCount() < kMinBotPathNodes) return;
   RandomGenerator.Randomize();
   TEngine_KI_List& List = Bots();
   List.CreateBots(EngineOptions.iNumberOfBots);
@@ -216,6 +303,376 @@ void TQorvexEngine_MultiPlayerGame::ProcessFrame(double Delta, double Total) {
   TQorvexEngine_Game::ProcessFrame(Delta, Total);
   DrawDebugOverlay(Total, Delta);
   UpdateNetwork(Delta, Total);
+  RenderMessageBox(*playerBox_, DeltaTime, TotalTime);
+  if (!countdownText_.empty()) {
+    countdown_ -= Delta;
+    TMessageBoxOverlay& Box = *serverBox_;
+    if (!Box.Visible && !announcementShown_) {
+      Box.Show(Delta, Total);
+      Box.PanelAlpha = 0.85f;
+      Box.SetTextAlpha(1);
+      announcementShown_ = true;
+    }
+    Box.Title = Qor_Text_Game_Mulit_ServerMessage;
+    Box.Lines = {countdownText_ + " in " + fmt::format("{:.1f}", countdown_) + " s"};
+    if (countdown_ < 2) {
+      // Fades out over the last two seconds.
+      Box.PanelAlpha = static_cast<float>(std::min(0.85, std::max(0.0, countdown_ / 2 * 0.85 + 0.2)));
+      Box.SetTextAlpha(static_cast<float>(std::min(1.0, std::max(0.0, countdown_ / 2))));
+    }
+    RenderMessageBox(Box, Delta, Total);
+  }
+  if (Host() != nullptr) Host()->SetupProjection(-1, -1);
+}
+
+void TQorvexEngine_MultiPlayerGame::RenderMessageBox(TMessageBoxOverlay& Box, double Delta,
+                                                     double Total) {
+  Box.Left = static_cast<float>(iViewPortWidth) - kBoxWidth - 2 * kBoxMargin;
+  Box.Right = static_cast<float>(iViewPortWidth) - kBoxMargin;
+  Box.Render(Delta, Total);
+}
+
+void TQorvexEngine_MultiPlayerGame::LoadMap(const std::string& FileName) {
+  if (!UseServerClient) {
+    TQorvexEngine_Game::LoadMap(FileName);
+    return;
+  }
+  if (Host() != nullptr) Host()->RenderOneFrame();
+  GalleryFileName = ServerGalleryFileName();
+  if (Menus() != nullptr) Menus()->SetLobbyInGameButtons(false);
+  countdownText_.clear();
+  client_->RequestJoinMatch();
+}
+
+void TQorvexEngine_MultiPlayerGame::ProcessInput(double Delta, double Total) {
+  TQorvexEngine_Game::ProcessInput(Delta, Total);
+  TGameHud* Hud = Menus();
+  if (!IsKeyPressed(TKeyAction::Say) || !UseServerClient || Hud == nullptr || Hud->LobbyVisible())
+    return;
+  Hud->SetLobbyOpenedForChat(true);
+  Hud->HideIngameMenu();
+  Hud->LobbyShowPage(kLobbyChatPage);
+  Hud->ShowLobby();
+  Hud->FocusLobbyChatEdit();
+  DoMouseCapture = !Hud->LobbyVisible();
+  PlayMenuSound(default_playlists::kDefOpen);
+}
+
+std::string TQorvexEngine_MultiPlayerGame::ServerGalleryFileName() const {
+  const std::string& Name = client_->Settings.CurrentPictures;
+  return IsConfinedRelativeName(Name) ? Name : std::string();
+}
+
+int32_t TQorvexEngine_MultiPlayerGame::ServerGallerySeed() const {
+  // Modulo 2^31: a seed above the int32 range must not become -1 (the process-wide generator).
+  return static_cast<int32_t>(client_->Settings.Seed & 0x7FFFFFFFu);
+}
+
+std::string TQorvexEngine_MultiPlayerGame::ServerMapPath() const {
+  const std::string& Name = client_->Settings.CurrentMap;
+  if (!IsBareFileName(Name)) return {};
+  const std::string Shipped = MapsFolder + Name;
+  return IsDiskFile(Shipped) ? Shipped : UserMapsFolder + Name;
+}
+
+void TQorvexEngine_MultiPlayerGame::ShowPlayerMessage(const std::string& Title,
+                                                      const std::string& Line) {
+  TMessageBoxOverlay& Box = *playerBox_;
+  Box.Title = Title;
+  Box.Lines = {Line};
+  if (Box.Visible) Box.Hide(false, DeltaTime, TotalTime);
+  Box.ShowFor(DeltaTime, TotalTime, kPlayerMessageSeconds);
+}
+
+// Client events ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr char kNewNamePlaceholder[] = "%NEWNAME%";
+constexpr char kOldNamePlaceholder[] = "%OLDNAME%";
+constexpr char kNewMapPlaceholder[] = "%NEWMAP%";
+
+// The sender of the lobby's system lines.
+std::string SystemMessageSender() { return Qor_Text_Engine_Sockets_SystemMessage + ": "; }
+
+std::string ReplaceOne(const std::string& Text, const char* Placeholder, const std::string& Value) {
+  const std::array<std::string, 1> Placeholders{Placeholder};
+  const std::array<std::string, 1> Values{Value};
+  return ReplacePlaceholders(Text, Placeholders, Values);
+}
+
+}  // namespace
+
+void TQorvexEngine_MultiPlayerGame::HookClientEvents() {
+  TQorvexClient& C = *client_;
+  C.OnConnecting = [this](TQorvexClient&) { ClientConnecting(); };
+  C.OnConnected = [this](TQorvexClient&) { ClientConnected(); };
+  C.OnLoggedIn = [this](TQorvexClient&) { ClientLoggedIn(); };
+  C.OnError = [this](TQorvexClient&, int Code, int Value) { ClientError(Code, Value); };
+  C.OnDisconnected = [this](TQorvexClient&) { ClientDisconnected(); };
+  C.OnPlayerListChanged = [this](TQorvexClient&, uint16_t PlayerID, const std::string& Nick,
+                                 bool Joined) { ClientPlayerListChanged(PlayerID, Nick, Joined); };
+  C.OnChat = [this](TQorvexClient&, const std::string& Text, TQorvexGamePlayer& Player) {
+    ClientChat(Text, Player);
+  };
+  C.OnNickChanged = [this](TQorvexClient&, const std::string& OldNick, const std::string& NewNick,
+                           bool Own) { ClientNickChanged(OldNick, NewNick, Own); };
+  C.OnServerSettings = [this](TQorvexClient&) { ClientServerSettings(); };
+  C.OnModeChanged = [this](TQorvexClient&, uint16_t PlayerID, uint16_t Mode) {
+    ClientModeChanged(PlayerID, Mode);
+  };
+  C.OnTypeChanged = [this](TQorvexClient&, uint16_t Type) { ClientTypeChanged(Type); };
+  C.OnJoinReply = [this](TQorvexClient&, bool Granted) { ClientJoinReply(Granted); };
+  C.OnMapChangeNow = [this](TQorvexClient&) { ClientMapChangeNow(); };
+  C.OnNewMap = [this](TQorvexClient&) { ClientNewMap(); };
+  C.OnMapChangeAnnounced = [this](TQorvexClient&, const std::string& Map, uint32_t Seconds) {
+    ClientMapChangeAnnounced(Map, Seconds);
+  };
+  C.OnMenuState = [this](TQorvexClient&, int Kind, int32_t MenuID, int32_t First, int32_t Second,
+                         int32_t Third) { ClientMenuState(Kind, MenuID, First, Second, Third); };
+  C.OnMapListEntry = [this](TQorvexClient&, const std::string& FileName, const std::string& Name) {
+    if (Menus() != nullptr) Menus()->AddMap(FileName, Name);
+  };
+  C.OnGalleryListEntry = [this](TQorvexClient&, const std::string& FileName,
+                                const std::string& Name) {
+    if (Menus() != nullptr) Menus()->AddGallery(FileName, Name);
+  };
+  C.OnBannedID = [this](TQorvexClient&, const TUniqueID& ID, double Date) {
+    if (Menus() != nullptr) Menus()->AddBanEntry(UniqueIDToText(ID), Date);
+  };
+}
+
+void TQorvexEngine_MultiPlayerGame::ClientConnecting() {
+  Actor().MoveVector = {};
+  AddLogLine("Connecting ...");
+  if (Menus() != nullptr) Menus()->ShowConnectMessage(Qor_Text_Engine_Sockets_Connecting, false);
+}
+
+void TQorvexEngine_MultiPlayerGame::ClientConnected() {
+  AddLogLine("Synchronizing ...");
+  if (Menus() != nullptr) Menus()->ShowConnectMessage(Qor_Text_Engine_Sockets_Synchronizing, false);
+  if (Host() != nullptr) Host()->RenderOneFrame();
+}
+
+void TQorvexEngine_MultiPlayerGame::ClientLoggedIn() {
+  lastCorrectionTime_ = kNoCorrectionYet;
+  if (MenuSoundsPlaylists &&
+      MenuSoundsPlaylists->IsPlaying(&SoundEngine(), default_playlists::kMenuSound,
+                                     default_playlists::kMultiConnecting))
+    MenuSoundsPlaylists->Stop(&SoundEngine(), default_playlists::kMenuSound);
+  if (TGameHud* Hud = Menus()) {
+    Hud->LobbyShowPage(kLobbyChatPage);
+    Hud->ShowConnectMessage("", false);
+  }
+  AddLogLine("Connection established");
+  if (TGameHud* Hud = Menus()) {
+    Hud->HideServerBrowser();
+    Hud->SetLobbyOpenedForChat(false);
+    Hud->ShowLobby();
+    Hud->SetMainMenuEnabled(false);
+    Hud->LobbyUpdatePlayerList(*client_, false);
+  }
+  client_->RequestServerSettings();
+  client_->SetMode(kModeInLobby);
+  playerBox_->Hide(true, DeltaTime, TotalTime);
+}
+
+void TQorvexEngine_MultiPlayerGame::ClientError(int Code, int Value) {
+  const std::optional<int32_t> EngineCode = EngineErrorCodeOfNetError(Code);
+  if (!EngineCode) return;
+  std::string ValueText;
+  if (Code == static_cast<int32_t>(TNetErrorCode::neServerNotReachable)) {
+    if (Value > 0) ValueText = SystemMessageSender() + SocketErrorText(Value);
+  } else if (Code == static_cast<int32_t>(TNetErrorCode::neYouAreBanned)) {
+    ValueText = std::to_string(Value);
+  }
+  PlayMenuSound(default_playlists::kMultiNoConnect);
+  DoError(*EngineCode, ValueText);
+}
+
+void TQorvexEngine_MultiPlayerGame::ClientDisconnected() {
+  TGameHud* Hud = Menus();
+  if (Hud != nullptr) {
+    Hud->ClearLobbyChat();
+    Hud->LobbyUpdatePlayerList(*client_, true);
+    Hud->LobbyUpdateServerInfo(*client_, true);
+    Hud->SetLobbyJoinLevel(true, std::nullopt);
+    Hud->SetLobbyOpenedForChat(false);
+    Hud->HideLobby();
+    Hud->SetMainMenuEnabled(!Hud->ServerBrowserVisible());
+    Hud->SetSinglePlayerEnabled(true);
+  }
+  DoMouseCapture = false;
+  UnloadLevel(true);
+  if (Host() != nullptr) Host()->SetRenderMode(2);
+  AddLogLine("The connection has been closed");
+  PlayMenuSound(default_playlists::kMultiDisConnected);
+  if (!ConnectionRequested || !UseServerClient || Hud == nullptr) return;
+  // Not ended by Disconnect: the connection was lost.
+  Hud->ShowMessage(Qor_Text_Errors_Client_ConnectionLost, [this] {
+    PlayMenuSound(default_playlists::kDefClose);
+    if (Menus() != nullptr) Menus()->SetMenusRootEnabled(true);
+  });
+  Hud->SetMenusRootEnabled(false);
+}
+
+void TQorvexEngine_MultiPlayerGame::ClientPlayerListChanged(uint16_t PlayerID,
+                                                            const std::string& Nick, bool Joined) {
+  const std::string Line =
+      Nick + " " +
+      (Joined ? Qor_Text_Engine_Sockets_HasJoinedTheServer : Qor_Text_Engine_Sockets_HasLeftTheServer);
+  if (Menus() != nullptr) Menus()->AddChatLine(Line, "", "GRAY");
+  if (Host() != nullptr && Host()->GetRenderMode() == 4) {
+    if (Joined) {
+      PlayMenuSound(default_playlists::kMultiNewClient);
+      ShowPlayerMessage(Qor_Text_Game_Mulit_NewClient, Line);
+    } else {
+      RemoveStepStreams(PlayerID);
+      PlayMenuSound(default_playlists::kMultiClientLeft);
+      ShowPlayerMessage(Qor_Text_Game_Mulit_ClientLeft, Line);
+    }
+  }
+  if (Menus() != nullptr) Menus()->LobbyUpdatePlayerList(*client_, false);
+}
+
+void TQorvexEngine_MultiPlayerGame::ClientChat(const std::string& Text,
+                                               const TQorvexGamePlayer& Player) {
+  PlayMenuSound(default_playlists::kMultiNewChatMsg);
+  if (Menus() != nullptr) Menus()->AddChatLine(Text, Player.Nick, "");
+}
+
+void TQorvexEngine_MultiPlayerGame::ClientNickChanged(const std::string& OldNick,
+                                                      const std::string& NewNick, bool Own) {
+  TGameHud* Hud = Menus();
+  if (Own) {
+    const std::string Line =
+        ReplaceOne(Qor_Text_Engine_Sockets_YouHaveChangedYourNick, kNewNamePlaceholder, NewNick);
+    if (Hud != nullptr) Hud->AddChatLine(Line, "", "GREEN");
+  } else {
+    const std::array<std::string, 2> Placeholders{kOldNamePlaceholder, kNewNamePlaceholder};
+    const std::array<std::string, 2> Values{OldNick, NewNick};
+    const std::string Line =
+        ReplacePlaceholders(Qor_Text_Engine_Sockets_UserHasChangedNick, Placeholders, Values);
+    if (Hud != nullptr) Hud->AddChatLine(Line, "", "GRAY");
+    if (Host() != nullptr && Host()->GetRenderMode() == 4)
+      ShowPlayerMessage(Qor_Text_Game_Mulit_NewNickName, Line);
+  }
+  if (Hud != nullptr) Hud->LobbyUpdatePlayerList(*client_, false);
+}
+
+void TQorvexEngine_MultiPlayerGame::ClientServerSettings() {
+  const TQorvexServerSettings& Settings = client_->Settings;
+  Gravitation = static_cast<float>(Settings.GroundForce);
+  GameSpeed = static_cast<float>(Settings.GameSpeed);
+  GallerySeed = ServerGallerySeed();
+  GalleryFileName = ServerGalleryFileName();
+  if (Menus() == nullptr) return;
+  Menus()->LobbyUpdateServerInfo(*client_, false);
+  if (!Settings.News.empty())
+    Menus()->AddChatLine(Settings.News, Qor_Text_Engine_Sockets_ServerNews, "GREEN");
+}
+
+void TQorvexEngine_MultiPlayerGame::ClientModeChanged(uint16_t PlayerID, uint16_t Mode) {
+  TGameHud* Hud = Menus();
+  if (PlayerID == client_->Player.PlayerID && Mode < kPlayerModeSpectator) {
+    // Back to the lobby (or connecting).
+    if (Host() != nullptr) Host()->SetRenderMode(2);
+    if (LevelIsLoaded) UnloadLevel(true);
+    if (Hud != nullptr) {
+      Hud->SetLobbyJoinLevel(Hud->LobbyLevelReady(), std::nullopt);
+      Hud->SetLobbyInGameButtons(false);
+    }
+  }
+  if (Hud != nullptr) Hud->LobbyUpdatePlayerList(*client_, false);
+}
+
+void TQorvexEngine_MultiPlayerGame::ClientTypeChanged(uint16_t Type) {
+  if (Type == kAdminType && Menus() != nullptr) Menus()->SetIngameGameMode(kAdminGameMode);
+}
+
+void TQorvexEngine_MultiPlayerGame::ClientJoinReply(bool Granted) {
+  TGameHud* Hud = Menus();
+  if (!Granted) {
+    if (Hud != nullptr) {
+      Hud->LobbyShowPage(kLobbyChatPage);
+      Hud->SetLobbyInGameButtons(false);
+      Hud->AddChatLine(Qor_Text_Engine_Sockets_LevelNotJoinable, SystemMessageSender(), "RED");
+      Hud->SetLobbyJoinLevel(true, std::nullopt);
+      Hud->HideProgress();
+    }
+    PlayMenuSound(default_playlists::kDefError);
+    return;
+  }
+  lastCorrectionTime_ = kNoCorrectionYet;
+  if (Hud != nullptr) Hud->SetLobbyJoinLevel(false, std::nullopt);
+  AddLogLine(Qor_Text_Engine_Level_LoadingLevel);
+  client_->SetMode(kModeLoading);
+  if (Hud != nullptr) Hud->SetLobbyJoinLevel(false, Qor_Text_Menu_Lobby_Level_LoadingLevel);
+  const std::string Path = ServerMapPath();
+  if (Path.empty()) {
+    // A name that would lead out of the maps folders fails like a missing map.
+    UnloadLevel(true);
+    DoError(EngineErrorCode::kLevelFileNotFound, client_->Settings.CurrentMap);
+  } else {
+    TQorvexEngine_Game::LoadMap(Path);
+  }
+  Hud = Menus();
+  if (!LevelIsLoaded) {
+    // Nothing to play: back in the lobby, on the page the join started from.
+    client_->SetMode(kModeInLobby);
+    if (Hud != nullptr) {
+      Hud->SetLobbyJoinLevel(true, Qor_Text_Menu_Lobby_Level_JoinLevel);
+      Hud->SetLobbyInGameButtons(false);
+    }
+    return;
+  }
+  if (Hud == nullptr) return;
+  Hud->SetLobbyJoinLevel(false, Qor_Text_Menu_Lobby_Level_JoinLevel);
+  Hud->SetLobbyOpenedForChat(false);
+  Hud->HideLobby();
+  Hud->SetLobbyInGameButtons(true);
+}
+
+void TQorvexEngine_MultiPlayerGame::ClientMapChangeAnnounced(const std::string& Map,
+                                                             uint32_t Seconds) {
+  if (Menus() != nullptr) Menus()->SetLobbyJoinLevel(false, std::nullopt);
+  countdownText_ = ReplaceOne(Qor_Text_Engine_Sockets_ChangingMapTo, kNewMapPlaceholder, Map);
+  GallerySeed = ServerGallerySeed();
+  countdown_ = Seconds;
+  PlayMenuSound(default_playlists::kMultiWillMapChange);
+}
+
+void TQorvexEngine_MultiPlayerGame::ClientMapChangeNow() {
+  UnloadLevel(true);
+  TGameHud* Hud = Menus();
+  if (Hud == nullptr) return;
+  Hud->SetLobbyOpenedForChat(false);
+  if (!Hud->LobbyVisible()) PlayMenuSound(default_playlists::kDefOpen);
+  Hud->AddChatLine(Qor_Text_Engine_Sockets_ServerMapChanging, SystemMessageSender(), "RED");
+  Hud->SetLobbyJoinLevel(false, std::nullopt);
+  Hud->ShowLobby();
+  Hud->LobbyShowPage(kLobbyChatPage);
+}
+
+void TQorvexEngine_MultiPlayerGame::ClientNewMap() {
+  if (TGameHud* Hud = Menus()) {
+    Hud->AddChatLine(Qor_Text_Engine_Sockets_ServerMapChanged, SystemMessageSender(), "GREEN");
+    Hud->LobbyUpdateServerInfo(*client_, false);
+    Hud->LobbyUpdateLevelInfo(*client_, false);
+  }
+  serverBox_->Hide(true, DeltaTime, TotalTime);
+  announcementShown_ = false;
+}
+
+void TQorvexEngine_MultiPlayerGame::ClientMenuState(int Kind, int32_t MenuID, int32_t First,
+                                                    int32_t Second, int32_t Third) {
+  TIngameMenus& List = IngameMenus();
+  // 0: pushed by another player; 1: an answer without a stored state; 2: with one.
+  if (Kind == 0 || Kind == 2) List.ChangeMenuState(MenuID, First, Second, Third, false);
+  if (Kind != 1 && Kind != 2) return;
+  const int32_t Index = List.IndexOf(MenuID);
+  if (Index < 0 || Index + 1 >= List.Count()) return;
+  if (const TIngameMenu* Next = List.Item(Index + 1)) client_->RequestMenuState(Next->MenuID());
 }
 
 }  // namespace qorvex

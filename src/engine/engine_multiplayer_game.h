@@ -1,22 +1,35 @@
 #pragma once
 // TQorvexEngine_MultiPlayerGame: the top of the engine chain and the viewer's one engine object.
-// UseServerClient tells whether the visit happens on a server (the default) or alone; this class
-// holds the part that needs no network client: the frame around the game layer's, the view
-// direction handed to the own model, the single-player picture arrangement, the texts of the
-// client's error codes and the connection request flag.
+// UseServerClient tells whether the visit happens on a server (the default) or alone. On a server
+// it owns the game client and follows it: Connect, the login into the lobby, the server's
+// settings, joining (slot 34 asks, the answer loads the map), map changes announced and done,
+// players joining and leaving, chat and nick lines, the in-game menus' states, and every client
+// error raised as an engine error (21 to 36). Two message boxes over the game view show the
+// players' comings and goings and the countdown of an announced map change.
+//
+// The client's handlers run at the top of the viewer's loop only (ProcessNetwork(TopLevel)), so
+// the loads and unloads they start never run inside a frame, a script or another load.
+// Names from the server are checked before they reach a folder: a map must be a bare file name,
+// a gallery a relative name below the gallery folders.
 //
 // A single-player visit (UseServerClient off) gets a new picture arrangement on every map load
 // and, on a level with at least kMinBotPathNodes path nodes, iNumberOfBots bots at random start
 // places; on a server the seed comes from the server. Scripts know it as "TQor_Engine". Main
 // thread only.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/script_object.h"
 #include "engine/engine_game.h"
 #include "net/unique_id.h"
 
 namespace qorvex {
+
+class TMessageBoxOverlay;
+class TQorvexClient;
+class TQorvexGamePlayer;
 
 class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game, public TScriptObject {
   QORVEX_SCRIPT_CLASS("TQor_Engine", nullptr)
@@ -30,10 +43,48 @@ class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game, public TScriptO
   static constexpr double kBotStepInterval = 0.6;
   static constexpr double kBotRunStepInterval = 0.3;
 
-  TQorvexEngine_MultiPlayerGame() = default;
+  // Distance from the server's position above which the own position is corrected.
+  static constexpr double kCorrectionDistance = 4.0;
+  // Last correction time after login and after a granted join.
+  static constexpr double kNoCorrectionYet = -10.0;
+  // How long a player message stays, seconds.
+  static constexpr double kPlayerMessageSeconds = 10;
+  // The lobby's page tag of the chat.
+  static constexpr int32_t kLobbyChatPage = 0;
+  // Own player modes sent to the server.
+  static constexpr uint16_t kModeInLobby = 1;
+  static constexpr uint16_t kModeLoading = 3;
+  // The administrator's player type and the in-game menu's game mode for it.
+  static constexpr uint16_t kAdminType = 12;
+  static constexpr int32_t kAdminGameMode = 2;
+  // The message boxes' rectangles (left, top, right, bottom); both are kept at the right edge.
+  static constexpr float kServerBoxTop = 100, kServerBoxBottom = 180;
+  static constexpr float kPlayerBoxTop = 20, kPlayerBoxBottom = 90;
+  static constexpr float kBoxWidth = 340, kBoxMargin = 10;
 
-  // ConnectionRequested and the map-change announcement cleared.
+  // The client created and its events hooked; the two boxes keep their fields until the menus
+  // make drawing ones (SetMenus).
+  TQorvexEngine_MultiPlayerGame();
+  // The client freed first (it raises no event then), then the boxes and the inherited part.
+  ~TQorvexEngine_MultiPlayerGame() override;
+
+  // A visit on a server: a running one ends first; "Menu_Multi_Connecting"; the own player's
+  // nick, model and unique ID, the game password and the actor's skin; then the client connects
+  // (ConnectionRequested: a disconnection from now on counts as a lost connection).
+  void Connect(const std::string& Address, uint16_t Port, const std::string& Nick,
+               const std::string& Password, const std::string& ModelName);
+  // ConnectionRequested and the map-change announcement cleared; the client disconnects.
   void Disconnect();
+  // The in-game menu list's state requests go to the server (Kind and Sender are not used); the
+  // menu's state changes when the server's answer comes back.
+  void SendMenuState(TObject* Sender, uint8_t Kind, int32_t MenuID, int32_t State1, int32_t State2,
+                     int32_t State3);
+  TQorvexClient& Client() const { return *client_; }
+  TMessageBoxOverlay& ServerMessageBox() const { return *serverBox_; }
+  TMessageBoxOverlay& PlayerMessageBox() const { return *playerBox_; }
+  // The base's step; the list's state requests go to SendMenuState; the boxes come from the
+  // menus (base ones without menus, freed before the menus go).
+  void SetMenus(TGameHud* Menus) override;
   // Once per frame: the actor's view direction := the camera angles (the own model is drawn
   // with it).
   void UpdateNetwork(double Delta, double Total);
@@ -43,7 +94,8 @@ class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game, public TScriptO
   // Codes 21 to 36 ("%TIME%" of 36 replaced by Value), else the inherited texts; every call
   // plays the menu error sound.
   void GetErrorText(int32_t Code, const std::string& Value, std::string& Text) override;
-  // Alone: a new GallerySeed from the clock; then the game layer's step; then the bots.
+  // Alone: a new GallerySeed from the clock; then the game layer's step; then the bots. On a
+  // server the first in-game menu's state is requested.
   void ActivateLevel() override;
   // The game layer's step; alone also the bots' step-sound streams removed and the bots freed.
   void UnloadLevel(bool FreeTextures) override;
@@ -52,9 +104,16 @@ class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game, public TScriptO
   void UpdateSounds(double Delta, double Total) override;
   // The game layer's step and "Game.Settings.IsInMultiplayer".
   void ApplyLevelSettings() override;
-  // The server priority cleared for the frame, the game layer's frame, the overlays, then the
-  // network step.
+  // The server priority cleared for the frame, the game layer's frame, the overlays, the network
+  // step, then the player-message box and the countdown of an announced map change.
   void ProcessFrame(double Delta, double Total) override;
+  // On a server (slot 34) FileName is not used: the server's gallery chosen, the lobby's in-game
+  // buttons disabled, the join requested; the answer loads the map (OnJoinReply). Alone the game
+  // layer's LoadMap.
+  void LoadMap(const std::string& FileName) override;
+  // The game layer's step; on a server the Say keys open the lobby for one chat line (unless it
+  // is open).
+  void ProcessInput(double Delta, double Total) override;
 
   // The other player in the view; empty without a server.
   const std::string& LookedAtPlayerName() const { return lookedAtPlayerName_; }
@@ -69,9 +128,55 @@ class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game, public TScriptO
  private:
   // The path nodes of the level (the children of its path-node root).
   int32_t PathNodeCount() const;
+  // A line of the menus' log window (without menus the log entry's).
+  void AddLogLine(const std::string& Text);
+  // "PlayList_Menu_Sound"'s Entry; silent without the menu sounds.
+  void PlayMenuSound(std::string_view Entry);
+  // Both boxes made anew (by the menus, else base ones) with their rectangles.
+  void CreateMessageBoxes();
+  // Box moved to the right edge of the view and drawn.
+  void RenderMessageBox(TMessageBoxOverlay& Box, double Delta, double Total);
+  // The player-message box shows Title and Line for kPlayerMessageSeconds from now.
+  void ShowPlayerMessage(const std::string& Title, const std::string& Line);
+  // The server's gallery when it is a relative name below the gallery folders, else empty.
+  std::string ServerGalleryFileName() const;
+  // The server's seed as a seed of the arrangement (never -1).
+  int32_t ServerGallerySeed() const;
+  // The server's map below the program's maps folder when it is there, else below the user's;
+  // empty when the name is no bare file name.
+  std::string ServerMapPath() const;
+
+  // The client's events.
+  void HookClientEvents();
+  void ClientConnecting();
+  void ClientConnected();
+  void ClientLoggedIn();
+  void ClientError(int Code, int Value);
+  void ClientDisconnected();
+  void ClientPlayerListChanged(uint16_t PlayerID, const std::string& Nick, bool Joined);
+  void ClientChat(const std::string& Text, const TQorvexGamePlayer& Player);
+  void ClientNickChanged(const std::string& OldNick, const std::string& NewNick, bool Own);
+  void ClientServerSettings();
+  void ClientModeChanged(uint16_t PlayerID, uint16_t Mode);
+  void ClientTypeChanged(uint16_t Type);
+  void ClientJoinReply(bool Granted);
+  void ClientMapChangeAnnounced(const std::string& Map, uint32_t Seconds);
+  void ClientMapChangeNow();
+  void ClientNewMap();
+  void ClientMenuState(int Kind, int32_t MenuID, int32_t First, int32_t Second, int32_t Third);
 
   std::string lookedAtPlayerName_;
   std::string countdownText_;
+  // Seconds left until the announced map change.
+  double countdown_ = 0;
+  // EngineOptions dATotalTime of the last position correction (the correction step reads it).
+  double lastCorrectionTime_ = 0;
+  // The server-message box was shown for the current announcement.
+  bool announcementShown_ = false;
+  std::unique_ptr<TMessageBoxOverlay> serverBox_;
+  std::unique_ptr<TMessageBoxOverlay> playerBox_;
+  // Freed first: its events point into this object.
+  std::unique_ptr<TQorvexClient> client_;
 };
 
 }  // namespace qorvex

@@ -2,18 +2,26 @@
 // TIngameMenus: what the game layer asks of the level's script-defined in-game menus (the menu
 // list of the GUI, which implements it). A menu has an ID, a pixel size, a background colour, a
 // Create step, a Render step that draws it into the current frame buffer (y grows downwards from
-// its top-left corner), and a root control that takes mouse events in menu pixels. This base is an
-// empty list that ignores the menu data of a map, so the engine runs without the GUI (tests,
-// tools). Main thread only; Render needs the render context current.
+// its top-left corner), and a root control that takes mouse events in menu pixels. A menu's state
+// is three integers; on a server a menu's request to change it goes through the list's
+// OnStateChange to the server, and the server's answer comes back through ChangeMenuState. This
+// base is an empty list that ignores the menu data of a map, so the engine runs without the GUI
+// (tests, tools). Main thread only; Render needs the render context current.
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "core/tobject.h"
 #include "core/vector_math.h"
 #include "platform/virtual_keys.h"
 
 namespace qorvex {
 
 class TStream;
+
+// (Sender, Kind, MenuID, State1, State2, State3): a menu's request for a state change.
+using TIngameMenuStateEvent = std::function<void(TObject* Sender, uint8_t Kind, int32_t MenuID,
+                                                 int32_t State1, int32_t State2, int32_t State3)>;
 
 class TIngameMenu {
  public:
@@ -64,7 +72,22 @@ class TIngameMenus {
     }
     return nullptr;
   }
+  // The position of the first menu with that ID; -1 when none.
+  virtual int32_t IndexOf(int32_t MenuID) const {
+    for (int32_t Index = 0; Index < Count(); ++Index) {
+      const TIngameMenu* Menu = Item(Index);
+      if (Menu != nullptr && Menu->MenuID() == MenuID) return Index;
+    }
+    return -1;
+  }
+  // The menu with that ID takes the state; with Notify it also requests it (OnStateChange).
+  // Nothing here.
+  virtual void ChangeMenuState(int32_t /*MenuID*/, int32_t /*State1*/, int32_t /*State2*/,
+                               int32_t /*State3*/, bool /*Notify*/) {}
   virtual void SwitchToSkin(const std::string& /*Name*/) {}
+
+  // The menus' state requests.
+  TIngameMenuStateEvent OnStateChange;
 };
 
 }  // namespace qorvex

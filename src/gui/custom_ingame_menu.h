@@ -27,10 +27,6 @@ namespace qorvex {
 class TQorSound_Specturm;
 class TStreamReader;
 
-// (Sender, Kind, MenuID, State1, State2, State3): a menu's request for a state change.
-using TIngameMenuStateEvent =
-    std::function<void(TObject* Sender, uint8_t Kind, int32_t MenuID, int32_t State1, int32_t State2, int32_t State3)>;
-
 class TQorvex_CustomIngameMenu : public TMenuManager_Base, public TIngameMenu, public TScriptObject {
   QORVEX_SCRIPT_CLASS("TQor_IngameMenu", nullptr)
 

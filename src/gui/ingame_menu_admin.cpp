@@ -265,6 +265,7 @@ void TMenuManager_IngameMenu_Players::UnbanClick(TObject*) {
 }
 
 void TMenuManager_IngameMenu_Players::AddBanEntry(const std::string& IDText, double Added) {
+  if (BanList == nullptr) return;
   AddListItem(*BanList, IDText, {system_unit::FormatDateTime(kAddedFormat, Added, system_unit::RegionalSettings())},
               {}, nullptr);
 }

@@ -111,6 +111,7 @@ void TMenuManager_IngameMenu_ChangeList::RefreshClick(TObject*) {
 }
 
 void TMenuManager_IngameMenu_ChangeList::AddRow(const std::string& FileName, const std::string& Caption) {
+  if (ListView == nullptr) return;
   AddListItem(*ListView, Caption, {FileName}, {}, nullptr);
 }
 

@@ -46,13 +46,14 @@ class TQorvex_IngameMenuList : public TObject, public TIngameMenus, public TScri
   void Clear() override;
   int32_t Count() const override { return static_cast<int32_t>(Items.size()); }
   // The position of the first menu with that ID; -1 when none.
-  int32_t IndexOf(int32_t MenuID) const;
+  int32_t IndexOf(int32_t MenuID) const override;
   // ByID: the first menu with ID Index; else the menu at position Index. Nil when none.
   TQorvex_CustomIngameMenu* Item(int32_t Index, bool ByID) const;
   TIngameMenu* Item(int32_t Index) const override { return Item(Index, false); }
   // The menu with that ID: its ChangeMenuState, then, with Notify and while it is still listed,
   // its SetMenuState. An unknown ID does nothing.
-  void ChangeMenuState(int32_t MenuID, int32_t State1, int32_t State2, int32_t State3, bool Notify);
+  void ChangeMenuState(int32_t MenuID, int32_t State1, int32_t State2, int32_t State3,
+                       bool Notify) override;
   void SwitchToSkin(const std::string& Name) override;
   void LoadFromStream(TStream& Stream) override;
   // The menus' state requests: raises OnStateChange(the list, Kind, MenuID, ...).
@@ -60,7 +61,6 @@ class TQorvex_IngameMenuList : public TObject, public TIngameMenus, public TScri
                      int32_t State3);
 
   std::vector<std::unique_ptr<TQorvex_CustomIngameMenu>> Items;
-  TIngameMenuStateEvent OnStateChange;
 
  private:
   bool Contains(const TQorvex_CustomIngameMenu* Menu) const;

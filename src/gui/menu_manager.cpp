@@ -16,7 +16,9 @@
 #include "gui/credits_page.h"
 #include "gui/debug_window.h"
 #include "gui/form.h"
+#include "gui/hud_message_box_overlay.h"
 #include "gui/ingame_menu.h"
+#include "gui/ingame_menu_client_bridge.h"
 #include "gui/ingame_menu_list.h"
 #include "gui/ingame_playlist_display.h"
 #include "gui/list_view.h"
@@ -558,6 +560,33 @@ void TQorvexMenuManager::RenderIngameMenu() {
 }
 
 void TQorvexMenuManager::HideIngameMenu() { IngameMenu->SetVisible(false); }
+
+void TQorvexMenuManager::SetEngine(TQorvexEngine_MultiPlayerGame* Engine) {
+  TViewerMenus::SetEngine(Engine);
+  IngameMenu->Client = nullptr;
+  IngameMenuClient.reset();
+  if (Engine == nullptr) return;
+  IngameMenuClient = std::make_unique<TIngameMenuClientBridge>(Engine->Client());
+  IngameMenu->Client = IngameMenuClient.get();
+}
+
+void TQorvexMenuManager::AddMap(const std::string& FileName, const std::string& Name) {
+  IngameMenu->ChangeMap->AddMap(FileName, Name);
+}
+
+void TQorvexMenuManager::AddGallery(const std::string& FileName, const std::string& Name) {
+  IngameMenu->ChangeGallery->AddGallery(FileName, Name);
+}
+
+void TQorvexMenuManager::AddBanEntry(const std::string& IDText, double Date) {
+  IngameMenu->Players->AddBanEntry(IDText, Date);
+}
+
+void TQorvexMenuManager::SetIngameGameMode(int32_t Mode) { IngameMenu->SetGameMode(Mode); }
+
+std::unique_ptr<TMessageBoxOverlay> TQorvexMenuManager::CreateHudMessageBox() {
+  return std::make_unique<TQorvex_HUDMessageBoxOverlay>(CaptionFont.get(), TextFont.get());
+}
 
 bool TQorvexMenuManager::ToggleIngameMenu() {
   IngameMenu->SetVisible(!IngameMenu->Visible());

@@ -34,6 +34,7 @@ namespace qorvex {
 class TDGL_Framework_Button;
 class TDGL_Framework_Form;
 class TDGL_Framework_Textbox;
+class TIngameMenuClient;
 class TEngineHost;
 class TGLWindowFont;
 class TLevel_TexturePoolEntry;
@@ -134,6 +135,14 @@ class TQorvexMenuManager : public TViewerMenus {
   void HideLobby() override;
   // The level's in-game menus: they copy the main-menu page and draw the spectrum display.
   std::unique_ptr<TIngameMenus> CreateIngameMenuList() override;
+  // The server's lists into the in-game menu's Change Map, Change Gallery and Players pages (a
+  // row before BuildPages is dropped); the game mode of its pages.
+  void AddMap(const std::string& FileName, const std::string& Name) override;
+  void AddGallery(const std::string& FileName, const std::string& Name) override;
+  void AddBanEntry(const std::string& IDText, double Date) override;
+  void SetIngameGameMode(int32_t Mode) override;
+  // A message box drawn with the caption font (title) and the text font (lines).
+  std::unique_ptr<TMessageBoxOverlay> CreateHudMessageBox() override;
   // The now-playing display at the render window's total time.
   void RenderNowPlaying(double DeltaTime, double TotalTime) override;
   // What scripts reach: the main-menu form for the main menu, the lobby's own root for the
@@ -226,6 +235,10 @@ class TQorvexMenuManager : public TViewerMenus {
   void LeaveServer(TObject* Sender);
   void SendPlayerReady(TObject* Sender);
 
+  // The seam's engine; the in-game menu's client becomes a bridge over its game client (none
+  // without an engine).
+  void SetEngine(TQorvexEngine_MultiPlayerGame* Engine) override;
+
   // The main window's host (its close request, the render mode); the running main window and its
   // render window, nil without one. Engine() (the seam's) is nil until SetEngine.
   TEngineHost& Host() const { return host_; }
@@ -272,6 +285,8 @@ class TQorvexMenuManager : public TViewerMenus {
   // Lines logged before the log window exists; gone (nil) once BuildPages moved them.
   std::unique_ptr<std::vector<std::string>> PendingLog;
   bool DisclaimerAccepted = false;
+  // The in-game menu's client over the engine's; nil without an engine.
+  std::unique_ptr<TIngameMenuClient> IngameMenuClient;
 
  private:
   // Whether a confirm dialog shows.

@@ -71,7 +71,6 @@ class TViewerMenus : public TGameHud {
   virtual void FlushFreedControls() {}
 
   // The parts drawn over the game view in render mode 4, between BeginOverlay and EndOverlay.
-  virtual bool LobbyVisible() { return false; }
   virtual bool IngameMenuVisible() { return false; }
   // The picture information: renders it; its top edge in pixels, nothing while it is fully
   // faded out.
@@ -88,14 +87,9 @@ class TViewerMenus : public TGameHud {
   virtual void RenderLogWindow() {}
   virtual void RenderNowPlaying(double /*DeltaTime*/, double /*TotalTime*/) {}
 
-  // Render-mode changes: the in-game menu hidden; the lobby's chat boxes emptied.
-  virtual void HideIngameMenu() {}
-  virtual void ClearLobbyChat() {}
   // The log window's visibility; there is none here.
   virtual bool LogWindowVisible() { return false; }
   virtual void SetLogWindowVisible(bool /*Visible*/) {}
-  // The server browser's status line (connection errors).
-  virtual void ShowConnectMessage(const std::string& /*Text*/, bool /*IsError*/) {}
   // The spectrum display the menus own; nil here.
   virtual TQorSound_Specturm* SpectrumDisplay() { return nullptr; }
 
@@ -179,7 +173,6 @@ class TViewerMenus : public TGameHud {
   // Show or hide; the result tells whether it is visible now.
   virtual bool ToggleIngameMenu() { return false; }
   virtual bool ToggleLobby() { return false; }
-  virtual void HideLobby() {}
 
  private:
   TQorvexEngine_MultiPlayerGame* engine_ = nullptr;

@@ -27,6 +27,7 @@
 #include "gui/error_report_facts.h"
 #include "gui/viewer_menus.h"
 #include "level/map_message.h"
+#include "net/game_client.h"
 #include "level/path_node_table.h"
 #include "level/plane.h"
 #include "level/root_object.h"
@@ -157,7 +158,7 @@ TMainForm::TMainForm(const std::string& ProgramFolder)
     });
     if (!Queued) WriteLogLine(Text);
   });
-  // The error report names the engine's parts; the multiplayer client is not one of them yet.
+  // The error report names the engine's parts.
   SetEnginePartsSource([this] {
     TEngineParts Parts;
     Parts.MenuManager = menus_.get();
@@ -166,6 +167,7 @@ TMainForm::TMainForm(const std::string& ProgramFolder)
       Parts.SoundEngine = &Engine->SoundEngine();
       Parts.LevelData = &Engine->Level();
       Parts.GameSounds = &Engine->PlayerSounds();
+      Parts.MultiplayerClient = &Engine->Client();
     }
     return Parts;
   });
@@ -226,6 +228,7 @@ int TMainForm::Run() {
       }
       if (terminated_) break;
       MainThreadQueue::Process().Drain();
+      ProcessNetwork(TNetworkStep::TopLevel);
       FlushFreedNodes();
       if (menus_) menus_->FlushFreedControls();
       ServeTimer();
@@ -350,6 +353,7 @@ void TMainForm::StartUp() {
 
   config_->LoadSaveConfig(false);
   engine_->OwnUniqueID = config_->UniqueID;
+  engine_->Client().MasterServer.SetAddress(&config_->MasterServer);
   menus_->UpdateLanguageTexts();
   HookEvents(true);
 
@@ -646,7 +650,12 @@ void TMainForm::OnWindowEvent(const TWindowEvent& Event) {
   }
 }
 
-void TMainForm::ProcessMessages() { glRender_->ProcessEvents(); }
+void TMainForm::ProcessMessages() {
+  glRender_->ProcessEvents();
+  // Nested rounds (a load's progress, scripts) keep the connection alive; messages wait for the
+  // loop's top level.
+  ProcessNetwork(TNetworkStep::KeepAlive);
+}
 
 void TMainForm::SetupProjection(int32_t Width, int32_t Height) {
   glRender_->SetupProjection(Width, Height);

@@ -23,11 +23,13 @@
 // then the intro map (mode 1) or, without it or with -skipintro, the menus (mode 2).
 //
 // Message loop (Run): each pass pumps the window's events, updates the input routing's mouse
-// capture, serves a pending close request, drains MainThreadQueue, frees the freed scene nodes
-// and controls (outside every walk), fires the one-second timer and renders a frame while
-// rendering is enabled and the events are hooked (else waits up to 10 ms for an event); it ends
-// when the application terminates and gives the exit code. A nested ProcessMessages only
-// dispatches window events. An exception that reaches the loop is reported (AppEventsException)
+// capture, serves a pending close request, drains MainThreadQueue, applies the game client's
+// messages (ProcessNetwork(TopLevel)), frees the freed scene nodes and controls (outside every
+// walk), fires the one-second timer and renders a frame while rendering is enabled and the
+// events are hooked (else waits up to 10 ms for an event); it ends when the application
+// terminates and gives the exit code. A nested ProcessMessages only dispatches window events and
+// keeps the connection alive (ProcessNetwork(KeepAlive): pings answered, messages kept for the
+// top level). An exception that reaches the loop is reported (AppEventsException)
 // and ends the program with exit code 100.
 //
 // One frame (GLRenderRender): the frame times, fog off, the clear colour; the spectrum display's
