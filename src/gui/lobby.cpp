@@ -61,10 +61,16 @@ TMenuManager_Multiplayer_Lobby::~TMenuManager_Multiplayer_Lobby() = default;
 
 void TMenuManager_Multiplayer_Lobby::Build() {
   if (Root == nullptr || LobbyRoot != nullptr) return;
+  // The root is the window's rectangle: a larger one would take the clicks meant for what lies
+  // around the window (the menus root is asked before the dialogs root).
   LobbyRoot = NewGuiChild<TDGL_Framework_GUIRootComponent>(*Root);
+  LobbyRoot->Width = kWidth;
+  LobbyRoot->Height = kHeight;
   LobbyRoot->Visible = false;
   Root = LobbyRoot;
   Form = CreateForm(Qor_Text_Menu_Lobby_Title, &Qor_Text_Menu_Lobby_Title, kWidth, kHeight);
+  Form->Left = 0;
+  Form->Top = 0;
   Form->Visible = false;
   CaptionLabel = dynamic_cast<TDGL_Framework_Label*>(Form->Children.GetItem(kFormCaptionIndex));
   for (int32_t Tab = 0; Tab < kPageCount; ++Tab) {
@@ -98,9 +104,7 @@ void TMenuManager_Multiplayer_Lobby::Build() {
 
 void TMenuManager_Multiplayer_Lobby::CenterForm(float RenderWidth, float RenderHeight) {
   if (Form == nullptr) return;
-  LobbyRoot->Width = RenderWidth;
-  LobbyRoot->Height = RenderHeight;
-  qorvex::CenterForm(*Form, RenderWidth, RenderHeight);
+  qorvex::CenterForm(*LobbyRoot, RenderWidth, RenderHeight);
 }
 
 void TMenuManager_Multiplayer_Lobby::ShowPage(int32_t Tag) {
@@ -120,15 +124,17 @@ void TMenuManager_Multiplayer_Lobby::TabClick(TObject* Sender) {
 
 bool TMenuManager_Multiplayer_Lobby::Visible() const { return LobbyRoot != nullptr && LobbyRoot->Visible; }
 
+// The root goes with the window: without it, the root would take the window's clicks itself.
 void TMenuManager_Multiplayer_Lobby::SetVisible(bool Value) {
   if (Form == nullptr) return;
-  // The root covers the render area: shown without the window it would take every click.
   LobbyRoot->Visible = Value;
   Form->Visible = Value;
 }
 
 void TMenuManager_Multiplayer_Lobby::SetWindowEnabled(bool Value) {
-  if (Form != nullptr) Form->Enabled = Value;
+  if (Form == nullptr) return;
+  LobbyRoot->Enabled = Value;
+  Form->Enabled = Value;
 }
 
 void TMenuManager_Multiplayer_Lobby::AddChatLine(const std::string& Text, const std::string& Sender,
@@ -184,8 +190,10 @@ void TMenuManager_Multiplayer_Lobby::RenderChatOverlay(float X, float Y, double 
   OverlayBox.Render(DeltaTime, TotalTime);
 }
 
-// The engine owns no client yet.
-TQorvexClient* TMenuManager_Multiplayer_Lobby::Client() const { return nullptr; }
+TQorvexClient* TMenuManager_Multiplayer_Lobby::Client() const {
+  TQorvexEngine_MultiPlayerGame* Game = Manager != nullptr ? Manager->Engine() : nullptr;
+  return Game != nullptr ? &Game->Client() : nullptr;
+}
 
 void TMenuManager_Multiplayer_Lobby::UpdatePlayerList(const TQorvexClient* Client, bool ClearOnly) {
   if (Form == nullptr) return;

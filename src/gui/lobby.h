@@ -6,9 +6,9 @@
 // state: the multiplayer layer calls its updates on the client's events, and each reads the
 // client's current state.
 //
-// The window lies in a GUI root of its own (Root after Build, a child of the menus root that
-// covers the render area), so the main window can draw it and pass it input over the game view;
-// that root is visible exactly while the lobby is (SetVisible). The chat also feeds a second,
+// The window lies in a GUI root of its own (Root after Build, a child of the menus root with the
+// window's rectangle), so the main window can draw it and pass it input over the game view; that
+// root is visible and enabled exactly while the window is (SetVisible, SetWindowEnabled). The chat also feeds a second,
 // frameless box outside every GUI tree, which the frame loop draws over the game view
 // (RenderChatOverlay).
 //
@@ -161,7 +161,7 @@ class TMenuManager_Multiplayer_Lobby : public TMenuManager_Base {
 
   // The root, the window (hidden), its tabs, buttons and pages (Chat shown). Once.
   void Build();
-  // The root over the render area, the window centred in it.
+  // The root with the window centred on the screen.
   void CenterForm(float RenderWidth, float RenderHeight);
   // 0 Chat, 1 Level, 2 Server, 3 Players: that page's root visible, the others hidden, each tab
   // down exactly while its page shows. Another tag shows no page.

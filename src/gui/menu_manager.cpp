@@ -618,6 +618,50 @@ bool TQorvexMenuManager::ToggleLobby() {
 
 void TQorvexMenuManager::HideLobby() { Lobby->SetVisible(false); }
 
+void TQorvexMenuManager::ShowLobby() { Lobby->SetVisible(true); }
+
+void TQorvexMenuManager::LobbyShowPage(int32_t Tag) { Lobby->ShowPage(Tag); }
+
+void TQorvexMenuManager::SetLobbyOpenedForChat(bool OpenedForChat) { Lobby->OpenedForChat = OpenedForChat; }
+
+void TQorvexMenuManager::FocusLobbyChatEdit() {
+  if (Lobby->LobbyRoot != nullptr) Lobby->LobbyRoot->SetFocusedControl(Lobby->ChatPage->MessageEdit);
+}
+
+void TQorvexMenuManager::LobbyUpdatePlayerList(TQorvexClient& Client, bool ClearOnly) {
+  Lobby->UpdatePlayerList(&Client, ClearOnly);
+}
+
+void TQorvexMenuManager::LobbyUpdateServerInfo(TQorvexClient& Client, bool ClearOnly) {
+  Lobby->UpdateServerInfo(&Client, ClearOnly);
+}
+
+void TQorvexMenuManager::LobbyUpdateLevelInfo(TQorvexClient& Client, bool ClearOnly) {
+  Lobby->UpdateLevelInfo(&Client, ClearOnly);
+}
+
+void TQorvexMenuManager::SetLobbyInGameButtons(bool Enabled) {
+  if (Lobby->Form == nullptr) return;
+  Lobby->BackToLobbyButton->ButtonEnabled = Enabled;
+  Lobby->CloseButton->ButtonEnabled = Enabled;
+}
+
+void TQorvexMenuManager::SetMainMenuEnabled(bool Enabled) {
+  if (MainMenu->Form != nullptr) MainMenu->Form->Enabled = Enabled;
+}
+
+void TQorvexMenuManager::SetSinglePlayerEnabled(bool Enabled) {
+  if (SinglePlayer->Form != nullptr) SinglePlayer->Form->Enabled = Enabled;
+}
+
+void TQorvexMenuManager::SetMenusRootEnabled(bool Enabled) { MenusRoot->Enabled = Enabled; }
+
+void TQorvexMenuManager::ShowMessage(const std::string& Text, std::function<void()> OnClose) {
+  ConfirmDialog->ShowMessage(Text, [OnClose = std::move(OnClose)](TObject*) {
+    if (OnClose) OnClose();
+  });
+}
+
 void TQorvexMenuManager::DispatchKeyDown(TViewerMenuRoot Root, uint16_t Key, TShiftState Shift) {
   if (TDGL_Framework_GUIRootComponent* Target = GameRoot(Root)) Target->DispatchKeyDown(Key, Shift);
 }
@@ -819,8 +863,7 @@ void TQorvexMenuManager::LeaveServer(TObject*) {
 
 void TQorvexMenuManager::SendPlayerReady(TObject*) {
   if (TQorvexClient* Client = Lobby->Client()) Client->SetMode(kLobbyPlayerMode);
-  Lobby->BackToLobbyButton->ButtonEnabled = false;
-  Lobby->CloseButton->ButtonEnabled = false;
+  SetLobbyInGameButtons(false);
 }
 
 }  // namespace qorvex

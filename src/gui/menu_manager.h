@@ -133,6 +133,23 @@ class TQorvexMenuManager : public TViewerMenus {
   void AddChatLine(const std::string& Text, const std::string& Sender, const std::string& Colour) override;
   bool ToggleLobby() override;
   void HideLobby() override;
+  // The multiplayer layer's lobby calls: shown; a page by tag; opened for one chat line; the
+  // message edit focused in the lobby's root; the pages refilled from Client; "Back to lobby"
+  // and "Close" enabled or not.
+  void ShowLobby() override;
+  void LobbyShowPage(int32_t Tag) override;
+  void SetLobbyOpenedForChat(bool OpenedForChat) override;
+  void FocusLobbyChatEdit() override;
+  void LobbyUpdatePlayerList(TQorvexClient& Client, bool ClearOnly) override;
+  void LobbyUpdateServerInfo(TQorvexClient& Client, bool ClearOnly) override;
+  void LobbyUpdateLevelInfo(TQorvexClient& Client, bool ClearOnly) override;
+  void SetLobbyInGameButtons(bool Enabled) override;
+  // Enabled states of the main menu's form, the single-player form and the menus root; the
+  // confirm dialog with Ok only, OnClose when it closes.
+  void SetMainMenuEnabled(bool Enabled) override;
+  void SetSinglePlayerEnabled(bool Enabled) override;
+  void SetMenusRootEnabled(bool Enabled) override;
+  void ShowMessage(const std::string& Text, std::function<void()> OnClose) override;
   // The level's in-game menus: they copy the main-menu page and draw the spectrum display.
   std::unique_ptr<TIngameMenus> CreateIngameMenuList() override;
   // The server's lists into the in-game menu's Change Map, Change Gallery and Players pages (a

@@ -11,10 +11,13 @@
 #include "core/language_texts.h"
 #include "engine/engine_multiplayer_game.h"
 #include "gui/lobby.h"
+#include "gui/menu_input_dialog.h"
 #include "gui/menu_manager_fixture.h"
+#include "net/game_client.h"
 #include "net/server_settings.h"
 #include "sound/default_playlists.h"
 #include "support/gl_pixels.h"
+#include "support/wire_bytes.h"
 
 namespace qorvex {
 namespace {
@@ -30,6 +33,10 @@ void SetLobbyClock(int Hour, int Minute, int Second) {
 
 constexpr char kHeader1203[] = "[/ALIGN=MIDDLE\\][/COLOR=RED\\][/TEXT\\][12:03][/TEXT\\]";
 constexpr char kHeader1204[] = "[/ALIGN=MIDDLE\\][/COLOR=RED\\][/TEXT\\][12:04][/TEXT\\]";
+
+using test::Id;
+using test::Str;
+using test::U16;
 
 class LobbyEngine : public TQorvexEngine_MultiPlayerGame {
  public:
@@ -66,8 +73,39 @@ class LobbyTest : public MenuManagerTest {
   std::vector<std::string> ChatLines() const { return Lobby().ChatPage->ChatBox->Box->Lines.Texts(); }
   std::vector<std::string> OverlayLines() const { return Lobby().ChatPage->OverlayBox->Box->Lines.Texts(); }
 
+  // The fake client record: the own player "Own" in the lobby, three others in modes 1, 4 and 5,
+  // the server's settings, its address and the connection an hour ago; what it sends is recorded.
+  TQorvexClient& FakeClient() {
+    TQorvexClient& Client = engine.Client();
+    Client.SetSendSinkForTests([this](std::string_view Bytes) { sent.emplace_back(Bytes); });
+    Client.Player.Nick = "Own";
+    Client.Player.PlayerMode = 1;
+    const std::pair<const char*, uint16_t> Others[] = {{"Ann", 1}, {"Bob", 4}, {"Cid", 5}};
+    for (const auto& [Nick, Mode] : Others) {
+      TQorvexGamePlayer& Other = Client.Players.Add();
+      Other.Nick = Nick;
+      Other.PlayerMode = Mode;
+    }
+    Client.Settings.ServerName = "Gallery Night";
+    Client.Settings.CurrentMap = "Hall.qMp";
+    Client.Settings.GroundForce = 9.81;
+    Client.Settings.GameSpeed = 100;
+    Client.Settings.UserCanChangeNick = true;
+    Client.RemoteAddress = "127.0.0.1";
+    Client.Port = 23531;
+    Client.ConnectTime = lobbyClock - 1.0 / 24;
+    return Client;
+  }
+  std::vector<std::string> PlayerCaptions() const {
+    std::vector<std::string> Captions;
+    for (const auto& Item : Lobby().PlayersPage->List->Items()) Captions.push_back(Item->Caption);
+    return Captions;
+  }
+  TMenuManager_InputDialog& Dialog() const { return *manager->InputDialog; }
+
   LobbyEngine engine;
   std::unique_ptr<test::LoopbackSoundEngine> heard;
+  std::vector<std::string> sent;
 };
 
 struct LobbyPlaced {
@@ -79,7 +117,8 @@ struct LobbyPlaced {
 TEST_F(LobbyTest, EveryControlLiesAtItsPlace) {
   using L = const TMenuManager_Multiplayer_Lobby&;
   const std::vector<LobbyPlaced> Table = {
-      {"form", [](L Lobby) { return Lobby.Form; }, 175, 100, 450, 400},
+      {"root", [](L Lobby) { return Lobby.LobbyRoot; }, 175, 100, 450, 400},
+      {"form", [](L Lobby) { return Lobby.Form; }, 0, 0, 450, 400},
       {"tab Chat", [](L Lobby) { return Lobby.Tabs[0]; }, 20, 30, 102, 20},
       {"tab Level", [](L Lobby) { return Lobby.Tabs[1]; }, 122, 30, 102, 20},
       {"tab Server", [](L Lobby) { return Lobby.Tabs[2]; }, 224, 30, 102, 20},
@@ -414,6 +453,152 @@ TEST_F(LobbyTest, TheSeamShowsHidesAndRoutesToTheLobby) {
   EXPECT_EQ(ChatLines().size(), 2u);
   manager->ClearLobbyChat();
   EXPECT_TRUE(OverlayLines().empty());
+}
+
+TEST_F(LobbyTest, AnEmptyMessageSendsNothingAndKeepsTheLobbyOpenForChat) {
+  FakeClient();
+  host.SetRenderMode(4);
+  Lobby().SetVisible(true);
+  Lobby().OpenedForChat = true;
+  Lobby().ChatPage->MessageEdit->KeyDown(VK_RETURN, TShiftState());
+  EXPECT_TRUE(sent.empty());
+  EXPECT_TRUE(ChatLines().empty());
+  EXPECT_TRUE(Lobby().OpenedForChat);
+  EXPECT_TRUE(manager->LobbyVisible());
+}
+
+TEST_F(LobbyTest, AMessageIsSentOnceWrittenAsTheOwnLineAndClosesALobbyOpenedForIt) {
+  FakeClient();
+  for (int32_t Mode : {2, 4}) {
+    SCOPED_TRACE(Mode);
+    host.SetRenderMode(Mode);
+    sent.clear();
+    Lobby().ClearChat();
+    engine.DoMouseCapture = false;
+    engine.centred = 0;
+    Lobby().SetVisible(true);
+    Lobby().OpenedForChat = true;
+    Lobby().ChatPage->MessageEdit->SetCaption("Hello [/TEXT\\]there");
+    Lobby().ChatPage->MessageEdit->KeyDown(VK_RETURN, TShiftState());
+    EXPECT_EQ(sent, std::vector<std::string>{Id(TNetMessageId::nmChat) + Str("Hello [/TEXT\\]there")});
+    EXPECT_EQ(ChatLines().back(), "[/COLOR=BLUE\\][/TEXT\\]Own [/TEXT\\][/TEXT\\]Hello [ /TEXT\\]there[/TEXT\\]");
+    EXPECT_EQ(Lobby().ChatPage->MessageEdit->Caption, "");
+    EXPECT_FALSE(Lobby().OpenedForChat);
+    // In game the lobby closes and the mouse looks around again; in the menus it stays.
+    EXPECT_EQ(manager->LobbyVisible(), Mode != 4);
+    EXPECT_EQ(engine.DoMouseCapture, Mode == 4);
+    EXPECT_EQ(engine.centred, Mode == 4 ? 1 : 0);
+  }
+  // "Send" does the same; a lobby open as a whole page stays open.
+  sent.clear();
+  Lobby().SetVisible(true);
+  Lobby().ChatPage->MessageEdit->SetCaption("again");
+  ClickOn(*Lobby().ChatPage->SendButton);
+  EXPECT_EQ(sent, std::vector<std::string>{Id(TNetMessageId::nmChat) + Str("again")});
+  EXPECT_TRUE(manager->LobbyVisible());
+}
+
+TEST_F(LobbyTest, TheCaptionShowsTheConnectedTimeAndTheTimeOfDay) {
+  TQorvexClient& Client = FakeClient();
+  const std::vector<std::pair<double, std::string>> Table = {
+      {65, "LOBBY 01:05 (12:03:04)"},
+      {3723, "LOBBY 01:02:03 (12:03:04)"},
+      {86405, "LOBBY 1d, 00:05 (12:03:04)"},
+  };
+  for (const auto& [Seconds, Caption] : Table) {
+    Client.ConnectTime = lobbyClock - Seconds / 86400;
+    Lobby().UpdateConnectedTime();
+    EXPECT_EQ(Lobby().CaptionLabel->Caption, Caption);
+  }
+  // The menus' frame renews it.
+  Client.ConnectTime = lobbyClock - 65.0 / 86400;
+  SetLobbyClock(12, 3, 5);
+  manager->RenderMenus(0.01, 1, true);
+  EXPECT_EQ(Lobby().CaptionLabel->Caption, "LOBBY 01:06 (12:03:05)");
+}
+
+TEST_F(LobbyTest, ThePagesAreFilledFromTheClient) {
+  TQorvexClient& Client = FakeClient();
+  manager->LobbyUpdatePlayerList(Client, false);
+  EXPECT_EQ(PlayerCaptions(), (std::vector<std::string>{"Playing", "Cid", "", "Not playing", "Own", "Ann", "Bob"}));
+  EXPECT_EQ(Lobby().PlayersPage->List->GetItem(6)->SubItems.GetText(0), "");
+  manager->LobbyUpdatePlayerList(Client, true);
+  EXPECT_TRUE(PlayerCaptions().empty());
+
+  for (bool Changeable : {true, false}) {
+    Client.Settings.UserCanChangeNick = Changeable;
+    manager->LobbyUpdateServerInfo(Client, false);
+    const TDGL_Framework_ListView& List = *Lobby().ServerPage->List;
+    ASSERT_EQ(List.GetItemCount(), 11);
+    EXPECT_EQ(List.GetItem(0)->SubItems.GetText(0), "127.0.0.1:23531");
+    EXPECT_EQ(List.GetItem(1)->SubItems.GetText(0), "10");
+    EXPECT_EQ(List.GetItem(6)->SubItems.GetText(0), "9.81");
+    EXPECT_EQ(List.GetItem(7)->SubItems.GetText(0), "100%");
+    EXPECT_EQ(List.GetItem(8)->SubItems.GetText(0), Changeable ? "True" : "False");
+    EXPECT_EQ(Lobby().PlayersPage->ChangeNickButton->ButtonEnabled, Changeable);
+  }
+  manager->LobbyUpdateServerInfo(Client, true);
+  EXPECT_EQ(Lobby().ServerPage->List->GetItemCount(), 0);
+}
+
+TEST_F(LobbyTest, LoginForAdminSendsThePasswordAsTypeTwelve) {
+  FakeClient();
+  // As while connected: the main menu disabled, the lobby shown.
+  manager->MainMenu->Form->Enabled = false;
+  Lobby().SetVisible(true);
+  Lobby().ShowPage(2);
+  ClickOn(*Lobby().ServerPage->LoginButton);
+  EXPECT_TRUE(Dialog().Form->Visible);
+  EXPECT_EQ(Dialog().CaptionLabel->Caption, "Please enter the remote admin password");
+  EXPECT_EQ(Dialog().Edit->Caption, "");
+  EXPECT_EQ(Dialog().Edit->PasswordChar, '*');
+  EXPECT_FALSE(Lobby().Form->Enabled);
+  // The dialog lies over the window, which leaves its clicks to it while disabled.
+  ClickOn(*Dialog().CancelButton);
+  EXPECT_FALSE(Dialog().Form->Visible);
+  EXPECT_TRUE(Lobby().Form->Enabled);
+  EXPECT_TRUE(sent.empty());
+
+  ClickOn(*Lobby().ServerPage->LoginButton);
+  Dialog().Edit->SetCaption("secret");
+  ClickOn(*Dialog().OkButton);
+  EXPECT_TRUE(Lobby().Form->Enabled);
+  EXPECT_EQ(sent, std::vector<std::string>{Id(TNetMessageId::nmPlayerType) + U16(12) + Str("secret")});
+}
+
+TEST_F(LobbyTest, ChangeNickNameSendsTheNickAsEnteredUnlessItIsBlank) {
+  FakeClient();
+  Lobby().SetVisible(true);
+  Lobby().ShowPage(3);
+  const std::vector<std::pair<std::string, std::vector<std::string>>> Table = {
+      {" Bob ", {Id(TNetMessageId::nmNick) + Str(" Bob ")}},
+      {"   ", {}},
+  };
+  for (const auto& [Entered, Sends] : Table) {
+    sent.clear();
+    ClickOn(*Lobby().PlayersPage->ChangeNickButton);
+    EXPECT_EQ(Dialog().Edit->Caption, "Own");
+    EXPECT_EQ(Dialog().Edit->PasswordChar, '\0');
+    EXPECT_FALSE(Lobby().Form->Enabled);
+    Dialog().Edit->SetCaption(Entered);
+    Dialog().OkClick(nullptr);
+    EXPECT_TRUE(Lobby().Form->Enabled);
+    EXPECT_EQ(sent, Sends) << "'" << Entered << "'";
+  }
+  ClickOn(*Lobby().PlayersPage->ChangeNickButton);
+  Dialog().CancelClick(nullptr);
+  EXPECT_TRUE(Lobby().Form->Enabled);
+}
+
+TEST_F(LobbyTest, BackToLobbyAsksForTheLobbyModeAndDisablesBothButtons) {
+  FakeClient();
+  Lobby().SetVisible(true);
+  Lobby().BackToLobbyButton->ButtonEnabled = true;
+  Lobby().CloseButton->ButtonEnabled = true;
+  ClickOn(*Lobby().BackToLobbyButton);
+  EXPECT_EQ(sent, std::vector<std::string>{Id(TNetMessageId::nmPlayerMode) + U16(1)});
+  EXPECT_FALSE(Lobby().BackToLobbyButton->ButtonEnabled);
+  EXPECT_FALSE(Lobby().CloseButton->ButtonEnabled);
 }
 
 }  // namespace
