@@ -11,7 +11,9 @@
 #include "core/language_texts.h"
 #include "engine/engine_multiplayer_game.h"
 #include "gui/lobby.h"
+#include "gui/menu_confirm_dialog.h"
 #include "gui/menu_input_dialog.h"
+#include "gui/single_player_menu.h"
 #include "gui/menu_manager_fixture.h"
 #include "net/game_client.h"
 #include "net/server_settings.h"
@@ -453,6 +455,48 @@ TEST_F(LobbyTest, TheSeamShowsHidesAndRoutesToTheLobby) {
   EXPECT_EQ(ChatLines().size(), 2u);
   manager->ClearLobbyChat();
   EXPECT_TRUE(OverlayLines().empty());
+}
+
+TEST_F(LobbyTest, TheMultiplayerLayerOpensTheLobbyForChatAndTypesIntoIt) {
+  manager->ShowLobby();
+  manager->LobbyShowPage(1);
+  EXPECT_TRUE(Lobby().PageRoots[1]->Visible);
+  manager->LobbyShowPage(0);
+  manager->SetLobbyOpenedForChat(true);
+  EXPECT_TRUE(Lobby().OpenedForChat);
+  manager->FocusLobbyChatEdit();
+  // In game the main window hands the lobby's root the keys.
+  manager->DispatchKeyPress(TViewerMenuRoot::Lobby, 'h');
+  manager->DispatchKeyPress(TViewerMenuRoot::Lobby, 'i');
+  EXPECT_EQ(Lobby().ChatPage->MessageEdit->Caption, "hi");
+  manager->SetLobbyOpenedForChat(false);
+  EXPECT_FALSE(Lobby().OpenedForChat);
+  manager->SetLobbyInGameButtons(true);
+  EXPECT_TRUE(Lobby().BackToLobbyButton->ButtonEnabled);
+  EXPECT_TRUE(Lobby().CloseButton->ButtonEnabled);
+  manager->SetLobbyInGameButtons(false);
+  EXPECT_FALSE(Lobby().BackToLobbyButton->ButtonEnabled);
+  EXPECT_FALSE(Lobby().CloseButton->ButtonEnabled);
+}
+
+TEST_F(LobbyTest, ThePageStatesAndTheMessageFollowTheMultiplayerLayer) {
+  // Last disabled, as while the message about a lost connection shows.
+  for (bool Enabled : {true, false}) {
+    manager->SetMainMenuEnabled(Enabled);
+    manager->SetSinglePlayerEnabled(Enabled);
+    manager->SetMenusRootEnabled(Enabled);
+    EXPECT_EQ(manager->MainMenu->Form->Enabled, Enabled);
+    EXPECT_EQ(manager->SinglePlayer->Form->Enabled, Enabled);
+    EXPECT_EQ(manager->MenusRoot->Enabled, Enabled);
+  }
+  int Closed = 0;
+  manager->ShowMessage("The connection to the server has been lost.", [&Closed] { ++Closed; });
+  const TMenuManager_ConfirmDialog& Confirm = *manager->ConfirmDialog;
+  EXPECT_TRUE(Confirm.Form->Visible);
+  EXPECT_FALSE(Confirm.CancelButton->Visible);
+  ClickOn(*Confirm.OkButton);
+  EXPECT_EQ(Closed, 1);
+  EXPECT_FALSE(Confirm.Form->Visible);
 }
 
 TEST_F(LobbyTest, AnEmptyMessageSendsNothingAndKeepsTheLobbyOpenForChat) {
