@@ -74,9 +74,9 @@ void TMenuManager_Multiplayer_Lobby::Build() {
   Form->Visible = false;
   CaptionLabel = dynamic_cast<TDGL_Framework_Label*>(Form->Children.GetItem(kFormCaptionIndex));
   for (int32_t Tab = 0; Tab < kPageCount; ++Tab) {
-    TDGL_Framework_Button* Button =
-        CreateButton(*kLobbyTabTexts[Tab], *Form, kLobbyFirstTabLeft + static_cast<float>(Tab) * kLobbyTabWidth, kLobbyTabTop,
-                     kLobbyTabWidth, kLobbyTabHeight, kLobbyTabTexts[Tab]);
+    const float Left = kLobbyFirstTabLeft + static_cast<float>(Tab) * kLobbyTabWidth;
+    TDGL_Framework_Button* Button = CreateButton(*kLobbyTabTexts[Tab], *Form, Left, kLobbyTabTop, kLobbyTabWidth,
+                                                 kLobbyTabHeight, kLobbyTabTexts[Tab]);
     Button->Tag = Tab;
     Button->OnClick = [this](TObject* Sender) { TabClick(Sender); };
     Tabs[Tab] = Button;
@@ -87,8 +87,8 @@ void TMenuManager_Multiplayer_Lobby::Build() {
   BackToLobbyButton = CreateButton(Qor_Text_Menu_Lobby_BackToLobby, *Form, 220, kLobbyButtonTop, kLobbyButtonWidth,
                                    kLobbyButtonHeight, &Qor_Text_Menu_Lobby_BackToLobby);
   BackToLobbyButton->ButtonEnabled = false;
-  CloseButton = CreateButton(Qor_Text_Menu_Lobby_Close, *Form, 330, kLobbyButtonTop, kLobbyButtonWidth, kLobbyButtonHeight,
-                             &Qor_Text_Menu_Lobby_Close);
+  CloseButton = CreateButton(Qor_Text_Menu_Lobby_Close, *Form, 330, kLobbyButtonTop, kLobbyButtonWidth,
+                             kLobbyButtonHeight, &Qor_Text_Menu_Lobby_Close);
   CloseButton->ButtonEnabled = false;
 
   ChatPage->PageRoot = PageRoots[kChatPage];

@@ -78,7 +78,8 @@ void TMenuManager_Multiplayer_Lobby_Players::AddPlayers(const std::vector<TLobby
   for (const TLobbyPlayer& Player : Players) {
     if (ListedAsPlaying(Player.Mode) != Playing) continue;
     const std::string* Status = StatusText(Player.Mode);
-    TDGL_Framework_ListItem* Row = AddListItem(*List, Player.Nick, {Status != nullptr ? *Status : ""}, {Status}, nullptr);
+    TDGL_Framework_ListItem* Row =
+        AddListItem(*List, Player.Nick, {Status != nullptr ? *Status : ""}, {Status}, nullptr);
     Row->UseCustomColor = true;
     Row->CustomColor = StatusColor(Player.Mode);
   }
