@@ -154,6 +154,12 @@ void TQorvex_NetworkFileTransfer::CloseFile(bool Outgoing) {
   EndDownload();
 }
 
+void TQorvex_NetworkFileTransfer::ConnectionEnded() {
+  CloseFile(true);
+  CloseFile(false);
+  pendingReplies_.clear();
+}
+
 void TQorvex_NetworkFileTransfer::EndDownload() {
   IncomingStream.reset();  // removes an uncommitted temporary file
   Receiving = false;

@@ -117,6 +117,9 @@ class TQorvex_NetworkFileTransfer {
                      bool& Answered);
   // Closes the outgoing or the incoming direction (a download's temporary file is removed).
   void CloseFile(bool Outgoing);
+  // The connection ended: both directions closed, and the replies owed on it forgotten (a new
+  // connection's first reply answers its own first request).
+  void ConnectionEnded();
   // Both ignored while a download runs.
   void SetUseTempFile(bool Value);
   void MakeTempFileName();

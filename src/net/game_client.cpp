@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/engine_options.h"
 #include "core/local_clock.h"
 #include "core/stream_reader.h"
 #include "net/game_player_model.h"
@@ -42,9 +43,10 @@ constexpr TTextBounds kGamePasswordBounds{0, 128};
 constexpr TTextBounds kServerNameBounds{1, 128};
 constexpr TTextBounds kNewsBounds{1, 128};
 
+// Measured as the players' poll stamps are (TQorvexGamePlayer::PollDue).
 double MillisecondsSince(int64_t Stamp) {
-  const int64_t Frequency = PerformanceCounterFrequency();
-  return double(PerformanceCounter() - Stamp) * 1000.0 / double(Frequency > 0 ? Frequency : 1);
+  const double Frequency = PerformanceFrequency > 0 ? double(PerformanceFrequency) : 1.0;
+  return double(PerformanceCounter() - Stamp) / Frequency * 1000;
 }
 
 void WriteClientUniqueID(TStreamWriter& Writer, const TUniqueID& ID) {
@@ -117,7 +119,13 @@ TQorvexClient::~TQorvexClient() {
 // Connection -----------------------------------------------------------------------------------
 
 bool TQorvexClient::Connected() const {
-  return sendSinkForTests_ ? true : Socket != nullptr && Socket->Connected();
+  return sendSinkForTests_ ? sinkConnected_ : Socket != nullptr && Socket->Connected();
+}
+
+void TQorvexClient::SetSendSinkForTests(TSendSink Sink) {
+  sendSinkForTests_ = std::move(Sink);
+  sinkConnected_ = wasConnected_ = sendSinkForTests_ != nullptr;
+  PagingPlayers = sinkConnected_;  // as Connect sets it
 }
 
 void TQorvexClient::Connect(const std::string& InHost, uint16_t InPort) {
@@ -144,11 +152,13 @@ void TQorvexClient::StartConnect(const std::string& InHost, uint16_t InPort) {
 
 void TQorvexClient::Disconnect() {
   if (Socket) Socket->Close();
+  sinkConnected_ = false;
   SendBuffer.Clear();
   queue_.clear();
   queuedBytes_ = 0;
   owedReplies_.clear();
   deferredConnect_.reset();
+  peerEnd_.reset();
   EndConnection();
 }
 
@@ -167,8 +177,7 @@ void TQorvexClient::FinishEnding() {
     TLockGuard Guard(*this);
     if (OnDisconnected) OnDisconnected(*this);
   }
-  FileTransfer.CloseFile(true);
-  FileTransfer.CloseFile(false);
+  FileTransfer.ConnectionEnded();
 }
 
 void TQorvexClient::RunDeferred() {
@@ -212,7 +221,11 @@ void TQorvexClient::NetMessage(TNetConnection& Connection, uint8_t Id, TNetReade
   std::string_view Rest;
   Reader.ReadBytes(Reader.BytesLeft(), Rest);
   if (queuedBytes_ + Rest.size() + 1 > kMaxQueuedMessageBytes) {
-    return NetError(Connection, ENOBUFS);
+    // The queue itself is the fault: dropped with the connection.
+    Connection.Close();
+    queue_.clear();
+    queuedBytes_ = 0;
+    return PeerEnded(ENOBUFS);
   }
   queuedBytes_ += Rest.size() + 1;
   queue_.push_back({Id, std::string(Rest), FrameReply(Id)});
@@ -220,20 +233,26 @@ void TQorvexClient::NetMessage(TNetConnection& Connection, uint8_t Id, TNetReade
 
 void TQorvexClient::NetError(TNetConnection& Connection, int Code) {
   if (&Connection != Socket.get()) return;
-  Connection.Close();
-  queue_.clear();
-  queuedBytes_ = 0;
-  {
-    TLockGuard Guard(*this);
-    if (OnError) OnError(*this, -1, Code);
-    EndConnection();
-  }
+  PeerEnded(Code);
 }
 
 void TQorvexClient::NetDisconnected(TNetConnection& Connection) {
   if (&Connection != Socket.get()) return;
-  queue_.clear();
-  queuedBytes_ = 0;
+  PeerEnded(0);
+}
+
+void TQorvexClient::PeerEnded(int Code) {
+  // What arrived before the end is applied first: a server refuses a login or bans and then
+  // closes at once.
+  peerEnd_ = Code;
+  if (queue_.empty()) FinishPeerEnd();
+}
+
+void TQorvexClient::FinishPeerEnd() {
+  const int Code = *peerEnd_;
+  peerEnd_.reset();
+  TLockGuard Guard(*this);
+  if (Code != 0 && OnError) OnError(*this, -1, Code);
   EndConnection();
 }
 
@@ -256,13 +275,14 @@ std::optional<uint8_t> TQorvexClient::FrameReply(uint8_t Id) {
 }
 
 void TQorvexClient::ApplyQueue() {
-  while (Lock == 0 && !queue_.empty() && Connected()) {
+  while (Lock == 0 && !queue_.empty() && (Connected() || peerEnd_)) {
     TQueuedMessage Message = std::move(queue_.front());
     queue_.pop_front();
     queuedBytes_ -= Message.Bytes.size() + 1;
     TNetReader Reader(Message.Bytes);
     Apply(Message.Id, Reader, Message.ReplyFileType);
   }
+  if (Lock == 0 && queue_.empty() && peerEnd_) FinishPeerEnd();
 }
 
 void TQorvexClient::HandleMessage(uint8_t Id, TNetReader& Reader) {
@@ -274,8 +294,8 @@ void TQorvexClient::HandleMessage(uint8_t Id, TNetReader& Reader) {
 bool TQorvexClient::SendStream() {
   bool Sent = false;
   if (sendSinkForTests_) {
-    sendSinkForTests_(SendBuffer.Bytes());
-    Sent = true;
+    if (sinkConnected_) sendSinkForTests_(SendBuffer.Bytes());
+    Sent = sinkConnected_;
   } else if (Socket && Socket->Connected()) {
     // A full outbox drops the connection (ENOBUFS) through the error event.
     const std::shared_ptr<TNetConnection> Connection = Socket;
@@ -301,7 +321,7 @@ bool TQorvexClient::SendConnectRequest() {
 }
 
 bool TQorvexClient::SetMode(uint16_t Mode) {
-  if (!sendSinkForTests_ && Socket == nullptr) return false;
+  // Only a connected socket sends; while connecting nothing could go out either.
   TQorvexGamePlayer::WriteModeRequest(SendBuffer, Mode);
   return SendStream();
 }
@@ -393,7 +413,11 @@ bool TQorvexClient::RequestFile(TNetFileType FileType, std::string_view Name) {
   SendBuffer.Clear();
   if (!FileTransfer.RequestFile(FileType, Name, SendBuffer, Context)) return false;
   owedReplies_.push_back(FileType);
-  if (Socket) Socket->SetFrameContext(Context);
+  if (Socket) {
+    // Framed by the replies owed on this connection (the transfer's Context names the same).
+    Context.PendingFileType = owedReplies_.front();
+    Socket->SetFrameContext(Context);
+  }
   return SendStream();
 }
 
@@ -528,7 +552,7 @@ void TQorvexClient::AdvertisementReceived(const std::string& InfoString,
 // Message handling -----------------------------------------------------------------------------
 
 void TQorvexClient::Apply(uint8_t Id, TNetReader& Reader, std::optional<uint8_t> ReplyFileType) {
-  if (!Connected()) return;
+  if (!Connected() && !peerEnd_) return;
   TLockGuard Guard(*this);
   Dispatch(Id, Reader, ReplyFileType);
 }
@@ -536,7 +560,20 @@ void TQorvexClient::Apply(uint8_t Id, TNetReader& Reader, std::optional<uint8_t>
 
 TQorvexGamePlayer* TQorvexClient::PlayerOfID(uint16_t PlayerID) {
   if (PlayerID == Player.PlayerID) return &Player;
-  return Players.GetPlayer(Players.IndexOfID(PlayerID));
+  return ListedPlayer(PlayerID);
+}
+
+TQorvexGamePlayer* TQorvexClient::ListedPlayer(uint16_t PlayerID) {
+  // The list holds each id once; a hint is only trusted when the player there has the id.
+  uint16_t& Hint = listIndexHints_[PlayerID];
+  if (TQorvexGamePlayer* Hinted = Players.GetPlayer(Hint);
+      Hinted != nullptr && Hinted->PlayerID == PlayerID) {
+    return Hinted;
+  }
+  const int Index = Players.IndexOfID(PlayerID);
+  if (Index < 0) return nullptr;
+  Hint = static_cast<uint16_t>(Index);
+  return Players.GetPlayer(Index);
 }
 
 bool TQorvexClient::SendPlayerRequest(uint32_t Index) {
@@ -565,7 +602,7 @@ void TQorvexClient::Dispatch(uint8_t Id, TNetReader& Reader,
       uint16_t PlayerID = 0;
       std::string Text;
       if (!Reader.ReadU16(PlayerID) || !ReceiveString(Reader, 0, 1024, Text)) return;
-      TQorvexGamePlayer* Speaker = Players.GetPlayer(Players.IndexOfID(PlayerID));
+      TQorvexGamePlayer* Speaker = ListedPlayer(PlayerID);
       if (Speaker && OnChat) OnChat(*this, Text, *Speaker);
       return;
     }
@@ -788,8 +825,8 @@ void TQorvexClient::HandlePlayerInfo(TNetReader& Reader) {
   if (PlayerID == Player.PlayerID) {
     // The list never holds the own player: its record updates the own player.
     Listed = &Player;
-  } else if (const int Found = Players.IndexOfID(PlayerID); Found >= 0) {
-    Listed = Players.GetPlayer(Found);
+  } else if (TQorvexGamePlayer* Found = ListedPlayer(PlayerID)) {
+    Listed = Found;
   } else if (Players.Count() < kMaxListedPlayers) {
     Listed = &Players.Add();
     Listed->PlayerID = PlayerID;

@@ -8,7 +8,8 @@
 // Reading happens in two steps. Inside PollNetwork the connection hands over whole messages: a
 // ping is answered at once, every other message is queued (id and bytes, in order, at most
 // kMaxQueuedMessageBytes). ProcessNetwork(TopLevel) then applies the queue after PollNetwork
-// returns, one message at a time, re-checking between two (a handler may disconnect). While a
+// returns, one message at a time, re-checking between two (a handler may disconnect); when the
+// server closed, what it sent before is applied first, then the connection ends. While a
 // message is applied (Lock above 0), nested steps poll and send but apply nothing: a map change
 // applied inside a map load or a script would unload the level under it. KeepAlive steps (the
 // viewer's nested message rounds) only poll.
@@ -35,6 +36,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/memory_stream.h"
 #include "core/vector_math.h"
@@ -132,7 +134,6 @@ class TQorvexClient final : private TNetConnectionOwner {
   bool SendMessage(TNetMessageId Id);
 
   bool SendConnectRequest();
-  // Only while a connection is up or being made.
   bool SetMode(uint16_t Mode);
   // Nothing for an empty text.
   bool SendChat(std::string_view Text);
@@ -182,10 +183,10 @@ class TQorvexClient final : private TNetConnectionOwner {
   // does; only while connected.
   void HandleMessage(uint8_t Id, TNetReader& Reader);
 
-  // Socket-free tests: every message sent goes to Sink instead, and the client counts as
-  // connected. An empty function restores the socket.
+  // Socket-free tests: the client counts as connected (Connect and OnConnected passed) until
+  // it disconnects, and every message it sends meanwhile goes to Sink instead of a socket.
   using TSendSink = std::function<void(std::string_view Message)>;
-  void SetSendSinkForTests(TSendSink Sink) { sendSinkForTests_ = std::move(Sink); }
+  void SetSendSinkForTests(TSendSink Sink);
 
   // Fields -----------------------------------------------------------------------------------
   // The current connection (null before the first Connect); its events go to the client.
@@ -256,6 +257,11 @@ class TQorvexClient final : private TNetConnectionOwner {
   void NetDisconnected(TNetConnection& Connection) override;
 
   void StartConnect(const std::string& InHost, uint16_t InPort);
+  // The peer closed (Code 0) or the socket failed: ends once the messages received before are
+  // applied.
+  void PeerEnded(int Code);
+  // OnError(-1, Code) for a socket error, then the ending.
+  void FinishPeerEnd();
   // The ending of the current connection: now, or when the outermost event returns.
   void EndConnection();
   // Players cleared, OnDisconnected (once per connection that reached OnConnected), transfers
@@ -277,6 +283,7 @@ class TQorvexClient final : private TNetConnectionOwner {
   void HandleListEntry(uint8_t Id, TNetReader& Reader);
   // The own player or the listed player with PlayerID; null for any other id.
   TQorvexGamePlayer* PlayerOfID(uint16_t PlayerID);
+  TQorvexGamePlayer* ListedPlayer(uint16_t PlayerID);
   bool SendPlayerRequest(uint32_t Index);
   bool SendStringMessage(TNetMessageId Id, std::string_view Text);
   bool SendPlayerIDMessage(TNetMessageId Id, uint16_t PlayerID);
@@ -287,12 +294,17 @@ class TQorvexClient final : private TNetConnectionOwner {
   std::size_t queuedBytes_ = 0;
   // The types of the file requests sent whose replies have not been framed yet, oldest first.
   std::deque<uint8_t> owedReplies_;
+  std::optional<int> peerEnd_;   // the connection ended, its queued messages not yet applied
   bool wasConnected_ = false;    // the current connection reached OnConnected
   bool endingDeferred_ = false;  // an ending waits for the outermost event
   std::optional<std::pair<std::string, uint16_t>> deferredConnect_;
   std::array<bool, lkCount> listPaging_{};
   std::array<int, lkCount> listEntries_{};
+  // Per PlayerID the list index it was found at last: position answers come for every listed
+  // player many times a second, and the list is searched from its start.
+  std::vector<uint16_t> listIndexHints_ = std::vector<uint16_t>(65536, 0);
   TSendSink sendSinkForTests_;
+  bool sinkConnected_ = false;
 };
 
 }  // namespace qorvex
