@@ -94,7 +94,8 @@ class DemoVisitGl : public test::GlTest {
     test::GlTest::TearDown();
   }
 
-  void LoadDemoMap() { engine_->LoadMap(MapsFolder + "DemoMap.qMp"); }
+  // The game layer's LoadMap, also with UseServerClient (which otherwise asks a server to join).
+  void LoadDemoMap() { engine_->TQorvexEngine_Game::LoadMap(MapsFolder + "DemoMap.qMp"); }
   TEngine_Actor& actor() const { return engine_->Actor(); }
   TDGL_Framework_Camera& camera() const { return engine_->Camera(); }
 

@@ -719,6 +719,7 @@ TEST_F(GallerySettingsTest, AGalleryOfACategoryOpensAndANameLeadingOutOpensNothi
 // --- map loading -----------------------------------------------------------------------------
 
 TEST_F(GameLayerTest, AMissingMapUnloadsAndStaysInTheMenus) {
+  engine_.UseServerClient = false;  // on a server LoadMap asks to join instead
   test::RecordingHost Host(64, 60);
   engine_.SetHost(&Host);
   OpenGallery(engine_.Gallery(), SquarePictures(1));
@@ -745,6 +746,7 @@ TEST_F(GameLayerTest, AMissingMapUnloadsAndStaysInTheMenus) {
 }
 
 TEST_F(GameLayerTest, AnEmptyMapNameOnlyUnloads) {
+  engine_.UseServerClient = false;
   menus_.SetSkinName("Chosen");
   engine_.LoadMap("");
   EXPECT_TRUE(errors_.empty());

@@ -214,7 +214,7 @@ TEST_F(MultiplayerEventsTest, TheServersListsReachTheInGameMenu) {
   client().OnMapListEntry(client(), "Hall.qMp", "The hall");
   client().OnGalleryListEntry(client(), "Sub\\G.qtp", "G");
   TUniqueID ID;
-  ASSERT_TRUE(TextToUniqueID(UniqueIDToText(ID), ID));
+  MakeUniqueID(1, 2, 3, ID);
   client().OnBannedID(client(), ID, 45000.5);
   EXPECT_EQ(menus_.visitCalls,
             (std::vector<std::string>{"AddMap Hall.qMp|The hall", "AddGallery Sub\\G.qtp|G",

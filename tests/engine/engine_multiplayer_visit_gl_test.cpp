@@ -71,9 +71,8 @@ class ServerVisitGl : public test::GlTest {
     test::UseCleanSoundEnvironment();
     soundWasAvailable_ = SoundLibraryAvailable();
     SetSoundLibraryAvailable(true);
-    saved_.Save(KeyStates, TexturesFolder, ModelsFolder, SoundsFolder, GalleriesFolder, MapsFolder,
+    saved_.Save(TexturesFolder, ModelsFolder, SoundsFolder, GalleriesFolder, MapsFolder,
                 iViewPortWidth);
-    KeyStates.fill(0);
     TexturesFolder = ShippedFolder("Data/Textures");
     ModelsFolder = ShippedFolder("Data/Models");
     SoundsFolder = ShippedFolder("Data/Sounds");
@@ -105,7 +104,7 @@ class ServerVisitGl : public test::GlTest {
   }
   // The peer has received exactly Expected (and forgets it).
   void ExpectSent(const std::string& Expected,
-                  std::chrono::milliseconds Timeout = test::kPeerTimeout) {
+                  std::chrono::milliseconds Timeout = test::kNetTestTimeout) {
     ASSERT_TRUE(peer_.WaitForCount(Expected.size(), Timeout));
     EXPECT_EQ(peer_.Take(Expected.size()), Expected);
   }

@@ -20,6 +20,7 @@
 #include "engine/engine_multiplayer_game.h"
 #include "gui/ingame_menu.h"
 #include "gui/ingame_menu_client.h"
+#include "gui/ingame_menu_client_bridge.h"
 #include "gui/lobby.h"
 #include "gui/menu_manager_fixture.h"
 #include "gui/menu_preview_fixture.h"
@@ -747,6 +748,24 @@ TEST_F(IngameMenuTest, AQueuedStepOfAFreedMenuDoesNothing) {
   MainThreadQueue::Process().Drain();
   EXPECT_TRUE(engine->Calls.empty());
   EXPECT_TRUE(host.renderModes.empty());
+}
+
+TEST_F(IngameMenuTest, TheManagerInstallsTheEnginesClientAndFillsThePagesFromTheServersLists) {
+  manager->SetEngine(engine.get());
+  EXPECT_NE(dynamic_cast<TIngameMenuClientBridge*>(Menu().Client), nullptr);
+  manager->AddMap("Hall.qMp", "Hall");
+  manager->AddGallery("Sub\\G.qtp", "G");
+  manager->AddBanEntry("0123456789ABCDEF", 45000.5);
+  EXPECT_EQ(Captions(*Menu().ChangeMap->ListView), std::vector<std::string>{"Hall"});
+  EXPECT_EQ(SubItemText(*Menu().ChangeMap->ListView->GetItem(0), 0), "Hall.qMp");
+  EXPECT_EQ(Captions(*Menu().ChangeGallery->ListView), std::vector<std::string>{"G"});
+  EXPECT_EQ(Captions(*Menu().Players->BanList), std::vector<std::string>{"0123456789ABCDEF"});
+  manager->SetIngameGameMode(2);
+  EXPECT_TRUE(Menu().Players->SubTabs[0]->Visible);
+  manager->SetIngameGameMode(1);
+  EXPECT_FALSE(Menu().Players->SubTabs[0]->Visible);
+  manager->SetEngine(nullptr);
+  EXPECT_EQ(Menu().Client, nullptr);
 }
 
 }  // namespace

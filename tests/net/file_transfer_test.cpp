@@ -20,6 +20,7 @@
 #include "support/file_transfer_pipe.h"
 #include "support/scoped_values.h"
 #include "support/temp_dir.h"
+#include "support/wire_bytes.h"
 
 namespace qorvex {
 namespace {
@@ -81,13 +82,9 @@ std::string Pattern(std::size_t Bytes, unsigned Seed = 7) {
 }
 
 // Messages as a peer writes them.
-std::string U16(uint16_t Value) {
-  return {static_cast<char>(Value), static_cast<char>(Value >> 8)};
-}
-std::string U32(uint32_t Value) {
-  return U16(static_cast<uint16_t>(Value)) + U16(static_cast<uint16_t>(Value >> 16));
-}
-std::string Str(const std::string& Text) { return U16(static_cast<uint16_t>(Text.size())) + Text; }
+using test::Str;
+using test::U16;
+using test::U32;
 std::string Request(uint8_t Type, const std::string& Name) {
   return std::string(1, MessageByte(nmFileRequest)) + static_cast<char>(Type) + Str(Name);
 }

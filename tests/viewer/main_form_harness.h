@@ -50,6 +50,10 @@ class RecordingMainMenus : public TViewerMenus {
   void AddLog(const std::string& Text, const std::string& Colour) override {
     LogLines.push_back(Colour + " " + Text);
   }
+  void AddChatLine(const std::string& Text, const std::string& Sender,
+                   const std::string& Colour) override {
+    ChatLines.push_back(Colour + " " + Sender + Text);
+  }
   bool SetProgress(const std::string& Caption, int32_t Percent) override;
   void SetText(const std::optional<std::string>& Text) override {
     Calls.push_back(Text ? "SetText " + *Text : "SetText none");
@@ -61,6 +65,7 @@ class RecordingMainMenus : public TViewerMenus {
 
   std::vector<std::string> Calls;
   std::vector<std::string> LogLines;
+  std::vector<std::string> ChatLines;
   std::vector<std::string> Progress;
   int MenuFrames = 0;
   bool Lobby = false;

@@ -97,6 +97,7 @@ class MainFormScripts {
   }
   // The DemoMap in game.
   void PlayDemoMap() {
+    Form().Engine()->UseServerClient = false;  // alone: on a server LoadMap asks to join
     Form().Engine()->LoadMap(MapsFolder + "DemoMap.qMp");
     ASSERT_EQ(Form().RenderMode(), 4);
   }
