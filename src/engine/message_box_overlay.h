@@ -4,7 +4,8 @@
 // PanelAlpha directly and calls Render once a frame with the render window's times; Visible is
 // true after Show or ShowFor and false after Hide or once a timed message ran out. This base only
 // keeps the fields (a timed message stays visible): the engine runs without menus. The menus
-// make one that draws (TGameHud::CreateHudMessageBox). Main thread only.
+// make one that draws (TGameHud::CreateHudMessageBox: the GUI's TQorvex_HUDMessageBox). Main
+// thread only.
 #include <algorithm>
 #include <string>
 #include <vector>

@@ -75,8 +75,6 @@ void TQorvex_HUDMessageBox::Hide(bool Immediately, double /*DeltaTime*/, double 
   Visible = false;
 }
 
-void TQorvex_HUDMessageBox::SetTextAlpha(float Value) { TextAlpha = std::min(Value, 1.0f); }
-
 void TQorvex_HUDMessageBox::Render(double DeltaTime, double TotalTime) {
   CurrentTime = TotalTime;
   if (ShowTime < 0 && HideTime < 0) return;

@@ -16,7 +16,7 @@
 #include "gui/credits_page.h"
 #include "gui/debug_window.h"
 #include "gui/form.h"
-#include "gui/hud_message_box_overlay.h"
+#include "gui/hud_message_box.h"
 #include "gui/ingame_menu.h"
 #include "gui/ingame_menu_client_bridge.h"
 #include "gui/ingame_menu_list.h"
@@ -585,7 +585,10 @@ void TQorvexMenuManager::AddBanEntry(const std::string& IDText, double Date) {
 void TQorvexMenuManager::SetIngameGameMode(int32_t Mode) { IngameMenu->SetGameMode(Mode); }
 
 std::unique_ptr<TMessageBoxOverlay> TQorvexMenuManager::CreateHudMessageBox() {
-  return std::make_unique<TQorvex_HUDMessageBoxOverlay>(CaptionFont.get(), TextFont.get());
+  auto Box = std::make_unique<TQorvex_HUDMessageBox>();
+  Box->Font = CaptionFont.get();
+  Box->TextFont = TextFont.get();
+  return Box;
 }
 
 bool TQorvexMenuManager::ToggleIngameMenu() {

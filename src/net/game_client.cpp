@@ -173,10 +173,10 @@ void TQorvexClient::EndConnection() {
 void TQorvexClient::FinishEnding() {
   endingDeferred_ = false;
   Players.Clear();
-  if (std::exchange(wasConnected_, false)) {
-    TLockGuard Guard(*this);
-    if (OnDisconnected) OnDisconnected(*this);
-  }
+  const bool HadConnected = std::exchange(wasConnected_, false);
+  // A Connect inside OnDisconnected starts when the guard goes, after the transfers closed.
+  TLockGuard Guard(*this);
+  if (HadConnected && OnDisconnected) OnDisconnected(*this);
   FileTransfer.ConnectionEnded();
 }
 

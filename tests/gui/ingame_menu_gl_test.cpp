@@ -18,6 +18,7 @@
 #include "core/language_texts.h"
 #include "core/texture_pool_entry.h"
 #include "engine/engine_multiplayer_game.h"
+#include "gui/hud_message_box.h"
 #include "gui/ingame_menu.h"
 #include "gui/ingame_menu_client.h"
 #include "gui/ingame_menu_client_bridge.h"
@@ -766,6 +767,13 @@ TEST_F(IngameMenuTest, TheManagerInstallsTheEnginesClientAndFillsThePagesFromThe
   EXPECT_FALSE(Menu().Players->SubTabs[0]->Visible);
   manager->SetEngine(nullptr);
   EXPECT_EQ(Menu().Client, nullptr);
+
+  // The engine's message boxes draw with the caption and text fonts.
+  const std::unique_ptr<TMessageBoxOverlay> Box = manager->CreateHudMessageBox();
+  const auto* Drawn = dynamic_cast<const TQorvex_HUDMessageBox*>(Box.get());
+  ASSERT_NE(Drawn, nullptr);
+  EXPECT_EQ(Drawn->Font, manager->CaptionFont.get());
+  EXPECT_EQ(Drawn->TextFont, manager->TextFont.get());
 }
 
 }  // namespace

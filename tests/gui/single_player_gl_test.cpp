@@ -657,6 +657,7 @@ TEST_F(SinglePlayerTest, AQueuedLoadOfAFreedPageDoesNothing) {
 TEST_F(SinglePlayerTest, AMissingMapReportsAndEnablesThePageAgain) {
   StartMenus();
   TQorvexEngine_MultiPlayerGame Engine;
+  Engine.UseServerClient = false;  // as opening the page sets it
   std::vector<int32_t> Errors;
   Engine.OnError = [&Errors](TObject*, int32_t Code, const std::string&, const std::string&) {
     Errors.push_back(Code);

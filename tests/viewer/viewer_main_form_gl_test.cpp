@@ -31,6 +31,7 @@
 #include "level/path_node.h"
 #include "level/path_node_table.h"
 #include "level/plane.h"
+#include "net/game_client.h"
 #include "net/unique_id.h"
 #include "main_form_harness.h"
 #include "platform/disk_path.h"
@@ -603,7 +604,7 @@ TEST(MainFormLife, TheErrorReportNamesTheEnginesPartsWhileTheFormExists) {
   EXPECT_EQ(Parts.SoundEngine, &Engine.SoundEngine());
   EXPECT_EQ(Parts.LevelData, &Engine.Level());
   EXPECT_EQ(Parts.GameSounds, &Engine.PlayerSounds());
-  EXPECT_EQ(Parts.MultiplayerClient, nullptr);
+  EXPECT_EQ(Parts.MultiplayerClient, &Engine.Client());
   Harness.Destroy();
   EXPECT_EQ(Facts.EngineParts().MainEngine, nullptr);
   EXPECT_EQ(Facts.EngineParts().MenuManager, nullptr);
