@@ -8,6 +8,7 @@
 #include "engine/engine_multiplayer_game.h"
 #include "gui/ingame_menu.h"
 #include "gui/ingame_menu_client.h"
+#include "gui/lobby.h"
 #include "gui/menu_dialog_support.h"
 #include "gui/menu_manager.h"
 #include "gui/single_player_menu.h"
@@ -68,9 +69,13 @@ void TMenuManager_IngameMenu_Main::SetGameMode(int32_t Mode) {
 
 void TMenuManager_IngameMenu_Main::NextSongClick(TObject*) { PlayNextGameSong(ProcessSoundEngine()); }
 
-// The lobby page comes with the lobby; until then the menu closes.
+// The lobby as a whole page: a lobby the Say key opened for one message stays open.
 void TMenuManager_IngameMenu_Main::OpenLobbyClick(TObject*) {
   PlayMenuSound(default_playlists::kDefOpen);
+  if (Manager != nullptr) {
+    Manager->Lobby->OpenedForChat = false;
+    Manager->Lobby->SetVisible(true);
+  }
   Menu.SetVisible(false);
 }
 
@@ -176,9 +181,9 @@ void TMenuManager_IngameMenu_Exit::ButtonClick(TObject* Sender) {
   }
 }
 
-// The lobby's disconnect handler comes with the lobby; all it does besides its sound is this.
+// The lobby's "Disconnect" handler.
 void TMenuManager_IngameMenu_Exit::Disconnect() {
-  if (TQorvexEngine_MultiPlayerGame* Game = Engine()) Game->Disconnect();
+  if (Manager != nullptr) Manager->LeaveServer(nullptr);
 }
 
 }  // namespace qorvex

@@ -22,6 +22,7 @@
 #include "gui/ingame_menu_list.h"
 #include "gui/ingame_playlist_display.h"
 #include "gui/list_view.h"
+#include "gui/lobby.h"
 #include "gui/main_menu.h"
 #include "gui/menu_background.h"
 #include "gui/menu_confirm_dialog.h"
@@ -42,6 +43,7 @@
 #include "gui/server_browser.h"
 #include "gui/single_player_menu.h"
 #include "gui/text_box.h"
+#include "net/game_client.h"
 #include "platform/case_insensitive_lookup.h"
 #include "platform/disk_path.h"
 #include "platform/gl_window_font.h"
@@ -62,6 +64,8 @@ constexpr std::string_view kBackgroundPrefix = "background";
 constexpr char kAnimatedBackground[] = "animBack";
 // The animated background is drawn in the menus (render mode 2), this far in front of the eye.
 constexpr int32_t kMenusRenderMode = 2;
+// The player mode of a visitor in the lobby.
+constexpr uint16_t kLobbyPlayerMode = 1;
 constexpr float kBackgroundDepth = -0.9f;
 constexpr int32_t kSpectrumTextureWidth = 256;
 constexpr int32_t kSpectrumTextureHeight = 128;
@@ -161,6 +165,7 @@ TOpenGLRenderWindow* TQorvexMenuManager::RenderWindow() {
 TDGL_Framework_GUIObject* TQorvexMenuManager::MenuPageObject(TScriptMenuPage Page) {
   if (Page == TScriptMenuPage::MainMenu) return MainMenu->Form;
   if (Page == TScriptMenuPage::ListServers) return ListServers->Root;
+  if (Page == TScriptMenuPage::MultiplayerLobby && Lobby->LobbyRoot != nullptr) return Lobby->Root;
   return MenusRoot.get();
 }
 
@@ -198,6 +203,7 @@ TQorvexMenuManager::TQorvexMenuManager(GLContextHandle Context, TEngineHost& Hos
   Credits = std::make_unique<TMenuManager_Credits>(MainMenu.get());
   IngameMenu = std::make_unique<TMenuManager_IngameMenu>(MainMenu.get());
   ListServers = std::make_unique<TMenuManager_ListServers>(MainMenu.get());
+  Lobby = std::make_unique<TMenuManager_Multiplayer_Lobby>(MainMenu.get());
   Background = std::make_unique<TMenuManager_Background>(host_);
   PictureInfo = std::make_unique<TQorIngame_PictureInfo>();
   PictureInfo->Font = CaptionFont.get();
@@ -227,6 +233,7 @@ TQorvexMenuManager::~TQorvexMenuManager() {
   LogCloseButton = nullptr;
   PictureInfo.reset();
   ListServers.reset();
+  Lobby.reset();
   IngameMenu.reset();
   SinglePlayer.reset();
   IngamePlayList.reset();
@@ -312,6 +319,12 @@ void TQorvexMenuManager::BuildPages() {
   IntoDialogsRoot(*ProgressDialog);
   IntoDialogsRoot(*ConfirmDialog);
   IntoDialogsRoot(*OpenDialog);
+  Lobby->Build();
+  if (Lobby->Form != nullptr) {
+    Lobby->CloseButton->OnClick = [this](TObject* Sender) { CloseLobby(Sender); };
+    Lobby->DisconnectButton->OnClick = [this](TObject* Sender) { LeaveServer(Sender); };
+    Lobby->BackToLobbyButton->OnClick = [this](TObject* Sender) { SendPlayerReady(Sender); };
+  }
   Credits->BuildPage();
   if (Credits->CloseButton != nullptr) {
     Credits->CloseButton->OnClick = [this](TObject* Sender) { CloseCredits(Sender); };
@@ -375,6 +388,7 @@ void TQorvexMenuManager::UpdateLayout() {
   ListServers->CenterForm();
   SinglePlayer->CenterPage(Width, Height);
   Credits->CenterPage(Width, Height);
+  Lobby->CenterForm(Width, Height);
   IngameMenu->UpdateLayout();
   LogForm->Top = Height - LogForm->Height;
   PictureInfo->Rewrap();
@@ -467,6 +481,7 @@ void TQorvexMenuManager::EndOverlay() {
 
 void TQorvexMenuManager::RenderMenus(double DeltaTime, double TotalTime, bool RefreshLists) {
   if (RefreshLists) {
+    Lobby->UpdateConnectedTime();
     ListServers->UpdateClock();
     if (ListServers->Visible()) ListServers->Shout->RefreshWhenDue();
   }
@@ -556,6 +571,7 @@ void TQorvexMenuManager::SetCursorPosition(int32_t X, int32_t Y) {
 
 TDGL_Framework_GUIRootComponent* TQorvexMenuManager::GameRoot(TViewerMenuRoot Root) const {
   if (Root == TViewerMenuRoot::IngameMenu) return IngameMenu->MenuRoot;
+  if (Root == TViewerMenuRoot::Lobby) return Lobby->LobbyRoot;
   return Root == TViewerMenuRoot::Dialogs ? DialogsRoot.get() : nullptr;
 }
 
@@ -600,6 +616,75 @@ std::unique_ptr<TMessageBoxOverlay> TQorvexMenuManager::CreateHudMessageBox() {
 bool TQorvexMenuManager::ToggleIngameMenu() {
   IngameMenu->SetVisible(!IngameMenu->Visible());
   return IngameMenu->Visible();
+}
+
+bool TQorvexMenuManager::LobbyVisible() { return Lobby->Visible(); }
+
+void TQorvexMenuManager::RenderLobby(double DeltaTime, double TotalTime) {
+  Lobby->UpdateConnectedTime();
+  if (Lobby->LobbyRoot != nullptr) Lobby->LobbyRoot->Render(DeltaTime, TotalTime);
+}
+
+void TQorvexMenuManager::RenderChatOverlay(float X, float Y) {
+  Lobby->RenderChatOverlay(X, Y, dADeltaTime, dATotalTime);
+}
+
+void TQorvexMenuManager::ClearLobbyChat() { Lobby->ClearChat(); }
+
+void TQorvexMenuManager::AddChatLine(const std::string& Text, const std::string& Sender,
+                                     const std::string& Colour) {
+  Lobby->AddChatLine(Text, Sender, Colour);
+}
+
+bool TQorvexMenuManager::ToggleLobby() {
+  Lobby->SetVisible(!Lobby->Visible());
+  return Lobby->Visible();
+}
+
+void TQorvexMenuManager::HideLobby() { Lobby->SetVisible(false); }
+
+void TQorvexMenuManager::ShowLobby() { Lobby->SetVisible(true); }
+
+void TQorvexMenuManager::LobbyShowPage(int32_t Tag) { Lobby->ShowPage(Tag); }
+
+void TQorvexMenuManager::SetLobbyOpenedForChat(bool OpenedForChat) { Lobby->OpenedForChat = OpenedForChat; }
+
+void TQorvexMenuManager::FocusLobbyChatEdit() {
+  if (Lobby->LobbyRoot != nullptr) Lobby->LobbyRoot->SetFocusedControl(Lobby->ChatPage->MessageEdit);
+}
+
+void TQorvexMenuManager::LobbyUpdatePlayerList(TQorvexClient& Client, bool ClearOnly) {
+  Lobby->UpdatePlayerList(&Client, ClearOnly);
+}
+
+void TQorvexMenuManager::LobbyUpdateServerInfo(TQorvexClient& Client, bool ClearOnly) {
+  Lobby->UpdateServerInfo(&Client, ClearOnly);
+}
+
+void TQorvexMenuManager::LobbyUpdateLevelInfo(TQorvexClient& Client, bool ClearOnly) {
+  Lobby->UpdateLevelInfo(&Client, ClearOnly);
+}
+
+void TQorvexMenuManager::SetLobbyInGameButtons(bool Enabled) {
+  if (Lobby->Form == nullptr) return;
+  Lobby->BackToLobbyButton->ButtonEnabled = Enabled;
+  Lobby->CloseButton->ButtonEnabled = Enabled;
+}
+
+void TQorvexMenuManager::SetMainMenuEnabled(bool Enabled) {
+  if (MainMenu->Form != nullptr) MainMenu->Form->Enabled = Enabled;
+}
+
+void TQorvexMenuManager::SetSinglePlayerEnabled(bool Enabled) {
+  if (SinglePlayer->Form != nullptr) SinglePlayer->Form->Enabled = Enabled;
+}
+
+void TQorvexMenuManager::SetMenusRootEnabled(bool Enabled) { MenusRoot->Enabled = Enabled; }
+
+void TQorvexMenuManager::ShowMessage(const std::string& Text, std::function<void()> OnClose) {
+  ConfirmDialog->ShowMessage(Text, [OnClose = std::move(OnClose)](TObject*) {
+    if (OnClose) OnClose();
+  });
 }
 
 void TQorvexMenuManager::DispatchKeyDown(TViewerMenuRoot Root, uint16_t Key, TShiftState Shift) {
@@ -805,6 +890,23 @@ void TQorvexMenuManager::CloseCredits(TObject*) {
   if (Credits->Form != nullptr) Credits->Form->Visible = false;
   if (MainMenu->Form != nullptr) MainMenu->Form->Enabled = true;
   PlayMenuSound(default_playlists::kDefClose);
+}
+
+void TQorvexMenuManager::CloseLobby(TObject*) {
+  Lobby->OpenedForChat = false;
+  Lobby->SetVisible(false);
+  if (Lobby->InGame()) Lobby->ReturnToMouseLook();
+  PlayMenuSound(default_playlists::kDefClose);
+}
+
+void TQorvexMenuManager::LeaveServer(TObject*) {
+  if (Engine() != nullptr) Engine()->Disconnect();
+  PlayMenuSound(default_playlists::kDefClose);
+}
+
+void TQorvexMenuManager::SendPlayerReady(TObject*) {
+  if (TQorvexClient* Client = Lobby->Client()) Client->SetMode(kLobbyPlayerMode);
+  SetLobbyInGameButtons(false);
 }
 
 }  // namespace qorvex

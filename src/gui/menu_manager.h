@@ -46,6 +46,7 @@ class TMenuManager_IngameMenu;
 class TMenuManager_ListServers;
 class TMenuManager_InputDialog;
 class TMenuManager_MainMenu;
+class TMenuManager_Multiplayer_Lobby;
 class TMenuManager_Base;
 class TMenuManager_OpenDialog;
 class TMenuManager_OptionsMenu;
@@ -103,8 +104,9 @@ class TQorvexMenuManager : public TViewerMenus {
   // editor previews, the now-playing display over the menus.
   void BeginOverlay(double DeltaTime, double TotalTime) override;
   void Render(double DeltaTime, double TotalTime);
-  // The seam's frame of render modes 2 and 3. With RefreshLists (render mode 2) the server
-  // browser's clock label and, while the browser shows, the shout box's 20 s refresh; then Render.
+  // The seam's frame of render modes 2 and 3. With RefreshLists (render mode 2) the lobby's
+  // connected time, the server browser's clock label and, while the browser shows, the shout
+  // box's 20 s refresh; then Render.
   void RenderMenus(double DeltaTime, double TotalTime, bool RefreshLists) override;
   void DrawCursor(int32_t X, int32_t Y) override;
   void EndOverlay() override;
@@ -123,6 +125,33 @@ class TQorvexMenuManager : public TViewerMenus {
   void RenderIngameMenu() override;
   void HideIngameMenu() override;
   bool ToggleIngameMenu() override;
+  // The lobby over the game view: shown; drawn with its connected time at the render window's
+  // times; its chat overlay drawn with the bottom-left corner at (X, Y); its chat emptied; a
+  // chat line (also the bots'); shown or hidden (the result: shown); hidden.
+  bool LobbyVisible() override;
+  void RenderLobby(double DeltaTime, double TotalTime) override;
+  void RenderChatOverlay(float X, float Y) override;
+  void ClearLobbyChat() override;
+  void AddChatLine(const std::string& Text, const std::string& Sender, const std::string& Colour) override;
+  bool ToggleLobby() override;
+  void HideLobby() override;
+  // The multiplayer layer's lobby calls: shown; a page by tag; opened for one chat line; the
+  // message edit focused in the lobby's root; the pages refilled from Client; "Back to lobby"
+  // and "Close" enabled or not.
+  void ShowLobby() override;
+  void LobbyShowPage(int32_t Tag) override;
+  void SetLobbyOpenedForChat(bool OpenedForChat) override;
+  void FocusLobbyChatEdit() override;
+  void LobbyUpdatePlayerList(TQorvexClient& Client, bool ClearOnly) override;
+  void LobbyUpdateServerInfo(TQorvexClient& Client, bool ClearOnly) override;
+  void LobbyUpdateLevelInfo(TQorvexClient& Client, bool ClearOnly) override;
+  void SetLobbyInGameButtons(bool Enabled) override;
+  // Enabled states of the main menu's form, the single-player form and the menus root; the
+  // confirm dialog with Ok only, OnClose when it closes.
+  void SetMainMenuEnabled(bool Enabled) override;
+  void SetSinglePlayerEnabled(bool Enabled) override;
+  void SetMenusRootEnabled(bool Enabled) override;
+  void ShowMessage(const std::string& Text, std::function<void()> OnClose) override;
   // The level's in-game menus: they copy the main-menu page and draw the spectrum display.
   std::unique_ptr<TIngameMenus> CreateIngameMenuList() override;
   // The server's lists into the in-game menu's Change Map, Change Gallery and Players pages (a
@@ -136,8 +165,8 @@ class TQorvexMenuManager : public TViewerMenus {
   // The now-playing display at the render window's total time.
   void RenderNowPlaying(double DeltaTime, double TotalTime) override;
   // What scripts reach: the main-menu form for the main menu, the server browser's Root for
-  // the browser, the menus root (the Root the other pages build into) for the others; the
-  // main-menu page.
+  // the browser, the lobby's own root for the lobby, the menus root (the Root the other pages
+  // build into) for the others; the main-menu page.
   TDGL_Framework_GUIObject* MenuPageObject(TScriptMenuPage Page) override;
   const TMenuManager_Base* MainMenuPage() override;
 
@@ -158,8 +187,7 @@ class TQorvexMenuManager : public TViewerMenus {
   // or single-player page is closed; nothing while the options window shows; else
   // "Menu_Def_Warning" and the quit question.
   void MenuEscape() override;
-  // In game: the in-game menu's root and the dialogs root take events (the lobby comes with its
-  // page).
+  // In game: the in-game menu's root, the lobby's root and the dialogs root take events.
   void DispatchKeyDown(TViewerMenuRoot Root, uint16_t Key, TShiftState Shift) override;
   void DispatchKeyUp(TViewerMenuRoot Root, uint16_t Key, TShiftState Shift) override;
   void DispatchKeyPress(TViewerMenuRoot Root, char Key) override;
@@ -226,6 +254,13 @@ class TQorvexMenuManager : public TViewerMenus {
   // in the menus) closes it again.
   void ShowCredits(TObject* Sender);
   void CloseCredits(TObject* Sender);
+  // The lobby's buttons. "Close": OpenedForChat off, the lobby hidden, in render mode 4 the mouse
+  // captured and centred; "Menu_Def_Close". "Disconnect": the engine disconnects;
+  // "Menu_Def_Close". "Back to lobby": the mode request 1 sent; "Back to lobby" and "Close"
+  // disabled.
+  void CloseLobby(TObject* Sender);
+  void LeaveServer(TObject* Sender);
+  void SendPlayerReady(TObject* Sender);
 
   // The seam's engine; the in-game menu's client becomes a bridge over its game client (none
   // without an engine).
@@ -266,6 +301,7 @@ class TQorvexMenuManager : public TViewerMenus {
   std::unique_ptr<TMenuManager_Credits> Credits;
   std::unique_ptr<TMenuManager_IngameMenu> IngameMenu;
   std::unique_ptr<TMenuManager_ListServers> ListServers;
+  std::unique_ptr<TMenuManager_Multiplayer_Lobby> Lobby;
   // The drifting background of render mode 2.
   std::unique_ptr<TMenuManager_Background> Background;
   // Drawn by the frame loop over the game view, with CaptionFont.

@@ -22,6 +22,7 @@
 #include "gui/ingame_menu.h"
 #include "gui/ingame_menu_client.h"
 #include "gui/ingame_menu_client_bridge.h"
+#include "gui/lobby.h"
 #include "gui/menu_manager_fixture.h"
 #include "gui/menu_preview_fixture.h"
 #include "gui/single_player_menu.h"
@@ -410,7 +411,7 @@ TEST_F(IngameMenuTest, NextSongAdvancesTheChosenGameMusicWithoutAClick) {
   EXPECT_FALSE(Heard(default_playlists::kBtnClick));
 }
 
-TEST_F(IngameMenuTest, LogoutAsksForTheNormalTypeAndOpenLobbyCloses) {
+TEST_F(IngameMenuTest, LogoutAsksForTheNormalTypeAndOpenLobbyShowsTheLobbyAsAPage) {
   Connect(2);
   Unrelated();
   Click(*Menu().Main->LogoutButton);
@@ -420,10 +421,13 @@ TEST_F(IngameMenuTest, LogoutAsksForTheNormalTypeAndOpenLobbyCloses) {
   EXPECT_FALSE(Menu().Main->LogoutButton->Visible);
 
   Menu().SetVisible(true);
+  manager->Lobby->OpenedForChat = true;
   Unrelated();
   Click(*Menu().Main->OpenLobbyButton);
   EXPECT_TRUE(Heard(default_playlists::kDefOpen));
   EXPECT_FALSE(Menu().Visible());
+  EXPECT_TRUE(manager->LobbyVisible());
+  EXPECT_FALSE(manager->Lobby->OpenedForChat);
 }
 
 TEST_F(IngameMenuTest, MapAndGalleryPagesOnAServer) {

@@ -23,6 +23,7 @@
 #include "gui/debug_window.h"
 #include "gui/form.h"
 #include "gui/list_view.h"
+#include "gui/lobby.h"
 #include "gui/main_menu.h"
 #include "gui/menu_confirm_dialog.h"
 #include "gui/menu_input_dialog.h"
@@ -345,8 +346,8 @@ TEST_F(MenuManagerTest, SetSkinRenamesEveryControlOfBothRoots) {
   // The debug window's list, the open dialog's drive and entry lists, the single-player page's
   // gallery and map lists, the options window's skin, language, mode, anisotropic and post-effect
   // lists, its player skin list and key list, the playlist editor's entry list, the in-game menu's
-  // four lists, the server browser's news list.
-  EXPECT_EQ(ListViews, 18);
+  // four lists, the server browser's news list, the lobby's server and player lists.
+  EXPECT_EQ(ListViews, 20);
 }
 
 struct RenderArea {
@@ -676,12 +677,13 @@ TEST_F(MenuManagerTest, DebugRowsBecomeTheDebugWindowsList) {
   EXPECT_EQ(Debug.ListView->GetItemCount(), 1);
 }
 
-TEST_F(MenuManagerTest, ScriptsReachTheMainMenuFormAndTheMenusRoot) {
+TEST_F(MenuManagerTest, ScriptsReachTheMainMenuFormTheLobbysRootAndTheMenusRoot) {
   StartMenus();
   EXPECT_EQ(manager->MenuPageObject(TScriptMenuPage::MainMenu), manager->MainMenu->Form);
+  EXPECT_EQ(manager->MenuPageObject(TScriptMenuPage::MultiplayerLobby), manager->Lobby->Root);
+  EXPECT_EQ(manager->Lobby->Root->Parent(), manager->MenusRoot.get());
   for (TScriptMenuPage Page : {TScriptMenuPage::SinglePlayer, TScriptMenuPage::ListServers,
-                               TScriptMenuPage::OptionsMenu, TScriptMenuPage::MultiplayerLobby,
-                               TScriptMenuPage::IngameMenu}) {
+                               TScriptMenuPage::OptionsMenu, TScriptMenuPage::IngameMenu}) {
     EXPECT_EQ(manager->MenuPageObject(Page), manager->MenusRoot.get());
   }
   EXPECT_EQ(manager->MainMenuPage(), manager->MainMenu.get());
