@@ -67,12 +67,17 @@ class GuiUnit : public testing::Test, public GuiUnitWorld {
 
 // ---- the edge cases of the unit ----
 
-TEST_F(GuiUnit, FivePagesGiveTheMenusRootAndTheMainMenuItsForm) {
+TEST_F(GuiUnit, PagesGiveTheMenusRootTheLobbyItsOwnRootAndTheMainMenuItsForm) {
   for (const char* Page :
        {"Qor_GUI_Menu_GetSinglePlayerMenu", "Qor_GUI_Menu_GetListServerMenu", "Qor_GUI_Menu_GetOptionsMenu",
-        "Qor_GUI_Menu_GetMultiPlayerLobbyMenu", "Qor_GUI_Menu_GetIngameMenuMenu"}) {
+        "Qor_GUI_Menu_GetIngameMenuMenu"}) {
     EXPECT_EQ(ObjectResult(Page, {}), MenusRoot) << Page;
   }
+  // The lobby lies in a root of its own inside the menus root, so it can be drawn over the game.
+  TScriptObject* Lobby = ObjectResult("Qor_GUI_Menu_GetMultiPlayerLobbyMenu", {});
+  ASSERT_NE(Lobby, nullptr);
+  EXPECT_NE(Lobby, MenusRoot);
+  EXPECT_EQ(ObjectResult("TQor_GUI_Object.GetParent", {HandleOf(Lobby)}), MenusRoot);
   EXPECT_EQ(ObjectResult("Qor_GUI_Menu_GetMainMenu", {}), MainMenuForm);
   EXPECT_EQ(ObjectResult("TQor_GUI_Object.GetParent", {HandleOf(MenusRoot)}), nullptr);
   EXPECT_EQ(ObjectResult("TQor_GUI_Object.GetParent", {HandleOf(MainMenuForm)}), MenusRoot);

@@ -416,6 +416,9 @@ void HostCallWorld::TState::Reset() {
   } else {
     PutMenuState();
   }
+  // An input may have connected or switched the visit to a server; each starts alone.
+  Engine->Disconnect();
+  Engine->UseServerClient = false;
   Engine->LoadMap(MapsFolder + "DemoMap.qMp");
   Flush();
   RandomGenerator.SetSeed(0);
