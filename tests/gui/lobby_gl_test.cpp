@@ -1,6 +1,7 @@
 // The multiplayer lobby in the menu manager: its window and pages at their places, the tabs, the
 // chat box and its overlay (time headers, line limits, markup from other players shown as plain
-// text), the player and server lists, the connected time and the buttons the manager wires.
+// text), the player and server lists, the connected time and the buttons the manager wires; and
+// the lobby of a visit on a real game server on loopback with a second, raw visitor.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
@@ -17,8 +18,13 @@
 #include "gui/menu_manager_fixture.h"
 #include "net/game_client.h"
 #include "net/server_settings.h"
+#include "server/qorvex_server.h"
 #include "sound/default_playlists.h"
+#include "support/client_simulator.h"
 #include "support/gl_pixels.h"
+#include "support/map_fixture.h"
+#include "support/net_poll.h"
+#include "support/viewer_crowd.h"
 #include "support/wire_bytes.h"
 
 namespace qorvex {
@@ -643,6 +649,102 @@ TEST_F(LobbyTest, BackToLobbyAsksForTheLobbyModeAndDisablesBothButtons) {
   EXPECT_EQ(sent, std::vector<std::string>{Id(TNetMessageId::nmPlayerMode) + U16(1)});
   EXPECT_FALSE(Lobby().BackToLobbyButton->ButtonEnabled);
   EXPECT_FALSE(Lobby().CloseButton->ButtonEnabled);
+}
+
+// The lobby of a visit on a game server in this process (127.0.0.1, a free port, the fixture
+// map), which the same network loop runs: the engine connects as "Own" through the menus, and a
+// raw protocol client "Ann", logged in before, chats and changes its nick.
+class LobbyOnServerTest : public LobbyTest {
+ protected:
+  void SetUp() override {
+    LobbyTest::SetUp();
+    const std::string MapFile = SystemPath(folders.Root() / "Fixture.qMp");
+    test::WriteFixtureMap(MapFile);
+    test::SetCrowdServerSettings(server, MapFile, "Pictures.qGl", 2);
+    server.Settings.ServerName = "Lobby Server";
+    server.Settings.UserCanChangeNick = true;
+    server.Random.SetSeed(1);
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(ann.Join(server.BoundPort(), "Ann"));
+    engine.SetHost(&host);
+    engine.SetMenus(manager.get());
+    MakeUniqueID(1, 2, 3, engine.OwnUniqueID);
+  }
+  void TearDown() override {
+    engine.Disconnect();
+    engine.SetMenus(nullptr);
+    server.Stop();
+    LobbyTest::TearDown();
+  }
+  // Runs the network loop as the viewer's main loop does until Condition holds.
+  template <typename TCondition>
+  bool ProcessUntil(TCondition&& Condition) {
+    return test::PumpNetworkUntil([] { ProcessNetwork(TNetworkStep::TopLevel); }, Condition);
+  }
+  std::vector<std::string> PlayerStatuses() const {
+    std::vector<std::string> Statuses;
+    for (const auto& Item : Lobby().PlayersPage->List->Items())
+      Statuses.push_back(Item->SubItems.Count() == 0 ? "-" : Item->SubItems.GetText(0));
+    return Statuses;
+  }
+
+  TQorvexServer server;
+  test::TClientSimulator ann{2};
+};
+
+TEST_F(LobbyOnServerTest, AfterTheLoginTheLobbyChatsAndListsThePlayersWithMarkupAsPlainText) {
+  engine.Connect("127.0.0.1", server.BoundPort(), "Own", "", "Monkey");
+  ASSERT_TRUE(ProcessUntil([this] { return PlayerCaptions().size() == 5; }));
+  EXPECT_TRUE(manager->LobbyVisible());
+  EXPECT_TRUE(Lobby().PageRoots[0]->Visible);
+  EXPECT_TRUE(Lobby().Tabs[0]->DownState);
+  EXPECT_FALSE(manager->MainMenu->Form->Enabled);
+  EXPECT_EQ(PlayerCaptions(), (std::vector<std::string>{"Playing", "", "Not playing", "Own", "Ann"}));
+  EXPECT_EQ(PlayerStatuses(), (std::vector<std::string>{"-", "-", "-", "in Lobby", "in Lobby"}));
+  ASSERT_TRUE(ProcessUntil([this] { return Lobby().ServerPage->List->GetItemCount() == 11; }));
+  EXPECT_EQ(Lobby().ServerPage->List->GetItem(0)->SubItems.GetText(0),
+            "127.0.0.1:" + std::to_string(server.BoundPort()));
+  EXPECT_EQ(Lobby().ServerPage->List->GetItem(2)->SubItems.GetText(0), "Lobby Server");
+
+  // The player paging announces the player who was there before; each step adds one line.
+  std::vector<std::string> Lines{kHeader1203, "[/COLOR=GRAY\\][/TEXT\\]Ann has joined the server[/TEXT\\]"};
+  EXPECT_EQ(ChatLines(), Lines);
+  auto ExpectNextLine = [&](const std::string& Line) {
+    Lines.push_back(Line);
+    ASSERT_TRUE(ProcessUntil([&] { return ChatLines().size() >= Lines.size(); })) << Line;
+    EXPECT_EQ(ChatLines(), Lines);
+  };
+
+  ann.Send(Id(TNetMessageId::nmChat) + Str("hello [/COLOR=RED\\]Own"));
+  ExpectNextLine("[/COLOR=BLUE\\][/TEXT\\]Ann[/TEXT\\][/TEXT\\]hello [ /COLOR=RED\\]Own[/TEXT\\]");
+
+  // The other visitor's nick with markup: the line and the list show it as it was typed.
+  ann.Send(Id(TNetMessageId::nmNick) + Str("[/COLOR=RED\\]Eve"));
+  ExpectNextLine("[/COLOR=GRAY\\][/TEXT\\]Ann has changed his nick name to [ /COLOR=RED\\]Eve[/TEXT\\]");
+  EXPECT_EQ(PlayerCaptions(), (std::vector<std::string>{"Playing", "", "Not playing", "Own", "[/COLOR=RED\\]Eve"}));
+  ann.Send(Id(TNetMessageId::nmChat) + Str("bye"));
+  ExpectNextLine("[/COLOR=BLUE\\][/TEXT\\][ /COLOR=RED\\]Eve[/TEXT\\][/TEXT\\]bye[/TEXT\\]");
+
+  // The own nick through "Change nick name" on the Players page, as the server grants it.
+  ClickOn(*Lobby().Tabs[3]);
+  ClickOn(*Lobby().PlayersPage->ChangeNickButton);
+  ASSERT_TRUE(Dialog().Form->Visible);
+  Dialog().Edit->SetCaption("[/COLOR=GREEN\\]Me");
+  Dialog().OkClick(nullptr);
+  ExpectNextLine("[/COLOR=GREEN\\][/TEXT\\]You have changed your nickname to [ /COLOR=GREEN\\]Me[/TEXT\\]");
+  EXPECT_EQ(PlayerCaptions(),
+            (std::vector<std::string>{"Playing", "", "Not playing", "[/COLOR=GREEN\\]Me", "[/COLOR=RED\\]Eve"}));
+
+  // The own line, written at once and passed by the server to the other visitor.
+  ASSERT_TRUE(ann.Sync());
+  ann.Take();
+  ClickOn(*Lobby().Tabs[0]);
+  Lobby().ChatPage->MessageEdit->SetCaption("hi Ann");
+  ClickOn(*Lobby().ChatPage->SendButton);
+  EXPECT_EQ(ChatLines().back(), "[/COLOR=BLUE\\][/TEXT\\][ /COLOR=GREEN\\]Me [/TEXT\\][/TEXT\\]hi Ann[/TEXT\\]");
+  ASSERT_TRUE(ann.Sync());
+  EXPECT_EQ(ann.Take(), std::vector<std::string>{Id(TNetMessageId::nmChat) +
+                                                 U16(engine.Client().Player.PlayerID) + Str("hi Ann")});
 }
 
 }  // namespace
