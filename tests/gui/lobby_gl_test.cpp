@@ -681,6 +681,7 @@ class LobbyOnServerTest : public LobbyTest {
   bool ProcessUntil(TCondition&& Condition) {
     return test::PumpNetworkUntil([] { ProcessNetwork(TNetworkStep::TopLevel); }, Condition);
   }
+  // Each row's status; "-" for a row without one (the headers, the blank row).
   std::vector<std::string> PlayerStatuses() const {
     std::vector<std::string> Statuses;
     for (const auto& Item : Lobby().PlayersPage->List->Items())
