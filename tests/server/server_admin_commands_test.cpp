@@ -11,12 +11,17 @@
 #include "core/folders.h"
 #include "core/memory_stream.h"
 #include "core/stream_reader.h"
+#include "level/level.h"
+#include "net/net_error_code.h"
 #include "net/game_player.h"
 #include "net/net_outbox.h"
 #include "net/net_string.h"
 #include "platform/disk_path.h"
 #include "platform/processor_info.h"
+#include "server/server_config.h"
+#include "support/net_poll.h"
 #include "support/scoped_values.h"
+#include "support/server_test_messages.h"
 #include "logged_in_clients_fixture.h"
 
 namespace qorvex {
@@ -79,11 +84,74 @@ class AdminCommandsTest : public test::LoggedInClientsTest {
     return std::string(Message.Bytes());
   }
 
+  static std::string UnbanMessage(const TUniqueID& ID) {
+    TMemoryStream Message;
+    BeginNetMessage(Message, TNetMessageId::nmAdminUnban);
+    TStreamWriter Writer(Message);
+    for (const uint32_t Word : ID.Words) Writer.WriteUInt32(Word);
+    return std::string(Message.Bytes());
+  }
+
   // Sends Bytes from Client; what Client received, as hex.
   std::string Exchange(test::TClientSimulator& Client, const std::string& Bytes) {
     Client.Send(Bytes);
     EXPECT_TRUE(Client.Sync());
     return ToHex(Concatenated(Client.Take()));
+  }
+
+  struct TRightsCase {
+    std::string Sent;
+    const char* FirstLine;  // after nick@IP; none for 40 to 43 and 58
+  };
+  // The admin messages but 13, each one that would change something for an admin: existing
+  // names, Alice's player, the banned ID of ArmListsAndBannedID.
+  std::vector<TRightsCase> RightsCases() {
+    return {
+        {HexBytes("28"), nullptr},
+        {HexBytes("29 00000000"), nullptr},
+        {HexBytes("2A"), nullptr},
+        {HexBytes("2B 00000000"), nullptr},
+        {NameMessage(TNetMessageId::nmAdminChangeMap, "DemoMap.qMp"), ": Admin - Change Map"},
+        {NameMessage(TNetMessageId::nmAdminChangeGallery, "Sub\\Gallery.qtp"),
+         ": Admin - Change Gallery"},
+        {HexBytes("34") + Expand("{A}"), ": Admin - Kick Player"},
+        {HexBytes("35") + Expand("{A}"), ": Admin - Bann Player"},
+        {UnbanMessage(C().ID), ": Admin - Un-Bann Player"},
+        {HexBytes("37 0000803F 0000803F 0200 7077"), ": Admin - Change game settings"},
+        {HexBytes("38 0100 41 01000000 01000000 0100 4E 00 00"),
+         ": Admin - Change server settings"},
+        {HexBytes("39"), ": Admin - Show down server"},
+        {HexBytes("3A 00000000"), nullptr},
+    };
+  }
+
+  // A map and a gallery the lists do not hold yet (a refresh would show them) and Carol's ID
+  // on the banned list (an unban would remove it).
+  void ArmListsAndBannedID() {
+    test::WriteFixtureMap(DiskPath(MapsFolder + "Added.qMp").string());
+    test::WriteFileBytes(DiskPath(GalleriesFolder + "Added.qtp"), "gallery");
+    Server.IDLists.Banned.AddOrTouch(C().ID, "Carol");
+  }
+
+  // What the admin commands may change, as one text: the settings (as sent, and those not sent),
+  // the list sizes, the flags, each connection's player type and closing mark.
+  std::string ServerState() {
+    const TQorvexServerSettings& Settings = Server.Settings;
+    TMemoryStream Sent;
+    Settings.WriteToStream(Sent);
+    std::string State = ToHex(Sent.Bytes()) + " " + Settings.CurrentMap + " " +
+                        Settings.Password + " " + Settings.RemotePassword;
+    State += " banned " + std::to_string(Server.IDLists.Banned.Count()) + " maps " +
+             std::to_string(Server.MapList.Count()) + " galleries " +
+             std::to_string(Server.GalleryList.Count());
+    if (Server.ShutDown) State += " shut down";
+    if (Server.MapChangeTimer.Enabled()) State += " map change";
+    for (int Index = 0; Index < Server.ConnectionListCount(); ++Index) {
+      const TQorvexServerConnection& Connection = *Server.GetConnection(Index);
+      State += " type " + std::to_string(Connection.Player ? Connection.Player->PlayerType : 0);
+      if (Connection.Closing) State += " closing";
+    }
+    return State;
   }
 
   test::ScopedValues Saved;
@@ -134,31 +202,59 @@ TEST_F(AdminCommandsTest, PlayerTypeNeedsTheRemotePasswordAndIsThrottledAfterARe
   for (const std::string& Line : Log) EXPECT_EQ(Line.find("QWERTY"), std::string::npos) << Line;
 }
 
+// The remote password as the host keeps it: written protected to "server_config.ini" and read back
+// into the settings in the clear. Neither the load nor message 13 logs it.
+TEST_F(AdminCommandsTest, PlayerTypeTakesTheRemotePasswordAsTheHostLoadsIt) {
+  const std::string ConfigFolder = MakeFolder("Config");
+  TQorvexServerSettings Written = Server.Settings;
+  Written.RemotePassword = "HostKey";
+  ASSERT_TRUE(SaveServerConfig(ConfigFolder, Written, TWebAdminConfig{}));
+  TWebAdminConfig WebAdmin;
+  ASSERT_TRUE(LoadServerConfig(ConfigFolder, Server.Settings, WebAdmin,
+                               [this](const std::string& Line) { Log.push_back(Line); }));
+  ASSERT_EQ(Server.Settings.RemotePassword, "HostKey");
+  EXPECT_EQ(Exchange(B(), TypeRequest(kPlayerTypeAdmin, kRemotePassword)), "0D0A00");
+  TestCounter += kRemotePasswordHoldSeconds * PerformanceCounterFrequency();
+  EXPECT_EQ(Exchange(B(), TypeRequest(kPlayerTypeAdmin, "HostKey")), "0D0C00");
+  EXPECT_EQ(PlayerOf(B()).PlayerType, kPlayerTypeAdmin);
+  for (const std::string& Line : TakeLog()) {
+    EXPECT_EQ(Line.find("HostKey"), std::string::npos) << Line;
+    EXPECT_EQ(Line.find(kRemotePassword), std::string::npos) << Line;
+  }
+}
+
+// Every admin message from a connection that is not logged in: neither answered nor logged, and
+// nothing changes; 13 with the right password grants nothing either.
+TEST_F(AdminCommandsTest, AdminMessagesFromConnectionsNotLoggedInDoNothing) {
+  test::TClientSimulator Connected(4);
+  ASSERT_TRUE(Connected.Connect(Server.BoundPort()));
+  test::TClientSimulator Admitted(5);
+  ASSERT_TRUE(Admitted.Connect(Server.BoundPort()));
+  ASSERT_TRUE(Admitted.Admit());
+  ASSERT_TRUE(Connected.Sync());
+  ArmListsAndBannedID();
+  const std::string Before = ServerState();
+  for (test::TClientSimulator* Sender : {&Connected, &Admitted}) {
+    SCOPED_TRACE(Sender == &Connected ? "connected" : "admitted");
+    Log.clear();
+    std::vector<TRightsCase> Cases = RightsCases();
+    Cases.push_back({TypeRequest(kPlayerTypeAdmin, kRemotePassword), nullptr});
+    for (const TRightsCase& Case : Cases) {
+      SCOPED_TRACE(ToHex(Case.Sent.substr(0, 1)));
+      EXPECT_EQ(Exchange(*Sender, Case.Sent), "");
+    }
+    EXPECT_EQ(SyncAndTake(), (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{});
+    EXPECT_EQ(ServerState(), Before);
+  }
+}
+
 // Each admin message from the normal player B: the first log line for 50 to 57, nothing for the
 // others, no answer and nothing changed.
 TEST_F(AdminCommandsTest, AdminMessagesFromANormalPlayerOnlyLogTheirFirstLine) {
-  struct TRightsCase {
-    std::string Sent;
-    const char* FirstLine;
-  };
-  const TRightsCase Cases[] = {
-      {HexBytes("28"), nullptr},
-      {HexBytes("29 00000000"), nullptr},
-      {HexBytes("2A"), nullptr},
-      {HexBytes("2B 00000000"), nullptr},
-      {NameMessage(TNetMessageId::nmAdminChangeMap, "DemoMap.qMp"), ": Admin - Change Map"},
-      {NameMessage(TNetMessageId::nmAdminChangeGallery, "Sub\\Gallery.qtp"),
-       ": Admin - Change Gallery"},
-      {HexBytes("34") + Expand("{A}"), ": Admin - Kick Player"},
-      {HexBytes("35") + Expand("{A}"), ": Admin - Bann Player"},
-      {HexBytes("36 01000000 EFCDAB00 10000000 78563412"), ": Admin - Un-Bann Player"},
-      {HexBytes("37 0000803F 0000803F 0000"), ": Admin - Change game settings"},
-      {HexBytes("38 0100 41 01000000 01000000 0100 4E 00 00"), ": Admin - Change server settings"},
-      {HexBytes("39"), ": Admin - Show down server"},
-      {HexBytes("3A 00000000"), nullptr},
-  };
-  const std::string MapBefore = Server.Settings.CurrentMap;
-  for (const TRightsCase& Case : Cases) {
+  ArmListsAndBannedID();
+  const std::string Before = ServerState();
+  for (const TRightsCase& Case : RightsCases()) {
     SCOPED_TRACE(ToHex(Case.Sent.substr(0, 1)));
     B().Send(Case.Sent);
     const std::vector<std::string> Received = SyncAndTake();
@@ -168,12 +264,7 @@ TEST_F(AdminCommandsTest, AdminMessagesFromANormalPlayerOnlyLogTheirFirstLine) {
                              : std::vector<std::string>{"Log: Bob@127.0.0.1" +
                                                         std::string(Case.FirstLine)});
   }
-  EXPECT_EQ(Server.Settings.CurrentMap, MapBefore);
-  EXPECT_EQ(Server.Settings.GroundForce, 9.81);
-  EXPECT_EQ(Server.Settings.ServerName, "Fixture Server");
-  EXPECT_FALSE(Server.ShutDown);
-  EXPECT_FALSE(Server.MapChangeTimer.Enabled());
-  EXPECT_FALSE(Server.GetConnection(0)->Closing);
+  EXPECT_EQ(ServerState(), Before);
 }
 
 TEST_F(AdminCommandsTest, MapListPagesFromZeroUntilMinusOneAndRebuilds) {
@@ -215,8 +306,8 @@ TEST_F(AdminCommandsTest, ChangeMapFindsBareNamesInEitherMapFolder) {
       {"/DemoMap.qMp", ""},
       {"Folder.qMp", ""},
       {"Missing.qMp", ""},
-      {"DEMOMAP.QMP", MapsFolder + "DemoMap.qMp"},
-      {"UserOnly.qMp", UserMapsFolder + "UserOnly.qMp"},
+      {"DEMOMAP.QMP", DiskPath(MapsFolder + "DemoMap.qMp").string()},
+      {"UserOnly.qMp", DiskPath(UserMapsFolder + "UserOnly.qMp").string()},
   };
   for (const TMapCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -230,7 +321,7 @@ TEST_F(AdminCommandsTest, ChangeMapFindsBareNamesInEitherMapFolder) {
       continue;
     }
     EXPECT_EQ(Server.Settings.CurrentMap, Case.Stored);
-    const std::string Bare = Case.Stored.substr(Case.Stored.find_last_of('\\') + 1);
+    const std::string Bare(Server.Settings.CurrentMapFileName());
     // [50], then the announcement with the bare name.
     EXPECT_EQ(ToHex(Received[0].substr(0, 1)), "32");
     const std::string Announced = HexBytes("19") + char(Bare.size()) + '\0' + Bare;
@@ -281,10 +372,58 @@ TEST_F(AdminCommandsTest, KickBanAndUnban) {
   EXPECT_EQ(Exchange(A(), HexBytes("3A 00000000")), "3A00000000" + ToHex(Entry.Bytes()));
   EXPECT_EQ(Exchange(A(), HexBytes("3A 01000000")), "3AFFFFFFFF");
   // 54 is answered with 53.
-  std::string Unban = HexBytes("36");
-  Unban += std::string(Entry.Bytes().substr(0, 16));
-  EXPECT_EQ(Exchange(A(), Unban), "35");
+  EXPECT_EQ(Exchange(A(), UnbanMessage(B().ID)), "35");
   EXPECT_EQ(Server.IDLists.Banned.Count(), 0);
+}
+
+// The kicked and the banned player's connections close at the next check; the banned ID is
+// refused (status 9) until it is unbanned, then admitted again.
+TEST_F(AdminCommandsTest, KickedAndBannedPlayersLeaveAtTheNextCheckAndTheBanHoldsUntilUnbanned) {
+  const uint16_t Banned = B().PlayerID;
+  const uint16_t Kicked = C().PlayerID;
+  EXPECT_EQ(Exchange(A(), HexBytes("34") + Expand("{C}")), "");
+  EXPECT_EQ(Exchange(A(), HexBytes("35") + Expand("{B}")), "35");
+  TakeLog();
+  Server.CheckConnections();
+  EXPECT_EQ(Server.ConnectionCount(false), 1);
+  EXPECT_TRUE(test::PollNetworkUntil([&] { return !B().Connected() && !C().Connected(); }));
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{
+                           "Log: Bob@127.0.0.1: Connection was forced to close",
+                           "Log: Bob@127.0.0.1: connection closed",
+                           "Log: Carol@127.0.0.1: Connection was forced to close",
+                           "Log: Carol@127.0.0.1: connection closed"}));
+  EXPECT_EQ(Exchange(A(), ""),
+            ToHex(test::MessageU16(TNetMessageId::nmPlayerLeft, Banned) +
+                  test::MessageU16(TNetMessageId::nmPlayerLeft, Kicked)));
+
+  const uint32_t BobSeed = 2;  // B's unique ID
+  test::TClientSimulator Refused(BobSeed);
+  ASSERT_TRUE(Refused.Connect(Server.BoundPort()));
+  Refused.Send(test::ConnectMessage(kNetProtocolVersion, Refused.ID));
+  ASSERT_TRUE(Refused.WaitForMessages(1));
+  EXPECT_EQ(ToHex(Concatenated(Refused.Take())),
+            ToHex(test::MessageU16(TNetMessageId::nmConnect,
+                                   static_cast<uint16_t>(TNetErrorCode::neYourUniqueIDIsBanned))));
+
+  // The refusal also black-lists the IP for 30 s; past that, the unban lets the ID in again.
+  TestCounter += 31 * PerformanceCounterFrequency();
+  EXPECT_EQ(Exchange(A(), UnbanMessage(B().ID)), "35");
+  EXPECT_EQ(Server.IDLists.Banned.Count(), 0);
+  test::TClientSimulator Returning(BobSeed);
+  ASSERT_TRUE(Returning.Connect(Server.BoundPort()));
+  EXPECT_TRUE(Returning.Admit());
+}
+
+// A map changed by message 50 is loaded from its folder when the change is due.
+TEST_F(AdminCommandsTest, ChangedMapIsLoadedWhenTheChangeIsDue) {
+  EXPECT_EQ(Exchange(A(), NameMessage(TNetMessageId::nmAdminChangeMap, "useronly.qmp")).substr(0, 2),
+            "32");
+  Server.DoMapChange();
+  EXPECT_EQ(Server.Settings.MapCRC,
+            TLevel::GetFileCRC(DiskPath(UserMapsFolder + "UserOnly.qMp").string()));
+  for (const std::string& Line : TakeLog()) {
+    EXPECT_EQ(Line.find("Could not load map"), std::string::npos) << Line;
+  }
 }
 
 TEST_F(AdminCommandsTest, SettingsKeepFiniteValuesClampCountsAndAreAnnounced) {
