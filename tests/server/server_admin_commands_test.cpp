@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -82,6 +83,27 @@ class AdminCommandsTest : public test::LoggedInClientsTest {
     BeginNetMessage(Message, Id);
     WriteString(Message, Name);
     return std::string(Message.Bytes());
+  }
+
+  // The file names A receives paging with Entry from index 0 until [Entry][i32 -1].
+  std::vector<std::string> PageList(TNetMessageId Entry) {
+    std::vector<std::string> Listed;
+    for (uint32_t Index = 0; Index < 10; ++Index) {
+      TMemoryStream Message;
+      BeginNetMessage(Message, Entry);
+      TStreamWriter(Message).WriteUInt32(Index);
+      A().Send(Message);
+      EXPECT_TRUE(A().Sync());
+      const std::string Answer = Concatenated(A().Take());
+      if (Answer == std::string(1, static_cast<char>(Entry)) + HexBytes("FFFFFFFF")) break;
+      TNetReader Reader{std::string_view(Answer).substr(1)};
+      uint32_t Read = 0;
+      std::string FileName;
+      EXPECT_TRUE(Reader.ReadU32(Read) && ReceiveString(Reader, 0, 256, FileName)) << ToHex(Answer);
+      EXPECT_EQ(Read, Index);
+      Listed.push_back(FileName);
+    }
+    return Listed;
   }
 
   static std::string UnbanMessage(const TUniqueID& ID) {
@@ -175,7 +197,7 @@ TEST_F(AdminCommandsTest, PlayerTypeNeedsTheRemotePasswordAndIsThrottledAfterARe
       {"normal without password", 10, "", 0, "0D0A00", &Lines},
       {"wrong password", 12, "QWERTYX", 0, "0D0A00", &Lines},
       {"right one within the hold", 12, kRemotePassword, 1, "0D0A00", &Lines},
-      {"right one after the hold", 12, kRemotePassword, 2, "0D0C00", &Granted},
+      {"right one 2 s after the refusal", 12, kRemotePassword, 1, "0D0C00", &Granted},
   };
   for (const TTypeCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -267,35 +289,42 @@ TEST_F(AdminCommandsTest, AdminMessagesFromANormalPlayerOnlyLogTheirFirstLine) {
   EXPECT_EQ(ServerState(), Before);
 }
 
-TEST_F(AdminCommandsTest, MapListPagesFromZeroUntilMinusOneAndRebuilds) {
-  EXPECT_EQ(Exchange(A(), HexBytes("28")), "28");
-  std::vector<std::string> Listed;
-  for (uint32_t Index = 0;; ++Index) {
-    TMemoryStream Message;
-    BeginNetMessage(Message, TNetMessageId::nmMapListEntry);
-    TStreamWriter(Message).WriteUInt32(Index);
-    A().Send(Message);
-    ASSERT_TRUE(A().Sync());
-    const std::string Answer = Concatenated(A().Take());
-    if (Answer == HexBytes("29 FFFFFFFF")) break;
-    TNetReader Reader{std::string_view(Answer).substr(1)};
-    uint32_t Read = 0;
-    std::string FileName;
-    ASSERT_TRUE(Reader.ReadU32(Read));
-    ASSERT_TRUE(ReceiveString(Reader, 0, 256, FileName));
-    EXPECT_EQ(Read, Index);
-    Listed.push_back(FileName);
-    ASSERT_LT(Index, 10u);
+// 40 and 42 rebuild their list; 41 and 43 page through it from 0 until -1.
+TEST_F(AdminCommandsTest, ListsPageFromZeroUntilMinusOneAndRebuildOnRefresh) {
+  test::WriteFileBytes(DiskPath(UserGalleriesFolder + "Mine.qtp"), "gallery");
+  struct TListCase {
+    TNetMessageId Refresh;
+    TNetMessageId Entry;
+    std::vector<std::string> Listed;
+    std::string Folder;
+    std::string Added;  // written to Folder between two refreshes
+  };
+  const TListCase Cases[] = {
+      {TNetMessageId::nmMapListRefresh, TNetMessageId::nmMapListEntry,
+       {"DemoMap.qMp", "UserOnly.qMp"}, MapsFolder, "Added.qMp"},
+      {TNetMessageId::nmGalleryListRefresh, TNetMessageId::nmGalleryListEntry,
+       {"Sub\\Gallery.qtp", "Mine.qtp"}, GalleriesFolder, "Added.qtp"},
+  };
+  for (const TListCase& Case : Cases) {
+    const std::string RefreshHex = ToHex(std::string(1, static_cast<char>(Case.Refresh)));
+    SCOPED_TRACE(RefreshHex);
+    EXPECT_EQ(Exchange(A(), HexBytes(RefreshHex)), RefreshHex);
+    EXPECT_EQ(PageList(Case.Entry), Case.Listed);
+    test::WriteFixtureMap(DiskPath(Case.Folder + Case.Added).string());
+    EXPECT_EQ(PageList(Case.Entry), Case.Listed);
+    EXPECT_EQ(Exchange(A(), HexBytes(RefreshHex)), RefreshHex);
+    const std::vector<std::string> Refreshed = PageList(Case.Entry);
+    EXPECT_EQ(Refreshed.size(), Case.Listed.size() + 1);
+    EXPECT_NE(std::find(Refreshed.begin(), Refreshed.end(), Case.Added), Refreshed.end());
   }
-  EXPECT_EQ(Listed, (std::vector<std::string>{"DemoMap.qMp", "UserOnly.qMp"}));
-  // A map added since is listed after the next refresh only.
-  test::WriteFixtureMap(DiskPath(MapsFolder + "Added.qMp").string());
-  EXPECT_EQ(Server.MapList.Count(), 2);
-  EXPECT_EQ(Exchange(A(), HexBytes("28")), "28");
-  EXPECT_EQ(Server.MapList.Count(), 3);
+  EXPECT_EQ(TakeLog(), std::vector<std::string>{});
 }
 
 TEST_F(AdminCommandsTest, ChangeMapFindsBareNamesInEitherMapFolder) {
+  const std::string LongMap(136, 'm');
+  for (const char* Tail : {".qMp", "x.qMp"}) {
+    test::WriteFixtureMap(DiskPath(MapsFolder + LongMap + Tail).string());
+  }
   struct TMapCase {
     std::string Name;
     std::string Stored;  // empty: refused
@@ -306,8 +335,10 @@ TEST_F(AdminCommandsTest, ChangeMapFindsBareNamesInEitherMapFolder) {
       {"/DemoMap.qMp", ""},
       {"Folder.qMp", ""},
       {"Missing.qMp", ""},
+      {LongMap + "x.qMp", ""},  // 141 bytes: longer than a viewer reads
       {"DEMOMAP.QMP", DiskPath(MapsFolder + "DemoMap.qMp").string()},
       {"UserOnly.qMp", DiskPath(UserMapsFolder + "UserOnly.qMp").string()},
+      {LongMap + ".qMp", DiskPath(MapsFolder + LongMap + ".qMp").string()},  // 140 bytes
   };
   for (const TMapCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -327,26 +358,45 @@ TEST_F(AdminCommandsTest, ChangeMapFindsBareNamesInEitherMapFolder) {
     const std::string Announced = HexBytes("19") + char(Bare.size()) + '\0' + Bare;
     EXPECT_EQ(ToHex(Received[0].substr(1, Announced.size())), ToHex(Announced));
     EXPECT_EQ(ToHex(Received[1].substr(0, Announced.size())), ToHex(Announced));
-    EXPECT_EQ(TakeLog().size(), 3u);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Log: Alice@127.0.0.1: Admin - Change Map",
+                                                   "Log: Alice@127.0.0.1: Admin - Change Map ok",
+                                                   "Log: Apply change map"}));
   }
 }
 
 TEST_F(AdminCommandsTest, ChangeGalleryStoresTheConfinedNameAsListed) {
+  // "Sub\" and a name of 251 or 252 bytes: 255 bytes in all is the longest a viewer reads.
+  const std::string Longest = "Sub\\" + std::string(247, 'g') + ".qtp";
+  for (const std::string& Name : {Longest, Longest + "x"}) {
+    test::WriteFileBytes(DiskPath(GalleriesFolder + Name), "gallery");
+  }
+  test::WriteFileBytes(DiskPath(UserGalleriesFolder + "Mine.qtp"), "gallery");
   struct TGalleryCase {
     std::string Name;
-    bool Found;
+    std::string Stored;  // empty: refused
   };
   const TGalleryCase Cases[] = {
-      {"Sub\\Gallery.qtp", true}, {"sub/GALLERY.qtp", true},  {"..\\x.qtp", false},
-      {"\\x.qtp", false},         {"C:x.qtp", false},         {std::string(256, 'g'), false},
+      {"Sub\\Gallery.qtp", "Sub\\Gallery.qtp"},
+      {"Sub/Gallery.qtp", "Sub\\Gallery.qtp"},
+      {"sub/GALLERY.qtp", "Sub\\Gallery.qtp"},
+      {"MINE.qtp", "Mine.qtp"},  // the user picture-set folder
+      {Longest, Longest},
+      {Longest + "x", ""},
+      {"..\\x.qtp", ""},
+      {"Sub\\..\\Sub\\Gallery.qtp", ""},
+      {"\\x.qtp", ""},
+      {"C:x.qtp", ""},
+      {"Sub", ""},
+      {"Missing.qtp", ""},
   };
   for (const TGalleryCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     Server.Settings.CurrentPictures = "Pictures.qGl";
     const std::string Answer = Exchange(A(), NameMessage(TNetMessageId::nmAdminChangeGallery,
                                                          Case.Name));
-    EXPECT_EQ(Answer.substr(0, 2), Case.Found ? "33" : "");
-    EXPECT_EQ(Server.Settings.CurrentPictures, Case.Found ? "Sub\\Gallery.qtp" : "Pictures.qGl");
+    EXPECT_EQ(Answer.substr(0, 2), Case.Stored.empty() ? "" : "33");
+    EXPECT_EQ(Server.Settings.CurrentPictures,
+              Case.Stored.empty() ? "Pictures.qGl" : Case.Stored);
   }
 }
 
@@ -428,12 +478,15 @@ TEST_F(AdminCommandsTest, ChangedMapIsLoadedWhenTheChangeIsDue) {
 
 TEST_F(AdminCommandsTest, SettingsKeepFiniteValuesClampCountsAndAreAnnounced) {
   // Ground force NaN, speed 50, password "pw".
-  EXPECT_EQ(Exchange(A(), HexBytes("37 0000C07F 00004842 0200 7077")), "18");
+  const std::vector<std::string> SettingsChangedToAll(3, HexBytes("18"));
+  A().Send(HexBytes("37 0000C07F 00004842 0200 7077"));
+  EXPECT_EQ(SyncAndTake(), SettingsChangedToAll);
   EXPECT_EQ(Server.Settings.GroundForce, 9.81);
   EXPECT_EQ(Server.Settings.GameSpeed, 50);
   EXPECT_EQ(Server.Settings.Password, "pw");
   // Name "N", 70000 players, 5 connections, news "W", nick and files off.
-  EXPECT_EQ(Exchange(A(), HexBytes("38 0100 4E 70110100 05000000 0100 57 00 00")), "18");
+  A().Send(HexBytes("38 0100 4E 70110100 05000000 0100 57 00 00"));
+  EXPECT_EQ(SyncAndTake(), SettingsChangedToAll);
   EXPECT_EQ(Server.Settings.ServerName, "N");
   EXPECT_EQ(Server.Settings.MaxPlayers, 65535);
   EXPECT_EQ(Server.Settings.MaxConnections, 5);
@@ -447,6 +500,9 @@ TEST_F(AdminCommandsTest, SettingsKeepFiniteValuesClampCountsAndAreAnnounced) {
                            "Log: Alice@127.0.0.1: Admin - Change server settings done"}));
   EXPECT_EQ(Exchange(A(), HexBytes("39")), "");
   EXPECT_TRUE(Server.ShutDown);
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{
+                           "Log: Alice@127.0.0.1: Admin - Show down server",
+                           "Log: Alice@127.0.0.1: Admin - Shut down server initiated"}));
 }
 
 }  // namespace
