@@ -397,6 +397,12 @@ TEST_F(AdminCommandsTest, ChangeGalleryStoresTheConfinedNameAsListed) {
     EXPECT_EQ(Answer.substr(0, 2), Case.Stored.empty() ? "" : "33");
     EXPECT_EQ(Server.Settings.CurrentPictures,
               Case.Stored.empty() ? "Pictures.qGl" : Case.Stored);
+    std::vector<std::string> Lines = {"Log: Alice@127.0.0.1: Admin - Change Gallery"};
+    if (!Case.Stored.empty()) {
+      Lines.insert(Lines.end(), {"Log: Alice@127.0.0.1: Admin - Change Gallery ok",
+                                 "Log: Apply change map"});
+    }
+    EXPECT_EQ(TakeLog(), Lines);
   }
 }
 
@@ -424,6 +430,9 @@ TEST_F(AdminCommandsTest, KickBanAndUnban) {
   // 54 is answered with 53.
   EXPECT_EQ(Exchange(A(), UnbanMessage(B().ID)), "35");
   EXPECT_EQ(Server.IDLists.Banned.Count(), 0);
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{
+                           "Log: Alice@127.0.0.1: Admin - Un-Bann Player",
+                           "Log: Alice@127.0.0.1: Admin - Un-Bann Player done"}));
 }
 
 // The kicked and the banned player's connections close at the next check; the banned ID is
