@@ -1,7 +1,7 @@
 // Writes the seeds of fuzz_server_messages: each golden message a client sends, alone, whole and
 // a byte at a time, to the normal and to the admin connection; the player messages the server
 // acts on with values that reach its checks (a respawn at a random place, a shot while playing,
-// a map request, menu states); and all of them in one stream.
+// a map request, menu states); admin commands from the admin; and all of them in one stream.
 #include <string>
 #include <vector>
 
@@ -34,6 +34,20 @@ int Main(int argc, char** argv) {
   };
   for (const char* Hex : kPlayerStreams) {
     Seeds.push_back(kWholeToNormal + test::HexBytes(Hex));
+    All += test::HexBytes(Hex);
+  }
+  // Admin commands from the admin: the fixture map by another case, the lists paged, settings
+  // with a NaN ground force and a wrapped count, a refused type request, a gallery outside.
+  const char kWholeToAdmin = '\xFF';
+  const char* const kAdminStreams[] = {
+      "32 0B00 46495854555245 2E514D50",
+      "28 29 00000000 29 01000000 2A 2B 00000000 3A 00000000 3A FFFFFFFF",
+      "37 0000C07F 0000C842 0200 7077 38 0100 4E 70110100 05000000 0100 57 01 01",
+      "0D 0C00 0700 51574552545958 0D 0C00 0000 39",
+      "33 0800 2E2E5C782E717470 33 0800 5375625C2E717470",
+  };
+  for (const char* Hex : kAdminStreams) {
+    Seeds.push_back(kWholeToAdmin + test::HexBytes(Hex));
     All += test::HexBytes(Hex);
   }
   Seeds.push_back(kWholeToNormal + All);

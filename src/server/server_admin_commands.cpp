@@ -18,6 +18,7 @@
 #include "net/net_string.h"
 #include "net/unique_id.h"
 #include "platform/case_insensitive_lookup.h"
+#include "platform/disk_path.h"
 #include "server/qorvex_server.h"
 #include "server/server_message_helpers.h"
 
@@ -161,7 +162,8 @@ void HandleChangeMap(TQorvexServerConnection& Connection, TNetReader& Reader) {
   LogPlayer(Connection, ": Admin - Change Map ok");
   Connection.Outgoing.Clear();
   Connection.Send(TNetMessageId::nmAdminChangeMap);
-  Connection.Server.Settings.CurrentMap = *Found;
+  // As a disk path, like the window's choice: the level and its CRC are read through it.
+  Connection.Server.Settings.CurrentMap = DiskPath(*Found).string();
   Connection.Server.ChangeMap();
 }
 
