@@ -8,6 +8,7 @@
 #include "level/level.h"
 #include "net/game_player.h"
 #include "platform/processor_info.h"
+#include "server/log_text.h"
 #include "server/qorvex_server.h"
 #include "server/server_admin_commands.h"
 #include "server/server_messages.h"
@@ -147,7 +148,7 @@ bool TQorvexServerConnection::Connected() const {
 }
 
 std::string TQorvexServerConnection::NickAtIP() const {
-  return (Player ? Player->Nick : std::string()) + "@" + ipText_;
+  return LogSafeText(Player ? Player->Nick : std::string()) + "@" + ipText_;
 }
 
 void TQorvexServerConnection::Log(const std::string& Text) const {

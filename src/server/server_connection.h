@@ -81,7 +81,7 @@ class TQorvexServerConnection final : public TNetConnectionOwner {
   bool Connected() const;
   // The peer's IP as dotted IPv4 text.
   const std::string& IPText() const { return ipText_; }
-  // nick@IP of the player; "@" + IP without one.
+  // nick@IP of the player for log lines (the nick through LogSafeText); "@" + IP without one.
   std::string NickAtIP() const;
   // Through OnLog when set.
   void Log(const std::string& Text) const;

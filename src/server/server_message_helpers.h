@@ -7,15 +7,14 @@
 
 #include "core/stream_reader.h"
 #include "net/game_player.h"
-#include "server/log_text.h"
 #include "server/qorvex_server.h"
 #include "server/server_connection.h"
 
 namespace qorvex {
 
-// "Log: " + nick@IP + Text; the nick as LogSafeText leaves it.
+// "Log: " + nick@IP + Text.
 inline void LogPlayer(const TQorvexServerConnection& Connection, std::string_view Text) {
-  Connection.Log("Log: " + LogSafeText(Connection.NickAtIP()) + std::string(Text));
+  Connection.Log("Log: " + Connection.NickAtIP() + std::string(Text));
 }
 
 // The connection's outgoing buffer, emptied, for an answer that Send completes.

@@ -90,7 +90,7 @@ void HandleNick(TQorvexServerConnection& Connection, TNetReader& Reader) {
     return;
   }
   TQorvexGamePlayer& Player = *Connection.Player;
-  const std::string OldNickAtIP = LogSafeText(Connection.NickAtIP());
+  const std::string OldNickAtIP = Connection.NickAtIP();
   Player.Nick = Server.UniqueNick(Nick, Player.PlayerID);
   Server.IDLists.AddVisit(Player.UniqueID, Player.Nick);
   Connection.Log("Log: " + OldNickAtIP + ": changed nick to " + LogSafeText(Player.Nick));

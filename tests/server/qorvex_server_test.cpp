@@ -118,7 +118,7 @@ TEST_F(ServerLifeTest, ThirtySilentSecondsCloseAConnection) {
 
 TEST_F(ServerLifeTest, KickAndBanMarkThePlayerAndTheCheckClosesIt) {
   auto Kicked = LoggedInClient(10, "Alice");
-  auto Banned = LoggedInClient(20, "Bobby");
+  auto Banned = LoggedInClient(20, "Bob\nby");  // a line break in a nick forges no log line
   EXPECT_FALSE(Server.KickPlayer(0));
   EXPECT_FALSE(Server.BanPlayer(65000));
   EXPECT_TRUE(Lines.size() > 0 && LinesWith("reason").empty());
@@ -129,19 +129,19 @@ TEST_F(ServerLifeTest, KickAndBanMarkThePlayerAndTheCheckClosesIt) {
   const std::string BannedIDText = UniqueIDToText(ClientID(20));
   EXPECT_EQ(LinesWith("reason"),
             (std::vector<std::string>{"Log: Closing connection Alice@127.0.0.1; reason: kick",
-                                      "Log: Closing connection Bobby@127.0.0.1; reason: bann"}));
+                                      "Log: Closing connection Bob by@127.0.0.1; reason: bann"}));
   EXPECT_EQ(LinesWith("bann list"),
             std::vector<std::string>{"Log: Adding \"" + BannedIDText + "\" to bann list"});
   const int Entry = Server.IDLists.Banned.IndexOf(ClientID(20));
   ASSERT_GE(Entry, 0);
-  EXPECT_EQ(Server.IDLists.Banned.GetEntry(Entry)->LastNick, "Bobby");
+  EXPECT_EQ(Server.IDLists.Banned.GetEntry(Entry)->LastNick, "Bob\nby");
 
   Server.CheckConnections();
   EXPECT_TRUE(Kicked->WaitClosed());
   EXPECT_TRUE(Banned->WaitClosed());
   EXPECT_EQ(LinesWith("forced to close"),
             (std::vector<std::string>{"Log: Alice@127.0.0.1: Connection was forced to close",
-                                      "Log: Bobby@127.0.0.1: Connection was forced to close"}));
+                                      "Log: Bob by@127.0.0.1: Connection was forced to close"}));
   EXPECT_EQ(Server.ConnectionCount(false), 0);
 }
 
