@@ -31,15 +31,6 @@ void RaiseMasterServerEvent(const TEvent& Event, TArgs&&... Args) {
 
 std::string MasterServerErrorText(int Code) { return std::system_category().message(Code); }
 
-// The message of an error number of a replaced resolver (see kResolverErrorBase).
-std::string NetLookupErrorText(int Number) {
-  if (Number > kResolverErrorBase && Number < kAddrInfoErrorBase) {
-    return std::error_code(Number - kResolverErrorBase, asio::error::get_netdb_category())
-        .message();
-  }
-  return MasterServerErrorText(Number);
-}
-
 }  // namespace
 
 // One request: its connection, its deadline and its reply. The client holds the current one and
@@ -67,37 +58,18 @@ struct TQorvexMasterServer::TRequest final : TMasterServerReplyEvents,
       if (!Error && Self->Running()) Self->Fail(ETIMEDOUT, MasterServerErrorText(ETIMEDOUT));
     });
     const auto Port = static_cast<uint16_t>(Address.Port);
-    std::error_code NotNumeric;
-    const asio::ip::address Numeric = asio::ip::make_address(Address.Host, NotNumeric);
-    if (!NotNumeric) return Connect({tcp::endpoint(Numeric, Port)});
-    if (const TNetResolver& Replaced = NetResolverForTests()) {
-      // Reported from the loop, as the system's look-up is.
-      asio::post(NetIoContext(),
-                 [Self = shared_from_this(), Lookup = Replaced(Address.Host, Port), Port] {
+    Lookup.Start(Address.Host, Port,
+                 [Self = shared_from_this(), Port](TNetLookup Result, const std::string& ErrorText) {
                    if (!Self->Running()) return;
-                   if (Lookup.Error != 0)
-                     return Self->Fail(Lookup.Error, NetLookupErrorText(Lookup.Error));
+                   if (Result.Error != 0) return Self->Fail(Result.Error, ErrorText);
                    std::vector<tcp::endpoint> Endpoints;
-                   for (const std::string& Found : Lookup.Addresses) {
+                   for (const std::string& Found : Result.Addresses) {
                      std::error_code Invalid;
                      const asio::ip::address Parsed = asio::ip::make_address(Found, Invalid);
                      if (!Invalid) Endpoints.emplace_back(Parsed, Port);
                    }
                    Self->Connect(Endpoints);
                  });
-      return;
-    }
-    Resolver.async_resolve(Address.Host, std::to_string(Port), tcp::resolver::numeric_service,
-                           [Self = shared_from_this()](const std::error_code& Error,
-                                                       const tcp::resolver::results_type& Results) {
-                             if (!Self->Running()) return;
-                             if (Error) return Self->Fail(NetErrorNumber(Error), Error.message());
-                             std::vector<tcp::endpoint> Endpoints;
-                             for (const auto& Entry : Results) {
-                               Endpoints.push_back(Entry.endpoint());
-                             }
-                             Self->Connect(std::move(Endpoints));
-                           });
   }
 
   void Connect(const std::vector<tcp::endpoint>& Endpoints) {
@@ -166,7 +138,7 @@ struct TQorvexMasterServer::TRequest final : TMasterServerReplyEvents,
     Open = false;
     std::error_code Ignored;
     Deadline.cancel();
-    Resolver.cancel();
+    Lookup.Cancel();
     // Pending handlers run once more with "aborted" and find the request closed.
     Socket.close(Ignored);
   }
@@ -201,7 +173,7 @@ struct TQorvexMasterServer::TRequest final : TMasterServerReplyEvents,
   TMasterServerReply Reply;
   bool Open = false;  // from the start until the connection is closed
   tcp::socket Socket{NetIoContext()};
-  tcp::resolver Resolver{NetIoContext()};
+  TNetHostLookup Lookup;
   asio::steady_timer Deadline{NetIoContext()};
   std::array<char, 4096> ReadBuffer{};
   std::string Outgoing;  // the request being written

@@ -15,7 +15,7 @@ using asio::ip::tcp;
 
 struct TNetConnection::TSocket {
   tcp::socket Stream{NetIoContext()};
-  tcp::resolver Resolver{NetIoContext()};
+  TNetHostLookup Lookup;
   asio::steady_timer ConnectTimer{NetIoContext()};
   std::vector<char> ReadBuffer = std::vector<char>(kNetReadBytes);
 };
@@ -47,6 +47,45 @@ int NetErrorNumber(const std::error_code& Code) {
   }
   return Code.value();
 }
+
+struct TNetHostLookup::TResolver {
+  tcp::resolver System{NetIoContext()};
+};
+
+TNetHostLookup::TNetHostLookup() : resolver_(std::make_unique<TResolver>()) {}
+
+TNetHostLookup::~TNetHostLookup() = default;
+
+void TNetHostLookup::Start(const std::string& Host, uint16_t Port, TDone Done) {
+  std::error_code NotNumeric;
+  asio::ip::make_address(Host, NotNumeric);
+  if (!NotNumeric) return Done(TNetLookup{{Host}, 0}, {});
+  if (const TNetResolver& Replaced = NetResolverForTests()) {
+    // Reported from the loop, as the system's look-up is.
+    asio::post(NetIoContext(), [Lookup = Replaced(Host, Port), Done = std::move(Done)] {
+      // The text of a number in the netdb range is the resolver's, as the system's look-up gives.
+      const bool Netdb = Lookup.Error > kResolverErrorBase && Lookup.Error < kAddrInfoErrorBase;
+      const std::error_code Code =
+          Netdb ? std::error_code(Lookup.Error - kResolverErrorBase, asio::error::get_netdb_category())
+                : std::error_code(Lookup.Error, std::system_category());
+      Done(Lookup, Lookup.Error != 0 ? Code.message() : std::string());
+    });
+    return;
+  }
+  resolver_->System.async_resolve(
+      Host, std::to_string(Port), tcp::resolver::numeric_service,
+      [Done = std::move(Done)](const std::error_code& Error,
+                               const tcp::resolver::results_type& Results) {
+        if (Error) return Done(TNetLookup{{}, NetErrorNumber(Error)}, Error.message());
+        TNetLookup Found;
+        for (const auto& Entry : Results) {
+          Found.Addresses.push_back(Entry.endpoint().address().to_string());
+        }
+        Done(std::move(Found), {});
+      });
+}
+
+void TNetHostLookup::Cancel() { resolver_->System.cancel(); }
 
 TNetConnection::TNetConnection(TNetDirection Receives, TNetConnectionOwner* Owner)
     : socket_(std::make_unique<TSocket>()),
@@ -93,34 +132,12 @@ bool TNetConnection::Connect(const std::string& Host, uint16_t Port) {
   if (owner_) owner_->NetConnecting(*this);
   if (state_ != TState::Connecting) return true;
 
-  std::error_code NotNumeric;
-  asio::ip::make_address(Host, NotNumeric);
-  if (!NotNumeric) {
-    ConnectTo({Host}, Port);
-  } else if (const TNetResolver& Resolver = NetResolverForTests()) {
-    // Reported from the loop, as the system's look-up is.
-    asio::post(NetIoContext(), [Self = shared_from_this(), Lookup = Resolver(Host, Port), Port] {
-      if (Self->state_ != TState::Connecting) return;
-      if (Lookup.Error != 0) {
-        Self->Fail(Lookup.Error);
-      } else {
-        Self->ConnectTo(Lookup.Addresses, Port);
-      }
-    });
-  } else {
-    socket_->Resolver.async_resolve(
-        Host, std::to_string(Port), tcp::resolver::numeric_service,
-        [Self = shared_from_this(), Port](const std::error_code& Error,
-                                          const tcp::resolver::results_type& Results) {
-          if (Self->state_ != TState::Connecting) return;
-          if (Error) return Self->Fail(NetErrorNumber(Error));
-          std::vector<std::string> Addresses;
-          for (const auto& Entry : Results) {
-            Addresses.push_back(Entry.endpoint().address().to_string());
-          }
-          Self->ConnectTo(std::move(Addresses), Port);
-        });
-  }
+  socket_->Lookup.Start(Host, Port,
+                        [Self = shared_from_this(), Port](TNetLookup Result, const std::string&) {
+                          if (Self->state_ != TState::Connecting) return;
+                          if (Result.Error != 0) return Self->Fail(Result.Error);
+                          Self->ConnectTo(std::move(Result.Addresses), Port);
+                        });
   return true;
 }
 
@@ -202,7 +219,7 @@ void TNetConnection::Close() {
   state_ = TState::Closed;
   std::error_code Ignored;
   socket_->ConnectTimer.cancel();
-  socket_->Resolver.cancel();
+  socket_->Lookup.Cancel();
   // Pending handlers run once more with "aborted" and find the connection closed.
   socket_->Stream.close(Ignored);
 }

@@ -75,6 +75,27 @@ const TNetResolver& NetResolverForTests();
 // The number reported for a socket or look-up error (see kResolverErrorBase).
 int NetErrorNumber(const std::error_code& Code);
 
+// The look-up of a host to connect to: a numeric address at once, a name through the resolver
+// installed for tests or the system's, reported from the network loop. Done gets the numeric
+// addresses, or the error number with the look-up's own text. After Cancel, Done may still come
+// (callers check their own state); destroying the look-up cancels it.
+class TNetHostLookup {
+ public:
+  using TDone = std::function<void(TNetLookup Result, const std::string& ErrorText)>;
+
+  TNetHostLookup();
+  ~TNetHostLookup();
+  TNetHostLookup(const TNetHostLookup&) = delete;
+  TNetHostLookup& operator=(const TNetHostLookup&) = delete;
+
+  void Start(const std::string& Host, uint16_t Port, TDone Done);
+  void Cancel();
+
+ private:
+  struct TResolver;
+  std::unique_ptr<TResolver> resolver_;
+};
+
 class TNetConnection : public std::enable_shared_from_this<TNetConnection> {
  public:
   // Receives: the direction of the messages this end reads (ToClient for a client).
