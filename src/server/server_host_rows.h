@@ -7,9 +7,11 @@
 // would then show in the old player's row (and its selection).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qorvex {
 
+class TQorvexServer;
 class TQorvexServerConnection;
 
 struct TServerConnectionRow {
@@ -44,5 +46,9 @@ std::string ConnectionListModeName(uint16_t Mode);
 // PerformanceCounter value.
 TServerConnectionRow ConnectionRowOf(const TQorvexServerConnection& Connection, int Index,
                                      int64_t Now);
+
+// One row per open client socket of Server, in connection order, numbered among them (what the
+// web pages show; the window's list keeps rows of its own for their selection).
+std::vector<TServerConnectionRow> ConnectionRowsOf(const TQorvexServer& Server);
 
 }  // namespace qorvex
