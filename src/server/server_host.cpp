@@ -59,8 +59,8 @@ int IndexOfFileName(const TServerChoiceBox& Box, std::string_view FileName) {
   return -1;
 }
 
+}  // namespace
 
-// One row per entry: number from 1, last nick, ID text, date.
 std::vector<TServerIDRow> IDRowsOf(const TQorvexUniqueIDList& List) {
   std::vector<TServerIDRow> Rows;
   for (int Index = 0; Index < List.Count(); ++Index) {
@@ -70,8 +70,6 @@ std::vector<TServerIDRow> IDRowsOf(const TQorvexUniqueIDList& List) {
   }
   return Rows;
 }
-
-}  // namespace
 
 uint16_t WebAdminPortOf(std::string_view FieldText) {
   return static_cast<uint16_t>(ParseWireNumber(FieldText).value_or(kFallbackWebAdminPort));

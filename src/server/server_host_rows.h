@@ -12,6 +12,7 @@
 namespace qorvex {
 
 class TQorvexServer;
+class TQorvexUniqueIDList;
 class TQorvexServerConnection;
 
 struct TServerConnectionRow {
@@ -36,6 +37,9 @@ struct TServerIDRow {
   TVisitedRowMark Mark = TVisitedRowMark::None;
   bool Selected = false;
 };
+
+// One row per entry of List: number from 1, last nick, ID text, the date added.
+std::vector<TServerIDRow> IDRowsOf(const TQorvexUniqueIDList& List);
 
 // The window's mode names (they differ from the viewer's PlayerModeName): "Connecting", "in Lobby", "Spectator", "Loading", "Team1" ... "Team4", "Dead" for modes 0 to
 // 3 and 5 to 9; any other mode as its number.

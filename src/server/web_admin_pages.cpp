@@ -35,7 +35,10 @@ void ShowInnerError(const TWebAdminPage& Page) {
 }
 
 void RegisterWebAdminPages(TWebAdminComponent& Admin, TWebAdminHost& Host) {
+  RegisterMainPage(Admin, Host);
   RegisterConsolePage(Admin, Host);
+  RegisterPlayersPage(Admin, Host);
+  RegisterStatisticsPage(Admin, Host);
 }
 
 }  // namespace qorvex

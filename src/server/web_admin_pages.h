@@ -31,7 +31,11 @@ std::string InnerPage(const TWebAdminPage& Page, const std::string& Content);
 // The page's error box inside an inner page (a query or a POST that the page does not handle).
 void ShowInnerError(const TWebAdminPage& Page);
 
+void RegisterMainPage(TWebAdminComponent& Admin, TWebAdminHost& Host);
 void RegisterConsolePage(TWebAdminComponent& Admin, TWebAdminHost& Host);
+void RegisterPlayersPage(TWebAdminComponent& Admin, TWebAdminHost& Host);
+// The statistics page and the chart picture.
+void RegisterStatisticsPage(TWebAdminComponent& Admin, TWebAdminHost& Host);
 // Every inner page. Host outlives Admin.
 void RegisterWebAdminPages(TWebAdminComponent& Admin, TWebAdminHost& Host);
 
