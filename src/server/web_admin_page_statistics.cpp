@@ -70,7 +70,8 @@ std::string YearSelection(int CurrentYear, int Selected) {
 }
 
 std::string ChartPicture(const std::string& Query) {
-  return fmt::format("<img src=\"{}{}\" alt=Image width=550 height=267>", kChartPictureName, Query);
+  return fmt::format("<img src=\"{}{}\" alt=Image width={} height={}>", kChartPictureName, Query,
+                     kChartPictureWidth, kChartPictureHeight);
 }
 
 // A tab with the form posted to Action (the month selection when WithMonth) above the picture.
@@ -113,18 +114,30 @@ void ShowStatisticsPage(const TWebAdminPage& Page) {
                     kRefreshButton)}}));
 }
 
-// The field's number, else Fallback.
-int ChartField(const std::string& PageName, const char* Field, int Fallback) {
-  return TryStrToInt(GetFormField(PageName, Field)).value_or(Fallback);
+void ShowChartPicture(TWebAdminHost& Host, const TWebAdminPage& Page) {
+  static const TQorvexServerDailyVisits kNoVisits;
+  const TQorvexServer* Server = Host.GameServer();
+  TDynamicChart Chart;
+  FillChartPicture(Chart, Page.PageName, Server ? Server->IDLists.DailyVisits : kNoVisits);
+  TMemoryStream Picture;
+  Chart.SaveJPEG(kChartPictureWidth, kChartPictureHeight, Picture);
+  Page.Answer.ResponseType = rtJpegImage;
+  Page.Answer.ResponseData = std::string(Picture.Bytes());
 }
 
-void ShowChartPicture(TWebAdminHost& Host, const TWebAdminPage& Page) {
-  const std::string& Name = Page.PageName;
+}  // namespace
+
+void FillChartPicture(TDynamicChart& Chart, const std::string& PageName,
+                      const TQorvexServerDailyVisits& Visits) {
+  // The field's number, else Fallback.
+  const auto Field = [&PageName](const char* Name, int Fallback) {
+    return TryStrToInt(GetFormField(PageName, Name)).value_or(Fallback);
+  };
   TVisitChartKind Kind = TVisitChartKind::PerDay;
-  if (Name.find("?PerDay") == std::string::npos) {
-    if (Name.find("?PerMonth") != std::string::npos) {
+  if (PageName.find("?PerDay") == std::string::npos) {
+    if (PageName.find("?PerMonth") != std::string::npos) {
       Kind = TVisitChartKind::PerMonth;
-    } else if (Name.find("?PerYear") != std::string::npos) {
+    } else if (PageName.find("?PerYear") != std::string::npos) {
       Kind = TVisitChartKind::PerYear;
     }
   }
@@ -133,25 +146,14 @@ void ShowChartPicture(TWebAdminHost& Host, const TWebAdminPage& Page) {
   double Date = Today;
   int YearCount = kDefaultChartYearCount;
   if (Kind == TVisitChartKind::PerYear) {
-    YearCount = std::clamp(ChartField(Name, "YearCount", kDefaultChartYearCount), 1,
-                           kMaxChartYearCount);
+    YearCount = std::clamp(Field("YearCount", kDefaultChartYearCount), 1, kMaxChartYearCount);
   } else {
-    const int Month = Kind == TVisitChartKind::PerDay ? ChartField(Name, "Month", TodayParts.Month) : 1;
-    Date = system_unit::TryEncodeDate(ChartField(Name, "Year", TodayParts.Year), Month, 1)
-               .value_or(Today);
+    const int Month = Kind == TVisitChartKind::PerDay ? Field("Month", TodayParts.Month) : 1;
+    Date = system_unit::TryEncodeDate(Field("Year", TodayParts.Year), Month, 1).value_or(Today);
   }
-  static const TQorvexServerDailyVisits kNoVisits;
-  const TQorvexServer* Server = Host.GameServer();
-  TDynamicChart Chart;
   Chart.Colours = kServerChartColours;
-  FillVisitChart(Chart, Kind, Date, YearCount, Server ? Server->IDLists.DailyVisits : kNoVisits);
-  TMemoryStream Picture;
-  Chart.SaveJPEG(550, 267, Picture);
-  Page.Answer.ResponseType = rtJpegImage;
-  Page.Answer.ResponseData = std::string(Picture.Bytes());
+  FillVisitChart(Chart, Kind, Date, YearCount, Visits);
 }
-
-}  // namespace
 
 void RegisterStatisticsPage(TWebAdminComponent& Admin, TWebAdminHost& Host) {
   Admin.RegisterPage(kStatisticsPageName, [](const TWebAdminPage& Page) { ShowStatisticsPage(Page); });

@@ -37,14 +37,13 @@
 #include "platform/disk_path.h"
 #include "script/date_time.h"
 #include "server/qorvex_server.h"
-#include "server/server_host_traffic.h"
-#include "server/server_log.h"
 #include "server/web_admin_component.h"
 #include "server/web_admin_pages.h"
 #include "support/client_simulator.h"
 #include "support/engine_folders.h"
 #include "support/map_fixture.h"
 #include "support/scoped_values.h"
+#include "support/server_pages_host.h"
 
 namespace fs = std::filesystem;
 
@@ -53,30 +52,6 @@ namespace {
 using namespace qorvex;
 
 constexpr int kMaxVisitsPerCommand = 100000;
-
-// The server window's part of the host: the log, the traffic texts and the game server.
-class TTestServerHost : public TWebAdminHost {
- public:
-  TTestServerHost() {
-    Server.OnLog = [this](TQorvexServer&, const std::string& Text) { Log(Text); };
-  }
-  void Log(const std::string& Text) override {
-    std::fprintf(stderr, "log %s\n", log_.Add(Text).c_str());
-  }
-  TQorvexServer* GameServer() override { return &Server; }
-  const TServerLog* LogLines() const override { return &log_; }
-  void ClearLog() override { log_.Clear(); }
-  const TServerTraffic* Traffic() const override { return &traffic_; }
-  std::vector<TServerConnectionRow> ConnectionRows() const override {
-    return ConnectionRowsOf(Server);
-  }
-
-  TQorvexServer Server;
-
- private:
-  TServerLog log_;
-  TServerTraffic traffic_;
-};
 
 // The local clock: the start time, moved on only by "advance", so sessions lapse when a test
 // says so.
@@ -115,7 +90,7 @@ bool ParseVisits(std::string_view Text, double& Day, int& Count) {
 
 class TTestHostCommands {
  public:
-  TTestHostCommands(TWebAdminComponent& Admin, TTestServerHost& Host) : admin_(Admin), host_(Host) {}
+  TTestHostCommands(TWebAdminComponent& Admin, TQorvexServer& Server) : admin_(Admin), server_(Server) {}
 
   // False after "quit".
   bool Run(const std::string& Line) {
@@ -127,7 +102,7 @@ class TTestHostCommands {
       Answer("ok");
     } else if (Line.rfind("client ", 0) == 0) {
       auto Client = std::make_unique<test::TClientSimulator>(static_cast<uint32_t>(clients_.size() + 1));
-      const bool Joined = Client->Join(host_.Server.BoundPort(), ArgumentOf(Line, "client "));
+      const bool Joined = Client->Join(server_.BoundPort(), ArgumentOf(Line, "client "));
       clients_.push_back(std::move(Client));
       Answer(Joined ? "ok" : "failed");
     } else if (Line.rfind("visits ", 0) == 0) {
@@ -137,7 +112,7 @@ class TTestHostCommands {
         Answer("bad visits");
         return true;
       }
-      for (int Visit = 0; Visit < Count; ++Visit) host_.Server.IDLists.DailyVisits.AddVisit(Day);
+      for (int Visit = 0; Visit < Count; ++Visit) server_.IDLists.DailyVisits.AddVisit(Day);
       Answer("ok");
     } else if (Line == "quit") {
       return false;
@@ -149,7 +124,7 @@ class TTestHostCommands {
 
  private:
   TWebAdminComponent& admin_;
-  TTestServerHost& host_;
+  TQorvexServer& server_;
   std::vector<std::unique_ptr<test::TClientSimulator>> clients_;
 };
 
@@ -220,10 +195,13 @@ int main() {
 
   int Result = 0;
   {
-    TTestServerHost Host;
+    TQorvexServer Server;
+    test::TServerPagesHost Host(Server);
+    Host.LineAdded = [](const std::string& Line) { std::fprintf(stderr, "log %s\n", Line.c_str()); };
+    Server.OnLog = [&Host](TQorvexServer&, const std::string& Text) { Host.Log(Text); };
     TWebAdminComponent Admin(Host, SystemPath(Folders.Root()) + "\\");
     RegisterWebAdminPages(Admin, Host);
-    if (!StartGameServer(Host.Server, Folders) || !Admin.PackageOpened() ||
+    if (!StartGameServer(Server, Folders) || !Admin.PackageOpened() ||
         !Admin.Start(0, "admin", HashWebAdminPassword(Password), "127.0.0.1")) {
       Result = 1;
     } else {
@@ -235,7 +213,7 @@ int main() {
         Queue.Push("quit");
       });
       // Commands run here, outside the loop's handlers, so that they may wait on the loop.
-      TTestHostCommands Commands(Admin, Host);
+      TTestHostCommands Commands(Admin, Server);
       bool Running = true;
       while (Running) {
         WaitNetwork(std::chrono::milliseconds(1000));
@@ -244,7 +222,7 @@ int main() {
       }
       Reader.join();
     }
-    Host.Server.Stop();
+    Server.Stop();
   }
   SetLocalClock(nullptr);
   return Result;
