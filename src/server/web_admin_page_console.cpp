@@ -31,9 +31,9 @@ void ShowConsolePage(TWebAdminHost& Host, const TWebAdminPage& Page) {
     return;
   }
   // A POST's token was checked by the dispatch.
-  if (Query == "Clear" && (Page.PostedData || FormTokenMatches(Page.Answer.Session,
-                                                               GetFormField(Page.PageName,
-                                                                            kFormTokenField)))) {
+  if (Query == "Clear" &&
+      (Page.PostedData ||
+       FormTokenMatches(Page.Answer.Session, GetFormField(Page.PageName, kFormTokenField)))) {
     Host.ClearLog();
     Host.Log("WebAdmin: console cleared");
     Page.Answer.ResponseStatus = 303;

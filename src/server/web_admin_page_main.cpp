@@ -25,64 +25,64 @@ namespace {
 constexpr const char* kMainPageName = "main.html";
 constexpr const char* kNoPlayersLine = "*** no players connected ***";
 
-// A row of the "Server" table: a heading (Label only) or a label and its value; shaded rows
-// carry the alternate colour.
+// A row of the "Server" table: a heading, or a label and its value (shaded rows carry the
+// alternate colour).
+enum class TMainRowKind { Heading, Plain, Shaded };
 struct TMainRow {
+  TMainRowKind Kind;
   const char* Label;
   std::string Value;
-  bool Heading = false;
-  bool Shaded = false;
 };
 
-std::string NumberText(double Value, int Decimals) {
+std::string MainPageNumberText(double Value, int Decimals) {
   return system_unit::FloatToStrF(Value, system_unit::ffNumber, 15, Decimals,
                                   system_unit::RegionalSettings());
 }
 
+// A host without a game server (a test's) shows the default settings and no counts.
 std::vector<TMainRow> MainServerRows(TWebAdminHost& Host) {
+  static const TQorvexServerSettings kNoSettings;
+  static const TServerTraffic kNoTraffic;
   const TQorvexServer* Server = Host.GameServer();
-  const TServerTraffic* Traffic = Host.Traffic();
-  auto Setting = [Server](auto Read) { return Server ? Read(*Server) : std::string(); };
-  auto TrafficValue = [Traffic](std::string TServerTraffic::*Text) {
-    return Traffic ? Traffic->*Text : std::string();
-  };
-  using S = const TQorvexServer&;
+  const TQorvexServerSettings& Settings = Server ? Server->Settings : kNoSettings;
+  const TServerTraffic& Traffic = Host.Traffic() ? *Host.Traffic() : kNoTraffic;
+  using enum TMainRowKind;
   return {
-      {"Server settings", "", true},
-      {"Server port", Setting([](S It) { return std::to_string(It.Settings.ServerPort); }), false, true},
-      {"Max players", Setting([](S It) { return std::to_string(It.Settings.MaxPlayers); })},
-      {"Current players", Setting([](S It) { return std::to_string(It.InGameCount()); }), false, true},
-      {"Max connections", Setting([](S It) { return std::to_string(It.Settings.MaxConnections); })},
-      {"Current connections", Setting([](S It) { return std::to_string(It.ConnectionCount(true)); }),
-       false, true},
-      {"&nbsp", "", true},
-      {"Game settings", "", true},
-      {"Current map", Setting([](S It) { return std::string(It.Settings.CurrentMapFileName()); })},
-      {"Current gallery", Setting([](S It) { return It.Settings.CurrentPictures; }), false, true},
-      {"Ground force", Setting([](S It) { return NumberText(It.Settings.GroundForce, 2); })},
-      {"Game speed", Setting([](S It) { return NumberText(It.Settings.GameSpeed, 0) + "%"; }),
-       false, true},
-      {"&nbsp", "", true},
-      {"Connections", "", true},
-      {"Incomming traffic", TrafficValue(&TServerTraffic::ReceivedText)},
-      {"Outgoing traffic", TrafficValue(&TServerTraffic::SentText), false, true},
-      {"Max. incomming traffic", TrafficValue(&TServerTraffic::MaxReceivedText)},
-      {"Max. outgoing traffic", TrafficValue(&TServerTraffic::MaxSentText), false, true},
+      {Heading, "Server settings", ""},
+      {Shaded, "Server port", std::to_string(Settings.ServerPort)},
+      {Plain, "Max players", std::to_string(Settings.MaxPlayers)},
+      {Shaded, "Current players", std::to_string(Server ? Server->InGameCount() : 0)},
+      {Plain, "Max connections", std::to_string(Settings.MaxConnections)},
+      {Shaded, "Current connections", std::to_string(Server ? Server->ConnectionCount(true) : 0)},
+      {Heading, "&nbsp", ""},
+      {Heading, "Game settings", ""},
+      {Plain, "Current map", std::string(Settings.CurrentMapFileName())},
+      {Shaded, "Current gallery", Settings.CurrentPictures},
+      {Plain, "Ground force", MainPageNumberText(Settings.GroundForce, 2)},
+      {Shaded, "Game speed", MainPageNumberText(Settings.GameSpeed, 0) + "%"},
+      {Heading, "&nbsp", ""},
+      {Heading, "Connections", ""},
+      {Plain, "Incomming traffic", Traffic.ReceivedText},
+      {Shaded, "Outgoing traffic", Traffic.SentText},
+      {Plain, "Max. incomming traffic", Traffic.MaxReceivedText},
+      {Shaded, "Max. outgoing traffic", Traffic.MaxSentText},
   };
 }
 
 std::string MainServerTab(TWebAdminHost& Host) {
   std::string Table = "<table border=\"0\" cellpadding=\"1\" cellspacing=\"1\">\r\n";
   for (const TMainRow& Row : MainServerRows(Host)) {
-    if (Row.Heading) {
+    if (Row.Kind == TMainRowKind::Heading) {
       Table += fmt::format(
-          "<tr><td colspan=\"2\" align=\"center\"><b><font color=\"lime\">{}</font></b></td></tr>\r\n",
+          "<tr><td colspan=\"2\" align=\"center\"><b><font "
+          "color=\"lime\">{}</font></b></td></tr>\r\n",
           Row.Label);
     } else {
       Table += fmt::format(
           "<tr{}><td width=\"170\"><font color=\"#A0A0A0\"><b>{}</b></font></td>"
           "<td width=\"330\"><font color=\"white\">{}</font></td></tr>\r\n",
-          Row.Shaded ? " bgcolor=1E2E3E" : "", Row.Label, HtmlEscape(Row.Value));
+          Row.Kind == TMainRowKind::Shaded ? kShadedRowColour : "", Row.Label,
+          HtmlEscape(Row.Value));
     }
   }
   Table += "</table>\r\n";
@@ -94,8 +94,8 @@ std::string MainPlayerTab(TWebAdminHost& Host) {
       "<tr><td width=\"170\"><b>Player name</b></td><td width=\"90\"><b>Status</b></td>"
       "<td width=\"290\"><b>UID</b></td></tr>\r\n";
   static constexpr const char* kRule = "<tr><td colspan=\"3\"><hr></td></tr>\r\n";
-  std::string Table =
-      std::string("<table border=\"0\" cellpadding=\"1\" cellspacing=\"1\">\r\n") + kHeaderCells + kRule;
+  std::string Table = std::string("<table border=\"0\" cellpadding=\"1\" cellspacing=\"1\">\r\n") +
+                      kHeaderCells + kRule;
   const TQorvexServer* Server = Host.GameServer();
   const int Count = Server ? Server->Players.Count() : 0;
   for (int Index = 0; Index < Count; ++Index) {
@@ -127,7 +127,8 @@ void ShowMainPage(TWebAdminHost& Host, const TWebAdminPage& Page) {
 }  // namespace
 
 void RegisterMainPage(TWebAdminComponent& Admin, TWebAdminHost& Host) {
-  Admin.RegisterPage(kMainPageName, [&Host](const TWebAdminPage& Page) { ShowMainPage(Host, Page); });
+  Admin.RegisterPage(kMainPageName,
+                     [&Host](const TWebAdminPage& Page) { ShowMainPage(Host, Page); });
 }
 
 }  // namespace qorvex

@@ -91,27 +91,30 @@ std::string ChartFormTab(const TWebAdminPage& Page, const char* Caption, const c
 
 void ShowStatisticsPage(const TWebAdminPage& Page) {
   const std::string Query = PageQuery(Page.PageName);
-  if (PageFileName(Page.PageName) != kStatisticsPageName || (!Query.empty() && Query != "PerMonth")) {
+  if (PageFileName(Page.PageName) != kStatisticsPageName ||
+      (!Query.empty() && Query != "PerMonth")) {
     ShowInnerError(Page);
     return;
   }
   // The posted fields go to the tab whose form posted them.
   const bool PerMonthPosted = Query == "PerMonth";
-  const TPostedChartDate Posted{PerMonthPosted ? 0 : PostedNumber(Page.PostedData, "selectedmonth", 1, 12),
-                                PostedNumber(Page.PostedData, "selectedyear", 1, 9999)};
+  const TPostedChartDate Posted{
+      PerMonthPosted ? 0 : PostedNumber(Page.PostedData, "selectedmonth", 1, 12),
+      PostedNumber(Page.PostedData, "selectedyear", 1, 9999)};
   const TPostedChartDate PerDay = PerMonthPosted ? TPostedChartDate{} : Posted;
   const TPostedChartDate PerMonth = PerMonthPosted ? Posted : TPostedChartDate{};
   Page.Answer.ResponseData = InnerPage(
       Page,
-      TabPane("PageControl5",
-              {{"tabPerDay", "per day",
-                ChartFormTab(Page, "Statistics per Day", "statistics.html", true, PerDay, "PerDay")},
-               {"tabPerMonth", "per month",
-                ChartFormTab(Page, "Statistics per Month", "statistics.html?PerMonth", false,
-                             PerMonth, "PerMonth")},
-               {"tabPerYear", "per year",
-                Box("Server", "Statistics per Year", 497, 550, 20, ChartPicture("?PerYear"),
-                    kRefreshButton)}}));
+      TabPane(
+          "PageControl5",
+          {{"tabPerDay", "per day",
+            ChartFormTab(Page, "Statistics per Day", "statistics.html", true, PerDay, "PerDay")},
+           {"tabPerMonth", "per month",
+            ChartFormTab(Page, "Statistics per Month", "statistics.html?PerMonth", false, PerMonth,
+                         "PerMonth")},
+           {"tabPerYear", "per year",
+            Box("Server", "Statistics per Year", 497, 550, 20, ChartPicture("?PerYear"),
+                kRefreshButton)}}));
 }
 
 void ShowChartPicture(TWebAdminHost& Host, const TWebAdminPage& Page) {
@@ -156,7 +159,8 @@ void FillChartPicture(TDynamicChart& Chart, const std::string& PageName,
 }
 
 void RegisterStatisticsPage(TWebAdminComponent& Admin, TWebAdminHost& Host) {
-  Admin.RegisterPage(kStatisticsPageName, [](const TWebAdminPage& Page) { ShowStatisticsPage(Page); });
+  Admin.RegisterPage(kStatisticsPageName,
+                     [](const TWebAdminPage& Page) { ShowStatisticsPage(Page); });
   Admin.RegisterPage(kChartPictureName,
                      [&Host](const TWebAdminPage& Page) { ShowChartPicture(Host, Page); });
 }

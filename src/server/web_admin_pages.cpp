@@ -21,9 +21,7 @@ const std::string& PageFormToken(const TWebAdminPage& Page) {
   return Page.Answer.Session ? Page.Answer.Session->FormToken : kNone;
 }
 
-const char* AlternateRowColour(int Position) {
-  return Position % 2 == 0 ? " bgcolor=1E2E3E" : "";
-}
+const char* AlternateRowColour(int Position) { return Position % 2 == 0 ? kShadedRowColour : ""; }
 
 std::string InnerPage(const TWebAdminPage& Page, const std::string& Content) {
   return PageHead(Page.PageName) + BodyStart(Page.PageName, false, Page.Answer.User != nullptr) +

@@ -26,7 +26,8 @@ std::string PageQuery(const std::string& PageName);
 // The session's form token of the page's request (empty without a session).
 const std::string& PageFormToken(const TWebAdminPage& Page);
 
-// The attribute of alternate rows: " bgcolor=1E2E3E" at even positions (from 1), else none.
+inline constexpr const char* kShadedRowColour = " bgcolor=1E2E3E";
+// The attribute of alternate rows: kShadedRowColour at even positions (from 1), else none.
 const char* AlternateRowColour(int Position);
 // An inner page of Page holding Content.
 std::string InnerPage(const TWebAdminPage& Page, const std::string& Content);

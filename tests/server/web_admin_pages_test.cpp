@@ -69,7 +69,9 @@ class WebAdminPagesTest : public test::GameServerTest {
     return Answers[0];
   }
   std::string Cookie() const { return "Cookie: session=" + kPagesCookie + "\r\n"; }
-  test::THTTPTestAnswer Get(const std::string& Page) { return Send(test::HTTPGet("/" + Page, Cookie())); }
+  test::THTTPTestAnswer Get(const std::string& Page) {
+    return Send(test::HTTPGet("/" + Page, Cookie()));
+  }
   test::THTTPTestAnswer Post(const std::string& Page, const std::string& Data) {
     return Send(test::HTTPPost("/" + Page, "csrf=" + kPagesFormToken + Data, Cookie()));
   }
@@ -102,9 +104,9 @@ std::vector<std::string> MainServerRows(const std::string& Body) {
   for (auto It = std::sregex_iterator(Body.begin(), Body.end(), Row); It != std::sregex_iterator();
        ++It) {
     const std::smatch& Match = *It;
-    Rows.push_back(Match[4].matched ? "[" + Match[4].str() + "]"
-                                    : (Match[1].matched ? "*" : "") + Match[2].str() + "=" +
-                                          Match[3].str());
+    Rows.push_back(Match[4].matched
+                       ? "[" + Match[4].str() + "]"
+                       : (Match[1].matched ? "*" : "") + Match[2].str() + "=" + Match[3].str());
   }
   return Rows;
 }
@@ -117,7 +119,8 @@ TEST_F(WebAdminPagesTest, MainPageShowsTheServerAndItsPlayers) {
   Host.TrafficTexts.Update(1024, 1024);
 
   const std::string Empty = Get("main.html").Body;
-  EXPECT_NE(Empty.find("<font color=\"red\">*** no players connected ***</font>"), std::string::npos);
+  EXPECT_NE(Empty.find("<font color=\"red\">*** no players connected ***</font>"),
+            std::string::npos);
   EXPECT_NE(Empty.find("id=\"pageControl1\""), std::string::npos);
 
   const auto Nick = LoggedInClient(1, "<b>&\"x");
@@ -125,20 +128,33 @@ TEST_F(WebAdminPagesTest, MainPageShowsTheServerAndItsPlayers) {
   Server.Players.GetPlayer(Server.Players.IndexOfUniqueID(test::ClientID(2)))->PlayerMode = 5;
   const std::string Port = std::to_string(Server.Settings.ServerPort);
   const std::vector<std::string> Expected = {
-      "[Server settings]", "*Server port=" + Port, "Max players=" +
-          std::to_string(Server.Settings.MaxPlayers),
-      "*Current players=1", "Max connections=32", "*Current connections=2", "[&nbsp]",
-      "[Game settings]", "Current map=Fixture.qMp", "*Current gallery=Demo.qtp",
-      "Ground force=9.81", "*Game speed=150%", "[&nbsp]", "[Connections]",
-      "Incomming traffic=1.00 KB/sec", "*Outgoing traffic=1.00 KB/sec",
-      "Max. incomming traffic=2.00 KB/sec", "*Max. outgoing traffic=1.00 KB/sec"};
+      "[Server settings]",
+      "*Server port=" + Port,
+      "Max players=" + std::to_string(Server.Settings.MaxPlayers),
+      "*Current players=1",
+      "Max connections=32",
+      "*Current connections=2",
+      "[&nbsp]",
+      "[Game settings]",
+      "Current map=Fixture.qMp",
+      "*Current gallery=Demo.qtp",
+      "Ground force=9.81",
+      "*Game speed=150%",
+      "[&nbsp]",
+      "[Connections]",
+      "Incomming traffic=1.00 KB/sec",
+      "*Outgoing traffic=1.00 KB/sec",
+      "Max. incomming traffic=2.00 KB/sec",
+      "*Max. outgoing traffic=1.00 KB/sec"};
   // The query is ignored.
   const std::string Body = Get("main.html?anything").Body;
   EXPECT_EQ(MainServerRows(Body), Expected);
   // Player rows: nick escaped, mode name, unique ID; the second row shaded.
-  EXPECT_NE(Body.find("<tr><td>&lt;b&gt;&amp;&quot;x</td><td>in Lobby</td><td><span style=\"font-size: "
-                      "10px\">" + UniqueIDToText(test::ClientID(1)) + "</span>"),
-            std::string::npos);
+  EXPECT_NE(
+      Body.find("<tr><td>&lt;b&gt;&amp;&quot;x</td><td>in Lobby</td><td><span style=\"font-size: "
+                "10px\">" +
+                UniqueIDToText(test::ClientID(1)) + "</span>"),
+      std::string::npos);
   EXPECT_NE(Body.find("<tr bgcolor=1E2E3E><td>Walker</td><td>Team1</td>"), std::string::npos);
   EXPECT_EQ(Body.find("no players connected"), std::string::npos);
   EXPECT_EQ(Body.find("<b>&\"x"), std::string::npos);
@@ -156,27 +172,31 @@ TEST_F(WebAdminPagesTest, PlayersPageListsSocketsAndBans) {
   const auto Player = LoggedInClient(1, "Walker<i>");
   const auto Waiting = NewClient();
   ASSERT_TRUE(WaitConnections(2));
-  for (uint32_t Number : {11u, 12u, 13u}) Server.IDLists.Banned.AddOrTouch(test::ClientID(Number), "B");
+  for (uint32_t Number : {11u, 12u, 13u})
+    Server.IDLists.Banned.AddOrTouch(test::ClientID(Number), "B");
 
   const test::THTTPTestAnswer Answer = Post("players.html", "");
   const std::string& Body = Answer.Body;
   EXPECT_NE(Body.find("id=\"PageControl3\""), std::string::npos);
   const std::vector<std::string> Rows =
-      AllMatches(Body, "<tr(?: bgcolor=1E2E3E)?><td>\\d</td><td><span[^>]*>[^<]*</span></td><td>"
-                       "[^<]*</td><td>[^<]*</td><td>[^<]*</td><td>[^<]*</td></tr>");
+      AllMatches(Body,
+                 "<tr(?: bgcolor=1E2E3E)?><td>\\d</td><td><span[^>]*>[^<]*</span></td><td>"
+                 "[^<]*</td><td>[^<]*</td><td>[^<]*</td><td>[^<]*</td></tr>");
   ASSERT_EQ(Rows.size(), 2u) << Body;
   const uint16_t PlayerID = Server.GetConnection(0)->Player->PlayerID;
   EXPECT_EQ(Rows[0], "<tr><td>1</td><td><span style=\"font-size: 10px\">" +
                          UniqueIDToText(test::ClientID(1)) + "</span></td><td>" +
-                         std::to_string(PlayerID) + "</td><td>Walker&lt;i&gt;</td><td>in Lobby</td><td>0 ms</td></tr>");
+                         std::to_string(PlayerID) +
+                         "</td><td>Walker&lt;i&gt;</td><td>in Lobby</td><td>0 ms</td></tr>");
   // Connected, not admitted: empty cells and the ping.
   EXPECT_EQ(Rows[1],
             "<tr bgcolor=1E2E3E><td>2</td><td><span style=\"font-size: 10px\"></span></td><td></td>"
             "<td></td><td></td><td>0 ms</td></tr>");
 
   const std::vector<std::string> Banned =
-      AllMatches(Body, "<tr( bgcolor=#1E2E3E)?><td>(\\d)</td><td><span[^>]*>\\{[^<]*</span></td>"
-                       "<td align=\"right\">[^<]+</td></tr>");
+      AllMatches(Body,
+                 "<tr( bgcolor=#1E2E3E)?><td>(\\d)</td><td><span[^>]*>\\{[^<]*</span></td>"
+                 "<td align=\"right\">[^<]+</td></tr>");
   EXPECT_EQ(Banned, (std::vector<std::string>{"", " bgcolor=#1E2E3E", ""})) << Body;
   EXPECT_NE(Get("players.html?x").Body.find(kInnerErrorMark), std::string::npos);
 }
@@ -218,7 +238,8 @@ TEST_F(WebAdminPagesTest, ConsoleClearsOnceWithTheToken) {
 TEST_F(WebAdminPagesTest, ChartPictureQueries) {
   TQorvexServerDailyVisits Visits;
   const auto AddVisits = [&Visits](int Year, int Month, int Day, int Count) {
-    for (int Visit = 0; Visit < Count; ++Visit) Visits.AddVisit(system_unit::EncodeDate(Year, Month, Day));
+    for (int Visit = 0; Visit < Count; ++Visit)
+      Visits.AddVisit(system_unit::EncodeDate(Year, Month, Day));
   };
   AddVisits(2008, 2, 10, 3);
   AddVisits(2023, 5, 4, 7);
@@ -296,8 +317,8 @@ TEST_F(WebAdminPagesTest, StatisticsFormsAndTheChartPicture) {
   Server.IDLists.DailyVisits.AddVisit(PagesTestNow());
   const test::THTTPTestAnswer Chart = Get("dynamicImage.jpg?PerYear&YearCount=0");
   EXPECT_EQ(Chart.Header("Content-Type"), "image/pjpeg");
-  const Picture Decoded = ReadJpeg(
-      std::span(reinterpret_cast<const uint8_t*>(Chart.Body.data()), Chart.Body.size()));
+  const Picture Decoded =
+      ReadJpeg(std::span(reinterpret_cast<const uint8_t*>(Chart.Body.data()), Chart.Body.size()));
   EXPECT_EQ(Decoded.width, 550);
   EXPECT_EQ(Decoded.height, 267);
 }

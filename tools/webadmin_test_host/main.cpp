@@ -16,7 +16,6 @@
 // Log lines go to the log that the pages show and to standard error.
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
-
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -90,7 +89,8 @@ bool ParseVisits(std::string_view Text, double& Day, int& Count) {
 
 class TTestHostCommands {
  public:
-  TTestHostCommands(TWebAdminComponent& Admin, TQorvexServer& Server) : admin_(Admin), server_(Server) {}
+  TTestHostCommands(TWebAdminComponent& Admin, TQorvexServer& Server)
+      : admin_(Admin), server_(Server) {}
 
   // False after "quit".
   bool Run(const std::string& Line) {
@@ -101,7 +101,8 @@ class TTestHostCommands {
       Server.UserDataBase().Maintain(Server.IPList().Count());
       Answer("ok");
     } else if (Line.rfind("client ", 0) == 0) {
-      auto Client = std::make_unique<test::TClientSimulator>(static_cast<uint32_t>(clients_.size() + 1));
+      auto Client =
+          std::make_unique<test::TClientSimulator>(static_cast<uint32_t>(clients_.size() + 1));
       const bool Joined = Client->Join(server_.BoundPort(), ArgumentOf(Line, "client "));
       clients_.push_back(std::move(Client));
       Answer(Joined ? "ok" : "failed");
@@ -197,7 +198,9 @@ int main() {
   {
     TQorvexServer Server;
     test::TServerPagesHost Host(Server);
-    Host.LineAdded = [](const std::string& Line) { std::fprintf(stderr, "log %s\n", Line.c_str()); };
+    Host.LineAdded = [](const std::string& Line) {
+      std::fprintf(stderr, "log %s\n", Line.c_str());
+    };
     Server.OnLog = [&Host](TQorvexServer&, const std::string& Text) { Host.Log(Text); };
     TWebAdminComponent Admin(Host, SystemPath(Folders.Root()) + "\\");
     RegisterWebAdminPages(Admin, Host);
