@@ -9,7 +9,6 @@
 #include <regex>
 #include <span>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "game_server_fixture.h"
@@ -19,67 +18,32 @@
 #include "platform/picture_jpeg.h"
 #include "script/date_time.h"
 #include "server/dynamic_chart.h"
-#include "server/http_parser.h"
 #include "server/server_log.h"
 #include "server/web_admin_component.h"
 #include "support/net_poll.h"
 #include "support/server_pages_host.h"
+#include "web_admin_session.h"
 
 namespace qorvex {
 namespace {
-
-constexpr const char* kPagesClientIP = "10.0.0.7";
-const std::string kPagesCookie(43, 'C');
-const std::string kPagesFormToken(43, 'T');
 
 // Thursday 31 December 2026, noon.
 double PagesTestNow() { return system_unit::EncodeDate(2026, 12, 31) + 0.5; }
 
 class WebAdminPagesTest : public test::GameServerTest {
  protected:
-  WebAdminPagesTest() : Clock(PagesTestNow()), Host(Server) {
-    RegisterWebAdminPages(Admin, Host);
-    Admin.UserDataBase().AddUser("admin", "admin", kAdministratorRights, "");
-    TRegisteredIPListEntry& Session = Admin.HTTPServer().IPList().StartSession(kPagesClientIP);
-    Session.SessionToken = kPagesCookie;
-    Session.FormToken = kPagesFormToken;
-    Session.UserName = "admin";
-    Session.Rights = kAdministratorRights;
-    Admin.UserDataBase().FindUser("admin")->Login(kPagesClientIP);
-  }
+  WebAdminPagesTest() : Clock(PagesTestNow()), Host(Server) { RegisterWebAdminPages(Admin, Host); }
 
-  test::THTTPTestAnswer Send(const std::string& Raw) {
-    THTTPParser Parser;
-    Parser.Append(Raw);
-    THTTPParseStep Step = Parser.Next();
-    const THTTPRequest* Request = std::get_if<THTTPRequest>(&Step);
-    if (!Request) {
-      ADD_FAILURE() << Raw;
-      return {};
-    }
-    std::string Response;
-    Admin.HTTPServer().HandleRequest(*Request, kPagesClientIP,
-                                     [&Response](std::string Answer) { Response = Answer; });
-    EXPECT_TRUE(test::PollNetworkUntil([&] { return !Response.empty(); }));
-    std::vector<test::THTTPTestAnswer> Answers = test::SplitHTTPAnswers(Response);
-    if (Answers.size() != 1) {
-      ADD_FAILURE() << "no whole answer to " << Raw;
-      return {};
-    }
-    return Answers[0];
-  }
-  std::string Cookie() const { return "Cookie: session=" + kPagesCookie + "\r\n"; }
-  test::THTTPTestAnswer Get(const std::string& Page) {
-    return Send(test::HTTPGet("/" + Page, Cookie()));
-  }
+  test::THTTPTestAnswer Get(const std::string& Page) { return Session.Get(Page); }
   test::THTTPTestAnswer Post(const std::string& Page, const std::string& Data) {
-    return Send(test::HTTPPost("/" + Page, "csrf=" + kPagesFormToken + Data, Cookie()));
+    return Session.Post(Page, Data);
   }
 
   test::TTestLocalClock Clock;
   test::TServerPagesHost Host;
   TWebAdminComponent Admin{Host, "/nonexistent/",
                            [](const std::string&, const std::string&) { return false; }};
+  test::TWebAdminSession Session{Admin, "10.0.0.7"};
 };
 
 constexpr const char* kInnerErrorMark = "Error 404 - Page not found";
@@ -207,7 +171,8 @@ TEST_F(WebAdminPagesTest, ConsoleClearsOnceWithTheToken) {
   const std::string Page = Get("console.html").Body;
   EXPECT_NE(Page.find("&lt;script&gt;alert(1)&lt;/script&gt;<br>\r\n"), std::string::npos);
   EXPECT_EQ(Page.find("<script>alert"), std::string::npos);
-  EXPECT_NE(Page.find("'console.html?Clear&amp;csrf=" + kPagesFormToken + "'"), std::string::npos);
+  EXPECT_NE(Page.find("'console.html?Clear&amp;csrf=" + Session.FormToken + "'"),
+            std::string::npos);
 
   // Without the token (or with a wrong one) the log page, nothing cleared.
   for (const char* Refused : {"console.html?Clear", "console.html?Clear&csrf=wrong"}) {
@@ -215,7 +180,7 @@ TEST_F(WebAdminPagesTest, ConsoleClearsOnceWithTheToken) {
     EXPECT_NE(Answer.StatusLine.find("200"), std::string::npos) << Refused;
     EXPECT_EQ(Host.LogLines()->Lines().size(), 2u) << Refused;
   }
-  const test::THTTPTestAnswer Cleared = Get("console.html?Clear&csrf=" + kPagesFormToken);
+  const test::THTTPTestAnswer Cleared = Get("console.html?Clear&csrf=" + Session.FormToken);
   EXPECT_NE(Cleared.StatusLine.find("303"), std::string::npos);
   EXPECT_NE(Cleared.Head.find("Location:/console.html\r\n"), std::string::npos) << Cleared.Head;
   ASSERT_EQ(Host.LogLines()->Lines().size(), 1u);
@@ -310,7 +275,9 @@ TEST_F(WebAdminPagesTest, StatisticsFormsAndTheChartPicture) {
             std::string::npos);
 
   EXPECT_NE(Get("statistics.html?PerWeek").Body.find(kInnerErrorMark), std::string::npos);
-  EXPECT_NE(Send(test::HTTPPost("/statistics.html", "csrf=wrong&selectedmonth=2", Cookie()))
+  EXPECT_NE(Session
+                .Send(test::HTTPPost("/statistics.html", "csrf=wrong&selectedmonth=2",
+                                     Session.CookieLine()))
                 .StatusLine.find("403"),
             std::string::npos);
 
