@@ -37,6 +37,7 @@ void ShowInnerError(const TWebAdminPage& Page);
 void RegisterMainPage(TWebAdminComponent& Admin, TWebAdminHost& Host);
 void RegisterConsolePage(TWebAdminComponent& Admin, TWebAdminHost& Host);
 void RegisterPlayersPage(TWebAdminComponent& Admin, TWebAdminHost& Host);
+
 inline constexpr int kChartPictureWidth = 550;
 inline constexpr int kChartPictureHeight = 267;
 // The chart of the picture PageName ("dynamicImage.jpg" + query) over Visits at LocalNow, with
@@ -45,6 +46,7 @@ void FillChartPicture(TDynamicChart& Chart, const std::string& PageName,
                       const TQorvexServerDailyVisits& Visits);
 // The statistics page and the chart picture.
 void RegisterStatisticsPage(TWebAdminComponent& Admin, TWebAdminHost& Host);
+
 // Every inner page. Host outlives Admin.
 void RegisterWebAdminPages(TWebAdminComponent& Admin, TWebAdminHost& Host);
 
