@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes through the HTTP parser and the web administration's handlers with a
-// fake host. The first byte's bit 0 logs the client in first (a session whose cookie and form
+// Feeds arbitrary bytes through the HTTP parser and the web administration's handlers and inner
+// pages, with a host over a game server (not hosting) that holds banned IDs, daily visits and
+// a log. The first byte's bit 0 logs the client in first (a session whose cookie and form
 // token are the seeds' fixed texts); the rest is the stream of requests. Checks: every request
 // gets one whole answer with a status line, and the password never shows in an answer or a log
 // line unless the request's own head or user name carries it (a page name is shown back, escaped;
@@ -12,10 +13,15 @@
 #include <thread>
 #include <variant>
 
+#include "../tests/support/server_pages_host.h"
+#include "core/local_clock.h"
 #include "fuzz_input.h"
 #include "net/net_loop.h"
+#include "net/unique_id.h"
 #include "server/http_form.h"
+#include "server/qorvex_server.h"
 #include "server/web_admin_component.h"
+#include "server/web_admin_pages.h"
 
 namespace qorvex::fuzz_target::webadmin_dispatch {
 
@@ -35,12 +41,24 @@ bool HoldsDispatchPassword(const std::string& Text) {
   return Text.find(kDispatchPassword) != std::string::npos;
 }
 
-class TDispatchHost : public TWebAdminHost {
- public:
-  void Log(const std::string& Text) override {
-    if (!DispatchHeadHasPassword && HoldsDispatchPassword(Text)) std::abort();
-  }
-};
+void RequireLogLineWithoutPassword(const std::string& Line) {
+  if (!DispatchHeadHasPassword && HoldsDispatchPassword(Line)) std::abort();
+}
+
+TQorvexServer& DispatchGameServer() {
+  static TQorvexServer Server;
+  static const bool Filled = [] {
+    TUniqueID ID;
+    for (uint32_t Number = 1; Number <= 3; ++Number) {
+      MakeUniqueID(Number, 0x5A5A5A, 0x123456, ID);
+      Server.IDLists.Banned.AddOrTouch(ID, "<b>banned");
+    }
+    Server.IDLists.DailyVisits.AddVisit(LocalNow());
+    return true;
+  }();
+  (void)Filled;
+  return Server;
+}
 
 const std::string& DispatchPasswordHash() {
   static const std::string Hash = HashWebAdminPassword(kDispatchPassword);
@@ -61,11 +79,20 @@ int TestOneInput(const uint8_t* Data, size_t Size) {
   const bool LoggedIn = (Input.Byte() & 1) != 0;
   // One component for every input (its worker thread is costly to start); the accounts and
   // sessions are set up afresh.
-  static TDispatchHost Host;
+  static test::TServerPagesHost Host(DispatchGameServer());
   static TWebAdminComponent Admin(Host, "/nonexistent/",
                                   [](const std::string&, const std::string& Clear) {
                                     return Clear == kDispatchPassword;
                                   });
+  static const bool Registered = [] {
+    Host.LineAdded = RequireLogLineWithoutPassword;
+    RegisterWebAdminPages(Admin, Host);
+    return true;
+  }();
+  (void)Registered;
+  // The console page shows the log: it starts each input with one line.
+  Host.ClearLog();
+  Host.Log("<script>line</script>");
   TUserDataBase& Users = Admin.UserDataBase();
   Users.Clear();
   Users.AddUser("admin", "admin", kAdministratorRights, DispatchPasswordHash());

@@ -27,6 +27,12 @@ int Main(int argc, char** argv) {
       Post("login.html", "csrf=" + Token + "&username=admin&password=Fuzz-Password-9"),
       Post("login.html", "csrf=" + Token + "&username=admin&password=wrong"),
       Post("settings.html?Server", "csrf=" + Token + "&servername=x"),
+      Get("console.html?Clear&csrf=" + Token),
+      Post("console.html?Clear", "csrf=" + Token),
+      Get("players.html"),
+      Post("statistics.html?PerMonth", "csrf=" + Token + "&selectedmonth=2&selectedyear=2025"),
+      Get("dynamicImage.jpg?PerDay&Month=2&Year=2008"),
+      Get("dynamicImage.jpg?PerYear&YearCount=-3"),
   };
   std::vector<std::string> Seeds;
   std::string All;

@@ -22,6 +22,7 @@
 #include "server/server_config.h"
 #include "server/server_unique_id_list.h"
 #include "server/web_admin_component.h"
+#include "server/web_admin_pages.h"
 #include "server/web_admin_password.h"
 
 namespace qorvex {
@@ -58,8 +59,8 @@ int IndexOfFileName(const TServerChoiceBox& Box, std::string_view FileName) {
   return -1;
 }
 
+}  // namespace
 
-// One row per entry: number from 1, last nick, ID text, date.
 std::vector<TServerIDRow> IDRowsOf(const TQorvexUniqueIDList& List) {
   std::vector<TServerIDRow> Rows;
   for (int Index = 0; Index < List.Count(); ++Index) {
@@ -69,8 +70,6 @@ std::vector<TServerIDRow> IDRowsOf(const TQorvexUniqueIDList& List) {
   }
   return Rows;
 }
-
-}  // namespace
 
 uint16_t WebAdminPortOf(std::string_view FieldText) {
   return static_cast<uint16_t>(ParseWireNumber(FieldText).value_or(kFallbackWebAdminPort));
@@ -165,6 +164,7 @@ void ServerHost::Create() {
   }
 
   webAdmin_ = std::make_unique<TWebAdminComponent>(*this, ProgramFolder);
+  RegisterWebAdminPages(*webAdmin_, *this);
   traffic_ = TServerTraffic{};
   try {
     LoadLobbyServer();
@@ -445,16 +445,20 @@ void ServerHost::RefreshConnectionList() {
   }
 }
 
-std::vector<TServerConnectionRow> ServerHost::ConnectionRows() const {
+std::vector<TServerConnectionRow> ConnectionRowsOf(const TQorvexServer& Server) {
   std::vector<TServerConnectionRow> Rows;
   const int64_t Now = PerformanceCounter();
-  for (int Index = 0; Index < server_->ConnectionListCount(); ++Index) {
-    const TQorvexServerConnection& Connection = *server_->GetConnection(Index);
+  for (int Index = 0; Index < Server.ConnectionListCount(); ++Index) {
+    const TQorvexServerConnection& Connection = *Server.GetConnection(Index);
     if (Connection.Connected()) {
       Rows.push_back(ConnectionRowOf(Connection, static_cast<int>(Rows.size()), Now));
     }
   }
   return Rows;
+}
+
+std::vector<TServerConnectionRow> ServerHost::ConnectionRows() const {
+  return ConnectionRowsOf(*server_);
 }
 
 void ServerHost::ActOnSelectedPlayers(const std::function<bool(uint16_t PlayerID)>& Act) {

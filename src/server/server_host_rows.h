@@ -7,9 +7,12 @@
 // would then show in the old player's row (and its selection).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qorvex {
 
+class TQorvexServer;
+class TQorvexUniqueIDList;
 class TQorvexServerConnection;
 
 struct TServerConnectionRow {
@@ -35,6 +38,9 @@ struct TServerIDRow {
   bool Selected = false;
 };
 
+// One row per entry of List: number from 1, last nick, ID text, the date added.
+std::vector<TServerIDRow> IDRowsOf(const TQorvexUniqueIDList& List);
+
 // The window's mode names (they differ from the viewer's PlayerModeName): "Connecting", "in Lobby", "Spectator", "Loading", "Team1" ... "Team4", "Dead" for modes 0 to
 // 3 and 5 to 9; any other mode as its number.
 std::string ConnectionListModeName(uint16_t Mode);
@@ -44,5 +50,9 @@ std::string ConnectionListModeName(uint16_t Mode);
 // PerformanceCounter value.
 TServerConnectionRow ConnectionRowOf(const TQorvexServerConnection& Connection, int Index,
                                      int64_t Now);
+
+// One row per open client socket of Server, in connection order, numbered among them (what the
+// web pages show; the window's list keeps rows of its own for their selection).
+std::vector<TServerConnectionRow> ConnectionRowsOf(const TQorvexServer& Server);
 
 }  // namespace qorvex

@@ -62,12 +62,6 @@ TResponseType StaticFileType(const std::string& Path) {
   return rtText;
 }
 
-// Whether Sent is the session's form token (constant time).
-bool FormTokenMatches(const TRegisteredIPListEntry* Session, const std::string& Sent) {
-  return Session && !Sent.empty() && Sent.size() == Session->FormToken.size() &&
-         sodium_memcmp(Sent.data(), Session->FormToken.data(), Sent.size()) == 0;
-}
-
 void RefuseForm(THTTPPageAnswer& Answer) {
   Answer.ResponseStatus = 403;
   Answer.ResponseType = rtText;
@@ -85,6 +79,11 @@ void FinishHtmlAnswer(THTTPPageAnswer& Answer) {
 }
 
 }  // namespace
+
+bool FormTokenMatches(const TRegisteredIPListEntry* Session, const std::string& Sent) {
+  return Session && !Sent.empty() && Sent.size() == Session->FormToken.size() &&
+         sodium_memcmp(Sent.data(), Session->FormToken.data(), Sent.size()) == 0;
+}
 
 TWebAdminComponent::TWebAdminComponent(TWebAdminHost& Host, const std::string& ProgramFolderText,
                                        TWebAdminPasswordWorker::TCheck Check)

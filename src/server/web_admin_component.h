@@ -41,6 +41,9 @@ struct TWebAdminPage {
 };
 using TWebAdminPageBuilder = std::function<void(const TWebAdminPage& Page)>;
 
+// Whether Sent is Session's form token (constant time); false without a session.
+bool FormTokenMatches(const TRegisteredIPListEntry* Session, const std::string& Sent);
+
 class TWebAdminComponent {
  public:
   // Host outlives the component. The package is looked for in ProgramFolderText (a

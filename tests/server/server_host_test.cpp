@@ -29,6 +29,7 @@
 #include "support/scoped_environment.h"
 #include "support/scoped_values.h"
 #include "support/temp_dir.h"
+#include "web_admin_session.h"
 
 namespace qorvex {
 namespace {
@@ -326,6 +327,10 @@ TEST_F(ServerHostTest, ApplySendsSettingsAndRestartsOrStopsTheWebAdministration)
   const std::string Page =
       test::RunCurlWhileServing("http://127.0.0.1:" + std::to_string(Port) + "/");
   EXPECT_NE(Page.find("password"), std::string::npos) << Page;
+  // Its pages show the window's players and log.
+  test::TWebAdminSession Session(Host->WebAdmin(), "10.0.0.9");
+  EXPECT_NE(Session.Get("main.html").Body.find("<td>Ann</td><td>Team2</td>"), std::string::npos);
+  EXPECT_NE(Session.Get("console.html").Body.find("] Log: WebAdmin started<br>"), std::string::npos);
 
   Host->Controls.cb_UseWebAdmin = false;
   Host->ApplyServerOptions();

@@ -182,3 +182,69 @@ test('a session idle past the time-out ends', { skip }, async () => {
   assert.equal(await page.locator('input[name=password]').count(), 1);
   await context.close();
 });
+
+// ---- The inner pages: statistics, server log, visitors ----
+
+// The inner frame of the index tab named Caption, loaded.
+async function tabFrame(page, caption, source) {
+  await page.locator('#tabPane1 .tab-row .tab', { hasText: caption }).click();
+  const frame = await (await page.waitForSelector(`iframe[src="${source}"]`)).contentFrame();
+  await frame.waitForLoadState();
+  return frame;
+}
+
+// The lines of the server log page.
+async function logLines(frame) {
+  return (await frame.content()).match(/\[[^\]<]*\] [^<]*(?=<br>)/g) || [];
+}
+
+// One login walks the three pages (each login costs a password check).
+test('the inner pages: the statistics picture, the log\'s Clear and the visitors', { skip }, async () => {
+  const year = String(new Date().getFullYear() - 2);
+  // Bars on the chosen month's chart.
+  await command(`visits ${year}-02-10 3`);
+  await command('client Visitor<b>');
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await logIn(page, 'admin', password);
+
+  // "Server Statistics": the picture loads at 550 x 267; Apply asks for the chosen month.
+  const statistics = await tabFrame(page, 'Server Statistics', 'statistics.html');
+  const pictureSize = (img) => img.evaluate(async (element) => {
+    await element.decode();
+    return [element.naturalWidth, element.naturalHeight];
+  });
+  const picture = statistics.locator('img[alt=Image]').first();
+  assert.deepEqual(await pictureSize(picture), [550, 267]);
+  assert.equal(await picture.getAttribute('src'), 'dynamicImage.jpg?PerDay&Month=0&Year=0');
+  await statistics.locator('select[name=selectedmonth]').selectOption('2');
+  await statistics.locator('select[name=selectedyear]').first().selectOption(year);
+  await Promise.all([statistics.waitForNavigation(),
+    statistics.locator('input[value=Apply]').first().click()]);
+  const chosen = statistics.locator('img[alt=Image]').first();
+  assert.equal(await chosen.getAttribute('src'), `dynamicImage.jpg?PerDay&Month=2&Year=${year}`);
+  assert.deepEqual(await pictureSize(chosen), [550, 267]);
+
+  // "Server Log": Clear leaves one line, and reloading keeps it.
+  const log = await tabFrame(page, 'Server Log', 'console.html');
+  assert.ok((await logLines(log)).length > 1);
+  await Promise.all([log.waitForNavigation(), log.locator('input[value=Clear]').click()]);
+  assert.equal(log.url(), `${base}/console.html`);
+  const cleared = await logLines(log);
+  assert.equal(cleared.length, 1, cleared.join('\n'));
+  assert.match(cleared[0], /\] WebAdmin: console cleared$/);
+  await Promise.all([log.waitForNavigation(), log.locator('input[value=Refresh]').click()]);
+  assert.deepEqual(await logLines(log), cleared);
+
+  // "Visitors and Banns": the game client with its nick, mode and ping.
+  const visitors = await tabFrame(page, 'Visitors and Banns', 'players.html');
+  const row = visitors.locator('tr:not(:has(tr))', { hasText: 'Visitor<b>' });
+  assert.equal(await row.count(), 1);
+  const cells = await row.locator('td').allTextContents();
+  assert.equal(cells[0], '1');
+  assert.match(cells[1], /^\{[0-9A-F]{6}-5A5A5A-123456-[0-9A-F]{8}\}$/);
+  assert.deepEqual(cells.slice(3, 5), ['Visitor<b>', 'in Lobby']);
+  assert.match(cells[5], /^\d+ ms$/);
+  await logOut(page);
+  await context.close();
+});
