@@ -36,6 +36,8 @@ void ShowInnerError(const TWebAdminPage& Page) {
 
 void RegisterWebAdminPages(TWebAdminComponent& Admin, TWebAdminHost& Host) {
   RegisterConsolePage(Admin, Host);
+  RegisterMapPage(Admin, Host);
+  RegisterSettingsPage(Admin, Host);
 }
 
 }  // namespace qorvex

@@ -32,6 +32,8 @@ std::string InnerPage(const TWebAdminPage& Page, const std::string& Content);
 void ShowInnerError(const TWebAdminPage& Page);
 
 void RegisterConsolePage(TWebAdminComponent& Admin, TWebAdminHost& Host);
+void RegisterMapPage(TWebAdminComponent& Admin, TWebAdminHost& Host);
+void RegisterSettingsPage(TWebAdminComponent& Admin, TWebAdminHost& Host);
 // Every inner page. Host outlives Admin.
 void RegisterWebAdminPages(TWebAdminComponent& Admin, TWebAdminHost& Host);
 
