@@ -72,7 +72,7 @@ void RequireSettingsInside(const TQorvexServerSettings& Settings) {
   const std::string& Map = Settings.CurrentMap;
   bool MapInside = Map == DispatchMapFile;
   for (const std::string* Folder : {&MapsFolder, &UserMapsFolder}) {
-    const std::string Start = DiskPath(*Folder).string() + "/";
+    const std::string Start = (DiskPath(*Folder) / "").string();
     MapInside = MapInside || (Map.rfind(Start, 0) == 0 &&
                               IsBareFileName(std::string_view(Map).substr(Start.size())) &&
                               fs::is_regular_file(Map));
