@@ -4,24 +4,34 @@
 // token are the seeds' fixed texts); the rest is the stream of requests. Checks: every request
 // gets one whole answer with a status line, and the password never shows in an answer or a log
 // line unless the request's own head or user name carries it (a page name is shown back, escaped;
-// an unknown user name is logged).
+// an unknown user name is logged). The inner pages run over a game server that is not hosting, in
+// fixture folders holding maps and galleries (and files of both kinds beside them): the map and
+// the gallery only ever change to files inside the four folders, and the settings stay within
+// what every viewer reads.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <variant>
 
+#include "../tests/support/map_fixture.h"
+#include "../tests/support/quartered_gallery.h"
 #include "../tests/support/server_pages_host.h"
 #include "core/local_clock.h"
+#include "core/safe_names.h"
 #include "fuzz_input.h"
+#include "fuzz_temp_folder.h"
 #include "net/net_loop.h"
 #include "net/unique_id.h"
 #include "server/http_form.h"
 #include "server/qorvex_server.h"
 #include "server/web_admin_component.h"
 #include "server/web_admin_pages.h"
+#include "type_folders.h"
 
 namespace qorvex::fuzz_target::webadmin_dispatch {
 
@@ -60,6 +70,39 @@ TQorvexServer& DispatchGameServer() {
   return Server;
 }
 
+namespace fs = std::filesystem;
+
+std::string DispatchMapFile;
+constexpr const char* kDispatchGallery = "Start.qtp";
+
+bool IsDispatchFolderFile(const std::string& Folder, const std::string& Name) {
+  return IsConfinedRelativeName(Name) && fs::is_regular_file(DiskPath(Folder + Name));
+}
+
+// The map and gallery are the fixture's or files of the four folders; the settings within what
+// every viewer reads.
+void RequireSettingsInside(const TQorvexServerSettings& Settings) {
+  const std::string& Map = Settings.CurrentMap;
+  bool MapInside = Map == DispatchMapFile;
+  for (const std::string* Folder : {&MapsFolder, &UserMapsFolder}) {
+    const std::string Start = (DiskPath(*Folder) / "").string();
+    MapInside = MapInside || (Map.rfind(Start, 0) == 0 &&
+                              IsBareFileName(std::string_view(Map).substr(Start.size())) &&
+                              fs::is_regular_file(Map));
+  }
+  const std::string& Gallery = Settings.CurrentPictures;
+  if (!MapInside ||
+      !(Gallery == kDispatchGallery || IsDispatchFolderFile(GalleriesFolder, Gallery) ||
+        IsDispatchFolderFile(UserGalleriesFolder, Gallery)) ||
+      !std::isfinite(Settings.GroundForce) || !(Settings.GameSpeed >= 1) ||
+      Settings.GameSpeed > 10000 || Settings.MaxPlayers < 0 || Settings.MaxPlayers > 128 ||
+      Settings.MaxConnections < 0 || Settings.MaxConnections > 128 ||
+      Settings.Password.size() > kMaxGamePasswordBytes || Settings.ServerName.size() > 128 ||
+      Settings.News.size() > 140) {
+    std::abort();
+  }
+}
+
 const std::string& DispatchPasswordHash() {
   static const std::string Hash = HashWebAdminPassword(kDispatchPassword);
   return Hash;
@@ -73,6 +116,28 @@ void RequireWholeAnswer(const std::string& Response) {
 }
 
 }  // namespace
+
+// Maps and galleries in both folders of each, and one of each kind beside them.
+int Initialize(int* /*argc*/, char*** /*argv*/) {
+  const fs::path Root = fuzz::MakeFuzzTempFolder("fuzz_webadmin_dispatch");
+  if (Root.empty()) return 1;
+  fuzz::PlaceTypeFolders(Root);
+  for (const std::string* Folder : {&MapsFolder, &UserMapsFolder, &GalleriesFolder,
+                                    &UserGalleriesFolder}) {
+    fs::create_directories(DiskPath(*Folder + "sub"));
+  }
+  DispatchMapFile = DiskPath(MapsFolder + "Fixture.qMp").string();
+  for (const std::string& Map : {DispatchMapFile, DiskPath(UserMapsFolder + "User.qMp").string(),
+                                 (Root / "Outside.qMp").string()}) {
+    test::WriteFixtureMap(Map);
+  }
+  for (const std::string& Gallery :
+       {DiskPath(GalleriesFolder + "sub\\g.qtp").string(),
+        DiskPath(UserGalleriesFolder + "Mine.qtp").string(), (Root / "Outside.qtp").string()}) {
+    test::WriteQuarteredGallery(Gallery, "Gallery", {{8, 8}});
+  }
+  return 0;
+}
 
 int TestOneInput(const uint8_t* Data, size_t Size) {
   fuzz::TFuzzInput Input(Data, Size);
@@ -93,6 +158,11 @@ int TestOneInput(const uint8_t* Data, size_t Size) {
   // The console page shows the log: it starts each input with one line.
   Host.ClearLog();
   Host.Log("<script>line</script>");
+  TQorvexServer& Server = DispatchGameServer();
+  TQorvexServerSettings& Settings = Server.Settings;
+  Settings.SetDefaults();
+  Settings.CurrentMap = DispatchMapFile;
+  Settings.CurrentPictures = kDispatchGallery;
   TUserDataBase& Users = Admin.UserDataBase();
   Users.Clear();
   Users.AddUser("admin", "admin", kAdministratorRights, DispatchPasswordHash());
@@ -125,7 +195,10 @@ int TestOneInput(const uint8_t* Data, size_t Size) {
       std::this_thread::yield();
     }
     RequireWholeAnswer(Response);
+    RequireSettingsInside(Settings);
   }
+  // A change announced by a page would load the map when due.
+  Server.MapChangeTimer.SetEnabled(false);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 // Writes the seeds of fuzz_webadmin_dispatch: each page kind the dispatch tells apart, logged in
-// (first byte 1, with the fixed session cookie and form token) and not.
+// (first byte 1, with the fixed session cookie and form token) and not, and the forms of the map
+// and settings pages.
 #include <string>
 #include <vector>
 
@@ -33,6 +34,16 @@ int Main(int argc, char** argv) {
       Post("statistics.html?PerMonth", "csrf=" + Token + "&selectedmonth=2&selectedyear=2025"),
       Get("dynamicImage.jpg?PerDay&Month=2&Year=2008"),
       Get("dynamicImage.jpg?PerYear&YearCount=-3"),
+      Get("map.html"),
+      Post("map.html", "csrf=" + Token + "&newmap=User.qMp"),
+      Post("map.html", "csrf=" + Token + "&newmap=..%2FOutside.qMp"),
+      Post("map.html?Gallery", "csrf=" + Token + "&newgallery=sub%5Cg.qtp"),
+      Post("map.html?Gallery", "csrf=" + Token + "&newgallery=..%5COutside.qtp"),
+      Get("settings.html?Game"),
+      Post("settings.html?Server", "csrf=" + Token +
+                                       "&servername=Name&maxplayers=12&maxconnections=+7+&"
+                                       "news=News&nichchange=1&filesdownload=1"),
+      Post("settings.html?Game", "csrf=" + Token + "&groundforce=-2.5e1&gamespeed=150&password=pw"),
   };
   std::vector<std::string> Seeds;
   std::string All;

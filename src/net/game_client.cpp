@@ -39,7 +39,7 @@ constexpr TTextBounds kNickBounds{kMinNickBytes, kMaxNickBytes};
 constexpr TTextBounds kTypePasswordBounds{0, kMaxRemotePasswordBytes};
 constexpr TTextBounds kChatBounds{0, 1024};
 constexpr TTextBounds kAdminFileNameBounds{0, 256};
-constexpr TTextBounds kGamePasswordBounds{0, 128};
+constexpr TTextBounds kGamePasswordBounds{0, kMaxGamePasswordBytes};
 constexpr TTextBounds kServerNameBounds{1, 128};
 constexpr TTextBounds kNewsBounds{1, 128};
 

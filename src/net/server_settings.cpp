@@ -16,8 +16,6 @@ namespace qorvex {
 namespace {
 
 constexpr std::size_t kMaxServerNameBytes = 128;
-constexpr std::size_t kMaxMapNameBytes = 140;
-constexpr std::size_t kMaxGalleryNameBytes = 255;
 constexpr std::size_t kMaxNewsBytes = 140;
 constexpr std::array<double, 5> kDefaultPhysicsValues = {1.8, 0.3, 0.3, 4.5, -4.0};
 

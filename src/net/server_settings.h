@@ -22,6 +22,11 @@ class TMemoryStream;
 class TNetReader;
 
 inline constexpr std::string_view kDefaultServerName = "Another Qorvex Server";
+// The longest map and gallery names every viewer reads (the settings block, message 25).
+inline constexpr std::size_t kMaxMapNameBytes = 140;
+inline constexpr std::size_t kMaxGalleryNameBytes = 255;
+// The longest game password a viewer sends at login.
+inline constexpr std::size_t kMaxGamePasswordBytes = 128;
 inline constexpr std::size_t kRemotePasswordLetters = 7;
 
 // Seven letters "A".."Y" (25 letters) from the secure random source: the remote password

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
 #include "core/integer_text.h"
 #include "core/text_trim.h"
@@ -12,17 +13,38 @@
 
 namespace qorvex {
 
-std::optional<double> ParseIniFloat(std::string_view Text) {
-  std::string Number = Trim(Text);
-  std::replace(Number.begin(), Number.end(), ',', '.');
+namespace {
+
+// The whole of Text but blanks around as a T, read by from_chars; finite when a real.
+template <typename T>
+std::optional<T> ParseTrimmedNumber(std::string_view Text) {
+  const std::string Number = Trim(Text);
   std::string_view Digits(Number);
-  if (!Digits.empty() && Digits.front() == '+') Digits.remove_prefix(1);
-  double Value = 0;
+  // from_chars takes "-" but not "+".
+  if (Digits.size() > 1 && Digits[0] == '+' && Digits[1] != '-') Digits.remove_prefix(1);
+  T Value{};
   const auto [End, Error] = std::from_chars(Digits.data(), Digits.data() + Digits.size(), Value);
-  if (Error != std::errc() || End != Digits.data() + Digits.size() || !std::isfinite(Value)) {
-    return std::nullopt;
+  if (Error != std::errc() || End != Digits.data() + Digits.size()) return std::nullopt;
+  if constexpr (std::is_floating_point_v<T>) {
+    if (!std::isfinite(Value)) return std::nullopt;
   }
   return Value;
+}
+
+}  // namespace
+
+std::optional<double> ParseDecimalFloat(std::string_view Text) {
+  return ParseTrimmedNumber<double>(Text);
+}
+
+std::optional<int32_t> ParseDecimalInteger(std::string_view Text) {
+  return ParseTrimmedNumber<int32_t>(Text);
+}
+
+std::optional<double> ParseIniFloat(std::string_view Text) {
+  std::string Number(Text);
+  std::replace(Number.begin(), Number.end(), ',', '.');
+  return ParseDecimalFloat(Number);
 }
 
 int32_t ReadInteger(const IniFile& Ini, std::string_view Section, std::string_view Key,

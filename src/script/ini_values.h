@@ -12,8 +12,13 @@
 
 namespace qorvex {
 
-// A decimal number with "." or "," as the decimal separator, an optional sign and exponent,
-// blanks around; nothing when it is not a finite number.
+// A decimal number with "." as the decimal separator, an optional sign and exponent, blanks
+// around; nothing when it is not a finite number (NaN, infinities, beyond the double range).
+std::optional<double> ParseDecimalFloat(std::string_view Text);
+// An optional sign and decimal digits, blanks around; nothing for any other text or a value
+// beyond 32 bits.
+std::optional<int32_t> ParseDecimalInteger(std::string_view Text);
+// A real with "." or "," as the decimal separator, as ParseDecimalFloat.
 std::optional<double> ParseIniFloat(std::string_view Text);
 
 int32_t ReadInteger(const IniFile& Ini, std::string_view Section, std::string_view Key,

@@ -8,7 +8,11 @@
 #include "core/folders.h"
 #include "core/gallery_relative_path.h"
 #include "core/gallery_texture_pool_entry.h"
+#include "core/safe_names.h"
 #include "level/level.h"
+#include "net/file_transfer.h"
+#include "net/server_settings.h"
+#include "platform/case_insensitive_lookup.h"
 #include "platform/disk_path.h"
 #include "platform/file_search.h"
 #include "platform/text_encoding.h"
@@ -63,7 +67,28 @@ std::vector<std::string> FindFilesByExtRecursive(std::string_view Folder, std::s
   return FindFilesByExtension(Folder, Ext, FilterByExt, Recursive, WithFolder);
 }
 
-void TMultiplayer_MapList::Build() {
+std::optional<std::string> FindServerMapFile(std::string_view Name) {
+  if (!IsBareFileName(Name) || Name.size() > kMaxMapNameBytes) return std::nullopt;
+  for (const std::string* Folder : {&MapsFolder, &UserMapsFolder}) {
+    if (std::optional<std::string> Found = FindFileIgnoringCase(*Folder, Name)) {
+      return DiskPath(*Found).string();
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> FindServerGalleryName(std::string_view Name) {
+  if (!IsConfinedRelativeName(Name) || Name.size() > kMaxGalleryNameBytes) return std::nullopt;
+  std::string Relative(Name);
+  std::replace(Relative.begin(), Relative.end(), '/', '\\');
+  for (const std::string* Folder : {&GalleriesFolder, &UserGalleriesFolder}) {
+    const std::string Found = FindServedFile(*Folder, Relative);
+    if (!Found.empty()) return Found.substr(Folder->size());
+  }
+  return std::nullopt;
+}
+
+void TMultiplayer_MapList::Build(bool AllLevelTypes) {
   Clear();
   for (const std::string& File :
        FindInProgramThenUser(MapsFolder, UserMapsFolder, kServerMapExtension, false)) {
@@ -75,7 +100,7 @@ void TMultiplayer_MapList::Build() {
     // Names the file in a refused header's message (the header alone sets no file name).
     Level.FileName = File;
     Level.LoadHeader(DiskPath(File).string());
-    if (Level.LevelType < 0) continue;
+    if (Level.LevelType < 0 && !AllLevelTypes) continue;
     entries_.push_back({File.substr(File.find_last_of('\\') + 1), Level.Name, Level.Author,
                         Level.Description, Level.LevelParams[2]});
   }

@@ -7,7 +7,12 @@
 // Build reads one file at a time and keeps none open: a map header goes into a level object of
 // its own that is freed at once, a gallery pool is closed before the next one opens. A file that
 // cannot be read is listed all the same (empty texts, 0), so the operator sees it is there.
+//
+// The names an operator or admin client asks to host are looked up by FindServerMapFile and
+// FindServerGalleryName: checked as bare or confined relative names, and against the lengths
+// every viewer reads, before any folder is searched.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +27,16 @@ std::vector<std::string> FindFilesByExtRecursive(std::string_view Folder, std::s
                                                  bool FilterByExt, bool Recursive,
                                                  bool WithFolder);
 
+// The map file Name stands for in the program map folder, else the user map folder, found
+// without regard to case, as a disk path: the settings keep CurrentMap so (as the window stores
+// its choice), since the level and its CRC are read through it. Nothing for a name that is not a
+// bare file name every viewer can read.
+std::optional<std::string> FindServerMapFile(std::string_view Name);
+// The gallery Name stands for below the program gallery folder, else the user picture-set
+// folder, as the relative name with "\" separators that the gallery list holds; nothing for a
+// name that is not confined or longer than every viewer reads.
+std::optional<std::string> FindServerGalleryName(std::string_view Name);
+
 struct TMultiplayer_MapList_Entry {
   std::string FileName;  // without folder
   std::string MapName;
@@ -33,8 +48,9 @@ struct TMultiplayer_MapList_Entry {
 class TMultiplayer_MapList {
  public:
   // The ".qMp" files of the program map folder, then of the user map folder, by their headers;
-  // maps of a negative level type are left out.
-  void Build();
+  // maps of a negative level type are left out unless AllLevelTypes (the web page lists every
+  // map file).
+  void Build(bool AllLevelTypes = false);
   // By map name, ASCII letters compared without regard to case; equal names keep their order.
   void Sort();
   // Nil out of range.

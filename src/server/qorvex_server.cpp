@@ -264,10 +264,14 @@ void TQorvexServer::ChangeMap() {
   WriteString(BroadcastBuffer, Settings.CurrentPictures);
   TStreamWriter Writer(BroadcastBuffer);
   Writer.WriteUInt32(Settings.Seed);
-  Writer.WriteUInt32(static_cast<uint32_t>(
-      RoundToInt64(static_cast<long double>(MapChangeTimer.Interval().count()) / 1000)));
+  Writer.WriteUInt32(MapChangeDelaySeconds());
   Broadcast(TNetMessageId::nmMapChangeAnnounced, 0);
   MapChangeTimer.SetEnabled(true);
+}
+
+uint32_t TQorvexServer::MapChangeDelaySeconds() const {
+  return static_cast<uint32_t>(
+      RoundToInt64(static_cast<long double>(MapChangeTimer.Interval().count()) / 1000));
 }
 
 void TQorvexServer::DoMapChange() {

@@ -89,6 +89,8 @@ class TQorvexServer final : public TNetListenerOwner {
   void SettingsChanged();
   // Announces the map and gallery of the settings (message 25) and (re)starts the change timer.
   void ChangeMap();
+  // The change timer's interval in whole seconds, as message 25 announces it.
+  uint32_t MapChangeDelaySeconds() const;
   // The change timer's end: 26, the level reloaded, 27.
   void DoMapChange();
   bool KickPlayer(uint16_t PlayerID);

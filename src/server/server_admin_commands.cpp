@@ -1,24 +1,19 @@
 #include "server/server_admin_commands.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "core/folders.h"
-#include "core/safe_names.h"
 #include "core/stream_reader.h"
-#include "net/file_transfer.h"
 #include "net/game_player.h"
 #include "net/net_message_id.h"
 #include "net/net_reader.h"
 #include "net/net_rounding.h"
 #include "net/net_string.h"
 #include "net/unique_id.h"
-#include "platform/case_insensitive_lookup.h"
-#include "platform/disk_path.h"
+#include "server/multiplayer_lists.h"
 #include "server/qorvex_server.h"
 #include "server/server_message_helpers.h"
 
@@ -28,9 +23,6 @@ namespace {
 
 
 constexpr std::size_t kMaxAdminFileNameBytes = 256;
-// The longest map and gallery names every viewer reads (messages 14 and 25).
-constexpr std::size_t kMaxMapNameBytes = 140;
-constexpr std::size_t kMaxGalleryNameBytes = 255;
 constexpr std::size_t kMaxSettingTextBytes = 128;
 
 // The handler runs only for an admin; any other sender's message is dropped.
@@ -130,40 +122,17 @@ void HandleBannedIDs(TQorvexServerConnection& Connection, TNetReader& Reader) {
                 });
 }
 
-// The map file Name stands for in the program map folder, else the user map folder; nothing
-// for a name that is not a bare file name every viewer can read.
-std::optional<std::string> FindMapFile(std::string_view Name) {
-  if (!IsBareFileName(Name) || Name.size() > kMaxMapNameBytes) return std::nullopt;
-  if (std::optional<std::string> Found = FindFileIgnoringCase(MapsFolder, Name)) return Found;
-  return FindFileIgnoringCase(UserMapsFolder, Name);
-}
-
-// The gallery Name stands for below the program gallery folder, else the user one, as relative
-// name with "\" separators as the folders list it; nothing for a name that is not confined or
-// longer than every viewer reads.
-std::optional<std::string> FindGalleryName(std::string_view Name) {
-  if (!IsConfinedRelativeName(Name) || Name.size() > kMaxGalleryNameBytes) return std::nullopt;
-  std::string Relative(Name);
-  std::replace(Relative.begin(), Relative.end(), '/', '\\');
-  for (const std::string* Folder : {&GalleriesFolder, &UserGalleriesFolder}) {
-    const std::string Found = FindServedFile(*Folder, Relative);
-    if (!Found.empty()) return Found.substr(Folder->size());
-  }
-  return std::nullopt;
-}
-
 void HandleChangeMap(TQorvexServerConnection& Connection, TNetReader& Reader) {
   std::string_view Name;
   if (!ReceiveStringView(Reader, 0, kMaxAdminFileNameBytes, Name)) return;
   LogPlayer(Connection, ": Admin - Change Map");
   if (!IsAdmin(Connection)) return;
-  const std::optional<std::string> Found = FindMapFile(Name);
+  const std::optional<std::string> Found = FindServerMapFile(Name);
   if (!Found) return;
   LogPlayer(Connection, ": Admin - Change Map ok");
   Connection.Outgoing.Clear();
   Connection.Send(TNetMessageId::nmAdminChangeMap);
-  // As a disk path, like the window's choice: the level and its CRC are read through it.
-  Connection.Server.Settings.CurrentMap = DiskPath(*Found).string();
+  Connection.Server.Settings.CurrentMap = *Found;
   Connection.Server.ChangeMap();
 }
 
@@ -172,7 +141,7 @@ void HandleChangeGallery(TQorvexServerConnection& Connection, TNetReader& Reader
   if (!ReceiveStringView(Reader, 0, kMaxAdminFileNameBytes, Name)) return;
   LogPlayer(Connection, ": Admin - Change Gallery");
   if (!IsAdmin(Connection)) return;
-  const std::optional<std::string> Found = FindGalleryName(Name);
+  const std::optional<std::string> Found = FindServerGalleryName(Name);
   if (!Found) return;
   LogPlayer(Connection, ": Admin - Change Gallery ok");
   Connection.Outgoing.Clear();

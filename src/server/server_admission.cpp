@@ -23,7 +23,6 @@ constexpr double kBannedIDIPBanSeconds = 30;
 constexpr double kRefusedIDIPBanSeconds = 40;
 constexpr double kUnreadablePasswordBanSeconds = 5;
 constexpr double kWrongPasswordBanSeconds = 2;
-constexpr std::size_t kMaxLoginPasswordBytes = 128;
 
 // [Id][u16 Status], the whole answer of a refusal.
 void AnswerAdmissionStatus(TQorvexServerConnection& Connection, TNetMessageId Id, TNetErrorCode Status) {
@@ -184,7 +183,7 @@ void HandleLogin(TQorvexServerConnection& Connection, TNetReader& Reader) {
     return;
   }
   std::string Password;
-  if (!ReceiveString(Reader, 0, kMaxLoginPasswordBytes, Password)) {
+  if (!ReceiveString(Reader, 0, kMaxGamePasswordBytes, Password)) {
     Connection.Log("Reg: Invalid password received " + IDText);
     Connection.Log("Log: Adding " + IDText + " to black list for 5 seconds");
     Server.BlackList.AddID(Player.UniqueID, kUnreadablePasswordBanSeconds);

@@ -37,6 +37,8 @@ void RegisterWebAdminPages(TWebAdminComponent& Admin, TWebAdminHost& Host) {
   RegisterConsolePage(Admin, Host);
   RegisterPlayersPage(Admin, Host);
   RegisterStatisticsPage(Admin, Host);
+  RegisterMapPage(Admin, Host);
+  RegisterSettingsPage(Admin, Host);
 }
 
 }  // namespace qorvex

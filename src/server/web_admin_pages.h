@@ -47,6 +47,8 @@ void FillChartPicture(TDynamicChart& Chart, const std::string& PageName,
 // The statistics page and the chart picture.
 void RegisterStatisticsPage(TWebAdminComponent& Admin, TWebAdminHost& Host);
 
+void RegisterMapPage(TWebAdminComponent& Admin, TWebAdminHost& Host);
+void RegisterSettingsPage(TWebAdminComponent& Admin, TWebAdminHost& Host);
 // Every inner page. Host outlives Admin.
 void RegisterWebAdminPages(TWebAdminComponent& Admin, TWebAdminHost& Host);
 

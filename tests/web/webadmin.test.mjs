@@ -248,3 +248,44 @@ test('the inner pages: the statistics picture, the log\'s Clear and the visitors
   await logOut(page);
   await context.close();
 });
+
+test('the map page changes the gallery; the settings form shows its errors above the success', { skip }, async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await logIn(page, 'admin', password);
+
+  await page.goto(`${base}/map.html`);
+  await page.locator('#PageControl2 .tab', { hasText: 'Change Gallery' }).click();
+  const gallery = page.locator('form[action="map.html?Gallery"]');
+  await gallery.locator('select[name=newgallery]').selectOption('Other.qtp');
+  await Promise.all([page.waitForNavigation(), gallery.locator('input[type=submit][value=Change]').click()]);
+  const changing = page.locator('font', { hasText: 'The server will change the gallery to' });
+  assert.equal(await changing.textContent(), 'The server will change the gallery to Other.qtp in 20 sec');
+  assert.equal(await page.locator('select[name=newgallery] option[selected]').getAttribute('value'), 'Other.qtp');
+
+  await page.goto(`${base}/settings.html`);
+  const server = page.locator('form[action="settings.html?Server"]');
+  await server.locator('input[name=maxplayers]').fill('abc');
+  await server.locator('input[name=news]').fill('Fresh news');
+  await Promise.all([page.waitForNavigation(), server.locator('input[type=submit][value=Apply]').click()]);
+  const error = page.locator('font', { hasText: 'Max. players must be an integer value' });
+  const success = page.locator('font', { hasText: 'The server settings has been updated!' });
+  assert.equal(await error.evaluate((font) => getComputedStyle(font).color), 'rgb(255, 0, 0)');
+  assert.equal(await success.evaluate((font) => getComputedStyle(font).color), 'rgb(0, 255, 0)');
+  assert.ok((await error.boundingBox()).y < (await success.boundingBox()).y);
+  assert.equal(await page.locator('input[name=news]').inputValue(), 'Fresh news');
+
+  // The same form posted by a script without its token is refused and changes nothing.
+  const status = await page.evaluate(async () => {
+    const data = new URLSearchParams(new FormData(document.querySelector('form[action="settings.html?Server"]')));
+    data.delete('csrf');
+    data.set('news', 'Forged');
+    return (await fetch('settings.html?Server', { method: 'POST', body: data })).status;
+  });
+  assert.equal(status, 403);
+  await page.goto(`${base}/settings.html`);
+  assert.equal(await page.locator('input[name=news]').inputValue(), 'Fresh news');
+  await page.goto(`${base}/`);
+  await logOut(page);
+  await context.close();
+});

@@ -4,10 +4,11 @@
 //   QORVEX_WEBADMIN_PASSWORD=<password> webadmin_test_host
 //
 // Works in temporary engine folders (the test support's) holding the built "WebAdmin.qWa" (from
-// this program's folder) and the fixture map "Data\Maps\Fixture.qMp", which the game server hosts
-// on 127.0.0.1 at a free port. The web administration serves every inner page on 127.0.0.1 at a
-// free port, with the account "admin" and the password from the environment. Prints "port <n>",
-// then reads commands from standard input, each answered by one line:
+// this program's folder), the galleries "Demo.qtp" and "Other.qtp" and the fixture map
+// "Data\Maps\Fixture.qMp", which the game server hosts on 127.0.0.1 at a free port. The web
+// administration serves every inner page on 127.0.0.1 at a free port, with the account "admin"
+// and the password from the environment. Prints "port <n>", then reads commands from standard
+// input, each answered by one line:
 //   "advance <seconds>": moves the local clock and runs the maintenance; "ok".
 //   "client <nick>": a loopback game client connects and logs in with Nick; "ok", else "failed".
 //   "visits <yyyy-mm-dd> <count>": Count (0 to 100000) more visits on that day; "ok", else
@@ -41,6 +42,7 @@
 #include "support/client_simulator.h"
 #include "support/engine_folders.h"
 #include "support/map_fixture.h"
+#include "support/quartered_gallery.h"
 #include "support/scoped_values.h"
 #include "support/server_pages_host.h"
 
@@ -160,6 +162,10 @@ bool StartGameServer(TQorvexServer& Server, const test::EngineFolders& Folders) 
   MapsFolder = SystemPath(Map.parent_path()) + "\\";
   UserMapsFolder = SystemPath(Folders.Root() / "User" / "Maps") + "\\";
   test::WriteFixtureMap(Map.string());
+  // Two galleries to choose between on the map page.
+  for (const char* Gallery : {"Demo.qtp", "Other.qtp"}) {
+    test::WriteQuarteredGallery((Folders.Galleries() / Gallery).string(), Gallery, {{8, 8}});
+  }
   Server.Settings.ServerPort = 0;
   Server.Settings.CurrentMap = Map.string();
   Server.Settings.CurrentPictures = "Demo.qtp";
