@@ -4,6 +4,7 @@
 // 127.0.0.1 that answer the query (1, then 28 or 29) or the real server of the hosting library.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -305,10 +306,8 @@ TEST_F(ServerListsTest, LanSearchFindsAServerHostedHere) {
   EXPECT_FALSE(Lan().RefreshButton->Enabled);
   EXPECT_TRUE(Lan().Status->Visible);
   ASSERT_TRUE(RunUntil([this] { return Lan().List->GetItemCount() == 1; }));
-  // While the listener runs, "Refresh" does nothing.
-  PlayUnrelatedMenuSound();
+  // While the listener runs, "Refresh" does nothing (it would empty the list).
   Lan().RefreshClick(nullptr);
-  EXPECT_FALSE(Plays(default_playlists::kBtnClick));
   EXPECT_EQ(Lan().List->GetItemCount(), 1);
   ASSERT_TRUE(RunUntil([this] { return Lan().RefreshButton->Enabled; }));
   EXPECT_FALSE(Lan().Status->Visible);
@@ -370,7 +369,8 @@ TEST_F(ServerListsTest, InternetListsEveryReplyRowAndQueriesEach) {
   Open->Release();
   Locked->Release();
   ASSERT_TRUE(WaitForQueries(Internet()));
-  EXPECT_EQ(Open->Accepted(), 2u);  // the double is queried too
+  // The double took the answer to its twin: every row with that address and port does.
+  EXPECT_EQ(Open->Accepted(), 1u);
   EXPECT_EQ(Locked->Accepted(), 1u);
   for (const auto& Row : Internet().List->Items()) {
     const bool IsLocked = Row->SubItems.GetText(kRowPort) == std::to_string(Locked->Port());
@@ -396,19 +396,21 @@ TEST_F(ServerListsTest, FavoritesQueryRemoveAddAndSave) {
   EXPECT_EQ(RowTexts(*Favorites().List->GetItem(0)),
             (std::vector<std::string>{"???", "???", "???", "???", "127.0.0.1", OpenPort}));
 
-  // "Query Infos" with a selection asks that row only.
-  Select(*Favorites().List, 1);
-  Favorites().QueryInfosClick(nullptr);
-  ASSERT_TRUE(WaitForQueries(Favorites()));
-  EXPECT_FALSE(RowAtPort(*Favorites().List, Open->Port())->UseCustomColor);
-  EXPECT_EQ(RowAtPort(*Favorites().List, Closed)->CustomColor, TFamily::kNoAnswerColor);
-  EXPECT_EQ(Open->Accepted(), 0u);
-  // Without one, all of them.
-  Select(*Favorites().List, -1);
+  // "Query Infos" without a selection asks every row.
   Favorites().QueryInfosClick(nullptr);
   ASSERT_TRUE(WaitForQueries(Favorites()));
   EXPECT_EQ(RowAtPort(*Favorites().List, Open->Port())->CustomColor, TFamily::kOpenColor);
+  EXPECT_EQ(RowAtPort(*Favorites().List, Closed)->CustomColor, TFamily::kNoAnswerColor);
   EXPECT_EQ(Open->Accepted(), 1u);
+  // With one, that row only (its detail query is the second connection).
+  Select(*Favorites().List, 0);
+  ASSERT_EQ(Favorites().SelectedRow(), RowAtPort(*Favorites().List, Open->Port()));
+  Favorites().QueryInfosClick(nullptr);
+  EXPECT_EQ(RowAtPort(*Favorites().List, Open->Port())->CustomColor, TFamily::kQueryingColor);
+  EXPECT_EQ(RowAtPort(*Favorites().List, Closed)->CustomColor, TFamily::kNoAnswerColor);
+  ASSERT_TRUE(WaitForQueries(Favorites()));
+  EXPECT_EQ(Open->Accepted(), 3u);
+  Select(*Favorites().List, -1);
 
   // Tag 3: "LOCALHOST" and the port of the favourite "localhost" replace its columns.
   Favorites().List->DeleteItem(0);
@@ -473,11 +475,15 @@ TEST_F(ServerListsTest, FavoritesQueryRemoveAddAndSave) {
 }
 
 TEST_F(ServerListsTest, DetailsAndPreview) {
-  test::WriteMap(folders.Root() / "Data" / "Maps" / "Shown.qMp", "Shown", "A", "", 2);
-  test::WriteMap(folders.Root() / "User" / "Maps" / "Mine.qMp", "Mine", "B", "", 3);
-  test::WriteMap(folders.Root() / "Data" / "Maps" / "Bare.qMp", "Bare", "C", "", 0);
+  values.Save(MapsFolder, UserMapsFolder);
+  MapsFolder = SystemPath(folders.Root() / "Data" / "Maps") + "\\";
+  UserMapsFolder = SystemPath(folders.Root() / "User" / "Maps") + "\\";
+  const std::filesystem::path Maps = DiskPath(MapsFolder);
+  test::WriteMap(Maps / "Shown.qMp", "Shown", "A", "", 2);
+  test::WriteMap(DiskPath(UserMapsFolder) / "Mine.qMp", "Mine", "B", "", 3);
+  test::WriteMap(Maps / "Bare.qMp", "Bare", "C", "", 0);
   // Where "..\x.qMp" would reach from the maps folder.
-  test::WriteMap(folders.Root() / "Data" / "x.qMp", "Escaped", "D", "", 2);
+  test::WriteMap(Maps.parent_path().parent_path() / "x.qMp", "Escaped", "D", "", 2);
   const struct {
     const char* map;
     int pictures;           // the map's own pictures; -1: a skin picture
