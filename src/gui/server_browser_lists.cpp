@@ -392,8 +392,10 @@ void TMenuManager_ListServers_Lan::RefreshClick(TObject*) {
 
 void TMenuManager_ListServers_Lan::LANServerFound(const std::string& Name, const std::string& Address,
                                                   const std::string& Port) {
+  // A full list takes no server, listed or not.
+  if (List->GetItemCount() >= kMaxRows) return;
   for (const auto& Row : List->Items()) {
-    if (Row->SubItems.TextOrEmpty(kRowAddress) == Address && Row->SubItems.TextOrEmpty(kRowPort) == Port) return;
+    if (Row->SubItems.TextOrEmpty(kRowPort) == Port && Row->SubItems.TextOrEmpty(kRowAddress) == Address) return;
   }
   if (AddServerRow(Name, Address, Port) == nullptr) return;
   if (!QueryListRunning()) StartQueryList();
