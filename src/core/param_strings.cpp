@@ -32,4 +32,6 @@ int32_t TParamStringsContainer::IndexOfParam(std::string_view text) const {
   return -1;
 }
 
+bool HasSwitch(std::string_view Switch) { return ParamStrings != nullptr && ParamStrings->HasParam(Switch); }
+
 }  // namespace qorvex

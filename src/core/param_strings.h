@@ -49,4 +49,7 @@ class TParamStringsContainer {
 // The process-wide list, created at process start (process_startup.h).
 extern std::unique_ptr<TParamStringsContainer> ParamStrings;
 
+// Whether the process's command line holds Switch; false before the list exists.
+bool HasSwitch(std::string_view Switch);
+
 }  // namespace qorvex

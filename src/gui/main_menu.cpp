@@ -26,12 +26,10 @@ constexpr float kButtonHeight = 20;
 constexpr float kFormMargin = 40;
 constexpr TVec4f kInvisible{0, 0, 0, 0};
 
-bool DeveloperMode() { return ParamStrings != nullptr && ParamStrings->HasParam(kSwitchDeveloper); }
-
 }  // namespace
 
 void TMenuManager_MainMenu::BuildPage() {
-  const bool Developer = DeveloperMode();
+  const bool Developer = HasSwitch(kSwitchDeveloper);
   Form = CreateForm(Qor_Text_Menu_MainMenu, &Qor_Text_Menu_MainMenu, 205, Developer ? 225 : 200);
   if (Form == nullptr) return;
   // No frame and no caption; the form neither shows nor darkens when disabled.

@@ -41,6 +41,7 @@
 #include "gui/picture_info.h"
 #include "gui/playlist_editor.h"
 #include "gui/server_browser.h"
+#include "gui/server_browser_lists.h"
 #include "gui/single_player_menu.h"
 #include "gui/text_box.h"
 #include "net/game_client.h"
@@ -789,8 +790,10 @@ void TQorvexMenuManager::ShowServerBrowser(TObject*) {
   TDGL_Framework_Button* Button = MainMenu->JoinGameButton;
   if (Button != nullptr && Button->TagFloat < 1 && ListServers->News != nullptr) {
     Button->TagFloat = 2;
-    // The Lan, Internet and Favorites lists are asked for by their pages.
     ListServers->News->RefreshClick(nullptr);
+    ListServers->Lan->RefreshClick(nullptr);
+    ListServers->Internet->RefreshClick(nullptr);
+    ListServers->Favorites->QueryInfosClick(nullptr);
     ListServers->Shout->Refresh();
   }
   PlayMenuSound(default_playlists::kDefOpen);
@@ -873,6 +876,11 @@ void TQorvexMenuManager::StoreSettings(TViewerSettings& Settings) {
   Settings.SkinName = GetSkinName();
   Settings.Gamma = GetGamma();
   Settings.MenuSkin = SkinName;
+  Settings.SetFavoriteServers(ListServers->Favorites->FavoriteServers());
+}
+
+void TQorvexMenuManager::AddServer(const std::string& Address, const std::string& Port, const std::string& Name) {
+  if (ListServers->Favorites != nullptr) ListServers->Favorites->AddServer(Address, Port, Name);
 }
 
 void TQorvexMenuManager::CloseLogWindow(TObject*) {

@@ -221,9 +221,11 @@ class TQorvexMenuManager : public TViewerMenus {
   void SetSkinName(const std::string& Name) override;
   std::string GetPlayerName() const;
   void SetPlayerName(const std::string& Name) override;
-  // The Player page's name and skin, the Video page's gamma and the menus' skin texture; nothing
-  // before BuildPages (the pages show no setting yet).
+  // The Player page's name and skin, the Video page's gamma, the menus' skin texture and the
+  // server browser's favourites; nothing before BuildPages (the pages show no setting yet).
   void StoreSettings(TViewerSettings& Settings) override;
+  // A favourite row of the server browser (nothing before BuildPages).
+  void AddServer(const std::string& Address, const std::string& Port, const std::string& Name) override;
   void FillKeyList() override;
   bool IsCapturingKey() override;
   void CaptureKeyDown(int32_t Key) override;

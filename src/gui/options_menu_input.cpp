@@ -52,8 +52,6 @@ int32_t& ActionCell(TKeyAction Action, int32_t Slot) {
   return Slot == 1 ? Keys.Key1 : Keys.Key2;
 }
 
-bool DeveloperRows() { return ParamStrings != nullptr && ParamStrings->HasParam(kSwitchDeveloper); }
-
 }  // namespace
 
 void TMenuManager_OptionsMenu_Input::BuildPage() {
@@ -111,7 +109,7 @@ void TMenuManager_OptionsMenu_Input::FillKeyList() {
   AddHeaderRow("");
   AddHeaderRow(Qor_Text_Menu_Options_Input_Names_Multiplayer);
   AddActionRows(kMultiplayerRows);
-  if (DeveloperRows()) {
+  if (HasSwitch(kSwitchDeveloper)) {
     AddHeaderRow("");
     AddHeaderRow("Debugging");
     for (size_t Key = 0; Key < DebugKeys.size(); ++Key) {

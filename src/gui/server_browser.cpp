@@ -5,6 +5,7 @@
 #include "core/local_clock.h"
 #include "gui/menu_dialog_support.h"
 #include "gui/menus_main_window.h"
+#include "gui/server_browser_lists.h"
 #include "gui/tab_button.h"
 #include "gui/text_align.h"
 #include "net/server_info_receiver_list.h"
@@ -72,6 +73,9 @@ TMenuManager_ListServers::~TMenuManager_ListServers() {
     List->RemoveFinished(true);
     List.reset();
   }
+  Favorites.reset();
+  Internet.reset();
+  Lan.reset();
   Connect.reset();
   Shout.reset();
   News.reset();
@@ -97,9 +101,19 @@ void TMenuManager_ListServers::Build() {
   News = std::make_unique<TMenuManager_ListServers_News>(this, PageRoot(kNewsTag));
   Shout = std::make_unique<TMenuManager_ListServers_Shout>(this, PageRoot(kShoutTag));
   Connect = std::make_unique<TMenuManager_ListServers_Connect>(this, PageRoot(kConnectTag), *this);
+  Lan = std::make_unique<TMenuManager_ListServers_Lan>(this, PageRoot(kLanTag), *this);
+  Internet = std::make_unique<TMenuManager_ListServers_Internet>(this, PageRoot(kInternetTag), *this);
+  Favorites = std::make_unique<TMenuManager_ListServers_Favorites>(this, PageRoot(kFavoritesTag), *this);
   News->BuildPage();
   Shout->BuildPage();
   Connect->BuildPage();
+  Lan->BuildPage();
+  Internet->BuildPage();
+  Favorites->BuildPage();
+  for (TDGL_Framework_Button* Button :
+       {Lan->FavoritesButton, Internet->FavoritesButton, Connect->AddToFavoritesButton}) {
+    Button->OnClick = [this](TObject* Sender) { AddToFavorites(Sender); };
+  }
   ShowPage(kNewsTag);
 }
 
@@ -158,6 +172,42 @@ void TMenuManager_ListServers::Update(double) {
 void TMenuManager_ListServers::UpdateClock() {
   if (ClockLabel == nullptr) return;
   ClockLabel->SetCaption(system_unit::FormatDateTime("hh:nn:ss", LocalNow(), system_unit::RegionalSettings()));
+}
+
+void TMenuManager_ListServers::AddToFavorites(TObject* Button) {
+  const auto* Clicked = dynamic_cast<const TDGL_Framework_Button*>(Button);
+  if (Clicked == nullptr || Favorites == nullptr) return;
+  PlayMenuSound(default_playlists::kBtnClick);
+  if (Clicked->Tag == kFavoritesTag) {
+    const std::string& Host = Connect->HostEdit->Caption;
+    const std::string& Port = Connect->PortEdit->Caption;
+    TDGL_Framework_ListItem* Favorite = Favorites->FindOrAddServerRow(Host, Port);
+    if (Favorite == nullptr) return;
+    Favorite->Caption = Qor_Text_Menu_Servers_Favorites_Unknown;
+    Favorite->SubItems.Clear();
+    for (int32_t Column = kRowMap; Column <= kRowPing; ++Column) {
+      Favorite->SubItems.Add(TMenuManager_ListServers_Family::kUnknown);
+    }
+    Favorite->SubItems.Add(Host);
+    Favorite->SubItems.Add(Port);
+    return;
+  }
+  // The Lan and Internet buttons carry their list's number plus one.
+  const TMenuManager_ListServers_Family* Page = nullptr;
+  if (Clicked->Tag == kLanList + 1) Page = Lan.get();
+  if (Clicked->Tag == kInternetList + 1) Page = Internet.get();
+  const TDGL_Framework_ListItem* Row = Page != nullptr ? Page->SelectedRow() : nullptr;
+  if (Row == nullptr) return;
+  TDGL_Framework_ListItem* Favorite =
+      Favorites->FindOrAddServerRow(Row->SubItems.TextOrEmpty(kRowAddress), Row->SubItems.TextOrEmpty(kRowPort));
+  if (Favorite == nullptr) return;
+  Favorite->Caption = Row->Caption;
+  Favorite->SubItems = Row->SubItems;
+  Favorite->UseCustomColor = Row->UseCustomColor;
+  Favorite->CustomColor = Row->CustomColor;
+  Favorite->UseCustomAlign = Row->UseCustomAlign;
+  Favorite->CustomAlign = Row->CustomAlign;
+  Favorite->HighlightMode = Row->HighlightMode;
 }
 
 bool TMenuManager_ListServers::Visible() const { return Form != nullptr && Form->Visible; }

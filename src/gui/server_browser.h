@@ -5,8 +5,7 @@
 // the window); exactly one root is visible, and a tab button looks pressed exactly while its
 // page shows. Tabs carry their page's tag:
 //   News -1, Global Chat 4, Lan 0, Internet 1, Favorites 3, Connect 2.
-// The Lan, Internet and Favorites pages are one family of server lists; their roots are made
-// here and filled by their pages. Each family page runs at most one query list at a time
+// The Lan, Internet and Favorites pages are one family of server lists (server_browser_lists.h). Each family page runs at most one query list at a time
 // (QueryLists); Update cleans them up twice a second and so lets an ended list report OnAllDone.
 //
 // Times (the last clean-up, the shout box's last refresh) are LocalNow() days, the clock the
@@ -33,6 +32,9 @@ struct TMasterServerAddress;
 class TMenuManager_ListServers_News;
 class TMenuManager_ListServers_Shout;
 class TMenuManager_ListServers_Connect;
+class TMenuManager_ListServers_Lan;
+class TMenuManager_ListServers_Internet;
+class TMenuManager_ListServers_Favorites;
 
 // The master server of the browser's pages: the running main window's "lobbyserver.txt"
 // setting; nil without a main window (no request starts then).
@@ -76,6 +78,10 @@ class TMenuManager_ListServers : public TMenuManager_Base {
   void Update(double TotalTime);
   // The clock label := the time of day, "hh:nn:ss".
   void UpdateClock();
+  // "Add to favorites" by the button's tag: 1 (Lan) and 2 (Internet) copy the selected row to
+  // the favourites, 3 (Connect page) adds the typed host and port as "Unknown". A favourite with
+  // the same address (without regard to case) and port text is replaced.
+  void AddToFavorites(TObject* Button);
   // Whether the window shows; shows or hides it.
   bool Visible() const;
   void SetVisible(bool Value);
@@ -95,6 +101,9 @@ class TMenuManager_ListServers : public TMenuManager_Base {
   std::unique_ptr<TMenuManager_ListServers_News> News;
   std::unique_ptr<TMenuManager_ListServers_Shout> Shout;
   std::unique_ptr<TMenuManager_ListServers_Connect> Connect;
+  std::unique_ptr<TMenuManager_ListServers_Lan> Lan;
+  std::unique_ptr<TMenuManager_ListServers_Internet> Internet;
+  std::unique_ptr<TMenuManager_ListServers_Favorites> Favorites;
 
  private:
   void TabClick(TObject* Sender);
@@ -184,7 +193,7 @@ class TMenuManager_ListServers_Connect : public TMenuManager_Base {
   TDGL_Framework_Edit* HostEdit = nullptr;
   TDGL_Framework_Edit* PortEdit = nullptr;
   TDGL_Framework_Edit* PasswordEdit = nullptr;
-  // Tag 3; wired by the favourites page.
+  // Tag 3; wired to the window's AddToFavorites.
   TDGL_Framework_Button* AddToFavoritesButton = nullptr;
   TDGL_Framework_Button* ConnectButton = nullptr;
   TDGL_Framework_Textbox* StatusBox = nullptr;

@@ -4,7 +4,7 @@
 // overlays, input, the log window, the options pages. The menu manager implements it; this base
 // shows nothing, so the main window runs without menus (tests, tools). The settings the pages
 // show live in the configuration (TViewerSettings): it hands each on after reading it
-// (SetPlayerName, SetSkinName, SelectLanguage, SetGamma, SetSkin) and takes back what the pages
+// (SetPlayerName, SetSkinName, SelectLanguage, SetGamma, SetSkin, AddServer) and takes back what the pages
 // changed before it writes them (StoreSettings); the base keeps no copy.
 //
 // The main window owns the menus and makes them through the installed factory
@@ -109,6 +109,8 @@ class TViewerMenus : public TGameHud {
   virtual void SelectLanguage(const std::string& /*Name*/) {}
   virtual void SetGamma(bool /*Apply*/, double /*Value*/) {}
   virtual void SetSkin(const std::string& /*Name*/) {}
+  // One favourite server of "favorites.txt", shown in the server browser.
+  virtual void AddServer(const std::string& /*Address*/, const std::string& /*Port*/, const std::string& /*Name*/) {}
   // HUD options page: the check boxes show these values, which live in EngineOptions.
   virtual void SetHudCheckBoxes(const THudCheckBoxes& /*Boxes*/) {}
   // What the pages show now into Settings, before the configuration writes them; nothing here.

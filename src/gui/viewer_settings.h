@@ -7,6 +7,7 @@
 // keeps them. Main thread only.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/game_hud.h"
@@ -43,6 +44,7 @@ struct TViewerSettings {
     favorites_.push_back({Address, Port, Name});
   }
   const std::vector<TFavoriteServer>& FavoriteServers() const { return favorites_; }
+  void SetFavoriteServers(std::vector<TFavoriteServer> Rows) { favorites_ = std::move(Rows); }
 
   TWindowOptions WindowOptions;
   // The full-screen mode was set (the desktop mode comes back when the viewer ends).

@@ -73,8 +73,6 @@ constexpr float kCrossWidth = 2;
 
 bool IsFatal(int32_t Code) { return Code >= 2 && Code <= 4; }
 
-bool HasSwitch(std::string_view Switch) { return ParamStrings && ParamStrings->HasParam(Switch); }
-
 // 2D drawing in window pixels (origin top-left) without depth testing while it exists; the
 // matrices and the depth test come back afterwards.
 class TPixelArea {

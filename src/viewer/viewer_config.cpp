@@ -297,8 +297,11 @@ void TViewerConfig::LoadSaveFavorites(bool Save) {
   for (const std::string& Line : *Lines) {
     // A blank line names no server.
     if (Trim(Line).empty()) continue;
-    AddServer(ExtractTaggedValue(Line, kIPOpen, kIPClose), ExtractTaggedValue(Line, kPortOpen, kPortClose),
-              ExtractTaggedValue(Line, kNameOpen, kNameClose));
+    const std::string Address = ExtractTaggedValue(Line, kIPOpen, kIPClose);
+    const std::string Port = ExtractTaggedValue(Line, kPortOpen, kPortClose);
+    const std::string Name = ExtractTaggedValue(Line, kNameOpen, kNameClose);
+    AddServer(Address, Port, Name);
+    menus_->AddServer(Address, Port, Name);
   }
 }
 

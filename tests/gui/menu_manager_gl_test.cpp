@@ -346,8 +346,9 @@ TEST_F(MenuManagerTest, SetSkinRenamesEveryControlOfBothRoots) {
   // The debug window's list, the open dialog's drive and entry lists, the single-player page's
   // gallery and map lists, the options window's skin, language, mode, anisotropic and post-effect
   // lists, its player skin list and key list, the playlist editor's entry list, the in-game menu's
-  // four lists, the server browser's news list, the lobby's server and player lists.
-  EXPECT_EQ(ListViews, 20);
+  // four lists, the server browser's news list and the server and detail lists of its Lan,
+  // Internet and Favorites pages, the lobby's server and player lists.
+  EXPECT_EQ(ListViews, 26);
 }
 
 struct RenderArea {

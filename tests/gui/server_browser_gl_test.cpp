@@ -19,6 +19,7 @@
 #include "gui/menu_manager_fixture.h"
 #include "gui/menus_main_window.h"
 #include "gui/server_browser.h"
+#include "gui/server_browser_fixture.h"
 #include "gui/text_layout.h"
 #include "net/game_client.h"
 #include "net/master_server.h"
@@ -34,31 +35,9 @@ namespace {
 
 using test::PollNetworkUntil;
 
-constexpr double kBrowserTestSecond = 1.0 / 86400;
-
-// The local clock of these tests; starts at 12:03:04 of the menu-manager fixture.
-double browserTestNow = 0;
-double BrowserTestClock() { return browserTestNow; }
-
-// A main window that holds the settings the browser reads (the master server's address).
-class BrowserTestMainWindow : public TMenusMainWindow {
- public:
-  BrowserTestMainWindow() { SetRunningMenusMainWindow(this); }
-  ~BrowserTestMainWindow() override { SetRunningMenusMainWindow(nullptr); }
-  BrowserTestMainWindow(const BrowserTestMainWindow&) = delete;
-  BrowserTestMainWindow& operator=(const BrowserTestMainWindow&) = delete;
-  // Made on demand: the browser never asks for it, and SDL's video start costs time.
-  TOpenGLRenderWindow& GLRender() override {
-    if (window_ == nullptr) window_ = std::make_unique<TOpenGLRenderWindow>(64, 64);
-    return *window_;
-  }
-  TViewerSettings& Config() const override { return settings_; }
-  void CenterOnWorkArea() override {}
-
- private:
-  std::unique_ptr<TOpenGLRenderWindow> window_;
-  mutable TViewerSettings settings_;
-};
+using test::BrowserBoxLines;
+using test::ServerBrowserConnectTest;
+using test::ServerBrowserTest;
 
 std::string BrowserNewsReply(const std::vector<std::string>& Texts) {
   std::vector<std::string> Entries;
@@ -86,51 +65,6 @@ std::string BrowserShoutReply(const std::vector<BrowserShout>& Shouts) {
   }
   return test::MasterReply(std::to_string(Shouts.size()), Entries);
 }
-
-// Lines of a text box, each trimmed (wrapped lines end in a blank).
-std::vector<std::string> BrowserBoxLines(const TDGL_Framework_Textbox& Box) {
-  std::vector<std::string> Lines;
-  for (const std::string& Line : Box.Box->Lines.Texts()) Lines.push_back(Trim(Line));
-  return Lines;
-}
-
-class ServerBrowserTest : public test::MenuManagerTest {
- protected:
-  void SetUp() override {
-    MenuManagerTest::SetUp();
-    browserTestNow = test::menu_manager_fixture::AtThreeMinutesPastNoon();
-    SetLocalClock(&BrowserTestClock);
-    mainWindow = std::make_unique<BrowserTestMainWindow>();
-    mainWindow->Config().MasterServer = {"127.0.0.1", master.Port()};
-    WriteStandardSkin();
-    StartMenus();
-    manager->UpdateLayout();
-  }
-  void TearDown() override {
-    MenuManagerTest::TearDown();
-    mainWindow.reset();
-  }
-
-  TMenuManager_ListServers& Browser() const { return *manager->ListServers; }
-  TMenuManager_ListServers_News& News() const { return *Browser().News; }
-  TMenuManager_ListServers_Shout& Shout() const { return *Browser().Shout; }
-  TMenuManager_ListServers_Connect& Connect() const { return *Browser().Connect; }
-  void Advance(double Seconds) { browserTestNow += Seconds * kBrowserTestSecond; }
-  // Requests of the fixture whose request line starts with Start.
-  size_t RequestsStartingWith(const std::string& Start) const {
-    size_t Count = 0;
-    for (const std::string& Request : master.Requests()) Count += Request.rfind(Start, 0) == 0 ? 1 : 0;
-    return Count;
-  }
-  // "Join Game" with the warning accepted.
-  void OpenBrowser() {
-    manager->DisclaimerAccepted = true;
-    ClickOn(*manager->MainMenu->JoinGameButton);
-  }
-
-  test::TFakeMasterServer master;
-  std::unique_ptr<BrowserTestMainWindow> mainWindow;
-};
 
 struct BrowserControlRect {
   const char* name;
@@ -377,34 +311,6 @@ TEST_F(ServerBrowserTest, ConnectWithoutEngineDoesNothing) {
   Connect().ConnectClick(nullptr);
   EXPECT_EQ(BrowserBoxLines(*Connect().StatusBox), (std::vector<std::string>{"kept"}));
 }
-
-// The browser with an engine whose client connects.
-class ServerBrowserConnectTest : public ServerBrowserTest {
- protected:
-  void SetUp() override {
-    ServerBrowserTest::SetUp();
-    values.Save(EngineOptions, KeyAssignment, iLoadedTextureMemory);
-    engine = std::make_unique<TQorvexEngine_MultiPlayerGame>();
-    manager->SetEngine(engine.get());
-    // The engine made a sound engine of its own; the menus play on the newest.
-    processSound = std::make_unique<test::LoopbackSoundEngine>();
-    manager->SetPlayerName("Tester");
-    manager->SetSkinName("Monkey");
-    Connect().PasswordEdit->SetCaption("secret");
-  }
-  void TearDown() override {
-    manager->SetEngine(nullptr);
-    processSound.reset();
-    engine.reset();
-    ServerBrowserTest::TearDown();
-  }
-  bool Plays(std::string_view Entry) const {
-    return MenuSoundsPlaylists->IsPlaying(processSound->get(), default_playlists::kMenuSound, Entry);
-  }
-
-  std::unique_ptr<TQorvexEngine_MultiPlayerGame> engine;
-  std::unique_ptr<test::LoopbackSoundEngine> processSound;
-};
 
 TEST_F(ServerBrowserConnectTest, ChecksHostAndPortBeforeConnecting) {
   const struct {
