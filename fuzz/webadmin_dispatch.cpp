@@ -150,7 +150,7 @@ int TestOneInput(const uint8_t* Data, size_t Size) {
                                     return Clear == kDispatchPassword;
                                   });
   static const bool Registered = [] {
-    Host.LineAdded = RequireLogLineWithoutPassword;
+    Host.Logged = RequireLogLineWithoutPassword;
     RegisterWebAdminPages(Admin, Host);
     return true;
   }();

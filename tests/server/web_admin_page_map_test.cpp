@@ -20,7 +20,7 @@ namespace qorvex {
 namespace {
 
 namespace fs = std::filesystem;
-using test::WebAdminPagesTest;
+using test::WebAdminChangePagesTest;
 
 void WriteNamedMap(const std::string& SystemFile, const std::string& Name, int32_t LevelType,
                    int32_t FrameCount) {
@@ -36,7 +36,7 @@ void WriteNamedMap(const std::string& SystemFile, const std::string& Name, int32
 // bench's "Fixture.qMp"; user map folder: "UserOnly.qMp" (level type -1, 5 frames). Galleries:
 // "sub\g.qtp" ("Sub Gallery", 2 pictures) in the program folder, "Mine.qtp" ("Alpha", 1) in the
 // user picture-set folder.
-class MapPageTest : public WebAdminPagesTest {
+class MapPageTest : public WebAdminChangePagesTest {
  protected:
   void SetUp() override {
     WriteNamedMap(MapsFolder + "Beta.qMp", "Beta <Hall>", 0, 77);
@@ -47,7 +47,7 @@ class MapPageTest : public WebAdminPagesTest {
                                 {{8, 8}, {8, 8}});
     test::WriteQuarteredGallery(DiskPath(UserGalleriesFolder + "Mine.qtp").string(), "Alpha",
                                 {{8, 8}});
-    WebAdminPagesTest::SetUp();
+    WebAdminChangePagesTest::SetUp();
   }
 
   // The options of the selection Field on Body: value, " selected" or "", label.

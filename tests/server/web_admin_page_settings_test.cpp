@@ -10,12 +10,12 @@
 namespace qorvex {
 namespace {
 
-using test::WebAdminPagesTest;
+using test::WebAdminChangePagesTest;
 
-class SettingsPageTest : public WebAdminPagesTest {
+class SettingsPageTest : public WebAdminChangePagesTest {
  protected:
   void SetUp() override {
-    WebAdminPagesTest::SetUp();
+    WebAdminChangePagesTest::SetUp();
     SetBefore();
   }
 

@@ -5,27 +5,24 @@
 namespace qorvex::test {
 
 WebAdminPagesTest::WebAdminPagesTest() {
-  Admin = std::make_unique<TWebAdminComponent>(Host, "/nonexistent/");
-  RegisterWebAdminPages(*Admin, Host);
-  Session = std::make_unique<TWebAdminSession>(*Admin, "10.0.0.1");
+  Host.Logged = [this](const std::string& Text) { Lines.push_back(Text); };
+  RegisterWebAdminPages(Admin, Host);
 }
 
-void WebAdminPagesTest::SetUp() {
+THTTPTestAnswer WebAdminPagesTest::Post(const std::string& Page, const std::string& Data,
+                                        bool WithToken) {
+  if (WithToken) return Session.Post(Page, "&" + Data);
+  return Session.Send(HTTPPost("/" + Page, Data, Session.CookieLine()));
+}
+
+void WebAdminChangePagesTest::SetUp() {
   StartServer();
   Alice = LoggedInClient(1, "Alice");
   ReceivedOfId(TNetMessageId::nmPing);
   Lines.clear();
 }
 
-THTTPTestAnswer WebAdminPagesTest::Get(const std::string& Page) { return Session->Get(Page); }
-
-THTTPTestAnswer WebAdminPagesTest::Post(const std::string& Page, const std::string& Data,
-                                        bool WithToken) {
-  if (WithToken) return Session->Post(Page, "&" + Data);
-  return Session->Send(HTTPPost("/" + Page, Data, Session->CookieLine()));
-}
-
-std::vector<std::string> WebAdminPagesTest::ReceivedOfId(TNetMessageId Id) {
+std::vector<std::string> WebAdminChangePagesTest::ReceivedOfId(TNetMessageId Id) {
   Alice->Sync();
   const std::vector<std::string>& All = Alice->Messages();
   std::vector<std::string> Found;

@@ -27,24 +27,8 @@
 namespace qorvex {
 namespace {
 
-// Thursday 31 December 2026, noon.
-double PagesTestNow() { return system_unit::EncodeDate(2026, 12, 31) + 0.5; }
-
-class WebAdminPagesTest : public test::GameServerTest {
- protected:
-  WebAdminPagesTest() : Clock(PagesTestNow()), Host(Server) { RegisterWebAdminPages(Admin, Host); }
-
-  test::THTTPTestAnswer Get(const std::string& Page) { return Session.Get(Page); }
-  test::THTTPTestAnswer Post(const std::string& Page, const std::string& Data) {
-    return Session.Post(Page, Data);
-  }
-
-  test::TTestLocalClock Clock;
-  test::TServerPagesHost Host;
-  TWebAdminComponent Admin{Host, "/nonexistent/",
-                           [](const std::string&, const std::string&) { return false; }};
-  test::TWebAdminSession Session{Admin, "10.0.0.7"};
-};
+using test::PagesTestNow;
+using WebAdminPagesTest = test::WebAdminPagesTest;
 
 constexpr const char* kInnerErrorMark = "Error 404 - Page not found";
 
@@ -259,7 +243,7 @@ TEST_F(WebAdminPagesTest, StatisticsFormsAndTheChartPicture) {
   EXPECT_NE(Page.find("<img src=\"dynamicImage.jpg?PerYear\""), std::string::npos);
 
   // February posted on the 31st: the per-day picture shows February.
-  const std::string PerDay = Post("statistics.html", "&selectedmonth=2&selectedyear=2025").Body;
+  const std::string PerDay = Post("statistics.html", "selectedmonth=2&selectedyear=2025").Body;
   EXPECT_NE(PerDay.find("<option value=\"2\" selected>Februar</option>"), std::string::npos);
   EXPECT_NE(PerDay.find("dynamicImage.jpg?PerDay&Month=2&Year=2025\""), std::string::npos);
   EXPECT_NE(PerDay.find("dynamicImage.jpg?PerMonth&Month=0&Year=0\""), std::string::npos);
@@ -268,7 +252,7 @@ TEST_F(WebAdminPagesTest, StatisticsFormsAndTheChartPicture) {
   EXPECT_EQ(February.Points().size(), 28u);
 
   // The per-month form's year goes to the per-month picture only.
-  const std::string PerMonth = Post("statistics.html?PerMonth", "&selectedyear=2023").Body;
+  const std::string PerMonth = Post("statistics.html?PerMonth", "selectedyear=2023").Body;
   EXPECT_NE(PerMonth.find("dynamicImage.jpg?PerMonth&Month=0&Year=2023\""), std::string::npos);
   EXPECT_NE(PerMonth.find("dynamicImage.jpg?PerDay&Month=0&Year=0\""), std::string::npos);
   EXPECT_NE(PerMonth.find("<form action=\"statistics.html?PerMonth\" method=\"post\">"),

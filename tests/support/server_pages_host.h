@@ -19,8 +19,8 @@ class TServerPagesHost : public TWebAdminHost {
   explicit TServerPagesHost(TQorvexServer& Server) : server_(Server) {}
 
   void Log(const std::string& Text) override {
-    const std::string& Line = log_.Add(Text);
-    if (LineAdded) LineAdded(Line);
+    if (Logged) Logged(Text);
+    log_.Add(Text);
   }
   TQorvexServer* GameServer() override { return &server_; }
   const TServerLog* LogLines() const override { return &log_; }
@@ -31,7 +31,8 @@ class TServerPagesHost : public TWebAdminHost {
   }
 
   TServerTraffic TrafficTexts;
-  std::function<void(const std::string& Line)> LineAdded;
+  // Each text as logged, before it becomes a line.
+  std::function<void(const std::string& Text)> Logged;
 
  private:
   TQorvexServer& server_;

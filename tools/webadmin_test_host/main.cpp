@@ -204,8 +204,8 @@ int main() {
   {
     TQorvexServer Server;
     test::TServerPagesHost Host(Server);
-    Host.LineAdded = [](const std::string& Line) {
-      std::fprintf(stderr, "log %s\n", Line.c_str());
+    Host.Logged = [](const std::string& Text) {
+      std::fprintf(stderr, "log %s\n", Text.c_str());
     };
     Server.OnLog = [&Host](TQorvexServer&, const std::string& Text) { Host.Log(Text); };
     TWebAdminComponent Admin(Host, SystemPath(Folders.Root()) + "\\");
