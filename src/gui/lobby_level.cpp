@@ -140,7 +140,7 @@ void TMenuManager_Multiplayer_Lobby_Level::UpdateLevelInfo(const TQorvexClient* 
     AddDescriptionLine(Qor_Text_Menu_Lobby_Level_NotFound2);
     DescriptionBox->Box->TextColor = kMissingColor;
     if (MapNameSafe) NeededFiles.push_back(NeededEntry(nftMap, Settings.CurrentMap));
-  } else if (TLevel::GetFileCRC(MapPath) != Settings.MapCRC) {
+  } else if (TLevel::GetFileCRC(DiskPath(MapPath).string()) != Settings.MapCRC) {
     for (TDGL_Framework_Label* Value : {NameValue, AuthorValue}) {
       Value->SetCaption(Qor_Text_Menu_Lobby_Level_NotIdentical);
     }
@@ -156,6 +156,7 @@ void TMenuManager_Multiplayer_Lobby_Level::UpdateLevelInfo(const TQorvexClient* 
 }
 
 void TMenuManager_Multiplayer_Lobby_Level::CompareLevel(const std::string& MapPath) {
+  const std::string MapFile = DiskPath(MapPath).string();
   TLevel Level;
   // A damaged map shows its fault here, not in a message box over the lobby.
   Level.QuietHeader = true;
@@ -163,7 +164,7 @@ void TMenuManager_Multiplayer_Lobby_Level::CompareLevel(const std::string& MapPa
   if (Engine != nullptr) Level.PackageIndex->Assign(*Engine->Level().PackageIndex);
   bool Loaded = false;
   try {
-    Loaded = Level.LoadHeader(MapPath) && Level.LoadWithoutTextures(MapPath);
+    Loaded = Level.LoadHeader(MapFile) && Level.LoadWithoutTextures(MapFile);
   } catch (const std::exception& Error) {
     Level.HeaderError = Error.what();
   }
