@@ -33,8 +33,7 @@ constexpr int kFirstTransferErrorCode = 41;
 
 // The NeededFiles entry of a file: its type as three digits, then the name.
 std::string NeededEntry(TNetFileType Type, const std::string& Name) {
-  const std::array<char, 4> Digits{'0', '0', static_cast<char>('0' + Type), '\0'};
-  return std::string(Digits.data()) + Name;
+  return std::string{'0', '0', static_cast<char>('0' + Type)} + Name;
 }
 
 // The part after the last "\" of a system path.
