@@ -76,8 +76,8 @@ class LobbyDownloadVisit : public testing::Test {
     for (int Pass = 0; Pass < kLobbyVisitMaxPasses; ++Pass) {
       if (Condition()) return true;
       Harness.Frames(1);
-      // The harness's passes do not apply the client's received messages; the viewer's main loop
-      // does this at its top level.
+      // The loop's top-level network step, which the harness's passes leave out: the client's
+      // received messages are applied here, as the viewer's Run does.
       ProcessNetwork(TNetworkStep::TopLevel);
     }
     return Condition();
