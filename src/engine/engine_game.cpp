@@ -128,16 +128,6 @@ TVec3f ColourOf(const TVec3d& Colour) {
   return {float(Colour.x), float(Colour.y), float(Colour.z)};
 }
 
-// Folder + Name when that file exists, else Fallback + Name when that one does; empty otherwise.
-std::string FirstExisting(const std::string& Folder, const std::string& Fallback,
-                          std::string_view Name) {
-  for (const std::string* Base : {&Folder, &Fallback}) {
-    std::string Path = *Base + std::string(Name);
-    if (IsDiskFile(Path)) return Path;
-  }
-  return {};
-}
-
 }  // namespace
 
 TQorvexEngine_Game::TQorvexEngine_Game()
@@ -310,7 +300,7 @@ void TQorvexEngine_Game::ActivateLevel() {
   HangGallery(GallerySeed);
   bots_->ReloadChat();
   const std::string Sounds =
-      FirstExisting(SoundsFolder, UserSoundsFolder, default_playlists::kPlayerSoundsPackage);
+      FirstDiskFile(SoundsFolder, UserSoundsFolder, default_playlists::kPlayerSoundsPackage);
   if (!Sounds.empty()) playerSounds_->LoadFromFile(Sounds);
   LastStepTime = 0;
 }
@@ -328,7 +318,7 @@ bool TQorvexEngine_Game::RefuseDamagedGallery() {
 std::string TQorvexEngine_Game::GalleryPath() const {
   // A gallery of a category lies in a sub-folder; no name may lead out of the two folders.
   if (!IsConfinedFileName(GalleryFileName)) return {};
-  return FirstExisting(GalleriesFolder, UserGalleriesFolder, GalleryFileName);
+  return FirstDiskFile(GalleriesFolder, UserGalleriesFolder, GalleryFileName);
 }
 
 void TQorvexEngine_Game::ApplyLevelSettings() {
@@ -816,7 +806,7 @@ void TQorvexEngine_Game::LoadPlayerModel() {
   playerModel_ = std::make_unique<TQ3Player>();
   playerModel_->SetTextureQuality(EngineOptions.sModelTextureScale);
   const std::string Name = Actor().SkinName + kPlayerModelExtension;
-  const std::string File = FirstExisting(ModelsFolder, UserModelsFolder, Name);
+  const std::string File = FirstDiskFile(ModelsFolder, UserModelsFolder, Name);
   if (File.empty()) {
     DoError(EngineErrorCode::kSkinFileNotFound, ModelsFolder + Name);
     return;

@@ -31,11 +31,7 @@ constexpr TVec4f kHeaderColour{0.2f, 1.0f, 0.2f, 1.0f};
 // The file Name of a server's list: below Folder when it is there, else below Fallback; nothing
 // when it is in neither or would leave them.
 std::string ServerFile(const std::string& Name, const std::string& Folder, const std::string& Fallback) {
-  if (!IsConfinedFileName(Name)) return {};
-  for (const std::string* Base : {&Folder, &Fallback}) {
-    if (IsDiskFile(*Base + Name)) return *Base + Name;
-  }
-  return {};
+  return IsConfinedFileName(Name) ? FirstDiskFile(Folder, Fallback, Name) : std::string();
 }
 
 // The single-player page's window; nil without one.

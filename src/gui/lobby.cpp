@@ -94,7 +94,7 @@ void TMenuManager_Multiplayer_Lobby::Build() {
   ChatPage->PageRoot = PageRoots[kChatPage];
   ChatPage->Build(*this);
   LevelPage->PageRoot = PageRoots[kLevelPage];
-  LevelPage->Build();
+  LevelPage->Build(*this);
   ServerPage->PageRoot = PageRoots[kServerPage];
   ServerPage->Build(*this);
   PlayersPage->PageRoot = PageRoots[kPlayersPage];
@@ -190,8 +190,12 @@ void TMenuManager_Multiplayer_Lobby::RenderChatOverlay(float X, float Y, double 
   OverlayBox.Render(DeltaTime, TotalTime);
 }
 
+TQorvexEngine_MultiPlayerGame* TMenuManager_Multiplayer_Lobby::Engine() const {
+  return Manager != nullptr ? Manager->Engine() : nullptr;
+}
+
 TQorvexClient* TMenuManager_Multiplayer_Lobby::Client() const {
-  TQorvexEngine_MultiPlayerGame* Game = Manager != nullptr ? Manager->Engine() : nullptr;
+  TQorvexEngine_MultiPlayerGame* Game = Engine();
   return Game != nullptr ? &Game->Client() : nullptr;
 }
 
@@ -254,7 +258,7 @@ bool TMenuManager_Multiplayer_Lobby::InGame() const {
 }
 
 void TMenuManager_Multiplayer_Lobby::ReturnToMouseLook() {
-  TQorvexEngine_MultiPlayerGame* Game = Manager != nullptr ? Manager->Engine() : nullptr;
+  TQorvexEngine_MultiPlayerGame* Game = Engine();
   if (Game == nullptr) return;
   Game->CenterMouse();
   Game->DoMouseCapture = true;

@@ -30,6 +30,7 @@
 namespace qorvex {
 
 class TQorvexClient;
+class TQorvexEngine_MultiPlayerGame;
 struct TQorvexServerSettings;
 class TMenuManager_Multiplayer_Lobby;
 
@@ -65,17 +66,47 @@ class TMenuManager_Multiplayer_Lobby_Chat : public TMenuManager_Base {
   TDGL_Framework_Button* SendButton = nullptr;
 };
 
-// Level: the map's name, author and description, "Download", "Join level" and the hidden
-// download view. Until the page compares maps, UpdateLevelInfo only empties it.
+// Level: the map's name, author and description, what must be fetched before the match can be
+// joined (NeededFiles), "Download", "Join level" and the download view.
+//
+// NeededFiles entries are the file type as three digits ("000" map, "001" texture package,
+// "003" gallery, "004" playlist package) and the file name. Every name comes from the server or
+// its map: the map, package and playlist names must be bare file names and the gallery a
+// confined relative name before a path is built or a request sent; a failing name adds no entry
+// (a failing map or gallery still counts as missing, so the match cannot be joined). Only
+// regular files count as found.
+//
+// A download runs from DownloadNext through the client's file-transfer events, one entry after
+// the other, then the page is recomputed (after a map, what it needs is fetched too). The events
+// come from the frame loop's poll of the network, so the window is drawn between them; the
+// handlers draw nothing themselves, and ignore events while the client is not connected.
 class TMenuManager_Multiplayer_Lobby_Level : public TMenuManager_Base {
  public:
   static constexpr TVec4f kValueColor{0, 1, 0, 1};
+  static constexpr TVec4f kMissingColor{1, 0, 0, 1};
+  static constexpr TVec4f kDescriptionColor{1, 1, 1, 1};
 
   using TMenuManager_Base::TMenuManager_Base;
-  void Build();
-  // The values emptied and green, the description emptied in white, "Join level" disabled,
-  // Ready false.
+  // Builds into PageRoot; "Download" and "Join level" go to DownloadNext and JoinLevel.
+  void Build(TMenuManager_Multiplayer_Lobby& Lobby);
+  // Compares the server's map, its texture packages and playlists and the gallery with the
+  // local folders: fills the values, the description and NeededFiles, sets Ready, "Join level"
+  // and "Download". ClearOnly (or no client) only empties the page.
   void UpdateLevelInfo(const TQorvexClient* Client, bool ClearOnly);
+  // The download view (On) or the labels and the description.
+  void ShowDownloadView(bool On);
+  // Fetches the first entry of NeededFiles (taken out); nothing when empty.
+  void DownloadNext();
+  // The client's file-transfer events.
+  void TransferStarted(uint32_t Size);
+  void TransferProgress(uint32_t Received);
+  void TransferFinished();
+  // The text of Code, reported through EngineError; "Download" enabled again.
+  void TransferError(int Code);
+  // "Query join attempt", then the engine's LoadMap(""), which asks the server to join.
+  void JoinLevel();
+  // The text TransferError shows for Code.
+  static const std::string& TransferErrorText(int Code);
 
   TDGL_Framework_GUIObject* PageRoot = nullptr;
   TDGL_Framework_Label* NameLabel = nullptr;
@@ -90,8 +121,24 @@ class TMenuManager_Multiplayer_Lobby_Level : public TMenuManager_Base {
   TDGL_Framework_Label* DownloadingLabel = nullptr;
   TDGL_Framework_Label* ProgressLabel = nullptr;
   TDGL_Framework_ProgressBar* ProgressBar = nullptr;
+  // What must be fetched, type digits and name per entry.
+  std::vector<std::string> NeededFiles;
   // Nothing is missing to join the server's level.
   bool Ready = false;
+
+ private:
+  // Steps of UpdateLevelInfo: a map found and equal (its packages, playlists and texts), and
+  // the gallery.
+  void CompareLevel(const std::string& MapPath);
+  void CheckGallery(const std::string& Gallery);
+  void AddDescriptionLine(const std::string& Text);
+  // The running engine's client when it is connected; nil otherwise.
+  TQorvexClient* ConnectedClient() const;
+
+  TMenuManager_Multiplayer_Lobby* lobby_ = nullptr;
+  // The entry being fetched: its type and name.
+  uint8_t downloadType_ = 0;
+  std::string downloadName_;
 };
 
 // Server: the server's settings as a list of names and values, and "Login for admin".
@@ -194,6 +241,8 @@ class TMenuManager_Multiplayer_Lobby : public TMenuManager_Base {
 
   // The client of the running engine; nil without one.
   TQorvexClient* Client() const;
+  // The running engine; nil without one.
+  TQorvexEngine_MultiPlayerGame* Engine() const;
   // Render mode 4: the lobby lies over the game view.
   bool InGame() const;
   // The engine back to mouse look: the mouse centred and captured.

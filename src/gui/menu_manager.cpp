@@ -666,6 +666,15 @@ void TQorvexMenuManager::LobbyUpdateLevelInfo(TQorvexClient& Client, bool ClearO
   Lobby->UpdateLevelInfo(&Client, ClearOnly);
 }
 
+bool TQorvexMenuManager::LobbyLevelReady() { return Lobby->LevelPage->Ready; }
+
+void TQorvexMenuManager::SetLobbyJoinLevel(bool Enabled, const std::optional<std::string>& Caption) {
+  TDGL_Framework_Button* Button = Lobby->LevelPage->JoinLevelButton;
+  if (Button == nullptr) return;
+  Button->ButtonEnabled = Enabled;
+  if (Caption) Button->SetCaption(*Caption);
+}
+
 void TQorvexMenuManager::SetLobbyInGameButtons(bool Enabled) {
   if (Lobby->Form == nullptr) return;
   Lobby->BackToLobbyButton->ButtonEnabled = Enabled;

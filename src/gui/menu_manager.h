@@ -145,6 +145,8 @@ class TQorvexMenuManager : public TViewerMenus {
   void LobbyUpdatePlayerList(TQorvexClient& Client, bool ClearOnly) override;
   void LobbyUpdateServerInfo(TQorvexClient& Client, bool ClearOnly) override;
   void LobbyUpdateLevelInfo(TQorvexClient& Client, bool ClearOnly) override;
+  bool LobbyLevelReady() override;
+  void SetLobbyJoinLevel(bool Enabled, const std::optional<std::string>& Caption) override;
   void SetLobbyInGameButtons(bool Enabled) override;
   // Enabled states of the main menu's form, the single-player form and the menus root; the
   // confirm dialog with Ok only, OnClose when it closes.

@@ -29,4 +29,12 @@ bool IsDiskFile(std::string_view systemPath) {
   return std::filesystem::is_regular_file(DiskPath(systemPath), error);
 }
 
+std::string FirstDiskFile(const std::string& Folder, const std::string& Fallback, std::string_view Name) {
+  for (const std::string* Base : {&Folder, &Fallback}) {
+    std::string Path = *Base + std::string(Name);
+    if (IsDiskFile(Path)) return Path;
+  }
+  return {};
+}
+
 }  // namespace qorvex

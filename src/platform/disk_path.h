@@ -18,5 +18,8 @@ std::string SystemPath(const std::filesystem::path& diskPath);
 std::optional<std::string> SystemEntryName(std::string_view DiskName);
 // Whether a regular file (or a link to one) stands at the system path; false on any error.
 bool IsDiskFile(std::string_view systemPath);
+// Folder + Name when a regular file stands there, else Fallback + Name when one does; empty
+// otherwise. The caller checks Name (a peer's name must be confined first).
+std::string FirstDiskFile(const std::string& Folder, const std::string& Fallback, std::string_view Name);
 
 }  // namespace qorvex
