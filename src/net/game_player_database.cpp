@@ -21,12 +21,14 @@ int FirstPlayerIndex(const std::vector<std::unique_ptr<TQorvexGamePlayer>>& Play
 }  // namespace
 
 TQorvexGamePlayer& TQorvexGamePlayerDataBase::Add() {
+  ++membershipChanges_;
   return *players_.emplace_back(std::make_unique<TQorvexGamePlayer>());
 }
 
 bool TQorvexGamePlayerDataBase::Delete(int Index) {
   if (!InRange(Index)) return false;
   players_.erase(players_.begin() + Index);
+  ++membershipChanges_;
   return true;
 }
 

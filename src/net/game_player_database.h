@@ -13,8 +13,14 @@ class TQorvexGamePlayerDataBase {
  public:
   // A new player appended at the end; the list owns it.
   TQorvexGamePlayer& Add();
-  void Clear() { players_.clear(); }
+  void Clear() {
+    players_.clear();
+    ++membershipChanges_;
+  }
   int Count() const { return static_cast<int>(players_.size()); }
+  // Counts Add, Delete and Clear: a player pointer taken while the count stays the same still
+  // points at a listed player.
+  uint64_t MembershipChanges() const { return membershipChanges_; }
   // Frees and removes the player at Index; false when Index is out of range.
   bool Delete(int Index);
   // The index of the first player with PlayerID, -1 when none has it.
@@ -36,6 +42,7 @@ class TQorvexGamePlayerDataBase {
   bool InRange(int Index) const { return Index >= 0 && Index < Count(); }
 
   std::vector<std::unique_ptr<TQorvexGamePlayer>> players_;
+  uint64_t membershipChanges_ = 0;
 };
 
 }  // namespace qorvex
