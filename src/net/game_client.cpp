@@ -582,23 +582,7 @@ void TQorvexClient::ApplyPosition(uint8_t Id, TNetReader& Reader) {
 
 TQorvexGamePlayer* TQorvexClient::PlayerOfID(uint16_t PlayerID) {
   if (PlayerID == Player.PlayerID) return &Player;
-  return ListedPlayer(PlayerID);
-}
-
-TQorvexGamePlayer* TQorvexClient::ListedPlayer(uint16_t PlayerID) {
-  if (Players.MembershipChanges() != listedMembership_) {
-    for (const uint16_t Listed : listedIDs_) listedByID_[Listed] = nullptr;
-    listedIDs_.clear();
-    listedMembership_ = Players.MembershipChanges();
-  }
-  // The list holds each id once.
-  TQorvexGamePlayer*& Found = listedByID_[PlayerID];
-  if (Found != nullptr && Found->PlayerID == PlayerID) return Found;
-  const int Index = Players.IndexOfID(PlayerID);
-  if (Index < 0) return nullptr;
-  if (Found == nullptr) listedIDs_.push_back(PlayerID);
-  Found = Players.GetPlayer(Index);
-  return Found;
+  return Players.FindID(PlayerID);
 }
 
 bool TQorvexClient::SendPlayerRequest(uint32_t Index) {
@@ -627,7 +611,7 @@ void TQorvexClient::Dispatch(uint8_t Id, TNetReader& Reader,
       uint16_t PlayerID = 0;
       std::string Text;
       if (!Reader.ReadU16(PlayerID) || !ReceiveString(Reader, 0, 1024, Text)) return;
-      TQorvexGamePlayer* Speaker = ListedPlayer(PlayerID);
+      TQorvexGamePlayer* Speaker = Players.FindID(PlayerID);
       if (Speaker && OnChat) OnChat(*this, Text, *Speaker);
       return;
     }
@@ -839,7 +823,7 @@ void TQorvexClient::HandlePlayerInfo(TNetReader& Reader) {
   if (PlayerID == Player.PlayerID) {
     // The list never holds the own player: its record updates the own player.
     Listed = &Player;
-  } else if (TQorvexGamePlayer* Found = ListedPlayer(PlayerID)) {
+  } else if (TQorvexGamePlayer* Found = Players.FindID(PlayerID)) {
     Listed = Found;
   } else if (Players.Count() < kMaxListedPlayers) {
     Listed = &Players.Add();

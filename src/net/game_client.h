@@ -288,7 +288,6 @@ class TQorvexClient final : private TNetConnectionOwner {
   void HandleListEntry(uint8_t Id, TNetReader& Reader);
   // The own player or the listed player with PlayerID; null for any other id.
   TQorvexGamePlayer* PlayerOfID(uint16_t PlayerID);
-  TQorvexGamePlayer* ListedPlayer(uint16_t PlayerID);
   bool SendPlayerRequest(uint32_t Index);
   bool SendStringMessage(TNetMessageId Id, std::string_view Text);
   bool SendPlayerIDMessage(TNetMessageId Id, uint16_t PlayerID);
@@ -305,12 +304,6 @@ class TQorvexClient final : private TNetConnectionOwner {
   std::optional<std::pair<std::string, uint16_t>> deferredConnect_;
   std::array<bool, lkCount> listPaging_{};
   std::array<int, lkCount> listEntries_{};
-  // Per PlayerID the listed player found for it last, trusted while the list's membership
-  // count is listedMembership_ and the player still has that id: position answers come for
-  // every listed player many times a second, and the list is searched from its start.
-  std::vector<TQorvexGamePlayer*> listedByID_ = std::vector<TQorvexGamePlayer*>(65536, nullptr);
-  std::vector<uint16_t> listedIDs_;  // the ids set in listedByID_
-  uint64_t listedMembership_ = 0;
   TSendSink sendSinkForTests_;
   bool sinkConnected_ = false;
 };
