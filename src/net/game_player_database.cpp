@@ -42,7 +42,7 @@ int TQorvexGamePlayerDataBase::IndexOfID(uint16_t PlayerID) const {
 TQorvexGamePlayer* TQorvexGamePlayerDataBase::FindID(uint16_t PlayerID) {
   if (foundByID_.empty()) foundByID_.resize(std::size_t{UINT16_MAX} + 1, nullptr);
   if (membershipChanges_ != foundAtChanges_) {
-    for (const uint16_t Found : foundIDs_) foundByID_[Found] = nullptr;
+    for (const uint16_t ID : foundIDs_) foundByID_[ID] = nullptr;
     foundIDs_.clear();
     foundAtChanges_ = membershipChanges_;
   }
