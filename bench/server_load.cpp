@@ -4,8 +4,13 @@
 // viewer plays and 2 s of warm-up, 10 s are measured. Reports the p50, p99 and largest round trip
 // (own positions to their echoes and polls to their answers), messages per second each way, the
 // server thread's CPU share (and CPU time per received message) and the viewers dropped; prints
-// the 128 case's p99 and CPU share as ratios to the 16 case's. Goal: p99 below 5 ms at 128 viewers, none dropped. Late frames count
-// simulator frames that began more than a frame late: then the simulator, not the server, lagged.
+// the 128 case's p99 and CPU share as ratios to the 16 case's. Goal: p99 below 5 ms at 128
+// viewers, none dropped. Late frames count simulator frames that began more than a frame late:
+// then the simulator, not the server, lagged.
+// The relay case adds, for every playing viewer, a shot (20) twice a second and an animation
+// (18) once a second, each relayed to every viewer and read to its end; it reports the p99 from a
+// shot to its own copy coming back and the viewers that heard every other's 20 and 18, and
+// prints its 128 / 16 ratios too.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -33,9 +38,10 @@ struct TLoadResult {
   double CpuShare = 0;
 };
 
-std::map<int, TLoadResult>& LoadResults() {
-  static std::map<int, TLoadResult> Results;
-  return Results;
+// Per load, per viewer count.
+std::map<int, TLoadResult>& LoadResults(test::TCrowdLoad Load) {
+  static std::map<test::TCrowdLoad, std::map<int, TLoadResult>> Results;
+  return Results[Load];
 }
 
 double ThreadCpuSeconds() {
@@ -44,7 +50,7 @@ double ThreadCpuSeconds() {
   return static_cast<double>(Time.tv_sec) + static_cast<double>(Time.tv_nsec) / 1e9;
 }
 
-void BM_ServerLoad(benchmark::State& State) {
+void RunServerLoad(benchmark::State& State, test::TCrowdLoad Load) {
   const int Viewers = static_cast<int>(State.range(0));
   for (auto _ : State) {
     TQorvexServer Server;
@@ -54,7 +60,8 @@ void BM_ServerLoad(benchmark::State& State) {
       State.SkipWithError("the server did not start");
       break;
     }
-    test::TViewerCrowd Crowd(Viewers, std::max(1, Viewers / kViewersPerThread), Server.BoundPort());
+    test::TViewerCrowd Crowd(Viewers, std::max(1, Viewers / kViewersPerThread), Server.BoundPort(),
+                             Load);
     test::TServerPump Pump(Server);
     Crowd.Start();
     if (!Pump.RunUntil([&] { return Crowd.Playing() + Crowd.Dropped() == Viewers; },
@@ -70,15 +77,18 @@ void BM_ServerLoad(benchmark::State& State) {
     const double CpuSeconds = ThreadCpuSeconds() - CpuBegin;
     const double WallSeconds = std::chrono::duration<double>(Clock::now() - Begin).count();
     Crowd.SetMeasuring(false);
+    const int Relayed = Crowd.Relayed();
     const test::TViewerCrowdCounters Counters = Crowd.Stop();
     Server.Stop();
 
     test::TRoundTripHistogram RoundTrips = Counters.OwnPositions;
     RoundTrips.Merge(Counters.Polls);
-    const TLoadResult Result{RoundTrips.QuantileMs(0.99), CpuSeconds / WallSeconds};
-    LoadResults()[Viewers] = Result;
+    const bool Relays = Load == test::TCrowdLoad::PositionsAndRelays;
+    const TLoadResult Result{Relays ? Counters.Shots.QuantileMs(0.99) : RoundTrips.QuantileMs(0.99),
+                             CpuSeconds / WallSeconds};
+    LoadResults(Load)[Viewers] = Result;
     State.counters["p50_ms"] = RoundTrips.QuantileMs(0.5);
-    State.counters["p99_ms"] = Result.P99Ms;
+    State.counters["p99_ms"] = RoundTrips.QuantileMs(0.99);
     State.counters["max_ms"] = RoundTrips.MaxMs();
     State.counters["echo_p99_ms"] = Counters.OwnPositions.QuantileMs(0.99);
     State.counters["to_server/s"] = static_cast<double>(Counters.MessagesSent) / WallSeconds;
@@ -89,29 +99,41 @@ void BM_ServerLoad(benchmark::State& State) {
         Counters.MessagesSent > 0 ? CpuSeconds * 1e6 / static_cast<double>(Counters.MessagesSent) : 0;
     State.counters["dropped"] = Counters.Dropped;
     State.counters["late_frames"] = static_cast<double>(Counters.LateFrames);
+    if (Relays) {
+      State.counters["shot_p50_ms"] = Counters.Shots.QuantileMs(0.5);
+      State.counters["shot_p99_ms"] = Result.P99Ms;
+      State.counters["shot_max_ms"] = Counters.Shots.MaxMs();
+      State.counters["relayed"] = Relayed;
+    }
   }
 }
-BENCHMARK(BM_ServerLoad)
-    ->Arg(16)
-    ->Arg(128)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime()
-    ->Iterations(1);
+
+void BM_ServerLoad(benchmark::State& State) { RunServerLoad(State, test::TCrowdLoad::Positions); }
+void BM_ServerRelayLoad(benchmark::State& State) {
+  RunServerLoad(State, test::TCrowdLoad::PositionsAndRelays);
+}
+BENCHMARK(BM_ServerLoad)->Arg(16)->Arg(128)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ServerRelayLoad)->Arg(16)->Arg(128)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// The 128 case's p99 and CPU share over the 16 case's, when both ran.
+void PrintRatios(test::TCrowdLoad Load, const char* What, const char* Goal) {
+  const std::map<int, TLoadResult>& Results = LoadResults(Load);
+  if (!Results.contains(16) || !Results.contains(128)) return;
+  const TLoadResult& Small = Results.at(16);
+  const TLoadResult& Large = Results.at(128);
+  std::printf("128 / 16 viewers, %s ratio %.2f, server CPU share ratio %.2f%s\n", What,
+              Small.P99Ms > 0 ? Large.P99Ms / Small.P99Ms : 0,
+              Small.CpuShare > 0 ? Large.CpuShare / Small.CpuShare : 0, Goal);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  const std::map<int, TLoadResult>& Results = LoadResults();
-  if (Results.contains(16) && Results.contains(128)) {
-    const TLoadResult& Small = Results.at(16);
-    const TLoadResult& Large = Results.at(128);
-    std::printf("128 / 16 viewers: p99 round trip ratio %.2f, server CPU share ratio %.2f "
-                "(goal: p99 below 5 ms at 128, none dropped)\n",
-                Small.P99Ms > 0 ? Large.P99Ms / Small.P99Ms : 0,
-                Small.CpuShare > 0 ? Large.CpuShare / Small.CpuShare : 0);
-  }
+  PrintRatios(test::TCrowdLoad::Positions, "positions: p99 round trip",
+              " (goal: p99 below 5 ms at 128, none dropped)");
+  PrintRatios(test::TCrowdLoad::PositionsAndRelays, "relays: p99 shot (20) to its own copy", "");
   benchmark::Shutdown();
   return 0;
 }

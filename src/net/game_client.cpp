@@ -72,7 +72,9 @@ class TQorvexClient::TLockGuard {
  public:
   explicit TLockGuard(TQorvexClient& Client) : client_(Client) { ++client_.Lock; }
   ~TLockGuard() {
-    if (--client_.Lock == 0) client_.RunDeferred();
+    if (--client_.Lock == 0 && (client_.endingDeferred_ || client_.deferredConnect_)) {
+      client_.RunDeferred();
+    }
   }
   TLockGuard(const TLockGuard&) = delete;
   TLockGuard& operator=(const TLockGuard&) = delete;
@@ -368,8 +370,14 @@ bool TQorvexClient::SendAnimation() {
 
 bool TQorvexClient::SendFireWeapon(uint16_t Kind, const TVec3d& Position,
                                    const TVec3d& Direction, const TVec3d& Normal) {
-  BeginNetMessage(SendBuffer, TNetMessageId::nmFireWeapon);
-  TStreamWriter Writer(SendBuffer);
+  WriteFireWeapon(SendBuffer, Kind, Position, Direction, Normal);
+  return SendStream();
+}
+
+void TQorvexClient::WriteFireWeapon(TMemoryStream& Stream, uint16_t Kind, const TVec3d& Position,
+                                    const TVec3d& Direction, const TVec3d& Normal) {
+  BeginNetMessage(Stream, TNetMessageId::nmFireWeapon);
+  TStreamWriter Writer(Stream);
   Writer.WriteUInt16(Kind);
   for (const TVec3d* Vector : {&Position, &Direction}) {
     Writer.WriteSingle(NetSingle(Vector->x));
@@ -379,7 +387,6 @@ bool TQorvexClient::SendFireWeapon(uint16_t Kind, const TVec3d& Position,
   Writer.WriteUInt8(NetUnitVectorByte(Normal.x));
   Writer.WriteUInt8(NetUnitVectorByte(Normal.y));
   Writer.WriteUInt8(NetUnitVectorByte(Normal.z));
-  return SendStream();
 }
 
 bool TQorvexClient::SendWeapon(int16_t Weapon) {
@@ -554,26 +561,28 @@ void TQorvexClient::AdvertisementReceived(const std::string& InfoString,
 void TQorvexClient::Apply(uint8_t Id, TNetReader& Reader, std::optional<uint8_t> ReplyFileType) {
   if (!Connected() && !peerEnd_) return;
   TLockGuard Guard(*this);
+  // Positions are most of what a server sends: their handler stays out of the switch.
+  if (Id == ClientMessageByte(TNetMessageId::nmPlayerPosition) ||
+      Id == ClientMessageByte(TNetMessageId::nmOwnPosition)) {
+    return ApplyPosition(Id, Reader);
+  }
   Dispatch(Id, Reader, ReplyFileType);
+}
+
+void TQorvexClient::ApplyPosition(uint8_t Id, TNetReader& Reader) {
+  uint16_t PlayerID = 0;
+  if (!Reader.ReadU16(PlayerID)) return;
+  if (Id == ClientMessageByte(TNetMessageId::nmOwnPosition)) SendAllowed = true;
+  TQorvexGamePlayer* Moved = PlayerOfID(PlayerID);
+  if (Moved == nullptr) return;
+  Moved->ReadPositionAnswer(Reader);
+  if (OnPlayerMoved) OnPlayerMoved(*this, *Moved, false);
 }
 
 
 TQorvexGamePlayer* TQorvexClient::PlayerOfID(uint16_t PlayerID) {
   if (PlayerID == Player.PlayerID) return &Player;
-  return ListedPlayer(PlayerID);
-}
-
-TQorvexGamePlayer* TQorvexClient::ListedPlayer(uint16_t PlayerID) {
-  // The list holds each id once; a hint is only trusted when the player there has the id.
-  uint16_t& Hint = listIndexHints_[PlayerID];
-  if (TQorvexGamePlayer* Hinted = Players.GetPlayer(Hint);
-      Hinted != nullptr && Hinted->PlayerID == PlayerID) {
-    return Hinted;
-  }
-  const int Index = Players.IndexOfID(PlayerID);
-  if (Index < 0) return nullptr;
-  Hint = static_cast<uint16_t>(Index);
-  return Players.GetPlayer(Index);
+  return Players.FindID(PlayerID);
 }
 
 bool TQorvexClient::SendPlayerRequest(uint32_t Index) {
@@ -602,7 +611,7 @@ void TQorvexClient::Dispatch(uint8_t Id, TNetReader& Reader,
       uint16_t PlayerID = 0;
       std::string Text;
       if (!Reader.ReadU16(PlayerID) || !ReceiveString(Reader, 0, 1024, Text)) return;
-      TQorvexGamePlayer* Speaker = ListedPlayer(PlayerID);
+      TQorvexGamePlayer* Speaker = Players.FindID(PlayerID);
       if (Speaker && OnChat) OnChat(*this, Text, *Speaker);
       return;
     }
@@ -631,17 +640,6 @@ void TQorvexClient::Dispatch(uint8_t Id, TNetReader& Reader,
       Settings.ReadFromSocket(Reader, Id);
       if (OnServerSettings) OnServerSettings(*this);
       return;
-    case nmOwnPosition:
-    case nmPlayerPosition: {
-      uint16_t PlayerID = 0;
-      if (!Reader.ReadU16(PlayerID)) return;
-      if (Id == ClientMessageByte(nmOwnPosition)) SendAllowed = true;
-      TQorvexGamePlayer* Moved = PlayerOfID(PlayerID);
-      if (Moved == nullptr) return;
-      Moved->ReadMessage(Reader, ClientMessageByte(nmPlayerPosition), nullptr);
-      if (OnPlayerMoved) OnPlayerMoved(*this, *Moved, false);
-      return;
-    }
     case nmRespawn: {
       if (Reader.BytesLeft() < 2 + kPositionBlockBytes) return;
       Player.ReadMessage(Reader, Id, nullptr);
@@ -825,7 +823,7 @@ void TQorvexClient::HandlePlayerInfo(TNetReader& Reader) {
   if (PlayerID == Player.PlayerID) {
     // The list never holds the own player: its record updates the own player.
     Listed = &Player;
-  } else if (TQorvexGamePlayer* Found = ListedPlayer(PlayerID)) {
+  } else if (TQorvexGamePlayer* Found = Players.FindID(PlayerID)) {
     Listed = Found;
   } else if (Players.Count() < kMaxListedPlayers) {
     Listed = &Players.Add();

@@ -146,6 +146,9 @@ class TQorvexClient final : private TNetConnectionOwner {
   bool SendAnimation();
   bool SendFireWeapon(uint16_t Kind, const TVec3d& Position, const TVec3d& Direction,
                       const TVec3d& Normal);
+  // The whole message 20 of SendFireWeapon, for a caller to send (the stream is emptied first).
+  static void WriteFireWeapon(TMemoryStream& Stream, uint16_t Kind, const TVec3d& Position,
+                              const TVec3d& Direction, const TVec3d& Normal);
   bool SendWeapon(int16_t Weapon);
   bool SendNick(std::string_view Nick);
   // Nothing when Type is the own player's; no password for type 10.
@@ -275,7 +278,9 @@ class TQorvexClient final : private TNetConnectionOwner {
   // Applies the queued messages unless a message is being applied.
   void ApplyQueue();
   void Apply(uint8_t Id, TNetReader& Reader, std::optional<uint8_t> ReplyFileType);
+  // Every message but the positions (15, 16), which ApplyPosition takes.
   void Dispatch(uint8_t Id, TNetReader& Reader, std::optional<uint8_t> ReplyFileType);
+  void ApplyPosition(uint8_t Id, TNetReader& Reader);
   void HandleConnectAnswer(TNetReader& Reader);
   void HandleLoginAnswer(TNetReader& Reader);
   void HandlePlayerInfo(TNetReader& Reader);
@@ -283,7 +288,6 @@ class TQorvexClient final : private TNetConnectionOwner {
   void HandleListEntry(uint8_t Id, TNetReader& Reader);
   // The own player or the listed player with PlayerID; null for any other id.
   TQorvexGamePlayer* PlayerOfID(uint16_t PlayerID);
-  TQorvexGamePlayer* ListedPlayer(uint16_t PlayerID);
   bool SendPlayerRequest(uint32_t Index);
   bool SendStringMessage(TNetMessageId Id, std::string_view Text);
   bool SendPlayerIDMessage(TNetMessageId Id, uint16_t PlayerID);
@@ -300,9 +304,6 @@ class TQorvexClient final : private TNetConnectionOwner {
   std::optional<std::pair<std::string, uint16_t>> deferredConnect_;
   std::array<bool, lkCount> listPaging_{};
   std::array<int, lkCount> listEntries_{};
-  // Per PlayerID the list index it was found at last: position answers come for every listed
-  // player many times a second, and the list is searched from its start.
-  std::vector<uint16_t> listIndexHints_ = std::vector<uint16_t>(65536, 0);
   TSendSink sendSinkForTests_;
   bool sinkConnected_ = false;
 };

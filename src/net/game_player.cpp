@@ -148,7 +148,7 @@ bool TQorvexGamePlayer::ReadMessage(TNetReader& Reader, uint8_t Id, const TPassw
       return true;
     }
     case TNetMessageId::nmPlayerPosition:
-      if (ReadPositionBlock(Reader, true)) PollAllowed = true;
+      ReadPositionAnswer(Reader);
       return true;
     case TNetMessageId::nmRespawn:
       if (Reader.ReadU16(PlayerMode) && ReadPositionBlock(Reader, false)) PollAllowed = true;

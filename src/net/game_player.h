@@ -104,6 +104,11 @@ class TQorvexGamePlayer {
   // it a type other than 10 is stored only when the password after it matches. False for
   // other ids (nothing read), for 9 and 11 when a field failed.
   bool ReadMessage(TNetReader& Reader, uint8_t Id, const TPasswordCheck* Check);
+  // ReadMessage's 16: the position block with its flags; a whole one allows the next poll.
+  // Called directly by the viewer's client, whose most frequent message it is.
+  void ReadPositionAnswer(TNetReader& Reader) {
+    if (ReadPositionBlock(Reader, true)) PollAllowed = true;
+  }
 
   // Whole request messages for the caller to send (the stream is emptied first).
   static void WriteNickRequest(TMemoryStream& Stream, std::string_view Nick);

@@ -12,7 +12,9 @@ namespace qorvex {
 
 uint8_t NetColorByte(double Component) {
   if (std::isnan(Component)) return 0;
-  return static_cast<uint8_t>(RoundToInt64(std::clamp(Component, 0.0, 1.0) * 255));
+  // 0..255 always has a long form: lrint rounds in double (ties to even) without the x87
+  // long double path, three times per position the server writes.
+  return static_cast<uint8_t>(std::lrint(std::clamp(Component, 0.0, 1.0) * 255));
 }
 
 namespace {

@@ -157,8 +157,7 @@ void HandleOwnPosition(TQorvexServerConnection& Connection, TNetReader& Reader) 
 void HandlePlayerPosition(TQorvexServerConnection& Connection, TNetReader& Reader) {
   uint16_t PlayerID = 0;
   if (!Reader.ReadU16(PlayerID)) return;
-  const TQorvexGamePlayerDataBase& Players = Connection.Server.Players;
-  const TQorvexGamePlayer* Player = Players.GetPlayer(Players.IndexOfID(PlayerID));
+  const TQorvexGamePlayer* Player = Connection.Server.Players.FindID(PlayerID);
   if (Player != nullptr) SendPosition(Connection, TNetMessageId::nmPlayerPosition, *Player);
 }
 

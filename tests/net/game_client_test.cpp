@@ -217,6 +217,10 @@ TEST_F(GameClient, MessagesAboutPlayersReachTheOwnAndTheListedOnly) {
       {HexBytes("10 6300") + Position, {}, {}},
       {IdAndShorts(13, {12}), {"type 12"}, {}},
       {IdAndShorts(10, {3}), {"list 3 Alicia left"}, {}},
+      {HexBytes("10 0300") + Position, {}, {}},  // the player found for 3 before is freed
+      {PlayerInfo(0, 3, "Alice"), {"list 3 Alice joined"}, {}},
+      {HexBytes("10 0300") + Position, {"moved 3 1 2 3"}, {}},  // the new record of 3
+      {IdAndShorts(10, {3}), {"list 3 Alice left"}, {}},
       {IdAndShorts(10, {3}), {}, {}},
       {HexBytes("0B 04000000"), {}, {HexBytes("05 04000000")}},
       {HexBytes("18"), {}, {HexBytes("0E")}},

@@ -1,5 +1,5 @@
-// The list of network players: finding by PlayerID and by unique ID, removal, out-of-range
-// indices and the player request.
+// The list of network players: finding by PlayerID (also through FindID's kept players) and
+// by unique ID, removal, out-of-range indices and the player request.
 #include "net/game_player_database.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +28,30 @@ TEST(GamePlayerDataBase, FindsTheFirstPlayerWithAnID) {
   List.Clear();
   EXPECT_EQ(List.Count(), 0);
   EXPECT_EQ(List.IndexOfID(7), -1);
+}
+
+// FindID keeps what it found: it must follow removals, additions and changed ids (ASan sees a
+// freed player returned).
+TEST(GamePlayerDataBase, FindIDFollowsTheListAndTheIDs) {
+  TQorvexGamePlayerDataBase List;
+  for (const uint16_t ID : {4, 7}) List.Add().PlayerID = ID;
+  TQorvexGamePlayer* Seven = List.FindID(7);
+  ASSERT_EQ(Seven, List.GetPlayer(1));
+  EXPECT_EQ(List.FindID(7), Seven);
+  EXPECT_EQ(List.FindID(9), nullptr);
+  EXPECT_EQ(List.FindID(65535), nullptr);
+
+  EXPECT_TRUE(List.Delete(1));
+  EXPECT_EQ(List.FindID(7), nullptr);
+  List.Add().PlayerID = 7;
+  EXPECT_EQ(List.FindID(7), List.GetPlayer(1));
+
+  List.GetPlayer(0)->PlayerID = 5;  // an id changed in place
+  EXPECT_EQ(List.FindID(4), nullptr);
+  EXPECT_EQ(List.FindID(5), List.GetPlayer(0));
+  List.Clear();
+  EXPECT_EQ(List.FindID(5), nullptr);
+  EXPECT_EQ(List.FindID(7), nullptr);
 }
 
 TEST(GamePlayerDataBase, IndicesOutOfRangeChangeNothing) {

@@ -1,6 +1,7 @@
 // The server load benchmark's simulator against a real server, briefly, so the benchmark cannot
-// rot: every viewer plays, gets echoes and poll answers, and none is dropped. No timing is
-// asserted.
+// rot: under the relay load every viewer plays, gets echoes and poll answers, hears every other
+// viewer's shot (20) and animation (18) and its own shots' copies, and none is dropped. No timing
+// is asserted.
 #include <gtest/gtest.h>
 
 #include "server/qorvex_server.h"
@@ -34,7 +35,7 @@ TEST(RoundTripHistogram, QuantilesMaximumAndMerge) {
   }
 }
 
-TEST(ViewerCrowd, EightViewersPlayForOneSecond) {
+TEST(ViewerCrowd, EightViewersPlayAndRelayForOneSecond) {
   constexpr int kViewers = 8;
   TempDir Folder;
   const std::string MapFile = Folder.file("Fixture.qMp");
@@ -43,7 +44,7 @@ TEST(ViewerCrowd, EightViewersPlayForOneSecond) {
   SetCrowdServerSettings(Server, MapFile, "Pictures.qGl", kViewers);
   ASSERT_TRUE(Server.Start());
 
-  TViewerCrowd Crowd(kViewers, 2, Server.BoundPort());
+  TViewerCrowd Crowd(kViewers, 2, Server.BoundPort(), TCrowdLoad::PositionsAndRelays);
   TServerPump Pump(Server);
   Crowd.Start();
   ASSERT_TRUE(Pump.RunUntil([&] { return Crowd.Playing() == kViewers || Crowd.Dropped() > 0; },
@@ -51,6 +52,11 @@ TEST(ViewerCrowd, EightViewersPlayForOneSecond) {
   ASSERT_EQ(Crowd.Playing(), kViewers) << Crowd.Stop().FirstDrop;
   Crowd.SetMeasuring(true);
   Pump.RunUntil([] { return false; }, std::chrono::seconds(1));
+  // A viewer not yet admitted missed the first relays of those that played before it; the next
+  // come within a second.
+  EXPECT_TRUE(Pump.RunUntil([&] { return Crowd.Relayed() == kViewers || Crowd.Dropped() > 0; },
+                            std::chrono::seconds(5)));
+  EXPECT_EQ(Crowd.Relayed(), kViewers);
   const TViewerCrowdCounters Counters = Crowd.Stop();
   Server.Stop();
 
@@ -59,6 +65,7 @@ TEST(ViewerCrowd, EightViewersPlayForOneSecond) {
   EXPECT_EQ(Counters.ViewersWithPollAnswers, kViewers);
   EXPECT_GT(Counters.OwnPositions.Count(), 0u);
   EXPECT_GT(Counters.Polls.Count(), 0u);
+  EXPECT_GT(Counters.Shots.Count(), 0u);
   EXPECT_GT(Counters.MessagesReceived, 0u);
 }
 

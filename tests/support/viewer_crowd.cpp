@@ -2,15 +2,19 @@
 
 #include <asio.hpp>
 
+#include <array>
 #include <cmath>
 #include <deque>
 #include <numbers>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "core/memory_stream.h"
 #include "core/stream_reader.h"
+#include "net/game_client.h"
 #include "net/game_player.h"
 #include "net/net_inbox.h"
 #include "net/net_loop.h"
@@ -35,12 +39,18 @@ constexpr std::size_t kCrowdReadBytes = 16 * 1024;
 // One turn of the walked circle takes this many own positions.
 constexpr double kCircleSteps = 240;
 constexpr double kCircleRadius = 2;
+// The relay load's rates: shots (20) and animation changes (18) of each playing viewer.
+constexpr std::chrono::milliseconds kShotGap{500};
+constexpr std::chrono::milliseconds kAnimationGap{1000};
+constexpr int kShotFloats = 6;
+constexpr int kShotUnitBytes = 3;
 
 }  // namespace
 
 void TViewerCrowdCounters::Merge(const TViewerCrowdCounters& Other) {
   OwnPositions.Merge(Other.OwnPositions);
   Polls.Merge(Other.Polls);
+  Shots.Merge(Other.Shots);
   MessagesSent += Other.MessagesSent;
   MessagesReceived += Other.MessagesReceived;
   LateFrames += Other.LateFrames;
@@ -99,6 +109,15 @@ class TViewerCrowd::TThread {
     std::deque<bool> InfoAsks;  // per message 5 out: whether it pages on to the next index
     bool GotEcho = false;
     bool GotPollAnswer = false;
+    // Relay load: own shots out (sequence number, sent at), oldest first; the next shot's and
+    // animation's times; the senders heard from (viewer numbers for 20, player ids for 18).
+    std::deque<std::pair<uint32_t, CrowdClock::time_point>> ShotsOut;
+    uint32_t NextShotSequence = 0;
+    CrowdClock::time_point NextShot;
+    CrowdClock::time_point NextAnimation;
+    std::unordered_set<int> ShotsFrom;
+    std::unordered_set<uint16_t> AnimationsFrom;
+    bool Relayed = false;
   };
 
   bool Measuring() const { return crowd_.measuring_.load(std::memory_order_relaxed); }
@@ -242,6 +261,14 @@ class TViewerCrowd::TThread {
         Viewer.AwaitingEcho = false;
         Viewer.GotEcho = true;
         return;
+      case TNetMessageId::nmFireWeapon:
+        return HandleShot(Viewer, Reader);
+      case TNetMessageId::nmPlayerAnimation: {
+        uint16_t Animation = 0;
+        if (!Reader.ReadU16(PlayerID) || !Reader.ReadU16(Animation)) return Drop(Viewer, "animation (18) unreadable");
+        Viewer.AnimationsFrom.insert(PlayerID);
+        return CheckRelayed(Viewer);
+      }
       case TNetMessageId::nmPlayerPosition: {
         if (!Reader.ReadU16(PlayerID) || !Viewer.Scratch.ReadMessage(Reader, Id, nullptr)) return Drop(Viewer, "position answer (16) unreadable");
         const auto Other = Viewer.Others.find(PlayerID);
@@ -253,6 +280,60 @@ class TViewerCrowd::TThread {
       }
       default:
         return;  // the inbox consumes the rest of the message
+    }
+  }
+
+  // A shot's direction carries its sender's number and sequence number (exact in a float): the
+  // copy names no player. Read to its end as the viewer reads it.
+  void HandleShot(TViewer& Viewer, TNetReader& Reader) {
+    uint16_t Kind = 0;
+    std::array<float, kShotFloats> Floats{};
+    bool Read = Reader.ReadU16(Kind);
+    for (float& Value : Floats) {
+      bool Finite = false;
+      Read = Read && Reader.ReadF32(Value, Finite) && Finite;
+    }
+    std::array<uint8_t, kShotUnitBytes> Unit{};
+    for (uint8_t& Byte : Unit) Read = Read && Reader.ReadU8(Byte);
+    if (!Read) return Drop(Viewer, "shot (20) unreadable");
+    const int Sender = static_cast<int>(Floats[3]);
+    const auto Sequence = static_cast<uint32_t>(Floats[4]);
+    if (Sender != Viewer.Number) {
+      Viewer.ShotsFrom.insert(Sender);
+      return CheckRelayed(Viewer);
+    }
+    // Copies come back in the order sent; an older shot without its copy is forgotten.
+    while (!Viewer.ShotsOut.empty() && Viewer.ShotsOut.front().first < Sequence) {
+      Viewer.ShotsOut.pop_front();
+    }
+    if (Viewer.ShotsOut.empty() || Viewer.ShotsOut.front().first != Sequence) return;
+    if (Measuring()) Counters.Shots.Add(CrowdClock::now() - Viewer.ShotsOut.front().second);
+    Viewer.ShotsOut.pop_front();
+  }
+
+  void CheckRelayed(TViewer& Viewer) {
+    const std::size_t Others = static_cast<std::size_t>(crowd_.viewers_ - 1);
+    if (Viewer.Relayed || Viewer.ShotsFrom.size() < Others || Viewer.AnimationsFrom.size() < Others) {
+      return;
+    }
+    Viewer.Relayed = true;
+    ++crowd_.relayed_;
+  }
+
+  void SendRelays(TViewer& Viewer, CrowdClock::time_point Now) {
+    if (Now >= Viewer.NextShot) {
+      const uint32_t Sequence = Viewer.NextShotSequence++;
+      const TVec3d Direction{static_cast<double>(Viewer.Number), static_cast<double>(Sequence), 0};
+      TQorvexClient::WriteFireWeapon(message_, 1, Viewer.Self.Position, Direction, TVec3d{0, 1, 0});
+      Send(Viewer);
+      Viewer.ShotsOut.emplace_back(Sequence, Now);
+      Viewer.NextShot = Now + kShotGap;
+    }
+    if (Now >= Viewer.NextAnimation) {
+      BeginNetMessage(message_, TNetMessageId::nmPlayerAnimation);
+      TStreamWriter(message_).WriteUInt16(++Viewer.Self.Animation);
+      Send(Viewer);
+      Viewer.NextAnimation = Now + kAnimationGap;
     }
   }
 
@@ -298,6 +379,7 @@ class TViewerCrowd::TThread {
       Viewer.EchoSentAt = Now;
       Viewer.NextOwnPosition = Now + kOwnPositionGap;
     }
+    if (crowd_.load_ == TCrowdLoad::PositionsAndRelays) SendRelays(Viewer, Now);
     for (auto& [PlayerID, Other] : Viewer.Others) {
       if (!IsPlayingMode(Other.Mode) || Other.Awaiting || Now < Other.NextPoll) continue;
       BeginNetMessage(message_, TNetMessageId::nmPlayerPosition);
@@ -318,7 +400,8 @@ class TViewerCrowd::TThread {
   std::vector<std::unique_ptr<TViewer>> viewers_;  // after context_: sockets close first
 };
 
-TViewerCrowd::TViewerCrowd(int Viewers, int Threads, uint16_t Port) {
+TViewerCrowd::TViewerCrowd(int Viewers, int Threads, uint16_t Port, TCrowdLoad Load)
+    : viewers_(Viewers), load_(Load) {
   for (int Index = 0; Index < Threads; ++Index) threads_.push_back(std::make_unique<TThread>(*this, Port));
   for (int Number = 0; Number < Viewers; ++Number) threads_[Number % Threads]->Add(Number + 1);
 }

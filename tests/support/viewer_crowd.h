@@ -9,7 +9,9 @@
 // plays (21, mode 5). Then on each 60 Hz frame it sends its own position (15) once the echo of
 // the last has arrived and 5 ms have passed, and for every other playing player a poll (16) once
 // that player's last answer has arrived and 33 ms have passed, each its own write. Pings (1) are
-// answered at once. Positions walk a small circle.
+// answered at once. Positions walk a small circle. Under the relay load each playing viewer also
+// fires a shot (20) twice a second and changes its animation (18) once a second; every viewer
+// reads each copy to its end and times its own shots' copies, which come back to it.
 //
 // Counters are each thread's own and read only after Stop has joined the threads.
 #include <atomic>
@@ -28,6 +30,9 @@ class TQorvexServer;
 }
 
 namespace qorvex::test {
+
+// What the playing viewers send: positions and polls, or on top of them the relayed messages.
+enum class TCrowdLoad { Positions, PositionsAndRelays };
 
 // Sets a server up for Viewers crowd viewers on 127.0.0.1 with a port of the system's choice:
 // MaxConnections Viewers + 2, MaxPlayers Viewers, no LAN or master-server announcing.
@@ -51,6 +56,7 @@ class TServerPump {
 struct TViewerCrowdCounters {
   TRoundTripHistogram OwnPositions;  // 15 to its echo
   TRoundTripHistogram Polls;         // 16 to its answer
+  TRoundTripHistogram Shots;         // 20 to its own copy (relay load)
   uint64_t MessagesSent = 0;
   uint64_t MessagesReceived = 0;
   // Frames that began more than one frame late: the simulator, not the server, fell behind.
@@ -67,7 +73,7 @@ struct TViewerCrowdCounters {
 
 class TViewerCrowd {
  public:
-  TViewerCrowd(int Viewers, int Threads, uint16_t Port);
+  TViewerCrowd(int Viewers, int Threads, uint16_t Port, TCrowdLoad Load = TCrowdLoad::Positions);
   ~TViewerCrowd();
   TViewerCrowd(const TViewerCrowd&) = delete;
   TViewerCrowd& operator=(const TViewerCrowd&) = delete;
@@ -77,6 +83,8 @@ class TViewerCrowd {
   // Viewers that play (their mode 5 sent), and those dropped so far; safe from any thread.
   int Playing() const { return playing_.load(); }
   int Dropped() const { return dropped_.load(); }
+  // Viewers that have received a shot (20) and an animation (18) of every other viewer.
+  int Relayed() const { return relayed_.load(); }
   // Round trips and messages are counted only while measuring.
   void SetMeasuring(bool Measuring) { measuring_.store(Measuring); }
   // Joins the threads (closing their sockets) and gives the merged counters.
@@ -92,6 +100,9 @@ class TViewerCrowd {
   std::atomic<bool> measuring_{false};
   std::atomic<int> playing_{0};
   std::atomic<int> dropped_{0};
+  std::atomic<int> relayed_{0};
+  const int viewers_;
+  const TCrowdLoad load_;
 };
 
 }  // namespace qorvex::test
