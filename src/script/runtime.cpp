@@ -392,6 +392,17 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
                        ? InstructionPointer
                        : InstructionPointer + 1);
   };
+  // Pushes the constants of Count plain pushs from First on; the caller made sure that the stack
+  // has room without growing.
+  const auto PushConstants = [&Stack](const TQorScript_RunStep* First, int32_t Count)
+                                 __attribute__((always_inline)) {
+    for (const TQorScript_RunStep* Push = First; Push != First + Count; ++Push) {
+      TQorScript_ValueRef Constant(NewValue(Push->Mode));
+      StoreOperand(*Constant, Push->A, 0, Push->Mode);
+      ++Stack.Top;
+      Stack.KnownSlot(Stack.Top) = std::move(Constant);
+    }
+  };
   // Pops Pop->Length slots when they are there to pop; false, with nothing changed, otherwise.
   const auto PopRun = [&Stack](const TQorScript_RunStep* Pop) __attribute__((always_inline)) {
     const int64_t Top = Stack.Top;
@@ -441,8 +452,8 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       &&StepConstantOperator, &&StepOperatorStore, &&StepCountStep, &&StepConstantTestJump,
       &&StepPushes, &&StepGlobalCountStep, &&StepGlobalOperatorStore, &&StepOutside,
       &&StepCopyCompareJump, &&StepCopyTestJump, &&StepCopyStore, &&StepCopyOperator,
-      &&StepOperatorPopStore, &&StepHostCall};
-  static_assert(std::size(kHandlers) == RunStep::HostCall + 1);
+      &&StepOperatorPopStore, &&StepHostCall, &&StepCallFrame};
+  static_assert(std::size(kHandlers) == RunStep::CallFrame + 1);
   int32_t Index = Verified(InstructionPointer);
   for (;;) {
     // Index is inside the program or names the Outside step after it.
@@ -497,15 +508,22 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       QORVEX_RUN_STEP(Pushes) {
         const int32_t Count = At->Length;
         if (!Stack.HasRoomFor(Count)) goto Checked;
-        for (const TQorScript_RunStep* Push = At; Push != At + Count; ++Push) {
-          TQorScript_ValueRef Constant(NewValue(Push->Mode));
-          StoreOperand(*Constant, Push->A, 0, Push->Mode);
-          ++Stack.Top;
-          Stack.KnownSlot(Stack.Top) = std::move(Constant);
-        }
+        PushConstants(At, Count);
         Next = Index + Count;
         break;
       }
+      QORVEX_RUN_STEP(CallFrame)
+        if (!Stack.HasRoomFor(2)) goto Checked;
+        PushConstants(At, 2);
+        // The argument reads the stack with both pushes done, as the instructions do; when it
+        // cannot take its plain path, the pushes stand as a step of their own.
+        if (fused::CopyOperator(Stack, At + 2, Index + 2, Next)) {
+          Next = At[6].A;
+        } else {
+          Next = Index + 2;
+          Ran = 2;
+        }
+        break;
       QORVEX_RUN_STEP(Incm)
         if (!Stack.HasRoomFor(At->A)) goto Checked;
         Stack.Top = static_cast<int32_t>(Top + At->A);
