@@ -81,6 +81,17 @@ constexpr TShape kCopyCompare[] = {IsIncrementByOne, IsFreshCopy, IsConstant, Is
 constexpr TShape kCopyStore[] = {IsIncrementByOne, IsFreshCopy, IsStore};
 constexpr TShape kCopyOperator[] = {IsIncrementByOne, IsFreshCopy, IsConstant, IsAddOrSubtract};
 constexpr TShape kOperatorPopStore[] = {IsAddOrSubtract, IsStore};
+bool IsPlainPush(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Pushs && I.B == 0; }
+constexpr TShape kCallFrame[] = {IsPlainPush,      IsPlainPush, IsIncrementByOne,
+                                 IsFreshCopy,      IsConstant,  IsAddOrSubtract};
+
+// Whether the instruction at Index calls a routine of the program that is not a host routine's
+// stub (those calls have a step of their own).
+bool IsScriptCall(TProgram Program, size_t Index) {
+  if (Index >= Program.size()) return false;
+  const TQorScript_Instruction& I = Program[Index];
+  return I.Opcode == Opcode::Call && IsTarget(Program, I.A) && !IsHostStub(Program, I.A);
+}
 
 TQorScript_RunStep Fused(uint8_t Kind, size_t Length) {
   TQorScript_RunStep Step;
@@ -91,6 +102,9 @@ TQorScript_RunStep Fused(uint8_t Kind, size_t Length) {
 
 // The fused step at Index, longest sequence first; Checked when none starts there.
 TQorScript_RunStep FusedStep(TProgram Program, size_t Index) {
+  if (Matches(Program, Index, kCallFrame, false) && IsScriptCall(Program, Index + 6)) {
+    return Fused(RunStep::CallFrame, 7);
+  }
   if (Matches(Program, Index, kCopyTest, true)) return Fused(RunStep::CopyTestJump, 7);
   if (Matches(Program, Index, kCopyCompare, true)) return Fused(RunStep::CopyCompareJump, 5);
   if (Matches(Program, Index, kCopyStore, false)) return Fused(RunStep::CopyStore, 3);
@@ -131,7 +145,6 @@ size_t RunFrom(TProgram Program, size_t Index, TShape Shape) {
   return Count;
 }
 bool IsPop(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Pops; }
-bool IsPlainPush(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Pushs && I.B == 0; }
 
 TQorScript_RunStep Step(uint8_t Kind) { return Fused(Kind, 1); }
 TQorScript_RunStep StepIf(bool Verified, uint8_t Kind) {

@@ -91,6 +91,10 @@ inline constexpr uint8_t CopyStore = 34;
 inline constexpr uint8_t CopyOperator = 35;
 // opr +/-; svar Z, B = 0: the result of the operator stored and popped.
 inline constexpr uint8_t OperatorPopStore = 36;
+// pushs C; pushs R (B = 0, the result and the return address); incm 1; copys mode 1 A, B = 0;
+// pushs integer K; opr +/- (the argument, as CopyOperator); call T, a routine of the program:
+// the call of a function with one argument, which pushes the frame and jumps in one step.
+inline constexpr uint8_t CallFrame = 38;
 }  // namespace RunStep
 
 // A step holds its own instruction, so the machine reads operands and handler from one place.

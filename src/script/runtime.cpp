@@ -392,6 +392,17 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
                        ? InstructionPointer
                        : InstructionPointer + 1);
   };
+  // Pushes the constants of Count plain pushs from First on; the caller made sure that the stack
+  // has room without growing.
+  const auto PushConstants = [&Stack](const TQorScript_RunStep* First, int32_t Count)
+                                 __attribute__((always_inline)) {
+    for (const TQorScript_RunStep* Push = First; Push != First + Count; ++Push) {
+      TQorScript_ValueRef Constant(NewValue(Push->Mode));
+      StoreOperand(*Constant, Push->A, 0, Push->Mode);
+      ++Stack.Top;
+      Stack.KnownSlot(Stack.Top) = std::move(Constant);
+    }
+  };
   // Pops Pop->Length slots when they are there to pop; false, with nothing changed, otherwise.
   const auto PopRun = [&Stack](const TQorScript_RunStep* Pop) __attribute__((always_inline)) {
     const int64_t Top = Stack.Top;
@@ -426,15 +437,32 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
              Instructions_.size() != Size || Steps_.data() != Steps ||
              Stack.SlotCount() < kVerifiedSlots);
   };
+  // The handlers by step kind, for the threaded dispatch of the uncounted steps (a GNU extension
+  // that g++ and clang share); kinds without a handler of their own take the general path.
+#define QORVEX_RUN_STEP(Name) \
+  case RunStep::Name:         \
+  Step##Name:
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+  [[maybe_unused]] static const void* const kHandlers[] = {
+      &&Checked, &&StepNothing, &&StepHalt, &&StepJump, &&StepJumpc, &&StepGlobal, &&StepCalex,
+      &&StepLiteral, &&StepPops, &&StepGvar, &&Checked, &&StepIncm, &&StepDecm, &&StepCopys,
+      &&StepSvar, &&StepMoves, &&StepDisc, &&StepOpr, &&StepComp, &&StepPushCopy,
+      &&StepCompareJump, &&StepTopCompareJump, &&StepConstantCompareJump, &&StepConstantCompare,
+      &&StepConstantOperator, &&StepOperatorStore, &&StepCountStep, &&StepConstantTestJump,
+      &&StepPushes, &&StepGlobalCountStep, &&StepGlobalOperatorStore, &&StepOutside,
+      &&StepCopyCompareJump, &&StepCopyTestJump, &&StepCopyStore, &&StepCopyOperator,
+      &&StepOperatorPopStore, &&StepHostCall, &&StepCallFrame};
+  static_assert(std::size(kHandlers) == RunStep::CallFrame + 1);
   int32_t Index = Verified(InstructionPointer);
   for (;;) {
     // Index is inside the program or names the Outside step after it.
-    const TQorScript_RunStep* const At = Steps + Index;
+    const TQorScript_RunStep* At = Steps + Index;
     if (Counted && Remaining == 0 && At->Kind != RunStep::Outside) {
       InstructionPointer = Index;
       return Stop(TStepsEnd::OutOfBudget);
     }
-    const int64_t Top = Stack.Top;
+    int64_t Top = Stack.Top;
     int32_t Next = Index + 1;
     // Instructions run: the step's length when it finishes (a fused step its whole sequence);
     // the general path runs 1.
@@ -446,14 +474,14 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
     // Each case either finishes its instruction (or sequence) without a failure, or leaves
     // everything as it was and goes to Checked.
     switch (Kind) {
-      case RunStep::Outside: Verified(Index); break;  // fails
-      case RunStep::Nothing: break;
-      case RunStep::Halt:
+      QORVEX_RUN_STEP(Outside) Verified(Index); break;  // fails
+      QORVEX_RUN_STEP(Nothing) break;
+      QORVEX_RUN_STEP(Halt)
         InstructionPointer = Index;
         Current = Opcode::Jump;
         return Stop(TStepsEnd::Halted);
-      case RunStep::Jump: Next = At->A; break;
-      case RunStep::Jumpc: {
+      QORVEX_RUN_STEP(Jump) Next = At->A; break;
+      QORVEX_RUN_STEP(Jumpc) {
         const TQorScript_Value* Condition = Stack.Find(Top);
         if (Condition == nullptr) goto Checked;
         const bool IsZero = Condition->TypeCode == ScriptType::Byte
@@ -464,47 +492,54 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         if (IsZero) Next = At->A;
         break;
       }
-      case RunStep::Global: {
+      QORVEX_RUN_STEP(Global) {
         // Below kVerifiedSlots, which the stack holds while the steps run: no bounds check.
         const TQorScript_Value* Source = Stack.KnownSlot(At->A).Get();
         if (Source == nullptr || !Stack.HasRoomFor(1)) goto Checked;
         PushCopyOf(*Source);
         break;
       }
-      case RunStep::Gvar: {
+      QORVEX_RUN_STEP(Gvar) {
         const TQorScript_Value* Source = Stack.Find(SlotAddress(*At, Top));
         if (Source == nullptr || !Stack.HasRoomFor(1)) goto Checked;
         PushCopyOf(*Source);
         break;
       }
-      case RunStep::Pushes: {
+      QORVEX_RUN_STEP(Pushes) {
         const int32_t Count = At->Length;
         if (!Stack.HasRoomFor(Count)) goto Checked;
-        for (const TQorScript_RunStep* Push = At; Push != At + Count; ++Push) {
-          TQorScript_ValueRef Constant(NewValue(Push->Mode));
-          StoreOperand(*Constant, Push->A, 0, Push->Mode);
-          ++Stack.Top;
-          Stack.KnownSlot(Stack.Top) = std::move(Constant);
-        }
+        PushConstants(At, Count);
         Next = Index + Count;
         break;
       }
-      case RunStep::Incm:
+      QORVEX_RUN_STEP(CallFrame)
+        if (!Stack.HasRoomFor(2)) goto Checked;
+        PushConstants(At, 2);
+        // The argument reads the stack with both pushes done, as the instructions do; when it
+        // cannot take its plain path, the pushes stand as a step of their own.
+        if (fused::CopyOperator(Stack, At + 2, Index + 2, Next)) {
+          Next = At[6].A;
+        } else {
+          Next = Index + 2;
+          Ran = 2;
+        }
+        break;
+      QORVEX_RUN_STEP(Incm)
         if (!Stack.HasRoomFor(At->A)) goto Checked;
         Stack.Top = static_cast<int32_t>(Top + At->A);
         break;
-      case RunStep::Decm:
+      QORVEX_RUN_STEP(Decm)
         if (At->A > 0) {
           if (Top - At->A + 1 < 0 || !Stack.Holds(Top)) goto Checked;
           for (int64_t Slot = Top; Slot > Top - At->A; --Slot) Stack.EmptyKnownSlot(Slot);
           Stack.Top = static_cast<int32_t>(Top - At->A);
         }
         break;
-      case RunStep::Pops:
+      QORVEX_RUN_STEP(Pops)
         if (!PopRun(At)) goto Checked;
         Next = Index + At->Length;
         break;
-      case RunStep::Copys: {
+      QORVEX_RUN_STEP(Copys) {
         const TQorScript_Value* Source = Stack.Find(Top + At->A);
         if (Source == nullptr) goto Checked;
         if (At->Mode == 1) {
@@ -519,7 +554,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         }
         break;
       }
-      case RunStep::Svar: {
+      QORVEX_RUN_STEP(Svar) {
         const TQorScript_Value* Source = Stack.Find(Top + At->B);
         TQorScript_Value* Dest = Stack.Find(SlotAddress(*At, Top));
         if (Source == nullptr || Dest == nullptr) goto Checked;
@@ -530,7 +565,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         }
         break;
       }
-      case RunStep::Moves: {
+      QORVEX_RUN_STEP(Moves) {
         const int64_t Source = SlotAddress(*At, Top);
         const int64_t Target = Top + At->B;
         if (!Stack.Holds(Source) || !Stack.Holds(Target)) goto Checked;
@@ -538,10 +573,10 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         Stack.KnownSlot(Target) = std::move(Shared);
         break;
       }
-      case RunStep::Disc:
+      QORVEX_RUN_STEP(Disc)
         if (!ReturnFrom(At, Next)) goto Checked;
         break;
-      case RunStep::Opr: {
+      QORVEX_RUN_STEP(Opr) {
         TQorScript_Value* Left = Stack.Find(Top - 1);
         const TQorScript_Value* Right = Stack.Find(Top);
         if (Left == nullptr || Right == nullptr || !TryIntegerOperator(*Left, *Right, At->Mode)) {
@@ -551,7 +586,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         --Stack.Top;
         break;
       }
-      case RunStep::Comp: {
+      QORVEX_RUN_STEP(Comp) {
         const TQorScript_Value* Left = Stack.Find(Top - 1);
         const TQorScript_Value* Right = Stack.Find(Top);
         if (Left == nullptr || Right == nullptr) goto Checked;
@@ -565,21 +600,21 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         --Stack.Top;
         break;
       }
-      case RunStep::Literal: {
+      QORVEX_RUN_STEP(Literal) {
         const int64_t Target = Top - At->B;
         if (!Stack.Holds(Target)) goto Checked;
         RenewValue(Stack.KnownSlot(Target), At->Mode).StringVar =
             std::make_shared<std::string>(Strings_[static_cast<size_t>(At->A)]);
         break;
       }
-      case RunStep::Calex:
+      QORVEX_RUN_STEP(Calex)
         InstructionPointer = Index;
         Current = Opcode::Calex;
         CallHost(At->Routine, At->Mode, At->B);
         if (!GoesOnAfterCalex()) return Stop(TStepsEnd::AfterCalex);
         Next = Following();
         break;
-      case RunStep::HostCall:
+      QORVEX_RUN_STEP(HostCall)
         Next = At->A;
         if constexpr (!Counted) {
           // A call of a host routine's stub (its calex and disc): the routine and the return
@@ -594,55 +629,55 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
           }
         }
         break;
-      case RunStep::PushCopy:
+      QORVEX_RUN_STEP(PushCopy)
         if (!fused::PushCopy(Stack, At, Index, Next)) goto Checked;
         break;
-      case RunStep::CopyCompareJump:
+      QORVEX_RUN_STEP(CopyCompareJump)
         if (!fused::CopyCompareJump<5>(Stack, At, Index, Next)) goto Checked;
         break;
-      case RunStep::CopyTestJump:
+      QORVEX_RUN_STEP(CopyTestJump)
         if (!fused::CopyCompareJump<7>(Stack, At, Index, Next)) goto Checked;
         break;
-      case RunStep::CopyStore:
+      QORVEX_RUN_STEP(CopyStore)
         if (!fused::CopyStore(Stack, At, Index, Next)) goto Checked;
         break;
-      case RunStep::CopyOperator:
+      QORVEX_RUN_STEP(CopyOperator)
         if (!fused::CopyOperator(Stack, At, Index, Next)) goto Checked;
         break;
-      case RunStep::OperatorPopStore:
+      QORVEX_RUN_STEP(OperatorPopStore)
         if (!fused::OperatorPopStore(Stack, At, Index, Next)) goto Checked;
         break;
-      case RunStep::CompareJump:
+      QORVEX_RUN_STEP(CompareJump)
         if (!fused::CompareJump(Stack, At, Index, Next)) goto Checked;
         break;
-      case RunStep::TopCompareJump:
+      QORVEX_RUN_STEP(TopCompareJump)
         if (!fused::TopCompareJump(Stack, At, Index, Next)) goto Checked;
         break;
-      case RunStep::ConstantCompareJump:
+      QORVEX_RUN_STEP(ConstantCompareJump)
         if (!fused::ConstantCompareJump<3>(Stack, At, Index, Next)) goto Checked;
         break;
-      case RunStep::ConstantTestJump:
+      QORVEX_RUN_STEP(ConstantTestJump)
         if (!fused::ConstantCompareJump<5>(Stack, At, Index, Next)) goto Checked;
         break;
-      case RunStep::ConstantCompare:
+      QORVEX_RUN_STEP(ConstantCompare)
         if (!fused::ConstantCompare(Stack, At, Index, Next)) goto Checked;
         break;
-      case RunStep::ConstantOperator:
+      QORVEX_RUN_STEP(ConstantOperator)
         if (!fused::ConstantOperator(Stack, At, Index, Next)) goto Checked;
         break;
-      case RunStep::OperatorStore:
+      QORVEX_RUN_STEP(OperatorStore)
         if (!fused::OperatorStore(Stack, At, Index, Next)) goto Checked;
         if (!Counted) fused::RunLoop(Stack, Steps, Index, Next);
         break;
-      case RunStep::CountStep:
+      QORVEX_RUN_STEP(CountStep)
         if (!fused::CountStep(Stack, At, Index, Next)) goto Checked;
         if (!Counted) fused::LoopHead(Stack, Steps, Next);
         break;
-      case RunStep::GlobalCountStep:
+      QORVEX_RUN_STEP(GlobalCountStep)
         if (!fused::GlobalCountStep(Stack, At, Index, Next)) goto Checked;
         if (!Counted) fused::LoopHead(Stack, Steps, Next);
         break;
-      case RunStep::GlobalOperatorStore:
+      QORVEX_RUN_STEP(GlobalOperatorStore)
         if (!fused::GlobalOperatorStore(Stack, At, Index, Next)) goto Checked;
         if (!Counted) fused::RunLoop(Stack, Steps, Index, Next);
         break;
@@ -659,9 +694,20 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         break;
       }
     }
-    if (Counted) Remaining -= Ran;
-    Index = Next;
+    if constexpr (Counted) {
+      Remaining -= Ran;
+      Index = Next;
+    } else {
+      // Threaded dispatch: every handler that ends here jumps straight to the next one.
+      Index = Next;
+      At = Steps + Index;
+      Top = Stack.Top;
+      Next = Index + 1;
+      goto* kHandlers[At->Kind];
+    }
   }
+#pragma GCC diagnostic pop
+#undef QORVEX_RUN_STEP
 }
 
 void TQorScript_RunTime::CallExternal(int32_t Proc, uint8_t Mode, int32_t Count) {

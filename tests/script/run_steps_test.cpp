@@ -9,6 +9,7 @@
 
 #include "runtime_fixture.h"
 #include "script/operators.h"
+#include "script/run_steps.h"
 
 namespace qorvex {
 namespace {
@@ -322,14 +323,19 @@ std::vector<TPause> PausesUnderLimit(const std::vector<TQorScript_Instruction>& 
   return Pauses;
 }
 
-TEST(RunStepsTest, StepLimitPausesWhereTheGeneralPathPauses) {
-  const std::vector<TQorScript_Instruction> Program = CountingLoop(T::Integer, T::Integer, 1, 4);
-  for (int64_t Limit = 1; Limit <= 40; ++Limit) {
+// Under every step limit from 1 to Highest, Program pauses where the general path pauses.
+void ExpectPausesOfTheGeneralPath(const std::vector<TQorScript_Instruction>& Program,
+                                  int64_t Highest) {
+  for (int64_t Limit = 1; Limit <= Highest; ++Limit) {
     SCOPED_TRACE(Limit);
     const std::vector<TPause> Careful = PausesUnderLimit(Program, Limit, true);
     EXPECT_EQ(PausesUnderLimit(Program, Limit, false), Careful);
     EXPECT_TRUE(Careful.back().Completed);
   }
+}
+
+TEST(RunStepsTest, StepLimitPausesWhereTheGeneralPathPauses) {
+  ExpectPausesOfTheGeneralPath(CountingLoop(T::Integer, T::Integer, 1, 4), 40);
 }
 
 // Programs whose fused sequences meet what their plain paths leave to the general path.
@@ -374,6 +380,20 @@ std::vector<TQorScript_Instruction> CopiesNearGrowth() {
     Program = Join({Program, CopyTest(-1, 3, Here + 7), CopyChange(-1, 2), CopyStore(-2, 1021)});
   }
   return Join({Program, {SnapshotOp(), kHalt}});
+}
+
+// After Prefix pushed n: the call of a function with the argument n - 1, as the compiler emits
+// it (pushs result; pushs return address; the argument; call), into a function that returns its
+// argument; the two pops after the return leave n and the result.
+std::vector<TQorScript_Instruction> CallFrame(const std::vector<TQorScript_Instruction>& Prefix) {
+  const int32_t At = static_cast<int32_t>(Prefix.size());
+  return Join({Prefix,
+               {Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, At + 7), Op(O::Incm, 0, 1),
+                Op(O::Copys, 1, -3, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, kSubtract),
+                Op(O::Call, 0, At + 12), Op(O::Pops), Op(O::Pops), Op(O::Pops), SnapshotOp(),
+                kHalt},
+               {Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Svar, 0, -3, 0),
+                Op(O::Disc, 0, -1)}});
 }
 
 std::vector<TEdgeCase> EdgeCases() {
@@ -447,6 +467,11 @@ std::vector<TEdgeCase> EdgeCases() {
       {"CopyChangedOnEveryKind",
        Join({{Op(O::Pushs, T::Integer, kInt32Max)}, CopyChange(-1, 2), {Op(O::Pushs, T::Byte, 255)},
              CopyChange(-1, 3), {Op(O::Pushs, T::String, 0)}, CopyChange(-1, 2), {S, kHalt}})},
+      {"FunctionCalledWithAnArgument", CallFrame({Op(O::Pushs, T::Integer, 5)})},
+      {"FunctionCalledWithAByteArgument", CallFrame({Op(O::Pushs, T::Byte, 0)})},
+      {"FunctionFrameFitsButNotItsArgument",
+       CallFrame({Op(O::Incm, 0, 1022), Op(O::Pushs, T::Integer, 5)})},
+      {"FunctionFrameAtAGrowth", CallFrame({Op(O::Incm, 0, 1023), Op(O::Pushs, T::Integer, 5)})},
       {"SumStoredAndPopped",
        {Op(O::Pushs, T::Integer, 100), Op(O::Pushs, T::Integer, 2), Op(O::Pushs, T::Integer, 3),
         Op(O::Noop), Op(O::Opr, 2), Op(O::Svar, 0, -1, 0), S, Op(O::Pushs, T::Integer, 7),
@@ -474,6 +499,18 @@ TEST_P(FusedEdgeTest, AgreesWithTheGeneralPath) { RunBothWays(GetParam().Program
 
 INSTANTIATE_TEST_SUITE_P(Cases, FusedEdgeTest, ::testing::ValuesIn(EdgeCases()),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(RunStepsTest, StepLimitPausesInAFunctionCallWhereTheGeneralPathPauses) {
+  ExpectPausesOfTheGeneralPath(CallFrame({Op(O::Pushs, T::Integer, 5)}), 20);
+}
+
+TEST(RunStepsTest, FunctionCallLeavesTheArgumentMinusOne) {
+  const std::vector<TQorScript_Instruction> Program = CallFrame({Op(O::Pushs, T::Integer, 5)});
+  EXPECT_EQ(BuildRunSteps(Program, 0)[1].Kind, RunStep::CallFrame);
+  const TRunResult Result = RunBothWays(Program);
+  EXPECT_TRUE(Result.Errors.empty());
+  EXPECT_EQ(Result.Snapshots, std::vector<std::string>{"[0:6] 5 - [1:6] 4 - "});
+}
 
 TEST(RunStepsTest, FailureInsideAFusedSequenceNamesItsOwnInstruction) {
   const TRunResult Result = RunBothWays(EdgeCases()[2].Program);
