@@ -188,8 +188,11 @@ const TQorvexGamePlayer* TQorvexEngine_MultiPlayerGame::LookedAtPlayer() const {
     const double Distance = Vec3dDistance(Eye, Other.Position);
     if (!(Distance > 0 && Distance <= Best)) continue;
     const TVec3d& P = Other.Position;
-    const std::array<TVec3d, 4> Rectangle{TVec3d{P.x - W, P.y, P.z - W}, TVec3d{P.x - W, P.y - H, P.z - W},
-                                          TVec3d{P.x + W, P.y - H, P.z + W}, TVec3d{P.x + W, P.y, P.z + W}};
+    // The top edge lies a little above the eye point: the segment test leaves out a polygon's
+    // top edge, which the level view ray of a visitor of the same height would meet.
+    const double Top = P.y + kLookAboveEye;
+    const std::array<TVec3d, 4> Rectangle{TVec3d{P.x - W, Top, P.z - W}, TVec3d{P.x - W, P.y - H, P.z - W},
+                                          TVec3d{P.x + W, P.y - H, P.z + W}, TVec3d{P.x + W, Top, P.z + W}};
     if (SegmentIntersectsPolygon(Rectangle, Ray, 4)) {
       Best = Distance;
       Candidate = &Other;

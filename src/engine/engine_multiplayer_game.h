@@ -56,8 +56,10 @@ class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game, public TScriptO
   // Seconds of EngineOptions dATotalTime between two corrections by distance (respawn answers
   // are always taken).
   static constexpr double kCorrectionCooldown = 0.5;
-  // How far the view ray reaches for LookedAtPlayer.
+  // How far the view ray reaches for LookedAtPlayer, and how far above another player's eye
+  // point the rectangle it must meet begins.
   static constexpr double kLookDistance = 10.0;
+  static constexpr double kLookAboveEye = 0.05;
   // Last correction time after login and after a granted join.
   static constexpr double kNoCorrectionYet = -10.0;
   // How long a player message stays, seconds.
@@ -104,7 +106,7 @@ class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game, public TScriptO
   // LookedAtPlayerName found.
   void UpdateNetwork(double Delta, double Total);
   // The nearest playing player whose upright diagonal rectangle (the actor's Width, Height; from
-  // the player's eye point down) the view ray meets within kLookDistance; nil without
+  // kLookAboveEye over the player's eye point down) the view ray meets within kLookDistance; nil without
   // UseServerClient. A player at the camera or a rectangle without area is never met.
   const TQorvexGamePlayer* LookedAtPlayer() const;
   // The step-sound streams of player PlayerID ("Game_Step_Wood_" + PlayerID and the others).

@@ -221,11 +221,12 @@ TEST_F(MultiplayerGameTest, TheViewRayNamesTheNearestPlayingPlayerWithinTenUnits
   };
   const Case Cases[] = {
       {"ahead", {{"Ann", {0, 0.5, -5}}}, 0, "Ann"},
+      {"ahead at eye level", {{"Ann", {0, 0, -5}}}, 0, "Ann"},
       {"turned towards", {{"Ann", {5, 0.5, 0}}}, 90, "Ann"},
       {"beyond ten units", {{"Ann", {0, 0.5, -10.6}}}, 0, ""},
       {"behind", {{"Ann", {0, 0.5, 5}}}, 0, ""},
       {"beside", {{"Ann", {3, 0.5, -5}}}, 0, ""},
-      {"eye point below the view", {{"Ann", {0, -0.5, -5}}}, 0, ""},
+      {"eye point below the view", {{"Ann", {0, -0.1, -5}}}, 0, ""},
       {"nearer one listed last", {{"Far", {0, 0.5, -8}}, {"Near", {0, 0.5, -4}}}, 0, "Near"},
       {"nearer one listed first", {{"Near", {0, 0.5, -4}}, {"Far", {0, 0.5, -8}}}, 0, "Near"},
       {"at the camera", {{"Ann", {0, 0, 0}}}, 0, ""},
