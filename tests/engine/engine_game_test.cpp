@@ -422,6 +422,7 @@ TEST_F(GameLayerTest, SetPlayerPositionJumpsTheCameraAndStopsTheVerticalSpeed) {
 }
 
 TEST_F(GameLayerTest, RespawnWithoutStartMarkersPlacesAtTheOrigin) {
+  engine_.UseServerClient = false;  // on a server the server places the player
   actor().Position = {5, 5, 5};
   camera().SetRotation({1, 2, 3});
   engine_.RespawnToPosition(0);
@@ -432,6 +433,7 @@ TEST_F(GameLayerTest, RespawnWithoutStartMarkersPlacesAtTheOrigin) {
 TEST_F(GameLayerTest, BelowTheFallHeightTheFrameRespawns) {
   engine_.RenderIsEnabled = false;
   engine_.InteractiveMode = false;  // nothing moves after the respawn
+  engine_.UseServerClient = false;  // on a server the server places the player
   struct Case {
     int32_t FallHeight;
     double Y;
