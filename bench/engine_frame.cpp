@@ -30,6 +30,7 @@
 #include "core/resource_names.h"
 #include "core/texture_engine.h"
 #include "core/texture_pool_entry.h"
+#include "demo_map_engine.h"
 #include "engine/engine_multiplayer_game.h"
 #include "gl_frames.h"
 #include "level/fog.h"
@@ -80,10 +81,6 @@ double ShareOfPixels(TCounts Counts) {
   return double(Counted) / (kSide * kSide);
 }
 
-std::string ShippedFolder(const std::string& Relative) {
-  return SystemPath(test::ShippedPath(Relative)) + "\\";
-}
-
 // The surfaces of one texture and lightmap as one array of triangles.
 struct TBatch {
   TLevel_TexturePoolEntry* Pool = nullptr;
@@ -105,33 +102,9 @@ TglBitmap2D* SamePassLightmap(const TLevel_Polygon& Surface) {
 }
 
 struct TScene {
-  TScene() : Context(kSide, kSide) {
-    PerformanceFrequency = PerformanceCounterFrequency();
-    TexturesFolder = ShippedFolder("Data/Textures");
-    ModelsFolder = ShippedFolder("Data/Models");
-    SoundsFolder = ShippedFolder("Data/Sounds");
-    GalleriesFolder = ShippedFolder("Galleries");
-    ShadersFolder = ShippedFolder("Data/Shaders");
-    Engine = std::make_unique<TQorvexEngine_MultiPlayerGame>();
-    Engine->SetHost(&Host);
-    // As the viewer does once its window has a context: the texture units and shader support
-    // the level's drawing is planned for.
-    Engine->CheckOpenGL();
-    // The render size, as the viewer's window gives it: the mirror's reflection is drawn at
-    // most that large.
-    Engine->SetRenderWidth(kSide);
-    Engine->SetRenderHeight(kSide);
-    Engine->UseServerClient = false;
-    Engine->GalleryFileName = "DemoGallery.qtp";
-    Engine->ScanTexturePackages("", true);
-    // The global script units and shaders, as the viewer loads them before any map: the
-    // board's scripts use its units.
-    Engine->LoadGlobalFiles();
-    Engine->CompileScripts();
-    Engine->LoadMap(ShippedFolder("Data/Maps") + "DemoMap.qMp");
+  TScene() : Context(kSide, kSide), Engine(bench::MakeDemoMapEngine(Host, kSide)) {
     Loaded = Engine->LevelIsLoaded;
     if (!Loaded) return;
-    Engine->RespawnToPosition(0);
     for (int i = 0; i < 60; ++i) EngineFrame();  // settled on the floor
     CollectBatches();
     CollectPasses();

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string_view>
 #include <utility>
 
+#include <epoxy/gl.h>
 #include <fmt/format.h>
 
 #include "core/engine_options.h"
@@ -23,6 +25,7 @@
 #include "engine/game_hud.h"
 #include "engine/key_assignment.h"
 #include "engine/message_box_overlay.h"
+#include "engine/q3_game_player_model.h"
 #include "engine/q3_player.h"
 #include "level/level.h"
 #include "level/path_node.h"
@@ -65,6 +68,12 @@ const std::string* ClientErrorText(int32_t Code) {
     case kClientYouAreBanned: return &Qor_Text_Errors_Client_YouAreBanned;
     default: return nullptr;
   }
+}
+
+// The drawn model of a network player; nil without the viewer's model factory.
+TQ3Player* NetworkPlayerQ3Model(const TQorvexGamePlayer& Player) {
+  auto* Model = dynamic_cast<TQ3GamePlayerModel*>(Player.Model.get());
+  return Model != nullptr ? &Model->Player() : nullptr;
 }
 
 }  // namespace
@@ -145,7 +154,51 @@ void TQorvexEngine_MultiPlayerGame::SendMenuState(TObject* /*Sender*/, uint8_t /
 }
 
 void TQorvexEngine_MultiPlayerGame::UpdateNetwork(double /*Delta*/, double /*Total*/) {
-  Actor().ViewDirection = Camera().Angle;
+  const TDGL_Framework_Camera& View = Camera();
+  TEngine_Actor& Body = Actor();
+  TQorvexGamePlayer& Own = client_->Player;
+  Own.Position = View.Position;
+  Own.ViewDirection = View.Angle;
+  Own.Color = {Body.Color.x, Body.Color.y, Body.Color.z};
+  Own.WalkOnMatType = Body.WalkOnMatType;
+  Own.Running = Body.Run;
+  Body.ViewDirection = View.Angle;
+  if (!UseServerClient) return;
+  client_->SendPosition();
+  client_->PollPlayers();
+  const TQorvexGamePlayer* Seen = LookedAtPlayer();
+  lookedAtPlayerName_ = Seen != nullptr ? Seen->Nick : std::string();
+}
+
+const TQorvexGamePlayer* TQorvexEngine_MultiPlayerGame::LookedAtPlayer() const {
+  if (!UseServerClient) return nullptr;
+  const TDGL_Framework_Camera& View = Camera();
+  const TVec3d Eye = View.Position;
+  const std::array<TVec3d, 2> Ray{Eye,
+                                  Vec3dAdd(Eye, Vec3dScale(ViewDirectionOf(View.Angle), kLookDistance))};
+  const double W = Actor().Width;
+  const double H = Actor().Height;
+  // A rectangle without area has no plane for the segment test.
+  if (!(W > 0 && H > 0)) return nullptr;
+  double Best = 9.9e30;
+  const TQorvexGamePlayer* Candidate = nullptr;
+  for (int Index = 0; Index < client_->Players.Count(); ++Index) {
+    const TQorvexGamePlayer& Other = *client_->Players.GetPlayer(Index);
+    if (!IsPlayingMode(Other.PlayerMode)) continue;
+    const double Distance = Vec3dDistance(Eye, Other.Position);
+    if (!(Distance > 0 && Distance <= Best)) continue;
+    const TVec3d& P = Other.Position;
+    // The top edge lies a little above the eye point: the segment test leaves out a polygon's
+    // top edge, which the level view ray of a visitor of the same height would meet.
+    const double Top = P.y + kLookAboveEye;
+    const std::array<TVec3d, 4> Rectangle{TVec3d{P.x - W, Top, P.z - W}, TVec3d{P.x - W, P.y - H, P.z - W},
+                                          TVec3d{P.x + W, P.y - H, P.z + W}, TVec3d{P.x + W, Top, P.z + W}};
+    if (SegmentIntersectsPolygon(Rectangle, Ray, 4)) {
+      Best = Distance;
+      Candidate = &Other;
+    }
+  }
+  return Candidate;
 }
 
 void TQorvexEngine_MultiPlayerGame::RemoveStepStreams(int32_t PlayerID) {
@@ -167,36 +220,106 @@ void TQorvexEngine_MultiPlayerGame::UnloadLevel(bool FreeTextures) {
   if (!UseServerClient) Bots().Clear();
 }
 
+void TQorvexEngine_MultiPlayerGame::PlayWalkerStep(double& WalkerStepTime, double Interval,
+                                                   double Total, int32_t Number, uint8_t MatType,
+                                                   const TVec3d& Position) {
+  if (Total - WalkerStepTime <= Interval) return;
+  WalkerStepTime = Total;
+  TQorSound_SoundEngine& Sound = SoundEngine();
+  const std::string Material(StepSoundName(MatType));
+  const std::string Suffix = "_" + std::to_string(Number);
+  TQorSound_StreamEntry* Stream = nullptr;
+  for (const std::string_view Name : kStepSoundOrder) {
+    const std::string StreamName = std::string(Name) + Suffix;
+    if (Name == Material) {
+      PlayerSounds().CreateNamedStream(&Sound, Name, StreamName);
+      Stream = Sound.Streams->FindByName(StreamName);
+    } else {
+      PlayerSounds().RemoveStream(&Sound, StreamName);
+    }
+  }
+  PlayerSounds().Play(&Sound, Material + Suffix, "");
+  if (Stream != nullptr) {
+    Stream->SetPosition(Position);
+    Stream->Update3DPosition();
+  }
+}
+
 void TQorvexEngine_MultiPlayerGame::UpdateSounds(double Delta, double Total) {
-  if (!UseServerClient) {
+  if (UseServerClient) {
+    // Only players in the gallery: one gone back to the lobby mid-step is not drawn, nor heard.
+    for (int Index = 0; Index < client_->Players.Count(); ++Index) {
+      TQorvexGamePlayer& Other = *client_->Players.GetPlayer(Index);
+      const TQ3Player* Model = NetworkPlayerQ3Model(Other);
+      if (!IsPlayingMode(Other.PlayerMode) || Model == nullptr ||
+          Model->LegsAnimation == kAnimLegsIdle)
+        continue;
+      PlayWalkerStep(Other.LastStepSoundTime, Other.Running ? kBotRunStepInterval : kBotStepInterval,
+                     Total, Other.PlayerID, Other.WalkOnMatType, Other.Position);
+    }
+  } else {
     TEngine_KI_List& List = Bots();
-    TQorSound_SoundEngine& Sound = SoundEngine();
     for (int32_t Index = 0; Index < List.Count(); ++Index) {
       TEngine_KI_Actor& Bot = *List.GetBot(Index);
       if (Bot.Model->LegsAnimation == kAnimLegsIdle) continue;
-      const double Interval = Bot.Run ? kBotRunStepInterval : kBotStepInterval;
-      if (Total - Bot.LastStepTime <= Interval) continue;
-      Bot.LastStepTime = Total;
-      const std::string Material(StepSoundName(Bot.WalkOnMatType));
-      const std::string Suffix = "_" + std::to_string(Bot.BotNumber);
-      TQorSound_StreamEntry* Stream = nullptr;
-      for (const std::string_view Name : kStepSoundOrder) {
-        const std::string StreamName = std::string(Name) + Suffix;
-        if (Name == Material) {
-          PlayerSounds().CreateNamedStream(&Sound, Name, StreamName);
-          Stream = Sound.Streams->FindByName(StreamName);
-        } else {
-          PlayerSounds().RemoveStream(&Sound, StreamName);
-        }
-      }
-      PlayerSounds().Play(&Sound, Material + Suffix, "");
-      if (Stream != nullptr) {
-        Stream->SetPosition(Bot.Position);
-        Stream->Update3DPosition();
-      }
+      PlayWalkerStep(Bot.LastStepTime, Bot.Run ? kBotRunStepInterval : kBotStepInterval, Total,
+                     Bot.BotNumber, Bot.WalkOnMatType, Bot.Position);
     }
   }
   TQorvexEngine_Game::UpdateSounds(Delta, Total);
+}
+
+void TQorvexEngine_MultiPlayerGame::RenderActors(TObject* Sender, TLevelRoom* Room, double Delta,
+                                                 double Total, bool Mirrored) {
+  TQorvexEngine_Game::RenderActors(Sender, Room, Delta, Total, Mirrored);
+  const bool Reflection = Room != nullptr;
+  if (Reflection && !EngineOptions.bReflectPlayers) return;
+  glCullFace(Mirrored ? GL_BACK : GL_FRONT);
+  glDisable(GL_BLEND);
+  for (int Index = 0; Index < client_->Players.Count(); ++Index) {
+    const TQorvexGamePlayer& Other = *client_->Players.GetPlayer(Index);
+    TQ3Player* Model = NetworkPlayerQ3Model(Other);
+    if (!IsPlayingMode(Other.PlayerMode) || Model == nullptr) continue;
+    const TVec3d& C = Other.Color;
+    DrawPlayerModel(*Model, Other.Position, nullptr, Total,
+                    {static_cast<float>(C.x), static_cast<float>(C.y), static_cast<float>(C.z), 1},
+                    Other.ViewDirection);
+  }
+  glCullFace(Mirrored ? GL_FRONT : GL_BACK);
+}
+
+bool TQorvexEngine_MultiPlayerGame::SetPlayerAnimation(int16_t Animation) {
+  const bool Changed = TQorvexEngine_Game::SetPlayerAnimation(Animation);
+  TQorvexGamePlayer& Own = client_->Player;
+  if (UseServerClient && Changed && Own.Model != nullptr) {
+    Own.Model->SetAnimation(Animation, false);
+    Own.Animation = static_cast<uint16_t>(Animation);
+    client_->SendAnimation();
+  }
+  return Changed;
+}
+
+void TQorvexEngine_MultiPlayerGame::SelectWeapon(int32_t Index) {
+  if (UseServerClient)
+    client_->SendWeapon(static_cast<int16_t>(Index));
+  else
+    TQorvexEngine_Game::SelectWeapon(Index);
+}
+
+void TQorvexEngine_MultiPlayerGame::FireWeapon(int32_t Kind, const TVec3d& Position,
+                                               const TVec3d& Direction, const TVec3d& Normal) {
+  if (UseServerClient)
+    client_->SendFireWeapon(static_cast<uint16_t>(Kind), Position, Direction, Normal);
+  else
+    TQorvexEngine_Game::FireWeapon(Kind, Position, Direction, Normal);
+}
+
+void TQorvexEngine_MultiPlayerGame::RespawnToPosition(int32_t StartId) {
+  // The server chooses the place; its answer moves the player (ClientPlayerMoved).
+  if (UseServerClient)
+    client_->RequestRespawn();
+  else
+    TQorvexEngine_Game::RespawnToPosition(StartId);
 }
 
 namespace {
@@ -418,6 +541,16 @@ void TQorvexEngine_MultiPlayerGame::HookClientEvents() {
   C.OnNickChanged = [this](TQorvexClient&, const std::string& OldNick, const std::string& NewNick,
                            bool Own) { ClientNickChanged(OldNick, NewNick, Own); };
   C.OnServerSettings = [this](TQorvexClient&) { ClientServerSettings(); };
+  C.OnPlayerMoved = [this](TQorvexClient&, TQorvexGamePlayer& Player, bool Respawned) {
+    ClientPlayerMoved(Player, Respawned);
+  };
+  C.OnFireWeapon = [this](TQorvexClient&, uint16_t Kind, const TVec3d& Position,
+                          const TVec3d& Direction, const TVec3d& Normal) {
+    TQorvexEngine_Game::FireWeapon(Kind, Position, Direction, Normal);
+  };
+  C.OnWeaponChanged = [this](TQorvexClient&, TQorvexGamePlayer& Player, int16_t Weapon) {
+    ClientWeaponChanged(Player, Weapon);
+  };
   C.OnModeChanged = [this](TQorvexClient&, uint16_t PlayerID, uint16_t Mode) {
     ClientModeChanged(PlayerID, Mode);
   };
@@ -532,6 +665,15 @@ void TQorvexEngine_MultiPlayerGame::ClientPlayerListChanged(uint16_t PlayerID,
       ShowPlayerMessage(Qor_Text_Game_Mulit_ClientLeft, Line);
     }
   }
+  if (Joined) {
+    TQorvexGamePlayer* Player = PlayerID == client_->Player.PlayerID ? &client_->Player : nullptr;
+    if (Player == nullptr) Player = client_->Players.GetPlayer(client_->Players.IndexOfID(PlayerID));
+    if (Player != nullptr) {
+      // LoadModel leaves nothing on "tag_weapon"; the idle legs start over.
+      Player->LoadModel();
+      if (Player->Model != nullptr) Player->Model->SetAnimation(kAnimLegsIdle, true);
+    }
+  }
   if (Menus() != nullptr) Menus()->LobbyUpdatePlayerList(*client_, false);
 }
 
@@ -570,6 +712,29 @@ void TQorvexEngine_MultiPlayerGame::ClientServerSettings() {
   Menus()->LobbyUpdateServerInfo(*client_, false);
   if (!Settings.News.empty())
     Menus()->AddChatLine(Settings.News, Qor_Text_Engine_Sockets_ServerNews, "GREEN");
+}
+
+void TQorvexEngine_MultiPlayerGame::ClientPlayerMoved(const TQorvexGamePlayer& Player,
+                                                      bool Respawned) {
+  // The others' positions are read where they are drawn.
+  if (&Player != &client_->Player) return;
+  const TEngine_Actor& Body = Actor();
+  bool Far = Vec3dDistance(Player.Position, Body.Position) > kCorrectionDistance;
+  if (Far && !Respawned && dATotalTime - lastCorrectionTime_ < kCorrectionCooldown) Far = false;
+  if (!Respawned && !(Far && !Body.ServerPriority)) return;
+  const TVec3d Rotation = Respawned ? Player.ViewDirection : Body.ViewDirection;
+  SetPlayerPosition(Player.Position, Rotation, Respawned);
+  lastCorrectionTime_ = dATotalTime;
+}
+
+void TQorvexEngine_MultiPlayerGame::ClientWeaponChanged(TQorvexGamePlayer& Player,
+                                                        int16_t Weapon) {
+  // The own player gets the game layer's step, not slot 31: that would send the weapon again
+  // and the server's answer to all would come back for ever.
+  if (&Player == &client_->Player)
+    TQorvexEngine_Game::SelectWeapon(Weapon);
+  else if (Player.Model != nullptr)
+    Player.Model->ClearWeapon();
 }
 
 void TQorvexEngine_MultiPlayerGame::ClientModeChanged(uint16_t PlayerID, uint16_t Mode) {

@@ -12,6 +12,13 @@
 // Names from the server are checked before they reach a folder: a map must be a bare file name,
 // a gallery a relative name below the gallery folders.
 //
+// In the game the own player's state goes to the server every frame (when due) and the other
+// playing players (modes 5 to 8) are polled, drawn with their models (also in reflections with
+// bReflectPlayers) and heard stepping where they walk; the server's position of the own player
+// replaces the local one when it is more than kCorrectionDistance away (at most once every
+// kCorrectionCooldown), a respawn answer always. Slots 30 to 33 talk to the server while
+// UseServerClient is set, whether connected or not.
+//
 // A single-player visit (UseServerClient off) gets a new picture arrangement on every map load
 // and, on a level with at least kMinBotPathNodes path nodes, iNumberOfBots bots at random start
 // places; on a server the seed comes from the server. Scripts know it as "TQor_Engine". Main
@@ -39,12 +46,20 @@ class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game, public TScriptO
   static constexpr uint32_t kSeedRange = 2147483645u;
   // Bots walk only levels with at least this many path nodes.
   static constexpr int32_t kMinBotPathNodes = 6;
-  // Step-sound intervals of the bots, seconds of render-window time (not scaled by GameSpeed).
+  // Step-sound intervals of the bots and the network players, seconds of render-window time
+  // (not scaled by GameSpeed).
   static constexpr double kBotStepInterval = 0.6;
   static constexpr double kBotRunStepInterval = 0.3;
 
   // Distance from the server's position above which the own position is corrected.
   static constexpr double kCorrectionDistance = 4.0;
+  // Seconds of EngineOptions dATotalTime between two corrections by distance (respawn answers
+  // are always taken).
+  static constexpr double kCorrectionCooldown = 0.5;
+  // How far the view ray reaches for LookedAtPlayer, and how far above another player's eye
+  // point the rectangle it must meet begins.
+  static constexpr double kLookDistance = 10.0;
+  static constexpr double kLookAboveEye = 0.05;
   // Last correction time after login and after a granted join.
   static constexpr double kNoCorrectionYet = -10.0;
   // How long a player message stays, seconds.
@@ -85,9 +100,15 @@ class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game, public TScriptO
   // The base's step; the list's state requests go to SendMenuState; the boxes come from the
   // menus (base ones without menus, freed before the menus go).
   void SetMenus(TGameHud* Menus) override;
-  // Once per frame: the actor's view direction := the camera angles (the own model is drawn
-  // with it).
+  // Once per frame: the own player's record from the camera and the actor (position, view
+  // angles, colour, floor material, run request), the actor's view direction := the camera
+  // angles; with UseServerClient the position sent when due, the other players polled and
+  // LookedAtPlayerName found.
   void UpdateNetwork(double Delta, double Total);
+  // The nearest playing player whose upright diagonal rectangle (the actor's Width, Height; from
+  // kLookAboveEye over the player's eye point down) the view ray meets within kLookDistance; nil without
+  // UseServerClient. A player at the camera or a rectangle without area is never met.
+  const TQorvexGamePlayer* LookedAtPlayer() const;
   // The step-sound streams of player PlayerID ("Game_Step_Wood_" + PlayerID and the others).
   void RemoveStepStreams(int32_t PlayerID);
 
@@ -99,9 +120,22 @@ class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game, public TScriptO
   void ActivateLevel() override;
   // The game layer's step; alone also the bots' step-sound streams removed and the bots freed.
   void UnloadLevel(bool FreeTextures) override;
-  // Alone: the step sounds of the walking bots, heard where they walk; then the game layer's
-  // step.
+  // The step sounds of the walking bots (alone) or of the walking playing network players (on a
+  // server), heard where they walk; then the game layer's step.
   void UpdateSounds(double Delta, double Total) override;
+  // The game layer's step; then (in reflection passes only with bReflectPlayers) every playing
+  // network player's model. The culled face is the opposite one afterwards.
+  void RenderActors(TObject* Sender, TLevelRoom* Room, double Delta, double Total,
+                    bool Mirrored) override;
+
+  // Slots 30 to 33. With UseServerClient: 30 the game layer's step and, when the animation
+  // changed, the own network model's and the server's; 31, 32, 33 only sent to the server (the
+  // respawn's place comes back as the server's answer). Without it the game layer's.
+  bool SetPlayerAnimation(int16_t Animation) override;
+  void SelectWeapon(int32_t Index) override;
+  void FireWeapon(int32_t Kind, const TVec3d& Position, const TVec3d& Direction,
+                  const TVec3d& Normal) override;
+  void RespawnToPosition(int32_t StartId) override;
   // The game layer's step and "Game.Settings.IsInMultiplayer".
   void ApplyLevelSettings() override;
   // The server priority cleared for the frame, the game layer's frame, the overlays, the network
@@ -146,6 +180,11 @@ class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game, public TScriptO
   // empty when the name is no bare file name.
   std::string ServerMapPath() const;
 
+  // The step sound of walker Number (a bot's number, a player's ID) on floor material MatType
+  // when Interval has passed since WalkerStepTime, heard at Position.
+  void PlayWalkerStep(double& WalkerStepTime, double Interval, double Total, int32_t Number,
+                      uint8_t MatType, const TVec3d& Position);
+
   // The client's events.
   void HookClientEvents();
   void ClientConnecting();
@@ -157,6 +196,8 @@ class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game, public TScriptO
   void ClientChat(const std::string& Text, const TQorvexGamePlayer& Player);
   void ClientNickChanged(const std::string& OldNick, const std::string& NewNick, bool Own);
   void ClientServerSettings();
+  void ClientPlayerMoved(const TQorvexGamePlayer& Player, bool Respawned);
+  void ClientWeaponChanged(TQorvexGamePlayer& Player, int16_t Weapon);
   void ClientModeChanged(uint16_t PlayerID, uint16_t Mode);
   void ClientTypeChanged(uint16_t Type);
   void ClientJoinReply(bool Granted);
@@ -169,7 +210,7 @@ class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game, public TScriptO
   std::string countdownText_;
   // Seconds left until the announced map change.
   double countdown_ = 0;
-  // EngineOptions dATotalTime of the last position correction (the correction step reads it).
+  // EngineOptions dATotalTime of the last position correction.
   double lastCorrectionTime_ = 0;
   // The server-message box was shown for the current announcement.
   bool announcementShown_ = false;

@@ -70,6 +70,8 @@ constexpr int32_t kLastConnectionError = 36;
 // The path-node editor's cross: half its length and its width, pixels.
 constexpr float kCrossHalf = 20;
 constexpr float kCrossWidth = 2;
+// The looked-at player's name: its baseline this far below the middle of the view, pixels.
+constexpr float kLookedAtNameBelowCentre = 100;
 
 bool IsFatal(int32_t Code) { return Code >= 2 && Code <= 4; }
 
@@ -782,6 +784,8 @@ void TMainForm::RenderIngameOverlay(double ADeltaTime, double ATotalTime) {
   Menus.RenderDialogs();
   if (Menus.LogWindowVisible()) Menus.RenderLogWindow();
   if (EngineOptions.bShowPlayListStatus) Menus.RenderNowPlaying(ADeltaTime, ATotalTime);
+  if (Engine.Client().Connected() && !Lobby && !Ingame)
+    DrawLookedAtPlayerName(Engine.LookedAtPlayerName());
 
   if (!Engine.DoMouseCapture || Lobby || Ingame) {
     const SDL_Point Cursor = glRender_->GetCursorPos();
@@ -789,6 +793,18 @@ void TMainForm::RenderIngameOverlay(double ADeltaTime, double ATotalTime) {
   }
   if (EngineOptions.bPathEditorMode) DrawPathEditorCross();
   Menus.EndOverlay();
+}
+
+void TMainForm::DrawLookedAtPlayerName(const std::string& Name) {
+  TGLWindowFont* Font = menus_->MenuTextFont();
+  if (Name.empty() || Font == nullptr) return;
+  // Bitmap glyphs would take the texture and the blending of the overlays before.
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  Font->Color = {0, 1, 0, 1};
+  Font->TextOut(Name, static_cast<float>(iViewPortWidth) / 2 - static_cast<float>(Font->GetTextWidth(Name)) / 2,
+                static_cast<float>(iViewPortHeight) / 2 + kLookedAtNameBelowCentre);
+  glEnable(GL_BLEND);
 }
 
 void TMainForm::DrawPathEditorCross() {

@@ -226,6 +226,9 @@ class TMainForm final : public TEngineHost,
   void OnWindowEvent(const TWindowEvent& Event);
   void DispatchFrame(TOpenGLRenderWindow& Sender, double ATotalTime, double ADeltaTime);
   void RenderIngameOverlay(double ADeltaTime, double ATotalTime);
+  // The looked-at player's nick in green in the menu font, centred, its baseline 100 pixels
+  // below the middle of the view (y down); nothing for an empty name or without the font.
+  void DrawLookedAtPlayerName(const std::string& Name);
   void DrawPathEditorCross();
   void DrawLoadingScreen();
   void SetCaptionWithRate();

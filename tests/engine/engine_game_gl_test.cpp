@@ -23,11 +23,13 @@
 #include "engine/engine_multiplayer_game.h"
 #include "engine/key_assignment.h"
 #include "engine/md3_model.h"
+#include "engine/q3_game_player_model.h"
 #include "engine/q3_player.h"
 #include "level/level.h"
 #include "level/light.h"
 #include "level/node_walk.h"
 #include "level/plane.h"
+#include "net/game_client.h"
 #include "platform/gl_bitmap_2d.h"
 #include "platform/disk_path.h"
 #include "support/engine_folders.h"
@@ -382,6 +384,116 @@ TEST_F(DemoBotGl, TheBotIsLitByTheLightsOfItsList) {
   EXPECT_GT(WhiteRed, 120);
   EXPECT_LT(BlueRed, WhiteRed / 3);
   EXPECT_GT(BlueBlue, WhiteBlue * 3 / 4);
+}
+
+// A visit on a server (not connected: nothing is sent) with Ann, a network player of the
+// viewer's model, 3 units ahead of the player on the demo map.
+class DemoNetworkPlayerGl : public DemoVisitGl {
+ protected:
+  void SetUp() override {
+    DemoVisitGl::SetUp();
+    InstallGamePlayerModelFactory();
+    // The mirror's pass puts the viewport back to the render size.
+    engine_->SetRenderWidth(kWidth);
+    engine_->SetRenderHeight(kHeight);
+    engine_->CheckOpenGL();
+    engine_->UseServerClient = true;
+    LoadDemoMap();
+    ASSERT_TRUE(engine_->LevelIsLoaded);
+    engine_->TQorvexEngine_Game::RespawnToPosition(0);
+    ann_ = &engine_->Client().Players.Add();
+    ann_->PlayerID = 5;
+    ann_->Nick = "Ann";
+    ann_->ModelName = "Monkey";
+    ann_->LoadModel();
+    ASSERT_NE(ann_->Model, nullptr);
+    ann_->Color = {1, 1, 1};
+    ann_->Position = Vec3dAdd(actor().Position, Vec3dScale(FlatDirection(camera().Angle.y), 3));
+    ann_->ViewDirection = {0, camera().Angle.y + 180, 0};
+  }
+  void TearDown() override {
+    SetGamePlayerModelFactory(nullptr);
+    DemoVisitGl::TearDown();
+  }
+  // One frame with Ann in Mode; its pixels.
+  std::vector<test::Rgba> FrameWithAnnIn(uint16_t Mode) {
+    ann_->PlayerMode = Mode;
+    Frames(1);
+    std::vector<test::Rgba> Pixels;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) Pixels.push_back(test::ReadFramePixel(x, y));
+    }
+    return Pixels;
+  }
+  // RenderActors alone on black, seen from the front along -z with Ann at the origin: the pixels
+  // it lit, and the culled face it left.
+  std::pair<int, GLint> RenderActorsAlone(TLevelRoom* Room, bool Mirrored) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-2, 2, -2, 2, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    ann_->Position = {0, actor().Height / 2, 0};
+    // The own model of a mirrored reflection stays out of the picture.
+    camera().SetPosition({100, 100, 100});
+    ann_->ViewDirection = {0, 0, 0};
+    engine_->RenderActors(nullptr, Room, 0, 1, Mirrored);
+    GLint Culled = 0;
+    glGetIntegerv(GL_CULL_FACE_MODE, &Culled);
+    int Lit = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) Lit += test::ReadFramePixel(x, y).r > 40 ? 1 : 0;
+    }
+    return {Lit, Culled};
+  }
+  TQorvexGamePlayer* ann_ = nullptr;
+};
+
+TEST_F(DemoNetworkPlayerGl, APlayingPlayerIsDrawnInNormalPassesAndInReflectionsOnlyWhenAsked) {
+  // In the frame: drawn while playing (mode 5), not in the lobby (1) nor dead (9).
+  const std::vector<test::Rgba> Lobby = FrameWithAnnIn(kPlayerModeInLobby);
+  const auto Changed = [&Lobby](const std::vector<test::Rgba>& Pixels) {
+    int Count = 0;
+    for (size_t i = 0; i < Pixels.size(); ++i) Count += test::NearRgba(Pixels[i], Lobby[i], 8) ? 0 : 1;
+    return Count;
+  };
+  EXPECT_GT(Changed(FrameWithAnnIn(kPlayerModeTeam1)), 150);
+  EXPECT_EQ(Changed(FrameWithAnnIn(kPlayerModeDead)), 0);
+  EXPECT_EQ(Changed(FrameWithAnnIn(kPlayerModeInLobby)), 0);
+
+  // RenderActors alone: normal and mirrored passes, reflections with and without bReflectPlayers.
+  ann_->PlayerMode = kPlayerModeTeam1;
+  TLevelRoom* Room = engine_->Level().GetRoomOfPoint(actor().Position);
+  ASSERT_NE(Room, nullptr);
+  struct Case {
+    TLevelRoom* Room;
+    bool Mirrored;
+    bool ReflectPlayers;
+    bool Drawn;
+    GLint CulledAfter;
+  };
+  test::ScopedValues Saved;
+  Saved.Save(EngineOptions.bReflectPlayers);
+  for (const Case& C : {Case{nullptr, false, false, true, GL_BACK}, Case{nullptr, true, false, true, GL_FRONT},
+                        Case{Room, false, false, false, GL_BACK}, Case{Room, true, false, false, GL_FRONT},
+                        Case{Room, false, true, true, GL_BACK}, Case{Room, true, true, true, GL_FRONT}}) {
+    EngineOptions.bReflectPlayers = C.ReflectPlayers;
+    const auto [Lit, Culled] = RenderActorsAlone(C.Room, C.Mirrored);
+    const std::string What = std::string(C.Room ? "reflection" : "normal") + (C.Mirrored ? " mirrored" : "") +
+                             (C.ReflectPlayers ? " with players" : "");
+    if (C.Drawn) {
+      EXPECT_GT(Lit, 100) << What;
+    } else {
+      EXPECT_EQ(Lit, 0) << What;
+    }
+    EXPECT_EQ(Culled, C.CulledAfter) << What;
+  }
 }
 
 TEST_F(DemoVisitGl, ThePlayerWalksTheDemoMapUntilAWallStopsIt) {

@@ -23,10 +23,12 @@
 #include "engine/engine_multiplayer_game.h"
 #include "engine/key_assignment.h"
 #include "engine/picture_hanging.h"
+#include "engine/q3_game_player_model.h"
 #include "engine/q3_player.h"
 #include "engine/walk_level.h"
 #include "level/level.h"
 #include "level/plane.h"
+#include "net/game_client.h"
 #include "platform/disk_path.h"
 #include "script/script_manager.h"
 #include "sound/default_playlists.h"
@@ -420,6 +422,7 @@ TEST_F(GameLayerTest, SetPlayerPositionJumpsTheCameraAndStopsTheVerticalSpeed) {
 }
 
 TEST_F(GameLayerTest, RespawnWithoutStartMarkersPlacesAtTheOrigin) {
+  engine_.UseServerClient = false;  // on a server the server places the player
   actor().Position = {5, 5, 5};
   camera().SetRotation({1, 2, 3});
   engine_.RespawnToPosition(0);
@@ -430,6 +433,7 @@ TEST_F(GameLayerTest, RespawnWithoutStartMarkersPlacesAtTheOrigin) {
 TEST_F(GameLayerTest, BelowTheFallHeightTheFrameRespawns) {
   engine_.RenderIsEnabled = false;
   engine_.InteractiveMode = false;  // nothing moves after the respawn
+  engine_.UseServerClient = false;  // on a server the server places the player
   struct Case {
     int32_t FallHeight;
     double Y;
@@ -639,6 +643,81 @@ TEST_F(BotStepSoundTest, TheBotsStreamIsNamedForItHeardWhereItWalksAndRemovedOnU
   for (const std::string_view Name : default_playlists::kStepPlaylists)
     EXPECT_FALSE(HasStream(std::string(Name) + "_3")) << Name;
   EXPECT_EQ(engine_.Bots().Count(), 0);
+}
+
+// Network players' steps on a server: player 12 walking on metal at (4, 5, 6).
+class NetworkPlayerStepSoundTest : public StepSoundTest {
+ protected:
+  void SetUp() override {
+    StepSoundTest::SetUp();
+    InstallGamePlayerModelFactory();
+    walker_ = &engine_.Client().Players.Add();
+    walker_->PlayerID = 12;
+    walker_->PlayerMode = kPlayerModeTeam2;
+    walker_->WalkOnMatType = 2;
+    walker_->Position = {4, 5, 6};
+    legs() = kAnimLegsWalk;
+  }
+  void TearDown() override {
+    SetGamePlayerModelFactory(nullptr);
+    StepSoundTest::TearDown();
+  }
+  int& legs() const {
+    return static_cast<TQ3GamePlayerModel&>(*walker_->Model).Player().LegsAnimation;
+  }
+  std::vector<double> WalkerStepTimes(double Seconds) {
+    std::vector<double> Times;
+    for (int i = 1; i * 0.01 <= Seconds; ++i) {
+      const double Before = walker_->LastStepSoundTime;
+      engine_.UpdateSounds(0.01, i * 0.01);
+      if (walker_->LastStepSoundTime != Before) Times.push_back(walker_->LastStepSoundTime);
+    }
+    return Times;
+  }
+  TQorvexGamePlayer* walker_ = nullptr;
+};
+
+TEST_F(NetworkPlayerStepSoundTest, StepsComeEverySixOrThreeTenthsWhateverTheGameSpeed) {
+  struct Case {
+    float GameSpeed;
+    bool Running;
+    size_t Steps;  // in 2 s
+    double Interval;
+  };
+  for (const Case& C : {Case{50, false, 3, 0.6}, Case{200, false, 3, 0.6}, Case{100, true, 6, 0.3},
+                        Case{200, true, 6, 0.3}}) {
+    engine_.GameSpeed = C.GameSpeed;
+    walker_->Running = C.Running;
+    walker_->LastStepSoundTime = 0;
+    const std::vector<double> Times = WalkerStepTimes(2);
+    ASSERT_EQ(Times.size(), C.Steps) << C.GameSpeed << " " << C.Running;
+    for (size_t i = 1; i < Times.size(); ++i)
+      EXPECT_NEAR(Times[i] - Times[i - 1], C.Interval, 0.0101) << C.GameSpeed << " " << C.Running;
+  }
+}
+
+TEST_F(NetworkPlayerStepSoundTest, StandingOrNotPlayingOrAloneMakesNoSteps) {
+  legs() = kAnimLegsIdle;
+  EXPECT_TRUE(WalkerStepTimes(1).empty());
+  legs() = kAnimLegsWalk;
+  walker_->PlayerMode = kPlayerModeInLobby;
+  EXPECT_TRUE(WalkerStepTimes(1).empty());
+  walker_->PlayerMode = kPlayerModeTeam1;
+  engine_.UseServerClient = false;
+  EXPECT_TRUE(WalkerStepTimes(1).empty());
+  EXPECT_FALSE(HasStream("Game_Step_Metal_12"));
+}
+
+TEST_F(NetworkPlayerStepSoundTest, TheFloorsStreamIsNamedForThePlayerAndHeardWhereItWalks) {
+  for (const std::string_view Name : default_playlists::kStepPlaylists)
+    engine_.PlayerSounds().CreateNamedStream(&engine_.SoundEngine(), Name, std::string(Name) + "_12");
+  engine_.UpdateSounds(0.01, 1);
+  for (const std::string_view Name : default_playlists::kStepPlaylists)
+    EXPECT_EQ(HasStream(std::string(Name) + "_12"), Name == default_playlists::kStepMetal) << Name;
+  const TQorSound_StreamEntry* Metal =
+      engine_.SoundEngine().Streams->FindByName("Game_Step_Metal_12");
+  ASSERT_NE(Metal, nullptr);
+  EXPECT_EQ(Metal->Position, (TVec3d{4, 5, 6}));
 }
 
 // --- level settings --------------------------------------------------------------------------

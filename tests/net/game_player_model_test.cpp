@@ -10,7 +10,7 @@
 
 #include "core/folders.h"
 #include "net/game_player.h"
-#include "recording_player_model.h"
+#include "support/recording_player_model.h"
 #include "support/engine_folders.h"
 
 namespace qorvex {

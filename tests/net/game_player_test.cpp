@@ -12,7 +12,7 @@
 #include "core/memory_stream.h"
 #include "net/net_reader.h"
 #include "platform/processor_info.h"
-#include "recording_player_model.h"
+#include "support/recording_player_model.h"
 #include "support/hex_bytes.h"
 #include "support/net_frames.h"
 #include "support/net_golden_messages.h"

@@ -40,11 +40,28 @@ bool RecordingMainMenus::SetProgress(const std::string& Caption, int32_t Percent
   return Changed;
 }
 
+void RecordingMainMenus::BeginOverlay(double /*DeltaTime*/, double /*TotalTime*/) {
+  if (!PixelOverlay) return;
+  glDisable(GL_LIGHTING);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_DEPTH_TEST);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, iViewPortWidth, iViewPortHeight, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
 void RecordingMainMenus::EndOverlay() {
   CentrePixel.assign(4, 0);
   glReadPixels(iViewPortWidth / 2, iViewPortHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
                CentrePixel.data());
   CentrePixel.resize(3);
+  if (!KeepFrame) return;
+  Frame.assign(static_cast<size_t>(iViewPortWidth) * static_cast<size_t>(iViewPortHeight) * 4, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, iViewPortWidth, iViewPortHeight, GL_RGBA, GL_UNSIGNED_BYTE, Frame.data());
 }
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include "core/param_strings.h"
 #include "gui/viewer_menus.h"
+#include "platform/gl_window_font.h"
 #include "sound/playlist_manager.h"
 #include "sound/spectrum_display.h"
 #include "support/engine_singletons.h"
@@ -59,8 +60,10 @@ class RecordingMainMenus : public TViewerMenus {
     Calls.push_back(Text ? "SetText " + *Text : "SetText none");
   }
   TQorSound_Specturm* SpectrumDisplay() override { return Spectrum.get(); }
+  TGLWindowFont* MenuTextFont() override { return TextFont.get(); }
   bool LobbyVisible() override { return Lobby; }
   bool IngameMenuVisible() override { return IngameMenu; }
+  void BeginOverlay(double DeltaTime, double TotalTime) override;
   void EndOverlay() override;
 
   std::vector<std::string> Calls;
@@ -76,6 +79,14 @@ class RecordingMainMenus : public TViewerMenus {
   bool ReportErrorInMenuFrame = false;
   // The colour at the middle of the render area as the overlay ends (red, green, blue, 0..255).
   std::vector<uint8_t> CentrePixel;
+  // With KeepFrame, the whole render area as the overlay ends (RGBA rows, bottom row first).
+  bool KeepFrame = false;
+  std::vector<uint8_t> Frame;
+  // The menu font; nil unless the test builds one.
+  std::unique_ptr<TGLWindowFont> TextFont;
+  // BeginOverlay sets the menus' pixel projection (y down, no depth test, lighting or texture)
+  // as the menu manager's does; otherwise it leaves the engine's.
+  bool PixelOverlay = false;
   // Nil unless the harness asks for one (switched off, as the menus make it).
   std::unique_ptr<TQorSound_Specturm> Spectrum;
 
