@@ -232,8 +232,9 @@ void HandlePlayerMode(TQorvexServerConnection& Connection, TNetReader& Reader) {
 
 void HandleJoinMatch(TQorvexServerConnection& Connection, TNetReader&) {
   const TQorvexServer& Server = Connection.Server;
-  const bool Granted = Server.InGameCount() < Server.Settings.MaxPlayers &&
-                       !Server.MapChangeTimer.Enabled();
+  // A player still in a game mode (a map change keeps modes) already holds its place.
+  const int Others = Server.InGameCount() - (IsInGameMode(Connection.Player->PlayerMode) ? 1 : 0);
+  const bool Granted = Others < Server.Settings.MaxPlayers && !Server.MapChangeTimer.Enabled();
   LogPlayer(Connection, Granted ? ": Query join match granted" : ": Query join match denied");
   Payload(Connection).WriteUInt8(Granted ? 1 : 0);
   Connection.Send(TNetMessageId::nmJoinMatch);

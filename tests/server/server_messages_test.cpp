@@ -259,6 +259,10 @@ TEST_F(ServerMessagesTest, JoinMatchIsDeniedWhileAMapChangeIsPendingOrTheGameIsF
   ASSERT_TRUE(A().Sync());
   EXPECT_EQ(ToHex(Concatenated(A().Take())), "1700");
   EXPECT_EQ(TakeLog(), std::vector<std::string>{"Log: Alice@127.0.0.1: Query join match denied"});
+  // B, still in the game after a map change (modes are kept), holds its own place.
+  B().Send(HexBytes("17"));
+  ASSERT_TRUE(B().Sync());
+  EXPECT_EQ(ToHex(Concatenated(B().Take())), "1701");
 }
 
 TEST_F(ServerMessagesTest, NickIsDeniedOrMadeUniqueAndFitsTheReadersBound) {
