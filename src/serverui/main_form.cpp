@@ -25,9 +25,9 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "net/net_loop.h"
 #include "platform/main_thread_queue.h"
 #include "platform/text_encoding.h"
-#include "net/net_loop.h"
 #include "qtui/dialog_parts.h"
 #include "qtui/picture_image.h"
 #include "server/qorvex_server.h"
@@ -105,8 +105,8 @@ void FillChoices(QComboBox* Box, const TServerChoiceBox& Choices) {
 void FillIDList(QTreeWidget* List, const std::vector<TServerIDRow>& Rows) {
   List->clear();
   for (const TServerIDRow& Row : Rows) {
-    auto* Item = new QTreeWidgetItem(List, {QtText(Row.Number), QtText(Row.LastNick),
-                                            QtText(Row.UniqueID), QtText(Row.Date)});
+    auto* Item = new QTreeWidgetItem(
+        List, {QtText(Row.Number), QtText(Row.LastNick), QtText(Row.UniqueID), QtText(Row.Date)});
     if (Row.Mark == TVisitedRowMark::None) continue;
     const QColor Colour = Row.Mark == TVisitedRowMark::Banned ? QColor(Qt::red) : QColor(0, 255, 0);
     QFont Font = Item->font(0);
@@ -256,7 +256,8 @@ QWidget* TMainForm::BuildServerOptions() {
   cb_FilesDownloadable = NamedCheckBox("cb_FilesDownloadable", "Files downloadable", Page);
   cb_BroadcastInternet = NamedCheckBox("cb_BroadcastInternet", "Broadcast to Internet", Page);
   cb_BroadcastLAN = NamedCheckBox("cb_BroadcastLAN", "Broadcast to LAN", Page);
-  for (QCheckBox* Box : {cb_NickChangeable, cb_FilesDownloadable, cb_BroadcastInternet, cb_BroadcastLAN}) {
+  for (QCheckBox* Box :
+       {cb_NickChangeable, cb_FilesDownloadable, cb_BroadcastInternet, cb_BroadcastLAN}) {
     Layout->addWidget(Box);
   }
   auto* Buttons = new QHBoxLayout;
@@ -333,8 +334,9 @@ QWidget* TMainForm::BuildActiveConnections() {
   auto* Page = new QWidget;
   Page->setObjectName("Page");
   auto* Layout = new QVBoxLayout(Page);
-  lv_ActiveConnections = NamedList(
-      "lv_ActiveConnections", {"#", "UniqueID", "PlayerID", "Nickname", "Player Mode", "Ping"}, Page);
+  lv_ActiveConnections =
+      NamedList("lv_ActiveConnections",
+                {"#", "UniqueID", "PlayerID", "Nickname", "Player Mode", "Ping"}, Page);
   lb_IncommingTraffic = new QLabel("Incomming traffic: ", Page);
   lb_IncommingTraffic->setObjectName("lb_IncommingTraffic");
   lb_OutgoingTraffic = new QLabel("Outgoing traffic: ", Page);
@@ -373,7 +375,8 @@ QWidget* TMainForm::BuildStatistics() {
   sb_StatPerDay = NamedButton("sb_StatPerDay", "Stat per day", Page);
   sb_StatPerMonth = NamedButton("sb_StatPerMonth", "Stat per month", Page);
   sb_StatPerYear = NamedButton("sb_StatPerYear", "Stat per year", Page);
-  for (QPushButton* Button : {sb_StatPerDay, sb_StatPerMonth, sb_StatPerYear}) Buttons->addWidget(Button);
+  for (QPushButton* Button : {sb_StatPerDay, sb_StatPerMonth, sb_StatPerYear})
+    Buttons->addWidget(Button);
   Layout->addLayout(Buttons);
   Layout->addStretch();
   return Page;
@@ -383,7 +386,8 @@ QWidget* TMainForm::BuildVisitors() {
   auto* Page = new QWidget;
   Page->setObjectName("Page");
   auto* Layout = new QVBoxLayout(Page);
-  lv_PlayersBanned = NamedList("lv_PlayersBanned", {"#", "Last nick name", "UniqueID", "Added"}, Page);
+  lv_PlayersBanned =
+      NamedList("lv_PlayersBanned", {"#", "Last nick name", "UniqueID", "Added"}, Page);
   lv_PlayersVisited =
       NamedList("lv_PlayersVisited", {"#", "Last nick name", "UniqueID", "Last visit"}, Page);
   Layout->addWidget(new QLabel("Banned Players", Page));
@@ -415,10 +419,12 @@ void TMainForm::BuildMessagePanel(QWidget* Parent) {
 
 void TMainForm::Connect() {
   const auto Handler = [this](QPushButton* Button, void (ServerHost::*Method)()) {
-    connect(Button, &QPushButton::clicked, this, [this, Method] { RunHandler([this, Method] { (host_.get()->*Method)(); }); });
+    connect(Button, &QPushButton::clicked, this,
+            [this, Method] { RunHandler([this, Method] { (host_.get()->*Method)(); }); });
   };
   connect(sb_StartStopServer, &QPushButton::clicked, this, [this] { StartStop(); });
-  for (QPushButton* Apply : {sb_ApplyServerOptions1, sb_ApplyServerOptions2, sb_ApplyRemoteControl}) {
+  for (QPushButton* Apply :
+       {sb_ApplyServerOptions1, sb_ApplyServerOptions2, sb_ApplyRemoteControl}) {
     Handler(Apply, &ServerHost::ApplyServerOptions);
   }
   Handler(sb_ApplyGameOptions, &ServerHost::ApplyGameOptions);
@@ -431,19 +437,22 @@ void TMainForm::Connect() {
     host_->ClearLog();
     mem_ServerLog->clear();
   });
-  const std::pair<QPushButton*, TVisitChartKind> Stats[] = {{sb_StatPerDay, TVisitChartKind::PerDay},
-                                                            {sb_StatPerMonth, TVisitChartKind::PerMonth},
-                                                            {sb_StatPerYear, TVisitChartKind::PerYear}};
+  const std::pair<QPushButton*, TVisitChartKind> Stats[] = {
+      {sb_StatPerDay, TVisitChartKind::PerDay},
+      {sb_StatPerMonth, TVisitChartKind::PerMonth},
+      {sb_StatPerYear, TVisitChartKind::PerYear}};
   for (const auto& [Button, Kind] : Stats) {
     const TVisitChartKind ChartKind = Kind;  // clang cannot capture a structured binding
-    connect(Button, &QPushButton::clicked, this, [this, ChartKind] { host_->ShowStatistics(ChartKind); });
+    connect(Button, &QPushButton::clicked, this,
+            [this, ChartKind] { host_->ShowStatistics(ChartKind); });
   }
   connect(sb_RefreshIDs, &QPushButton::clicked, this, [this] { RefreshIDLists(); });
-  connect(lv_ActiveConnections, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
-    const bool Selection = !lv_ActiveConnections->selectedItems().isEmpty();
-    for (QAction* Action : ConnectionMenu->actions()) Action->setEnabled(Selection);
-    ConnectionMenu->popup(lv_ActiveConnections->viewport()->mapToGlobal(At));
-  });
+  connect(lv_ActiveConnections, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& At) {
+            const bool Selection = !lv_ActiveConnections->selectedItems().isEmpty();
+            for (QAction* Action : ConnectionMenu->actions()) Action->setEnabled(Selection);
+            ConnectionMenu->popup(lv_ActiveConnections->viewport()->mapToGlobal(At));
+          });
   for (QTreeWidget* List : {lv_PlayersVisited, lv_PlayersBanned}) {
     connect(List, &QWidget::customContextMenuRequested, this, [this, List](const QPoint& At) {
       IDMenu->actions()[0]->setEnabled(List == lv_PlayersVisited);
@@ -476,7 +485,9 @@ void TMainForm::CreateTray(std::unique_ptr<TTrayBackend> Backend) {
     }
   };
   tray_->SetPopupMenu(&trayPopup_);
-  tray_->OnMouseUp = [](TTrayIcon& Sender, TMouseButton, TShiftState, int, int) { Sender.ShowPopup(); };
+  tray_->OnMouseUp = [](TTrayIcon& Sender, TMouseButton, TShiftState, int, int) {
+    Sender.ShowPopup();
+  };
   tray_->OnMouseMove = [this](TTrayIcon&, TShiftState, int, int) { RenewHint(); };
   tray_->SetHint(kServerHintCaption);
   try {
@@ -628,8 +639,8 @@ void TMainForm::RefreshIDLists() {
 }
 
 void TMainForm::ShowStatistics(const TDynamicChart& Chart) {
-  img_Statistics->setPixmap(
-      QPixmap::fromImage(ImageOfPicture(Chart.Render(img_Statistics->width(), img_Statistics->height()))));
+  img_Statistics->setPixmap(QPixmap::fromImage(
+      ImageOfPicture(Chart.Render(img_Statistics->width(), img_Statistics->height()))));
 }
 
 void TMainForm::MapChosen() {
@@ -675,7 +686,8 @@ void TMainForm::ShowGalleryPreview() {
 
 void TMainForm::RenewHint() {
   const TQorvexServer& Server = host_->Server();
-  tray_->SetHint(ServerTrayHint(Server.Active(), Server.Settings.CurrentMapFileName(), Server.InGameCount()));
+  tray_->SetHint(
+      ServerTrayHint(Server.Active(), Server.Settings.CurrentMapFileName(), Server.InGameCount()));
 }
 
 void TMainForm::RunTrayCommand(int ItemIndex) {

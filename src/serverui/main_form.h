@@ -88,8 +88,8 @@ class TMainForm : public QWidget, private TTrayIconOwner {
   QFrame* MessagePanel;
   QLabel* lb_MessageLabel;
   QPushButton* sb_MessageOk;
-  QLineEdit *ed_ServerName, *ed_ServerPort, *ed_ServerPassword, *ed_MaxPlayers,
-      *ed_MaxConnections, *ed_ServerNews;
+  QLineEdit *ed_ServerName, *ed_ServerPort, *ed_ServerPassword, *ed_MaxPlayers, *ed_MaxConnections,
+      *ed_ServerNews;
   QCheckBox *cb_NickChangeable, *cb_FilesDownloadable, *cb_BroadcastInternet, *cb_BroadcastLAN;
   QPushButton *sb_StartStopServer, *sb_ApplyServerOptions1, *sb_ApplyServerOptions2;
   QLineEdit *ed_RemotePassword, *ed_WebAdminUser, *ed_WebAdminPassword, *ed_WebAdminPort;

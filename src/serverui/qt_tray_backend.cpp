@@ -28,27 +28,28 @@ TShiftState KeyboardShift() {
 bool IsTrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
 TQtTrayBackend::TQtTrayBackend() : icon_(std::make_unique<QSystemTrayIcon>()) {
-  QObject::connect(icon_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason Reason) {
-    TTrayMessage Message;
-    switch (Reason) {
-      case QSystemTrayIcon::Trigger:
-        Message = TTrayMessage::LeftUp;
-        break;
-      case QSystemTrayIcon::DoubleClick:
-        Message = TTrayMessage::LeftDoubleClick;
-        break;
-      case QSystemTrayIcon::Context:
-        Message = TTrayMessage::RightUp;
-        break;
-      case QSystemTrayIcon::MiddleClick:
-        Message = TTrayMessage::MiddleUp;
-        break;
-      default:
-        return;
-    }
-    const QPoint Cursor = QCursor::pos();
-    if (OnMessage) OnMessage(Message, Cursor.x(), Cursor.y(), KeyboardShift());
-  });
+  QObject::connect(icon_.get(), &QSystemTrayIcon::activated,
+                   [this](QSystemTrayIcon::ActivationReason Reason) {
+                     TTrayMessage Message;
+                     switch (Reason) {
+                       case QSystemTrayIcon::Trigger:
+                         Message = TTrayMessage::LeftUp;
+                         break;
+                       case QSystemTrayIcon::DoubleClick:
+                         Message = TTrayMessage::LeftDoubleClick;
+                         break;
+                       case QSystemTrayIcon::Context:
+                         Message = TTrayMessage::RightUp;
+                         break;
+                       case QSystemTrayIcon::MiddleClick:
+                         Message = TTrayMessage::MiddleUp;
+                         break;
+                       default:
+                         return;
+                     }
+                     const QPoint Cursor = QCursor::pos();
+                     if (OnMessage) OnMessage(Message, Cursor.x(), Cursor.y(), KeyboardShift());
+                   });
   QObject::connect(&timer_, &QTimer::timeout, [this] {
     if (tick_) tick_();
   });

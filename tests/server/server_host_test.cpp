@@ -79,7 +79,7 @@ class ServerHostTest : public ::testing::Test {
     Window.ScriptError = [this](const std::string& Text) { Record.ScriptErrors.push_back(Text); };
     Window.CloseRequested = [this] { ++Record.CloseRequests; };
     Window.StatisticsDrawn = [this](const TDynamicChart&) { ++Record.StatisticsDraws; };
-    Host = std::make_unique<ServerHost>(Window, Folder.ProgramText(), "127.0.0.1");
+    Host = std::make_unique<ServerHost>(Window, Program.ProgramText(), "127.0.0.1");
     Host->Server().SetListenAddress("127.0.0.1");
   }
   std::vector<std::string> Texts() const {
@@ -119,7 +119,7 @@ class ServerHostTest : public ::testing::Test {
     return Connection;
   }
 
-  test::ServerProgramFolder Folder;
+  test::ServerProgramFolder Program;
   TWindowRecord Record;
   std::unique_ptr<ServerHost> Host;
 };
@@ -156,7 +156,7 @@ TEST_F(ServerHostTest, CreationRunsItsStepsInOrderAndFillsTheControls) {
 }
 
 TEST_F(ServerHostTest, SettingsSelectMapAndGalleryWithoutRegardToCaseAndListsAreFilled) {
-  const std::string ConfigText = Folder.ProgramText() + "Data\\Config\\";
+  const std::string ConfigText = Program.ProgramText() + "Data\\Config\\";
   fs::create_directories(DiskPath(ConfigText));
   test::WriteFileBytes(DiskPath(ConfigText + "server_config.ini"),
                        "[GameSettings]\r\nCurrentMap=DEMO.qmp\r\nCurrentPictures=set.QTP\r\n");

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -25,8 +26,11 @@
 #include "core/folders.h"
 #include "core/random_generator.h"
 #include "fake_tray_backend.h"
+#include "net/net_timer.h"
 #include "net/unique_id.h"
 #include "platform/disk_path.h"
+#include "platform/main_thread_queue.h"
+#include "qtui/picture_image.h"
 #include "server/qorvex_server.h"
 #include "serverui/server_tray_menu.h"
 #include "support/client_simulator.h"
@@ -112,9 +116,9 @@ TEST_F(MainFormTest, WindowPagesAndControlsAsCreatedAndWhileHosting) {
   for (int Index = 0; Index < Form->pc_MainPages->count(); ++Index) {
     Pages << Form->pc_MainPages->tabText(Index);
   }
-  EXPECT_EQ(Pages, (QStringList{"Server Options", "Remote Control", "Game Options",
-                                "Active Connections", "Server Log", "Server Statistics",
-                                "Visitors and Banns"}));
+  EXPECT_EQ(Pages,
+            (QStringList{"Server Options", "Remote Control", "Game Options", "Active Connections",
+                         "Server Log", "Server Statistics", "Visitors and Banns"}));
   EXPECT_FALSE(Form->pc_MainPages->isTabVisible(3));
   EXPECT_EQ(Form->pc_MainPages->currentIndex(), 0);
 
@@ -123,22 +127,29 @@ TEST_F(MainFormTest, WindowPagesAndControlsAsCreatedAndWhileHosting) {
                            "ed_WebAdminUser", "ed_WebAdminPassword", "ed_WebAdminPort"}) {
     Child<QLineEdit>(Name);
   }
-  const std::pair<const char*, const char*> Buttons[] = {
-      {"sb_StartStopServer", "Start Server"}, {"sb_ApplyServerOptions1", "Apply"},
-      {"sb_ApplyServerOptions2", "Apply"},    {"sb_ApplyRemoteControl", "Apply"},
-      {"sb_ApplyGameOptions", "Apply"},       {"sb_NextImage", "Next Image"},
-      {"sb_PrevImage", "Prev. Image"},        {"sb_ClearLog", "Clear"},
-      {"sb_StatPerDay", "Stat per day"},      {"sb_StatPerMonth", "Stat per month"},
-      {"sb_StatPerYear", "Stat per year"},    {"sb_RefreshIDs", "Refresh"},
-      {"sb_MessageOk", "Ok"}};
+  const std::pair<const char*, const char*> Buttons[] = {{"sb_StartStopServer", "Start Server"},
+                                                         {"sb_ApplyServerOptions1", "Apply"},
+                                                         {"sb_ApplyServerOptions2", "Apply"},
+                                                         {"sb_ApplyRemoteControl", "Apply"},
+                                                         {"sb_ApplyGameOptions", "Apply"},
+                                                         {"sb_NextImage", "Next Image"},
+                                                         {"sb_PrevImage", "Prev. Image"},
+                                                         {"sb_ClearLog", "Clear"},
+                                                         {"sb_StatPerDay", "Stat per day"},
+                                                         {"sb_StatPerMonth", "Stat per month"},
+                                                         {"sb_StatPerYear", "Stat per year"},
+                                                         {"sb_RefreshIDs", "Refresh"},
+                                                         {"sb_MessageOk", "Ok"}};
   for (const auto& [Name, Caption] : Buttons) {
     if (QPushButton* Button = Child<QPushButton>(Name)) {
       EXPECT_EQ(Button->text(), Caption) << Name;
     }
   }
   const std::pair<const char*, const char*> Boxes[] = {
-      {"cb_NickChangeable", "Nickname changeable"}, {"cb_FilesDownloadable", "Files downloadable"},
-      {"cb_BroadcastInternet", "Broadcast to Internet"}, {"cb_BroadcastLAN", "Broadcast to LAN"},
+      {"cb_NickChangeable", "Nickname changeable"},
+      {"cb_FilesDownloadable", "Files downloadable"},
+      {"cb_BroadcastInternet", "Broadcast to Internet"},
+      {"cb_BroadcastLAN", "Broadcast to LAN"},
       {"cb_UseWebAdmin", "Use WebAdmin"}};
   for (const auto& [Name, Caption] : Boxes) {
     if (QCheckBox* Box = Child<QCheckBox>(Name)) {
@@ -146,9 +157,9 @@ TEST_F(MainFormTest, WindowPagesAndControlsAsCreatedAndWhileHosting) {
     }
   }
   for (const char* Name : {"cb_GameMap", "cb_GameGallery"}) Child<QComboBox>(Name);
-  for (const char* Name : {"img_LevelPreview", "img_GalleryPreview", "lb_PreviewIndexStatus",
-                           "img_Statistics", "lb_MessageLabel", "lb_IncommingTraffic",
-                           "lb_OutgoingTraffic"}) {
+  for (const char* Name :
+       {"img_LevelPreview", "img_GalleryPreview", "lb_PreviewIndexStatus", "img_Statistics",
+        "lb_MessageLabel", "lb_IncommingTraffic", "lb_OutgoingTraffic"}) {
     Child<QLabel>(Name);
   }
   for (const char* Name : {"mem_LevelDescription", "mem_ServerLog"}) {
@@ -207,6 +218,46 @@ TEST_F(MainFormTest, MessagePanelShowsEveryMessageUntilOk) {
   EXPECT_EQ(Form->Host().Message(), "");
 }
 
+TEST_F(MainFormTest, LogLinesEndTheMemoAndClearEmptiesIt) {
+  Create();
+  const QStringList Lines = Form->mem_ServerLog->toPlainText().split('\n');
+  ASSERT_EQ(static_cast<size_t>(Lines.size()), Form->Host().LogLines()->Lines().size());
+  EXPECT_TRUE(Lines.back().endsWith("] Log: Get server settings done"))
+      << Lines.back().toStdString();
+  Form->Host().Log("one more");
+  EXPECT_TRUE(Form->mem_ServerLog->toPlainText().endsWith("] one more"));
+  const QScrollBar* Bar = Form->mem_ServerLog->verticalScrollBar();
+  EXPECT_EQ(Bar->value(), Bar->maximum());
+  QTest::mouseClick(Form->sb_ClearLog, Qt::LeftButton);
+  EXPECT_EQ(Form->mem_ServerLog->toPlainText(), "");
+  EXPECT_TRUE(Form->Host().LogLines()->Lines().empty());
+}
+
+// The chart of each button, as the host fills it, fills the image at the image's size.
+TEST_F(MainFormTest, StatisticsButtonsDrawTheirChartIntoTheImage) {
+  Create();
+  const std::pair<QPushButton*, TVisitChartKind> Buttons[] = {
+      {Form->sb_StatPerMonth, TVisitChartKind::PerMonth},
+      {Form->sb_StatPerYear, TVisitChartKind::PerYear},
+      {Form->sb_StatPerDay, TVisitChartKind::PerDay}};
+  for (const auto& [Button, Kind] : Buttons) {
+    QTest::mouseClick(Button, Qt::LeftButton);
+    EXPECT_EQ(Form->Host().StatisticsKind(), Kind);
+    const QImage Shown =
+        Form->img_Statistics->pixmap().toImage().convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(Shown.size(), Form->img_Statistics->size());
+    const QImage Expected =
+        ImageOfPicture(Form->Host().StatisticsChart().Render(Shown.width(), Shown.height()));
+    EXPECT_TRUE(Shown == Expected.convertToFormat(QImage::Format_RGB888)) << static_cast<int>(Kind);
+    int SkyBlue = 0;
+    for (int Y = 0; Y < Shown.height(); ++Y) {
+      for (int X = 0; X < Shown.width(); ++X)
+        SkyBlue += Shown.pixelColor(X, Y) == QColor(166, 202, 240) ? 1 : 0;
+    }
+    EXPECT_GT(SkyBlue, 100) << "title, labels and bar outlines";
+  }
+}
+
 TEST_F(MainFormTest, HostingShowsAClientsRowKicksAndBans) {
   Create();
   StartHosting();
@@ -239,15 +290,15 @@ TEST_F(MainFormTest, HostingShowsAClientsRowKicksAndBans) {
   EXPECT_EQ(Form->lv_PlayersBanned->topLevelItemCount(), 0) << "shown after Refresh";
   QTest::mouseClick(Form->sb_RefreshIDs, Qt::LeftButton);
   ASSERT_EQ(Form->lv_PlayersBanned->topLevelItemCount(), 1);
-  EXPECT_EQ(Form->lv_PlayersBanned->topLevelItem(0)->text(2).toStdString(), UniqueIDToText(Banned.ID));
+  EXPECT_EQ(Form->lv_PlayersBanned->topLevelItem(0)->text(2).toStdString(),
+            UniqueIDToText(Banned.ID));
   QTreeWidget* Visited = Form->lv_PlayersVisited;
   ASSERT_EQ(Visited->topLevelItemCount(), 2);
   for (int Index = 0; Index < 2; ++Index) {
     const QTreeWidgetItem* Item = Visited->topLevelItem(Index);
     const bool IsBanned = Item->text(2).toStdString() == UniqueIDToText(Banned.ID);
     EXPECT_EQ(Item->font(1).strikeOut(), IsBanned) << Index;
-    EXPECT_EQ(Item->foreground(1).color(), IsBanned ? QColor(Qt::red) : QColor(Qt::black))
-        << Index;
+    EXPECT_EQ(Item->foreground(1).color(), IsBanned ? QColor(Qt::red) : QColor(Qt::black)) << Index;
   }
 }
 
@@ -286,8 +337,9 @@ TEST_F(MainFormTest, MapPreviewShowsTheHeaderAndTheFirstPicture) {
   ASSERT_EQ(Preview.size(), QSize(2, 2));
   EXPECT_EQ(Preview.pixelColor(1, 1), QColor(200, 100, 50));
   const std::vector<TServerChoice>& Maps = Form->Host().Controls.cb_GameMap.Items;
-  const auto Broken = std::find_if(Maps.begin(), Maps.end(),
-                                   [](const TServerChoice& Map) { return Map.FileName == "Broken.qMp"; });
+  const auto Broken = std::find_if(Maps.begin(), Maps.end(), [](const TServerChoice& Map) {
+    return Map.FileName == "Broken.qMp";
+  });
   ASSERT_NE(Broken, Maps.end());
   Form->cb_GameMap->setCurrentIndex(static_cast<int>(Broken - Maps.begin()));
   EXPECT_EQ(Form->mem_LevelDescription->toPlainText(), "");
@@ -335,13 +387,24 @@ TEST(GalleryPreviewSize, LongerSideAtMost512) {
   struct Case {
     int Width, Height, ShownWidth, ShownHeight;
   };
-  for (const Case& C : {Case{1024, 256, 512, 128}, Case{256, 1024, 128, 512}, Case{512, 300, 512, 300},
-                        Case{1000, 999, 512, 511}, Case{3000, 7, 512, 1}, Case{16384, 1, 512, 1},
-                        Case{600, 600, 512, 512}}) {
+  for (const Case& C : {Case{1024, 256, 512, 128}, Case{256, 1024, 128, 512},
+                        Case{512, 300, 512, 300}, Case{1000, 999, 512, 511}, Case{3000, 7, 512, 1},
+                        Case{16384, 1, 512, 1}, Case{600, 600, 512, 512}}) {
     const TPreviewSize Size = GalleryPreviewSize(C.Width, C.Height);
     EXPECT_EQ(Size.Width, C.ShownWidth) << C.Width << "x" << C.Height;
     EXPECT_EQ(Size.Height, C.ShownHeight) << C.Width << "x" << C.Height;
   }
+}
+
+// The window's own loop runs the network loop's handlers and the main-thread queue's tasks.
+TEST_F(MainFormTest, QtsLoopPumpsTheNetworkAndTheMainThreadQueue) {
+  Create();
+  bool Ticked = false, Ran = false;
+  TNetTimer Timer(std::chrono::milliseconds(1));
+  Timer.OnTimer = [&] { Ticked = true; };
+  Timer.SetEnabled(true);
+  MainThreadQueue::Process().Post([&] { Ran = true; });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Ticked && Ran; }, 10000));
 }
 
 TEST_F(MainFormTest, TrayMenuFollowsTheStateAndItsCommandsRun) {

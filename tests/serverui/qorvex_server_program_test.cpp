@@ -23,7 +23,8 @@ constexpr char kReadyText[] = "] Log: Get server settings done\n";
 test::ToolEnvironment UserEnvironment(const test::TempDir& Home) {
   test::ToolEnvironment Environment = {{"QORVEX_FOLDER_CHOICE", "0"},
                                        {"HOME", Home.path().string()}};
-  for (const char* Name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_PICTURES_DIR", "XDG_RUNTIME_DIR"}) {
+  for (const char* Name :
+       {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_PICTURES_DIR", "XDG_RUNTIME_DIR"}) {
     fs::create_directories(Home.path() / Name);
     Environment.emplace_back(Name, (Home.path() / Name).string());
   }
@@ -59,16 +60,20 @@ TEST(QorvexServerProgram, OnAnXServerEndsOnSigtermWithItsLog) {
   if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
   test::TempDir Home;
   std::string Script = "cd '" + Home.path().string() + "'";
-  for (const auto& [Name, Value] : UserEnvironment(Home)) Script += " && export " + Name + "='" + *Value + "'";
-  Script += " && export QT_QPA_PLATFORM=xcb; '" + test::ToolPath("QorvexServer") +
-            "' > out.txt 2> err.txt & pid=$!; i=0; while [ $i -lt 600 ] && ! grep -q 'Log: Get server "
-            "settings done' out.txt; do sleep 0.1; i=$((i + 1)); done; kill -TERM $pid; "
-            "(sleep 1; kill -KILL $pid 2> /dev/null) & watchdog=$!; wait $pid; echo $? > code; "
-            "kill $watchdog 2> /dev/null";
+  for (const auto& [Name, Value] : UserEnvironment(Home))
+    Script += " && export " + Name + "='" + *Value + "'";
+  Script +=
+      " && export QT_QPA_PLATFORM=xcb; '" + test::ToolPath("QorvexServer") +
+      "' > out.txt 2> err.txt & pid=$!; i=0; while [ $i -lt 600 ] && ! grep -q 'Log: Get server "
+      "settings done' out.txt; do sleep 0.1; i=$((i + 1)); done; kill -TERM $pid; "
+      "(sleep 1; kill -KILL $pid 2> /dev/null) & watchdog=$!; wait $pid; echo $? > code; "
+      "kill $watchdog 2> /dev/null";
   test::WriteFileBytes(Home.path() / "run.sh", Script);
-  const std::string Command = "xvfb-run -a sh '" + (Home.path() / "run.sh").string() + "' > /dev/null 2>&1";
+  const std::string Command =
+      "xvfb-run -a sh '" + (Home.path() / "run.sh").string() + "' > /dev/null 2>&1";
   ASSERT_NE(std::system(Command.c_str()), -1);
-  EXPECT_EQ(test::ReadFileBytes(Home.path() / "code"), "0\n") << test::ReadFileBytes(Home.path() / "err.txt");
+  EXPECT_EQ(test::ReadFileBytes(Home.path() / "code"), "0\n")
+      << test::ReadFileBytes(Home.path() / "err.txt");
   EXPECT_NE(SavedLog(Home).find("Log stopped at "), std::string::npos);
 }
 
