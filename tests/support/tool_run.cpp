@@ -119,8 +119,12 @@ ToolResult RunningTool::Wait(std::chrono::milliseconds limit) {
           ReadFileBytes(scratch_.path() / "out"), ReadFileBytes(scratch_.path() / "err")};
 }
 
-ToolResult RunningTool::Stop(std::chrono::milliseconds limit) {
+void RunningTool::Terminate() {
   if (pid_ > 0) kill(pid_, SIGTERM);
+}
+
+ToolResult RunningTool::Stop(std::chrono::milliseconds limit) {
+  Terminate();
   return Wait(limit);
 }
 

@@ -50,7 +50,9 @@ class RunningTool {
   // Waits for the end within limit (SIGKILL after it, exit code -1). The result holds both
   // streams as written.
   ToolResult Wait(std::chrono::milliseconds limit);
-  // SIGTERM, then Wait.
+  // Sends SIGTERM and returns.
+  void Terminate();
+  // Terminate, then Wait.
   ToolResult Stop(std::chrono::milliseconds limit);
 
  private:
