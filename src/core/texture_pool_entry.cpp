@@ -237,4 +237,9 @@ void TLevel_TexturePoolEntry::LoadPicture(Picture& picture, const std::string& N
   picture = ReadPictureWithExtension({reinterpret_cast<const uint8_t*>(data.data()), data.size()}, extension);
 }
 
+void TLevel_TexturePoolEntry::LoadPictureByIndex(Picture& picture, int Index) const {
+  if (!IsOpen || Index < 0 || Index >= TextureCount()) return;
+  LoadPicture(picture, TextureNames[static_cast<size_t>(Index)]);
+}
+
 }  // namespace qorvex

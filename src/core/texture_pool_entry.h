@@ -103,6 +103,9 @@ class TLevel_TexturePoolEntry : public TObject, public TScriptObject {
   // extension, a missing picture or undecodable data raise EPictureError and leave `picture` as it
   // was. Nothing when closed.
   void LoadPicture(Picture& picture, const std::string& Name) const;
+  // LoadPicture of TextureNames[Index] (directory order); the server's previews. Nothing when
+  // closed or when Index is out of range.
+  void LoadPictureByIndex(Picture& picture, int Index) const;
 
  private:
   // The folder a texture's files are read from: "textures\<T>", else the root.

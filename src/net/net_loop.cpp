@@ -24,9 +24,9 @@ asio::io_context& NetIoContext() {
   return Context;
 }
 
-void PollNetwork() {
+std::size_t PollNetwork() {
   asio::io_context& Context = NetIoContext();
-  if (ReadyNetIoContextForRun(Context)) Context.poll();
+  return ReadyNetIoContextForRun(Context) ? Context.poll() : 0;
 }
 
 void WaitNetwork(std::chrono::milliseconds Longest) {

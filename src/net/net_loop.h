@@ -5,11 +5,12 @@
 // its frame loop, the server window from its timer; a program without a loop of its own runs it.
 // A call from inside a network handler does nothing: the loop is not re-entrant.
 #include <chrono>
+#include <cstddef>
 
 namespace qorvex {
 
-// Runs the handlers that are ready and returns without waiting.
-void PollNetwork();
+// Runs the handlers that are ready and returns without waiting: how many ran.
+std::size_t PollNetwork();
 // Runs at most one handler, waiting up to Longest for one to become ready (for a caller that has
 // nothing else to do meanwhile, such as a test waiting for a peer).
 void WaitNetwork(std::chrono::milliseconds Longest);

@@ -28,16 +28,21 @@ void CatchTerminateSignals() {
   action.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
 }
 
 void CloseOnTerminateSignal(QWidget* window) {
+  CloseOnTerminateSignal(window, [window] { window->close(); });
+}
+
+void CloseOnTerminateSignal(QWidget* window, std::function<void()> request) {
   if (signalPipe[0] < 0) return;
   auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, window);
-  QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+  QObject::connect(notifier, &QSocketNotifier::activated, window, [request = std::move(request)] {
     char bytes[16];
     while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
     }
-    window->close();
+    request();
   });
 }
 

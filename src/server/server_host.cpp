@@ -83,6 +83,14 @@ std::string ConnectionListModeName(uint16_t Mode) {
   return std::to_string(Mode);
 }
 
+std::string ServerMapPath(const std::string& FileName) {
+  const std::filesystem::path ProgramMap = DiskPath(MapsFolder + FileName);
+  std::error_code Error;
+  return (std::filesystem::is_regular_file(ProgramMap, Error) ? ProgramMap
+                                                               : DiskPath(UserMapsFolder + FileName))
+      .string();
+}
+
 TServerConnectionRow ConnectionRowOf(const TQorvexServerConnection& Connection, int Index,
                                      int64_t Now) {
   TServerConnectionRow Row;
@@ -280,12 +288,7 @@ void ServerHost::ControlsToSettings(bool WithMapAndGallery, bool MapAndGalleryOn
   }
   if (const TServerChoice* Map = Controls.cb_GameMap.Selected()) {
     // As a disk path: the game server opens the map file with it.
-    const std::filesystem::path ProgramMap = DiskPath(MapsFolder + Map->FileName);
-    std::error_code Error;
-    S.CurrentMap = (std::filesystem::is_regular_file(ProgramMap, Error)
-                        ? ProgramMap
-                        : DiskPath(UserMapsFolder + Map->FileName))
-                       .string();
+    S.CurrentMap = ServerMapPath(Map->FileName);
   }
 }
 
@@ -406,7 +409,9 @@ void ServerHost::Tick() {
     ending_ = true;
     if (server_->Active()) StartStop();
     if (window_.CloseRequested) window_.CloseRequested();
+    return;
   }
+  if (window_.Refreshed) window_.Refreshed();
 }
 
 bool ServerHost::IsRowOf(const TRowConnection& Row,

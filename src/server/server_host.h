@@ -53,6 +53,9 @@ inline constexpr uint16_t kFallbackWebAdminPort = 90;
 
 // The web administration's port of its field: 90 when the text is no number within 0..65535.
 uint16_t WebAdminPortOf(std::string_view FieldText);
+// The disk path of the map FileName: the program map folder's file when it exists, else the
+// user map folder's.
+std::string ServerMapPath(const std::string& FileName);
 
 // What the window adds to ServerHost: each is optional.
 struct TServerHostWindow {
@@ -66,6 +69,8 @@ struct TServerHostWindow {
   std::function<void()> CloseRequested;
   // The statistics chart was filled anew: the window draws it at the image's size.
   std::function<void(const TDynamicChart& Chart)> StatisticsDrawn;
+  // The one-second refresh ran (rows, traffic and hint to show).
+  std::function<void()> Refreshed;
 };
 
 class ServerHost final : public TWebAdminHost {

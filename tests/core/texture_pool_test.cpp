@@ -266,6 +266,25 @@ TEST_F(LoadPictureTest, MissingPictureRaisesAndAClosedPoolDoesNothing) {
   EXPECT_TRUE(picture.empty());
 }
 
+TEST_F(LoadPictureTest, ByIndexLoadsTheListedTextureAndIgnoresOtherIndexes) {
+  test::OpenPoolFromFiles(pool_, {TextureFile("first", "DATA", kTga), TextureFile("first", "EXTENSION", ".tga"),
+                                  TextureFile("second", "DATA", kJpeg), TextureFile("second", "EXTENSION", ".jpg")});
+  ASSERT_EQ(pool_.TextureNames, (std::vector<std::string>{"first", "second"}));
+  Picture picture;
+  pool_.LoadPictureByIndex(picture, 1);
+  EXPECT_EQ(picture.width, 8);
+  for (int index : {-1, 2}) {
+    pool_.LoadPictureByIndex(picture, index);
+    EXPECT_EQ(picture.width, 8) << index << " leaves the picture";
+  }
+  pool_.LoadPictureByIndex(picture, 0);
+  EXPECT_EQ(picture.width, 3);
+  pool_.Close(false, true);
+  Picture untouched;
+  pool_.LoadPictureByIndex(untouched, 0);
+  EXPECT_TRUE(untouched.empty());
+}
+
 // Points the program folder and the working folder at a test's folders and back afterwards.
 class ScopedFolders {
  public:

@@ -38,13 +38,17 @@ struct TLoopbackPair {
 };
 
 TEST(NetLoopTest, PollingWithoutWorkReturnsAndWorksAgainAfterwards) {
-  // Nothing is pending: each poll returns at once, leaving the loop out of work.
-  PollNetwork();
-  PollNetwork();
+  // Nothing is pending: each poll returns at once, running nothing, leaving the loop out of work.
+  EXPECT_EQ(PollNetwork(), 0u);
+  EXPECT_EQ(PollNetwork(), 0u);
   TLoopbackPair Pair;
   ASSERT_TRUE(PollNetworkUntil([&] { return Pair.Up(); }));
   EXPECT_TRUE(Pair.Connection->Send(kLoopTestPing));
-  ASSERT_TRUE(PollNetworkUntil([&] { return Pair.Server.Messages.size() == 1; }));
+  // Each poll says how many handlers it ran: the message's at least.
+  std::size_t Ran = 0;
+  ASSERT_TRUE(test::PumpNetworkUntil([&] { Ran += PollNetwork(); },
+                                     [&] { return Pair.Server.Messages.size() == 1; }));
+  EXPECT_GT(Ran, 0u);
 }
 
 TEST(NetLoopTest, LoopCalledInsideAHandlerRunsNothing) {
@@ -55,7 +59,7 @@ TEST(NetLoopTest, LoopCalledInsideAHandlerRunsNothing) {
   First.Server.OnMessage = [&](TNetConnection&, uint8_t, TNetReader&) {
     // On loopback the bytes are at the second server when Send returns.
     EXPECT_TRUE(Second.Connection->Send(kLoopTestPing));
-    PollNetwork();
+    EXPECT_EQ(PollNetwork(), 0u);
     WaitNetwork(std::chrono::milliseconds(20));
     RunNetwork();
     SecondEventsInside = Second.Server.Events.size();

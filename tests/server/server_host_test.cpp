@@ -28,6 +28,7 @@
 #include "support/quartered_gallery.h"
 #include "support/scoped_environment.h"
 #include "support/scoped_values.h"
+#include "support/server_program_folder.h"
 #include "support/temp_dir.h"
 #include "web_admin_session.h"
 
@@ -68,31 +69,9 @@ struct TWindowRecord {
 // The text of a log line without its "[time] ".
 std::string LineText(const std::string& Line) { return Line.substr(Line.find("] ") + 2); }
 
-// A program folder with two maps (one in the user folder), two galleries and the web
-// administration's package; the user folders below the same root; the application folder
-// chosen for the configuration.
+// The host in a server program folder (support/server_program_folder.h).
 class ServerHostTest : public ::testing::Test {
  protected:
-  ServerHostTest() {
-    Saved.Save(UseApplicationFolder, ProgramFolder, TexturesFolder, MapsFolder, UserMapsFolder,
-               ConfigFolder, DataConfigFolder, GalleriesFolder, UserGalleriesFolder);
-    for (const char* Name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_PICTURES_DIR"}) {
-      fs::create_directories(Root.path() / Name);
-      Environment.Set(Name, (Root.path() / Name).string());
-    }
-    Environment.Set("QORVEX_FOLDER_CHOICE", "1");
-    const fs::path Program = Root.path() / "Program";
-    fs::create_directories(Program / "Data/Maps");
-    fs::create_directories(Program / "Data/Textures");
-    fs::create_directories(Program / "Data/WebAdmin");
-    fs::create_directories(Program / "Galleries");
-    test::WriteFixtureMap((Program / "Data/Maps/Demo.qMp").string());
-    test::WriteQuarteredGallery((Program / "Galleries/Set.qtp").string(), "Pictures",
-                                {{8, 8}, {8, 8}});
-    test::WriteFileBytes(Program / "Data/WebAdmin/WebAdmin.qWa",
-                         test::BuildPackage({{"data\\js", "tabpane.js", "x", 0}}));
-    ProgramText = SystemPath(Program) + "\\";
-  }
   ~ServerHostTest() override { Host.reset(); }
 
   // Creates the host as the window does, recording what the window would show.
@@ -101,7 +80,7 @@ class ServerHostTest : public ::testing::Test {
     Window.ScriptError = [this](const std::string& Text) { Record.ScriptErrors.push_back(Text); };
     Window.CloseRequested = [this] { ++Record.CloseRequests; };
     Window.StatisticsDrawn = [this](const TDynamicChart&) { ++Record.StatisticsDraws; };
-    Host = std::make_unique<ServerHost>(Window, ProgramText, "127.0.0.1");
+    Host = std::make_unique<ServerHost>(Window, Program.ProgramText(), "127.0.0.1");
     Host->Server().SetListenAddress("127.0.0.1");
   }
   std::vector<std::string> Texts() const {
@@ -141,10 +120,7 @@ class ServerHostTest : public ::testing::Test {
     return Connection;
   }
 
-  test::TempDir Root;
-  test::ScopedEnvironment Environment;
-  test::ScopedValues Saved;
-  std::string ProgramText;
+  test::ServerProgramFolder Program;
   TWindowRecord Record;
   std::unique_ptr<ServerHost> Host;
 };
@@ -181,15 +157,15 @@ TEST_F(ServerHostTest, CreationRunsItsStepsInOrderAndFillsTheControls) {
 }
 
 TEST_F(ServerHostTest, SettingsSelectMapAndGalleryWithoutRegardToCaseAndListsAreFilled) {
-  const std::string Folder = ProgramText + "Data\\Config\\";
-  fs::create_directories(DiskPath(Folder));
-  test::WriteFileBytes(DiskPath(Folder + "server_config.ini"),
+  const std::string ConfigText = Program.ProgramText() + "Data\\Config\\";
+  fs::create_directories(DiskPath(ConfigText));
+  test::WriteFileBytes(DiskPath(ConfigText + "server_config.ini"),
                        "[GameSettings]\r\nCurrentMap=DEMO.qmp\r\nCurrentPictures=set.QTP\r\n");
   TQorvexServerUniqueIDList Lists;
   Lists.AddVisit(TUniqueID{{1, 2, 3, 4}}, "Ann");
   Lists.AddVisit(TUniqueID{{5, 6, 7, 8}}, "Bob");
   Lists.Banned.AddOrTouch(TUniqueID{{5, 6, 7, 8}}, "Bob");
-  ASSERT_TRUE(Lists.SaveToFile(DiskPath(Folder + "ServerIDs.qBl").string()));
+  ASSERT_TRUE(Lists.SaveToFile(DiskPath(ConfigText + "ServerIDs.qBl").string()));
   Create();
   EXPECT_EQ(Host->Controls.cb_GameMap.ItemIndex, 0);
   EXPECT_EQ(Host->Controls.cb_GameGallery.ItemIndex, 0);

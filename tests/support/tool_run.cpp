@@ -90,10 +90,15 @@ bool RunningTool::Ended() {
 }
 
 bool RunningTool::WaitForLine(const std::string& line, std::chrono::milliseconds limit) {
+  return WaitForText("\n" + line + "\n", limit);
+}
+
+bool RunningTool::WaitForText(const std::string& text, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (true) {
+    // A line break in front, so that a line looked for matches the first line too.
     const std::string out = "\n" + ReadFileBytes(scratch_.path() / "out");
-    if (out.find("\n" + line + "\n") != std::string::npos) return true;
+    if (out.find(text) != std::string::npos) return true;
     if (Ended() || std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -114,8 +119,12 @@ ToolResult RunningTool::Wait(std::chrono::milliseconds limit) {
           ReadFileBytes(scratch_.path() / "out"), ReadFileBytes(scratch_.path() / "err")};
 }
 
-ToolResult RunningTool::Stop(std::chrono::milliseconds limit) {
+void RunningTool::Terminate() {
   if (pid_ > 0) kill(pid_, SIGTERM);
+}
+
+ToolResult RunningTool::Stop(std::chrono::milliseconds limit) {
+  Terminate();
   return Wait(limit);
 }
 

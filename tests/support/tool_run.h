@@ -45,10 +45,14 @@ class RunningTool {
   // Waits until a whole line of standard output equals line; false when the time limit passes
   // or the program ends first.
   bool WaitForLine(const std::string& line, std::chrono::milliseconds limit);
+  // Waits until standard output contains text anywhere; false as WaitForLine.
+  bool WaitForText(const std::string& text, std::chrono::milliseconds limit);
   // Waits for the end within limit (SIGKILL after it, exit code -1). The result holds both
   // streams as written.
   ToolResult Wait(std::chrono::milliseconds limit);
-  // SIGTERM, then Wait.
+  // Sends SIGTERM and returns.
+  void Terminate();
+  // Terminate, then Wait.
   ToolResult Stop(std::chrono::milliseconds limit);
 
  private:
