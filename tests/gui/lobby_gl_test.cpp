@@ -658,7 +658,7 @@ class LobbyOnServerTest : public LobbyTest {
  protected:
   void SetUp() override {
     LobbyTest::SetUp();
-    const std::string MapFile = SystemPath(folders.Root() / "Fixture.qMp");
+    const std::string MapFile = (folders.Root() / "Fixture.qMp").string();  // a disk path, as the server opens it
     test::WriteFixtureMap(MapFile);
     test::SetCrowdServerSettings(server, MapFile, "Pictures.qGl", 2);
     server.Settings.ServerName = "Lobby Server";
