@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,16 +72,8 @@ class LobbyDownloadVisit : public testing::Test {
     InstallMenuManagerFactory();
     Harness.SetParameters({"-skipintro"});
   }
-  template <typename TCondition>
-  bool FramesUntil(TCondition&& Condition) {
-    for (int Pass = 0; Pass < kLobbyVisitMaxPasses; ++Pass) {
-      if (Condition()) return true;
-      Harness.Frames(1);
-      // The loop's top-level network step, which the harness's passes leave out: the client's
-      // received messages are applied here, as the viewer's Run does.
-      ProcessNetwork(TNetworkStep::TopLevel);
-    }
-    return Condition();
+  bool FramesUntil(const std::function<bool()>& Condition) {
+    return Harness.NetworkFramesUntil(Condition, kLobbyVisitMaxPasses);
   }
   static std::filesystem::path UserPath(const std::string& Folder, const std::string& Name) {
     return DiskPath(Folder + Name);

@@ -12,7 +12,9 @@
 #include "core/param_strings.h"
 #include "core/random_generator.h"
 #include "engine/engine_multiplayer_game.h"
+#include "gui/list_view.h"
 #include "level/root_object.h"
+#include "net/game_client.h"
 #include "platform/disk_path.h"
 #include "platform/main_thread_queue.h"
 #include "platform/processor_info.h"
@@ -24,6 +26,26 @@
 #include "viewer/viewer_input.h"
 
 namespace qorvex::test {
+
+void MenusClickAt(TViewerMenus& Menus, float X, float Y) {
+  const auto IX = static_cast<int32_t>(X);
+  const auto IY = static_cast<int32_t>(Y);
+  Menus.MouseMove(TShiftState(), IX, IY);
+  Menus.MouseDown(TMouseButton::mbLeft, ssLeft, IX, IY);
+  Menus.MouseUp(TMouseButton::mbLeft, TShiftState(), IX, IY);
+}
+
+void MenusClickOn(TViewerMenus& Menus, const TDGL_Framework_GUIObject& Control) {
+  const TGuiRect Rect = Control.GetAbsoluteRect();
+  MenusClickAt(Menus, (Rect.Left + Rect.Right) / 2, (Rect.Top + Rect.Bottom) / 2);
+}
+
+void MenusClickRow(TViewerMenus& Menus, const TDGL_Framework_ListView& List, int32_t Row) {
+  const TGuiRect Rect = List.GetAbsoluteRect();
+  MenusClickAt(Menus, Rect.Left + 40,
+               Rect.Top + TDGL_Framework_ListView::kHeaderHeight +
+                   TDGL_Framework_ListView::kRowStep * static_cast<float>(Row) + 6);
+}
 
 void RecordingMainMenus::RenderMenus(double /*DeltaTime*/, double /*TotalTime*/,
                                      bool RefreshLists) {
@@ -173,6 +195,15 @@ void MainFormHarness::Frames(int Count) {
     ticks_ += PerformanceCounterFrequency() / kFramesPerSecond;
     form_->RenderOneFrame();
   }
+}
+
+bool MainFormHarness::NetworkFramesUntil(const std::function<bool()>& Condition, int MaxPasses) {
+  for (int Pass = 0; Pass < MaxPasses; ++Pass) {
+    if (Condition()) return true;
+    Frames(1);
+    ProcessNetwork(TNetworkStep::TopLevel);
+  }
+  return Condition();
 }
 
 bool MainFormHarness::LoadDemoMap() {

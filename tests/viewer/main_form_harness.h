@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +26,18 @@
 #include "support/temp_dir.h"
 #include "viewer/main_form.h"
 
+namespace qorvex {
+class TDGL_Framework_GUIObject;
+class TDGL_Framework_ListView;
+}  // namespace qorvex
+
 namespace qorvex::test {
+
+// A left click at (X, Y) of the render area through the menus' input (render mode 2); at the
+// centre of Control's place; on row Row of List.
+void MenusClickAt(TViewerMenus& Menus, float X, float Y);
+void MenusClickOn(TViewerMenus& Menus, const TDGL_Framework_GUIObject& Control);
+void MenusClickRow(TViewerMenus& Menus, const TDGL_Framework_ListView& List, int32_t Row);
 
 // Menus that record what the main window asks and answer as the test sets.
 class RecordingMainMenus : public TViewerMenus {
@@ -115,6 +127,10 @@ class MainFormHarness {
   static constexpr int kFramesPerSecond = 60;
   // Passes of the message loop, each with one frame of 1 / kFramesPerSecond s of that clock.
   void Frames(int Count);
+  // Passes of Frames(1), each followed by the loop's top-level network step, which those passes
+  // leave out (the client's received messages are applied there, as the viewer's Run does), until
+  // Condition holds (true) or MaxPasses have run (false).
+  bool NetworkFramesUntil(const std::function<bool()>& Condition, int MaxPasses);
   // The demo map alone with the demo gallery, as the single-player page starts it; whether it
   // loaded and the window renders the game (mode 4).
   bool LoadDemoMap();

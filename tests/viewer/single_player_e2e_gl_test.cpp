@@ -69,24 +69,7 @@ class SinglePlayerVisit : public testing::Test {
     Harness.SetParameters({"-skipintro"});
   }
 
-  // A left click at the centre of Rect's place through the manager's input.
-  void ClickAt(float X, float Y) const {
-    Manager->MouseMove(TShiftState(), static_cast<int32_t>(X), static_cast<int32_t>(Y));
-    Manager->MouseDown(TMouseButton::mbLeft, ssLeft, static_cast<int32_t>(X), static_cast<int32_t>(Y));
-    Manager->MouseUp(TMouseButton::mbLeft, TShiftState(), static_cast<int32_t>(X), static_cast<int32_t>(Y));
-  }
-  void ClickOn(const TDGL_Framework_GUIObject& Control) const {
-    const TGuiRect Rect = Control.GetAbsoluteRect();
-    ClickAt((Rect.Left + Rect.Right) / 2, (Rect.Top + Rect.Bottom) / 2);
-  }
-  // A click on row Row of List.
-  void ClickRow(const TDGL_Framework_ListView& List, int32_t Row) const {
-    const TGuiRect Rect = List.GetAbsoluteRect();
-    ClickAt(Rect.Left + 40, Rect.Top + TDGL_Framework_ListView::kHeaderHeight +
-                                TDGL_Framework_ListView::kRowStep * static_cast<float>(Row) + 6);
-  }
-
-  // The same through the game view's input (render mode 4).
+  // A click through the game view's input (render mode 4).
   static void GameClickOn(TMainForm& Form, const TDGL_Framework_GUIObject& Control) {
     const TGuiRect Rect = Control.GetAbsoluteRect();
     GameClickAt(Form, (Rect.Left + Rect.Right) / 2, (Rect.Top + Rect.Bottom) / 2);
@@ -167,7 +150,7 @@ TEST_F(SinglePlayerVisit, FromTheMainMenuToAWalkThroughTheDemoGallery) {
     switch (At) {
       case Stage::MainMenu:
         if (Form.RenderMode() != 2 || !Manager->MainMenu->Form->Visible) return true;
-        ClickOn(*Manager->MainMenu->SinglePlayerButton);
+        test::MenusClickOn(*Manager, *Manager->MainMenu->SinglePlayerButton);
         EXPECT_TRUE(Page.Form->Visible);
         At = Stage::Lists;
         return true;
@@ -178,25 +161,25 @@ TEST_F(SinglePlayerVisit, FromTheMainMenuToAWalkThroughTheDemoGallery) {
                                             "Intro Gallery"}));
         EXPECT_EQ(Captions(*Page.Maps->ListView), (std::vector<std::string>{"Demo Map"}));
         if (Page.Galleries->ListView->GetItemCount() < 2 || Page.Maps->ListView->GetItemCount() < 1) return false;
-        ClickRow(*Page.Galleries->ListView, 1);
+        test::MenusClickRow(*Manager, *Page.Galleries->ListView, 1);
         EXPECT_EQ(Page.Galleries->ListView->ItemIndex, 1);
-        ClickOn(*Page.Tabs[TMenuManager_SinglePlayer::kMapTab]);
+        test::MenusClickOn(*Manager, *Page.Tabs[TMenuManager_SinglePlayer::kMapTab]);
         EXPECT_TRUE(Page.Roots[TMenuManager_SinglePlayer::kMapTab]->Visible);
-        ClickRow(*Page.Maps->ListView, 0);
+        test::MenusClickRow(*Manager, *Page.Maps->ListView, 0);
         EXPECT_EQ(Page.Maps->ListView->ItemIndex, 0);
         EXPECT_EQ(Page.Maps->AuthorLabel->Caption, "Qorvex");
         EXPECT_GE(Page.Maps->Preview->Images.Count(), 1);
         if (const TDGL_Framework_ImageListEntry* Entry = Page.Maps->Preview->Images.GetEntry(0)) {
           EXPECT_TRUE(Entry->Owned);  // the map's own floor-plan picture, not the skin's
         }
-        ClickOn(*Page.Tabs[TMenuManager_SinglePlayer::kOptionsTab]);
+        test::MenusClickOn(*Manager, *Page.Tabs[TMenuManager_SinglePlayer::kOptionsTab]);
         Page.AdvancedOptions->BotsBar->ChangeBy(-TMenuManager_SinglePlayer_AdvancedOptions::kMaxBots);
         EXPECT_EQ(Page.AdvancedOptions->BotsBar->Position, 0);
         At = Stage::Chosen;
         return true;
       }
       case Stage::Chosen:
-        ClickOn(*Page.StartButton);
+        test::MenusClickOn(*Manager, *Page.StartButton);
         EXPECT_FALSE(Page.Form->Enabled);
         At = Stage::Started;
         return true;
@@ -264,7 +247,7 @@ TEST_F(SinglePlayerVisit, FromTheMainMenuToAWalkThroughTheDemoGallery) {
         EXPECT_TRUE(Page.Form->Enabled);
         EXPECT_EQ(Page.Galleries->ListView->ItemIndex, 1);
         EXPECT_EQ(Page.Maps->ListView->ItemIndex, 0);
-        ClickOn(*Page.StartButton);
+        test::MenusClickOn(*Manager, *Page.StartButton);
         Waited = 0;
         At = Stage::Restarted;
         return true;
@@ -323,7 +306,7 @@ TEST_F(SinglePlayerVisit, ASetTheBuilderSavedInACategoryFromTheListToTheWalls) {
     switch (At) {
       case Stage::MainMenu:
         if (Form.RenderMode() != 2 || !Manager->MainMenu->Form->Visible) return true;
-        ClickOn(*Manager->MainMenu->SinglePlayerButton);
+        test::MenusClickOn(*Manager, *Manager->MainMenu->SinglePlayerButton);
         At = Stage::Lists;
         return true;
       case Stage::Lists: {
@@ -333,14 +316,14 @@ TEST_F(SinglePlayerVisit, ASetTheBuilderSavedInACategoryFromTheListToTheWalls) {
                                                             "Demo Gallery", "Intro Gallery", "Holiday", "Quarters"}));
         if (List.GetItemCount() <= kSetRow || Page.Maps->ListView->GetItemCount() < 1) return false;
         EXPECT_EQ(SubItemText(*List.GetItem(kSetRow), 0), "3");
-        ClickRow(List, kSetRow);
+        test::MenusClickRow(*Manager, List, kSetRow);
         EXPECT_EQ(List.ItemIndex, kSetRow);
         EXPECT_EQ(Page.Galleries->Preview->Images.Count(), 3);
-        ClickOn(*Page.Tabs[TMenuManager_SinglePlayer::kMapTab]);
-        ClickRow(*Page.Maps->ListView, 0);
-        ClickOn(*Page.Tabs[TMenuManager_SinglePlayer::kOptionsTab]);
+        test::MenusClickOn(*Manager, *Page.Tabs[TMenuManager_SinglePlayer::kMapTab]);
+        test::MenusClickRow(*Manager, *Page.Maps->ListView, 0);
+        test::MenusClickOn(*Manager, *Page.Tabs[TMenuManager_SinglePlayer::kOptionsTab]);
         Page.AdvancedOptions->BotsBar->ChangeBy(-TMenuManager_SinglePlayer_AdvancedOptions::kMaxBots);
-        ClickOn(*Page.StartButton);
+        test::MenusClickOn(*Manager, *Page.StartButton);
         At = Stage::Started;
         return true;
       }
