@@ -30,6 +30,7 @@
 #include "level/plane.h"
 #include "net/game_client.h"
 #include "platform/disk_path.h"
+#include "platform/sound_device.h"
 #include "script/script_manager.h"
 #include "sound/default_playlists.h"
 #include "sound/playlist_manager.h"
@@ -718,6 +719,33 @@ TEST_F(NetworkPlayerStepSoundTest, TheFloorsStreamIsNamedForThePlayerAndHeardWhe
       engine_.SoundEngine().Streams->FindByName("Game_Step_Metal_12");
   ASSERT_NE(Metal, nullptr);
   EXPECT_EQ(Metal->Position, (TVec3d{4, 5, 6}));
+}
+
+// The engine's own sound engine on a loopback device rendered by hand: the shipped metal step
+// (a positioned sample) sounds from the walker's side of the listener at the camera.
+TEST_F(NetworkPlayerStepSoundTest, TheStepSoundsFromThePlayersSideOnTheDevice) {
+  TSoundDevice& Device = engine_.SoundEngine().Device();
+  ASSERT_TRUE(Device.Open(test::kLoopbackRate, 32));
+  camera().SetPosition({0, 0, 0});
+  struct Case {
+    const char* Name;
+    TVec3d Position;
+    double CameraTurn;  // degrees about Y
+    int LouderChannel;  // 0 left, 1 right
+  };
+  for (const Case& C : {Case{"left", {-3, 0, 0}, 0, 0}, Case{"right", {3, 0, 0}, 0, 1},
+                        Case{"right, camera turned round", {3, 0, 0}, 180, 0}}) {
+    SCOPED_TRACE(C.Name);
+    camera().SetRotation({0, C.CameraTurn, 0});
+    walker_->Position = C.Position;
+    walker_->LastStepSoundTime = 0;
+    engine_.UpdateSounds(0.01, 1);
+    ASSERT_EQ(walker_->LastStepSoundTime, 1);
+    const std::vector<float> Frames = test::RenderSpan(Device, 0.25);
+    const double Louder = test::ChannelRms(Frames, C.LouderChannel);
+    EXPECT_GT(Louder, 0.005);
+    EXPECT_GT(Louder, 2 * test::ChannelRms(Frames, 1 - C.LouderChannel));
+  }
 }
 
 // --- level settings --------------------------------------------------------------------------
