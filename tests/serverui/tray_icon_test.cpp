@@ -107,7 +107,7 @@ TEST_F(TrayIconTest, HintBelowSixtyFourBytesIsTakenAndEmptyClearsTheTip) {
 }
 
 // Each icon message with the events it raises, restoring (RestoreOn) and popping up
-// (PopupMenuOn) as the Part's table has them.
+// (PopupMenuOn) as the tray icon's message table has them.
 struct MessageCase {
   const char* Name;
   TTrayMessage Message;
