@@ -89,8 +89,7 @@ bool TQorvexServer::Start() {
     BuildMapList();
     if (Settings.BroadcastServer) {
       Log("Log: Activating UDP-Broadcaster");
-      Advertiser.SetDefaultInfoString("QOR--" + std::to_string(BoundPort()) + "--" +
-                                      Settings.ServerName + "--");
+      Advertiser.SetDefaultInfoString(AdvertisedInfoString());
       Advertiser.SetActive(true);
     }
     if (Settings.InternetServer) {
@@ -250,9 +249,16 @@ void TQorvexServer::RemoveConnection(TQorvexServerConnection& Connection) {
   Broadcast(TNetMessageId::nmPlayerLeft, 0);
 }
 
+std::string TQorvexServer::AdvertisedInfoString() const {
+  return "QOR--" + std::to_string(BoundPort()) + "--" + Settings.ServerName + "--";
+}
+
 void TQorvexServer::SettingsChanged() {
   BroadcastBuffer.Clear();
   Broadcast(TNetMessageId::nmSettingsChanged, 0);
+  // A renamed server is found under its new name (the thread reads the text under a lock).
+  if (Advertiser.Active()) Advertiser.SetDefaultInfoString(AdvertisedInfoString());
+  if (OnSettingsChanged) OnSettingsChanged(*this, TServerSettingsChange::Settings);
 }
 
 void TQorvexServer::ChangeMap() {
@@ -267,6 +273,7 @@ void TQorvexServer::ChangeMap() {
   Writer.WriteUInt32(MapChangeDelaySeconds());
   Broadcast(TNetMessageId::nmMapChangeAnnounced, 0);
   MapChangeTimer.SetEnabled(true);
+  if (OnSettingsChanged) OnSettingsChanged(*this, TServerSettingsChange::MapAndGallery);
 }
 
 uint32_t TQorvexServer::MapChangeDelaySeconds() const {

@@ -11,9 +11,13 @@
 // connections leave the list only in CheckConnections, the disconnect handling and Stop, so no
 // scan or event frees an object in use.
 //
+// Settings change while hosting through the window, the web administration and admin clients;
+// every such change ends in SettingsChanged or ChangeMap, which tell OnSettingsChanged, so the
+// window can show the values in effect. SettingsChanged also renews the advertised name.
+//
 // Injectable for tests: the monotonic clock (PerformanceCounter's source), the random generator
 // (player ids, seeds), the map-change delay, the advertiser's port and the listen address.
-// Main thread only (the advertiser's thread reads only its own info text).
+// Main thread only (the advertiser's thread reads only its own info text, under its lock).
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -53,10 +57,16 @@ inline constexpr double kIdleCloseSeconds = 30;
 // Player ids drawn at random before the lowest free one is taken.
 inline constexpr int kMaxPlayerIDDraws = 4000;
 
+// What OnSettingsChanged reports: the settings SettingsChanged announces (everything but map and
+// gallery), or the map and gallery ChangeMap announces.
+enum class TServerSettingsChange { Settings, MapAndGallery };
+
 class TQorvexServer final : public TNetListenerOwner {
  public:
   using TLogEvent = std::function<void(TQorvexServer& Sender, const std::string& Text)>;
   using TVisitEvent = std::function<void(TQorvexServerConnection& Connection)>;
+  using TSettingsChangedEvent =
+      std::function<void(TQorvexServer& Sender, TServerSettingsChange Change)>;
 
   TQorvexServer();
   ~TQorvexServer() override;
@@ -85,9 +95,10 @@ class TQorvexServer final : public TNetListenerOwner {
   void PingAll();
   // Closes and removes the connections marked closing or silent for kIdleCloseSeconds.
   void CheckConnections();
-  // Broadcasts message 24.
+  // Broadcasts message 24, renews the advertised name while advertising, then OnSettingsChanged.
   void SettingsChanged();
-  // Announces the map and gallery of the settings (message 25) and (re)starts the change timer.
+  // Announces the map and gallery of the settings (message 25) and (re)starts the change timer,
+  // then OnSettingsChanged.
   void ChangeMap();
   // The change timer's interval in whole seconds, as message 25 announces it.
   uint32_t MapChangeDelaySeconds() const;
@@ -141,6 +152,7 @@ class TQorvexServer final : public TNetListenerOwner {
   TMultiplayer_GalleryList GalleryList;
   TLogEvent OnLog;
   TVisitEvent OnVisit;
+  TSettingsChangedEvent OnSettingsChanged;
   TNetTimer MapChangeTimer{kMapChangeDelay};
   TUDPAdvertiser Advertiser;
   TQorvexMasterServer MasterServer;
@@ -161,6 +173,8 @@ class TQorvexServer final : public TNetListenerOwner {
   void RemoveConnection(TQorvexServerConnection& Connection);
   // Resets the level, computes MapCRC and loads the map; false when it cannot be read.
   bool LoadLevel();
+  // "QOR--" + the bound port + "--" + the server name + "--".
+  std::string AdvertisedInfoString() const;
 
   bool active_ = false;
   std::string listenAddress_;

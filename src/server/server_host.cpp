@@ -151,6 +151,9 @@ void ServerHost::Create() {
   server_->OnVisit = [this](TQorvexServerConnection&) {
     if (visible_) RedrawStatistics();
   };
+  server_->OnSettingsChanged = [this](TQorvexServer&, TServerSettingsChange Change) {
+    if (!applyingControls_) SettingsChangedOutside(Change == TServerSettingsChange::MapAndGallery);
+  };
   server_->SetMasterServerAddress(&lobbyServer_);
   server_->LoadIDLists(ConfigFilePath(kServerIDsFileName));
 
@@ -249,6 +252,13 @@ bool ServerHost::SaveLobbyServer() {
 
 void ServerHost::SettingsToControls() {
   Log("Log: Get server settings");
+  ServerFieldsFromSettings();
+  Controls.ed_RemotePassword = server_->Settings.RemotePassword;
+  MapAndGalleryFromSettings();
+  Log("Log: Get server settings done");
+}
+
+void ServerHost::ServerFieldsFromSettings() {
   const TQorvexServerSettings& S = server_->Settings;
   Controls.ed_ServerName = S.ServerName;
   Controls.ed_ServerPort = std::to_string(S.ServerPort);
@@ -260,10 +270,27 @@ void ServerHost::SettingsToControls() {
   Controls.cb_FilesDownloadable = S.FilesDownloadable;
   Controls.cb_BroadcastInternet = S.InternetServer;
   Controls.cb_BroadcastLAN = S.BroadcastServer;
-  Controls.ed_RemotePassword = S.RemotePassword;
+}
+
+void ServerHost::MapAndGalleryFromSettings() {
+  const TQorvexServerSettings& S = server_->Settings;
   Controls.cb_GameMap.ItemIndex = IndexOfFileName(Controls.cb_GameMap, S.CurrentMapFileName());
   Controls.cb_GameGallery.ItemIndex = IndexOfFileName(Controls.cb_GameGallery, S.CurrentPictures);
-  Log("Log: Get server settings done");
+}
+
+void ServerHost::SettingsChangedOutside(bool MapAndGallery) {
+  if (MapAndGallery) {
+    MapAndGalleryFromSettings();
+  } else {
+    ServerFieldsFromSettings();
+  }
+  if (window_.ControlsRenewed) window_.ControlsRenewed();
+}
+
+void ServerHost::AnnounceAppliedControls(void (TQorvexServer::*Announce)()) {
+  applyingControls_ = true;
+  (server_.get()->*Announce)();
+  applyingControls_ = false;
 }
 
 void ServerHost::ControlsToSettings(bool WithMapAndGallery, bool MapAndGalleryOnly) {
@@ -365,7 +392,7 @@ void ServerHost::ApplyServerOptions() {
   if (Controls.ed_ServerName.empty()) return ShowMessage(kNoServerNameText);
   ControlsToSettings(false, false);
   Log("Log: Apply Changed Server settings");
-  server_->SettingsChanged();
+  AnnounceAppliedControls(&TQorvexServer::SettingsChanged);
   if (!Controls.cb_UseWebAdmin) {
     Log("Log: Stopping web admin");
     webAdmin_->Stop();
@@ -385,7 +412,7 @@ void ServerHost::ApplyGameOptions() {
   if (!Controls.ApplyEnabled()) return;
   ControlsToSettings(true, true);
   Log("Log: Apply change map");
-  server_->ChangeMap();
+  AnnounceAppliedControls(&TQorvexServer::ChangeMap);
 }
 
 void ServerHost::SetControlsActive(bool Active) { Controls.Active = Active; }

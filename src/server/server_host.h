@@ -14,6 +14,14 @@
 // the program ends (CloseQuery with the ending flag set). Every error while saving at the end
 // is ignored. Main thread only; one ServerHost per process (the entries are process-wide).
 //
+// Outside changes: the web administration and admin clients change the game server's settings
+// while hosting. The host then brings the controls of what changed up to date (the server
+// fields, or the map and gallery selection) and tells the window, so that a later Apply or start
+// hands on the values in effect instead of older ones. The game password field is among them
+// (both change it); the remote and web password fields are left alone: nothing outside changes
+// them. Nothing is logged for this; "Log: Get server
+// settings" stays the line of the reading at creation.
+//
 // Secrets: the web password is kept only as its hash; a typed password replaces it at start or
 // Apply (the field's text is wiped then), an empty field keeps it. The game and remote passwords
 // are the settings' own (see server_config.h for their form on disk); an empty remote password
@@ -71,6 +79,9 @@ struct TServerHostWindow {
   std::function<void(const TDynamicChart& Chart)> StatisticsDrawn;
   // The one-second refresh ran (rows, traffic and hint to show).
   std::function<void()> Refreshed;
+  // The game server's settings changed from outside (web administration, admin client): the
+  // window shows the server fields and the map and gallery selection of Controls anew.
+  std::function<void()> ControlsRenewed;
 };
 
 class ServerHost final : public TWebAdminHost {
@@ -167,6 +178,14 @@ class ServerHost final : public TWebAdminHost {
 
   void Create();
   void Destroy();
+  // Controls from the settings: the "Server Options" fields (name, port, game password, counts,
+  // news, check boxes); the map and gallery entries the settings name (none when not listed).
+  void ServerFieldsFromSettings();
+  void MapAndGalleryFromSettings();
+  // OnSettingsChanged of the game server: a change by any other path than the window's Apply.
+  void SettingsChangedOutside(bool MapAndGallery);
+  // Runs the game server's announcement of the window's own Apply (SettingsChanged, ChangeMap).
+  void AnnounceAppliedControls(void (TQorvexServer::*Announce)());
   void SetControlsActive(bool Active);
   TWebAdminStart StartWebAdmin();
   void ReportWebAdminFailure(TWebAdminStart Result);
@@ -187,6 +206,7 @@ class ServerHost final : public TWebAdminHost {
   bool messageVisible_ = false;
   bool ending_ = false;
   bool visible_ = true;
+  bool applyingControls_ = false;  // while AnnounceAppliedControls runs
   TVisitChartKind statisticsKind_ = TVisitChartKind::PerDay;
   TDynamicChart chart_;
   TMasterServerAddress lobbyServer_;

@@ -185,6 +185,7 @@ TMainForm::TMainForm(TMainFormOptions Options) {
   Hooks.CloseRequested = [this] { RequestClose(); };
   Hooks.StatisticsDrawn = [this](const TDynamicChart& Chart) { ShowStatistics(Chart); };
   Hooks.Refreshed = [this] { ShowRefresh(); };
+  Hooks.ControlsRenewed = [this] { ShowRenewedControls(); };
   host_ = std::make_unique<ServerHost>(std::move(Hooks), std::move(Options.ProgramFolderText),
                                        std::move(Options.WebAdminAddress));
   CreateTray(std::move(Options.TrayBackend));
@@ -532,7 +533,7 @@ void TMainForm::ReadControls() {
   C.cb_GameGallery.ItemIndex = cb_GameGallery->currentIndex();
 }
 
-void TMainForm::ShowControls() {
+void TMainForm::ShowServerFields() {
   const TServerControls& C = host_->Controls;
   SetEdit(ed_ServerName, C.ed_ServerName);
   SetEdit(ed_ServerPort, C.ed_ServerPort);
@@ -544,6 +545,19 @@ void TMainForm::ShowControls() {
   cb_FilesDownloadable->setChecked(C.cb_FilesDownloadable);
   cb_BroadcastInternet->setChecked(C.cb_BroadcastInternet);
   cb_BroadcastLAN->setChecked(C.cb_BroadcastLAN);
+}
+
+void TMainForm::ShowRenewedControls() {
+  // Only these: the other widgets may hold edits not yet read into Controls.
+  ShowServerFields();
+  // A changed index redraws its preview (MapChosen, GalleryChosen).
+  cb_GameMap->setCurrentIndex(host_->Controls.cb_GameMap.ItemIndex);
+  cb_GameGallery->setCurrentIndex(host_->Controls.cb_GameGallery.ItemIndex);
+}
+
+void TMainForm::ShowControls() {
+  const TServerControls& C = host_->Controls;
+  ShowServerFields();
   sb_StartStopServer->setText(QtText(C.sb_StartStopServer));
   SetEdit(ed_RemotePassword, C.ed_RemotePassword);
   cb_UseWebAdmin->setChecked(C.cb_UseWebAdmin);

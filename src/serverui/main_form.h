@@ -138,6 +138,10 @@ class TMainForm : public QWidget, private TTrayIconOwner {
   // The widgets' values into Host().Controls, and back with the controls' state.
   void ReadControls();
   void ShowControls();
+  // The "Server Options" fields of Host().Controls (also after an outside change).
+  void ShowServerFields();
+  // An outside change: the server fields and the map and gallery selection anew.
+  void ShowRenewedControls();
   // Runs a host handler between ReadControls and ShowControls.
   void RunHandler(const std::function<void()>& Handler);
   void ShowMessagePanel();

@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/memory_stream.h"
 #include "core/stream_reader.h"
 #include "level/level.h"
+#include "net/lan_datagram.h"
 #include "net/master_server_address.h"
 #include "net/net_outbox.h"
 #include "net/net_string.h"
@@ -18,6 +20,7 @@
 #include "support/net_poll.h"
 #include "support/open_descriptors.h"
 #include "support/temp_dir.h"
+#include "support/udp_test_socket.h"
 
 namespace qorvex::test {
 namespace {
@@ -258,15 +261,29 @@ TEST_F(GameServerTest, ALongServerNameIsCutTo128) {
   EXPECT_EQ(Server.Settings.ServerName, std::string(128, 'S'));
 }
 
-TEST_F(GameServerTest, TheAdvertiserTellsTheBoundPortAndTheName) {
+// The info string of the advertiser's answer to one probe from 127.0.0.1; empty when none came.
+std::string AdvertisedInfo(uint16_t AdvertiserPort) {
+  const TUdpTestSocket Prober("127.0.0.1");
+  if (!Prober.SendTo("blah", AdvertiserPort)) return {};
+  const std::optional<TUdpDatagram> Answer = Prober.Receive();
+  if (!Answer) return {};
+  const std::optional<std::string> Text = AcceptLanAnswer(Answer->Bytes);
+  return Text ? SplitLanAnswerText(*Text).InfoString : std::string();
+}
+
+TEST_F(GameServerTest, TheAdvertiserTellsTheBoundPortAndTheCurrentName) {
   Server.SetAdvertiserPort(0);
   Server.Settings.BroadcastServer = true;
   Server.Settings.ServerName = "Gallery Night";
   StartServer();
   EXPECT_TRUE(Server.Advertiser.Active());
-  EXPECT_EQ(Server.Advertiser.DefaultInfoString(),
-            "QOR--" + std::to_string(Server.BoundPort()) + "--Gallery Night--");
+  const std::string Port = std::to_string(Server.BoundPort());
+  EXPECT_EQ(AdvertisedInfo(Server.Advertiser.BoundPort()), "QOR--" + Port + "--Gallery Night--");
   EXPECT_EQ(LinesWith("UDP"), std::vector<std::string>{"Log: Activating UDP-Broadcaster"});
+  // Renamed while hosting (the window's Apply, the web administration, an admin client).
+  Server.Settings.ServerName = "Late Show";
+  Server.SettingsChanged();
+  EXPECT_EQ(AdvertisedInfo(Server.Advertiser.BoundPort()), "QOR--" + Port + "--Late Show--");
   Server.Stop();
   EXPECT_FALSE(Server.Advertiser.Active());
 }

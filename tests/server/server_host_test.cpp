@@ -9,15 +9,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/engine_error.h"
 #include "core/folders.h"
+#include "core/memory_stream.h"
+#include "core/stream_reader.h"
 #include "http_test_client.h"
 #include "level/map_message.h"
 #include "net/game_player.h"
+#include "net/net_outbox.h"
+#include "net/net_string.h"
 #include "net/unique_id.h"
 #include "platform/disk_path.h"
 #include "script/date_time.h"
@@ -64,6 +70,7 @@ struct TWindowRecord {
   std::vector<std::string> ScriptErrors;
   int CloseRequests = 0;
   int StatisticsDraws = 0;
+  int ControlsRenewals = 0;
 };
 
 // The text of a log line without its "[time] ".
@@ -80,6 +87,7 @@ class ServerHostTest : public ::testing::Test {
     Window.ScriptError = [this](const std::string& Text) { Record.ScriptErrors.push_back(Text); };
     Window.CloseRequested = [this] { ++Record.CloseRequests; };
     Window.StatisticsDrawn = [this](const TDynamicChart&) { ++Record.StatisticsDraws; };
+    Window.ControlsRenewed = [this] { ++Record.ControlsRenewals; };
     Host = std::make_unique<ServerHost>(Window, Program.ProgramText(), "127.0.0.1");
     Host->Server().SetListenAddress("127.0.0.1");
   }
@@ -117,6 +125,13 @@ class ServerHostTest : public ::testing::Test {
     Player.PlayerMode = 6;
     Connection.Player = &Player;
     Connection.Admitted = true;
+    return Connection;
+  }
+  // A logged-in admin client's connection.
+  TQorvexServerConnection& AddAdmin() {
+    TQorvexServerConnection& Connection = AddPlayer(3, "Root", 9);
+    Connection.LoggedIn = true;
+    Connection.Player->PlayerType = kPlayerTypeAdmin;
     return Connection;
   }
 
@@ -323,6 +338,149 @@ TEST_F(ServerHostTest, ApplySendsSettingsAndRestartsOrStopsTheWebAdministration)
   const std::string Announced = Connection.TakeSentBytes();
   ASSERT_FALSE(Announced.empty());
   EXPECT_EQ(static_cast<uint8_t>(Announced[0]), 25);
+}
+
+// The "Server Options" values a change from outside leaves in the controls.
+struct TServerFields {
+  std::string Name, MaxPlayers, MaxConnections, News, GamePassword;
+  bool NickChangeable, FilesDownloadable;
+  bool operator==(const TServerFields&) const = default;
+};
+
+TServerFields ServerFieldsOf(const TServerControls& C) {
+  return {C.ed_ServerName,  C.ed_MaxPlayers,     C.ed_MaxConnections, C.ed_ServerNews,
+          C.ed_ServerPassword, C.cb_NickChangeable, C.cb_FilesDownloadable};
+}
+
+// Admin messages 55 and 56 as a viewer writes them.
+std::string AdminGameSettingsMessage(float GroundForce, float GameSpeed, std::string_view Password) {
+  TMemoryStream Message;
+  BeginNetMessage(Message, TNetMessageId::nmAdminGameSettings);
+  TStreamWriter(Message).WriteSingle(GroundForce);
+  TStreamWriter(Message).WriteSingle(GameSpeed);
+  WriteString(Message, Password);
+  return std::string(Message.Bytes());
+}
+
+std::string AdminServerSettingsMessage(std::string_view Name, uint32_t MaxPlayers,
+                                       uint32_t MaxConnections, std::string_view News,
+                                       bool NickChangeable, bool FilesDownloadable) {
+  TMemoryStream Message;
+  BeginNetMessage(Message, TNetMessageId::nmAdminServerSettings);
+  WriteString(Message, Name);
+  TStreamWriter(Message).WriteUInt32(MaxPlayers);
+  TStreamWriter(Message).WriteUInt32(MaxConnections);
+  WriteString(Message, News);
+  TStreamWriter(Message).WriteUInt8(NickChangeable ? 1 : 0);
+  TStreamWriter(Message).WriteUInt8(FilesDownloadable ? 1 : 0);
+  return std::string(Message.Bytes());
+}
+
+TEST_F(ServerHostTest, SettingsChangedFromOutsideShowInTheControlsAndApplyKeepsThem) {
+  Create();
+  StartHosting();
+  TQorvexServerConnection& Admin = AddAdmin();
+  test::TWebAdminSession Session(Host->WebAdmin(), "10.0.0.9");
+  const std::string Remote = Host->Controls.ed_RemotePassword;
+  struct Case {
+    const char* Path;
+    std::function<void()> Change;
+    TServerFields Shown;
+  } Cases[] = {
+      {"web server form",
+       [&] {
+         Session.Post("settings.html?Server",
+                      "&servername=Web+Name&maxplayers=5&maxconnections=6&news=Web+news"
+                      "&nichchange=1");
+       },
+       {"Web Name", "5", "6", "Web news", "", true, false}},
+      {"web game form",
+       [&] { Session.Post("settings.html?Game", "&groundforce=9.81&gamespeed=50&password=pw"); },
+       {"Web Name", "5", "6", "Web news", "pw", true, false}},
+      {"admin message 56",
+       [&] { Admin.ReceiveBytes(AdminServerSettingsMessage("Admin Name", 3, 4, "News", false, true)); },
+       {"Admin Name", "3", "4", "News", "pw", false, true}},
+      {"admin message 55",
+       [&] { Admin.ReceiveBytes(AdminGameSettingsMessage(9.81f, 100, "secret")); },
+       {"Admin Name", "3", "4", "News", "secret", false, true}},
+  };
+  for (const Case& C : Cases) {
+    const int Renewals = Record.ControlsRenewals;
+    C.Change();
+    EXPECT_EQ(ServerFieldsOf(Host->Controls), C.Shown) << C.Path;
+    EXPECT_EQ(Record.ControlsRenewals, Renewals + 1) << C.Path;
+    // The window's Apply hands on what is in effect, not the values before the change.
+    Host->ApplyServerOptions();
+    const TQorvexServerSettings& S = Host->Server().Settings;
+    EXPECT_EQ((TServerFields{S.ServerName, std::to_string(S.MaxPlayers),
+                             std::to_string(S.MaxConnections), S.News, S.Password,
+                             S.UserCanChangeNick, S.FilesDownloadable}),
+              C.Shown)
+        << C.Path;
+    EXPECT_EQ(Record.ControlsRenewals, Renewals + 1) << "the window's own Apply: " << C.Path;
+  }
+  // Left alone: nothing outside changes them, and the web password is never shown.
+  EXPECT_EQ(Host->Controls.ed_RemotePassword, Remote);
+  EXPECT_EQ(Host->Controls.ed_WebAdminUser, "admin");
+  // The reading at creation keeps its lines to itself.
+  const std::vector<std::string> All = Texts();
+  EXPECT_EQ(std::count(All.begin(), All.end(), "Log: Get server settings"), 1);
+}
+
+TEST_F(ServerHostTest, MapAndGalleryChangedFromOutsideAreSelected) {
+  test::WriteFixtureMap((Program.Program() / "Data/Maps/Second.qMp").string());
+  test::WriteQuarteredGallery((Program.Program() / "Galleries/Other.qtp").string(), "Other",
+                              {{8, 8}});
+  Create();
+  const auto IndexOf = [](const TServerChoiceBox& Box, const std::string& FileName) {
+    for (size_t Index = 0; Index < Box.Items.size(); ++Index) {
+      if (Box.Items[Index].FileName == FileName) return static_cast<int>(Index);
+    }
+    return -1;
+  };
+  TServerControls& C = Host->Controls;
+  PrepareStart();
+  C.cb_GameMap.ItemIndex = IndexOf(C.cb_GameMap, "Demo.qMp");
+  C.cb_GameGallery.ItemIndex = IndexOf(C.cb_GameGallery, "Set.qtp");
+  Host->StartStop();
+  ASSERT_TRUE(Host->Server().Active());
+  TQorvexServerConnection& Admin = AddAdmin();
+  test::TWebAdminSession Session(Host->WebAdmin(), "10.0.0.9");
+  const auto AdminChange = [&Admin](TNetMessageId Id, std::string_view Name) {
+    TMemoryStream Message;
+    BeginNetMessage(Message, Id);
+    WriteString(Message, Name);
+    Admin.ReceiveBytes(std::string(Message.Bytes()));
+  };
+  struct Case {
+    const char* Path;
+    std::function<void()> Change;
+    const char* Map;
+    const char* Gallery;
+  } Cases[] = {
+      {"web map page", [&] { Session.Post("map.html", "&newmap=Second.qMp"); }, "Second.qMp",
+       "Set.qtp"},
+      {"web gallery page", [&] { Session.Post("map.html?Gallery", "&newgallery=Other.qtp"); },
+       "Second.qMp", "Other.qtp"},
+      {"admin message 50", [&] { AdminChange(TNetMessageId::nmAdminChangeMap, "Demo.qMp"); },
+       "Demo.qMp", "Other.qtp"},
+      {"admin message 51", [&] { AdminChange(TNetMessageId::nmAdminChangeGallery, "Set.qtp"); },
+       "Demo.qMp", "Set.qtp"},
+  };
+  for (const Case& Step : Cases) {
+    const int Renewals = Record.ControlsRenewals;
+    C.ed_ServerName = "Typed, not applied";
+    Step.Change();
+    EXPECT_EQ(C.cb_GameMap.ItemIndex, IndexOf(C.cb_GameMap, Step.Map)) << Step.Path;
+    EXPECT_EQ(C.cb_GameGallery.ItemIndex, IndexOf(C.cb_GameGallery, Step.Gallery)) << Step.Path;
+    EXPECT_EQ(Record.ControlsRenewals, Renewals + 1) << Step.Path;
+    EXPECT_EQ(C.ed_ServerName, "Typed, not applied") << "a map change leaves the server fields";
+    // "Apply" on "Game Options" announces the same map and gallery again.
+    Host->ApplyGameOptions();
+    EXPECT_EQ(Host->Server().Settings.CurrentMapFileName(), Step.Map) << Step.Path;
+    EXPECT_EQ(Host->Server().Settings.CurrentPictures, Step.Gallery) << Step.Path;
+    EXPECT_EQ(Record.ControlsRenewals, Renewals + 1) << Step.Path;
+  }
 }
 
 TEST_F(ServerHostTest, TickRenewsTrafficRowsAndBans) {

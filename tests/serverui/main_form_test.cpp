@@ -204,6 +204,32 @@ TEST_F(MainFormTest, WindowPagesAndControlsAsCreatedAndWhileHosting) {
   EXPECT_EQ(Form->Tray().Hint(), "Qorrvex Server [inactive]");
 }
 
+TEST_F(MainFormTest, SettingsChangedFromOutsideShowInTheFieldsAndApplyKeepsThem) {
+  Create();
+  StartHosting();
+  Form->ed_WebAdminUser->setText("typed");  // an edit not applied yet
+  TQorvexServer& Server = Form->Host().Server();
+  // As the web administration and admin clients change them.
+  Server.Settings.ServerName = "Renamed outside";
+  Server.Settings.MaxPlayers = 3;
+  Server.Settings.UserCanChangeNick = !Form->cb_NickChangeable->isChecked();
+  Server.SettingsChanged();
+  EXPECT_EQ(Form->ed_ServerName->text(), "Renamed outside");
+  EXPECT_EQ(Form->ed_MaxPlayers->text(), "3");
+  EXPECT_EQ(Form->cb_NickChangeable->isChecked(), Server.Settings.UserCanChangeNick);
+  EXPECT_EQ(Form->ed_WebAdminUser->text(), "typed");
+  QTest::mouseClick(Form->sb_ApplyServerOptions1, Qt::LeftButton);
+  EXPECT_EQ(Server.Settings.ServerName, "Renamed outside");
+  EXPECT_EQ(Server.Settings.MaxPlayers, 3);
+
+  Server.Settings.CurrentPictures = "Twelve.qtp";
+  Server.ChangeMap();
+  EXPECT_EQ(Form->cb_GameGallery->currentIndex(), EntryOf(Form->cb_GameGallery, "Twelve (12)"));
+  EXPECT_TRUE(Form->lb_PreviewIndexStatus->text().endsWith(" of 12"));
+  QTest::mouseClick(Form->sb_ApplyGameOptions, Qt::LeftButton);
+  EXPECT_EQ(Server.Settings.CurrentPictures, "Twelve.qtp");
+}
+
 TEST_F(MainFormTest, MessagePanelShowsEveryMessageUntilOk) {
   Create();
   EXPECT_TRUE(Form->MessagePanel->isHidden());
