@@ -19,8 +19,7 @@
 // fields, or the map and gallery selection) and tells the window, so that a later Apply or start
 // hands on the values in effect instead of older ones. The game password field is among them
 // (both change it); the remote and web password fields are left alone: nothing outside changes
-// them. Nothing is logged for this; "Log: Get server
-// settings" stays the line of the reading at creation.
+// them. Nothing is logged for this: "Log: Get server settings" stays the reading at creation.
 //
 // Secrets: the web password is kept only as its hash; a typed password replaces it at start or
 // Apply (the field's text is wiped then), an empty field keeps it. The game and remote passwords
