@@ -1,7 +1,9 @@
 #include "level/surface_batch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 #include <typeinfo>
 #include <vector>
 
@@ -86,9 +88,27 @@ bool Coplanar(const TLevel_Polygon& A, const TLevel_Polygon& B) {
   return std::fabs(Vec3dDot(A.Normal, Vec3dSub(B.Vertices.front(), A.Vertices.front()))) <= kTolerance;
 }
 
+// The boxes around the vertices of A and B lie apart by more than kTolerance on some axis: the
+// polygons cover no point in common, so no pixel can be drawn by both.
+bool ApartInSpace(const TLevel_Polygon& A, const TLevel_Polygon& B) {
+  constexpr double kTolerance = 1e-6;
+  for (double TVec3d::*Axis : {&TVec3d::x, &TVec3d::y, &TVec3d::z}) {
+    const auto Extent = [Axis](const TLevel_Polygon& P) {
+      const auto [Least, Most] = std::minmax_element(
+          P.Vertices.begin(), P.Vertices.end(),
+          [Axis](const TVec3d& U, const TVec3d& V) { return U.*Axis < V.*Axis; });
+      return std::make_pair((*Least).*Axis, (*Most).*Axis);
+    };
+    const auto [LeastA, MostA] = Extent(A);
+    const auto [LeastB, MostB] = Extent(B);
+    if (MostA + kTolerance < LeastB || MostB + kTolerance < LeastA) return true;
+  }
+  return false;
+}
+
 // Batches change the order among the group's surfaces: only where no batched polygon shares its
-// plane with a visible polygon drawn in another draw, so that no depth tie can be decided the
-// other way. Owner[i]: the batch of child i, or -1.
+// plane with a visible polygon drawn in another draw and overlaps it, so that no depth tie can
+// be decided the other way. Owner[i]: the batch of child i, or -1.
 bool OrderIsFree(const std::vector<TLevel_RootObject*>& Children, const std::vector<int>& Owner) {
   struct TDrawn {
     const TLevel_Polygon* Polygon;
@@ -105,7 +125,10 @@ bool OrderIsFree(const std::vector<TLevel_RootObject*>& Children, const std::vec
   for (size_t a = 0; a < Drawn.size(); ++a) {
     for (size_t b = a + 1; b < Drawn.size(); ++b) {
       const bool Batched = Drawn[a].Draw >= 0 || Drawn[b].Draw >= 0;
-      if (Batched && Drawn[a].Draw != Drawn[b].Draw && Coplanar(*Drawn[a].Polygon, *Drawn[b].Polygon)) return false;
+      if (Batched && Drawn[a].Draw != Drawn[b].Draw && Coplanar(*Drawn[a].Polygon, *Drawn[b].Polygon) &&
+          !ApartInSpace(*Drawn[a].Polygon, *Drawn[b].Polygon)) {
+        return false;
+      }
     }
   }
   return true;

@@ -99,6 +99,26 @@ TEST_F(SurfaceBatch, CoplanarSurfacesOfOtherTexturesKeepTheirOrder) {
   EXPECT_EQ(test::ReadFramePixel(40, 40), (test::Rgba{60, 90, 120, 255}));
 }
 
+TEST_F(SurfaceBatch, CoplanarSurfacesApartFromEachOtherAreBatchedWithTheSamePicture) {
+  // One plane holds all three: the two "wall" rectangles cover no point of the "floor" one, so
+  // no pixel can tie, and the third is drawn with the first, before the second.
+  AddRect(0, 0, 20, 20, 0, "wall");
+  AddRect(30, 30, 50, 50, 0, "floor");
+  AddRect(40, 0, 60, 20, 0, "wall");
+  AddRect(10, 10, 45, 45, 0.5, "wall");  // in front of all three where they overlap
+  ExpectListDrawsTheTreesPicture();
+  EXPECT_EQ(test::ReadFramePixel(40, 40), (test::Rgba{200, 180, 160, 255}));
+  EXPECT_EQ(test::ReadFramePixel(48, 48), (test::Rgba{60, 90, 120, 255}));
+}
+
+TEST_F(SurfaceBatch, CoplanarSurfacesSharingAnEdgeGiveTheSamePicture) {
+  // Touching counts as overlapping: the three are drawn in their own order.
+  AddRect(0, 0, 30, 30, 0, "wall");
+  AddRect(30, 0, 64, 30, 0, "floor");
+  AddRect(30, 30, 64, 64, 0, "wall");
+  ExpectListDrawsTheTreesPicture();
+}
+
 TEST_F(SurfaceBatch, ScriptsRunAsWithoutBatching) {
   AddRect(0, 0, 40, 40, 0.1, "wall");
   AddRect(20, 20, 64, 64, 0.2, "floor")->BeforeRenderScript = "Floor.Before";
