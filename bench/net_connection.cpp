@@ -203,7 +203,8 @@ BENCHMARK(BM_BareAsioRoundTrips)
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // The benchmarks' own 5 repetitions, interleaved.
+  bench::InitializeComparing(&argc, argv);
   bench::TimeReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   if (const auto Ratio = Reporter.Ratio("BM_ConnectionRoundTrips/iterations:1/real_time",

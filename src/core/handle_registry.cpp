@@ -11,13 +11,6 @@ constexpr uint32_t kGenerationMask = (1u << (32 - THandleRegistry::kIndexBits)) 
 constexpr size_t kReuseDelay = 1024;
 }  // namespace
 
-bool THandleClass::InheritsFrom(const THandleClass& Other) const {
-  for (const THandleClass* Class = this; Class != nullptr; Class = Class->Parent) {
-    if (Class == &Other) return true;
-  }
-  return false;
-}
-
 uint32_t THandleRegistry::Register(void* Object, const THandleClass& Class) {
   if (Object == nullptr) return 0;
   if (uint32_t Existing = Find(Object); Existing != 0) return Existing;
@@ -56,28 +49,9 @@ uint32_t THandleRegistry::Find(const void* Object) const {
   return It == ByObject_.end() ? 0 : It->second;
 }
 
-const THandleRegistry::TSlot* THandleRegistry::LiveSlot(uint32_t Handle) const {
-  const uint32_t Stored = Handle & kIndexMask;
-  if (Stored == 0 || Stored > Slots_.size()) return nullptr;
-  const TSlot& Slot = Slots_[Stored - 1];
-  if (Slot.Object == nullptr || Slot.Generation != (Handle >> kIndexBits)) return nullptr;
-  return &Slot;
-}
-
-void* THandleRegistry::Resolve(uint32_t Handle, const THandleClass& Expected) const {
-  const TSlot* Slot = LiveSlot(Handle);
-  if (Slot == nullptr || !Slot->Class->InheritsFrom(Expected)) return nullptr;
-  return Slot->Object;
-}
-
 const THandleClass* THandleRegistry::ClassOf(uint32_t Handle) const {
   const TSlot* Slot = LiveSlot(Handle);
   return Slot == nullptr ? nullptr : Slot->Class;
-}
-
-THandleRegistry& ScriptObjectHandles() {
-  static THandleRegistry Registry;
-  return Registry;
 }
 
 }  // namespace qorvex

@@ -24,7 +24,12 @@ struct THandleClass {
   const THandleClass* Parent;
 
   // True when this class is Other or derives from it.
-  bool InheritsFrom(const THandleClass& Other) const;
+  bool InheritsFrom(const THandleClass& Other) const {
+    for (const THandleClass* Class = this; Class != nullptr; Class = Class->Parent) {
+      if (Class == &Other) return true;
+    }
+    return false;
+  }
 };
 
 class THandleRegistry {
@@ -41,7 +46,11 @@ class THandleRegistry {
   // The object's handle, 0 when it has none.
   uint32_t Find(const void* Object) const;
   // The object behind Handle when it is live and of class Expected or derived from it; else nil.
-  void* Resolve(uint32_t Handle, const THandleClass& Expected) const;
+  // Inline, as every object argument of every host call resolves its handle.
+  void* Resolve(uint32_t Handle, const THandleClass& Expected) const {
+    const TSlot* Slot = LiveSlot(Handle);
+    return Slot == nullptr || !Slot->Class->InheritsFrom(Expected) ? nullptr : Slot->Object;
+  }
   // The class of a live handle, nil for nil or stale handles.
   const THandleClass* ClassOf(uint32_t Handle) const;
 
@@ -53,7 +62,13 @@ class THandleRegistry {
     const THandleClass* Class = nullptr;
     uint32_t Generation = 0;
   };
-  const TSlot* LiveSlot(uint32_t Handle) const;
+  const TSlot* LiveSlot(uint32_t Handle) const {
+    const uint32_t Stored = Handle & kMaxObjects;
+    if (Stored == 0 || Stored > Slots_.size()) return nullptr;
+    const TSlot& Slot = Slots_[Stored - 1];
+    if (Slot.Object == nullptr || Slot.Generation != (Handle >> kIndexBits)) return nullptr;
+    return &Slot;
+  }
 
   std::vector<TSlot> Slots_;
   std::deque<uint32_t> FreeSlots_;
@@ -61,6 +76,9 @@ class THandleRegistry {
 };
 
 // The one registry of the process through which script values name engine objects.
-THandleRegistry& ScriptObjectHandles();
+inline THandleRegistry& ScriptObjectHandles() {
+  static THandleRegistry Registry;
+  return Registry;
+}
 
 }  // namespace qorvex

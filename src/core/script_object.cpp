@@ -20,25 +20,22 @@ std::unordered_set<const THandleClass*>& ScriptObjectClasses() {
 }  // namespace
 
 TScriptObject::~TScriptObject() {
-  if (HasHandle_) ScriptObjectHandles().Unregister(this);
+  if (Handle_ != 0) ScriptObjectHandles().Unregister(this);
   if (ScriptMade_) --MadeCount;
 }
 
-uint32_t TScriptObject::ScriptHandle() {
+uint32_t TScriptObject::RegisterScriptHandle() {
   if (Closed_) return 0;
   const THandleClass& Class = ScriptClass();
-  const uint32_t Handle = ScriptObjectHandles().Register(this, Class);
-  if (!HasHandle_) {
-    ScriptObjectClasses().insert(&Class);
-    HasHandle_ = true;
-  }
-  return Handle;
+  Handle_ = ScriptObjectHandles().Register(this, Class);
+  ScriptObjectClasses().insert(&Class);
+  return Handle_;
 }
 
 void TScriptObject::DropScriptHandle() {
-  if (!HasHandle_) return;
+  if (Handle_ == 0) return;
   ScriptObjectHandles().Unregister(this);
-  HasHandle_ = false;
+  Handle_ = 0;
 }
 
 void TScriptObject::CloseScriptHandle() {

@@ -33,12 +33,12 @@ class TScriptObject {
   virtual const THandleClass& ScriptClass() const = 0;
 
   // The object's handle, registered on first use; 0 once the handle is closed.
-  uint32_t ScriptHandle();
+  uint32_t ScriptHandle() { return Handle_ != 0 ? Handle_ : RegisterScriptHandle(); }
   // Turns the handle stale now; a later ScriptHandle() gives a new one.
   void DropScriptHandle();
   // Drops the handle for good: ScriptHandle() gives 0 from now on.
   void CloseScriptHandle();
-  bool HasScriptHandle() const { return HasHandle_; }
+  bool HasScriptHandle() const { return Handle_ != 0; }
 
   // Counts the object in ScriptMadeObjectCount() until it is destroyed.
   void MarkScriptMade();
@@ -51,7 +51,11 @@ class TScriptObject {
   TScriptObject& operator=(const TScriptObject&) { return *this; }
 
  private:
-  bool HasHandle_ = false;
+  uint32_t RegisterScriptHandle();
+
+  // The registered handle, 0 when none: only this object registers and unregisters itself, so
+  // the registry's entry and this copy stay equal.
+  uint32_t Handle_ = 0;
   bool Closed_ = false;
   bool ScriptMade_ = false;
 };

@@ -8,7 +8,7 @@
 // once at start-up before any thread runs, keep that memory in the process.
 namespace qorvex {
 
-// Keeps up to 64 MiB of free heap top and serves blocks below 16 MiB from the heap. Call at the
+// Keeps up to 128 MiB of free heap top and serves blocks below 16 MiB from the heap. Call at the
 // start of main(); a second call changes nothing.
 void KeepHeapAcrossFrames();
 

@@ -1,6 +1,5 @@
 #include "scriptbindings/binding_rows.h"
 
-#include <cmath>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -17,53 +16,32 @@ std::unordered_map<TScriptHostProc, const char*>& RoutineNames() {
   return Names;
 }
 
-bool KindFits(uint8_t Code, TScriptKind Kind) {
-  switch (Kind) {
-    case TScriptKind::Integer:
-    case TScriptKind::Boolean: return IsIntegerType(Code);
-    case TScriptKind::Single: return IsFloatType(Code);
-    case TScriptKind::String: return Code == ScriptType::String || Code == ScriptType::StringLike;
-    case TScriptKind::Pointer:
-    case TScriptKind::Object: return IsAddressType(Code);
-    case TScriptKind::None: break;
-  }
-  return false;
-}
-
 }  // namespace
 
-void CheckShape(const TScriptHostCall& Call, int32_t Cells, bool HasResult) {
+void FailShape(const TScriptHostCall& Call, int32_t Cells, bool HasResult) {
   if (Call.IsMethod()) throw EQorScriptError("declared \"of object\"");
   if (Call.Count() != Cells) {
     throw EQorScriptError("declared with " + std::to_string(Call.Count()) + " arguments, takes " +
                           std::to_string(Cells));
   }
-  if (Call.HasResult() != HasResult) {
-    throw EQorScriptError(HasResult ? "declared as a procedure, is a function"
-                                    : "declared as a function, is a procedure");
-  }
+  throw EQorScriptError(HasResult ? "declared as a procedure, is a function"
+                                  : "declared as a function, is a procedure");
 }
 
-void CheckKind(const TScriptHostCell& Cell, TScriptKind Kind) {
-  if (!KindFits(Cell.TypeCode(), Kind)) {
-    static constexpr const char* kKindNames[] = {"nothing", "an integer", "a single", "a boolean",
-                                                 "a string", "a pointer", "an object"};
-    throw EQorScriptError("Host call: " + Cell.Description() + " is not " +
-                          kKindNames[static_cast<size_t>(Kind)] + " (type code " +
-                          std::to_string(Cell.TypeCode()) + ")");
-  }
+void FailKind(const TScriptHostCell& Cell, TScriptKind Kind) {
+  static constexpr const char* kKindNames[] = {"nothing", "an integer", "a single", "a boolean",
+                                               "a string", "a pointer", "an object"};
+  throw EQorScriptError("Host call: " + Cell.Description() + " is not " +
+                        kKindNames[static_cast<size_t>(Kind)] + " (type code " +
+                        std::to_string(Cell.TypeCode()) + ")");
+}
+
+void FailNotFinite(const TScriptHostCell& Cell) {
+  throw EQorScriptError("Host call: " + Cell.Description() + " is not a finite number");
 }
 
 int32_t ReadInteger(const TScriptHostCell& Cell) {
   return static_cast<int32_t>(static_cast<uint32_t>(Cell.Integer()));
-}
-
-float ReadSingle(const TScriptHostCell& Cell) {
-  const auto Value = static_cast<float>(Cell.Float());
-  if (!std::isfinite(Value)) {
-    throw EQorScriptError("Host call: " + Cell.Description() + " is not a finite number");
-  }
-  return Value;
 }
 
 bool ReadBoolean(const TScriptHostCell& Cell) { return (Cell.Integer() & 0xFF) == 1; }

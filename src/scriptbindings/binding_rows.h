@@ -22,6 +22,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <span>
@@ -114,11 +115,38 @@ struct TScriptBindingRow {
 
 namespace binding_detail {
 
-// Cell readers and writers shared by every row; failures raise EQorScriptError.
-void CheckShape(const TScriptHostCall& Call, int32_t Cells, bool HasResult);
-void CheckKind(const TScriptHostCell& Cell, TScriptKind Kind);
+// Cell readers and writers shared by every row; failures raise EQorScriptError. The checks that
+// every call makes are inline, their failures out of line.
+[[noreturn]] void FailShape(const TScriptHostCall& Call, int32_t Cells, bool HasResult);
+[[noreturn]] void FailKind(const TScriptHostCell& Cell, TScriptKind Kind);
+[[noreturn]] void FailNotFinite(const TScriptHostCell& Cell);
+
+inline bool KindFits(uint8_t Code, TScriptKind Kind) {
+  switch (Kind) {
+    case TScriptKind::Integer:
+    case TScriptKind::Boolean: return IsIntegerType(Code);
+    case TScriptKind::Single: return IsFloatType(Code);
+    case TScriptKind::String: return Code == ScriptType::String || Code == ScriptType::StringLike;
+    case TScriptKind::Pointer:
+    case TScriptKind::Object: return IsAddressType(Code);
+    case TScriptKind::None: break;
+  }
+  return false;
+}
+inline void CheckShape(const TScriptHostCall& Call, int32_t Cells, bool HasResult) {
+  if (Call.IsMethod() || Call.Count() != Cells || Call.HasResult() != HasResult) {
+    FailShape(Call, Cells, HasResult);
+  }
+}
+inline void CheckKind(const TScriptHostCell& Cell, TScriptKind Kind) {
+  if (!KindFits(Cell.TypeCode(), Kind)) FailKind(Cell, Kind);
+}
 int32_t ReadInteger(const TScriptHostCell& Cell);
-float ReadSingle(const TScriptHostCell& Cell);
+inline float ReadSingle(const TScriptHostCell& Cell) {
+  const auto Value = static_cast<float>(Cell.Float());
+  if (!std::isfinite(Value)) FailNotFinite(Cell);
+  return Value;
+}
 bool ReadBoolean(const TScriptHostCell& Cell);
 const std::string& ReadStoredText(const TScriptHostCell& Cell);
 // Rethrows Error as the run-time error of the row bound to Proc, its text led by the row's name.
