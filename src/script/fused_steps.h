@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 
 #include "script/instruction.h"
@@ -74,7 +73,7 @@ namespace qorvex::fused {
   if (Slot == nullptr) return false;
   if (Slot->Code != 0) {
     Code = Slot->Code;
-    Bits = static_cast<uint32_t>(Slot->Bits);
+    Bits = Slot->Bits;
   } else {
     const TQorScript_Value* Value = Slot->Ref.Get();
     if (Value == nullptr || Value->TypeRef != nullptr) return false;
@@ -92,7 +91,7 @@ namespace qorvex::fused {
     Value->Set(Bits);
     if (Value->TypeRef == nullptr) Value->TypeCode = Code;
   } else {
-    std::memcpy(&Dest.Bits, &Bits, sizeof Bits);
+    Dest.Bits = Bits;
     Dest.Code = Code;
   }
 }

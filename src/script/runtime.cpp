@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
+#include <new>
 
 #include "platform/text_encoding.h"
 #include "script/fused_steps.h"
@@ -783,15 +783,28 @@ void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, 
     int64_t Index = 0;
     TQorScript_Value Record;
   };
-  std::array<TScalarCell, (IsFixed ? Fixed : 0) + 1> Scalars;
-  size_t ScalarCount = 0;
-  const auto ScalarRecord = [&Scalars, &ScalarCount](int64_t Index, const TQorScript_Slot& Slot) {
-    TScalarCell& Cell = Scalars[ScalarCount++];
-    Cell.Index = Index;
-    Cell.Record.TypeCode = Slot.Code;
-    std::memcpy(Cell.Record.Payload, &Slot.Bits, sizeof Slot.Bits);
-    return &Cell.Record;
-  };
+  // Made only when used: clearing the whole storage first costs as much as the routine's call.
+  struct TScalarCells {
+    union TStore {
+      TStore() {}
+      ~TStore() {}
+      TScalarCell Cell;
+    };
+    std::array<TStore, (IsFixed ? Fixed : 0) + 1> Stores;
+    size_t Count = 0;
+    TScalarCells() {}
+    ~TScalarCells() {
+      for (size_t I = 0; I < Count; ++I) Stores[I].Cell.~TScalarCell();
+    }
+    TQorScript_Value* Add(int64_t Index, const TQorScript_Slot& Slot) {
+      TScalarCell* Cell = new (&Stores[Count].Cell) TScalarCell();
+      ++Count;
+      Cell->Index = Index;
+      Cell->Record.TypeCode = Slot.Code;
+      Cell->Record.Set(Slot.Bits);
+      return &Cell->Record;
+    }
+  } Scalars;
   std::array<TQorScript_ValueRef, IsFixed ? Fixed : 0> Held;
   std::array<TQorScript_Value*, IsFixed ? Fixed : 0> Values;
   // Taken out of the member, so a call nested in the routine gets storage of its own.
@@ -807,7 +820,7 @@ void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, 
     if constexpr (IsFixed) {
       const TQorScript_Slot* Slot = Stack_.FindSlot(Index);
       if (Slot != nullptr && Slot->Code != 0) {
-        Values[At] = ScalarRecord(Index, *Slot);
+        Values[At] = Scalars.Add(Index, *Slot);
         continue;
       }
     }
@@ -826,7 +839,7 @@ void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, 
     const int64_t Index = Top - Arguments - 1 - Shift;
     const TQorScript_Slot* Slot = Stack_.FindSlot(Index);
     if (Slot != nullptr && Slot->Code != 0) {
-      ResultValue = ScalarRecord(Index, *Slot);
+      ResultValue = Scalars.Add(Index, *Slot);
     } else {
       TQorScript_Value& Record = Stack_.ValueAt(Index);
       if (Record.TypeCode == ScriptType::String) EnsureStringVar(Record);
@@ -853,12 +866,12 @@ void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, 
     HostArgs_ = std::move(Listed);
   }
   // What the routine wrote goes to the slots that still hold their scalars (cells keep a
-  // value's type code, and these codes keep their content in the first bytes).
-  for (size_t I = 0; I < ScalarCount; ++I) {
-    const TScalarCell& Cell = Scalars[I];
+  // value's type code, and these codes keep their content in the first four bytes).
+  for (size_t I = 0; I < Scalars.Count; ++I) {
+    const TScalarCell& Cell = Scalars.Stores[I].Cell;
     TQorScript_Slot* Slot = Stack_.FindSlot(Cell.Index);
     if (Slot != nullptr && Slot->Code == Cell.Record.TypeCode) {
-      std::memcpy(&Slot->Bits, Cell.Record.Payload, sizeof Slot->Bits);
+      Slot->Bits = Cell.Record.template Get<uint32_t>();
     }
   }
 }

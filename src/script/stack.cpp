@@ -1,6 +1,5 @@
 #include "script/stack.h"
 
-#include <cstring>
 #include <string>
 
 #include "script/script_error.h"
@@ -21,7 +20,7 @@ void TQorScript_Stack::SetSlotCount(int64_t N) {
 
 void TQorScript_Slot::MakeRecord() {
   TQorScript_ValueRef Made(NewValue(Code));
-  std::memcpy(Made->Payload, &Bits, sizeof Bits);
+  Made->Set(Bits);
   Ref = std::move(Made);
   Code = 0;
 }

@@ -22,12 +22,12 @@
 
 namespace qorvex {
 
-// One stack slot. Code != 0 marks an inline scalar (a value code whose payload fits Bits, no
-// TypeRef, no string variable); the record reference is then nil.
+// One stack slot, 16 bytes. Code != 0 marks an inline scalar (a 32-bit kind: integer, single or
+// cardinal, without TypeRef); the record reference is then nil.
 struct TQorScript_Slot {
   TQorScript_ValueRef Ref;
-  // Payload bytes 0 to 7 of the inline scalar, as a record would hold them.
-  uint64_t Bits = 0;
+  // Payload bytes 0 to 3 of the inline scalar; a record of it holds zeros after them.
+  uint32_t Bits = 0;
   uint8_t Code = 0;
 
   bool Holds() const { return Code != 0 || Ref; }
@@ -37,7 +37,7 @@ struct TQorScript_Slot {
     Code = 0;
   }
   // Makes the slot hold an inline scalar; it must be empty.
-  [[gnu::always_inline]] void SetInline(uint8_t ScalarCode, uint64_t ScalarBits) {
+  [[gnu::always_inline]] void SetInline(uint8_t ScalarCode, uint32_t ScalarBits) {
     Code = ScalarCode;
     Bits = ScalarBits;
   }
@@ -49,6 +49,7 @@ struct TQorScript_Slot {
   // Turns the inline scalar into a record.
   void MakeRecord();
 };
+static_assert(sizeof(TQorScript_Slot) == 16, "slots are indexed by a shift");
 
 class TQorScript_Stack {
  public:
