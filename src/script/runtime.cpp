@@ -479,8 +479,8 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       &&StepConstantOperator, &&StepOperatorStore, &&StepCountStep, &&StepConstantTestJump,
       &&StepPushes, &&StepGlobalCountStep, &&StepGlobalOperatorStore, &&StepOutside,
       &&StepCopyCompareJump, &&StepCopyTestJump, &&StepCopyStore, &&StepCopyOperator,
-      &&StepOperatorPopStore, &&StepHostCall, &&StepCallFrame};
-  static_assert(std::size(kHandlers) == RunStep::CallFrame + 1);
+      &&StepOperatorPopStore, &&StepHostCall, &&StepCallFrame, &&StepHostFrame};
+  static_assert(std::size(kHandlers) == RunStep::HostFrame + 1);
   int32_t Index = Verified(InstructionPointer);
   for (;;) {
     // Index is inside the program or names the Outside step after it.
@@ -650,6 +650,19 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         if (!GoesOnAfterCalex()) return Stop(TStepsEnd::AfterCalex);
         Next = Following();
         break;
+      QORVEX_RUN_STEP(HostFrame) {
+        // The global is read with both pushes done, as the instructions read it: a slot below
+        // the top, which they do not touch.
+        if (At[2].A > Top || !Stack.HasRoomFor(3)) goto Checked;
+        const TQorScript_Value* Source = Stack.KnownSlot(At[2].A).Get();
+        if (Source == nullptr) goto Checked;
+        PushConstants(At, 2);
+        PushCopyOf(*Source);
+        Index += 3;
+        At += 3;
+        Next = Index + 1;
+        goto StepHostCall;
+      }
       QORVEX_RUN_STEP(HostCall)
         Next = At->A;
         if constexpr (!Counted) {
