@@ -766,6 +766,13 @@ void TQorScript_RunTime::CallExternal(int32_t Proc, uint8_t Mode, int32_t Count)
 void TQorScript_RunTime::CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t Count) {
   // Most routines take a few arguments: their references are held in a fixed array of the exact
   // size, which costs neither the list's bookkeeping nor a loop.
+  if (Mode == 1) {
+    switch (Count) {
+      case 1: if (CallHostOnScalars<1>(Routine)) return; break;
+      case 2: if (CallHostOnScalars<2>(Routine)) return; break;
+      default: break;
+    }
+  }
   switch (Count) {
     case 0: CallHostHolding<0>(Routine, Mode, Count); break;
     case 1: CallHostHolding<1>(Routine, Mode, Count); break;
@@ -773,6 +780,36 @@ void TQorScript_RunTime::CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t
     case 3: CallHostHolding<3>(Routine, Mode, Count); break;
     default: CallHostHolding<kAnyArgumentCount>(Routine, Mode, Count); break;
   }
+}
+
+template <int32_t Arguments>
+bool TQorScript_RunTime::CallHostOnScalars(TScriptHostProc Routine) {
+  // The arguments end at Top, the result sits below the slot between them (as the general path
+  // reads them); a negative index finds no slot.
+  const int64_t Top = Stack_.Top;
+  std::array<int64_t, Arguments + 1> Indexes;
+  Indexes[0] = Top - Arguments - 1;
+  for (size_t I = 1; I < Indexes.size(); ++I) Indexes[I] = Top - Arguments + static_cast<int64_t>(I);
+  std::array<TQorScript_Value, Arguments + 1> Records;
+  for (size_t I = 0; I < Records.size(); ++I) {
+    const TQorScript_Slot* Slot = Stack_.FindSlot(Indexes[I]);
+    if (Slot == nullptr || Slot->Code == 0) return false;
+    Records[I].TypeCode = Slot->Code;
+    Records[I].Set(Slot->Bits);
+  }
+  if (Routine == nullptr) return false;
+  std::array<TQorScript_Value*, Arguments> Values;
+  for (size_t I = 0; I < Values.size(); ++I) Values[I] = &Records[I + 1];
+  TScriptHostCall Call(*this, std::span<TQorScript_Value* const>(Values), &Records[0], false, 0);
+  Routine(Call);
+  // As the general path writes back: into the slots that still hold their scalars.
+  for (size_t I = 0; I < Records.size(); ++I) {
+    TQorScript_Slot* Slot = Stack_.FindSlot(Indexes[I]);
+    if (Slot != nullptr && Slot->Code == Records[I].TypeCode) {
+      Slot->Bits = Records[I].template Get<uint32_t>();
+    }
+  }
+  return true;
 }
 
 template <int32_t Fixed>

@@ -409,10 +409,11 @@ void HalveAndTriple(TScriptHostCall& Call) {
   Call.Arg(0).SetInteger(Call.Arg(0).Integer() * 3);
 }
 
-// After slot 0 was pushed: the call of HalveAndTriple with a global's copy (slot Global), as the
-// compiler emits it, a snapshot with the frame still there, then the pops after the return.
-std::vector<TQorScript_Instruction> HostFrame(int32_t Global) {
-  return {Op(O::Pushs, T::Integer, 7),
+// After slot 0 was pushed (a 7 of Code): the call of HalveAndTriple with a global's copy (slot
+// Global), as the compiler emits it, a snapshot with the frame still there, then the pops after
+// the return.
+std::vector<TQorScript_Instruction> HostFrame(int32_t Global, uint8_t Code = T::Integer) {
+  return {Op(O::Pushs, Code, 7),
           Op(O::Pushs, T::Single, 0),
           Op(O::Pushs, T::Cardinal, 5),
           Op(O::Gvar, 1, Global, 0),
@@ -567,6 +568,15 @@ TEST(RunStepsTest, HostFunctionFrameIsOneStepAndSeesWhatTheRoutineWrote) {
   EXPECT_EQ(Result.Snapshots,
             (std::vector<std::string>{"[0:6] 7 - [1:7] 3.50 - [2:5] 5 - [3:6] 21 - ",
                                       "[0:6] 7 - [1:7] 3.50 - "}));
+}
+
+TEST(RunStepsTest, HostFunctionOfAnArgumentHeldAsARecordSeesWhatTheRoutineWrote) {
+  // A byte is no inline scalar: its copy is a record, which the routine reads and writes.
+  const TRunResult Result = RunBothWays(HostFrame(0, T::Byte));
+  EXPECT_TRUE(Result.Errors.empty());
+  EXPECT_EQ(Result.Snapshots,
+            (std::vector<std::string>{"[0:1] 7 - [1:7] 3.50 - [2:5] 5 - [3:1] 21 - ",
+                                      "[0:1] 7 - [1:7] 3.50 - "}));
 }
 
 TEST(RunStepsTest, FunctionArgumentStoredThroughAnAliasIsReturned) {
