@@ -26,7 +26,14 @@ namespace qorvex::fused {
 [[gnu::always_inline]] inline bool ReadInteger(const TQorScript_Stack& Stack, int64_t Index,
                                                int64_t Highest, int64_t& Number, uint8_t& Code) {
   if (Index > Highest) return false;
-  const TQorScript_Value* Value = Stack.Find(Index);
+  TQorScript_Slot* Slot = Stack.FindSlot(Index);
+  if (Slot == nullptr) return false;
+  if (Slot->Code == ScriptType::Integer) {
+    Code = ScriptType::Integer;
+    Number = static_cast<int32_t>(Slot->Bits);
+    return true;
+  }
+  const TQorScript_Value* Value = Slot->Record().Get();
   if (Value == nullptr) return false;
   if (Value->TypeRef == nullptr && Value->TypeCode == ScriptType::Integer) {
     Code = ScriptType::Integer;
@@ -57,10 +64,50 @@ namespace qorvex::fused {
   return Index <= Highest ? Stack.Find(Index) : nullptr;
 }
 
-// The records held by the Count slots above Top, or'ed together: nonzero when any is held.
+// The plain 32-bit kind (integer, single, cardinal: what CopyValue copies as bits) in slot
+// Index, a slot at most Highest, inline or in a record without TypeRef: its code and bits.
+[[gnu::always_inline]] inline bool ReadPlain32(const TQorScript_Stack& Stack, int64_t Index,
+                                               int64_t Highest, uint8_t& Code, uint32_t& Bits) {
+  if (Index > Highest) return false;
+  const TQorScript_Slot* Slot = Stack.FindSlot(Index);
+  if (Slot == nullptr) return false;
+  if (Slot->Code != 0) {
+    Code = Slot->Code;
+    Bits = Slot->Bits;
+  } else {
+    const TQorScript_Value* Value = Slot->Ref.Get();
+    if (Value == nullptr || Value->TypeRef != nullptr) return false;
+    Code = Value->TypeCode;
+    Bits = Value->Get<uint32_t>();
+  }
+  return Code == ScriptType::Integer || Code == ScriptType::Single ||
+         Code == ScriptType::Cardinal;
+}
+// Copies a plain 32-bit kind into slot Dest's value as CopyValue does: into its record, which
+// every alias sees, or as its inline scalar.
+[[gnu::always_inline]] inline void StorePlain32(TQorScript_Slot& Dest, uint8_t Code,
+                                                uint32_t Bits) {
+  if (TQorScript_Value* Value = Dest.Ref.Get()) {
+    Value->Set(Bits);
+    if (Value->TypeRef == nullptr) Value->TypeCode = Code;
+  } else {
+    Dest.Bits = Bits;
+    Dest.Code = Code;
+  }
+}
+// Slot Index when it is at most Highest (a slot the sequence did not push) and holds a value.
+[[gnu::always_inline]] inline TQorScript_Slot* ExistingSlot(TQorScript_Stack& Stack,
+                                                           int64_t Index, int64_t Highest) {
+  if (Index > Highest) return nullptr;
+  TQorScript_Slot* Slot = Stack.FindSlot(Index);
+  return Slot != nullptr && Slot->Holds() ? Slot : nullptr;
+}
+
+// What the Count slots above Top hold, or'ed together: nonzero when any holds a value.
 template <int Count>
 [[gnu::always_inline]] inline uintptr_t HeldAbove(TQorScript_Stack& Stack, int64_t Top) {
-  const uintptr_t Held = reinterpret_cast<uintptr_t>(Stack.KnownSlot(Top + Count).Get());
+  const TQorScript_Slot& Slot = Stack.KnownRawSlot(Top + Count);
+  const uintptr_t Held = reinterpret_cast<uintptr_t>(Slot.Ref.Get()) | Slot.Code;
   if constexpr (Count > 1) {
     return Held | HeldAbove<Count - 1>(Stack, Top);
   } else {
@@ -96,21 +143,22 @@ template <int Count>
                                             const TQorScript_RunStep* At, int32_t Index,
                                             int32_t& Next) {
   const int64_t Top = Stack.Top;
-  const TQorScript_Value* Value = ExistingValue(Stack, Top + 1 + At[1].A, Top);
-  if (Value == nullptr || !Stack.HasRoomFor(1)) return false;
-  TQorScript_ValueRef Copy(NewValue(Value->TypeCode));
-  CopyValue(*Value, *Copy);
-  Stack.KnownSlot(Top + 1) = std::move(Copy);
+  const TQorScript_Slot* Source = ExistingSlot(Stack, Top + 1 + At[1].A, Top);
+  if (Source == nullptr || !Stack.HasRoomFor(1)) return false;
+  TQorScript_Slot& Copy = Stack.KnownRawSlot(Top + 1);
+  if (Source->Code != 0) {
+    // An inline scalar's copy is the same scalar.
+    Copy.Empty();
+    Copy.SetInline(Source->Code, Source->Bits);
+  } else {
+    const TQorScript_Value& Value = *Source->Ref;
+    TQorScript_ValueRef Made(NewValue(Value.TypeCode));
+    CopyValue(Value, *Made);
+    Copy.Record() = std::move(Made);
+  }
   Stack.Top = static_cast<int32_t>(Top + 1);
   Next = Index + 2;
   return true;
-}
-
-// The value incm 1; copys mode 1 A, B = 0 would copy: slot Top + 1 + A, one below the new top.
-[[gnu::always_inline]] inline TQorScript_Value* CopiedValue(TQorScript_Stack& Stack,
-                                                           const TQorScript_RunStep* At) {
-  const int64_t Top = Stack.Top;
-  return ExistingValue(Stack, Top + 1 + At[1].A, Top);
 }
 
 // incm 1; copys mode 1 A; then pushs integer K; comp R; jumpc T (Length 5) or pushs integer K;
@@ -133,15 +181,14 @@ template <int32_t Length>
 [[gnu::always_inline]] inline bool CopyStore(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
                                              int32_t Index, int32_t& Next) {
   const int64_t Top = Stack.Top;
-  const TQorScript_Value* Source = CopiedValue(Stack, At);
-  if (Source == nullptr || Source->TypeRef != nullptr || !Stack.HasRoomFor(1)) return false;
-  const uint8_t Code = Source->TypeCode;
-  if (Code != ScriptType::Integer && Code != ScriptType::Single && Code != ScriptType::Cardinal) {
+  uint8_t Code;
+  uint32_t Bits;
+  if (!ReadPlain32(Stack, Top + 1 + At[1].A, Top, Code, Bits) || !Stack.HasRoomFor(1)) {
     return false;
   }
-  TQorScript_Value* Dest = ExistingValue(Stack, SlotAddress(At[2], Top + 1), Top);
+  TQorScript_Slot* Dest = ExistingSlot(Stack, SlotAddress(At[2], Top + 1), Top);
   if (Dest == nullptr) return false;
-  CopyValue(*Source, *Dest);
+  StorePlain32(*Dest, Code, Bits);
   EmptyPushed<1>(Stack, Top);
   Next = Index + 3;
   return true;
@@ -154,9 +201,10 @@ template <int32_t Length>
   const int64_t Top = Stack.Top;
   int64_t Left;
   if (!Stack.HasRoomFor(2) || !ReadInteger32(Stack, Top + 1 + At[1].A, Top, Left)) return false;
-  TQorScript_ValueRef Copy(NewValue(ScriptType::Integer));
-  Copy->Set(AddOrSubtract(Left, At[2].A, At[3].Mode));
-  Stack.KnownSlot(Top + 1) = std::move(Copy);
+  // Inline: a fresh record holding the integer is what nothing can tell from it.
+  TQorScript_Slot& Copy = Stack.KnownRawSlot(Top + 1);
+  Copy.Empty();
+  Copy.SetInline(ScriptType::Integer, AddOrSubtract(Left, At[2].A, At[3].Mode));
   Stack.EmptyKnownSlot(Top + 2);
   Stack.Top = static_cast<int32_t>(Top + 1);
   Next = Index + 4;
@@ -170,13 +218,21 @@ template <int32_t Length>
                                                     const TQorScript_RunStep* At, int32_t Index,
                                                     int32_t& Next) {
   const int64_t Top = Stack.Top;
-  TQorScript_Value* Left = Stack.Find(Top - 1);
-  const TQorScript_Value* Right = Stack.Find(Top);
-  if (Left == nullptr || Right == nullptr || !PlainIntegers(*Left, *Right)) return false;
-  TQorScript_Value* Dest = ExistingValue(Stack, SlotAddress(At[1], Top - 1), Top - 1);
+  uint8_t LeftCode;
+  uint8_t RightCode;
+  uint32_t LeftBits;
+  uint32_t RightBits;
+  if (!ReadPlain32(Stack, Top - 1, Top, LeftCode, LeftBits) ||
+      !ReadPlain32(Stack, Top, Top, RightCode, RightBits) || LeftCode != ScriptType::Integer ||
+      RightCode != ScriptType::Integer) {
+    return false;
+  }
+  TQorScript_Slot* Dest = ExistingSlot(Stack, SlotAddress(At[1], Top - 1), Top - 1);
   if (Dest == nullptr) return false;
-  Left->Set(AddOrSubtract(Left->Get<int32_t>(), Right->Get<int32_t>(), At[0].Mode));
-  CopyValue(*Left, *Dest);
+  const uint32_t Sum = AddOrSubtract(static_cast<int32_t>(LeftBits),
+                                     static_cast<int32_t>(RightBits), At[0].Mode);
+  StorePlain32(Stack.KnownRawSlot(Top - 1), ScriptType::Integer, Sum);
+  StorePlain32(*Dest, ScriptType::Integer, Sum);
   Stack.EmptyKnownSlot(Top);
   Stack.EmptyKnownSlot(Top - 1);
   Stack.Top = static_cast<int32_t>(Top - 2);

@@ -149,17 +149,29 @@ class TScriptHostCall {
   TScriptHostCall(TQorScript_RunTime& RunTime, std::span<const TQorScript_ValueRef> Args,
                   TQorScript_Value* Result, bool IsMethod, uint32_t MethodObject)
       : RunTime_(RunTime),
-        Args_(Args),
+        HeldArgs_(Args.data()),
+        Count_(static_cast<int32_t>(Args.size())),
+        Result_(Result),
+        IsMethod_(IsMethod),
+        MethodObject_(MethodObject) {}
+  // The same with the argument records given by address (the machine's fixed-count calls, whose
+  // scalar arguments are records of the call itself).
+  TScriptHostCall(TQorScript_RunTime& RunTime, std::span<TQorScript_Value* const> Args,
+                  TQorScript_Value* Result, bool IsMethod, uint32_t MethodObject)
+      : RunTime_(RunTime),
+        ArgValues_(Args.data()),
+        Count_(static_cast<int32_t>(Args.size())),
         Result_(Result),
         IsMethod_(IsMethod),
         MethodObject_(MethodObject) {}
 
-  int32_t Count() const { return static_cast<int32_t>(Args_.size()); }
+  int32_t Count() const { return Count_; }
   int32_t High() const { return Count() > 0 ? Count() : -1; }
   // Argument Index; an index outside 0..High() is a run-time error.
   TScriptHostCell Arg(int32_t Index) const {
     if (Index < 0 || Index >= Count()) FailArgIndex(Index);
-    return TScriptHostCell(Args_[static_cast<size_t>(Index)].Get(), Index);
+    return TScriptHostCell(
+        HeldArgs_ != nullptr ? HeldArgs_[Index].Get() : ArgValues_[Index], Index);
   }
   bool HasResult() const { return Result_ != nullptr; }
   // The function result; calling it in a procedure is a run-time error.
@@ -179,7 +191,10 @@ class TScriptHostCall {
   [[noreturn]] void FailArgIndex(int32_t Index) const;
 
   TQorScript_RunTime& RunTime_;
-  std::span<const TQorScript_ValueRef> Args_;
+  // One of the two argument lists, by the constructor used.
+  const TQorScript_ValueRef* HeldArgs_ = nullptr;
+  TQorScript_Value* const* ArgValues_ = nullptr;
+  int32_t Count_;
   TQorScript_Value* Result_;
   bool IsMethod_;
   uint32_t MethodObject_;

@@ -84,6 +84,10 @@ constexpr TShape kOperatorPopStore[] = {IsAddOrSubtract, IsStore};
 bool IsPlainPush(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Pushs && I.B == 0; }
 constexpr TShape kCallFrame[] = {IsPlainPush,      IsPlainPush, IsIncrementByOne,
                                  IsFreshCopy,      IsConstant,  IsAddOrSubtract};
+bool IsGlobalCopy(const TQorScript_Instruction& I) {
+  return I.Opcode == Opcode::Gvar && I.B == 0 && IsVerifiedGlobal(I);
+}
+constexpr TShape kHostFrame[] = {IsPlainPush, IsPlainPush, IsGlobalCopy};
 
 // Whether the instruction at Index calls a routine of the program that is not a host routine's
 // stub (those calls have a step of their own).
@@ -91,6 +95,12 @@ bool IsScriptCall(TProgram Program, size_t Index) {
   if (Index >= Program.size()) return false;
   const TQorScript_Instruction& I = Program[Index];
   return I.Opcode == Opcode::Call && IsTarget(Program, I.A) && !IsHostStub(Program, I.A);
+}
+// Whether the instruction at Index calls a host routine's stub.
+bool IsHostCall(TProgram Program, size_t Index) {
+  if (Index >= Program.size()) return false;
+  const TQorScript_Instruction& I = Program[Index];
+  return I.Opcode == Opcode::Call && IsTarget(Program, I.A) && IsHostStub(Program, I.A);
 }
 
 TQorScript_RunStep Fused(uint8_t Kind, size_t Length) {
@@ -104,6 +114,9 @@ TQorScript_RunStep Fused(uint8_t Kind, size_t Length) {
 TQorScript_RunStep FusedStep(TProgram Program, size_t Index) {
   if (Matches(Program, Index, kCallFrame, false) && IsScriptCall(Program, Index + 6)) {
     return Fused(RunStep::CallFrame, 7);
+  }
+  if (Matches(Program, Index, kHostFrame, false) && IsHostCall(Program, Index + 3)) {
+    return Fused(RunStep::HostFrame, 4);
   }
   if (Matches(Program, Index, kCopyTest, true)) return Fused(RunStep::CopyTestJump, 7);
   if (Matches(Program, Index, kCopyCompare, true)) return Fused(RunStep::CopyCompareJump, 5);

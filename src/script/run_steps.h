@@ -95,6 +95,10 @@ inline constexpr uint8_t OperatorPopStore = 36;
 // pushs integer K; opr +/- (the argument, as CopyOperator); call T, a routine of the program:
 // the call of a function with one argument, which pushes the frame and jumps in one step.
 inline constexpr uint8_t CallFrame = 38;
+// pushs C; pushs R (B = 0, the result and the return address); gvar G (B = 0, a verified absolute
+// slot below the top); call S, a host routine's stub: the frame of a host function called with a
+// global, pushed in one step, then the call as HostCall makes it.
+inline constexpr uint8_t HostFrame = 39;
 }  // namespace RunStep
 
 // A step holds its own instruction, so the machine reads operands and handler from one place.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
 
 #include "platform/text_encoding.h"
 #include "script/fused_steps.h"
@@ -371,10 +372,19 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
   TQorScript_Stack& Stack = Stack_;
   // Pushes a fresh copy of Source; the caller made sure that the stack has room without growing.
   const auto PushCopyOf = [&Stack](const TQorScript_Value& Source) __attribute__((always_inline)) {
-    TQorScript_ValueRef Copy(NewValue(Source.TypeCode));
-    CopyValue(Source, *Copy);
     ++Stack.Top;
-    Stack.KnownSlot(Stack.Top) = std::move(Copy);
+    TQorScript_Slot& Slot = Stack.KnownRawSlot(Stack.Top);
+    Slot.Empty();
+    const uint8_t Code = Source.TypeCode;
+    if (Source.TypeRef == nullptr && (Code == ScriptType::Integer || Code == ScriptType::Single ||
+                                      Code == ScriptType::Cardinal)) {
+      // A fresh record would hold these bits and zeros: the slot holds them.
+      Slot.SetInline(Code, Source.Get<uint32_t>());
+    } else {
+      TQorScript_ValueRef Copy(NewValue(Code));
+      CopyValue(Source, *Copy);
+      Slot.Ref = std::move(Copy);
+    }
   };
   // Where the run goes on after the general path or a return: Target, which nothing verified.
   // Outside the program the run fails here, naming Target as the fetch would.
@@ -397,10 +407,19 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
   const auto PushConstants = [&Stack](const TQorScript_RunStep* First, int32_t Count)
                                  __attribute__((always_inline)) {
     for (const TQorScript_RunStep* Push = First; Push != First + Count; ++Push) {
-      TQorScript_ValueRef Constant(NewValue(Push->Mode));
-      StoreOperand(*Constant, Push->A, 0, Push->Mode);
       ++Stack.Top;
-      Stack.KnownSlot(Stack.Top) = std::move(Constant);
+      TQorScript_Slot& Slot = Stack.KnownRawSlot(Stack.Top);
+      Slot.Empty();
+      const uint8_t Code = Push->Mode;
+      if (Code == ScriptType::Integer || Code == ScriptType::Cardinal ||
+          Code == ScriptType::Single) {
+        // The constants StoreOperand stores as A's bits live in the slot.
+        Slot.SetInline(Code, static_cast<uint32_t>(Push->A));
+      } else {
+        TQorScript_ValueRef Constant(NewValue(Code));
+        StoreOperand(*Constant, Push->A, 0, Code);
+        Slot.Ref = std::move(Constant);
+      }
     }
   };
   // Pops Pop->Length slots when they are there to pop; false, with nothing changed, otherwise.
@@ -418,9 +437,17 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
   const auto ReturnFrom = [&Stack, &Verified, &PopRun, Steps](const TQorScript_RunStep* Return,
                                                               int32_t& Next)
                               __attribute__((always_inline)) {
-    const TQorScript_Value* Address = Stack.Find(int64_t{Stack.Top} + Return->A);
-    if (Address == nullptr || Address->TypeCode != ScriptType::Cardinal) return false;
-    const int32_t Target = Address->Get<int32_t>();
+    const TQorScript_Slot* Address = Stack.FindSlot(int64_t{Stack.Top} + Return->A);
+    if (Address == nullptr) return false;
+    int32_t Target;
+    if (Address->Code != 0) {
+      if (Address->Code != ScriptType::Cardinal) return false;
+      Target = static_cast<int32_t>(Address->Bits);
+    } else {
+      const TQorScript_Value* Record = Address->Ref.Get();
+      if (Record == nullptr || Record->TypeCode != ScriptType::Cardinal) return false;
+      Target = Record->Get<int32_t>();
+    }
     Next = Verified(Target == std::numeric_limits<int32_t>::max() ? int64_t{Target}
                                                                  : int64_t{Target} + 1);
     if (!Counted) {
@@ -452,8 +479,8 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       &&StepConstantOperator, &&StepOperatorStore, &&StepCountStep, &&StepConstantTestJump,
       &&StepPushes, &&StepGlobalCountStep, &&StepGlobalOperatorStore, &&StepOutside,
       &&StepCopyCompareJump, &&StepCopyTestJump, &&StepCopyStore, &&StepCopyOperator,
-      &&StepOperatorPopStore, &&StepHostCall, &&StepCallFrame};
-  static_assert(std::size(kHandlers) == RunStep::CallFrame + 1);
+      &&StepOperatorPopStore, &&StepHostCall, &&StepCallFrame, &&StepHostFrame};
+  static_assert(std::size(kHandlers) == RunStep::HostFrame + 1);
   int32_t Index = Verified(InstructionPointer);
   for (;;) {
     // Index is inside the program or names the Outside step after it.
@@ -555,10 +582,19 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         break;
       }
       QORVEX_RUN_STEP(Svar) {
-        const TQorScript_Value* Source = Stack.Find(Top + At->B);
-        TQorScript_Value* Dest = Stack.Find(SlotAddress(*At, Top));
-        if (Source == nullptr || Dest == nullptr) goto Checked;
-        CopyValue(*Source, *Dest);
+        const int64_t SourceIndex = Top + At->B;
+        const int64_t DestIndex = SlotAddress(*At, Top);
+        uint8_t Code;
+        uint32_t Bits;
+        TQorScript_Slot* DestSlot = fused::ExistingSlot(Stack, DestIndex, DestIndex);
+        if (DestSlot != nullptr && fused::ReadPlain32(Stack, SourceIndex, SourceIndex, Code, Bits)) {
+          fused::StorePlain32(*DestSlot, Code, Bits);
+        } else {
+          const TQorScript_Value* Source = Stack.Find(SourceIndex);
+          TQorScript_Value* Dest = Stack.Find(DestIndex);
+          if (Source == nullptr || Dest == nullptr) goto Checked;
+          CopyValue(*Source, *Dest);
+        }
         if (At->B == 0) {
           Stack.EmptyKnownSlot(Top);
           --Stack.Top;
@@ -614,6 +650,19 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         if (!GoesOnAfterCalex()) return Stop(TStepsEnd::AfterCalex);
         Next = Following();
         break;
+      QORVEX_RUN_STEP(HostFrame) {
+        // The global is read with both pushes done, as the instructions read it: a slot below
+        // the top, which they do not touch.
+        if (At[2].A > Top || !Stack.HasRoomFor(3)) goto Checked;
+        const TQorScript_Value* Source = Stack.KnownSlot(At[2].A).Get();
+        if (Source == nullptr) goto Checked;
+        PushConstants(At, 2);
+        PushCopyOf(*Source);
+        Index += 3;
+        At += 3;
+        Next = Index + 1;
+        goto StepHostCall;
+      }
       QORVEX_RUN_STEP(HostCall)
         Next = At->A;
         if constexpr (!Counted) {
@@ -717,6 +766,13 @@ void TQorScript_RunTime::CallExternal(int32_t Proc, uint8_t Mode, int32_t Count)
 void TQorScript_RunTime::CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t Count) {
   // Most routines take a few arguments: their references are held in a fixed array of the exact
   // size, which costs neither the list's bookkeeping nor a loop.
+  if (Mode == 1) {
+    switch (Count) {
+      case 1: if (CallHostOnScalars<1>(Routine)) return; break;
+      case 2: if (CallHostOnScalars<2>(Routine)) return; break;
+      default: break;
+    }
+  }
   switch (Count) {
     case 0: CallHostHolding<0>(Routine, Mode, Count); break;
     case 1: CallHostHolding<1>(Routine, Mode, Count); break;
@@ -726,43 +782,120 @@ void TQorScript_RunTime::CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t
   }
 }
 
+template <int32_t Arguments>
+bool TQorScript_RunTime::CallHostOnScalars(TScriptHostProc Routine) {
+  // The arguments end at Top, the result sits below the slot between them (as the general path
+  // reads them); a negative index finds no slot.
+  const int64_t Top = Stack_.Top;
+  std::array<int64_t, Arguments + 1> Indexes;
+  Indexes[0] = Top - Arguments - 1;
+  for (size_t I = 1; I < Indexes.size(); ++I) Indexes[I] = Top - Arguments + static_cast<int64_t>(I);
+  std::array<TQorScript_Value, Arguments + 1> Records;
+  for (size_t I = 0; I < Records.size(); ++I) {
+    const TQorScript_Slot* Slot = Stack_.FindSlot(Indexes[I]);
+    if (Slot == nullptr || Slot->Code == 0) return false;
+    Records[I].TypeCode = Slot->Code;
+    Records[I].Set(Slot->Bits);
+  }
+  if (Routine == nullptr) return false;
+  std::array<TQorScript_Value*, Arguments> Values;
+  for (size_t I = 0; I < Values.size(); ++I) Values[I] = &Records[I + 1];
+  TScriptHostCall Call(*this, std::span<TQorScript_Value* const>(Values), &Records[0], false, 0);
+  Routine(Call);
+  // As the general path writes back: into the slots that still hold their scalars.
+  for (size_t I = 0; I < Records.size(); ++I) {
+    TQorScript_Slot* Slot = Stack_.FindSlot(Indexes[I]);
+    if (Slot != nullptr && Slot->Code == Records[I].TypeCode) {
+      Slot->Bits = Records[I].template Get<uint32_t>();
+    }
+  }
+  return true;
+}
+
 template <int32_t Fixed>
 void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, int32_t Count) {
+  constexpr bool IsFixed = Fixed != kAnyArgumentCount;
   const bool HasResult = Mode == 1 || Mode == 3;
   const bool IsMethod = Mode == 2 || Mode == 3;
   const int64_t Shift = IsMethod ? 1 : 0;
   const int64_t Top = Stack_.Top;
-  const int64_t Arguments = Fixed == kAnyArgumentCount ? std::max(Count, 0) : Fixed;
+  const int64_t Arguments = IsFixed ? Fixed : std::max(Count, 0);
   // Checked before any argument list is built: a stream may ask for more than the stack holds.
   if (Top - Shift - Arguments - (HasResult ? 1 : 0) < -1) {
     throw EQorScriptError("Host call: " + std::to_string(Arguments) +
                           " arguments exceed the stack");
   }
-  // The call holds a reference to every argument, so a routine that changes the stack (or
-  // resets the runtime) cannot free a record it still reads.
-  std::array<TQorScript_ValueRef, Fixed == kAnyArgumentCount ? 0 : Fixed> Held;
+  // An inline scalar in an argument or result slot is seen by the routine as a record of this
+  // call, whose content goes back into the slot afterwards: no record is made for it. The call
+  // holds a reference to every other argument, so a routine that changes the stack (or resets
+  // the runtime) cannot free a record it still reads.
+  struct TScalarCell {
+    int64_t Index = 0;
+    TQorScript_Value Record;
+  };
+  // Made only when used: clearing the whole storage first costs as much as the routine's call.
+  struct TScalarCells {
+    union TStore {
+      TStore() {}
+      ~TStore() {}
+      TScalarCell Cell;
+    };
+    std::array<TStore, (IsFixed ? Fixed : 0) + 1> Stores;
+    size_t Count = 0;
+    TScalarCells() {}
+    ~TScalarCells() {
+      for (size_t I = 0; I < Count; ++I) Stores[I].Cell.~TScalarCell();
+    }
+    TQorScript_Value* Add(int64_t Index, const TQorScript_Slot& Slot) {
+      TScalarCell* Cell = new (&Stores[Count].Cell) TScalarCell();
+      ++Count;
+      Cell->Index = Index;
+      Cell->Record.TypeCode = Slot.Code;
+      Cell->Record.Set(Slot.Bits);
+      return &Cell->Record;
+    }
+  } Scalars;
+  std::array<TQorScript_ValueRef, IsFixed ? Fixed : 0> Held;
+  std::array<TQorScript_Value*, IsFixed ? Fixed : 0> Values;
   // Taken out of the member, so a call nested in the routine gets storage of its own.
   std::vector<TQorScript_ValueRef> Listed;
-  if constexpr (Fixed == kAnyArgumentCount) {
+  if constexpr (!IsFixed) {
     Listed = std::move(HostArgs_);
     Listed.clear();
     Listed.resize(static_cast<size_t>(Arguments));
   }
-  const std::span<TQorScript_ValueRef> Args =
-      Fixed == kAnyArgumentCount ? std::span<TQorScript_ValueRef>(Listed)
-                                 : std::span<TQorScript_ValueRef>(Held);
   for (int64_t I = 0; I < Arguments; ++I) {
     const int64_t Index = Top - Shift - (Arguments - 1 - I);
+    const size_t At = static_cast<size_t>(I);
+    if constexpr (IsFixed) {
+      const TQorScript_Slot* Slot = Stack_.FindSlot(Index);
+      if (Slot != nullptr && Slot->Code != 0) {
+        Values[At] = Scalars.Add(Index, *Slot);
+        continue;
+      }
+    }
     const TQorScript_ValueRef& Argument = Stack_.Slot(Index);
     if (!Argument) Stack_.ValueAt(Index);  // fails: the slot is empty
-    Args[static_cast<size_t>(I)] = Argument;
+    if constexpr (IsFixed) {
+      Held[At] = Argument;
+      Values[At] = Argument.Get();
+    } else {
+      Listed[At] = Argument;
+    }
   }
   TQorScript_ValueRef Result;
+  TQorScript_Value* ResultValue = nullptr;
   if (HasResult) {
     const int64_t Index = Top - Arguments - 1 - Shift;
-    TQorScript_Value& ResultValue = Stack_.ValueAt(Index);
-    if (ResultValue.TypeCode == ScriptType::String) EnsureStringVar(ResultValue);
-    Result = Stack_.Slot(Index);
+    const TQorScript_Slot* Slot = Stack_.FindSlot(Index);
+    if (Slot != nullptr && Slot->Code != 0) {
+      ResultValue = Scalars.Add(Index, *Slot);
+    } else {
+      TQorScript_Value& Record = Stack_.ValueAt(Index);
+      if (Record.TypeCode == ScriptType::String) EnsureStringVar(Record);
+      Result = Stack_.Slot(Index);
+      ResultValue = Result.Get();
+    }
   }
   uint32_t MethodObject = 0;
   if (IsMethod) {
@@ -770,12 +903,26 @@ void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, 
     if (IsAddressType(Self.TypeCode)) MethodObject = Self.Get<uint32_t>();
   }
   if (Routine == nullptr) throw EQorScriptError(kNotAssignedText);
-  TScriptHostCall Call(*this, Args, Result.Get(), IsMethod, MethodObject);
-  Routine(Call);
-  if constexpr (Fixed == kAnyArgumentCount) {
+  if constexpr (IsFixed) {
+    TScriptHostCall Call(*this, std::span<TQorScript_Value* const>(Values), ResultValue,
+                         IsMethod, MethodObject);
+    Routine(Call);
+  } else {
+    TScriptHostCall Call(*this, std::span<const TQorScript_ValueRef>(Listed), ResultValue,
+                         IsMethod, MethodObject);
+    Routine(Call);
     // The emptied list goes back to the member, its storage reused by the next call.
     Listed.clear();
     HostArgs_ = std::move(Listed);
+  }
+  // What the routine wrote goes to the slots that still hold their scalars (cells keep a
+  // value's type code, and these codes keep their content in the first four bytes).
+  for (size_t I = 0; I < Scalars.Count; ++I) {
+    const TScalarCell& Cell = Scalars.Stores[I].Cell;
+    TQorScript_Slot* Slot = Stack_.FindSlot(Cell.Index);
+    if (Slot != nullptr && Slot->Code == Cell.Record.TypeCode) {
+      Slot->Bits = Cell.Record.template Get<uint32_t>();
+    }
   }
 }
 

@@ -145,6 +145,11 @@ class TQorScript_RunTime {
   static constexpr int32_t kAnyArgumentCount = -1;
   template <int32_t Fixed>
   void CallHostHolding(TScriptHostProc Routine, uint8_t Mode, int32_t Count);
+  // CallHost of a function (Mode 1) whose Arguments and result all sit inline in their slots:
+  // records of the call stand for them, without the general path's lists. False, having done
+  // nothing, when a slot holds a record or the routine is not assigned.
+  template <int32_t Arguments>
+  bool CallHostOnScalars(TScriptHostProc Routine);
   int64_t AddressOf(uint8_t Mode, int32_t A) const;
   void ContinueAt(int32_t Target);
   void LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B);

@@ -18,8 +18,15 @@ void TQorScript_Stack::SetSlotCount(int64_t N) {
   Count_ = Slots_.size();
 }
 
+void TQorScript_Slot::MakeRecord() {
+  TQorScript_ValueRef Made(NewValue(Code));
+  Made->Set(Bits);
+  Ref = std::move(Made);
+  Code = 0;
+}
+
 void TQorScript_Stack::FillSlots() {
-  for (TQorScript_ValueRef& Slot : Slots_) Slot.Reset();
+  for (TQorScript_Slot& Slot : Slots_) Slot.Empty();
 }
 
 void TQorScript_Stack::FailSlotIndex(int64_t Index) {

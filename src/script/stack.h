@@ -1,8 +1,15 @@
 // TQorScript_Stack: the value slots of one script program.
 //
 // Slots are numbered from 0; Top is the topmost slot in use (-1 when empty). A slot holds one
-// reference to a value record or nothing; several slots may share a record (var-parameter
-// aliases), and emptying a slot drops only its own reference. The slot list grows in steps
+// reference to a value record, an inline scalar or nothing; several slots may share a record
+// (var-parameter aliases), and emptying a slot drops only its own reference.
+//
+// Inline scalars spare the machine's calls a record per frame slot: the fast steps push a
+// result, a return address or an integer argument as a type code and payload bytes in the slot
+// itself. Nothing else sees them: every accessor that hands out a record (Slot, KnownSlot,
+// Find, ValueAt) first turns an inline scalar into a record of the same code and payload, so an
+// alias, a host call or a trace gets the record it always got, and an empty slot stays an
+// error however it was emptied. The slot list grows in steps
 // (EnsureRoom asks for Index + count + 10 when fewer than Index + 10 slots exist) and never
 // shrinks while the owner lives; a growth that asks for more than MaxSlots fails with
 // "Stack overflow", so a stack filled one value at a time holds at most 8285 values.
@@ -14,6 +21,35 @@
 #include "script/value.h"
 
 namespace qorvex {
+
+// One stack slot, 16 bytes. Code != 0 marks an inline scalar (a 32-bit kind: integer, single or
+// cardinal, without TypeRef); the record reference is then nil.
+struct TQorScript_Slot {
+  TQorScript_ValueRef Ref;
+  // Payload bytes 0 to 3 of the inline scalar; a record of it holds zeros after them.
+  uint32_t Bits = 0;
+  uint8_t Code = 0;
+
+  bool Holds() const { return Code != 0 || Ref; }
+  // Empties the slot, dropping its reference.
+  [[gnu::always_inline]] void Empty() {
+    if (Ref) Ref.Reset();
+    Code = 0;
+  }
+  // Makes the slot hold an inline scalar; it must be empty.
+  [[gnu::always_inline]] void SetInline(uint8_t ScalarCode, uint32_t ScalarBits) {
+    Code = ScalarCode;
+    Bits = ScalarBits;
+  }
+  // The record of the slot's value, an inline scalar turned into one first; nil when empty.
+  [[gnu::always_inline]] TQorScript_ValueRef& Record() {
+    if (Code != 0) MakeRecord();
+    return Ref;
+  }
+  // Turns the inline scalar into a record.
+  void MakeRecord();
+};
+static_assert(sizeof(TQorScript_Slot) == 16, "slots are indexed by a shift");
 
 class TQorScript_Stack {
  public:
@@ -37,14 +73,10 @@ class TQorScript_Stack {
   void FillSlots();
   int32_t SlotCount() const { return static_cast<int32_t>(Count_); }
 
-  // Slot Index; outside the slot list is a run-time error.
-  TQorScript_ValueRef& Slot(int64_t Index) {
+  // The record reference of slot Index; outside the slot list is a run-time error.
+  TQorScript_ValueRef& Slot(int64_t Index) const {
     if (static_cast<uint64_t>(Index) >= Count_) FailSlotIndex(Index);
-    return Data_[Index];
-  }
-  const TQorScript_ValueRef& Slot(int64_t Index) const {
-    if (static_cast<uint64_t>(Index) >= Count_) FailSlotIndex(Index);
-    return Data_[Index];
+    return Data_[Index].Record();
   }
   // The value in slot Index; an empty slot is a run-time error too.
   TQorScript_Value& ValueAt(int64_t Index) const {
@@ -55,7 +87,11 @@ class TQorScript_Stack {
   // The value in slot Index; nullptr for an empty slot or one outside the list. The machine's
   // plain paths ask this and leave the failures to the general path.
   [[gnu::always_inline]] TQorScript_Value* Find(int64_t Index) const {
-    return static_cast<uint64_t>(Index) < Count_ ? Data_[Index].Get() : nullptr;
+    return static_cast<uint64_t>(Index) < Count_ ? Data_[Index].Record().Get() : nullptr;
+  }
+  // Slot Index as it is, inline scalar or record; nullptr outside the list.
+  [[gnu::always_inline]] TQorScript_Slot* FindSlot(int64_t Index) const {
+    return static_cast<uint64_t>(Index) < Count_ ? Data_ + Index : nullptr;
   }
   // Whether Count values can be pushed onto a Top of -1 or more without growing the list.
   [[gnu::always_inline]] bool HasRoomFor(int64_t Count) const {
@@ -65,12 +101,14 @@ class TQorScript_Stack {
   [[gnu::always_inline]] bool Holds(int64_t Index) const {
     return static_cast<uint64_t>(Index) < Count_;
   }
-  // Slot Index, which the caller knows to be inside the list.
-  [[gnu::always_inline]] TQorScript_ValueRef& KnownSlot(int64_t Index) { return Data_[Index]; }
-  // Empties slot Index, which the caller knows to be inside the list.
-  [[gnu::always_inline]] void EmptyKnownSlot(int64_t Index) {
-    if (Data_[Index]) Data_[Index].Reset();
+  // The record reference of slot Index, which the caller knows to be inside the list.
+  [[gnu::always_inline]] TQorScript_ValueRef& KnownSlot(int64_t Index) {
+    return Data_[Index].Record();
   }
+  // Slot Index as it is, which the caller knows to be inside the list.
+  [[gnu::always_inline]] TQorScript_Slot& KnownRawSlot(int64_t Index) { return Data_[Index]; }
+  // Empties slot Index, which the caller knows to be inside the list.
+  [[gnu::always_inline]] void EmptyKnownSlot(int64_t Index) { Data_[Index].Empty(); }
   // Moves Top by Delta; a Top beyond the slot limit in either direction is "Stack overflow".
   void MoveTop(int64_t Delta) {
     const int64_t NewTop = Top + Delta;
@@ -87,10 +125,10 @@ class TQorScript_Stack {
   [[noreturn]] static void FailEmptySlot(int64_t Index);
   [[noreturn]] static void FailOverflow();
 
-  std::vector<TQorScript_ValueRef> Slots_;
+  std::vector<TQorScript_Slot> Slots_;
   // Slots_.data() and Slots_.size(), kept by SetSlotCount: every instruction indexes slots, and
   // these save recomputing the count from the vector's ends each time.
-  TQorScript_ValueRef* Data_ = nullptr;
+  TQorScript_Slot* Data_ = nullptr;
   uint64_t Count_ = 0;
 };
 

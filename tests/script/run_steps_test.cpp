@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <limits>
 #include <ostream>
+#include <string_view>
 
 #include "runtime_fixture.h"
 #include "script/operators.h"
@@ -382,18 +383,49 @@ std::vector<TQorScript_Instruction> CopiesNearGrowth() {
   return Join({Program, {SnapshotOp(), kHalt}});
 }
 
+// The body of a function that returns its argument.
+const std::vector<TQorScript_Instruction> kReturnsArgument = {
+    Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Svar, 0, -3, 0), Op(O::Disc, 0, -1)};
+
 // After Prefix pushed n: the call of a function with the argument n - 1, as the compiler emits
-// it (pushs result; pushs return address; the argument; call), into a function that returns its
-// argument; the two pops after the return leave n and the result.
-std::vector<TQorScript_Instruction> CallFrame(const std::vector<TQorScript_Instruction>& Prefix) {
+// it (pushs result; pushs return address; the argument; call), into Body (by default a function
+// that returns its argument); the two pops after the return leave n and the result.
+std::vector<TQorScript_Instruction> CallFrame(
+    const std::vector<TQorScript_Instruction>& Prefix,
+    const std::vector<TQorScript_Instruction>& Body = kReturnsArgument) {
   const int32_t At = static_cast<int32_t>(Prefix.size());
   return Join({Prefix,
                {Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, At + 7), Op(O::Incm, 0, 1),
                 Op(O::Copys, 1, -3, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, kSubtract),
                 Op(O::Call, 0, At + 12), Op(O::Pops), Op(O::Pops), Op(O::Pops), SnapshotOp(),
                 kHalt},
-               {Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Svar, 0, -3, 0),
-                Op(O::Disc, 0, -1)}});
+               Body});
+}
+
+// A host function of one argument: the result is half the argument, which becomes three times
+// itself (a value parameter is the callee's copy, seen in its slot until it is popped).
+void HalveAndTriple(TScriptHostCall& Call) {
+  Call.Result().SetFloat(Call.Arg(0).Float() / 2);
+  Call.Arg(0).SetInteger(Call.Arg(0).Integer() * 3);
+}
+
+// After slot 0 was pushed (a 7 of Code): the call of HalveAndTriple with a global's copy (slot
+// Global), as the compiler emits it, a snapshot with the frame still there, then the pops after
+// the return.
+std::vector<TQorScript_Instruction> HostFrame(int32_t Global, uint8_t Code = T::Integer) {
+  return {Op(O::Pushs, Code, 7),
+          Op(O::Pushs, T::Single, 0),
+          Op(O::Pushs, T::Cardinal, 5),
+          Op(O::Gvar, 1, Global, 0),
+          Op(O::Call, 0, 11),
+          Op(O::Noop),
+          SnapshotOp(),
+          Op(O::Pops),
+          Op(O::Pops),
+          SnapshotOp(),
+          kHalt,
+          Op(O::Calex, 1, ScriptHostProcHandle(&HalveAndTriple), 1),
+          Op(O::Disc, 0, -1)};
 }
 
 std::vector<TEdgeCase> EdgeCases() {
@@ -472,6 +504,14 @@ std::vector<TEdgeCase> EdgeCases() {
       {"FunctionFrameFitsButNotItsArgument",
        CallFrame({Op(O::Incm, 0, 1022), Op(O::Pushs, T::Integer, 5)})},
       {"FunctionFrameAtAGrowth", CallFrame({Op(O::Incm, 0, 1023), Op(O::Pushs, T::Integer, 5)})},
+      // The argument, held in its slot, is aliased and stored through the alias, then returned.
+      {"FunctionArgumentAliased",
+       CallFrame({Op(O::Pushs, T::Integer, 5)},
+                 Join({{Op(O::Incm, 0, 1), Op(O::Moves, 0, -1, 0), Op(O::Pushs, T::Integer, 40),
+                        Op(O::Svar, 0, -1, 0), Op(O::Pops)},
+                       kReturnsArgument}))},
+      {"HostFunctionOfAGlobal", HostFrame(0)},
+      {"HostFunctionOfASlotItsFramePushes", HostFrame(2)},
       {"SumStoredAndPopped",
        {Op(O::Pushs, T::Integer, 100), Op(O::Pushs, T::Integer, 2), Op(O::Pushs, T::Integer, 3),
         Op(O::Noop), Op(O::Opr, 2), Op(O::Svar, 0, -1, 0), S, Op(O::Pushs, T::Integer, 7),
@@ -493,6 +533,14 @@ std::vector<TEdgeCase> EdgeCases() {
   };
 }
 
+std::vector<TQorScript_Instruction> EdgeCaseNamed(std::string_view Name) {
+  for (const TEdgeCase& Case : EdgeCases()) {
+    if (Case.Name == Name) return Case.Program;
+  }
+  ADD_FAILURE() << "no edge case " << Name;
+  return {};
+}
+
 class FusedEdgeTest : public ::testing::TestWithParam<TEdgeCase> {};
 
 TEST_P(FusedEdgeTest, AgreesWithTheGeneralPath) { RunBothWays(GetParam().Program); }
@@ -510,6 +558,31 @@ TEST(RunStepsTest, FunctionCallLeavesTheArgumentMinusOne) {
   const TRunResult Result = RunBothWays(Program);
   EXPECT_TRUE(Result.Errors.empty());
   EXPECT_EQ(Result.Snapshots, std::vector<std::string>{"[0:6] 5 - [1:6] 4 - "});
+}
+
+TEST(RunStepsTest, HostFunctionFrameIsOneStepAndSeesWhatTheRoutineWrote) {
+  const std::vector<TQorScript_Instruction> Program = HostFrame(0);
+  EXPECT_EQ(BuildRunSteps(Program, 0)[1].Kind, RunStep::HostFrame);
+  const TRunResult Result = RunBothWays(Program);
+  EXPECT_TRUE(Result.Errors.empty());
+  EXPECT_EQ(Result.Snapshots,
+            (std::vector<std::string>{"[0:6] 7 - [1:7] 3.50 - [2:5] 5 - [3:6] 21 - ",
+                                      "[0:6] 7 - [1:7] 3.50 - "}));
+}
+
+TEST(RunStepsTest, HostFunctionOfAnArgumentHeldAsARecordSeesWhatTheRoutineWrote) {
+  // A byte is no inline scalar: its copy is a record, which the routine reads and writes.
+  const TRunResult Result = RunBothWays(HostFrame(0, T::Byte));
+  EXPECT_TRUE(Result.Errors.empty());
+  EXPECT_EQ(Result.Snapshots,
+            (std::vector<std::string>{"[0:1] 7 - [1:7] 3.50 - [2:5] 5 - [3:1] 21 - ",
+                                      "[0:1] 7 - [1:7] 3.50 - "}));
+}
+
+TEST(RunStepsTest, FunctionArgumentStoredThroughAnAliasIsReturned) {
+  const TRunResult Result = RunBothWays(EdgeCaseNamed("FunctionArgumentAliased"));
+  EXPECT_TRUE(Result.Errors.empty());
+  EXPECT_EQ(Result.Snapshots, std::vector<std::string>{"[0:6] 5 - [1:6] 40 - "});
 }
 
 TEST(RunStepsTest, FailureInsideAFusedSequenceNamesItsOwnInstruction) {
