@@ -246,6 +246,12 @@ BENCHMARK(BM_LogWindowFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   qorvex::KeepHeapAcrossFrames();
+  // Both scenes are built here, the log window's first, not by whichever repetition the random
+  // interleaving runs first: built after the quads scene's texture engine, the log window's
+  // text draws about five times slower in llvmpipe (with no GL call of its own in between; the
+  // heap layout the driver meets differs), and the rows would change with the order.
+  LogScene();
+  Scene();
   bench::InitializeComparing(&argc, argv);
   bench::TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
