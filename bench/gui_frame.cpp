@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/texture_engine.h"
+#include "gl_bench_font.h"
 #include "gui/gui_root_component.h"
 #include "gui/scroll_box.h"
 #include "platform/gl_texture_support.h"
@@ -130,16 +131,13 @@ class TLogScene {
  public:
   TLogScene() {
     Context().MakeCurrent();
-    font_.Canvas().Font.Name = "Verdana";
-    font_.Canvas().Font.Size = 8;
-    font_.BuildFont();
     box_ = NewGuiChild<TDGL_Framework_ScrollBox>(*root_);
     box_->Left = 4;
     box_->Top = 4;
     box_->Width = 120;
     box_->Height = 120;
     box_->Color = {0, 0, 0, 1};
-    box_->Font = &font_;
+    box_->Font = font_.get();
     box_->AutoScroll = false;
     box_->UseMarkup = true;
     box_->SetWordWrap(true);
@@ -173,8 +171,8 @@ class TLogScene {
     glEnd();
     glEnable(GL_BLEND);
     for (const TBareText& Piece : bare_) {
-      font_.Color = Piece.Color;
-      font_.TextOut(Piece.Text, Piece.X, Piece.Y);
+      font_->Color = Piece.Color;
+      font_->TextOut(Piece.Text, Piece.X, Piece.Y);
     }
     glDisable(GL_BLEND);
     glFinish();
@@ -201,7 +199,7 @@ class TLogScene {
     }
   }
 
-  TGLWindowFont font_{CurrentGLContext()};
+  std::unique_ptr<TGLWindowFont> font_ = bench::BuiltFont(Context(), {.Name = "Verdana", .Size = 8});
   TGuiObjectPtr<TDGL_Framework_GUIRootComponent> root_ = NewGuiObject<TDGL_Framework_GUIRootComponent>();
   TDGL_Framework_ScrollBox* box_ = nullptr;
   std::vector<TBareText> bare_;
@@ -246,10 +244,8 @@ BENCHMARK(BM_LogWindowFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   qorvex::KeepHeapAcrossFrames();
-  // Both scenes are built here, the log window's first, not by whichever repetition the random
-  // interleaving runs first: built after the quads scene's texture engine, the log window's
-  // text draws about five times slower in llvmpipe (with no GL call of its own in between; the
-  // heap layout the driver meets differs), and the rows would change with the order.
+  // Both scenes are built before any row runs, so that a scene that cannot be built (a font
+  // without glyph lists) stops the program before it prints a table; their order does not matter.
   LogScene();
   Scene();
   bench::InitializeComparing(&argc, argv);

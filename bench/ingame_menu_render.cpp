@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/memory_stream.h"
+#include "gl_bench_font.h"
 #include "gui/ingame_menu_entry.h"
 #include "gui/ingame_menu_list.h"
 #include "platform/gl_window_font.h"
@@ -43,12 +44,9 @@ class TMenuScene {
  public:
   TMenuScene() {
     Context().MakeCurrent();
-    font_.Canvas().Font.Name = "Verdana";
-    font_.Canvas().Font.Size = 8;
-    font_.BuildFont();
-    page_.TextFont = &font_;
-    page_.CaptionFont = &font_;
-    page_.EditFont = &font_;
+    page_.TextFont = font_.get();
+    page_.CaptionFont = font_.get();
+    page_.EditFont = font_.get();
     TMemoryStream Entry(IngameMenuEntry({{2, 1, kSide, kSide, "", "", "", {0, 0, 0.2f, 1}}}));
     list_.LoadFromStream(Entry);
     menu_ = list_.Item(0, false);
@@ -86,8 +84,8 @@ class TMenuScene {
       glVertex3f(Piece.Rect.Right, Piece.Rect.Bottom, 0);
       glVertex3f(Piece.Rect.Right, Piece.Rect.Top, 0);
       glEnd();
-      font_.Color = {1, 1, 1, 1};
-      font_.TextOut(Piece.Caption, Piece.Rect.Left + 4, Piece.Rect.Top + kTextTop);
+      font_->Color = {1, 1, 1, 1};
+      font_->TextOut(Piece.Caption, Piece.Rect.Left + 4, Piece.Rect.Top + kTextTop);
     }
     glFinish();
   }
@@ -103,7 +101,7 @@ class TMenuScene {
     TDGL_Framework_GUIRootComponent::SetupOrtho2D(kSide, kSide);
   }
 
-  TGLWindowFont font_{CurrentGLContext()};
+  std::unique_ptr<TGLWindowFont> font_ = bench::BuiltFont(Context(), {.Name = "Verdana", .Size = 8});
   TMenuManager_Base page_{nullptr};
   TQorvex_IngameMenuList list_{&page_, nullptr};
   TQorvex_CustomIngameMenu* menu_ = nullptr;

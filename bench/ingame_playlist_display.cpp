@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/engine_options.h"
+#include "gl_bench_font.h"
 #include "gui/ingame_playlist_display.h"
 #include "gui/progress_dots.h"
 #include "gui/song_title.h"
@@ -46,17 +47,13 @@ class TDisplayScene {
   TDisplayScene() {
     iViewPortWidth = kRenderWidth;
     iViewPortHeight = kRenderHeight;
-    font_.Canvas().Font.Name = "Arial";
-    font_.Canvas().Font.Size = 8;
-    font_.Canvas().Font.Bold = true;
-    font_.BuildFont();
     TSoundEnginePlatform platform;
     platform.Output = std::make_unique<test::ManualSoundOutput>(output_);
     sound_ = std::make_unique<TQorSound_SoundEngine>(std::move(platform));
     stream_ = sound_->Streams->Add("PlayList_Game_Music");
     stream_->Playlist->AddEntry("song.wav", "A Song");
     stream_->CurrentEntry = 0;
-    display_.SetFont(&font_);
+    display_.SetFont(font_.get());
     display_.Render(0);
     display_.SongStarted(*stream_);
     display_.ProgressBar->SetLength(205000);
@@ -85,9 +82,9 @@ class TDisplayScene {
       }
       glEnd();
     }
-    font_.Color = {1, 1, 1, 1};
-    font_.TextOut(elapsed_, origin_.x + 1, origin_.y + 30);
-    font_.TextOut(length_, origin_.x + 271 - static_cast<float>(font_.GetTextWidth(length_)), origin_.y + 30);
+    font_->Color = {1, 1, 1, 1};
+    font_->TextOut(elapsed_, origin_.x + 1, origin_.y + 30);
+    font_->TextOut(length_, origin_.x + 271 - static_cast<float>(font_->GetTextWidth(length_)), origin_.y + 30);
     glFinish();
   }
 
@@ -121,7 +118,7 @@ class TDisplayScene {
   }
 
   test::GlTestContext context_{kWidth, kHeight};
-  TGLWindowFont font_{CurrentGLContext()};
+  std::unique_ptr<TGLWindowFont> font_ = bench::BuiltFont(context_, {.Name = "Arial", .Size = 8, .Bold = true});
   test::ManualSoundOutput::State output_;
   std::unique_ptr<TQorSound_SoundEngine> sound_;
   TQorSound_StreamEntry* stream_ = nullptr;

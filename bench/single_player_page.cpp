@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "gl_bench_font.h"
 #include "gui/gui_root_component.h"
 #include "gui/list_threads.h"
 #include "gui/single_player_menu.h"
@@ -32,12 +33,7 @@ test::GlTestContext& Context() {
 }
 
 std::unique_ptr<TGLWindowFont> Font(const char* Face, bool Bold) {
-  auto Made = std::make_unique<TGLWindowFont>(CurrentGLContext());
-  Made->Canvas().Font.Name = Face;
-  Made->Canvas().Font.Size = 8;
-  Made->Canvas().Font.Bold = Bold;
-  Made->BuildFont();
-  return Made;
+  return bench::BuiltFont(Context(), {.Name = Face, .Size = 8, .Bold = Bold});
 }
 
 class TPageScene {
@@ -78,7 +74,7 @@ class TPageScene {
   }
 
  private:
-  std::unique_ptr<TGLWindowFont> caption_ = (Context().MakeCurrent(), Font("Arial", true));
+  std::unique_ptr<TGLWindowFont> caption_ = Font("Arial", true);
   std::unique_ptr<TGLWindowFont> text_ = Font("Verdana", false);
   std::unique_ptr<TGLWindowFont> edit_ = Font("MS Sans Serif", false);
   TGuiObjectPtr<TDGL_Framework_GUIRootComponent> root_ = NewGuiObject<TDGL_Framework_GUIRootComponent>();
