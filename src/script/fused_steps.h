@@ -64,6 +64,10 @@ namespace qorvex::fused {
   return Index <= Highest ? Stack.Find(Index) : nullptr;
 }
 
+// The kinds a slot holds inline: the plain 32-bit kinds, which CopyValue copies as bits.
+[[gnu::always_inline]] inline bool IsInlineKind(uint8_t Code) {
+  return Code == ScriptType::Integer || Code == ScriptType::Single || Code == ScriptType::Cardinal;
+}
 // The plain 32-bit kind (integer, single, cardinal: what CopyValue copies as bits) in slot
 // Index, a slot at most Highest, inline or in a record without TypeRef: its code and bits.
 [[gnu::always_inline]] inline bool ReadPlain32(const TQorScript_Stack& Stack, int64_t Index,
@@ -80,8 +84,7 @@ namespace qorvex::fused {
     Code = Value->TypeCode;
     Bits = Value->Get<uint32_t>();
   }
-  return Code == ScriptType::Integer || Code == ScriptType::Single ||
-         Code == ScriptType::Cardinal;
+  return IsInlineKind(Code);
 }
 // Copies a plain 32-bit kind into slot Dest's value as CopyValue does: into its record, which
 // every alias sees, or as its inline scalar.
@@ -209,6 +212,50 @@ template <int32_t Length>
   Stack.Top = static_cast<int32_t>(Top + 1);
   Next = Index + 4;
   return true;
+}
+
+// pushs C; pushs R (inline kinds: the result and the return address); incm 1; copys mode 1 A;
+// pushs integer K; opr +/- (the argument, as CopyOperator makes it from a slot below the frame);
+// call T: the frame of a function with one argument, pushed with one room check that also
+// covers the two slots the callee's entry pushes (CallEntry). The argument is left in Argument.
+[[gnu::always_inline]] inline bool PushCallFrame(TQorScript_Stack& Stack,
+                                                 const TQorScript_RunStep* At,
+                                                 int32_t& Argument) {
+  const int64_t Top = Stack.Top;
+  int64_t Left;
+  if (!IsInlineKind(At[0].Mode) || !IsInlineKind(At[1].Mode) || !Stack.HasRoomFor(5) ||
+      !ReadInteger32(Stack, Top + 3 + At[3].A, Top, Left)) {
+    return false;
+  }
+  Argument = static_cast<int32_t>(AddOrSubtract(Left, At[4].A, At[5].Mode));
+  for (int64_t Slot = Top + 1; Slot <= Top + 4; ++Slot) Stack.EmptyKnownSlot(Slot);
+  Stack.KnownRawSlot(Top + 1).SetInline(At[0].Mode, static_cast<uint32_t>(At[0].A));
+  Stack.KnownRawSlot(Top + 2).SetInline(At[1].Mode, static_cast<uint32_t>(At[1].A));
+  Stack.KnownRawSlot(Top + 3).SetInline(ScriptType::Integer, static_cast<uint32_t>(Argument));
+  Stack.Top = static_cast<int32_t>(Top + 3);
+  return true;
+}
+
+// After PushCallFrame, whose room check covered it: the callee's first step at Next, when it
+// compares a copy of the argument with a constant and jumps (CopyCompareJump, CopyTestJump on the
+// top), runs at once on the argument it knows. Only where no budget counts the steps.
+[[gnu::always_inline]] inline void CallEntry(TQorScript_Stack& Stack,
+                                             const TQorScript_RunStep* Steps, int32_t Argument,
+                                             int32_t& Next) {
+  const TQorScript_RunStep* Entry = Steps + Next;
+  int32_t Length;
+  if (Entry->Kind == RunStep::CopyCompareJump) {
+    Length = 5;
+  } else if (Entry->Kind == RunStep::CopyTestJump) {
+    Length = 7;
+  } else {
+    return;
+  }
+  if (Entry[1].A != -1) return;
+  // The copy and the constant were pushed and popped again; the frame emptied the first slot.
+  Stack.EmptyKnownSlot(int64_t{Stack.Top} + 2);
+  Next = AfterCondition(RelateIntegers(Argument, Entry[2].A, Entry[3].Mode), Entry[Length - 1],
+                        Next + Length);
 }
 
 // opr +/-; svar Z (B = 0): the two 32-bit integers on top are added or subtracted into the lower

@@ -99,6 +99,8 @@ inline constexpr uint8_t CallFrame = 38;
 // slot below the top); call S, a host routine's stub: the frame of a host function called with a
 // global, pushed in one step, then the call as HostCall makes it.
 inline constexpr uint8_t HostFrame = 39;
+// goto or jump to a disc: where no budget counts the steps, the return runs with the jump.
+inline constexpr uint8_t JumpReturn = 40;
 }  // namespace RunStep
 
 // A step holds its own instruction, so the machine reads operands and handler from one place.

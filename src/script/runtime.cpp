@@ -434,8 +434,8 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
   // The disc at Return: Next becomes the instruction after the return address; false, with
   // nothing changed, when the address is missing or of the wrong kind (the general path fails).
   // Where nothing counts the steps, the pops that follow a call run at once.
-  const auto ReturnFrom = [&Stack, &Verified, &PopRun, Steps](const TQorScript_RunStep* Return,
-                                                              int32_t& Next)
+  const auto ReturnFrom = [&Stack, &Verified, &PopRun, Steps, Size](
+                              const TQorScript_RunStep* Return, int32_t& Next)
                               __attribute__((always_inline)) {
     const TQorScript_Slot* Address = Stack.FindSlot(int64_t{Stack.Top} + Return->A);
     if (Address == nullptr) return false;
@@ -448,8 +448,10 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       if (Record == nullptr || Record->TypeCode != ScriptType::Cardinal) return false;
       Target = Record->Get<int32_t>();
     }
-    Next = Verified(Target == std::numeric_limits<int32_t>::max() ? int64_t{Target}
-                                                                 : int64_t{Target} + 1);
+    const int64_t Resume =
+        Target == std::numeric_limits<int32_t>::max() ? int64_t{Target} : int64_t{Target} + 1;
+    // Inside the program nearly always: the check stays inline, the failure does not.
+    Next = static_cast<uint64_t>(Resume) < Size ? static_cast<int32_t>(Resume) : Verified(Resume);
     if (!Counted) {
       const TQorScript_RunStep* After = Steps + Next;
       if (After->Kind == RunStep::Pops && PopRun(After)) Next += After->Length;
@@ -479,8 +481,9 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       &&StepConstantOperator, &&StepOperatorStore, &&StepCountStep, &&StepConstantTestJump,
       &&StepPushes, &&StepGlobalCountStep, &&StepGlobalOperatorStore, &&StepOutside,
       &&StepCopyCompareJump, &&StepCopyTestJump, &&StepCopyStore, &&StepCopyOperator,
-      &&StepOperatorPopStore, &&StepHostCall, &&StepCallFrame, &&StepHostFrame};
-  static_assert(std::size(kHandlers) == RunStep::HostFrame + 1);
+      &&StepOperatorPopStore, &&StepHostCall, &&StepCallFrame, &&StepHostFrame,
+      &&StepJumpReturn};
+  static_assert(std::size(kHandlers) == RunStep::JumpReturn + 1);
   int32_t Index = Verified(InstructionPointer);
   for (;;) {
     // Index is inside the program or names the Outside step after it.
@@ -508,6 +511,11 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         Current = Opcode::Jump;
         return Stop(TStepsEnd::Halted);
       QORVEX_RUN_STEP(Jump) Next = At->A; break;
+      QORVEX_RUN_STEP(JumpReturn)
+        Next = At->A;
+        // A return that cannot take its plain path is left to the disc's own step.
+        if (!Counted) ReturnFrom(Steps + Next, Next);
+        break;
       QORVEX_RUN_STEP(Jumpc) {
         const TQorScript_Value* Condition = Stack.Find(Top);
         if (Condition == nullptr) goto Checked;
@@ -539,7 +547,14 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         Next = Index + Count;
         break;
       }
-      QORVEX_RUN_STEP(CallFrame)
+      QORVEX_RUN_STEP(CallFrame) {
+        int32_t Argument;
+        if (fused::PushCallFrame(Stack, At, Argument)) {
+          Next = At[6].A;
+          if (!Counted) fused::CallEntry(Stack, Steps, Argument, Next);
+          break;
+        }
+      }
         if (!Stack.HasRoomFor(2)) goto Checked;
         PushConstants(At, 2);
         // The argument reads the stack with both pushes done, as the instructions do; when it
