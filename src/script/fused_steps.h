@@ -228,10 +228,18 @@ template <int32_t Length>
     return false;
   }
   Argument = static_cast<int32_t>(AddOrSubtract(Left, At[4].A, At[5].Mode));
-  for (int64_t Slot = Top + 1; Slot <= Top + 4; ++Slot) Stack.EmptyKnownSlot(Slot);
-  Stack.KnownRawSlot(Top + 1).SetInline(At[0].Mode, static_cast<uint32_t>(At[0].A));
-  Stack.KnownRawSlot(Top + 2).SetInline(At[1].Mode, static_cast<uint32_t>(At[1].A));
-  Stack.KnownRawSlot(Top + 3).SetInline(ScriptType::Integer, static_cast<uint32_t>(Argument));
+  // Slots above the top nearly always hold no record: one test finds it.
+  TQorScript_Slot* const Frame = &Stack.KnownRawSlot(Top + 1);
+  if ((reinterpret_cast<uintptr_t>(Frame[0].Ref.Get()) |
+       reinterpret_cast<uintptr_t>(Frame[1].Ref.Get()) |
+       reinterpret_cast<uintptr_t>(Frame[2].Ref.Get()) |
+       reinterpret_cast<uintptr_t>(Frame[3].Ref.Get())) != 0) {
+    for (int Slot = 0; Slot < 4; ++Slot) Frame[Slot].Empty();
+  }
+  Frame[0].SetInline(At[0].Mode, static_cast<uint32_t>(At[0].A));
+  Frame[1].SetInline(At[1].Mode, static_cast<uint32_t>(At[1].A));
+  Frame[2].SetInline(ScriptType::Integer, static_cast<uint32_t>(Argument));
+  Frame[3].Code = 0;
   Stack.Top = static_cast<int32_t>(Top + 3);
   return true;
 }
