@@ -427,7 +427,9 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
     const int64_t Top = Stack.Top;
     const int64_t Count = Pop->Length;
     if (Top - Count + 1 < 0 || !Stack.Holds(Top)) return false;
-    for (int64_t Slot = Top; Slot > Top - Count; --Slot) Stack.EmptyKnownSlot(Slot);
+    // Through a pointer: the bytes stored would make the compiler reload the stack's data.
+    TQorScript_Slot* const Last = &Stack.KnownRawSlot(Top);
+    for (int64_t Slot = 0; Slot < Count; ++Slot) Last[-Slot].Empty();
     Stack.Top = static_cast<int32_t>(Top - Count);
     return true;
   };
@@ -457,6 +459,18 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       if (After->Kind == RunStep::Pops && PopRun(After)) Next += After->Length;
     }
     return true;
+  };
+  // After a store that ends a function: the return at Next, a disc or a jump to one, runs at
+  // once. One that cannot take its plain path is left to its own step.
+  const auto ReturnAfterStore = [&ReturnFrom, Steps](int32_t& Next)
+                                    __attribute__((always_inline)) {
+    const TQorScript_RunStep* Then = Steps + Next;
+    if (Then->Kind == RunStep::JumpReturn) {
+      Next = Then->A;
+      ReturnFrom(Steps + Next, Next);
+    } else if (Then->Kind == RunStep::Disc) {
+      ReturnFrom(Then, Next);
+    }
   };
   // After a calex at Index: whether the steps may go on. Run would only advance past the calex
   // and come back, unless the routine suspended the run, asked for a trace or a step limit,
@@ -704,12 +718,14 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         break;
       QORVEX_RUN_STEP(CopyStore)
         if (!fused::CopyStore(Stack, At, Index, Next)) goto Checked;
+        if (!Counted) ReturnAfterStore(Next);
         break;
       QORVEX_RUN_STEP(CopyOperator)
         if (!fused::CopyOperator(Stack, At, Index, Next)) goto Checked;
         break;
       QORVEX_RUN_STEP(OperatorPopStore)
         if (!fused::OperatorPopStore(Stack, At, Index, Next)) goto Checked;
+        if (!Counted) ReturnAfterStore(Next);
         break;
       QORVEX_RUN_STEP(CompareJump)
         if (!fused::CompareJump(Stack, At, Index, Next)) goto Checked;
