@@ -217,18 +217,20 @@ template <int32_t Length>
 // pushs C; pushs R (inline kinds: the result and the return address); incm 1; copys mode 1 A;
 // pushs integer K; opr +/- (the argument, as CopyOperator makes it from a slot below the frame);
 // call T: the frame of a function with one argument, pushed with one room check that also
-// covers the two slots the callee's entry pushes (CallEntry). The argument is left in Argument.
-[[gnu::always_inline]] inline bool PushCallFrame(TQorScript_Stack& Stack,
-                                                 const TQorScript_RunStep* At,
-                                                 int32_t& Argument) {
+// covers the two slots the callee's entry pushes (CallEntry). Returns the frame's first slot
+// (the result) and leaves the argument in Argument; nullptr, with nothing changed, otherwise.
+[[gnu::always_inline]] inline TQorScript_Slot* PushCallFrame(TQorScript_Stack& Stack,
+                                                            const TQorScript_RunStep* At,
+                                                            int32_t& Argument) {
   const int64_t Top = Stack.Top;
   int64_t Left;
   if (!IsInlineKind(At[0].Mode) || !IsInlineKind(At[1].Mode) || !Stack.HasRoomFor(5) ||
       !ReadInteger32(Stack, Top + 3 + At[3].A, Top, Left)) {
-    return false;
+    return nullptr;
   }
   Argument = static_cast<int32_t>(AddOrSubtract(Left, At[4].A, At[5].Mode));
-  // Slots above the top nearly always hold no record: one test finds it.
+  // Slots above the top nearly always hold no record: one test finds it. Written through a
+  // pointer: the bytes stored would make the compiler reload the stack's data.
   TQorScript_Slot* const Frame = &Stack.KnownRawSlot(Top + 1);
   if ((reinterpret_cast<uintptr_t>(Frame[0].Ref.Get()) |
        reinterpret_cast<uintptr_t>(Frame[1].Ref.Get()) |
@@ -241,13 +243,15 @@ template <int32_t Length>
   Frame[2].SetInline(ScriptType::Integer, static_cast<uint32_t>(Argument));
   Frame[3].Code = 0;
   Stack.Top = static_cast<int32_t>(Top + 3);
-  return true;
+  return Frame;
 }
 
 // After PushCallFrame, whose room check covered it: the callee's first step at Next, when it
 // compares a copy of the argument with a constant and jumps (CopyCompareJump, CopyTestJump on the
-// top), runs at once on the argument it knows. Only where no budget counts the steps.
-[[gnu::always_inline]] inline void CallEntry(TQorScript_Stack& Stack,
+// top), runs at once on the argument it knows; so does a CopyStore where it goes on, when that
+// stores the argument into the frame's result ("result := n"). Returns whether it ran the store,
+// after which the function may return. Only where no budget counts the steps.
+[[gnu::always_inline]] inline bool CallEntry(TQorScript_Slot* Frame,
                                              const TQorScript_RunStep* Steps, int32_t Argument,
                                              int32_t& Next) {
   const TQorScript_RunStep* Entry = Steps + Next;
@@ -257,13 +261,25 @@ template <int32_t Length>
   } else if (Entry->Kind == RunStep::CopyTestJump) {
     Length = 7;
   } else {
-    return;
+    return false;
   }
-  if (Entry[1].A != -1) return;
-  // The copy and the constant were pushed and popped again; the frame emptied the first slot.
-  Stack.EmptyKnownSlot(int64_t{Stack.Top} + 2);
+  if (Entry[1].A != -1) return false;
+  // The copy and the constant were pushed and popped again above the argument (Frame[2]); the
+  // frame emptied the first of their slots.
+  Frame[4].Empty();
   Next = AfterCondition(RelateIntegers(Argument, Entry[2].A, Entry[3].Mode), Entry[Length - 1],
                         Next + Length);
+  // incm 1; copys -1 (the argument); svar -3 (the result, below the copy and the argument's
+  // frame): its copy's slot is the emptied Frame[3], the result holds the frame's inline scalar.
+  const TQorScript_RunStep* Store = Steps + Next;
+  if (Store->Kind != RunStep::CopyStore || Store[1].A != -1 || Store[2].Mode == 1 ||
+      Store[2].A != -3) {
+    return false;
+  }
+  Frame[0].Code = ScriptType::Integer;
+  Frame[0].Bits = static_cast<uint32_t>(Argument);
+  Next += 3;
+  return true;
 }
 
 // opr +/-; svar Z (B = 0): the two 32-bit integers on top are added or subtracted into the lower

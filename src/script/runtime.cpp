@@ -563,9 +563,9 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       }
       QORVEX_RUN_STEP(CallFrame) {
         int32_t Argument;
-        if (fused::PushCallFrame(Stack, At, Argument)) {
+        if (TQorScript_Slot* Frame = fused::PushCallFrame(Stack, At, Argument)) {
           Next = At[6].A;
-          if (!Counted) fused::CallEntry(Stack, Steps, Argument, Next);
+          if (!Counted && fused::CallEntry(Frame, Steps, Argument, Next)) ReturnAfterStore(Next);
           break;
         }
       }

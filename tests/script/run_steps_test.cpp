@@ -388,14 +388,15 @@ const std::vector<TQorScript_Instruction> kReturnsArgument = {
     Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Svar, 0, -3, 0), Op(O::Disc, 0, -1)};
 
 // After Prefix pushed n: the call of a function with the argument n - 1, as the compiler emits
-// it (pushs result; pushs return address; the argument; call), into Body (by default a function
-// that returns its argument); the two pops after the return leave n and the result.
+// it (pushs result; pushs return address; the argument; call), into Body at Prefix's size + 13
+// (by default a function that returns its argument); the two pops after the return leave n and
+// the result. A noop ends Prefix: pushes before the frame's would run as one step with its own.
 std::vector<TQorScript_Instruction> CallFrame(
     const std::vector<TQorScript_Instruction>& Prefix,
     const std::vector<TQorScript_Instruction>& Body = kReturnsArgument) {
-  const int32_t At = static_cast<int32_t>(Prefix.size());
+  const int32_t At = static_cast<int32_t>(Prefix.size()) + 1;
   return Join({Prefix,
-               {Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, At + 7), Op(O::Incm, 0, 1),
+               {Op(O::Noop), Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, At + 7), Op(O::Incm, 0, 1),
                 Op(O::Copys, 1, -3, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, kSubtract),
                 Op(O::Call, 0, At + 12), Op(O::Pops), Op(O::Pops), Op(O::Pops), SnapshotOp(),
                 kHalt},
@@ -429,6 +430,14 @@ std::vector<TQorScript_Instruction> Fib(const std::vector<TQorScript_Instruction
         Op(O::Call, 0, F), Op(O::Pops), Op(O::Pops), Op(O::Pops),
         // F + 31: result := the sum; F + 33: the return
         Op(O::Opr, kAdd), Op(O::Svar, 0, -3, 0), Op(O::Disc, 0, -1)}});
+}
+
+// The body of a function that, when its argument is below 2, stores it into slot (Mode, A) (as
+// "result := n" stores it into (0, -3)), then returns; a snapshot when it is not.
+std::vector<TQorScript_Instruction> StoresSmallArgument(int32_t Body, uint8_t Mode, int32_t A) {
+  return Join({CopyTest(-1, 2, Body + 11),
+               {Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Svar, Mode, A, 0),
+                Op(O::Goto, 0, Body + 12), SnapshotOp(), Op(O::Disc, 0, -1)}});
 }
 
 // A host function of one argument: the result is half the argument, which becomes three times
@@ -539,6 +548,17 @@ std::vector<TEdgeCase> EdgeCases() {
                  Join({{Op(O::Incm, 0, 1), Op(O::Moves, 0, -1, 0), Op(O::Pushs, T::Integer, 40),
                         Op(O::Svar, 0, -1, 0), Op(O::Pops)},
                        kReturnsArgument}))},
+      // The call's argument is N - 1, its body at 14.
+      {"FunctionStoresItsArgumentIntoTheResult",
+       CallFrame({Op(O::Pushs, T::Integer, 1)}, StoresSmallArgument(14, 0, -3))},
+      {"FunctionDoesNotStoreItsArgument",
+       CallFrame({Op(O::Pushs, T::Integer, 3)}, StoresSmallArgument(14, 0, -3))},
+      {"FunctionStoresItsArgumentIntoTheReturnAddress",
+       CallFrame({Op(O::Pushs, T::Integer, 1)}, StoresSmallArgument(14, 0, -2))},
+      {"FunctionStoresItsArgumentIntoTheCallersSlot",
+       CallFrame({Op(O::Pushs, T::Integer, 1)}, StoresSmallArgument(14, 0, -4))},
+      {"FunctionStoresItsArgumentIntoAGlobal",
+       CallFrame({Op(O::Pushs, T::Integer, 1)}, StoresSmallArgument(14, 1, 0))},
       {"RecursiveFunction", Fib({}, 7)},
       {"RecursiveFunctionAtItsLeaf", Fib({}, 1)},
       {"RecursiveFunctionOfANegativeArgument", Fib({}, -3)},
@@ -600,7 +620,7 @@ TEST(RunStepsTest, StepLimitPausesInAFunctionCallWhereTheGeneralPathPauses) {
 
 TEST(RunStepsTest, FunctionCallLeavesTheArgumentMinusOne) {
   const std::vector<TQorScript_Instruction> Program = CallFrame({Op(O::Pushs, T::Integer, 5)});
-  EXPECT_EQ(BuildRunSteps(Program, 0)[1].Kind, RunStep::CallFrame);
+  EXPECT_EQ(BuildRunSteps(Program, 0)[2].Kind, RunStep::CallFrame);
   const TRunResult Result = RunBothWays(Program);
   EXPECT_TRUE(Result.Errors.empty());
   EXPECT_EQ(Result.Snapshots, std::vector<std::string>{"[0:6] 5 - [1:6] 4 - "});
@@ -617,6 +637,12 @@ TEST(RunStepsTest, RecursiveFunctionGivesItsResult) {
     EXPECT_TRUE(Result.Errors.empty());
     EXPECT_EQ(Result.Snapshots, std::vector<std::string>{Case.Snapshot});
   }
+}
+
+TEST(RunStepsTest, FunctionStoresItsSmallArgumentAsItsResult) {
+  const TRunResult Result = RunBothWays(EdgeCaseNamed("FunctionStoresItsArgumentIntoTheResult"));
+  EXPECT_TRUE(Result.Errors.empty());
+  EXPECT_EQ(Result.Snapshots, std::vector<std::string>{"[0:6] 1 - [1:6] 0 - "});
 }
 
 TEST(RunStepsTest, RecursiveFunctionsFrameEntryAndReturnAreSteps) {
