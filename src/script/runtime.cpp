@@ -565,7 +565,18 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         int32_t Argument;
         if (TQorScript_Slot* Frame = fused::PushCallFrame(Stack, At, Argument)) {
           Next = At[6].A;
-          if (!Counted && fused::CallEntry(Frame, Steps, Argument, Next)) ReturnAfterStore(Next);
+          if constexpr (!Counted) {
+            if (fused::CallEntry(Frame, Steps, Argument, Next)) {
+              ReturnAfterStore(Next);
+            } else if (Steps[Next].Kind == RunStep::CallFrame) {
+              // A recursive call at the callee's start goes on here, without the dispatch.
+              Index = Next;
+              At = Steps + Index;
+              Top = Stack.Top;
+              Next = Index + 1;
+              goto StepCallFrame;
+            }
+          }
           break;
         }
       }
