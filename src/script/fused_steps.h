@@ -282,6 +282,32 @@ template <int32_t Length>
   return true;
 }
 
+// After CallEntry ran the callee's "result := argument": the return at Next (a disc of the
+// frame's return address, or a jump to one), when that address (a cardinal the CallFrame step
+// At pushed) leads to two pops, which pop the argument and the address. The frame's slots hold
+// the inline scalars it wrote: the call ends with the result on top. Steps holds Size
+// instructions; false, with nothing changed, for any other return.
+[[gnu::always_inline]] inline bool ReturnToFrame(TQorScript_Stack& Stack, TQorScript_Slot* Frame,
+                                                 const TQorScript_RunStep* At,
+                                                 const TQorScript_RunStep* Steps, size_t Size,
+                                                 int32_t& Next) {
+  const TQorScript_RunStep* Then = Steps + Next;
+  const TQorScript_RunStep* Return = Then->Kind == RunStep::JumpReturn ? Steps + Then->A : Then;
+  if (Return->Opcode != Opcode::Disc || Return->A != -1 || At[1].Mode != ScriptType::Cardinal) {
+    return false;
+  }
+  const int64_t Resume = int64_t{At[1].A} + 1;
+  if (static_cast<uint64_t>(Resume) >= Size || Steps[Resume].Kind != RunStep::Pops ||
+      Steps[Resume].Length != 2) {
+    return false;
+  }
+  Frame[1].Code = 0;
+  Frame[2].Code = 0;
+  Stack.Top -= 2;
+  Next = static_cast<int32_t>(Resume + 2);
+  return true;
+}
+
 // opr +/-; svar Z (B = 0): the two 32-bit integers on top are added or subtracted into the lower
 // one in place (every alias sees it), which is then stored into Z; both are popped. Z must be a
 // slot that the opr leaves.

@@ -567,7 +567,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
           Next = At[6].A;
           if constexpr (!Counted) {
             if (fused::CallEntry(Frame, Steps, Argument, Next)) {
-              ReturnAfterStore(Next);
+              if (!fused::ReturnToFrame(Stack, Frame, At, Steps, Size, Next)) ReturnAfterStore(Next);
             } else if (Steps[Next].Kind == RunStep::CallFrame) {
               // A recursive call at the callee's start goes on here, without the dispatch.
               Index = Next;

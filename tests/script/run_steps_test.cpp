@@ -388,18 +388,20 @@ const std::vector<TQorScript_Instruction> kReturnsArgument = {
     Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Svar, 0, -3, 0), Op(O::Disc, 0, -1)};
 
 // After Prefix pushed n: the call of a function with the argument n - 1, as the compiler emits
-// it (pushs result; pushs return address; the argument; call), into Body at Prefix's size + 13
-// (by default a function that returns its argument); the two pops after the return leave n and
-// the result. A noop ends Prefix: pushes before the frame's would run as one step with its own.
+// it (pushs result; pushs return address; the argument; call), into Body at Prefix's size + 10
+// + Pops (by default a function that returns its argument); the Pops - 1 pops after the return
+// (two leave n and the result) and a snapshot. A noop ends Prefix: pushes before the frame's
+// would run as one step with its own.
 std::vector<TQorScript_Instruction> CallFrame(
     const std::vector<TQorScript_Instruction>& Prefix,
-    const std::vector<TQorScript_Instruction>& Body = kReturnsArgument) {
+    const std::vector<TQorScript_Instruction>& Body = kReturnsArgument, int32_t Pops = 3) {
   const int32_t At = static_cast<int32_t>(Prefix.size()) + 1;
   return Join({Prefix,
-               {Op(O::Noop), Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, At + 7), Op(O::Incm, 0, 1),
-                Op(O::Copys, 1, -3, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, kSubtract),
-                Op(O::Call, 0, At + 12), Op(O::Pops), Op(O::Pops), Op(O::Pops), SnapshotOp(),
-                kHalt},
+               {Op(O::Noop), Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, At + 7),
+                Op(O::Incm, 0, 1), Op(O::Copys, 1, -3, 0), Op(O::Pushs, T::Integer, 1),
+                Op(O::Opr, kSubtract), Op(O::Call, 0, At + 9 + Pops)},
+               std::vector<TQorScript_Instruction>(static_cast<size_t>(Pops), Op(O::Pops)),
+               {SnapshotOp(), kHalt},
                Body});
 }
 
@@ -559,6 +561,11 @@ std::vector<TEdgeCase> EdgeCases() {
        CallFrame({Op(O::Pushs, T::Integer, 1)}, StoresSmallArgument(14, 0, -4))},
       {"FunctionStoresItsArgumentIntoAGlobal",
        CallFrame({Op(O::Pushs, T::Integer, 1)}, StoresSmallArgument(14, 1, 0))},
+      // Its result stored, the function returns to one pop or three, not the frame's two.
+      {"FunctionStoresItsArgumentAndReturnsToOnePop",
+       CallFrame({Op(O::Pushs, T::Integer, 1)}, StoresSmallArgument(13, 0, -3), 2)},
+      {"FunctionStoresItsArgumentAndReturnsToThreePops",
+       CallFrame({Op(O::Pushs, T::Integer, 1)}, StoresSmallArgument(15, 0, -3), 4)},
       {"RecursiveFunction", Fib({}, 7)},
       {"RecursiveFunctionAtItsLeaf", Fib({}, 1)},
       {"RecursiveFunctionOfANegativeArgument", Fib({}, -3)},
