@@ -626,7 +626,9 @@ inline bool FindIntegerLoop(TQorScript_Stack& Stack, const TQorScript_RunStep* S
 // Runs the settled integer loop from its count step for as long as it goes round, each step
 // reading and writing its values in the order its instructions do; returns where the run goes on.
 // Nothing a pass does can change a record's kind or a slot's record, so nothing needs checking.
-[[gnu::always_inline]] inline int32_t RunIntegerLoop(const TIntegerLoop& Places) {
+// Not inlined: on its own the loop keeps every place and operand in a register, where inside the
+// machine's step loop the compiler spilled them to the stack.
+[[gnu::noinline]] inline int32_t RunIntegerLoop(const TIntegerLoop& Places) {
   const TIntegerLoop Loop = Places;  // in registers: the stores below could alias a reference
   for (;;) {
     const int32_t Old = Loop.CountOld->Get<int32_t>();
