@@ -429,7 +429,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
     if (Top - Count + 1 < 0 || !Stack.Holds(Top)) return false;
     // Through a pointer: the bytes stored would make the compiler reload the stack's data.
     TQorScript_Slot* const Last = &Stack.KnownRawSlot(Top);
-    for (int64_t Slot = 0; Slot < Count; ++Slot) Last[-Slot].Empty();
+    for (TQorScript_Slot* Slot = Last; Slot != Last - Count; --Slot) Slot->Empty();
     Stack.Top = static_cast<int32_t>(Top - Count);
     return true;
   };
