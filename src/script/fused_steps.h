@@ -64,6 +64,10 @@ namespace qorvex::fused {
   return Index <= Highest ? Stack.Find(Index) : nullptr;
 }
 
+// The kinds a slot holds inline: the plain 32-bit kinds, which CopyValue copies as bits.
+[[gnu::always_inline]] inline bool IsInlineKind(uint8_t Code) {
+  return Code == ScriptType::Integer || Code == ScriptType::Single || Code == ScriptType::Cardinal;
+}
 // The plain 32-bit kind (integer, single, cardinal: what CopyValue copies as bits) in slot
 // Index, a slot at most Highest, inline or in a record without TypeRef: its code and bits.
 [[gnu::always_inline]] inline bool ReadPlain32(const TQorScript_Stack& Stack, int64_t Index,
@@ -80,8 +84,7 @@ namespace qorvex::fused {
     Code = Value->TypeCode;
     Bits = Value->Get<uint32_t>();
   }
-  return Code == ScriptType::Integer || Code == ScriptType::Single ||
-         Code == ScriptType::Cardinal;
+  return IsInlineKind(Code);
 }
 // Copies a plain 32-bit kind into slot Dest's value as CopyValue does: into its record, which
 // every alias sees, or as its inline scalar.
@@ -208,6 +211,100 @@ template <int32_t Length>
   Stack.EmptyKnownSlot(Top + 2);
   Stack.Top = static_cast<int32_t>(Top + 1);
   Next = Index + 4;
+  return true;
+}
+
+// pushs C; pushs R (inline kinds: the result and the return address); incm 1; copys mode 1 A;
+// pushs integer K; opr +/- (the argument, as CopyOperator makes it from a slot below the frame);
+// call T: the frame of a function with one argument, pushed with one room check that also
+// covers the two slots the callee's entry pushes (CallEntry). Returns the frame's first slot
+// (the result) and leaves the argument in Argument; nullptr, with nothing changed, otherwise.
+[[gnu::always_inline]] inline TQorScript_Slot* PushCallFrame(TQorScript_Stack& Stack,
+                                                            const TQorScript_RunStep* At,
+                                                            int32_t& Argument) {
+  const int64_t Top = Stack.Top;
+  int64_t Left;
+  if (!IsInlineKind(At[0].Mode) || !IsInlineKind(At[1].Mode) || !Stack.HasRoomFor(5) ||
+      !ReadInteger32(Stack, Top + 3 + At[3].A, Top, Left)) {
+    return nullptr;
+  }
+  Argument = static_cast<int32_t>(AddOrSubtract(Left, At[4].A, At[5].Mode));
+  // Slots above the top nearly always hold no record: one test finds it. Written through a
+  // pointer: the bytes stored would make the compiler reload the stack's data.
+  TQorScript_Slot* const Frame = &Stack.KnownRawSlot(Top + 1);
+  if ((reinterpret_cast<uintptr_t>(Frame[0].Ref.Get()) |
+       reinterpret_cast<uintptr_t>(Frame[1].Ref.Get()) |
+       reinterpret_cast<uintptr_t>(Frame[2].Ref.Get()) |
+       reinterpret_cast<uintptr_t>(Frame[3].Ref.Get())) != 0) {
+    for (int Slot = 0; Slot < 4; ++Slot) Frame[Slot].Empty();
+  }
+  Frame[0].SetInline(At[0].Mode, static_cast<uint32_t>(At[0].A));
+  Frame[1].SetInline(At[1].Mode, static_cast<uint32_t>(At[1].A));
+  Frame[2].SetInline(ScriptType::Integer, static_cast<uint32_t>(Argument));
+  Frame[3].Code = 0;
+  Stack.Top = static_cast<int32_t>(Top + 3);
+  return Frame;
+}
+
+// After PushCallFrame, whose room check covered it: the callee's first step at Next, when it
+// compares a copy of the argument with a constant and jumps (CopyCompareJump, CopyTestJump on the
+// top), runs at once on the argument it knows; so does a CopyStore where it goes on, when that
+// stores the argument into the frame's result ("result := n"). Returns whether it ran the store,
+// after which the function may return. Only where no budget counts the steps.
+[[gnu::always_inline]] inline bool CallEntry(TQorScript_Slot* Frame,
+                                             const TQorScript_RunStep* Steps, int32_t Argument,
+                                             int32_t& Next) {
+  const TQorScript_RunStep* Entry = Steps + Next;
+  int32_t Length;
+  if (Entry->Kind == RunStep::CopyCompareJump) {
+    Length = 5;
+  } else if (Entry->Kind == RunStep::CopyTestJump) {
+    Length = 7;
+  } else {
+    return false;
+  }
+  if (Entry[1].A != -1) return false;
+  // The copy and the constant were pushed and popped again above the argument (Frame[2]); the
+  // frame emptied the first of their slots.
+  Frame[4].Empty();
+  Next = AfterCondition(RelateIntegers(Argument, Entry[2].A, Entry[3].Mode), Entry[Length - 1],
+                        Next + Length);
+  // incm 1; copys -1 (the argument); svar -3 (the result, below the copy and the argument's
+  // frame): its copy's slot is the emptied Frame[3], the result holds the frame's inline scalar.
+  const TQorScript_RunStep* Store = Steps + Next;
+  if (Store->Kind != RunStep::CopyStore || Store[1].A != -1 || Store[2].Mode == 1 ||
+      Store[2].A != -3) {
+    return false;
+  }
+  Frame[0].Code = ScriptType::Integer;
+  Frame[0].Bits = static_cast<uint32_t>(Argument);
+  Next += 3;
+  return true;
+}
+
+// After CallEntry ran the callee's "result := argument": the return at Next (a disc of the
+// frame's return address, or a jump to one), when that address (a cardinal the CallFrame step
+// At pushed) leads to two pops, which pop the argument and the address. The frame's slots hold
+// the inline scalars it wrote: the call ends with the result on top. Steps holds Size
+// instructions; false, with nothing changed, for any other return.
+[[gnu::always_inline]] inline bool ReturnToFrame(TQorScript_Stack& Stack, TQorScript_Slot* Frame,
+                                                 const TQorScript_RunStep* At,
+                                                 const TQorScript_RunStep* Steps, size_t Size,
+                                                 int32_t& Next) {
+  const TQorScript_RunStep* Then = Steps + Next;
+  const TQorScript_RunStep* Return = Then->Kind == RunStep::JumpReturn ? Steps + Then->A : Then;
+  if (Return->Opcode != Opcode::Disc || Return->A != -1 || At[1].Mode != ScriptType::Cardinal) {
+    return false;
+  }
+  const int64_t Resume = int64_t{At[1].A} + 1;
+  if (static_cast<uint64_t>(Resume) >= Size || Steps[Resume].Kind != RunStep::Pops ||
+      Steps[Resume].Length != 2) {
+    return false;
+  }
+  Frame[1].Code = 0;
+  Frame[2].Code = 0;
+  Stack.Top -= 2;
+  Next = static_cast<int32_t>(Resume + 2);
   return true;
 }
 
@@ -529,7 +626,9 @@ inline bool FindIntegerLoop(TQorScript_Stack& Stack, const TQorScript_RunStep* S
 // Runs the settled integer loop from its count step for as long as it goes round, each step
 // reading and writing its values in the order its instructions do; returns where the run goes on.
 // Nothing a pass does can change a record's kind or a slot's record, so nothing needs checking.
-[[gnu::always_inline]] inline int32_t RunIntegerLoop(const TIntegerLoop& Places) {
+// Not inlined: on its own the loop keeps every place and operand in a register, where inside the
+// machine's step loop the compiler spilled them to the stack.
+[[gnu::noinline]] inline int32_t RunIntegerLoop(const TIntegerLoop& Places) {
   const TIntegerLoop Loop = Places;  // in registers: the stores below could alias a reference
   for (;;) {
     const int32_t Old = Loop.CountOld->Get<int32_t>();

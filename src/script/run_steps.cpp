@@ -164,12 +164,19 @@ TQorScript_RunStep StepIf(bool Verified, uint8_t Kind) {
   return Verified ? Step(Kind) : Step(RunStep::Checked);
 }
 
+// The step of a goto or jump to Target.
+TQorScript_RunStep JumpStep(TProgram Program, int32_t Target) {
+  if (!IsTarget(Program, Target)) return Step(RunStep::Checked);
+  return Step(Program[static_cast<size_t>(Target)].Opcode == Opcode::Disc ? RunStep::JumpReturn
+                                                                          : RunStep::Jump);
+}
+
 TQorScript_RunStep SingleStep(TProgram Program, size_t Index, size_t StringCount) {
   const TQorScript_Instruction& I = Program[Index];
   switch (I.Opcode) {
     case Opcode::Incm: return StepIf(I.A >= 0, RunStep::Incm);
     case Opcode::Decm: return StepIf(I.A >= 0, RunStep::Decm);
-    case Opcode::Goto: return StepIf(IsTarget(Program, I.A), RunStep::Jump);
+    case Opcode::Goto: return JumpStep(Program, I.A);
     case Opcode::Call:
       if (!IsTarget(Program, I.A)) return Step(RunStep::Checked);
       return Step(IsHostStub(Program, I.A) ? RunStep::HostCall : RunStep::Jump);
@@ -187,7 +194,7 @@ TQorScript_RunStep SingleStep(TProgram Program, size_t Index, size_t StringCount
     case Opcode::Calex: return CalexStep(I);
     case Opcode::Jump:
       if (I.Mode == 0 && I.A == 0 && I.B == 0) return Step(RunStep::Halt);
-      return StepIf(IsTarget(Program, I.A), RunStep::Jump);
+      return JumpStep(Program, I.A);
     case Opcode::Jumpc: return StepIf(IsTarget(Program, I.A), RunStep::Jumpc);
     case Opcode::Disc: return Step(RunStep::Disc);
     case Opcode::Opr: return StepIf(IsAddOrSubtract(I), RunStep::Opr);

@@ -93,12 +93,16 @@ inline constexpr uint8_t CopyOperator = 35;
 inline constexpr uint8_t OperatorPopStore = 36;
 // pushs C; pushs R (B = 0, the result and the return address); incm 1; copys mode 1 A, B = 0;
 // pushs integer K; opr +/- (the argument, as CopyOperator); call T, a routine of the program:
-// the call of a function with one argument, which pushes the frame and jumps in one step.
+// the call of a function with one argument, which pushes the frame and jumps in one step. Where
+// no budget counts the steps, the callee's entry compare of its argument runs with it, and so do
+// a "result := argument" it leads to and the return after that, or a call that starts the callee.
 inline constexpr uint8_t CallFrame = 38;
 // pushs C; pushs R (B = 0, the result and the return address); gvar G (B = 0, a verified absolute
 // slot below the top); call S, a host routine's stub: the frame of a host function called with a
 // global, pushed in one step, then the call as HostCall makes it.
 inline constexpr uint8_t HostFrame = 39;
+// goto or jump to a disc: where no budget counts the steps, the return runs with the jump.
+inline constexpr uint8_t JumpReturn = 40;
 }  // namespace RunStep
 
 // A step holds its own instruction, so the machine reads operands and handler from one place.

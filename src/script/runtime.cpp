@@ -427,15 +427,17 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
     const int64_t Top = Stack.Top;
     const int64_t Count = Pop->Length;
     if (Top - Count + 1 < 0 || !Stack.Holds(Top)) return false;
-    for (int64_t Slot = Top; Slot > Top - Count; --Slot) Stack.EmptyKnownSlot(Slot);
+    // Through a pointer: the bytes stored would make the compiler reload the stack's data.
+    TQorScript_Slot* const Last = &Stack.KnownRawSlot(Top);
+    for (TQorScript_Slot* Slot = Last; Slot != Last - Count; --Slot) Slot->Empty();
     Stack.Top = static_cast<int32_t>(Top - Count);
     return true;
   };
   // The disc at Return: Next becomes the instruction after the return address; false, with
   // nothing changed, when the address is missing or of the wrong kind (the general path fails).
   // Where nothing counts the steps, the pops that follow a call run at once.
-  const auto ReturnFrom = [&Stack, &Verified, &PopRun, Steps](const TQorScript_RunStep* Return,
-                                                              int32_t& Next)
+  const auto ReturnFrom = [&Stack, &Verified, &PopRun, Steps, Size](
+                              const TQorScript_RunStep* Return, int32_t& Next)
                               __attribute__((always_inline)) {
     const TQorScript_Slot* Address = Stack.FindSlot(int64_t{Stack.Top} + Return->A);
     if (Address == nullptr) return false;
@@ -448,13 +450,27 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       if (Record == nullptr || Record->TypeCode != ScriptType::Cardinal) return false;
       Target = Record->Get<int32_t>();
     }
-    Next = Verified(Target == std::numeric_limits<int32_t>::max() ? int64_t{Target}
-                                                                 : int64_t{Target} + 1);
+    const int64_t Resume =
+        Target == std::numeric_limits<int32_t>::max() ? int64_t{Target} : int64_t{Target} + 1;
+    // Inside the program nearly always: the check stays inline, the failure does not.
+    Next = static_cast<uint64_t>(Resume) < Size ? static_cast<int32_t>(Resume) : Verified(Resume);
     if (!Counted) {
       const TQorScript_RunStep* After = Steps + Next;
       if (After->Kind == RunStep::Pops && PopRun(After)) Next += After->Length;
     }
     return true;
+  };
+  // After a store that ends a function: the return at Next, a disc or a jump to one, runs at
+  // once. One that cannot take its plain path is left to its own step.
+  const auto ReturnAfterStore = [&ReturnFrom, Steps](int32_t& Next)
+                                    __attribute__((always_inline)) {
+    const TQorScript_RunStep* Then = Steps + Next;
+    if (Then->Kind == RunStep::JumpReturn) {
+      Next = Then->A;
+      ReturnFrom(Steps + Next, Next);
+    } else if (Then->Kind == RunStep::Disc) {
+      ReturnFrom(Then, Next);
+    }
   };
   // After a calex at Index: whether the steps may go on. Run would only advance past the calex
   // and come back, unless the routine suspended the run, asked for a trace or a step limit,
@@ -479,8 +495,9 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       &&StepConstantOperator, &&StepOperatorStore, &&StepCountStep, &&StepConstantTestJump,
       &&StepPushes, &&StepGlobalCountStep, &&StepGlobalOperatorStore, &&StepOutside,
       &&StepCopyCompareJump, &&StepCopyTestJump, &&StepCopyStore, &&StepCopyOperator,
-      &&StepOperatorPopStore, &&StepHostCall, &&StepCallFrame, &&StepHostFrame};
-  static_assert(std::size(kHandlers) == RunStep::HostFrame + 1);
+      &&StepOperatorPopStore, &&StepHostCall, &&StepCallFrame, &&StepHostFrame,
+      &&StepJumpReturn};
+  static_assert(std::size(kHandlers) == RunStep::JumpReturn + 1);
   int32_t Index = Verified(InstructionPointer);
   for (;;) {
     // Index is inside the program or names the Outside step after it.
@@ -508,6 +525,11 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         Current = Opcode::Jump;
         return Stop(TStepsEnd::Halted);
       QORVEX_RUN_STEP(Jump) Next = At->A; break;
+      QORVEX_RUN_STEP(JumpReturn)
+        Next = At->A;
+        // A return that cannot take its plain path is left to the disc's own step.
+        if (!Counted) ReturnFrom(Steps + Next, Next);
+        break;
       QORVEX_RUN_STEP(Jumpc) {
         const TQorScript_Value* Condition = Stack.Find(Top);
         if (Condition == nullptr) goto Checked;
@@ -539,7 +561,25 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         Next = Index + Count;
         break;
       }
-      QORVEX_RUN_STEP(CallFrame)
+      QORVEX_RUN_STEP(CallFrame) {
+        int32_t Argument;
+        if (TQorScript_Slot* Frame = fused::PushCallFrame(Stack, At, Argument)) {
+          Next = At[6].A;
+          if constexpr (!Counted) {
+            if (fused::CallEntry(Frame, Steps, Argument, Next)) {
+              if (!fused::ReturnToFrame(Stack, Frame, At, Steps, Size, Next)) ReturnAfterStore(Next);
+            } else if (Steps[Next].Kind == RunStep::CallFrame) {
+              // A recursive call at the callee's start goes on here, without the dispatch.
+              Index = Next;
+              At = Steps + Index;
+              Top = Stack.Top;
+              Next = Index + 1;
+              goto StepCallFrame;
+            }
+          }
+          break;
+        }
+      }
         if (!Stack.HasRoomFor(2)) goto Checked;
         PushConstants(At, 2);
         // The argument reads the stack with both pushes done, as the instructions do; when it
@@ -689,12 +729,14 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         break;
       QORVEX_RUN_STEP(CopyStore)
         if (!fused::CopyStore(Stack, At, Index, Next)) goto Checked;
+        if (!Counted) ReturnAfterStore(Next);
         break;
       QORVEX_RUN_STEP(CopyOperator)
         if (!fused::CopyOperator(Stack, At, Index, Next)) goto Checked;
         break;
       QORVEX_RUN_STEP(OperatorPopStore)
         if (!fused::OperatorPopStore(Stack, At, Index, Next)) goto Checked;
+        if (!Counted) ReturnAfterStore(Next);
         break;
       QORVEX_RUN_STEP(CompareJump)
         if (!fused::CompareJump(Stack, At, Index, Next)) goto Checked;

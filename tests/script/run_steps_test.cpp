@@ -388,18 +388,58 @@ const std::vector<TQorScript_Instruction> kReturnsArgument = {
     Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Svar, 0, -3, 0), Op(O::Disc, 0, -1)};
 
 // After Prefix pushed n: the call of a function with the argument n - 1, as the compiler emits
-// it (pushs result; pushs return address; the argument; call), into Body (by default a function
-// that returns its argument); the two pops after the return leave n and the result.
+// it (pushs result; pushs return address; the argument; call), into Body at Prefix's size + 10
+// + Pops (by default a function that returns its argument); the Pops - 1 pops after the return
+// (two leave n and the result) and a snapshot. A noop ends Prefix: pushes before the frame's
+// would run as one step with its own.
 std::vector<TQorScript_Instruction> CallFrame(
     const std::vector<TQorScript_Instruction>& Prefix,
-    const std::vector<TQorScript_Instruction>& Body = kReturnsArgument) {
-  const int32_t At = static_cast<int32_t>(Prefix.size());
+    const std::vector<TQorScript_Instruction>& Body = kReturnsArgument, int32_t Pops = 3) {
+  const int32_t At = static_cast<int32_t>(Prefix.size()) + 1;
   return Join({Prefix,
-               {Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, At + 7), Op(O::Incm, 0, 1),
-                Op(O::Copys, 1, -3, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, kSubtract),
-                Op(O::Call, 0, At + 12), Op(O::Pops), Op(O::Pops), Op(O::Pops), SnapshotOp(),
-                kHalt},
+               {Op(O::Noop), Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, At + 7),
+                Op(O::Incm, 0, 1), Op(O::Copys, 1, -3, 0), Op(O::Pushs, T::Integer, 1),
+                Op(O::Opr, kSubtract), Op(O::Call, 0, At + 9 + Pops)},
+               std::vector<TQorScript_Instruction>(static_cast<size_t>(Pops), Op(O::Pops)),
+               {SnapshotOp(), kHalt},
                Body});
+}
+
+// After Prefix: fib(N), N of kind Code, as the compiler emits "function fib(n: integer): integer; begin if n < 2
+// then result := n else result := fib(n - 1) + fib(n - 2); end" and its call; the pops after the
+// return leave the result, which a snapshot shows.
+std::vector<TQorScript_Instruction> Fib(const std::vector<TQorScript_Instruction>& Prefix,
+                                        int32_t N, uint8_t Code = T::Integer) {
+  const int32_t Main = static_cast<int32_t>(Prefix.size());
+  const int32_t F = Main + 9;
+  return Join(
+      {Prefix,
+       {Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, Main + 4),
+        Op(O::Pushs, Code, N), Op(O::Call, 0, F), Op(O::Pops), Op(O::Pops), Op(O::Pops),
+        SnapshotOp(), kHalt},
+       // F: if n < 2
+       {Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Pushs, T::Integer, 2), Op(O::Comp, 2),
+        Op(O::Pushs, T::Integer, 0), Op(O::Comp, 6), Op(O::Jumpc, 0, F + 11),
+        // F + 7: result := n, to the return
+        Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Svar, 0, -3, 0), Op(O::Goto, 0, F + 33),
+        // F + 11: fib(n - 1)
+        Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, F + 18), Op(O::Incm, 0, 1),
+        Op(O::Copys, 1, -3, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, kSubtract),
+        Op(O::Call, 0, F), Op(O::Pops), Op(O::Pops), Op(O::Pops),
+        // F + 21: fib(n - 2)
+        Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, F + 28), Op(O::Incm, 0, 1),
+        Op(O::Copys, 1, -4, 0), Op(O::Pushs, T::Integer, 2), Op(O::Opr, kSubtract),
+        Op(O::Call, 0, F), Op(O::Pops), Op(O::Pops), Op(O::Pops),
+        // F + 31: result := the sum; F + 33: the return
+        Op(O::Opr, kAdd), Op(O::Svar, 0, -3, 0), Op(O::Disc, 0, -1)}});
+}
+
+// The body of a function that, when its argument is below 2, stores it into slot (Mode, A) (as
+// "result := n" stores it into (0, -3)), then returns; a snapshot when it is not.
+std::vector<TQorScript_Instruction> StoresSmallArgument(int32_t Body, uint8_t Mode, int32_t A) {
+  return Join({CopyTest(-1, 2, Body + 11),
+               {Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Svar, Mode, A, 0),
+                Op(O::Goto, 0, Body + 12), SnapshotOp(), Op(O::Disc, 0, -1)}});
 }
 
 // A host function of one argument: the result is half the argument, which becomes three times
@@ -510,6 +550,39 @@ std::vector<TEdgeCase> EdgeCases() {
                  Join({{Op(O::Incm, 0, 1), Op(O::Moves, 0, -1, 0), Op(O::Pushs, T::Integer, 40),
                         Op(O::Svar, 0, -1, 0), Op(O::Pops)},
                        kReturnsArgument}))},
+      // The call's argument is N - 1, its body at 14.
+      {"FunctionStoresItsArgumentIntoTheResult",
+       CallFrame({Op(O::Pushs, T::Integer, 1)}, StoresSmallArgument(14, 0, -3))},
+      {"FunctionDoesNotStoreItsArgument",
+       CallFrame({Op(O::Pushs, T::Integer, 3)}, StoresSmallArgument(14, 0, -3))},
+      {"FunctionStoresItsArgumentIntoTheReturnAddress",
+       CallFrame({Op(O::Pushs, T::Integer, 1)}, StoresSmallArgument(14, 0, -2))},
+      {"FunctionStoresItsArgumentIntoTheCallersSlot",
+       CallFrame({Op(O::Pushs, T::Integer, 1)}, StoresSmallArgument(14, 0, -4))},
+      {"FunctionStoresItsArgumentIntoAGlobal",
+       CallFrame({Op(O::Pushs, T::Integer, 1)}, StoresSmallArgument(14, 1, 0))},
+      // Its result stored, the function returns to one pop or three, not the frame's two.
+      {"FunctionStoresItsArgumentAndReturnsToOnePop",
+       CallFrame({Op(O::Pushs, T::Integer, 1)}, StoresSmallArgument(13, 0, -3), 2)},
+      {"FunctionStoresItsArgumentAndReturnsToThreePops",
+       CallFrame({Op(O::Pushs, T::Integer, 1)}, StoresSmallArgument(15, 0, -3), 4)},
+      {"RecursiveFunction", Fib({}, 7)},
+      {"RecursiveFunctionAtItsLeaf", Fib({}, 1)},
+      {"RecursiveFunctionOfANegativeArgument", Fib({}, -3)},
+      // Frames pushed where the stack grows, one slot nearer to the growth each time.
+      {"RecursiveFunctionAtAGrowth1014", Fib({Op(O::Incm, 0, 1014)}, 5)},
+      {"RecursiveFunctionAtAGrowth1015", Fib({Op(O::Incm, 0, 1015)}, 5)},
+      {"RecursiveFunctionAtAGrowth1016", Fib({Op(O::Incm, 0, 1016)}, 5)},
+      {"RecursiveFunctionAtAGrowth1017", Fib({Op(O::Incm, 0, 1017)}, 5)},
+      {"RecursiveFunctionAtAGrowth1018", Fib({Op(O::Incm, 0, 1018)}, 5)},
+      // n is a byte: the frames take the general path.
+      {"RecursiveFunctionOfAByte", Fib({}, 5, T::Byte)},
+      // Slots above the top hold values (gvar with B > 0) where the frames go.
+      {"RecursiveFunctionOverLeftovers",
+       Fib({Op(O::Pushs, T::Integer, 9), Op(O::Gvar, 1, 0, 4), Op(O::Pops), Op(O::Gvar, 1, 0, 5),
+            Op(O::Pops), Op(O::Gvar, 1, 0, 6), Op(O::Pops), Op(O::Gvar, 1, 0, 7), Op(O::Pops),
+            Op(O::Gvar, 1, 0, 8), Op(O::Pops)},
+           4)},
       {"HostFunctionOfAGlobal", HostFrame(0)},
       {"HostFunctionOfASlotItsFramePushes", HostFrame(2)},
       {"SumStoredAndPopped",
@@ -554,10 +627,40 @@ TEST(RunStepsTest, StepLimitPausesInAFunctionCallWhereTheGeneralPathPauses) {
 
 TEST(RunStepsTest, FunctionCallLeavesTheArgumentMinusOne) {
   const std::vector<TQorScript_Instruction> Program = CallFrame({Op(O::Pushs, T::Integer, 5)});
-  EXPECT_EQ(BuildRunSteps(Program, 0)[1].Kind, RunStep::CallFrame);
+  EXPECT_EQ(BuildRunSteps(Program, 0)[2].Kind, RunStep::CallFrame);
   const TRunResult Result = RunBothWays(Program);
   EXPECT_TRUE(Result.Errors.empty());
   EXPECT_EQ(Result.Snapshots, std::vector<std::string>{"[0:6] 5 - [1:6] 4 - "});
+}
+
+TEST(RunStepsTest, RecursiveFunctionGivesItsResult) {
+  const struct {
+    int32_t N;
+    const char* Snapshot;
+  } Cases[] = {{0, "[0:6] 0 - "}, {1, "[0:6] 1 - "}, {2, "[0:6] 1 - "}, {10, "[0:6] 55 - "}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.N);
+    const TRunResult Result = RunBothWays(Fib({}, Case.N));
+    EXPECT_TRUE(Result.Errors.empty());
+    EXPECT_EQ(Result.Snapshots, std::vector<std::string>{Case.Snapshot});
+  }
+}
+
+TEST(RunStepsTest, FunctionStoresItsSmallArgumentAsItsResult) {
+  const TRunResult Result = RunBothWays(EdgeCaseNamed("FunctionStoresItsArgumentIntoTheResult"));
+  EXPECT_TRUE(Result.Errors.empty());
+  EXPECT_EQ(Result.Snapshots, std::vector<std::string>{"[0:6] 1 - [1:6] 0 - "});
+}
+
+TEST(RunStepsTest, RecursiveFunctionsFrameEntryAndReturnAreSteps) {
+  const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Fib({}, 3), 0);
+  EXPECT_EQ(Steps[9 + 11].Kind, RunStep::CallFrame);
+  EXPECT_EQ(Steps[9].Kind, RunStep::CopyTestJump);
+  EXPECT_EQ(Steps[9 + 10].Kind, RunStep::JumpReturn);
+}
+
+TEST(RunStepsTest, StepLimitPausesInARecursiveFunctionWhereTheGeneralPathPauses) {
+  ExpectPausesOfTheGeneralPath(Fib({}, 3), 60);
 }
 
 TEST(RunStepsTest, HostFunctionFrameIsOneStepAndSeesWhatTheRoutineWrote) {
