@@ -1,15 +1,17 @@
 #pragma once
 // The engine as the viewer makes it for a single-player visit of the shipped demo map, for the
 // frame benchmarks on the headless context: the build's program folders, the engine on Host
-// with the context's capabilities and a render size of Side x Side, the global script units and
-// shaders, the demo map with the demo gallery, the player at start marker 0. Needs the build's
-// content (build/bin or $QORVEX_BIN_DIR); LevelIsLoaded tells whether the map loaded.
+// with the context's capabilities and a render size of Side x Side, the viewer's menus when
+// given, the global script units and shaders, the demo map with the demo gallery hung in the
+// same places in every run, the player at start marker 0. Needs the build's content (build/bin
+// or $QORVEX_BIN_DIR); LevelIsLoaded tells whether the map loaded.
 #include <memory>
 #include <string>
 
 #include "core/engine_options.h"
 #include "core/folders.h"
 #include "engine/engine_multiplayer_game.h"
+#include "gui/viewer_menus.h"
 #include "platform/disk_path.h"
 #include "platform/processor_info.h"
 #include "support/tool_run.h"
@@ -21,15 +23,32 @@ inline std::string ShippedFolder(const std::string& Relative) {
   return SystemPath(test::ShippedPath(Relative)) + "\\";
 }
 
-inline std::unique_ptr<TQorvexEngine_MultiPlayerGame> MakeDemoMapEngine(TEngineHost& Host, int Side) {
+// The build's program folders, as the viewer sets them before it makes its menus.
+inline void UseShippedFolders() {
   PerformanceFrequency = PerformanceCounterFrequency();
   TexturesFolder = ShippedFolder("Data/Textures");
   ModelsFolder = ShippedFolder("Data/Models");
   SoundsFolder = ShippedFolder("Data/Sounds");
   GalleriesFolder = ShippedFolder("Galleries");
   ShadersFolder = ShippedFolder("Data/Shaders");
+}
+
+// The counter value the level starts with: starting a visit seeds RandomGenerator from the
+// counter and draws the gallery's seed from it, so a fixed value hangs the same pictures in the
+// same places in every run, and the runs draw the same work.
+inline int64_t GalleryLayoutCounter() { return 1; }
+
+// Menus: the viewer's menus, which give the engine its in-game menu list (the board's menu);
+// nil for none. They must outlive the engine.
+inline std::unique_ptr<TQorvexEngine_MultiPlayerGame> MakeDemoMapEngine(TEngineHost& Host, int Side,
+                                                                        TViewerMenus* Menus = nullptr) {
+  UseShippedFolders();
   auto Engine = std::make_unique<TQorvexEngine_MultiPlayerGame>();
   Engine->SetHost(&Host);
+  if (Menus != nullptr) {
+    Engine->SetMenus(Menus);
+    Menus->SetEngine(Engine.get());
+  }
   // As the viewer does once its window has a context: the texture units and shader support
   // the level's drawing is planned for.
   Engine->CheckOpenGL();
@@ -44,7 +63,9 @@ inline std::unique_ptr<TQorvexEngine_MultiPlayerGame> MakeDemoMapEngine(TEngineH
   // board's scripts use its units.
   Engine->LoadGlobalFiles();
   Engine->CompileScripts();
+  SetPerformanceCounterSource(&GalleryLayoutCounter);
   Engine->LoadMap(ShippedFolder("Data/Maps") + "DemoMap.qMp");
+  SetPerformanceCounterSource(nullptr);
   if (Engine->LevelIsLoaded) Engine->RespawnToPosition(0);
   return Engine;
 }

@@ -1,8 +1,9 @@
-// The engine's frame on the shipped demo map with the demo gallery hung, from start marker 0
-// (no keys held), and, in the same run, the same surfaces drawn bare: one vertex array per
-// texture and lightmap, fanned into triangles, with the frame's view and the level's fog and no
-// engine. Prints the ratio engine frame / bare drawing. Needs the build's content (build/bin or
-// $QORVEX_BIN_DIR).
+// The engine's frame on the shipped demo map with the demo gallery hung (the same layout in every
+// run), from start marker 0 (no keys held), with the viewer's menus, so that the board's texture
+// shows the board's menu as in the viewer; and, in the same run, the same surfaces drawn bare:
+// one vertex array per texture and lightmap, fanned into triangles, with the frame's view and the
+// level's fog and no engine. Prints the ratio engine frame / bare drawing. Needs the build's
+// content (build/bin or $QORVEX_BIN_DIR).
 //
 // The engine's frame draws into textures before the view: the mirror's reflection and the
 // board's menu. On llvmpipe each such pass is a scene of its own that the rasterizer threads
@@ -33,12 +34,15 @@
 #include "demo_map_engine.h"
 #include "engine/engine_multiplayer_game.h"
 #include "gl_frames.h"
+#include "gui/menu_manager.h"
+#include "gui/viewer_settings.h"
 #include "level/fog.h"
 #include "level/frame_to_texture_copy.h"
 #include "level/level.h"
 #include "level/node_walk.h"
 #include "level/polygon.h"
 #include "platform/disk_path.h"
+#include "platform/gl_texture_support.h"
 #include "platform/headless_gl_context.h"
 #include "platform/heap_thresholds.h"
 #include "platform/processor_info.h"
@@ -102,7 +106,10 @@ TglBitmap2D* SamePassLightmap(const TLevel_Polygon& Surface) {
 }
 
 struct TScene {
-  TScene() : Context(kSide, kSide), Engine(bench::MakeDemoMapEngine(Host, kSide)) {
+  TScene()
+      : Context(kSide, kSide),
+        Menus(MakeMenus(Host)),
+        Engine(bench::MakeDemoMapEngine(Host, kSide, Menus.get())) {
     Loaded = Engine->LevelIsLoaded;
     if (!Loaded) return;
     for (int i = 0; i < 60; ++i) EngineFrame();  // settled on the floor
@@ -130,6 +137,20 @@ struct TScene {
 
   ~TScene() {
     for (const TPass& Pass : Passes) glDeleteTextures(1, &Pass.Texture);
+    Menus->SetEngine(nullptr);
+    Engine->SetMenus(nullptr);
+    Engine.reset();
+  }
+
+  // The viewer's menus, made as the viewer makes them: its engine's in-game menu list draws the
+  // board's menu into the board's texture.
+  static std::unique_ptr<TQorvexMenuManager> MakeMenus(TEngineHost& Host) {
+    bench::UseShippedFolders();
+    auto Menus = std::make_unique<TQorvexMenuManager>(CurrentGLContext(), Host);
+    Menus->LoadSkin();
+    Menus->BuildPages();
+    Menus->SetSkin(TViewerSettings::kDefaultMenuSkin);
+    return Menus;
   }
 
   // The picture one frame of Draw leaves. A frame that draws nothing (a 0 x 0 viewport, say)
@@ -345,6 +366,7 @@ struct TScene {
   test::EngineFolders Folders;
   test::EngineSingletons Singletons;
   test::RecordingHost Host{kSide, 65};
+  std::unique_ptr<TQorvexMenuManager> Menus;
   std::unique_ptr<TQorvexEngine_MultiPlayerGame> Engine;
   std::vector<TBatch> Batches;
   std::vector<TPass> Passes;
@@ -376,6 +398,22 @@ bool CanMeasure(benchmark::State& State) {
   return true;
 }
 
+// QORVEX_ENGINE_FRAME_PIXELS=File: the pictures of the first engine frames, RGBA one after the
+// other, written to File before the timings, to compare the pictures of two builds byte by byte.
+void WriteEngineFrames(const char* File) {
+  constexpr int kFrames = 8;
+  std::FILE* Out = std::fopen(File, "wb");
+  if (Out == nullptr) {
+    std::fprintf(stderr, "cannot write %s\n", File);
+    return;
+  }
+  for (int Frame = 0; Frame < kFrames; ++Frame) {
+    const TPixels Pixels = TScene::FramePixels([] { Scene().EngineFrame(); });
+    std::fwrite(Pixels.data(), 1, Pixels.size(), Out);
+  }
+  std::fclose(Out);
+}
+
 void BM_EngineFrame(benchmark::State& State) {
   if (!CanMeasure(State)) return;
   bench::GLFrames(State, [] { Scene().EngineFrame(); }, int64_t(Scene().Triangles));
@@ -402,6 +440,7 @@ int main(int argc, char** argv) {
   qorvex::RegisterScriptBindings();
   qorvex::bench::InitializeComparing(&argc, argv);
   qorvex::Scene();  // loading, uploads and display lists outside the timings
+  if (const char* File = std::getenv("QORVEX_ENGINE_FRAME_PIXELS")) qorvex::WriteEngineFrames(File);
   qorvex::bench::TimeReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   const auto Passes = Reporter.Ratio("BM_EngineFrame", "BM_BareTriangles/passes:1");
