@@ -56,6 +56,10 @@ inline std::unique_ptr<TQorvexEngine_MultiPlayerGame> MakeDemoMapEngine(TEngineH
   // most that large.
   Engine->SetRenderWidth(Side);
   Engine->SetRenderHeight(Side);
+  // The depth range the viewer's window publishes: the mirror's texture matrix projects with
+  // it (without it the reflection is sampled unprojected).
+  dMinZBuffer = 0.1;
+  dMaxZBuffer = 128;
   Engine->UseServerClient = false;
   Engine->GalleryFileName = "DemoGallery.qtp";
   Engine->ScanTexturePackages("", true);
