@@ -56,6 +56,46 @@ std::string ValueText(const TQorScript_Value& Value) {
   return {};
 }
 
+// Records of a host call that stand for inline scalars of its slots, up to Capacity, made one by
+// one when used: clearing the whole storage first costs as much as the routine's call. None gets
+// a string variable, as the scalars are 32-bit numbers.
+template <size_t Capacity>
+class THostCallRecords {
+ public:
+  THostCallRecords() {}
+  ~THostCallRecords() {
+    for (size_t I = 0; I < Count_; ++I) Stores_[I].Record.~TQorScript_Value();
+  }
+  THostCallRecords(const THostCallRecords&) = delete;
+  THostCallRecords& operator=(const THostCallRecords&) = delete;
+
+  size_t Count() const { return Count_; }
+  // A new record holding Slot's inline scalar.
+  TQorScript_Value* Add(const TQorScript_Slot& Slot) {
+    TQorScript_Value* Record = new (&Stores_[Count_].Record) TQorScript_Value();
+    ++Count_;
+    Record->TypeCode = Slot.Code;
+    Record->Set(Slot.Bits);
+    return Record;
+  }
+  // Puts what record Index holds into Slot when Slot (nil: none) still holds a scalar of the
+  // record's code: cells keep a value's type code, and these codes keep their content in the
+  // first four bytes.
+  void WriteBack(size_t Index, TQorScript_Slot* Slot) const {
+    const TQorScript_Value& Record = Stores_[Index].Record;
+    if (Slot != nullptr && Slot->Code == Record.TypeCode) Slot->Bits = Record.Get<uint32_t>();
+  }
+
+ private:
+  union TStore {
+    TStore() {}
+    ~TStore() {}
+    TQorScript_Value Record;
+  };
+  std::array<TStore, Capacity> Stores_;
+  size_t Count_ = 0;
+};
+
 }  // namespace
 
 TQorScript_RunTime::TQorScript_RunTime() = default;
@@ -459,7 +499,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
   // After a calex at Index: whether the steps may go on. Run would only advance past the calex
   // and come back, unless the routine suspended the run, asked for a trace or a step limit,
   // replaced the program or shrank the stack.
-  const auto GoesOnAfterCalex = [this, Steps, Size, &Stack] {
+  const auto GoesOnAfterCalex = [this, Steps, Size, &Stack]() __attribute__((always_inline)) {
     return !(Suspended || OnTrace || GeneralPathOnly || StepLimit > 0 ||
              Instructions_.size() != Size || Steps_.data() != Steps ||
              Stack.SlotCount() < kVerifiedSlots);
@@ -672,7 +712,10 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
           if (Stub->Kind == RunStep::Calex && Stub[1].Kind == RunStep::Disc) {
             InstructionPointer = Next;
             Current = Opcode::Calex;
-            CallHost(Stub->Routine, Stub->Mode, Stub->B);
+            // A function of one argument, the common case, tries its plain path straight away.
+            if (Stub->Mode != 1 || Stub->B != 1 || !CallHostOnScalars<1>(Stub->Routine)) {
+              CallHost(Stub->Routine, Stub->Mode, Stub->B);
+            }
             if (!GoesOnAfterCalex()) return Stop(TStepsEnd::AfterCalex);
             if (!ReturnFrom(Stub + 1, Next)) ++Next;  // the disc fails on the general path
           }
@@ -784,31 +827,28 @@ void TQorScript_RunTime::CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t
 
 template <int32_t Arguments>
 bool TQorScript_RunTime::CallHostOnScalars(TScriptHostProc Routine) {
-  // The arguments end at Top, the result sits below the slot between them (as the general path
-  // reads them); a negative index finds no slot.
-  const int64_t Top = Stack_.Top;
-  std::array<int64_t, Arguments + 1> Indexes;
-  Indexes[0] = Top - Arguments - 1;
-  for (size_t I = 1; I < Indexes.size(); ++I) Indexes[I] = Top - Arguments + static_cast<int64_t>(I);
-  std::array<TQorScript_Value, Arguments + 1> Records;
-  for (size_t I = 0; I < Records.size(); ++I) {
-    const TQorScript_Slot* Slot = Stack_.FindSlot(Indexes[I]);
-    if (Slot == nullptr || Slot->Code == 0) return false;
-    Records[I].TypeCode = Slot->Code;
-    Records[I].Set(Slot->Bits);
+  // The result sits below the return address, the arguments above it up to Top (as the general
+  // path reads them).
+  const int64_t ResultIndex = int64_t{Stack_.Top} - Arguments - 1;
+  if (ResultIndex < 0 || !Stack_.Holds(ResultIndex + Arguments + 1) || Routine == nullptr) {
+    return false;
   }
-  if (Routine == nullptr) return false;
+  const auto IndexOf = [ResultIndex](size_t Record) {
+    return ResultIndex + static_cast<int64_t>(Record == 0 ? 0 : Record + 1);
+  };
+  for (size_t I = 0; I <= Arguments; ++I) {
+    if (Stack_.KnownRawSlot(IndexOf(I)).Code == 0) return false;
+  }
+  THostCallRecords<Arguments + 1> Records;
+  TQorScript_Value* const Result = Records.Add(Stack_.KnownRawSlot(ResultIndex));
   std::array<TQorScript_Value*, Arguments> Values;
-  for (size_t I = 0; I < Values.size(); ++I) Values[I] = &Records[I + 1];
-  TScriptHostCall Call(*this, std::span<TQorScript_Value* const>(Values), &Records[0], false, 0);
+  for (size_t I = 0; I < Values.size(); ++I) {
+    Values[I] = Records.Add(Stack_.KnownRawSlot(IndexOf(I + 1)));
+  }
+  TScriptHostCall Call(*this, std::span<TQorScript_Value* const>(Values), Result, false, 0);
   Routine(Call);
   // As the general path writes back: into the slots that still hold their scalars.
-  for (size_t I = 0; I < Records.size(); ++I) {
-    TQorScript_Slot* Slot = Stack_.FindSlot(Indexes[I]);
-    if (Slot != nullptr && Slot->Code == Records[I].TypeCode) {
-      Slot->Bits = Records[I].template Get<uint32_t>();
-    }
-  }
+  for (size_t I = 0; I <= Arguments; ++I) Records.WriteBack(I, Stack_.FindSlot(IndexOf(I)));
   return true;
 }
 
@@ -829,32 +869,8 @@ void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, 
   // call, whose content goes back into the slot afterwards: no record is made for it. The call
   // holds a reference to every other argument, so a routine that changes the stack (or resets
   // the runtime) cannot free a record it still reads.
-  struct TScalarCell {
-    int64_t Index = 0;
-    TQorScript_Value Record;
-  };
-  // Made only when used: clearing the whole storage first costs as much as the routine's call.
-  struct TScalarCells {
-    union TStore {
-      TStore() {}
-      ~TStore() {}
-      TScalarCell Cell;
-    };
-    std::array<TStore, (IsFixed ? Fixed : 0) + 1> Stores;
-    size_t Count = 0;
-    TScalarCells() {}
-    ~TScalarCells() {
-      for (size_t I = 0; I < Count; ++I) Stores[I].Cell.~TScalarCell();
-    }
-    TQorScript_Value* Add(int64_t Index, const TQorScript_Slot& Slot) {
-      TScalarCell* Cell = new (&Stores[Count].Cell) TScalarCell();
-      ++Count;
-      Cell->Index = Index;
-      Cell->Record.TypeCode = Slot.Code;
-      Cell->Record.Set(Slot.Bits);
-      return &Cell->Record;
-    }
-  } Scalars;
+  THostCallRecords<(IsFixed ? Fixed : 0) + 1> Scalars;
+  std::array<int64_t, (IsFixed ? Fixed : 0) + 1> ScalarIndexes{};
   std::array<TQorScript_ValueRef, IsFixed ? Fixed : 0> Held;
   std::array<TQorScript_Value*, IsFixed ? Fixed : 0> Values;
   // Taken out of the member, so a call nested in the routine gets storage of its own.
@@ -870,7 +886,8 @@ void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, 
     if constexpr (IsFixed) {
       const TQorScript_Slot* Slot = Stack_.FindSlot(Index);
       if (Slot != nullptr && Slot->Code != 0) {
-        Values[At] = Scalars.Add(Index, *Slot);
+        ScalarIndexes[Scalars.Count()] = Index;
+        Values[At] = Scalars.Add(*Slot);
         continue;
       }
     }
@@ -889,7 +906,8 @@ void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, 
     const int64_t Index = Top - Arguments - 1 - Shift;
     const TQorScript_Slot* Slot = Stack_.FindSlot(Index);
     if (Slot != nullptr && Slot->Code != 0) {
-      ResultValue = Scalars.Add(Index, *Slot);
+      ScalarIndexes[Scalars.Count()] = Index;
+      ResultValue = Scalars.Add(*Slot);
     } else {
       TQorScript_Value& Record = Stack_.ValueAt(Index);
       if (Record.TypeCode == ScriptType::String) EnsureStringVar(Record);
@@ -915,14 +933,9 @@ void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, 
     Listed.clear();
     HostArgs_ = std::move(Listed);
   }
-  // What the routine wrote goes to the slots that still hold their scalars (cells keep a
-  // value's type code, and these codes keep their content in the first four bytes).
-  for (size_t I = 0; I < Scalars.Count; ++I) {
-    const TScalarCell& Cell = Scalars.Stores[I].Cell;
-    TQorScript_Slot* Slot = Stack_.FindSlot(Cell.Index);
-    if (Slot != nullptr && Slot->Code == Cell.Record.TypeCode) {
-      Slot->Bits = Cell.Record.template Get<uint32_t>();
-    }
+  // What the routine wrote goes to the slots that still hold their scalars.
+  for (size_t I = 0; I < Scalars.Count(); ++I) {
+    Scalars.WriteBack(I, Stack_.FindSlot(ScalarIndexes[I]));
   }
 }
 
