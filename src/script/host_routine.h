@@ -23,6 +23,7 @@
 // (ScriptHostProcHandle), because a calex operand has no room for an address; 0 means unbound.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -62,6 +63,17 @@ class TScriptHostCell {
     const uint8_t Code = TypeCode();
     if (!IsNumericType(Code)) FailKind("a number");
     return FloatOf(*Value_, Code);
+  }
+  // Float() rounded to double, read without the extended round trip where none is needed: every
+  // kind but extended and int64 is exact in double, and those two are rounded once either way.
+  double Double() const {
+    const uint8_t Code = TypeCode();
+    switch (Code) {
+      case ScriptType::Single: return Value_->Get<float>();
+      case ScriptType::Double: return Value_->Get<double>();
+      case ScriptType::Integer: return Value_->Get<int32_t>();
+      default: return static_cast<double>(Float());
+    }
   }
   // A boolean is a byte; any non-zero number reads as true.
   bool Boolean() const;
@@ -116,6 +128,17 @@ class TScriptHostCell {
       qorvex::SetFloat(*Value_, Code, Number);
     } else {
       SetFloatAsInteger(Code, Number);
+    }
+  }
+  // The same for a single or a double, without the extended round trip: the number is exact in
+  // extended, so rounding it once into a single gives what rounding its extended form gives.
+  template <class T>
+    requires std::same_as<T, double> || std::same_as<T, float>
+  void SetFloat(T Number) const {
+    if (TypeCode() == ScriptType::Single) {
+      Value_->Set(static_cast<float>(Number));
+    } else {
+      SetFloat(static_cast<long double>(Number));
     }
   }
   void SetBoolean(bool Flag) const { SetInteger(Flag ? 1 : 0); }

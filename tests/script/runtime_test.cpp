@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <bit>
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <string>
 
 #include "core/script_object.h"
 #include "runtime_fixture.h"
@@ -486,6 +488,59 @@ TEST(ObjectCellTest, EachDerivedTypeConvertsAsItsOwnWhateverCameBefore) {
       }
     }
   }
+}
+
+// The single and double forms of the number accessors give what the extended ones give, on
+// every numeric kind: ties and overflow of the single rounding, integers rounded to even, int64
+// and extended numbers that double cannot hold, NaN and infinities.
+TEST(NumberCellTest, DoubleAndSingleFormsMatchTheExtendedOnes) {
+  const uint8_t Codes[] = {T::Byte,   T::ShortInt, T::Word,     T::SmallInt, T::Cardinal,
+                           T::Integer, T::Single,  T::Double,   T::Extended, T::Int64};
+  const double Numbers[] = {0.0,       -0.0,   2.5,    -3.5,    0x1.000001p0, 0.1, 1e300,
+                            -1e-310,   255.0,  4294967295.0,    0x1p62 + 1024.0,
+                            std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+  // The widest kind, extended, fills 10 bytes; the rest of its 16 is padding.
+  const auto Payload = [](const TQorScript_Value& Value) {
+    return std::string(reinterpret_cast<const char*>(Value.Payload), 10);
+  };
+  for (const uint8_t Code : Codes) {
+    for (const double Number : Numbers) {
+      SCOPED_TRACE(testing::Message() << "code " << int{Code} << ", " << Number);
+      const bool Finite = std::isfinite(Number);
+      if (!Finite && !IsFloatType(Code)) continue;  // an integer cell refuses no number
+      TQorScript_Value Extended;
+      Extended.TypeCode = Code;
+      TScriptHostCell(&Extended, 0).SetFloat(static_cast<long double>(Number));
+      TQorScript_Value Double;
+      Double.TypeCode = Code;
+      TScriptHostCell(&Double, 0).SetFloat(Number);
+      EXPECT_EQ(Payload(Double), Payload(Extended));
+      TQorScript_Value Single;
+      Single.TypeCode = Code;
+      TScriptHostCell(&Single, 0).SetFloat(static_cast<float>(Number));
+      TQorScript_Value SingleExtended;
+      SingleExtended.TypeCode = Code;
+      TScriptHostCell(&SingleExtended, 0)
+          .SetFloat(static_cast<long double>(static_cast<float>(Number)));
+      EXPECT_EQ(Payload(Single), Payload(SingleExtended));
+      const TScriptHostCell Read(&Extended, 0);
+      const double Expected = static_cast<double>(Read.Float());
+      EXPECT_EQ(std::bit_cast<uint64_t>(Read.Double()), std::bit_cast<uint64_t>(Expected));
+    }
+  }
+  // Int64 and extended numbers beyond double's 53 bits are rounded once.
+  TQorScript_Value Wide;
+  Wide.TypeCode = T::Int64;
+  Wide.Set(int64_t{(int64_t{1} << 62) + 1});
+  EXPECT_EQ(TScriptHostCell(&Wide, 0).Double(), 0x1p62);
+  Wide.TypeCode = T::Extended;
+  Wide.Set(1.0L / 3);
+  EXPECT_EQ(TScriptHostCell(&Wide, 0).Double(), 1.0 / 3);
+  TQorScript_Value Text;
+  Text.TypeCode = T::String;
+  EXPECT_THROW(TScriptHostCell(&Text, 0).Double(), EQorScriptError);
+  EXPECT_THROW(TScriptHostCell(&Text, 0).SetFloat(1.0), EQorScriptError);
 }
 
 TEST_F(ObjectHandleTest, StaleHandleIsARuntimeError) {
