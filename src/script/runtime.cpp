@@ -56,43 +56,33 @@ std::string ValueText(const TQorScript_Value& Value) {
   return {};
 }
 
-// Records of a host call that stand for inline scalars of its slots, up to Capacity, made one by
-// one when used: clearing the whole storage first costs as much as the routine's call. None gets
-// a string variable, as the scalars are 32-bit numbers.
-template <size_t Capacity>
-class THostCallRecords {
- public:
-  THostCallRecords() {}
-  ~THostCallRecords() {
-    for (size_t I = 0; I < Count_; ++I) Stores_[I].Record.~TQorScript_Value();
-  }
-  THostCallRecords(const THostCallRecords&) = delete;
-  THostCallRecords& operator=(const THostCallRecords&) = delete;
+// Puts what a host call's scalar holds into Slot (nil: none) when that still holds a scalar of its
+// code (cells keep a value's type code).
+void WriteBackHostScalar(const TScriptHostScalar& Scalar, TQorScript_Slot* Slot) {
+  if (Slot != nullptr && Slot->Code == Scalar.Code) Slot->Bits = Scalar.Bits;
+}
 
+// The scalars of a host call, up to Capacity, with the slots they came from: the routine reads
+// and writes them through its cells, and WriteBack puts them back.
+template <size_t Capacity>
+class THostCallScalars {
+ public:
   size_t Count() const { return Count_; }
-  // A new record holding Slot's inline scalar.
-  TQorScript_Value* Add(const TQorScript_Slot& Slot) {
-    TQorScript_Value* Record = new (&Stores_[Count_].Record) TQorScript_Value();
-    ++Count_;
-    Record->TypeCode = Slot.Code;
-    Record->Set(Slot.Bits);
-    return Record;
+  // A scalar holding what slot Index holds inline.
+  TScriptHostScalar* Add(int64_t Index, const TQorScript_Slot& Slot) {
+    Indexes_[Count_] = Index;
+    Scalars_[Count_] = {Slot.Bits, Slot.Code};
+    return &Scalars_[Count_++];
   }
-  // Puts what record Index holds into Slot when Slot (nil: none) still holds a scalar of the
-  // record's code: cells keep a value's type code, and these codes keep their content in the
-  // first four bytes.
-  void WriteBack(size_t Index, TQorScript_Slot* Slot) const {
-    const TQorScript_Value& Record = Stores_[Index].Record;
-    if (Slot != nullptr && Slot->Code == Record.TypeCode) Slot->Bits = Record.Get<uint32_t>();
+  void WriteBack(const TQorScript_Stack& Stack) const {
+    for (size_t I = 0; I < Count_; ++I) {
+      WriteBackHostScalar(Scalars_[I], Stack.FindSlot(Indexes_[I]));
+    }
   }
 
  private:
-  union TStore {
-    TStore() {}
-    ~TStore() {}
-    TQorScript_Value Record;
-  };
-  std::array<TStore, Capacity> Stores_;
+  std::array<TScriptHostScalar, Capacity> Scalars_;
+  std::array<int64_t, Capacity> Indexes_{};
   size_t Count_ = 0;
 };
 
@@ -833,22 +823,27 @@ bool TQorScript_RunTime::CallHostOnScalars(TScriptHostProc Routine) {
   if (ResultIndex < 0 || !Stack_.Holds(ResultIndex + Arguments + 1) || Routine == nullptr) {
     return false;
   }
-  const auto IndexOf = [ResultIndex](size_t Record) {
-    return ResultIndex + static_cast<int64_t>(Record == 0 ? 0 : Record + 1);
+  // Scalars[0] is the result, Scalars[I + 1] argument I; the counts are fixed, so the loops
+  // unroll.
+  const auto SlotOf = [ResultIndex](size_t Scalar) {
+    return ResultIndex + (Scalar == 0 ? 0 : static_cast<int64_t>(Scalar) + 1);
   };
-  for (size_t I = 0; I <= Arguments; ++I) {
-    if (Stack_.KnownRawSlot(IndexOf(I)).Code == 0) return false;
+  std::array<TScriptHostScalar, Arguments + 1> Scalars;
+  for (size_t I = 0; I < Scalars.size(); ++I) {
+    const TQorScript_Slot& Slot = Stack_.KnownRawSlot(SlotOf(I));
+    if (Slot.Code == 0) return false;
+    Scalars[I] = {Slot.Bits, Slot.Code};
   }
-  THostCallRecords<Arguments + 1> Records;
-  TQorScript_Value* const Result = Records.Add(Stack_.KnownRawSlot(ResultIndex));
-  std::array<TQorScript_Value*, Arguments> Values;
-  for (size_t I = 0; I < Values.size(); ++I) {
-    Values[I] = Records.Add(Stack_.KnownRawSlot(IndexOf(I + 1)));
+  const TScriptHostCell Result(&Scalars[0], TScriptHostCell::kResultIndex);
+  std::array<TScriptHostCell, Arguments> Cells;
+  for (size_t I = 0; I < Cells.size(); ++I) {
+    Cells[I] = TScriptHostCell(&Scalars[I + 1], static_cast<int32_t>(I));
   }
-  TScriptHostCall Call(*this, std::span<TQorScript_Value* const>(Values), Result, false, 0);
+  TScriptHostCall Call(*this, std::span<const TScriptHostCell>(Cells), &Result, false, 0);
   Routine(Call);
-  // As the general path writes back: into the slots that still hold their scalars.
-  for (size_t I = 0; I <= Arguments; ++I) Records.WriteBack(I, Stack_.FindSlot(IndexOf(I)));
+  for (size_t I = 0; I < Scalars.size(); ++I) {
+    WriteBackHostScalar(Scalars[I], Stack_.FindSlot(SlotOf(I)));
+  }
   return true;
 }
 
@@ -865,14 +860,13 @@ void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, 
     throw EQorScriptError("Host call: " + std::to_string(Arguments) +
                           " arguments exceed the stack");
   }
-  // An inline scalar in an argument or result slot is seen by the routine as a record of this
+  // An inline scalar in an argument or result slot is seen by the routine as a scalar of this
   // call, whose content goes back into the slot afterwards: no record is made for it. The call
   // holds a reference to every other argument, so a routine that changes the stack (or resets
   // the runtime) cannot free a record it still reads.
-  THostCallRecords<(IsFixed ? Fixed : 0) + 1> Scalars;
-  std::array<int64_t, (IsFixed ? Fixed : 0) + 1> ScalarIndexes{};
+  THostCallScalars<(IsFixed ? Fixed : 0) + 1> Scalars;
   std::array<TQorScript_ValueRef, IsFixed ? Fixed : 0> Held;
-  std::array<TQorScript_Value*, IsFixed ? Fixed : 0> Values;
+  std::array<TScriptHostCell, IsFixed ? Fixed : 0> Cells;
   // Taken out of the member, so a call nested in the routine gets storage of its own.
   std::vector<TQorScript_ValueRef> Listed;
   if constexpr (!IsFixed) {
@@ -886,8 +880,7 @@ void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, 
     if constexpr (IsFixed) {
       const TQorScript_Slot* Slot = Stack_.FindSlot(Index);
       if (Slot != nullptr && Slot->Code != 0) {
-        ScalarIndexes[Scalars.Count()] = Index;
-        Values[At] = Scalars.Add(*Slot);
+        Cells[At] = TScriptHostCell(Scalars.Add(Index, *Slot), static_cast<int32_t>(I));
         continue;
       }
     }
@@ -895,24 +888,23 @@ void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, 
     if (!Argument) Stack_.ValueAt(Index);  // fails: the slot is empty
     if constexpr (IsFixed) {
       Held[At] = Argument;
-      Values[At] = Argument.Get();
+      Cells[At] = TScriptHostCell(Argument.Get(), static_cast<int32_t>(I));
     } else {
       Listed[At] = Argument;
     }
   }
   TQorScript_ValueRef Result;
-  TQorScript_Value* ResultValue = nullptr;
+  TScriptHostCell ResultCell;
   if (HasResult) {
     const int64_t Index = Top - Arguments - 1 - Shift;
     const TQorScript_Slot* Slot = Stack_.FindSlot(Index);
     if (Slot != nullptr && Slot->Code != 0) {
-      ScalarIndexes[Scalars.Count()] = Index;
-      ResultValue = Scalars.Add(*Slot);
+      ResultCell = TScriptHostCell(Scalars.Add(Index, *Slot), TScriptHostCell::kResultIndex);
     } else {
       TQorScript_Value& Record = Stack_.ValueAt(Index);
       if (Record.TypeCode == ScriptType::String) EnsureStringVar(Record);
       Result = Stack_.Slot(Index);
-      ResultValue = Result.Get();
+      ResultCell = TScriptHostCell(Result.Get(), TScriptHostCell::kResultIndex);
     }
   }
   uint32_t MethodObject = 0;
@@ -921,12 +913,13 @@ void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, 
     if (IsAddressType(Self.TypeCode)) MethodObject = Self.Get<uint32_t>();
   }
   if (Routine == nullptr) throw EQorScriptError(kNotAssignedText);
+  const TScriptHostCell* ResultOfCall = HasResult ? &ResultCell : nullptr;
   if constexpr (IsFixed) {
-    TScriptHostCall Call(*this, std::span<TQorScript_Value* const>(Values), ResultValue,
-                         IsMethod, MethodObject);
+    TScriptHostCall Call(*this, std::span<const TScriptHostCell>(Cells), ResultOfCall, IsMethod,
+                         MethodObject);
     Routine(Call);
   } else {
-    TScriptHostCall Call(*this, std::span<const TQorScript_ValueRef>(Listed), ResultValue,
+    TScriptHostCall Call(*this, std::span<const TQorScript_ValueRef>(Listed), ResultOfCall,
                          IsMethod, MethodObject);
     Routine(Call);
     // The emptied list goes back to the member, its storage reused by the next call.
@@ -934,9 +927,7 @@ void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, 
     HostArgs_ = std::move(Listed);
   }
   // What the routine wrote goes to the slots that still hold their scalars.
-  for (size_t I = 0; I < Scalars.Count(); ++I) {
-    Scalars.WriteBack(I, Stack_.FindSlot(ScalarIndexes[I]));
-  }
+  Scalars.WriteBack(Stack_);
 }
 
 int32_t TQorScript_RunTime::SetExternalProc(TScriptHostProc Proc, const std::string& Name,

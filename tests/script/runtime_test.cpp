@@ -543,6 +543,76 @@ TEST(NumberCellTest, DoubleAndSingleFormsMatchTheExtendedOnes) {
   EXPECT_THROW(TScriptHostCell(&Text, 0).SetFloat(1.0), EQorScriptError);
 }
 
+// A scalar of a call (an inline slot's copy) reads, writes and refuses as a record of the same
+// code and bits does, for each of the three inline kinds.
+TEST(NumberCellTest, ScalarCellsBehaveAsRecordsOfTheirKind) {
+  using TWrite = void (*)(const TScriptHostCell&);
+  const std::pair<const char*, TWrite> Writes[] = {
+      {"SetInteger(-7)", [](const TScriptHostCell& Cell) { Cell.SetInteger(-7); }},
+      {"SetInteger(2^40 + 5)",
+       [](const TScriptHostCell& Cell) { Cell.SetInteger((int64_t{1} << 40) + 5); }},
+      {"SetFloat(2.5L)", [](const TScriptHostCell& Cell) { Cell.SetFloat(2.5L); }},
+      {"SetFloat(-3.5)", [](const TScriptHostCell& Cell) { Cell.SetFloat(-3.5); }},
+      {"SetFloat(0.1f)", [](const TScriptHostCell& Cell) { Cell.SetFloat(0.1f); }},
+      {"SetBoolean(true)", [](const TScriptHostCell& Cell) { Cell.SetBoolean(true); }},
+      {"SetString", [](const TScriptHostCell& Cell) { Cell.SetString("x"); }},
+      {"SetChar", [](const TScriptHostCell& Cell) { Cell.SetChar('x'); }},
+      {"SetHandle", [](const TScriptHostCell& Cell) { Cell.SetHandle(1); }},
+  };
+  const std::pair<uint8_t, uint32_t> Scalars[] = {
+      {T::Integer, 0xFFFFFFF9u},
+      {T::Cardinal, 0xFFFFFFF9u},
+      {T::Single, std::bit_cast<uint32_t>(-2.5f)}};
+  // What a cell gives, or the failure text.
+  const auto Reads = [](const TScriptHostCell& Cell) {
+    std::string Text;
+    using TRead = std::string (*)(const TScriptHostCell&);
+    const TRead ReadsOfCell[] = {
+        [](const TScriptHostCell& C) { return std::to_string(C.Integer()); },
+        [](const TScriptHostCell& C) { return std::to_string(C.Boolean()); },
+        [](const TScriptHostCell& C) { return std::to_string(static_cast<double>(C.Float())); },
+        [](const TScriptHostCell& C) { return std::to_string(C.Double()); },
+        [](const TScriptHostCell& C) { return C.String(); },
+        [](const TScriptHostCell& C) { return std::string(1, C.Char()); },
+        [](const TScriptHostCell& C) { return std::to_string(C.Handle()); }};
+    for (const TRead Read : ReadsOfCell) {
+      try {
+        Text += Read(Cell) + "; ";
+      } catch (const EQorScriptError& Failure) {
+        Text += std::string(Failure.what()) + "; ";
+      }
+    }
+    return Text;
+  };
+  for (const auto& [Code, Bits] : Scalars) {
+    TScriptHostScalar Scalar{Bits, Code};
+    TQorScript_Value Record;
+    Record.TypeCode = Code;
+    Record.Set(Bits);
+    EXPECT_EQ(Reads(TScriptHostCell(&Scalar, 1)), Reads(TScriptHostCell(&Record, 1)));
+    EXPECT_EQ(TScriptHostCell(&Scalar, 1).TypeCode(), Code);
+    for (const auto& [Name, Write] : Writes) {
+      SCOPED_TRACE(testing::Message() << "code " << int{Code} << ": " << Name);
+      std::string ScalarFailure;
+      std::string RecordFailure;
+      try {
+        Write(TScriptHostCell(&Scalar, TScriptHostCell::kResultIndex));
+      } catch (const EQorScriptError& Failure) {
+        ScalarFailure = Failure.what();
+      }
+      try {
+        Write(TScriptHostCell(&Record, TScriptHostCell::kResultIndex));
+      } catch (const EQorScriptError& Failure) {
+        RecordFailure = Failure.what();
+      }
+      EXPECT_EQ(ScalarFailure, RecordFailure);
+      EXPECT_EQ(Scalar.Code, Code);
+      EXPECT_EQ(Scalar.Bits, Record.Get<uint32_t>());
+      EXPECT_EQ(Record.Get<uint64_t>() >> 32, 0u);  // the kinds are 32 bits wide
+    }
+  }
+}
+
 TEST_F(ObjectHandleTest, StaleHandleIsARuntimeError) {
   const uint32_t Handle = LightObject.ScriptHandle();
   LightObject.DropScriptHandle();
