@@ -66,8 +66,6 @@ class TScriptHostCell {
   static constexpr int32_t kResultIndex = -1;
   TScriptHostCell(TQorScript_Value* Value, int32_t Index) : Value_(Value), Index_(Index) {}
   TScriptHostCell(TScriptHostScalar* Scalar, int32_t Index) : Scalar_(Scalar), Index_(Index) {}
-  // A cell of nothing, only for arrays the machine fills before a call.
-  TScriptHostCell() = default;
 
   uint8_t TypeCode() const {
     return Scalar_ != nullptr ? Scalar_->Code : EffectiveTypeCode(*Value_);
@@ -206,25 +204,30 @@ class TScriptHostCell {
 class TScriptHostCall {
  public:
   // Args and Result (nil for a procedure) are the caller's: it holds their references, which
-  // keep the records alive, and the scalars a cell may view, for as long as the call runs.
+  // keep the records alive, for as long as the call runs. The machine may give the result as a
+  // scalar of the call instead (see below).
   TScriptHostCall(TQorScript_RunTime& RunTime, std::span<const TQorScript_ValueRef> Args,
-                  const TScriptHostCell* Result, bool IsMethod, uint32_t MethodObject)
+                  TQorScript_Value* Result, bool IsMethod, uint32_t MethodObject,
+                  TScriptHostScalar* ResultScalar = nullptr)
       : RunTime_(RunTime),
         HeldArgs_(Args.data()),
         Count_(static_cast<int32_t>(Args.size())),
-        Result_(Result != nullptr ? *Result : TScriptHostCell()),
-        HasResult_(Result != nullptr),
+        Result_(Result),
+        ResultScalar_(ResultScalar),
         IsMethod_(IsMethod),
         MethodObject_(MethodObject) {}
-  // The same with the argument cells given (the machine's fixed-count calls, whose inline
-  // arguments are scalars of the call itself).
-  TScriptHostCall(TQorScript_RunTime& RunTime, std::span<const TScriptHostCell> Args,
-                  const TScriptHostCell* Result, bool IsMethod, uint32_t MethodObject)
+  // The machine's fixed-count calls: argument I is the record ArgValues[I] or, where that is nil,
+  // the scalar of the call ArgScalars[I] (the copy of an inline slot); the result likewise.
+  // Pointers, not cells, so that a routine reads each one as it was written.
+  TScriptHostCall(TQorScript_RunTime& RunTime, std::span<TQorScript_Value* const> ArgValues,
+                  TScriptHostScalar* const* ArgScalars, TQorScript_Value* Result,
+                  TScriptHostScalar* ResultScalar, bool IsMethod, uint32_t MethodObject)
       : RunTime_(RunTime),
-        Cells_(Args.data()),
-        Count_(static_cast<int32_t>(Args.size())),
-        Result_(Result != nullptr ? *Result : TScriptHostCell()),
-        HasResult_(Result != nullptr),
+        ArgValues_(ArgValues.data()),
+        ArgScalars_(ArgScalars),
+        Count_(static_cast<int32_t>(ArgValues.size())),
+        Result_(Result),
+        ResultScalar_(ResultScalar),
         IsMethod_(IsMethod),
         MethodObject_(MethodObject) {}
 
@@ -233,13 +236,16 @@ class TScriptHostCall {
   // Argument Index; an index outside 0..High() is a run-time error.
   TScriptHostCell Arg(int32_t Index) const {
     if (Index < 0 || Index >= Count()) FailArgIndex(Index);
-    return HeldArgs_ != nullptr ? TScriptHostCell(HeldArgs_[Index].Get(), Index) : Cells_[Index];
+    if (HeldArgs_ != nullptr) return TScriptHostCell(HeldArgs_[Index].Get(), Index);
+    if (TQorScript_Value* Value = ArgValues_[Index]) return TScriptHostCell(Value, Index);
+    return TScriptHostCell(ArgScalars_[Index], Index);
   }
-  bool HasResult() const { return HasResult_; }
+  bool HasResult() const { return Result_ != nullptr || ResultScalar_ != nullptr; }
   // The function result; calling it in a procedure is a run-time error.
   TScriptHostCell Result() const {
-    if (!HasResult_) Fail("Host call: the routine has no result");
-    return Result_;
+    if (Result_ != nullptr) return TScriptHostCell(Result_, TScriptHostCell::kResultIndex);
+    if (ResultScalar_ == nullptr) Fail("Host call: the routine has no result");
+    return TScriptHostCell(ResultScalar_, TScriptHostCell::kResultIndex);
   }
   // Method form (calex Mode 2 or 3): the handle held by the top stack slot.
   bool IsMethod() const { return IsMethod_; }
@@ -255,10 +261,11 @@ class TScriptHostCall {
   TQorScript_RunTime& RunTime_;
   // One of the two argument lists, by the constructor used.
   const TQorScript_ValueRef* HeldArgs_ = nullptr;
-  const TScriptHostCell* Cells_ = nullptr;
+  TQorScript_Value* const* ArgValues_ = nullptr;
+  TScriptHostScalar* const* ArgScalars_ = nullptr;
   int32_t Count_;
-  TScriptHostCell Result_;
-  bool HasResult_;
+  TQorScript_Value* Result_;
+  TScriptHostScalar* ResultScalar_ = nullptr;
   bool IsMethod_;
   uint32_t MethodObject_;
 };

@@ -834,12 +834,11 @@ bool TQorScript_RunTime::CallHostOnScalars(TScriptHostProc Routine) {
     if (Slot.Code == 0) return false;
     Scalars[I] = {Slot.Bits, Slot.Code};
   }
-  const TScriptHostCell Result(&Scalars[0], TScriptHostCell::kResultIndex);
-  std::array<TScriptHostCell, Arguments> Cells;
-  for (size_t I = 0; I < Cells.size(); ++I) {
-    Cells[I] = TScriptHostCell(&Scalars[I + 1], static_cast<int32_t>(I));
-  }
-  TScriptHostCall Call(*this, std::span<const TScriptHostCell>(Cells), &Result, false, 0);
+  std::array<TQorScript_Value*, Arguments> NoRecords{};
+  std::array<TScriptHostScalar*, Arguments> ArgScalars;
+  for (size_t I = 0; I < ArgScalars.size(); ++I) ArgScalars[I] = &Scalars[I + 1];
+  TScriptHostCall Call(*this, std::span<TQorScript_Value* const>(NoRecords), ArgScalars.data(),
+                       nullptr, &Scalars[0], false, 0);
   Routine(Call);
   for (size_t I = 0; I < Scalars.size(); ++I) {
     WriteBackHostScalar(Scalars[I], Stack_.FindSlot(SlotOf(I)));
@@ -866,7 +865,10 @@ void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, 
   // the runtime) cannot free a record it still reads.
   THostCallScalars<(IsFixed ? Fixed : 0) + 1> Scalars;
   std::array<TQorScript_ValueRef, IsFixed ? Fixed : 0> Held;
-  std::array<TScriptHostCell, IsFixed ? Fixed : 0> Cells;
+  // Argument I of a fixed count: a held record Values[I], or where that is nil the scalar
+  // ScalarArgs[I].
+  std::array<TQorScript_Value*, IsFixed ? Fixed : 0> Values{};
+  std::array<TScriptHostScalar*, IsFixed ? Fixed : 0> ScalarArgs{};
   // Taken out of the member, so a call nested in the routine gets storage of its own.
   std::vector<TQorScript_ValueRef> Listed;
   if constexpr (!IsFixed) {
@@ -880,7 +882,7 @@ void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, 
     if constexpr (IsFixed) {
       const TQorScript_Slot* Slot = Stack_.FindSlot(Index);
       if (Slot != nullptr && Slot->Code != 0) {
-        Cells[At] = TScriptHostCell(Scalars.Add(Index, *Slot), static_cast<int32_t>(I));
+        ScalarArgs[At] = Scalars.Add(Index, *Slot);
         continue;
       }
     }
@@ -888,23 +890,22 @@ void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, 
     if (!Argument) Stack_.ValueAt(Index);  // fails: the slot is empty
     if constexpr (IsFixed) {
       Held[At] = Argument;
-      Cells[At] = TScriptHostCell(Argument.Get(), static_cast<int32_t>(I));
+      Values[At] = Argument.Get();
     } else {
       Listed[At] = Argument;
     }
   }
   TQorScript_ValueRef Result;
-  TScriptHostCell ResultCell;
+  TScriptHostScalar* ResultScalar = nullptr;
   if (HasResult) {
     const int64_t Index = Top - Arguments - 1 - Shift;
     const TQorScript_Slot* Slot = Stack_.FindSlot(Index);
     if (Slot != nullptr && Slot->Code != 0) {
-      ResultCell = TScriptHostCell(Scalars.Add(Index, *Slot), TScriptHostCell::kResultIndex);
+      ResultScalar = Scalars.Add(Index, *Slot);
     } else {
       TQorScript_Value& Record = Stack_.ValueAt(Index);
       if (Record.TypeCode == ScriptType::String) EnsureStringVar(Record);
       Result = Stack_.Slot(Index);
-      ResultCell = TScriptHostCell(Result.Get(), TScriptHostCell::kResultIndex);
     }
   }
   uint32_t MethodObject = 0;
@@ -913,14 +914,13 @@ void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, 
     if (IsAddressType(Self.TypeCode)) MethodObject = Self.Get<uint32_t>();
   }
   if (Routine == nullptr) throw EQorScriptError(kNotAssignedText);
-  const TScriptHostCell* ResultOfCall = HasResult ? &ResultCell : nullptr;
   if constexpr (IsFixed) {
-    TScriptHostCall Call(*this, std::span<const TScriptHostCell>(Cells), ResultOfCall, IsMethod,
-                         MethodObject);
+    TScriptHostCall Call(*this, std::span<TQorScript_Value* const>(Values), ScalarArgs.data(),
+                         Result.Get(), ResultScalar, IsMethod, MethodObject);
     Routine(Call);
   } else {
-    TScriptHostCall Call(*this, std::span<const TQorScript_ValueRef>(Listed), ResultOfCall,
-                         IsMethod, MethodObject);
+    TScriptHostCall Call(*this, std::span<const TQorScript_ValueRef>(Listed), Result.Get(),
+                         IsMethod, MethodObject, ResultScalar);
     Routine(Call);
     // The emptied list goes back to the member, its storage reused by the next call.
     Listed.clear();

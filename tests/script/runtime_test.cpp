@@ -233,6 +233,31 @@ TEST_F(RuntimeFixture, HighForTwoParametersAndArgumentOrder) {
             std::vector<std::string>{"[0:6] 42 - [1:5] 0 - [2:6] 7 - [3:10] \"ab\" - "});
 }
 
+// Up to three arguments are held in fixed arrays, more in a list; an inline argument or result
+// is a scalar of the call in either, written back into its slot.
+TEST_F(RuntimeFixture, FunctionOfEveryArgumentCountWritesItsInlineResult) {
+  for (int32_t Count = 0; Count <= 5; ++Count) {
+    SCOPED_TRACE(Count);
+    std::vector<TQorScript_Instruction> Program = {Op(O::Pushs, T::Integer, 0),
+                                                   Op(O::Pushs, T::Cardinal, 0)};
+    std::string Expected = "[0:6] 42 - [1:5] 0 - ";
+    std::vector<std::string> Texts;
+    for (int32_t I = 0; I < Count; ++I) {
+      Program.push_back(Op(O::Pushs, I % 2 == 0 ? T::Integer : T::Byte, 10 + I));
+      Expected += "[" + std::to_string(I + 2) + ":" + (I % 2 == 0 ? "6" : "1") + "] " +
+                  std::to_string(10 + I) + " - ";
+      Texts.push_back(std::to_string(10 + I));
+    }
+    Program.insert(Program.end(), {Calex(&Inspect, 1, Count), SnapshotOp(), kHalt});
+    Log.Snapshots.clear();
+    Load(Program);
+    RunTime.Run();
+    EXPECT_TRUE(Log.Errors.empty()) << FirstError();
+    EXPECT_EQ(Seen.Texts, Texts);
+    EXPECT_EQ(Log.Snapshots, std::vector<std::string>{Expected});
+  }
+}
+
 TEST_F(RuntimeFixture, MethodFormSkipsTheObjectSlot) {
   Load({Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 0), Op(O::Pushs, T::Integer, 9),
         Op(O::Pushs, T::Pointer, 0), Calex(&Inspect, 3, 1), Op(O::Pops), SnapshotOp(), kHalt});

@@ -204,8 +204,7 @@ TCallOutcome CallRowWith(const TScriptBindingRow& Row, std::vector<TQorScript_Va
   TCallOutcome Outcome;
   Outcome.Args = Args;
   Outcome.Result = Result;
-  const TScriptHostCell ResultCell(Result.Get(), TScriptHostCell::kResultIndex);
-  TScriptHostCall Call(RunTime, Args, Result ? &ResultCell : nullptr, IsMethod, 0);
+  TScriptHostCall Call(RunTime, Args, Result.Get(), IsMethod, 0);
   try {
     Row.Proc(Call);
   } catch (const EQorScriptError& Error) {
