@@ -33,8 +33,13 @@ void TScriptHostCell::FailKind(const char* Expected) const {
 
 int64_t TScriptHostCell::Integer() const {
   const uint8_t Code = TypeCode();
-  // A scalar's number is exact in extended and an integer one is its own rounding.
-  if (Scalar_ != nullptr) return RoundToInt64(ScalarNumber<long double>());
+  if (Scalar_ != nullptr) {
+    switch (Code) {
+      case ScriptType::Single: return RoundToInt64(ScalarNumber<long double>());
+      case ScriptType::Cardinal: return Scalar_->Bits;
+      default: return static_cast<int32_t>(Scalar_->Bits);
+    }
+  }
   if (IsIntegerType(Code)) return IntegerOf(*Value_);
   if (IsFloatType(Code)) return RoundToInt64(FloatOf(*Value_));
   FailKind("a number");
