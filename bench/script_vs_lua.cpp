@@ -38,7 +38,7 @@ void ReportRoutine(TScriptHostCall& Call) {
 }
 // In double, as Lua's math.sin computes: the workload measures the call, not the sine.
 void SinRoutine(TScriptHostCall& Call) {
-  Call.Result().SetFloat(std::sin(static_cast<double>(Call.Arg(0).Float())));
+  Call.Result().SetFloat(std::sin(Call.Arg(0).Double()));
 }
 
 constexpr const char* kBenchUnit = "Bench";

@@ -33,6 +33,13 @@ void TScriptHostCell::FailKind(const char* Expected) const {
 
 int64_t TScriptHostCell::Integer() const {
   const uint8_t Code = TypeCode();
+  if (Scalar_ != nullptr) {
+    switch (Code) {
+      case ScriptType::Single: return RoundToInt64(ScalarNumber<long double>());
+      case ScriptType::Cardinal: return Scalar_->Bits;
+      default: return static_cast<int32_t>(Scalar_->Bits);
+    }
+  }
   if (IsIntegerType(Code)) return IntegerOf(*Value_);
   if (IsFloatType(Code)) return RoundToInt64(FloatOf(*Value_));
   FailKind("a number");
@@ -89,9 +96,9 @@ TScriptObject* TScriptHostCell::AnyObjectOrNil() const {
 void TScriptHostCell::SetInteger(int64_t Number) const {
   const uint8_t Code = TypeCode();
   if (IsIntegerType(Code)) {
-    SetIntegerBits(*Value_, static_cast<uint64_t>(Number));
+    StoreIntegerBits(static_cast<uint64_t>(Number));
   } else if (IsFloatType(Code)) {
-    qorvex::SetFloat(*Value_, static_cast<long double>(Number));
+    SetFloat(static_cast<long double>(Number));
   } else {
     FailKind("a number");
   }
@@ -99,9 +106,17 @@ void TScriptHostCell::SetInteger(int64_t Number) const {
 
 void TScriptHostCell::SetFloatAsInteger(uint8_t Code, long double Number) const {
   if (IsIntegerType(Code)) {
-    SetIntegerBits(*Value_, static_cast<uint64_t>(RoundToInt64(Number)));
+    StoreIntegerBits(static_cast<uint64_t>(RoundToInt64(Number)));
   } else {
     FailKind("a number");
+  }
+}
+
+void TScriptHostCell::StoreIntegerBits(uint64_t Bits) const {
+  if (Scalar_ != nullptr) {
+    Scalar_->Bits = static_cast<uint32_t>(Bits);  // integer or cardinal: 32 bits wide
+  } else {
+    SetIntegerBits(*Value_, Bits);
   }
 }
 

@@ -23,6 +23,8 @@
 // (ScriptHostProcHandle), because a calex operand has no room for an address; 0 means unbound.
 #pragma once
 
+#include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -48,20 +50,43 @@ struct TScriptCastMemo {
 template <class T>
 constinit inline thread_local TScriptCastMemo ScriptCastMemo{};
 
-// One argument or the result of a host call: a checked view of a script value.
+// An inline scalar of a stack slot as a host call shows it to its routine: a copy that goes back
+// into the slot after the call. Slots hold only the plain 32-bit kinds inline (integer, single,
+// cardinal), whose bits are the whole number.
+struct TScriptHostScalar {
+  uint32_t Bits = 0;
+  uint8_t Code = 0;
+};
+
+// One argument or the result of a host call: a checked view of a script value, held in a record
+// or, for the machine's calls, in a scalar of the call.
 class TScriptHostCell {
  public:
   // Index is the argument number, or kResultIndex for the function result.
   static constexpr int32_t kResultIndex = -1;
   TScriptHostCell(TQorScript_Value* Value, int32_t Index) : Value_(Value), Index_(Index) {}
+  TScriptHostCell(TScriptHostScalar* Scalar, int32_t Index) : Scalar_(Scalar), Index_(Index) {}
 
-  uint8_t TypeCode() const { return EffectiveTypeCode(*Value_); }
+  uint8_t TypeCode() const {
+    return Scalar_ != nullptr ? Scalar_->Code : EffectiveTypeCode(*Value_);
+  }
   // Numeric values; floats are rounded to even for Integer, integers exact for Float.
   int64_t Integer() const;
   long double Float() const {
     const uint8_t Code = TypeCode();
     if (!IsNumericType(Code)) FailKind("a number");
-    return FloatOf(*Value_, Code);
+    return Scalar_ != nullptr ? ScalarNumber<long double>() : FloatOf(*Value_, Code);
+  }
+  // Float() rounded to double, read without the extended round trip where none is needed: every
+  // kind but extended and int64 is exact in double, and those two are rounded once either way.
+  double Double() const {
+    if (Scalar_ != nullptr) return ScalarNumber<double>();
+    switch (TypeCode()) {
+      case ScriptType::Single: return Value_->Get<float>();
+      case ScriptType::Double: return Value_->Get<double>();
+      case ScriptType::Integer: return Value_->Get<int32_t>();
+      default: return static_cast<double>(Float());
+    }
   }
   // A boolean is a byte; any non-zero number reads as true.
   bool Boolean() const;
@@ -112,10 +137,23 @@ class TScriptHostCell {
   void SetInteger(int64_t Number) const;
   void SetFloat(long double Number) const {
     const uint8_t Code = TypeCode();
-    if (IsFloatType(Code)) {
+    if (Code == ScriptType::Single) {
+      SetSingle(static_cast<float>(Number));
+    } else if (IsFloatType(Code)) {
       qorvex::SetFloat(*Value_, Code, Number);
     } else {
       SetFloatAsInteger(Code, Number);
+    }
+  }
+  // The same for a single or a double, without the extended round trip: the number is exact in
+  // extended, so rounding it once into a single gives what rounding its extended form gives.
+  template <class T>
+    requires std::same_as<T, double> || std::same_as<T, float>
+  void SetFloat(T Number) const {
+    if (TypeCode() == ScriptType::Single) {
+      SetSingle(static_cast<float>(Number));
+    } else {
+      SetFloat(static_cast<long double>(Number));
     }
   }
   void SetBoolean(bool Flag) const { SetInteger(Flag ? 1 : 0); }
@@ -133,35 +171,63 @@ class TScriptHostCell {
   TScriptObject* AnyObjectOrNil() const;
   // SetFloat of a value that is not a float: rounded into an integer, else a failure.
   void SetFloatAsInteger(uint8_t Code, long double Number) const;
+  // The number of a scalar cell, exact in T (double or extended).
+  template <class T>
+  T ScalarNumber() const {
+    switch (Scalar_->Code) {
+      case ScriptType::Single: return std::bit_cast<float>(Scalar_->Bits);
+      case ScriptType::Cardinal: return static_cast<T>(Scalar_->Bits);
+      default: return static_cast<T>(static_cast<int32_t>(Scalar_->Bits));
+    }
+  }
+  // Stores the low bits of Bits that an integer cell holds.
+  void StoreIntegerBits(uint64_t Bits) const;
+  // Stores a single into a single cell.
+  void SetSingle(float Number) const {
+    if (Scalar_ != nullptr) {
+      Scalar_->Bits = std::bit_cast<uint32_t>(Number);
+    } else {
+      Value_->Set(Number);
+    }
+  }
   [[noreturn]] void FailKind(const char* Expected) const;
   [[noreturn]] void FailNil() const;
   [[noreturn]] void FailNotLive(const char* ClassName) const;
 
-  TQorScript_Value* Value_;
-  int32_t Index_;
+  // The record viewed, or nil for a scalar cell.
+  TQorScript_Value* Value_ = nullptr;
+  TScriptHostScalar* Scalar_ = nullptr;
+  int32_t Index_ = 0;
 };
 
 // The checked argument object a host routine receives.
 class TScriptHostCall {
  public:
   // Args and Result (nil for a procedure) are the caller's: it holds their references, which
-  // keep the records alive, for as long as the call runs.
+  // keep the records alive, for as long as the call runs. The machine may give the result as a
+  // scalar of the call instead (see below).
   TScriptHostCall(TQorScript_RunTime& RunTime, std::span<const TQorScript_ValueRef> Args,
-                  TQorScript_Value* Result, bool IsMethod, uint32_t MethodObject)
+                  TQorScript_Value* Result, bool IsMethod, uint32_t MethodObject,
+                  TScriptHostScalar* ResultScalar = nullptr)
       : RunTime_(RunTime),
         HeldArgs_(Args.data()),
         Count_(static_cast<int32_t>(Args.size())),
         Result_(Result),
+        ResultScalar_(ResultScalar),
         IsMethod_(IsMethod),
         MethodObject_(MethodObject) {}
-  // The same with the argument records given by address (the machine's fixed-count calls, whose
-  // scalar arguments are records of the call itself).
-  TScriptHostCall(TQorScript_RunTime& RunTime, std::span<TQorScript_Value* const> Args,
-                  TQorScript_Value* Result, bool IsMethod, uint32_t MethodObject)
+  // The machine's fixed-count calls: argument I is the record ArgValues[I] or, where that is nil,
+  // the scalar of the call ArgScalars[I] (the copy of an inline slot); the result likewise.
+  // Pointers, not cells, so that a routine reads each one as it was written.
+  TScriptHostCall(TQorScript_RunTime& RunTime, std::span<TQorScript_Value* const> ArgValues,
+                  TScriptHostScalar* const* ArgScalars, TQorScript_Value* Result,
+                  TScriptHostScalar* ResultScalar, bool IsMethod, uint32_t MethodObject)
       : RunTime_(RunTime),
-        ArgValues_(Args.data()),
-        Count_(static_cast<int32_t>(Args.size())),
+        ArgValues_(ArgValues.data()),
+        ArgScalars_(ArgScalars),
+        Count_(static_cast<int32_t>(ArgValues.size())),
         Result_(Result),
+        ResultScalar_(ResultScalar),
         IsMethod_(IsMethod),
         MethodObject_(MethodObject) {}
 
@@ -170,14 +236,16 @@ class TScriptHostCall {
   // Argument Index; an index outside 0..High() is a run-time error.
   TScriptHostCell Arg(int32_t Index) const {
     if (Index < 0 || Index >= Count()) FailArgIndex(Index);
-    return TScriptHostCell(
-        HeldArgs_ != nullptr ? HeldArgs_[Index].Get() : ArgValues_[Index], Index);
+    if (HeldArgs_ != nullptr) return TScriptHostCell(HeldArgs_[Index].Get(), Index);
+    if (TQorScript_Value* Value = ArgValues_[Index]) return TScriptHostCell(Value, Index);
+    return TScriptHostCell(ArgScalars_[Index], Index);
   }
-  bool HasResult() const { return Result_ != nullptr; }
+  bool HasResult() const { return Result_ != nullptr || ResultScalar_ != nullptr; }
   // The function result; calling it in a procedure is a run-time error.
   TScriptHostCell Result() const {
-    if (Result_ == nullptr) Fail("Host call: the routine has no result");
-    return TScriptHostCell(Result_, TScriptHostCell::kResultIndex);
+    if (Result_ != nullptr) return TScriptHostCell(Result_, TScriptHostCell::kResultIndex);
+    if (ResultScalar_ == nullptr) Fail("Host call: the routine has no result");
+    return TScriptHostCell(ResultScalar_, TScriptHostCell::kResultIndex);
   }
   // Method form (calex Mode 2 or 3): the handle held by the top stack slot.
   bool IsMethod() const { return IsMethod_; }
@@ -194,8 +262,10 @@ class TScriptHostCall {
   // One of the two argument lists, by the constructor used.
   const TQorScript_ValueRef* HeldArgs_ = nullptr;
   TQorScript_Value* const* ArgValues_ = nullptr;
+  TScriptHostScalar* const* ArgScalars_ = nullptr;
   int32_t Count_;
   TQorScript_Value* Result_;
+  TScriptHostScalar* ResultScalar_ = nullptr;
   bool IsMethod_;
   uint32_t MethodObject_;
 };

@@ -56,6 +56,36 @@ std::string ValueText(const TQorScript_Value& Value) {
   return {};
 }
 
+// Puts what a host call's scalar holds into Slot (nil: none) when that still holds a scalar of its
+// code (cells keep a value's type code).
+void WriteBackHostScalar(const TScriptHostScalar& Scalar, TQorScript_Slot* Slot) {
+  if (Slot != nullptr && Slot->Code == Scalar.Code) Slot->Bits = Scalar.Bits;
+}
+
+// The scalars of a host call, up to Capacity, with the slots they came from: the routine reads
+// and writes them through its cells, and WriteBack puts them back.
+template <size_t Capacity>
+class THostCallScalars {
+ public:
+  size_t Count() const { return Count_; }
+  // A scalar holding what slot Index holds inline.
+  TScriptHostScalar* Add(int64_t Index, const TQorScript_Slot& Slot) {
+    Indexes_[Count_] = Index;
+    Scalars_[Count_] = {Slot.Bits, Slot.Code};
+    return &Scalars_[Count_++];
+  }
+  void WriteBack(const TQorScript_Stack& Stack) const {
+    for (size_t I = 0; I < Count_; ++I) {
+      WriteBackHostScalar(Scalars_[I], Stack.FindSlot(Indexes_[I]));
+    }
+  }
+
+ private:
+  std::array<TScriptHostScalar, Capacity> Scalars_;
+  std::array<int64_t, Capacity> Indexes_{};
+  size_t Count_ = 0;
+};
+
 }  // namespace
 
 TQorScript_RunTime::TQorScript_RunTime() = default;
@@ -475,7 +505,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
   // After a calex at Index: whether the steps may go on. Run would only advance past the calex
   // and come back, unless the routine suspended the run, asked for a trace or a step limit,
   // replaced the program or shrank the stack.
-  const auto GoesOnAfterCalex = [this, Steps, Size, &Stack] {
+  const auto GoesOnAfterCalex = [this, Steps, Size, &Stack]() __attribute__((always_inline)) {
     return !(Suspended || OnTrace || GeneralPathOnly || StepLimit > 0 ||
              Instructions_.size() != Size || Steps_.data() != Steps ||
              Stack.SlotCount() < kVerifiedSlots);
@@ -712,7 +742,10 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
           if (Stub->Kind == RunStep::Calex && Stub[1].Kind == RunStep::Disc) {
             InstructionPointer = Next;
             Current = Opcode::Calex;
-            CallHost(Stub->Routine, Stub->Mode, Stub->B);
+            // A function of one argument, the common case, tries its plain path straight away.
+            if (Stub->Mode != 1 || Stub->B != 1 || !CallHostOnScalars<1>(Stub->Routine)) {
+              CallHost(Stub->Routine, Stub->Mode, Stub->B);
+            }
             if (!GoesOnAfterCalex()) return Stop(TStepsEnd::AfterCalex);
             if (!ReturnFrom(Stub + 1, Next)) ++Next;  // the disc fails on the general path
           }
@@ -826,30 +859,31 @@ void TQorScript_RunTime::CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t
 
 template <int32_t Arguments>
 bool TQorScript_RunTime::CallHostOnScalars(TScriptHostProc Routine) {
-  // The arguments end at Top, the result sits below the slot between them (as the general path
-  // reads them); a negative index finds no slot.
-  const int64_t Top = Stack_.Top;
-  std::array<int64_t, Arguments + 1> Indexes;
-  Indexes[0] = Top - Arguments - 1;
-  for (size_t I = 1; I < Indexes.size(); ++I) Indexes[I] = Top - Arguments + static_cast<int64_t>(I);
-  std::array<TQorScript_Value, Arguments + 1> Records;
-  for (size_t I = 0; I < Records.size(); ++I) {
-    const TQorScript_Slot* Slot = Stack_.FindSlot(Indexes[I]);
-    if (Slot == nullptr || Slot->Code == 0) return false;
-    Records[I].TypeCode = Slot->Code;
-    Records[I].Set(Slot->Bits);
+  // The result sits below the return address, the arguments above it up to Top (as the general
+  // path reads them).
+  const int64_t ResultIndex = int64_t{Stack_.Top} - Arguments - 1;
+  if (ResultIndex < 0 || !Stack_.Holds(ResultIndex + Arguments + 1) || Routine == nullptr) {
+    return false;
   }
-  if (Routine == nullptr) return false;
-  std::array<TQorScript_Value*, Arguments> Values;
-  for (size_t I = 0; I < Values.size(); ++I) Values[I] = &Records[I + 1];
-  TScriptHostCall Call(*this, std::span<TQorScript_Value* const>(Values), &Records[0], false, 0);
+  // Scalars[0] is the result, Scalars[I + 1] argument I; the counts are fixed, so the loops
+  // unroll.
+  const auto SlotOf = [ResultIndex](size_t Scalar) {
+    return ResultIndex + (Scalar == 0 ? 0 : static_cast<int64_t>(Scalar) + 1);
+  };
+  std::array<TScriptHostScalar, Arguments + 1> Scalars;
+  for (size_t I = 0; I < Scalars.size(); ++I) {
+    const TQorScript_Slot& Slot = Stack_.KnownRawSlot(SlotOf(I));
+    if (Slot.Code == 0) return false;
+    Scalars[I] = {Slot.Bits, Slot.Code};
+  }
+  std::array<TQorScript_Value*, Arguments> NoRecords{};
+  std::array<TScriptHostScalar*, Arguments> ArgScalars;
+  for (size_t I = 0; I < ArgScalars.size(); ++I) ArgScalars[I] = &Scalars[I + 1];
+  TScriptHostCall Call(*this, std::span<TQorScript_Value* const>(NoRecords), ArgScalars.data(),
+                       nullptr, &Scalars[0], false, 0);
   Routine(Call);
-  // As the general path writes back: into the slots that still hold their scalars.
-  for (size_t I = 0; I < Records.size(); ++I) {
-    TQorScript_Slot* Slot = Stack_.FindSlot(Indexes[I]);
-    if (Slot != nullptr && Slot->Code == Records[I].TypeCode) {
-      Slot->Bits = Records[I].template Get<uint32_t>();
-    }
+  for (size_t I = 0; I < Scalars.size(); ++I) {
+    WriteBackHostScalar(Scalars[I], Stack_.FindSlot(SlotOf(I)));
   }
   return true;
 }
@@ -867,38 +901,16 @@ void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, 
     throw EQorScriptError("Host call: " + std::to_string(Arguments) +
                           " arguments exceed the stack");
   }
-  // An inline scalar in an argument or result slot is seen by the routine as a record of this
+  // An inline scalar in an argument or result slot is seen by the routine as a scalar of this
   // call, whose content goes back into the slot afterwards: no record is made for it. The call
   // holds a reference to every other argument, so a routine that changes the stack (or resets
   // the runtime) cannot free a record it still reads.
-  struct TScalarCell {
-    int64_t Index = 0;
-    TQorScript_Value Record;
-  };
-  // Made only when used: clearing the whole storage first costs as much as the routine's call.
-  struct TScalarCells {
-    union TStore {
-      TStore() {}
-      ~TStore() {}
-      TScalarCell Cell;
-    };
-    std::array<TStore, (IsFixed ? Fixed : 0) + 1> Stores;
-    size_t Count = 0;
-    TScalarCells() {}
-    ~TScalarCells() {
-      for (size_t I = 0; I < Count; ++I) Stores[I].Cell.~TScalarCell();
-    }
-    TQorScript_Value* Add(int64_t Index, const TQorScript_Slot& Slot) {
-      TScalarCell* Cell = new (&Stores[Count].Cell) TScalarCell();
-      ++Count;
-      Cell->Index = Index;
-      Cell->Record.TypeCode = Slot.Code;
-      Cell->Record.Set(Slot.Bits);
-      return &Cell->Record;
-    }
-  } Scalars;
+  THostCallScalars<(IsFixed ? Fixed : 0) + 1> Scalars;
   std::array<TQorScript_ValueRef, IsFixed ? Fixed : 0> Held;
-  std::array<TQorScript_Value*, IsFixed ? Fixed : 0> Values;
+  // Argument I of a fixed count: a held record Values[I], or where that is nil the scalar
+  // ScalarArgs[I].
+  std::array<TQorScript_Value*, IsFixed ? Fixed : 0> Values{};
+  std::array<TScriptHostScalar*, IsFixed ? Fixed : 0> ScalarArgs{};
   // Taken out of the member, so a call nested in the routine gets storage of its own.
   std::vector<TQorScript_ValueRef> Listed;
   if constexpr (!IsFixed) {
@@ -912,7 +924,7 @@ void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, 
     if constexpr (IsFixed) {
       const TQorScript_Slot* Slot = Stack_.FindSlot(Index);
       if (Slot != nullptr && Slot->Code != 0) {
-        Values[At] = Scalars.Add(Index, *Slot);
+        ScalarArgs[At] = Scalars.Add(Index, *Slot);
         continue;
       }
     }
@@ -926,17 +938,16 @@ void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, 
     }
   }
   TQorScript_ValueRef Result;
-  TQorScript_Value* ResultValue = nullptr;
+  TScriptHostScalar* ResultScalar = nullptr;
   if (HasResult) {
     const int64_t Index = Top - Arguments - 1 - Shift;
     const TQorScript_Slot* Slot = Stack_.FindSlot(Index);
     if (Slot != nullptr && Slot->Code != 0) {
-      ResultValue = Scalars.Add(Index, *Slot);
+      ResultScalar = Scalars.Add(Index, *Slot);
     } else {
       TQorScript_Value& Record = Stack_.ValueAt(Index);
       if (Record.TypeCode == ScriptType::String) EnsureStringVar(Record);
       Result = Stack_.Slot(Index);
-      ResultValue = Result.Get();
     }
   }
   uint32_t MethodObject = 0;
@@ -946,26 +957,19 @@ void TQorScript_RunTime::CallHostHolding(TScriptHostProc Routine, uint8_t Mode, 
   }
   if (Routine == nullptr) throw EQorScriptError(kNotAssignedText);
   if constexpr (IsFixed) {
-    TScriptHostCall Call(*this, std::span<TQorScript_Value* const>(Values), ResultValue,
-                         IsMethod, MethodObject);
+    TScriptHostCall Call(*this, std::span<TQorScript_Value* const>(Values), ScalarArgs.data(),
+                         Result.Get(), ResultScalar, IsMethod, MethodObject);
     Routine(Call);
   } else {
-    TScriptHostCall Call(*this, std::span<const TQorScript_ValueRef>(Listed), ResultValue,
-                         IsMethod, MethodObject);
+    TScriptHostCall Call(*this, std::span<const TQorScript_ValueRef>(Listed), Result.Get(),
+                         IsMethod, MethodObject, ResultScalar);
     Routine(Call);
     // The emptied list goes back to the member, its storage reused by the next call.
     Listed.clear();
     HostArgs_ = std::move(Listed);
   }
-  // What the routine wrote goes to the slots that still hold their scalars (cells keep a
-  // value's type code, and these codes keep their content in the first four bytes).
-  for (size_t I = 0; I < Scalars.Count; ++I) {
-    const TScalarCell& Cell = Scalars.Stores[I].Cell;
-    TQorScript_Slot* Slot = Stack_.FindSlot(Cell.Index);
-    if (Slot != nullptr && Slot->Code == Cell.Record.TypeCode) {
-      Slot->Bits = Cell.Record.template Get<uint32_t>();
-    }
-  }
+  // What the routine wrote goes to the slots that still hold their scalars.
+  Scalars.WriteBack(Stack_);
 }
 
 int32_t TQorScript_RunTime::SetExternalProc(TScriptHostProc Proc, const std::string& Name,

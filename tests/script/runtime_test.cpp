@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <bit>
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <string>
 
 #include "core/script_object.h"
 #include "runtime_fixture.h"
@@ -229,6 +231,31 @@ TEST_F(RuntimeFixture, HighForTwoParametersAndArgumentOrder) {
   EXPECT_EQ(Seen.Texts, (std::vector<std::string>{"7", "ab"}));
   EXPECT_EQ(Log.Snapshots,
             std::vector<std::string>{"[0:6] 42 - [1:5] 0 - [2:6] 7 - [3:10] \"ab\" - "});
+}
+
+// Up to three arguments are held in fixed arrays, more in a list; an inline argument or result
+// is a scalar of the call in either, written back into its slot.
+TEST_F(RuntimeFixture, FunctionOfEveryArgumentCountWritesItsInlineResult) {
+  for (int32_t Count = 0; Count <= 5; ++Count) {
+    SCOPED_TRACE(Count);
+    std::vector<TQorScript_Instruction> Program = {Op(O::Pushs, T::Integer, 0),
+                                                   Op(O::Pushs, T::Cardinal, 0)};
+    std::string Expected = "[0:6] 42 - [1:5] 0 - ";
+    std::vector<std::string> Texts;
+    for (int32_t I = 0; I < Count; ++I) {
+      Program.push_back(Op(O::Pushs, I % 2 == 0 ? T::Integer : T::Byte, 10 + I));
+      Expected += "[" + std::to_string(I + 2) + ":" + (I % 2 == 0 ? "6" : "1") + "] " +
+                  std::to_string(10 + I) + " - ";
+      Texts.push_back(std::to_string(10 + I));
+    }
+    Program.insert(Program.end(), {Calex(&Inspect, 1, Count), SnapshotOp(), kHalt});
+    Log.Snapshots.clear();
+    Load(Program);
+    RunTime.Run();
+    EXPECT_TRUE(Log.Errors.empty()) << FirstError();
+    EXPECT_EQ(Seen.Texts, Texts);
+    EXPECT_EQ(Log.Snapshots, std::vector<std::string>{Expected});
+  }
 }
 
 TEST_F(RuntimeFixture, MethodFormSkipsTheObjectSlot) {
@@ -484,6 +511,129 @@ TEST(ObjectCellTest, EachDerivedTypeConvertsAsItsOwnWhateverCameBefore) {
       } catch (const EQorScriptError& Failure) {
         EXPECT_STREQ(Failure.what(), "Host call: argument 0 is not a live TNode object");
       }
+    }
+  }
+}
+
+// The single and double forms of the number accessors give what the extended ones give, on
+// every numeric kind: ties and overflow of the single rounding, integers rounded to even, int64
+// and extended numbers that double cannot hold, NaN and infinities.
+TEST(NumberCellTest, DoubleAndSingleFormsMatchTheExtendedOnes) {
+  const uint8_t Codes[] = {T::Byte,   T::ShortInt, T::Word,     T::SmallInt, T::Cardinal,
+                           T::Integer, T::Single,  T::Double,   T::Extended, T::Int64};
+  const double Numbers[] = {0.0,       -0.0,   2.5,    -3.5,    0x1.000001p0, 0.1, 1e300,
+                            -1e-310,   255.0,  4294967295.0,    0x1p62 + 1024.0,
+                            std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+  // The widest kind, extended, fills 10 bytes; the rest of its 16 is padding.
+  const auto Payload = [](const TQorScript_Value& Value) {
+    return std::string(reinterpret_cast<const char*>(Value.Payload), 10);
+  };
+  for (const uint8_t Code : Codes) {
+    for (const double Number : Numbers) {
+      SCOPED_TRACE(testing::Message() << "code " << int{Code} << ", " << Number);
+      const bool Finite = std::isfinite(Number);
+      if (!Finite && !IsFloatType(Code)) continue;  // an integer cell refuses no number
+      TQorScript_Value Extended;
+      Extended.TypeCode = Code;
+      TScriptHostCell(&Extended, 0).SetFloat(static_cast<long double>(Number));
+      TQorScript_Value Double;
+      Double.TypeCode = Code;
+      TScriptHostCell(&Double, 0).SetFloat(Number);
+      EXPECT_EQ(Payload(Double), Payload(Extended));
+      TQorScript_Value Single;
+      Single.TypeCode = Code;
+      TScriptHostCell(&Single, 0).SetFloat(static_cast<float>(Number));
+      TQorScript_Value SingleExtended;
+      SingleExtended.TypeCode = Code;
+      TScriptHostCell(&SingleExtended, 0)
+          .SetFloat(static_cast<long double>(static_cast<float>(Number)));
+      EXPECT_EQ(Payload(Single), Payload(SingleExtended));
+      const TScriptHostCell Read(&Extended, 0);
+      const double Expected = static_cast<double>(Read.Float());
+      EXPECT_EQ(std::bit_cast<uint64_t>(Read.Double()), std::bit_cast<uint64_t>(Expected));
+    }
+  }
+  // Int64 and extended numbers beyond double's 53 bits are rounded once.
+  TQorScript_Value Wide;
+  Wide.TypeCode = T::Int64;
+  Wide.Set(int64_t{(int64_t{1} << 62) + 1});
+  EXPECT_EQ(TScriptHostCell(&Wide, 0).Double(), 0x1p62);
+  Wide.TypeCode = T::Extended;
+  Wide.Set(1.0L / 3);
+  EXPECT_EQ(TScriptHostCell(&Wide, 0).Double(), 1.0 / 3);
+  TQorScript_Value Text;
+  Text.TypeCode = T::String;
+  EXPECT_THROW(TScriptHostCell(&Text, 0).Double(), EQorScriptError);
+  EXPECT_THROW(TScriptHostCell(&Text, 0).SetFloat(1.0), EQorScriptError);
+}
+
+// A scalar of a call (an inline slot's copy) reads, writes and refuses as a record of the same
+// code and bits does, for each of the three inline kinds.
+TEST(NumberCellTest, ScalarCellsBehaveAsRecordsOfTheirKind) {
+  using TWrite = void (*)(const TScriptHostCell&);
+  const std::pair<const char*, TWrite> Writes[] = {
+      {"SetInteger(-7)", [](const TScriptHostCell& Cell) { Cell.SetInteger(-7); }},
+      {"SetInteger(2^40 + 5)",
+       [](const TScriptHostCell& Cell) { Cell.SetInteger((int64_t{1} << 40) + 5); }},
+      {"SetFloat(2.5L)", [](const TScriptHostCell& Cell) { Cell.SetFloat(2.5L); }},
+      {"SetFloat(-3.5)", [](const TScriptHostCell& Cell) { Cell.SetFloat(-3.5); }},
+      {"SetFloat(0.1f)", [](const TScriptHostCell& Cell) { Cell.SetFloat(0.1f); }},
+      {"SetBoolean(true)", [](const TScriptHostCell& Cell) { Cell.SetBoolean(true); }},
+      {"SetString", [](const TScriptHostCell& Cell) { Cell.SetString("x"); }},
+      {"SetChar", [](const TScriptHostCell& Cell) { Cell.SetChar('x'); }},
+      {"SetHandle", [](const TScriptHostCell& Cell) { Cell.SetHandle(1); }},
+  };
+  const std::pair<uint8_t, uint32_t> Scalars[] = {
+      {T::Integer, 0xFFFFFFF9u},
+      {T::Cardinal, 0xFFFFFFF9u},
+      {T::Single, std::bit_cast<uint32_t>(-2.5f)}};
+  // What a cell gives, or the failure text.
+  const auto Reads = [](const TScriptHostCell& Cell) {
+    std::string Text;
+    using TRead = std::string (*)(const TScriptHostCell&);
+    const TRead ReadsOfCell[] = {
+        [](const TScriptHostCell& C) { return std::to_string(C.Integer()); },
+        [](const TScriptHostCell& C) { return std::to_string(C.Boolean()); },
+        [](const TScriptHostCell& C) { return std::to_string(static_cast<double>(C.Float())); },
+        [](const TScriptHostCell& C) { return std::to_string(C.Double()); },
+        [](const TScriptHostCell& C) { return C.String(); },
+        [](const TScriptHostCell& C) { return std::string(1, C.Char()); },
+        [](const TScriptHostCell& C) { return std::to_string(C.Handle()); }};
+    for (const TRead Read : ReadsOfCell) {
+      try {
+        Text += Read(Cell) + "; ";
+      } catch (const EQorScriptError& Failure) {
+        Text += std::string(Failure.what()) + "; ";
+      }
+    }
+    return Text;
+  };
+  for (const auto& [Code, Bits] : Scalars) {
+    TScriptHostScalar Scalar{Bits, Code};
+    TQorScript_Value Record;
+    Record.TypeCode = Code;
+    Record.Set(Bits);
+    EXPECT_EQ(Reads(TScriptHostCell(&Scalar, 1)), Reads(TScriptHostCell(&Record, 1)));
+    EXPECT_EQ(TScriptHostCell(&Scalar, 1).TypeCode(), Code);
+    for (const auto& [Name, Write] : Writes) {
+      SCOPED_TRACE(testing::Message() << "code " << int{Code} << ": " << Name);
+      std::string ScalarFailure;
+      std::string RecordFailure;
+      try {
+        Write(TScriptHostCell(&Scalar, TScriptHostCell::kResultIndex));
+      } catch (const EQorScriptError& Failure) {
+        ScalarFailure = Failure.what();
+      }
+      try {
+        Write(TScriptHostCell(&Record, TScriptHostCell::kResultIndex));
+      } catch (const EQorScriptError& Failure) {
+        RecordFailure = Failure.what();
+      }
+      EXPECT_EQ(ScalarFailure, RecordFailure);
+      EXPECT_EQ(Scalar.Code, Code);
+      EXPECT_EQ(Scalar.Bits, Record.Get<uint32_t>());
+      EXPECT_EQ(Record.Get<uint64_t>() >> 32, 0u);  // the kinds are 32 bits wide
     }
   }
 }
