@@ -451,13 +451,15 @@ void HalveAndTriple(TScriptHostCall& Call) {
 
 // After slot 0 was pushed (a 7 of Code): the call of HalveAndTriple with a global's copy (slot
 // Global), as the compiler emits it, a snapshot with the frame still there, then the pops after
-// the return.
+// the return. The noop keeps the first push out of the frame's step, which a run of pushes
+// would otherwise start.
 std::vector<TQorScript_Instruction> HostFrame(int32_t Global, uint8_t Code = T::Integer) {
   return {Op(O::Pushs, Code, 7),
+          Op(O::Noop),
           Op(O::Pushs, T::Single, 0),
-          Op(O::Pushs, T::Cardinal, 5),
+          Op(O::Pushs, T::Cardinal, 6),
           Op(O::Gvar, 1, Global, 0),
-          Op(O::Call, 0, 11),
+          Op(O::Call, 0, 12),
           Op(O::Noop),
           SnapshotOp(),
           Op(O::Pops),
@@ -665,11 +667,11 @@ TEST(RunStepsTest, StepLimitPausesInARecursiveFunctionWhereTheGeneralPathPauses)
 
 TEST(RunStepsTest, HostFunctionFrameIsOneStepAndSeesWhatTheRoutineWrote) {
   const std::vector<TQorScript_Instruction> Program = HostFrame(0);
-  EXPECT_EQ(BuildRunSteps(Program, 0)[1].Kind, RunStep::HostFrame);
+  EXPECT_EQ(BuildRunSteps(Program, 0)[2].Kind, RunStep::HostFrame);
   const TRunResult Result = RunBothWays(Program);
   EXPECT_TRUE(Result.Errors.empty());
   EXPECT_EQ(Result.Snapshots,
-            (std::vector<std::string>{"[0:6] 7 - [1:7] 3.50 - [2:5] 5 - [3:6] 21 - ",
+            (std::vector<std::string>{"[0:6] 7 - [1:7] 3.50 - [2:5] 6 - [3:6] 21 - ",
                                       "[0:6] 7 - [1:7] 3.50 - "}));
 }
 
@@ -678,7 +680,7 @@ TEST(RunStepsTest, HostFunctionOfAnArgumentHeldAsARecordSeesWhatTheRoutineWrote)
   const TRunResult Result = RunBothWays(HostFrame(0, T::Byte));
   EXPECT_TRUE(Result.Errors.empty());
   EXPECT_EQ(Result.Snapshots,
-            (std::vector<std::string>{"[0:1] 7 - [1:7] 3.50 - [2:5] 5 - [3:1] 21 - ",
+            (std::vector<std::string>{"[0:1] 7 - [1:7] 3.50 - [2:5] 6 - [3:1] 21 - ",
                                       "[0:1] 7 - [1:7] 3.50 - "}));
 }
 
