@@ -742,9 +742,12 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
           if (Stub->Kind == RunStep::Calex && Stub[1].Kind == RunStep::Disc) {
             InstructionPointer = Next;
             Current = Opcode::Calex;
-            // A function of one argument, the common case, tries its plain path straight away.
-            if (Stub->Mode != 1 || Stub->B != 1 || !CallHostOnScalars<1>(Stub->Routine)) {
+            // A function of one argument, the common case, tries its plain path straight away
+            // and otherwise takes the general one (CallHost would try the plain path again).
+            if (Stub->Mode != 1 || Stub->B != 1) {
               CallHost(Stub->Routine, Stub->Mode, Stub->B);
+            } else if (!CallHostOnScalars<1>(Stub->Routine)) {
+              CallHostHolding<1>(Stub->Routine, 1, 1);
             }
             if (!GoesOnAfterCalex()) return Stop(TStepsEnd::AfterCalex);
             if (!ReturnFrom(Stub + 1, Next)) ++Next;  // the disc fails on the general path
