@@ -343,6 +343,7 @@ void TQorvexEngine_Game::UnloadLevel(bool FreeTextures) {
   TQorvexEngine_Collision::UnloadLevel(FreeTextures);
   gallery_->Close(false, true);
   ingameMenus_->Clear();
+  menuTextures_.Clear();
   LookedAtMenu = nullptr;
   PickedPicture = nullptr;
   picturePicked_ = false;
@@ -705,22 +706,17 @@ void TQorvexEngine_Game::RenderMenuObject(TLevel_SimpleObject& Object, int32_t M
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_DEPTH_TEST);
 
+  // Pointing: where the view ray meets the surface, in menu pixels.
   const TDGL_Framework_Camera& View = Camera();
   const TVec3d Eye = View.Position;
   const TVec3d Far = Vec3dAdd(Eye, Vec3dScale(ViewDirectionOf(View.Angle), kMenuPointReach));
-  if (Menu != nullptr) {
-    Menu->Render(Delta, Total);
-  } else if (TGLWindowFont* Font = menus_ != nullptr ? menus_->MenuTextFont() : nullptr) {
-    Font->Color = {1, 0, 0, 1};
-    Font->TextOut(kMenuNotFound, 1, 44);
-    Font->TextOut("ID = " + std::to_string(MenuID), 1, 64);
-  }
-
-  // Pointing: where the view ray meets the surface, in menu pixels.
   const auto* Surface = dynamic_cast<const TLevel_Polygon*>(&Object);
   TVec3d Hit;
-  if (Vec3dDistance(Object.RotationCentre, Eye) < Object.TagOneF && Surface != nullptr &&
-      Surface->Vertices.size() >= 4 && Surface->SegmentHitsPolygon(Eye, Far, &Hit)) {
+  const bool Pointed = Vec3dDistance(Object.RotationCentre, Eye) < Object.TagOneF && Surface != nullptr &&
+                       Surface->Vertices.size() >= 4 && Surface->SegmentHitsPolygon(Eye, Far, &Hit);
+  double U = 0;
+  double V = 0;
+  if (Pointed) {
     const std::vector<TVec3d>& C = Surface->Vertices;
     const double A = Vec3dDistance(C[0], C[3]);
     const double B = Vec3dDistance(C[0], C[1]);
@@ -729,8 +725,27 @@ void TQorvexEngine_Game::RenderMenuObject(TLevel_SimpleObject& Object, int32_t M
     Q = Vec3dRotateDeg(Q, {}, -Object.RotationY, false, true, false);
     Q = Vec3dRotateDeg(Q, {}, -Object.RotationX, true, false, false);
     // A degenerate edge gives 0 instead of a division by zero.
-    const double U = A > 0 ? W * std::min(1.0, std::max(0.0, std::fabs(Q.x) / A)) : 0;
-    const double V = B > 0 ? H * std::min(1.0, std::max(0.0, std::fabs(Q.y) / B)) : 0;
+    U = A > 0 ? W * std::min(1.0, std::max(0.0, std::fabs(Q.x) / A)) : 0;
+    V = B > 0 ? H * std::min(1.0, std::max(0.0, std::fabs(Q.y) / B)) : 0;
+  }
+
+  // The texture keeps its picture while everything that decides it stays the same; the menu's
+  // own part is taken after its Render, with what Render changed itself.
+  const bool Keepable = Menu != nullptr && AppendMenuPassState(*Menu, Texture, Pointed, Total);
+  const bool Kept = Keepable && menuTextures_.Keeps(Texture, menuPassState_);
+  bool Remembered = false;
+  if (Kept) {
+    menuTextures_.RestoreLeftState(Texture);
+  } else if (Menu != nullptr) {
+    Menu->Render(Delta, Total);
+    Remembered = AppendMenuPassState(*Menu, Texture, Pointed, Total);
+  } else if (TGLWindowFont* Font = menus_ != nullptr ? menus_->MenuTextFont() : nullptr) {
+    Font->Color = {1, 0, 0, 1};
+    Font->TextOut(kMenuNotFound, 1, 44);
+    Font->TextOut("ID = " + std::to_string(MenuID), 1, 64);
+  }
+
+  if (Pointed) {
     if (Menu != nullptr) Menu->DispatchMouseMove(U, V);
     LookedAtMenu = Menu;
     MenuPoint = {U, V};
@@ -742,12 +757,40 @@ void TQorvexEngine_Game::RenderMenuObject(TLevel_SimpleObject& Object, int32_t M
     Menu->DispatchMouseMove(kNoMousePoint, kNoMousePoint);
   }
 
+  if (!Kept) {
+    if (Remembered)
+      menuTextures_.Remember(Texture, menuPassState_);
+    else
+      menuTextures_.Forget(Texture);
+  }
   Texture.Bind();
-  CopyFrameToTexture(std::min(W, Texture.Width()), std::min(H, Texture.Height()));
+  if (!Kept) CopyFrameToTexture(std::min(W, Texture.Width()), std::min(H, Texture.Height()));
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();
   if (Host() != nullptr) Host()->SetupProjection(-1, -1);
   glPopMatrix();
+}
+
+bool TQorvexEngine_Game::AppendMenuPassState(const TIngameMenu& Menu, const TglBitmap2D& Texture, bool Pointed,
+                                             double Total) {
+  // The cursor over a looked-at menu is drawn every frame.
+  if (Pointed && menus_ != nullptr) return false;
+  std::string& State = menuPassState_;
+  State.clear();
+  const auto Append = [&State](const auto& Value) {
+    State.append(reinterpret_cast<const char*>(&Value), sizeof(Value));
+  };
+  Append(&Menu);
+  Append(Menu.Width());
+  Append(Menu.Height());
+  Append(Menu.BackgroundColor());
+  Append(Texture.Serial());
+  Append(Texture.Changes());
+  Append(Texture.ID());
+  Append(Texture.Width());
+  Append(Texture.Height());
+  Append(menus_);
+  return Menu.AppendDrawnState(Total, State);
 }
 
 void TQorvexEngine_Game::BeforeRenderLevel(double /*Delta*/, double /*Total*/) {

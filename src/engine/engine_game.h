@@ -31,6 +31,7 @@
 
 #include "core/vector_math.h"
 #include "engine/engine_collision.h"
+#include "engine/menu_texture_keeper.h"
 #include "level/node_ref.h"
 #include "net/game_player_model.h"
 #include "sound/default_playlists.h"
@@ -138,11 +139,18 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   // and kMaxMenuTextureSide and the GL's largest texture), else iDefMenuTexWidth x Height.
   void CreateMenuTextures() override;
   // Draws the surface's menu (or "Menu not found") into Texture and moves the menu's mouse to
-  // where the view ray meets the surface within its TagOneF, (-100, -100) otherwise.
+  // where the view ray meets the surface within its TagOneF, (-100, -100) otherwise. A texture
+  // whose pass state (AppendMenuPassState) is the one it was last drawn with keeps its picture:
+  // the menu is neither drawn nor copied, the GL state its drawing left is put back, and the
+  // mouse moves and clears happen as always.
   void RenderMenuObject(TLevel_SimpleObject& Object, int32_t MenuID, TglBitmap2D& Texture,
                         double Delta, double Total) override;
   // LookedAtMenu forgotten (once per frame, before the menu surfaces are drawn).
   void BeforeRenderLevel(double Delta, double Total) override;
+  // Into menuPassState_: what decides the picture of Menu's pass into Texture (the sizes, the
+  // clear colour, the texture, the menus) and Menu's drawn state at Total; false when the pass
+  // has none and is drawn every frame: the menu has none, or Pointed, the menus' cursor is drawn.
+  bool AppendMenuPassState(const TIngameMenu& Menu, const TglBitmap2D& Texture, bool Pointed, double Total);
 
   // One step of Bot while it is the engine's actor (MovePlayer): what it sees, gravity, its
   // decisions and its move. Delta and Total are MovePlayer's.
@@ -232,6 +240,10 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   std::unique_ptr<TLevel_GalleryTexturePoolEntry> gallery_;
   std::unique_ptr<TQorSound_PlaylistManager> playerSounds_;
   TGameHud* menus_ = nullptr;
+  // The menu textures drawn and the state each was drawn with (RenderMenuObject); the state
+  // composed for the current pass, its buffer reused.
+  TMenuTextureKeeper menuTextures_;
+  std::string menuPassState_;
   // The last PickPicture picked a place (PickedPicture may have read nil since: freed).
   bool picturePicked_ = false;
   // Freed first.

@@ -37,6 +37,10 @@ class TIngameMenu {
   // Runs the menu's Create script.
   virtual void DoCreate() = 0;
   virtual void Render(double DeltaTime, double TotalTime) = 0;
+  // Appends to State the bytes that decide what Render would draw at TotalTime, with Render's own
+  // changes once it ran, so that its picture may be kept while they stay the same; false when
+  // Render must run every frame (scripts, time, outside data). Here: always false.
+  virtual bool AppendDrawnState(double /*TotalTime*/, std::string& /*State*/) const { return false; }
   // The root's mouse move, no shift key, at (X, Y) in menu pixels; (-100, -100): nothing hovered.
   virtual void DispatchMouseMove(double X, double Y) = 0;
   // The root's mouse down and up at (X, Y) in menu pixels (the point the player looks at); true

@@ -4,6 +4,7 @@
 
 #include "core/script_event.h"
 #include "core/stream_reader.h"
+#include "gui/gui_drawn_state.h"
 #include "gui/list_view.h"
 #include "sound/spectrum_display.h"
 
@@ -98,6 +99,13 @@ void TQorvex_CustomIngameMenu::Render(double DeltaTime, double TotalTime) {
   glEnable(GL_CULL_FACE);
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_DEPTH_TEST);
+}
+
+bool TQorvex_CustomIngameMenu::AppendDrawnState(double TotalTime, std::string& State) const {
+  // A Render script counts as an event in every frame even when it names nothing; the spectrum
+  // draws once it has a texture, and that follows the sound.
+  if (!RenderScript.empty() || (spectrum_ != nullptr && spectrum_->Texture != 0) || menuRoot_ == nullptr) return false;
+  return qorvex::AppendDrawnState(*menuRoot_, TotalTime, State);
 }
 
 void TQorvex_CustomIngameMenu::RenderSpectrum() {

@@ -50,6 +50,9 @@ class TQorvex_CustomIngameMenu : public TMenuManager_Base, public TIngameMenu, p
   // Render script, the spectrum display over the whole area, then the root's controls. Leaves
   // face culling, 2D texturing and the depth test on and blending on.
   void Render(double DeltaTime, double TotalTime) override;
+  // None while the menu has a Render script or a spectrum display that draws; else the root's
+  // (gui_drawn_state.h).
+  bool AppendDrawnState(double TotalTime, std::string& State) const override;
   // Stores the three values, then RunScriptEvent(the menu, StateChangeScript).
   virtual void ChangeMenuState(int32_t NewState1, int32_t NewState2, int32_t NewState3);
 

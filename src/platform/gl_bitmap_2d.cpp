@@ -49,9 +49,13 @@ GLenum BindingQueryOf(GLenum target) {
 }
 
 
+// The last TglBitmap2D::Serial handed out.
+uint64_t lastTextureSerial = 0;
+
 }  // namespace
 
-TglBitmap2D::TglBitmap2D(int32_t* loadedTextureMemory) : loadedTextureMemory_(loadedTextureMemory) {}
+TglBitmap2D::TglBitmap2D(int32_t* loadedTextureMemory)
+    : loadedTextureMemory_(loadedTextureMemory), serial_(++lastTextureSerial) {}
 
 TglBitmap2D::~TglBitmap2D() {
   if (id_ != 0 && IsGLContextCurrent()) glDeleteTextures(1, &id_);
@@ -81,6 +85,7 @@ void TglBitmap2D::SetPicture(Picture picture) {
 }
 
 void TglBitmap2D::ApplyParameters(const TextureCapabilities& capabilities) const {
+  ++changes_;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrap_[0]));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrap_[1]));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_R, static_cast<GLint>(wrap_[2]));
@@ -94,6 +99,7 @@ void TglBitmap2D::ApplyParameters(const TextureCapabilities& capabilities) const
 
 void TglBitmap2D::Upload() {
   if (picture_.empty()) return;
+  ++changes_;
   const TextureCapabilities capabilities = CurrentTextureCapabilities();
   const bool s3tc = capabilities.s3tc;
   if (IsBlockCompressed(picture_.format) && !s3tc) picture_ = DecompressDxt(picture_);
@@ -129,6 +135,7 @@ void TglBitmap2D::Upload() {
 }
 
 void TglBitmap2D::CopyFromFrameBuffer(int width, int height) {
+  ++changes_;
   if (id_ == 0) glGenTextures(1, &id_);
   glBindTexture(GL_TEXTURE_2D, id_);
   minFilter_ = magFilter_ = GL_LINEAR;
@@ -143,6 +150,13 @@ void TglBitmap2D::CopyFromFrameBuffer(int width, int height) {
   uploadedBytes_ = bytes;
   width_ = width;
   height_ = height;
+}
+
+void TglBitmap2D::SetTarget(GLenum target) {
+  // Binding through a texture list sets the target every time: only a new one is a change.
+  if (target == target_) return;
+  target_ = target;
+  ++changes_;
 }
 
 void TglBitmap2D::Bind() const {
@@ -168,6 +182,7 @@ void TglBitmap2D::SetWrap(GLenum s, GLenum t, GLenum r) {
 void TglBitmap2D::SetWrapOfBound(GLenum s, GLenum t, GLenum r) {
   wrap_ = {s, t, r};
   if (id_ == 0) return;
+  ++changes_;
   glTexParameteri(target_, GL_TEXTURE_WRAP_S, static_cast<GLint>(s));
   glTexParameteri(target_, GL_TEXTURE_WRAP_T, static_cast<GLint>(t));
   glTexParameteri(target_, GL_TEXTURE_WRAP_R, static_cast<GLint>(r));

@@ -52,7 +52,12 @@ class TglBitmap2D {
 
   GLuint ID() const { return id_; }
   GLenum Target() const { return target_; }
-  void SetTarget(GLenum target) { target_ = target; }
+  void SetTarget(GLenum target);
+  // For drawings kept while the textures they sample stay the same: a number no other texture
+  // object of the process had, and a count that grows with every change of the texture's
+  // pixels, settings or target made here.
+  uint64_t Serial() const { return serial_; }
+  uint64_t Changes() const { return changes_; }
   // Size of the picture, or of the GL texture once the picture was uploaded.
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -84,6 +89,8 @@ class TglBitmap2D {
   Picture picture_;
   GLuint id_ = 0;
   GLenum target_ = GL_TEXTURE_2D;
+  uint64_t serial_;
+  mutable uint64_t changes_ = 0;  // ApplyParameters counts too
   int width_ = 0;
   int height_ = 0;
   int64_t uploadedBytes_ = 0;

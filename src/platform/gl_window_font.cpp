@@ -21,6 +21,7 @@ void TGLWindowFont::FreeLists() {
   listsBuilt_ = false;
   listBase_ = 0;
   listsContext_ = nullptr;
+  ++generation_;
 }
 
 void TGLWindowFont::SetDC(GLContextHandle dc) {

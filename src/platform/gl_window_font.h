@@ -23,6 +23,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -51,6 +52,9 @@ class TGLWindowFont {
   const TFontRangeList& Widths() const { return widths_; }
   GLuint ListBase() const { return listBase_; }
   bool ListsBuilt() const { return listsBuilt_; }
+  // Grows whenever the lists or the width table may have changed (SetDC, BuildFont, FreeLists),
+  // for drawings kept while the font stays the same.
+  uint64_t Generation() const { return generation_; }
 
   TFontColor Color;
 
@@ -72,6 +76,7 @@ class TGLWindowFont {
   TFontRangeList widths_;
   GLuint listBase_ = 0;
   bool listsBuilt_ = false;
+  uint64_t generation_ = 0;
   GLContextHandle listsContext_ = nullptr;  // the context the lists were built in
 };
 
