@@ -1,9 +1,10 @@
 // Arbitrary bytes as a map's in-game menu entry, read into a list whose owner page has no fonts;
-// then lookups, state changes whose scripts a stand-in target only counts, a skin switch and
-// Clear. No crash, no unbounded allocation, at most the list's cap of menus.
+// then lookups, state changes whose scripts a stand-in target only counts, a skin switch, the
+// menus' drawn states and Clear. No crash, no unbounded allocation, at most the list's cap of menus.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "core/memory_stream.h"
@@ -43,6 +44,17 @@ int TestOneInput(const uint8_t* data, size_t size) {
       List.ChangeMenuState(Menu->MenuID(), Index, 1, 2, (Index & 1) != 0);
     }
     List.SwitchToSkin("skin2");
+    // A menu record's scripts ran against the stand-in: every root is bare, so a menu has a
+    // drawn state exactly when it has no Render script, and the same one each time.
+    std::string State, Again;
+    for (int32_t Index = 0; Index < List.Count() && Index < 8; ++Index) {
+      const qorvex::TQorvex_CustomIngameMenu* Menu = List.Item(Index, false);
+      State.clear();
+      Again.clear();
+      const bool Drawn = Menu->AppendDrawnState(1, State);
+      if (Drawn != Menu->RenderScript.empty()) std::abort();
+      if (Drawn && (!Menu->AppendDrawnState(1, Again) || Again != State)) std::abort();
+    }
     List.Clear();
     if (List.Count() != 0) std::abort();
   }
