@@ -12,7 +12,10 @@
 // mirrored about its plane into the corner at the reflection's size; for the board, the corner
 // cleared at the menu texture's size; each copied into a texture as the engine copies
 // (level/frame_to_texture_copy.h), then the view. The ratio to the view alone is printed too.
-// LP_NUM_THREADS=0 rasterizes on the calling thread and shows the drawing alone.
+// The engine keeps a menu texture whose menu has not changed (RenderMenuObject): once the board's
+// button has settled, the timed engine frames neither draw nor copy the board, while the bare
+// frame's board pass stays as it was. LP_NUM_THREADS=0 rasterizes on the calling thread and shows
+// the drawing alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
