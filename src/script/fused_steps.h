@@ -106,6 +106,31 @@ namespace qorvex::fused {
   return Slot != nullptr && Slot->Holds() ? Slot : nullptr;
 }
 
+// svar At: the value in slot Top + B copied into the variable at the step's address, as CopyValue
+// copies it, and popped when B = 0. False, with nothing changed, when either slot is empty or
+// outside the list.
+[[gnu::always_inline]] inline bool Store(TQorScript_Stack& Stack, const TQorScript_RunStep* At) {
+  const int64_t Top = Stack.Top;
+  const int64_t SourceIndex = Top + At->B;
+  const int64_t DestIndex = SlotAddress(*At, Top);
+  uint8_t Code;
+  uint32_t Bits;
+  TQorScript_Slot* DestSlot = ExistingSlot(Stack, DestIndex, DestIndex);
+  if (DestSlot != nullptr && ReadPlain32(Stack, SourceIndex, SourceIndex, Code, Bits)) {
+    StorePlain32(*DestSlot, Code, Bits);
+  } else {
+    const TQorScript_Value* Source = Stack.Find(SourceIndex);
+    TQorScript_Value* Dest = Stack.Find(DestIndex);
+    if (Source == nullptr || Dest == nullptr) return false;
+    CopyValue(*Source, *Dest);
+  }
+  if (At->B == 0) {
+    Stack.EmptyKnownSlot(Top);
+    Stack.Top = static_cast<int32_t>(Top - 1);
+  }
+  return true;
+}
+
 // What the Count slots above Top hold, or'ed together: nonzero when any holds a value.
 template <int Count>
 [[gnu::always_inline]] inline uintptr_t HeldAbove(TQorScript_Stack& Stack, int64_t Top) {

@@ -18,6 +18,7 @@
 // the calex instruction that an external-method entry names.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -150,6 +151,23 @@ class TQorScript_RunTime {
   // nothing, when a slot holds a record or the routine is not assigned.
   template <int32_t Arguments>
   bool CallHostOnScalars(TScriptHostProc Routine);
+  // Calls Routine, a function, on Scalars (the result, then the Arguments), the contents of the
+  // inline slots from ResultIndex on (result, return address, arguments), and writes them back
+  // into the slots that still hold scalars of their codes.
+  template <int32_t Arguments>
+  void CallOnScalars(TScriptHostProc Routine, int64_t ResultIndex,
+                     std::array<TScriptHostScalar, Arguments + 1>& Scalars);
+  // After a calex that RunSteps ran with the program's Steps of Size instructions: whether the
+  // steps may go on. Run would only advance past the calex and come back, unless the routine
+  // suspended the run, asked for a trace or a step limit, replaced the program or shrank the
+  // stack.
+  bool StepsGoOnAfterCalex(const TQorScript_RunStep* Steps, size_t Size) const;
+  // The loop of the uncounted HostCallLoop step at Frame, run for as long as each of its parts
+  // takes its plain path; returns where the run goes on, Frame when nothing ran. Current is
+  // RunSteps's opcode for an error text. Stopped is set when a routine stopped the steps
+  // (StepsGoOnAfterCalex), InstructionPointer naming its calex.
+  int32_t RunHostCallLoop(const TQorScript_RunStep* Steps, size_t Size, int32_t Frame,
+                          uint8_t& Current, bool& Stopped);
   int64_t AddressOf(uint8_t Mode, int32_t A) const;
   void ContinueAt(int32_t Target);
   void LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B);
