@@ -526,6 +526,36 @@ template <bool Settled = false>
   return true;
 }
 
+// GlobalCountStep at Index, and where it goes on to its head (the loop goes round), the compare
+// there: when that is a CompareJump of the counter with another slot, as the head of a for loop on
+// a global is, it takes the counter's new value without reading the global again. Only where no
+// budget counts the steps. False, with nothing changed, when the count does not take its plain
+// path; Next is the head when the compare does not.
+template <bool Settled = false>
+[[gnu::always_inline]] inline bool GlobalCountAndHead(TQorScript_Stack& Stack,
+                                                      const TQorScript_RunStep* Steps,
+                                                      int32_t Index, int32_t& Next) {
+  const TQorScript_RunStep* At = Steps + Index;
+  if (!GlobalCountStep<Settled>(Stack, At, Index, Next)) return false;
+  const TQorScript_RunStep* Head = Steps + Next;
+  if (Next != At[7].A || Head->Kind != RunStep::CompareJump) return true;
+  if (Head[0].Mode != 1 || Head[0].A != At[0].A) {
+    CompareJump<Settled>(Stack, Head, Next, Next);
+    return true;
+  }
+  const int64_t Top = Stack.Top;
+  int64_t Right;
+  if ((!Settled && !Stack.HasRoomFor(2)) ||
+      !ReadInteger(Stack, SlotAddress(Head[1], Top + 1), Top, Right)) {
+    return true;
+  }
+  if (!Settled) EmptyPushed<2>(Stack, Top);
+  // The count left the counter a plain integer record.
+  const int32_t Counter = Stack.KnownRawSlot(At[0].A).Ref->Get<int32_t>();
+  Next = AfterCondition(RelateIntegers(Counter, Right, Head[2].Mode), Head[3], Next + 4);
+  return true;
+}
+
 // OperatorStore on globals: G := G +/- H.
 template <bool Settled = false>
 [[gnu::always_inline]] inline bool GlobalOperatorStore(TQorScript_Stack& Stack,

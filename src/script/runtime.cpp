@@ -98,6 +98,43 @@ class THostCallScalars {
   size_t Count_ = 0;
 };
 
+// A host function's call on inline scalars, the result and Arguments arguments, made once and run
+// as often as its caller likes, each time on the scalars set anew. The routine sees every scalar
+// as a cell of the call; afterwards they go back into the slots they came from.
+template <int32_t Arguments>
+class THostScalarCall {
+ public:
+  explicit THostScalarCall(TQorScript_RunTime& RunTime)
+      : Call_(RunTime, std::span<TQorScript_Value* const>(NoRecords_), ArgScalars_.data(), nullptr,
+              &Scalars_[0], false, 0) {
+    for (size_t I = 0; I < ArgScalars_.size(); ++I) ArgScalars_[I] = &Scalars_[I + 1];
+  }
+  THostScalarCall(const THostScalarCall&) = delete;
+  THostScalarCall& operator=(const THostScalarCall&) = delete;
+
+  // Scalar Index: the result (0) or argument Index - 1, holding what a slot holds inline.
+  void Set(size_t Index, uint32_t Bits, uint8_t Code) {
+    Scalars_[Index] = {Bits, Code};
+    Before_[Index] = Bits;
+  }
+  // Runs Routine, then writes the scalars back into the slots from ResultIndex on (the result,
+  // the return address, the arguments).
+  void Run(TScriptHostProc Routine, const TQorScript_Stack& Stack, int64_t ResultIndex) {
+    Routine(Call_);
+    for (size_t I = 0; I < Scalars_.size(); ++I) {
+      const int64_t Index = ResultIndex + (I == 0 ? 0 : static_cast<int64_t>(I) + 1);
+      WriteBackHostScalar(Scalars_[I], Before_[I], Stack.FindSlot(Index));
+    }
+  }
+
+ private:
+  std::array<TScriptHostScalar, Arguments + 1> Scalars_;
+  std::array<uint32_t, Arguments + 1> Before_;
+  std::array<TQorScript_Value*, Arguments> NoRecords_{};
+  std::array<TScriptHostScalar*, Arguments> ArgScalars_;
+  TScriptHostCall Call_;
+};
+
 }  // namespace
 
 TQorScript_RunTime::TQorScript_RunTime() = default;
@@ -805,8 +842,11 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         if (!Counted) fused::LoopHead(Stack, Steps, Next);
         break;
       QORVEX_RUN_STEP(GlobalCountStep)
-        if (!fused::GlobalCountStep(Stack, At, Index, Next)) goto Checked;
-        if (!Counted) fused::LoopHead(Stack, Steps, Next);
+        if constexpr (Counted) {
+          if (!fused::GlobalCountStep(Stack, At, Index, Next)) goto Checked;
+        } else {
+          if (!fused::GlobalCountAndHead(Stack, Steps, Index, Next)) goto Checked;
+        }
         break;
       QORVEX_RUN_STEP(GlobalOperatorStore)
         if (!fused::GlobalOperatorStore(Stack, At, Index, Next)) goto Checked;
@@ -865,27 +905,6 @@ void TQorScript_RunTime::CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t
 }
 
 template <int32_t Arguments>
-[[gnu::always_inline]] inline void TQorScript_RunTime::CallOnScalars(
-    TScriptHostProc Routine, int64_t ResultIndex,
-    std::array<TScriptHostScalar, Arguments + 1>& Scalars) {
-  // The result sits below the return address, the arguments above it.
-  const auto SlotOf = [ResultIndex](size_t Scalar) {
-    return ResultIndex + (Scalar == 0 ? 0 : static_cast<int64_t>(Scalar) + 1);
-  };
-  std::array<TQorScript_Value*, Arguments> NoRecords{};
-  std::array<TScriptHostScalar*, Arguments> ArgScalars;
-  for (size_t I = 0; I < ArgScalars.size(); ++I) ArgScalars[I] = &Scalars[I + 1];
-  std::array<uint32_t, Arguments + 1> Before;
-  for (size_t I = 0; I < Scalars.size(); ++I) Before[I] = Scalars[I].Bits;
-  TScriptHostCall Call(*this, std::span<TQorScript_Value* const>(NoRecords), ArgScalars.data(),
-                       nullptr, &Scalars[0], false, 0);
-  Routine(Call);
-  for (size_t I = 0; I < Scalars.size(); ++I) {
-    WriteBackHostScalar(Scalars[I], Before[I], Stack_.FindSlot(SlotOf(I)));
-  }
-}
-
-template <int32_t Arguments>
 bool TQorScript_RunTime::CallHostOnScalars(TScriptHostProc Routine) {
   // The result sits below the return address, the arguments above it up to Top (as the general
   // path reads them).
@@ -895,14 +914,14 @@ bool TQorScript_RunTime::CallHostOnScalars(TScriptHostProc Routine) {
   }
   // Scalars[0] is the result, Scalars[I + 1] argument I (in the slots after the return
   // address); the counts are fixed, so the loops unroll.
-  std::array<TScriptHostScalar, Arguments + 1> Scalars;
-  for (size_t I = 0; I < Scalars.size(); ++I) {
+  THostScalarCall<Arguments> Call(*this);
+  for (size_t I = 0; I < Arguments + 1; ++I) {
     const TQorScript_Slot& Slot =
         Stack_.KnownRawSlot(ResultIndex + (I == 0 ? 0 : static_cast<int64_t>(I) + 1));
     if (Slot.Code == 0) return false;
-    Scalars[I] = {Slot.Bits, Slot.Code};
+    Call.Set(I, Slot.Bits, Slot.Code);
   }
-  CallOnScalars<Arguments>(Routine, ResultIndex, Scalars);
+  Call.Run(Routine, Stack_, ResultIndex);
   return true;
 }
 
@@ -916,7 +935,6 @@ int32_t TQorScript_RunTime::RunHostCallLoop(const TQorScript_RunStep* Steps, siz
   const int32_t StoreIndex = Address + 3;
   const int32_t CountIndex = Address + 4;
   const TQorScript_RunStep* const Count = Steps + CountIndex;
-  const int32_t HeadIndex = Count[7].A;
   const bool GlobalCount = Count->Kind == RunStep::GlobalCountStep;
   // The top below the frame, where the store leaves it and the count and the head find it.
   const int64_t Top = Stack.Top;
@@ -928,6 +946,7 @@ int32_t TQorScript_RunTime::RunHostCallLoop(const TQorScript_RunStep* Steps, siz
   if (fused::HeldAbove<3>(Stack, Top) != 0) {
     for (TQorScript_Slot* Slot = First; Slot != First + 3; ++Slot) Slot->Empty();
   }
+  THostScalarCall<1> Call(*this);
   int32_t Next = Frame;
   for (;;) {
     // The frame, as HostFrame pushes it: the result constant, the return address and the
@@ -948,9 +967,9 @@ int32_t TQorScript_RunTime::RunHostCallLoop(const TQorScript_RunStep* Steps, siz
     // The stub's calex, as HostCall runs it.
     InstructionPointer = StubIndex;
     Current = Opcode::Calex;
-    std::array<TScriptHostScalar, 2> Scalars{
-        {{static_cast<uint32_t>(At[0].A), At[0].Mode}, {ArgumentBits, ArgumentCode}}};
-    CallOnScalars<1>(Routine, Top + 1, Scalars);
+    Call.Set(0, static_cast<uint32_t>(At[0].A), At[0].Mode);
+    Call.Set(1, ArgumentBits, ArgumentCode);
+    Call.Run(Routine, Stack, Top + 1);
     if (!StepsGoOnAfterCalex(Steps, Size)) {
       Stopped = true;
       return StubIndex;
@@ -966,11 +985,12 @@ int32_t TQorScript_RunTime::RunHostCallLoop(const TQorScript_RunStep* Steps, siz
     Called[1].Empty();
     Stack.Top = static_cast<int32_t>(Top + 1);
     if (!fused::Store(Stack, Steps + StoreIndex)) return StoreIndex;
-    const bool Counted = GlobalCount ? fused::GlobalCountStep<true>(Stack, Count, CountIndex, Next)
-                                     : fused::CountStep<true>(Stack, Count, CountIndex, Next);
-    if (!Counted) return CountIndex;
-    if (Next != HeadIndex) return Next;
-    if (!fused::CompareJump<true>(Stack, Steps + HeadIndex, HeadIndex, Next)) return HeadIndex;
+    if (GlobalCount) {
+      if (!fused::GlobalCountAndHead<true>(Stack, Steps, CountIndex, Next)) return CountIndex;
+    } else {
+      if (!fused::CountStep<true>(Stack, Count, CountIndex, Next)) return CountIndex;
+      fused::LoopHead<true>(Stack, Steps, Next);
+    }
     if (Next != Frame) return Next;
   }
 }

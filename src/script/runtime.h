@@ -18,7 +18,6 @@
 // the calex instruction that an external-method entry names.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -151,12 +150,6 @@ class TQorScript_RunTime {
   // nothing, when a slot holds a record or the routine is not assigned.
   template <int32_t Arguments>
   bool CallHostOnScalars(TScriptHostProc Routine);
-  // Calls Routine, a function, on Scalars (the result, then the Arguments), the contents of the
-  // inline slots from ResultIndex on (result, return address, arguments), and writes them back
-  // into the slots that still hold scalars of their codes.
-  template <int32_t Arguments>
-  void CallOnScalars(TScriptHostProc Routine, int64_t ResultIndex,
-                     std::array<TScriptHostScalar, Arguments + 1>& Scalars);
   // After a calex that RunSteps ran with the program's Steps of Size instructions: whether the
   // steps may go on. Run would only advance past the calex and come back, unless the routine
   // suspended the run, asked for a trace or a step limit, replaced the program or shrank the

@@ -558,6 +558,14 @@ std::vector<TQorScript_Instruction> HostLoop(const THostLoop& Loop) {
         Op(O::Calex, 1, ScriptHostProcHandle(Loop.Routine), 1), Op(O::Disc, 0, -1)}});
 }
 
+// A counting loop whose head (at 7) compares its bound (slot 2) with the counter.
+std::vector<TQorScript_Instruction> BoundOnTheLeft(std::vector<TQorScript_Instruction> Loop) {
+  Loop[7] = Op(O::Gvar, 0, 0, 0);
+  Loop[8] = Op(O::Gvar, 1, 1, 0);
+  Loop[9] = Op(O::Comp, R::GreaterOrEqual);
+  return Loop;
+}
+
 std::vector<TEdgeCase> EdgeCases() {
   const TQorScript_Instruction S = SnapshotOp();
   // Compare-and-jump sequences on a stack that reaches the point where it has to grow.
@@ -673,6 +681,9 @@ std::vector<TEdgeCase> EdgeCases() {
             Op(O::Pops), Op(O::Gvar, 1, 0, 6), Op(O::Pops), Op(O::Gvar, 1, 0, 7), Op(O::Pops),
             Op(O::Gvar, 1, 0, 8), Op(O::Pops)},
            4)},
+      // The loop's head compares the bound with the counter, not the counter with the bound.
+      {"GlobalLoopWithTheBoundOnTheLeft",
+       BoundOnTheLeft(CountingLoop(T::Integer, T::Integer, 1, 9))},
       {"HostFunctionOfAGlobal", HostFrame(0)},
       {"HostFunctionOfASlotItsFramePushes", HostFrame(2)},
       // The routine's snapshot turns the frame's slots into records before it writes its result.
