@@ -978,7 +978,8 @@ int32_t TQorScript_RunTime::RunHostCallLoop(const TQorScript_RunStep* Steps, siz
     // was; anything else is left to the disc's own step.
     if (Stack.Top != Top + 3 || !Stack.HasRoomFor(0)) return StubIndex + 1;
     TQorScript_Slot* const Called = &Stack.KnownRawSlot(Top + 1);
-    if (Called[1].Code != ScriptType::Cardinal || Called[1].Bits != static_cast<uint32_t>(Address)) {
+    if (Called[1].Code != ScriptType::Cardinal ||
+        Called[1].Bits != static_cast<uint32_t>(Address)) {
       return StubIndex + 1;
     }
     Called[2].Empty();

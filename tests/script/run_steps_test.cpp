@@ -7,6 +7,7 @@
 #include <limits>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 #include "runtime_fixture.h"
 #include "script/operators.h"
@@ -532,7 +533,8 @@ struct THostLoop {
 std::vector<TQorScript_Instruction> HostLoop(const THostLoop& Loop) {
   // The counter as the head's and the count step's pushes and store address it.
   const auto Counter = [&Loop](int32_t FromTop) {
-    return Loop.Local ? std::pair<uint8_t, int32_t>{0, 1 - FromTop} : std::pair<uint8_t, int32_t>{1, 1};
+    using TAddress = std::pair<uint8_t, int32_t>;
+    return Loop.Local ? TAddress{0, 1 - FromTop} : TAddress{1, 1};
   };
   const auto PushCounter = [&Counter](int32_t Top) {
     return Op(O::Gvar, Counter(Top).first, Counter(Top).second, 0);
@@ -543,15 +545,18 @@ std::vector<TQorScript_Instruction> HostLoop(const THostLoop& Loop) {
         Op(O::Pushs, T::Integer, Loop.First), Op(O::Svar, 1, 1, 0),
         Op(O::Pushs, T::Integer, Loop.Last),
         // 6: the head
-        PushCounter(3), Op(O::Gvar, 0, -1, 0), Op(O::Comp, R::LessOrEqual), Op(O::Jumpc, 0, 18 + Loop.Pops + 6),
+        PushCounter(3), Op(O::Gvar, 0, -1, 0), Op(O::Comp, R::LessOrEqual),
+        Op(O::Jumpc, 0, 18 + Loop.Pops + 6),
         // 10: the frame and the call; the return resumes after the first pop
-        Op(O::Pushs, Loop.ResultCode, 0), Op(O::Pushs, T::Cardinal, 14), Op(O::Gvar, 1, Loop.Argument, 0),
+        Op(O::Pushs, Loop.ResultCode, 0), Op(O::Pushs, T::Cardinal, 14),
+        Op(O::Gvar, 1, Loop.Argument, 0),
         Op(O::Call, 0, Stub)},
        std::vector<TQorScript_Instruction>(static_cast<size_t>(Loop.Pops) + 1, Op(O::Pops)),
        {Op(O::Svar, 1, 0, 0),
         // the step, ending the loop on a wrap
         PushCounter(3), PushCounter(4), Op(O::Pushs, T::Integer, 1), Op(O::Opr, kAdd),
-        Op(O::Svar, Counter(5).first, Counter(5).second, 0), PushCounter(4), Op(O::Comp, R::Greater),
+        Op(O::Svar, Counter(5).first, Counter(5).second, 0), PushCounter(4),
+        Op(O::Comp, R::Greater),
         Op(O::Jumpc, 0, 6),
         // after the loop
         Op(O::Pops), SnapshotOp(), kHalt,
