@@ -106,6 +106,31 @@ namespace qorvex::fused {
   return Slot != nullptr && Slot->Holds() ? Slot : nullptr;
 }
 
+// svar At: the value in slot Top + B copied into the variable at the step's address, as CopyValue
+// copies it, and popped when B = 0. False, with nothing changed, when either slot is empty or
+// outside the list.
+[[gnu::always_inline]] inline bool Store(TQorScript_Stack& Stack, const TQorScript_RunStep* At) {
+  const int64_t Top = Stack.Top;
+  const int64_t SourceIndex = Top + At->B;
+  const int64_t DestIndex = SlotAddress(*At, Top);
+  uint8_t Code;
+  uint32_t Bits;
+  TQorScript_Slot* DestSlot = ExistingSlot(Stack, DestIndex, DestIndex);
+  if (DestSlot != nullptr && ReadPlain32(Stack, SourceIndex, SourceIndex, Code, Bits)) {
+    StorePlain32(*DestSlot, Code, Bits);
+  } else {
+    const TQorScript_Value* Source = Stack.Find(SourceIndex);
+    TQorScript_Value* Dest = Stack.Find(DestIndex);
+    if (Source == nullptr || Dest == nullptr) return false;
+    CopyValue(*Source, *Dest);
+  }
+  if (At->B == 0) {
+    Stack.EmptyKnownSlot(Top);
+    Stack.Top = static_cast<int32_t>(Top - 1);
+  }
+  return true;
+}
+
 // What the Count slots above Top hold, or'ed together: nonzero when any holds a value.
 template <int Count>
 [[gnu::always_inline]] inline uintptr_t HeldAbove(TQorScript_Stack& Stack, int64_t Top) {
@@ -498,6 +523,36 @@ template <bool Settled = false>
   if (!Settled) EmptyPushed<3>(Stack, Top);
   Next = AfterCondition(RelateIntegers(Old, static_cast<int32_t>(New), At[6].Mode), At[7],
                         Index + 8);
+  return true;
+}
+
+// GlobalCountStep at Index, and where it goes on to its head (the loop goes round), the compare
+// there: when that is a CompareJump of the counter with another slot, as the head of a for loop on
+// a global is, it takes the counter's new value without reading the global again. Only where no
+// budget counts the steps. False, with nothing changed, when the count does not take its plain
+// path; Next is the head when the compare does not.
+template <bool Settled = false>
+[[gnu::always_inline]] inline bool GlobalCountAndHead(TQorScript_Stack& Stack,
+                                                      const TQorScript_RunStep* Steps,
+                                                      int32_t Index, int32_t& Next) {
+  const TQorScript_RunStep* At = Steps + Index;
+  if (!GlobalCountStep<Settled>(Stack, At, Index, Next)) return false;
+  const TQorScript_RunStep* Head = Steps + Next;
+  if (Next != At[7].A || Head->Kind != RunStep::CompareJump) return true;
+  if (Head[0].Mode != 1 || Head[0].A != At[0].A) {
+    CompareJump<Settled>(Stack, Head, Next, Next);
+    return true;
+  }
+  const int64_t Top = Stack.Top;
+  int64_t Right;
+  if ((!Settled && !Stack.HasRoomFor(2)) ||
+      !ReadInteger(Stack, SlotAddress(Head[1], Top + 1), Top, Right)) {
+    return true;
+  }
+  if (!Settled) EmptyPushed<2>(Stack, Top);
+  // The count left the counter a plain integer record.
+  const int32_t Counter = Stack.KnownRawSlot(At[0].A).Ref->Get<int32_t>();
+  Next = AfterCondition(RelateIntegers(Counter, Right, Head[2].Mode), Head[3], Next + 4);
   return true;
 }
 

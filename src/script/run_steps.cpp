@@ -1,5 +1,6 @@
 #include "script/run_steps.h"
 
+#include "script/fused_steps.h"
 #include "script/host_routine.h"
 #include "script/operators.h"
 #include "script/value.h"
@@ -206,6 +207,31 @@ TQorScript_RunStep SingleStep(TProgram Program, size_t Index, size_t StringCount
   }
 }
 
+// Whether the HostFrame step at Frame is the whole body of a for loop, as HostCallLoop describes
+// it. Steps holds the steps of the program's Size instructions (and the Outside step).
+bool IsHostCallLoop(std::span<const TQorScript_RunStep> Steps, size_t Frame) {
+  const size_t Size = Steps.size() - 1;
+  const TQorScript_RunStep* At = &Steps[Frame];
+  const TQorScript_RunStep& Stub = Steps[static_cast<size_t>(At[3].A)];
+  if (!fused::IsInlineKind(At[0].Mode) || At[1].Mode != ScriptType::Cardinal || At[1].A < 0 ||
+      Stub.Mode != 1 || Stub.B != 1 || (&Stub)[1].A != -1) {
+    return false;
+  }
+  // The return resumes after the address: two pops, the store, and the count step's eight.
+  const size_t Resume = static_cast<size_t>(At[1].A) + 1;
+  if (Resume + 11 > Size) return false;
+  const TQorScript_RunStep* Return = &Steps[Resume];
+  if (Return[0].Kind != RunStep::Pops || Return[0].Length != 2 || Return[2].Kind != RunStep::Svar ||
+      Return[2].B != 0) {
+    return false;
+  }
+  const TQorScript_RunStep* Count = Return + 3;
+  if (Count->Kind != RunStep::CountStep && Count->Kind != RunStep::GlobalCountStep) return false;
+  const int32_t Head = Count[7].A;
+  return Steps[static_cast<size_t>(Head)].Kind == RunStep::CompareJump &&
+         static_cast<size_t>(Head) + 4 == Frame;
+}
+
 }  // namespace
 
 std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCount) {
@@ -216,6 +242,12 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
     static_cast<TQorScript_Instruction&>(Steps[Index]) = Program[Index];
   }
   Steps.back().Kind = RunStep::Outside;
+  // Loops are told by the steps of their parts, so they are found once every step is known.
+  for (size_t Index = 0; Index < Program.size(); ++Index) {
+    if (Steps[Index].Kind == RunStep::HostFrame && IsHostCallLoop(Steps, Index)) {
+      Steps[Index].Kind = RunStep::HostCallLoop;
+    }
+  }
   return Steps;
 }
 

@@ -103,6 +103,12 @@ inline constexpr uint8_t CallFrame = 38;
 inline constexpr uint8_t HostFrame = 39;
 // goto or jump to a disc: where no budget counts the steps, the return runs with the jump.
 inline constexpr uint8_t JumpReturn = 40;
+// HostFrame of a function of one argument whose frame is the whole body of a for loop: the call
+// returns to two pops and a store of its result (V := F(G)), then comes the loop's count step
+// (CountStep or GlobalCountStep), which jumps back to a CompareJump at the head that goes on into
+// this step; the result constant is an inline kind. Where no budget counts the steps, the loop
+// runs in its step for as long as each part takes its plain path; otherwise it is a HostFrame.
+inline constexpr uint8_t HostCallLoop = 41;
 }  // namespace RunStep
 
 // A step holds its own instruction, so the machine reads operands and handler from one place.

@@ -57,9 +57,19 @@ std::string ValueText(const TQorScript_Value& Value) {
 }
 
 // Puts what a host call's scalar holds into Slot (nil: none) when that still holds a scalar of its
-// code (cells keep a value's type code).
-void WriteBackHostScalar(const TScriptHostScalar& Scalar, TQorScript_Slot* Slot) {
-  if (Slot != nullptr && Slot->Code == Scalar.Code) Slot->Bits = Scalar.Bits;
+// code (cells keep a value's type code). A routine that reads the stack turns the slot into a
+// record of the scalar as it was before the call (Before): what the routine then wrote goes into
+// that record, as it would have gone had the slot held the record all along.
+void WriteBackHostScalar(const TScriptHostScalar& Scalar, uint32_t Before, TQorScript_Slot* Slot) {
+  if (Slot == nullptr) return;
+  if (Slot->Code == Scalar.Code) {
+    Slot->Bits = Scalar.Bits;
+  } else if (Scalar.Bits != Before && Slot->Code == 0) {
+    TQorScript_Value* Record = Slot->Ref.Get();
+    if (Record != nullptr && Record->TypeRef == nullptr && Record->TypeCode == Scalar.Code) {
+      Record->Set(Scalar.Bits);
+    }
+  }
 }
 
 // The scalars of a host call, up to Capacity, with the slots they came from: the routine reads
@@ -71,19 +81,58 @@ class THostCallScalars {
   // A scalar holding what slot Index holds inline.
   TScriptHostScalar* Add(int64_t Index, const TQorScript_Slot& Slot) {
     Indexes_[Count_] = Index;
+    Before_[Count_] = Slot.Bits;
     Scalars_[Count_] = {Slot.Bits, Slot.Code};
     return &Scalars_[Count_++];
   }
   void WriteBack(const TQorScript_Stack& Stack) const {
     for (size_t I = 0; I < Count_; ++I) {
-      WriteBackHostScalar(Scalars_[I], Stack.FindSlot(Indexes_[I]));
+      WriteBackHostScalar(Scalars_[I], Before_[I], Stack.FindSlot(Indexes_[I]));
     }
   }
 
  private:
   std::array<TScriptHostScalar, Capacity> Scalars_;
+  std::array<uint32_t, Capacity> Before_;
   std::array<int64_t, Capacity> Indexes_{};
   size_t Count_ = 0;
+};
+
+// A host function's call on inline scalars, the result and Arguments arguments, made once and run
+// as often as its caller likes, each time on the scalars set anew. The routine sees every scalar
+// as a cell of the call; afterwards they go back into the slots they came from.
+template <int32_t Arguments>
+class THostScalarCall {
+ public:
+  explicit THostScalarCall(TQorScript_RunTime& RunTime)
+      : Call_(RunTime, std::span<TQorScript_Value* const>(NoRecords_), ArgScalars_.data(), nullptr,
+              &Scalars_[0], false, 0) {
+    for (size_t I = 0; I < ArgScalars_.size(); ++I) ArgScalars_[I] = &Scalars_[I + 1];
+  }
+  THostScalarCall(const THostScalarCall&) = delete;
+  THostScalarCall& operator=(const THostScalarCall&) = delete;
+
+  // Scalar Index: the result (0) or argument Index - 1, holding what a slot holds inline.
+  void Set(size_t Index, uint32_t Bits, uint8_t Code) {
+    Scalars_[Index] = {Bits, Code};
+    Before_[Index] = Bits;
+  }
+  // Runs Routine, then writes the scalars back into the slots from ResultIndex on (the result,
+  // the return address, the arguments).
+  void Run(TScriptHostProc Routine, const TQorScript_Stack& Stack, int64_t ResultIndex) {
+    Routine(Call_);
+    for (size_t I = 0; I < Scalars_.size(); ++I) {
+      const int64_t Index = ResultIndex + (I == 0 ? 0 : static_cast<int64_t>(I) + 1);
+      WriteBackHostScalar(Scalars_[I], Before_[I], Stack.FindSlot(Index));
+    }
+  }
+
+ private:
+  std::array<TScriptHostScalar, Arguments + 1> Scalars_;
+  std::array<uint32_t, Arguments + 1> Before_;
+  std::array<TQorScript_Value*, Arguments> NoRecords_{};
+  std::array<TScriptHostScalar*, Arguments> ArgScalars_;
+  TScriptHostCall Call_;
 };
 
 }  // namespace
@@ -388,6 +437,13 @@ void TQorScript_RunTime::LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B) {
   return false;
 }
 
+[[gnu::always_inline]] inline bool TQorScript_RunTime::StepsGoOnAfterCalex(
+    const TQorScript_RunStep* Steps, size_t Size) const {
+  return !(Suspended || OnTrace || GeneralPathOnly || StepLimit > 0 ||
+           Instructions_.size() != Size || Steps_.data() != Steps ||
+           Stack_.SlotCount() < kVerifiedSlots);
+}
+
 template <bool Counted>
 TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int64_t& Budget) {
   // Kept in a register and handed back at every return (a failure ends the run, and with it the
@@ -502,14 +558,6 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       ReturnFrom(Then, Next);
     }
   };
-  // After a calex at Index: whether the steps may go on. Run would only advance past the calex
-  // and come back, unless the routine suspended the run, asked for a trace or a step limit,
-  // replaced the program or shrank the stack.
-  const auto GoesOnAfterCalex = [this, Steps, Size, &Stack]() __attribute__((always_inline)) {
-    return !(Suspended || OnTrace || GeneralPathOnly || StepLimit > 0 ||
-             Instructions_.size() != Size || Steps_.data() != Steps ||
-             Stack.SlotCount() < kVerifiedSlots);
-  };
   // The handlers by step kind, for the threaded dispatch of the uncounted steps (a GNU extension
   // that g++ and clang share); kinds without a handler of their own take the general path.
 #define QORVEX_RUN_STEP(Name) \
@@ -526,8 +574,8 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       &&StepPushes, &&StepGlobalCountStep, &&StepGlobalOperatorStore, &&StepOutside,
       &&StepCopyCompareJump, &&StepCopyTestJump, &&StepCopyStore, &&StepCopyOperator,
       &&StepOperatorPopStore, &&StepHostCall, &&StepCallFrame, &&StepHostFrame,
-      &&StepJumpReturn};
-  static_assert(std::size(kHandlers) == RunStep::JumpReturn + 1);
+      &&StepJumpReturn, &&StepHostCallLoop};
+  static_assert(std::size(kHandlers) == RunStep::HostCallLoop + 1);
   int32_t Index = Verified(InstructionPointer);
   for (;;) {
     // Index is inside the program or names the Outside step after it.
@@ -651,26 +699,9 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         }
         break;
       }
-      QORVEX_RUN_STEP(Svar) {
-        const int64_t SourceIndex = Top + At->B;
-        const int64_t DestIndex = SlotAddress(*At, Top);
-        uint8_t Code;
-        uint32_t Bits;
-        TQorScript_Slot* DestSlot = fused::ExistingSlot(Stack, DestIndex, DestIndex);
-        if (DestSlot != nullptr && fused::ReadPlain32(Stack, SourceIndex, SourceIndex, Code, Bits)) {
-          fused::StorePlain32(*DestSlot, Code, Bits);
-        } else {
-          const TQorScript_Value* Source = Stack.Find(SourceIndex);
-          TQorScript_Value* Dest = Stack.Find(DestIndex);
-          if (Source == nullptr || Dest == nullptr) goto Checked;
-          CopyValue(*Source, *Dest);
-        }
-        if (At->B == 0) {
-          Stack.EmptyKnownSlot(Top);
-          --Stack.Top;
-        }
+      QORVEX_RUN_STEP(Svar)
+        if (!fused::Store(Stack, At)) goto Checked;
         break;
-      }
       QORVEX_RUN_STEP(Moves) {
         const int64_t Source = SlotAddress(*At, Top);
         const int64_t Target = Top + At->B;
@@ -717,9 +748,19 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         InstructionPointer = Index;
         Current = Opcode::Calex;
         CallHost(At->Routine, At->Mode, At->B);
-        if (!GoesOnAfterCalex()) return Stop(TStepsEnd::AfterCalex);
+        if (!StepsGoOnAfterCalex(Steps, Size)) return Stop(TStepsEnd::AfterCalex);
         Next = Following();
         break;
+      QORVEX_RUN_STEP(HostCallLoop)
+        if constexpr (!Counted) {
+          bool Stopped = false;
+          Next = RunHostCallLoop(Steps, Size, Index, Current, Stopped);
+          if (Stopped) return Stop(TStepsEnd::AfterCalex);
+          if (Next != Index) break;
+          // Nothing ran: the frame takes HostFrame's path.
+          Next = Index + 1;
+        }
+        goto StepHostFrame;
       QORVEX_RUN_STEP(HostFrame) {
         // The global is read with both pushes done, as the instructions read it: a slot below
         // the top, which they do not touch.
@@ -749,7 +790,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
             } else if (!CallHostOnScalars<1>(Stub->Routine)) {
               CallHostHolding<1>(Stub->Routine, 1, 1);
             }
-            if (!GoesOnAfterCalex()) return Stop(TStepsEnd::AfterCalex);
+            if (!StepsGoOnAfterCalex(Steps, Size)) return Stop(TStepsEnd::AfterCalex);
             if (!ReturnFrom(Stub + 1, Next)) ++Next;  // the disc fails on the general path
           }
         }
@@ -801,8 +842,11 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         if (!Counted) fused::LoopHead(Stack, Steps, Next);
         break;
       QORVEX_RUN_STEP(GlobalCountStep)
-        if (!fused::GlobalCountStep(Stack, At, Index, Next)) goto Checked;
-        if (!Counted) fused::LoopHead(Stack, Steps, Next);
+        if constexpr (Counted) {
+          if (!fused::GlobalCountStep(Stack, At, Index, Next)) goto Checked;
+        } else {
+          if (!fused::GlobalCountAndHead(Stack, Steps, Index, Next)) goto Checked;
+        }
         break;
       QORVEX_RUN_STEP(GlobalOperatorStore)
         if (!fused::GlobalOperatorStore(Stack, At, Index, Next)) goto Checked;
@@ -868,27 +912,88 @@ bool TQorScript_RunTime::CallHostOnScalars(TScriptHostProc Routine) {
   if (ResultIndex < 0 || !Stack_.Holds(ResultIndex + Arguments + 1) || Routine == nullptr) {
     return false;
   }
-  // Scalars[0] is the result, Scalars[I + 1] argument I; the counts are fixed, so the loops
-  // unroll.
-  const auto SlotOf = [ResultIndex](size_t Scalar) {
-    return ResultIndex + (Scalar == 0 ? 0 : static_cast<int64_t>(Scalar) + 1);
-  };
-  std::array<TScriptHostScalar, Arguments + 1> Scalars;
-  for (size_t I = 0; I < Scalars.size(); ++I) {
-    const TQorScript_Slot& Slot = Stack_.KnownRawSlot(SlotOf(I));
+  // Scalars[0] is the result, Scalars[I + 1] argument I (in the slots after the return
+  // address); the counts are fixed, so the loops unroll.
+  THostScalarCall<Arguments> Call(*this);
+  for (size_t I = 0; I < Arguments + 1; ++I) {
+    const TQorScript_Slot& Slot =
+        Stack_.KnownRawSlot(ResultIndex + (I == 0 ? 0 : static_cast<int64_t>(I) + 1));
     if (Slot.Code == 0) return false;
-    Scalars[I] = {Slot.Bits, Slot.Code};
+    Call.Set(I, Slot.Bits, Slot.Code);
   }
-  std::array<TQorScript_Value*, Arguments> NoRecords{};
-  std::array<TScriptHostScalar*, Arguments> ArgScalars;
-  for (size_t I = 0; I < ArgScalars.size(); ++I) ArgScalars[I] = &Scalars[I + 1];
-  TScriptHostCall Call(*this, std::span<TQorScript_Value* const>(NoRecords), ArgScalars.data(),
-                       nullptr, &Scalars[0], false, 0);
-  Routine(Call);
-  for (size_t I = 0; I < Scalars.size(); ++I) {
-    WriteBackHostScalar(Scalars[I], Stack_.FindSlot(SlotOf(I)));
-  }
+  Call.Run(Routine, Stack_, ResultIndex);
   return true;
+}
+
+int32_t TQorScript_RunTime::RunHostCallLoop(const TQorScript_RunStep* Steps, size_t Size,
+                                            int32_t Frame, uint8_t& Current, bool& Stopped) {
+  TQorScript_Stack& Stack = Stack_;
+  const TQorScript_RunStep* const At = Steps + Frame;
+  const int32_t StubIndex = At[3].A;
+  const TQorScript_RunStep* const Stub = Steps + StubIndex;
+  const int32_t Address = At[1].A;
+  const int32_t StoreIndex = Address + 3;
+  const int32_t CountIndex = Address + 4;
+  const TQorScript_RunStep* const Count = Steps + CountIndex;
+  const bool GlobalCount = Count->Kind == RunStep::GlobalCountStep;
+  // The top below the frame, where the store leaves it and the count and the head find it.
+  const int64_t Top = Stack.Top;
+  // The settled count and head below rely on what their first passes check: room for what
+  // they would push, a global counter below the top, the slots above the top empty (after the
+  // first frame, the return's pops and the store empty them).
+  if (!Stack.HasRoomFor(3) || (GlobalCount && Count->A > Top)) return Frame;
+  TQorScript_Slot* const First = &Stack.KnownRawSlot(Top + 1);
+  if (fused::HeldAbove<3>(Stack, Top) != 0) {
+    for (TQorScript_Slot* Slot = First; Slot != First + 3; ++Slot) Slot->Empty();
+  }
+  THostScalarCall<1> Call(*this);
+  int32_t Next = Frame;
+  for (;;) {
+    // The frame, as HostFrame pushes it: the result constant, the return address and the
+    // global's copy, all inline.
+    uint8_t ArgumentCode;
+    uint32_t ArgumentBits;
+    const TScriptHostProc Routine = Stub->Routine;
+    if (Stub->Kind != RunStep::Calex ||
+        !fused::ReadPlain32(Stack, At[2].A, Top, ArgumentCode, ArgumentBits)) {
+      return Next;
+    }
+    // Through a pointer: the bytes stored would make the compiler reload the stack's data.
+    TQorScript_Slot* const Pushed = &Stack.KnownRawSlot(Top + 1);
+    Pushed[0].SetInline(At[0].Mode, static_cast<uint32_t>(At[0].A));
+    Pushed[1].SetInline(ScriptType::Cardinal, static_cast<uint32_t>(Address));
+    Pushed[2].SetInline(ArgumentCode, ArgumentBits);
+    Stack.Top = static_cast<int32_t>(Top + 3);
+    // The stub's calex, as HostCall runs it.
+    InstructionPointer = StubIndex;
+    Current = Opcode::Calex;
+    Call.Set(0, static_cast<uint32_t>(At[0].A), At[0].Mode);
+    Call.Set(1, ArgumentBits, ArgumentCode);
+    Call.Run(Routine, Stack, Top + 1);
+    if (!StepsGoOnAfterCalex(Steps, Size)) {
+      Stopped = true;
+      return StubIndex;
+    }
+    // The stub's disc returns to the address's two pops when the routine left the frame as it
+    // was; anything else is left to the disc's own step.
+    if (Stack.Top != Top + 3 || !Stack.HasRoomFor(0)) return StubIndex + 1;
+    TQorScript_Slot* const Called = &Stack.KnownRawSlot(Top + 1);
+    if (Called[1].Code != ScriptType::Cardinal ||
+        Called[1].Bits != static_cast<uint32_t>(Address)) {
+      return StubIndex + 1;
+    }
+    Called[2].Empty();
+    Called[1].Empty();
+    Stack.Top = static_cast<int32_t>(Top + 1);
+    if (!fused::Store(Stack, Steps + StoreIndex)) return StoreIndex;
+    if (GlobalCount) {
+      if (!fused::GlobalCountAndHead<true>(Stack, Steps, CountIndex, Next)) return CountIndex;
+    } else {
+      if (!fused::CountStep<true>(Stack, Count, CountIndex, Next)) return CountIndex;
+      fused::LoopHead<true>(Stack, Steps, Next);
+    }
+    if (Next != Frame) return Next;
+  }
 }
 
 template <int32_t Fixed>

@@ -150,6 +150,17 @@ class TQorScript_RunTime {
   // nothing, when a slot holds a record or the routine is not assigned.
   template <int32_t Arguments>
   bool CallHostOnScalars(TScriptHostProc Routine);
+  // After a calex that RunSteps ran with the program's Steps of Size instructions: whether the
+  // steps may go on. Run would only advance past the calex and come back, unless the routine
+  // suspended the run, asked for a trace or a step limit, replaced the program or shrank the
+  // stack.
+  bool StepsGoOnAfterCalex(const TQorScript_RunStep* Steps, size_t Size) const;
+  // The loop of the uncounted HostCallLoop step at Frame, run for as long as each of its parts
+  // takes its plain path; returns where the run goes on, Frame when nothing ran. Current is
+  // RunSteps's opcode for an error text. Stopped is set when a routine stopped the steps
+  // (StepsGoOnAfterCalex), InstructionPointer naming its calex.
+  int32_t RunHostCallLoop(const TQorScript_RunStep* Steps, size_t Size, int32_t Frame,
+                          uint8_t& Current, bool& Stopped);
   int64_t AddressOf(uint8_t Mode, int32_t A) const;
   void ContinueAt(int32_t Target);
   void LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 #include "runtime_fixture.h"
 #include "script/operators.h"
@@ -449,11 +450,55 @@ void HalveAndTriple(TScriptHostCall& Call) {
   Call.Arg(0).SetInteger(Call.Arg(0).Integer() * 3);
 }
 
-// After slot 0 was pushed (a 7 of Code): the call of HalveAndTriple with a global's copy (slot
-// Global), as the compiler emits it, a snapshot with the frame still there, then the pops after
-// the return. The noop keeps the first push out of the frame's step, which a run of pushes
-// would otherwise start.
-std::vector<TQorScript_Instruction> HostFrame(int32_t Global, uint8_t Code = T::Integer) {
+// Host functions of one argument for the loop "V := F(i)" (HostLoop), each giving the argument
+// as its result unless it says otherwise.
+void ResultIsTheArgument(TScriptHostCall& Call) {
+  Call.Result().SetInteger(Call.Arg(0).Integer());
+}
+void AddsOne(TScriptHostCall& Call) { Call.Result().SetInteger(Call.Arg(0).Integer() + 1); }
+void FailsOnThree(TScriptHostCall& Call) {
+  if (Call.Arg(0).Integer() == 3) Call.Fail("three");
+  ResultIsTheArgument(Call);
+}
+void SuspendsOnTwo(TScriptHostCall& Call) {
+  Call.RunTime().Suspended = Call.Arg(0).Integer() == 2;
+  ResultIsTheArgument(Call);
+}
+// Records the stack, which turns the frame's inline slots into records.
+void SnapshotsItsFrame(TScriptHostCall& Call) {
+  SnapshotRoutine(Call);
+  ResultIsTheArgument(Call);
+}
+// On 2: the loop's bound (slot 3) becomes 3.
+void LowersTheBoundOnTwo(TScriptHostCall& Call) {
+  if (Call.Arg(0).Integer() == 2) Call.RunTime().Stack().ValueAt(3).Set(int32_t{3});
+  ResultIsTheArgument(Call);
+}
+// On 2: the counter (slot 1) becomes a byte.
+void CounterBecomesAByteOnTwo(TScriptHostCall& Call) {
+  if (Call.Arg(0).Integer() == 2) Call.RunTime().Stack().ValueAt(1).TypeCode = T::Byte;
+  ResultIsTheArgument(Call);
+}
+// Pops its argument off the frame, so the return finds the result where its address was.
+void PopsItsArgument(TScriptHostCall& Call) {
+  ResultIsTheArgument(Call);
+  TQorScript_Stack& Stack = Call.RunTime().Stack();
+  Stack.Slot(Stack.Top).Reset();
+  --Stack.Top;
+}
+// Grows the stack, which moves its slots.
+void GrowsTheStack(TScriptHostCall& Call) {
+  TQorScript_Stack& Stack = Call.RunTime().Stack();
+  Stack.SetSlotCount(Stack.SlotCount() + 100);
+  ResultIsTheArgument(Call);
+}
+
+// After slot 0 was pushed (a 7 of Code): the call of Routine (HalveAndTriple) with a global's
+// copy (slot Global), as the compiler emits it, a snapshot with the frame still there, then the
+// pops after the return. The noop keeps the first push out of the frame's step, which a run of
+// pushes would otherwise start.
+std::vector<TQorScript_Instruction> HostFrame(int32_t Global, uint8_t Code = T::Integer,
+                                              TScriptHostProc Routine = &HalveAndTriple) {
   return {Op(O::Pushs, Code, 7),
           Op(O::Noop),
           Op(O::Pushs, T::Single, 0),
@@ -466,8 +511,64 @@ std::vector<TQorScript_Instruction> HostFrame(int32_t Global, uint8_t Code = T::
           Op(O::Pops),
           SnapshotOp(),
           kHalt,
-          Op(O::Calex, 1, ScriptHostProcHandle(&HalveAndTriple), 1),
+          Op(O::Calex, 1, ScriptHostProcHandle(Routine), 1),
           Op(O::Disc, 0, -1)};
+}
+
+// "for i := First to Last do V := F(G)" as the compiler emits it (the frame at 10, the stub of F
+// at 29): V in slot 0, the counter i in slot 1 (addressed from the top when Local), slot 2 a 7
+// of kind Other, the bound in slot 3; G is slot Argument. The call returns to Pops pops after its
+// address (the compiler's two leave the result) and a snapshot follows the loop.
+struct THostLoop {
+  TScriptHostProc Routine = &HalveAndTriple;
+  int32_t First = 1;
+  int32_t Last = 4;
+  int32_t Argument = 1;
+  uint8_t Other = T::Integer;
+  uint8_t ResultCode = T::Single;
+  bool Local = false;
+  int32_t Pops = 2;
+};
+
+std::vector<TQorScript_Instruction> HostLoop(const THostLoop& Loop) {
+  // The counter as the head's and the count step's pushes and store address it.
+  const auto Counter = [&Loop](int32_t FromTop) {
+    using TAddress = std::pair<uint8_t, int32_t>;
+    return Loop.Local ? TAddress{0, 1 - FromTop} : TAddress{1, 1};
+  };
+  const auto PushCounter = [&Counter](int32_t Top) {
+    return Op(O::Gvar, Counter(Top).first, Counter(Top).second, 0);
+  };
+  const int32_t Stub = 26 + Loop.Pops + 1;
+  return Join(
+      {{Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 0), Op(O::Pushs, Loop.Other, 7),
+        Op(O::Pushs, T::Integer, Loop.First), Op(O::Svar, 1, 1, 0),
+        Op(O::Pushs, T::Integer, Loop.Last),
+        // 6: the head
+        PushCounter(3), Op(O::Gvar, 0, -1, 0), Op(O::Comp, R::LessOrEqual),
+        Op(O::Jumpc, 0, 18 + Loop.Pops + 6),
+        // 10: the frame and the call; the return resumes after the first pop
+        Op(O::Pushs, Loop.ResultCode, 0), Op(O::Pushs, T::Cardinal, 14),
+        Op(O::Gvar, 1, Loop.Argument, 0),
+        Op(O::Call, 0, Stub)},
+       std::vector<TQorScript_Instruction>(static_cast<size_t>(Loop.Pops) + 1, Op(O::Pops)),
+       {Op(O::Svar, 1, 0, 0),
+        // the step, ending the loop on a wrap
+        PushCounter(3), PushCounter(4), Op(O::Pushs, T::Integer, 1), Op(O::Opr, kAdd),
+        Op(O::Svar, Counter(5).first, Counter(5).second, 0), PushCounter(4),
+        Op(O::Comp, R::Greater),
+        Op(O::Jumpc, 0, 6),
+        // after the loop
+        Op(O::Pops), SnapshotOp(), kHalt,
+        Op(O::Calex, 1, ScriptHostProcHandle(Loop.Routine), 1), Op(O::Disc, 0, -1)}});
+}
+
+// A counting loop whose head (at 7) compares its bound (slot 2) with the counter.
+std::vector<TQorScript_Instruction> BoundOnTheLeft(std::vector<TQorScript_Instruction> Loop) {
+  Loop[7] = Op(O::Gvar, 0, 0, 0);
+  Loop[8] = Op(O::Gvar, 1, 1, 0);
+  Loop[9] = Op(O::Comp, R::GreaterOrEqual);
+  return Loop;
 }
 
 std::vector<TEdgeCase> EdgeCases() {
@@ -585,8 +686,13 @@ std::vector<TEdgeCase> EdgeCases() {
             Op(O::Pops), Op(O::Gvar, 1, 0, 6), Op(O::Pops), Op(O::Gvar, 1, 0, 7), Op(O::Pops),
             Op(O::Gvar, 1, 0, 8), Op(O::Pops)},
            4)},
+      // The loop's head compares the bound with the counter, not the counter with the bound.
+      {"GlobalLoopWithTheBoundOnTheLeft",
+       BoundOnTheLeft(CountingLoop(T::Integer, T::Integer, 1, 9))},
       {"HostFunctionOfAGlobal", HostFrame(0)},
       {"HostFunctionOfASlotItsFramePushes", HostFrame(2)},
+      // The routine's snapshot turns the frame's slots into records before it writes its result.
+      {"HostFunctionThatReadsTheStack", HostFrame(0, T::Integer, &SnapshotsItsFrame)},
       {"SumStoredAndPopped",
        {Op(O::Pushs, T::Integer, 100), Op(O::Pushs, T::Integer, 2), Op(O::Pushs, T::Integer, 3),
         Op(O::Noop), Op(O::Opr, 2), Op(O::Svar, 0, -1, 0), S, Op(O::Pushs, T::Integer, 7),
@@ -701,6 +807,103 @@ TEST(RunStepsTest, GrownStackHoldsAnAbsoluteSlotBeyondTheVerifiedOnes) {
   const TRunResult Result = RunBothWays(EdgeCases()[10].Program);
   EXPECT_TRUE(Result.Errors.empty());
   EXPECT_EQ(Result.Snapshots, std::vector<std::string>{"[0:6] 7 - "});
+}
+
+struct THostLoopCase {
+  const char* Name;
+  THostLoop Loop;
+  std::vector<std::string> Snapshots;
+  // The error of the run, none when empty.
+  std::string Error = {};
+};
+
+void PrintTo(const THostLoopCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class HostCallLoopTest : public ::testing::TestWithParam<THostLoopCase> {};
+
+TEST_P(HostCallLoopTest, AgreesWithTheGeneralPath) {
+  const THostLoopCase& Case = GetParam();
+  const TRunResult Result = RunBothWays(HostLoop(Case.Loop));
+  EXPECT_EQ(Result.Snapshots, Case.Snapshots);
+  if (Case.Error.empty()) {
+    EXPECT_TRUE(Result.Errors.empty());
+  } else {
+    ASSERT_EQ(Result.Errors.size(), 1u);
+    EXPECT_EQ(Result.Errors[0].second, Case.Error);
+  }
+}
+
+std::vector<THostLoopCase> HostLoopCases() {
+  const std::string Kept = "[2:6] 7 - ";
+  return {
+      {"HalvesTheCounter", {}, {"[0:7] 2.00 - [1:6] 5 - " + Kept}},
+      {"ManyPasses", {.Last = 1000}, {"[0:7] 500.00 - [1:6] 1001 - " + Kept}},
+      {"NoPass", {.First = 5}, {"[0:6] 0 - [1:6] 5 - " + Kept}},
+      {"EndsOnTheCountersWrap",
+       {.First = kInt32Max - 1, .Last = kInt32Max},
+       {"[0:7] 1.0737418E+09 - [1:6] -2147483648 - " + Kept}},
+      {"LocalCounter", {.Last = 6, .Local = true}, {"[0:7] 3.00 - [1:6] 7 - " + Kept}},
+      {"IntegerResult", {.Last = 5, .ResultCode = T::Integer}, {"[0:6] 2 - [1:6] 6 - " + Kept}},
+      {"ArgumentHeldAsARecord",
+       {.Argument = 2, .Other = T::Byte},
+       {"[0:7] 3.50 - [1:6] 5 - [2:1] 7 - "}},
+      {"ArgumentIsTheStoredVariable",
+       {.Routine = &AddsOne, .Argument = 0},
+       {"[0:7] 4.00 - [1:6] 5 - " + Kept}},
+      {"RoutineFails",
+       {.Routine = &FailsOnThree},
+       {},
+       "Error in opr: calex three"},
+      {"RoutineSeesItsFrame",
+       {.Routine = &SnapshotsItsFrame, .Last = 2},
+       {"[0:6] 0 - [1:6] 1 - " + Kept + "[3:6] 2 - [4:7] 0.00 - [5:5] 14 - [6:6] 1 - ",
+        "[0:7] 1.00 - [1:6] 2 - " + Kept + "[3:6] 2 - [4:7] 0.00 - [5:5] 14 - [6:6] 2 - ",
+        "[0:7] 2.00 - [1:6] 3 - " + Kept}},
+      {"RoutineLowersTheBound",
+       {.Routine = &LowersTheBoundOnTwo, .Last = 10},
+       {"[0:7] 3.00 - [1:6] 4 - " + Kept}},
+      {"RoutineMakesTheCounterAByte",
+       {.Routine = &CounterBecomesAByteOnTwo, .Last = 300},
+       {"[0:7] 255.00 - [1:1] 0 - " + Kept}},
+      {"RoutinePopsItsArgument",
+       {.Routine = &PopsItsArgument},
+       {},
+       "Error in opr: disc  Runtime error: return address has the wrong format"},
+      {"RoutineGrowsTheStack", {.Routine = &GrowsTheStack}, {"[0:7] 4.00 - [1:6] 5 - " + Kept}},
+      {"RoutineNotAssigned",
+       {.Routine = nullptr},
+       {},
+       "Error in opr: calex External method is not assigned"},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostCallLoopTest, ::testing::ValuesIn(HostLoopCases()),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(RunStepsTest, HostFunctionFrameOfALoopBodyIsALoopStep) {
+  const struct {
+    THostLoop Loop;
+    uint8_t Kind;
+  } Cases[] = {{{}, RunStep::HostCallLoop},
+               {{.Local = true}, RunStep::HostCallLoop},
+               {{.ResultCode = T::Byte}, RunStep::HostFrame},
+               {{.Pops = 1}, RunStep::HostFrame},
+               {{.Pops = 3}, RunStep::HostFrame}};
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(BuildRunSteps(HostLoop(Case.Loop), 0)[10].Kind, Case.Kind);
+  }
+}
+
+TEST(RunStepsTest, StepLimitPausesInAHostCallLoopWhereTheGeneralPathPauses) {
+  ExpectPausesOfTheGeneralPath(HostLoop({.Last = 3}), 50);
+}
+
+TEST(RunStepsTest, HostCallLoopSuspendedByItsRoutinePausesWhereTheGeneralPathPauses) {
+  const std::vector<TQorScript_Instruction> Program = HostLoop({.Routine = &SuspendsOnTwo});
+  const std::vector<TPause> Careful = PausesUnderLimit(Program, 0, true);
+  EXPECT_EQ(PausesUnderLimit(Program, 0, false), Careful);
+  ASSERT_EQ(Careful.size(), 2u);
+  EXPECT_EQ(Careful[0].InstructionPointer, 30);
 }
 
 // A host routine that asks for a trace: the run goes on traced from the next instruction.
