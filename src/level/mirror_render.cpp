@@ -212,13 +212,14 @@ bool TLevel::RenderMirror(TLevel_Polygon& Mirror, bool Second, const TMirrorCont
   const TTexelArea Area = Part.value_or(Whole);
   const bool InPart = Area != Whole;
   if (!Second) Mirror.ReflectionUpdatedVertices = Mirror.Vertices;
+  // The whole frame buffer is cleared: a renderer clears it whole at the start of its scene for
+  // nothing, while a clear held to a part is drawn.
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   if (InPart) {
     glPushAttrib(GL_SCISSOR_BIT);
     glScissor(Area.X, Area.Y, Area.Width, Area.Height);
     glEnable(GL_SCISSOR_TEST);
   }
-
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glViewport(0, 0, Drawn.Width, Drawn.Height);
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
