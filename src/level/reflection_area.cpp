@@ -26,7 +26,9 @@ std::pair<int32_t, int32_t> SampledTexels(double Low, double High, int32_t Texel
 
 std::optional<TTexelArea> SampledReflectionArea(const TLevel_Polygon& Mirror, const TRenderView& View,
                                                 const TReflectionTextureSize& Size) {
-  if (Mirror.LinkedShaderObject != nullptr || (Mirror.ReflectGenFlags & 0x0F) != 0 || Mirror.Vertices.empty() ||
+  // A shader may be linked only when the mirror is drawn (ShaderActive).
+  if (Mirror.ShaderActive || Mirror.LinkedShaderObject != nullptr || (Mirror.ReflectGenFlags & 0x0F) != 0 ||
+      Mirror.Vertices.empty() ||
       Size.Width <= 0 || Size.Height <= 0)
     return std::nullopt;
   const std::optional<double> Top = ProjectionTop(View);

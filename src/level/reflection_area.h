@@ -5,8 +5,9 @@
 // position as the reflection's texture coordinate and projects it with the drawing view's own
 // projection into 0 to 1 across the texture (polygon_shader_render.cpp). The texels it samples
 // then lie in the box of the projected vertices, widened by the linear filter's neighbour and a
-// texel for rounding. Any other drawing (a shader, generated coordinates, a vertex at or behind
-// the eye, a projection that cannot exist) can sample anywhere: no area is told.
+// texel for rounding. Any other drawing (a shader, active or linked, generated coordinates, a
+// vertex at or behind the eye, a projection that cannot exist) can sample anywhere: no area is
+// told.
 #include <cstdint>
 #include <optional>
 
