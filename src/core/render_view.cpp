@@ -1,6 +1,8 @@
 #include "core/render_view.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include "core/engine_options.h"
 
@@ -29,6 +31,13 @@ TRenderView PublishedRenderView() {
 
 TRenderView DrawingView() {
   return ActiveDrawingView != nullptr ? *ActiveDrawingView : PublishedRenderView();
+}
+
+std::optional<double> ProjectionTop(const TRenderView& View) {
+  const double Top = View.Near * std::tan(View.FieldOfView * std::numbers::pi / 360.0);
+  if (Top > 0 && View.Aspect > 0 && View.Far > View.Near && std::isfinite(Top) && std::isfinite(View.Far))
+    return Top;
+  return std::nullopt;
 }
 
 TDrawingViewScope::TDrawingViewScope(const TRenderView& View) : outer_(ActiveDrawingView) {

@@ -9,6 +9,7 @@
 // scopes restore the outer one). A node drawn outside any such call (a script drawing it) sees
 // the published view.
 #include <cstdint>
+#include <optional>
 
 #include "core/vector_math.h"
 
@@ -35,6 +36,11 @@ TRenderView PublishedRenderView();
 
 // The view of the drawing under way, or the published view outside one.
 TRenderView DrawingView();
+
+// The half height of View's projection at its near plane (the frustum spans -Top * Aspect to
+// Top * Aspect across and -Top to Top up); none for a projection that cannot exist (no field of
+// view, no depth range).
+std::optional<double> ProjectionTop(const TRenderView& View);
 
 class TDrawingViewScope {
  public:

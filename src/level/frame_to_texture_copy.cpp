@@ -26,10 +26,10 @@ bool EightBitColour() {
 
 }  // namespace
 
-void CopyFrameToTexture(int32_t Width, int32_t Height) {
+void CopyFrameAreaToTexture(int32_t X, int32_t Y, int32_t Width, int32_t Height) {
   if (Width <= 0 || Height <= 0) return;
   if (!RasterizesOnTheCpu() || !EightBitColour()) {
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, Width, Height);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, X, Y, X, Y, Width, Height);
     return;
   }
   std::vector<uint8_t> Pixels(static_cast<size_t>(Width) * static_cast<size_t>(Height) * 4);
@@ -47,8 +47,8 @@ void CopyFrameToTexture(int32_t Width, int32_t Height) {
   }
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, Width, Height, GL_BGRA, GL_UNSIGNED_BYTE, Pixels.data());
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Width, Height, GL_BGRA, GL_UNSIGNED_BYTE, Pixels.data());
+  glReadPixels(X, Y, Width, Height, GL_BGRA, GL_UNSIGNED_BYTE, Pixels.data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, X, Y, Width, Height, GL_BGRA, GL_UNSIGNED_BYTE, Pixels.data());
   glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(PackBuffer));
   glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(UnpackBuffer));
   glPopClientAttrib();

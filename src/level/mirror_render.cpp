@@ -1,11 +1,20 @@
 // The mirror pass: the scene seen in each mirror in view, drawn into its reflection texture
 // before the level's frame.
+//
+// Drawn in part: an update draws, clears and copies only the texels that drawing the mirror in
+// this view samples (reflection_area.h) when the mirror's next drawing is sure to follow an update
+// in the same view: every call updates it (iReflectUpdateCount 0 now and at the call before), no
+// other mirror's reflection can show it, and it stands where its last update saw it. Any doubt
+// draws the whole texture. The texels outside the part keep an older reflection, which only the
+// developer key's MirrorsEnabled 0 ("the last texture") can show.
 #include "level/mirror_render.h"
 
 #include <epoxy/gl.h>
 
 #include <array>
 #include <limits>
+#include <memory>
+#include <optional>
 
 #include "core/engine_options.h"
 #include "core/frustum.h"
@@ -14,6 +23,7 @@
 #include "level/frame_to_texture_copy.h"
 #include "level/level.h"
 #include "level/node_walk.h"
+#include "level/reflection_area.h"
 #include "level/reflection_texture_size.h"
 #include "level/smoke_generator.h"
 #include "platform/gl_texture_support.h"
@@ -22,7 +32,18 @@ namespace qorvex {
 
 int32_t ReflectionFrameCounter = 0;
 
-void ResetReflectionFrameCounter() { ReflectionFrameCounter = 0; }
+namespace {
+
+// iReflectUpdateCount at the last call of RenderReflections: a count changed since then may
+// have left a mirror without updates that its texture's part did not foresee.
+int32_t ReflectUpdateCountSeen = 0;
+
+}  // namespace
+
+void ResetReflectionFrameCounter() {
+  ReflectionFrameCounter = 0;
+  ReflectUpdateCountSeen = EngineOptions.iReflectUpdateCount;
+}
 
 namespace {
 
@@ -45,6 +66,38 @@ void MultiplyMirrorTransform(const TLevel_Polygon& Mirror, double D) {
     const TVec3f& S = Mirror.MirrorMatrixScale;
     glScaled(S.x, S.y, S.z);
   }
+}
+
+// The list whose mirrors RenderReflections updates for Room.
+TLevel_RootObject* MirrorList(const TLevel& Level, TLevelRoom& Room) {
+  return Level.UseRenderLists != 0 ? Room.ReflectElements.get() : Room.Geometry.Get();
+}
+
+// Whether a mirror other than Mirror has a pass: drawn in its reflection, Mirror samples its
+// texture where this frame's view of Mirror tells nothing about.
+bool AnotherMirrorHasAPass(const TLevel& Level, const TLevel_Polygon& Mirror) {
+  bool Found = false;
+  for (const std::unique_ptr<TLevelRoom>& Room : Level.Rooms) {
+    TLevel_RootObject* List = MirrorList(Level, *Room);
+    if (List == nullptr) continue;
+    ForEachNode(*List, [&Found, &Mirror](TLevel_RootObject& Node) {
+      const auto* Other = dynamic_cast<const TLevel_Polygon*>(&Node);
+      Found = Found || (Other != nullptr && Other != &Mirror && Other->IsMirror());
+    });
+    if (Found) return true;
+  }
+  return false;
+}
+
+// The part of Mirror's first texture that this update may draw alone (see the header comment);
+// none for the whole texture.
+std::optional<TTexelArea> ReflectionUpdatePart(const TLevel& Level, const TLevel_Polygon& Mirror,
+                                               const TRenderView& View) {
+  if (EngineOptions.iReflectUpdateCount != 0 || ReflectUpdateCountSeen != 0 ||
+      Mirror.ReflectionUpdatedVertices != Mirror.Vertices || AnotherMirrorHasAPass(Level, Mirror)) {
+    return std::nullopt;
+  }
+  return SampledReflectionArea(Mirror, View, Mirror.ReflectionTexSize);
 }
 
 // A blended list drawn entry by entry, without its smoke generators: smoke reaches a reflection
@@ -111,7 +164,7 @@ void TLevel::RenderReflections(TLevelRoom& Room, bool WithDisplayLists, double D
                                double TotalTime) {
   const TRenderView View = DrawingView();
   if (View.Frustum != nullptr) View.Frustum->CalculateFromGL();
-  TLevel_RootObject* List = UseRenderLists != 0 ? Room.ReflectElements.get() : Room.Geometry.Get();
+  TLevel_RootObject* List = MirrorList(*this, Room);
   bool Drew = false;
   if (List != nullptr) {
     const TMirrorContext Context{Room, View, WithDisplayLists, DeltaTime, TotalTime};
@@ -133,6 +186,7 @@ void TLevel::RenderReflections(TLevelRoom& Room, bool WithDisplayLists, double D
   } else if (ReflectionFrameCounter < std::numeric_limits<int32_t>::max()) {
     ++ReflectionFrameCounter;
   }
+  ReflectUpdateCountSeen = EngineOptions.iReflectUpdateCount;
 }
 
 bool TLevel::RenderMirror(TLevel_Polygon& Mirror, bool Second, const TMirrorContext& Context) {
@@ -153,8 +207,19 @@ bool TLevel::RenderMirror(TLevel_Polygon& Mirror, bool Second, const TMirrorCont
   }
   RunScriptEvent(&Mirror, Mirror.BeforeMirrorScript);
   const TReflectionTextureSize Drawn = Mirror.ReflectionTexSize;
-
+  const TTexelArea Whole{0, 0, Drawn.Width, Drawn.Height};
+  const std::optional<TTexelArea> Part = Second ? std::nullopt : ReflectionUpdatePart(*this, Mirror, View);
+  const TTexelArea Area = Part.value_or(Whole);
+  const bool InPart = Area != Whole;
+  if (!Second) Mirror.ReflectionUpdatedVertices = Mirror.Vertices;
+  // The whole frame buffer is cleared: a renderer clears it whole at the start of its scene for
+  // nothing, while a clear held to a part is drawn.
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  if (InPart) {
+    glPushAttrib(GL_SCISSOR_BIT);
+    glScissor(Area.X, Area.Y, Area.Width, Area.Height);
+    glEnable(GL_SCISSOR_TEST);
+  }
   glViewport(0, 0, Drawn.Width, Drawn.Height);
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
@@ -225,11 +290,12 @@ bool TLevel::RenderMirror(TLevel_Polygon& Mirror, bool Second, const TMirrorCont
   ++RenderPassCount;
   glDisable(GL_CLIP_PLANE0);
   if (Mirror.DoScaleReflection) glCullFace(GL_BACK);
+  if (InPart) glPopAttrib();
   RunScriptEvent(&Mirror, Mirror.AfterMirrorScript);
 
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, Second ? Mirror.ReflectionTexture2 : Mirror.ReflectionTexture);
-  CopyFrameToTexture(Drawn.Width, Drawn.Height);
+  CopyFrameAreaToTexture(Area.X, Area.Y, Area.Width, Area.Height);
   glBindTexture(GL_TEXTURE_2D, 0);
   glViewport(0, 0, View.ViewportWidth, View.ViewportHeight);
   return true;

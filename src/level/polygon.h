@@ -130,6 +130,9 @@ class TLevel_Polygon : public TLevel_SimpleObject {
   uint32_t ReflectionTexture = 0;   // GL texture name, 0 while none exists
   uint32_t ReflectionTexture2 = 0;  // the second one (type 4 with shaders)
   uint8_t ReflectionVisible = 0;    // run time only: the mirror is in view this frame
+  // Run time only: the vertices at the last update of ReflectionTexture, empty before the
+  // first; an update draws in part only for a mirror that stands still (mirror_render.cpp).
+  std::vector<TVec3d> ReflectionUpdatedVertices;
   TReflectionTextureSize ReflectionTexSize;  // run time only: the size the textures were made at
   double ReflectClipOffset = 0;
   uint8_t SoundMaterialType = 0;  // 1 water, 2 metal, 4 grass, 6 wood, else the default

@@ -53,6 +53,7 @@ void TLevel_Polygon::CreateReflectionTextures() {
 }
 
 void TLevel_Polygon::FreeReflectionTextures() {
+  ReflectionUpdatedVertices.clear();  // a new texture is drawn whole first
   FreeReflectionTexture(ReflectionTexture, ReflectionTexSize);
   FreeReflectionTexture(ReflectionTexture2, ReflectionTexSize);
 }

@@ -4,8 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -66,10 +65,8 @@ void LoadReflectionTextureMatrix() {
   glTranslated(0.5, 0.5, 0);
   glScaled(0.5, 0.5, 0);
   const TRenderView View = DrawingView();
-  const double Aspect = View.Aspect;
-  const double Top = View.Near * std::tan(View.FieldOfView * std::numbers::pi / 360.0);
-  if (Top > 0 && Aspect > 0 && View.Far > View.Near && std::isfinite(Top) && std::isfinite(View.Far))
-    glFrustum(-Top * Aspect, Top * Aspect, -Top, Top, View.Near, View.Far);
+  if (const std::optional<double> Top = ProjectionTop(View))
+    glFrustum(-*Top * View.Aspect, *Top * View.Aspect, -*Top, *Top, View.Near, View.Far);
   glMultMatrixf(View.Matrix.data());
   glMatrixMode(GL_MODELVIEW);
 }

@@ -2,6 +2,7 @@
 // it, which mirrors are updated, and the state the pass leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <cmath>
 #include <limits>
@@ -17,6 +18,7 @@
 #include "level/level_snapshot.h"
 #include "level/mirror_render.h"
 #include "level/plane.h"
+#include "level/reflection_area.h"
 #include "platform/gl_texture_support.h"
 #include "support/gl_pixels.h"
 #include "support/gl_test_context.h"
@@ -71,6 +73,7 @@ class MirrorRender : public ::testing::Test {
     RenderPassCount = SavedPasses_;
     ResetReflectionFrameCounter();
   }
+ public:
   void Prepare() {
     PrepareLevelSnapshot(Level, kWidth, kHeight);
     Scripts.calls.clear();
@@ -78,6 +81,8 @@ class MirrorRender : public ::testing::Test {
   void Frame(bool WithDisplayLists = true) {
     RenderLevelSnapshot(Level, kEye, kAhead, kWidth, kHeight, WithDisplayLists);
   }
+
+ protected:
   int Updates() const {
     int Count = 0;
     for (const auto& Call : Scripts.calls) Count += Call.script == "Mirror.Before";
@@ -95,6 +100,70 @@ class MirrorRender : public ::testing::Test {
     if (Door != nullptr) *Door = Joined;
     return Added;
   }
+  // The fixture's mirror put out of use, and a mirror 2 x 2 in z = -5 in its place: its image
+  // takes a small part of the view, and so of its texture.
+  void UseSmallMirror() {
+    Mirror->ReflectionType = 0;
+    Mirror->SetIsVisible(false);
+    Mirror = test::AddColouredQuad(*Room->Geometry, -1, -1, 1, 1, -5, {1, 1, 1, 1});
+    Mirror->ReflectionType = 2;
+    Mirror->BeforeMirrorScript = "Mirror.Before";
+  }
+
+ public:
+  // A room far from Hall, joined to nothing, with a mirror of its own.
+  void AddFarMirror() {
+    TLevelRoom* Far = test::AddPortalRoom(Level, "Far", {100, 0, 0}, 5);
+    test::AddColouredQuad(*Far->Geometry, 99, -1, 101, 1, -2, {1, 1, 1, 1})->ReflectionType = 2;
+  }
+
+ protected:
+  // Every texel of Texture magenta, a colour nothing in the scene has.
+  static void PaintMagenta(uint32_t Texture, const TReflectionTextureSize& Size) {
+    std::vector<uint8_t> Magenta(size_t(Size.Width) * size_t(Size.Height) * 4, 0);
+    for (size_t i = 0; i < Magenta.size(); i += 4) {
+      Magenta[i] = 255;
+      Magenta[i + 2] = 255;
+      Magenta[i + 3] = 255;
+    }
+    glBindTexture(GL_TEXTURE_2D, Texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Size.Width, Size.Height, GL_RGBA, GL_UNSIGNED_BYTE, Magenta.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  // The small mirror made and updated once whole by the preparation, its texture painted
+  // magenta, and a frame drawn.
+  void DrawSmallMirrorOverMagenta() {
+    UseSmallMirror();
+    Prepare();
+    PaintMagenta(Mirror->ReflectionTexture, Mirror->ReflectionTexSize);
+    Frame();
+  }
+  // The texels of the mirror's texture that the frames' view samples.
+  std::optional<TTexelArea> SampledInFrame() const {
+    TRenderView View;
+    View.Matrix = CameraViewMatrix(kEye, kAhead);
+    View.FieldOfView = kSnapshotFieldOfView;
+    View.Aspect = kSnapshotAspect;
+    View.Near = kSnapshotNear;
+    View.Far = kSnapshotFar;
+    return SampledReflectionArea(*Mirror, View, Mirror->ReflectionTexSize);
+  }
+  static int MagentaTexels(const test::TextureImage& Image) {
+    int Count = 0;
+    for (int Y = 0; Y < Image.height; ++Y) {
+      for (int X = 0; X < Image.width; ++X) Count += Image.At(X, Y) == kMagenta;
+    }
+    return Count;
+  }
+  static std::vector<Rgba> FramePixels() {
+    std::vector<Rgba> Pixels;
+    for (int Y = 0; Y < kHeight; ++Y) {
+      for (int X = 0; X < kWidth; ++X) Pixels.push_back(test::ReadFramePixel(X, Y));
+    }
+    return Pixels;
+  }
+  static constexpr Rgba kMagenta{255, 0, 255, 255};
+
   // The mirror's texture where the reflection of Point lands (the reflection about z = -5).
   Rgba TextureAtReflectionOf(const TVec3d& Point, uint32_t Texture) const {
     const TVec3d Window = Project({Point.x, Point.y, -10 - Point.z});
@@ -497,6 +566,117 @@ TEST_F(MirrorRender, PacingCountsCallsForAnyRoomAndStopsAtItsMaximum) {
   ReflectionFrameCounter = std::numeric_limits<int32_t>::max();
   Level.RenderReflections(*Other, true, 0, 1);
   EXPECT_EQ(ReflectionFrameCounter, std::numeric_limits<int32_t>::max());
+}
+
+// A still mirror that takes a small part of the view: an update draws only the texels the
+// mirror samples, and the frame is the same, pixel for pixel, as with the whole texture drawn.
+TEST_F(MirrorRender, AnUpdateDrawsOnlyWhereTheMirrorSamplesAndShowsTheSameFrame) {
+  DrawSmallMirrorOverMagenta();
+  EXPECT_EQ(Updates(), 1);
+  const std::optional<TTexelArea> Part = SampledInFrame();
+  ASSERT_TRUE(Part.has_value());
+  const test::TextureImage Texture = test::ReadTexture(Mirror->ReflectionTexture);
+  ASSERT_LT(Part->Width * Part->Height, Texture.width * Texture.height / 4);
+  // Outside the part the texture keeps what it held; inside it holds the wall's reflection.
+  EXPECT_EQ(MagentaTexels(Texture), Texture.width * Texture.height - Part->Width * Part->Height);
+  EXPECT_EQ(TextureAtReflectionOf({-0.5, 0, 5}, Mirror->ReflectionTexture), kRed);
+  EXPECT_EQ(TextureAtReflectionOf({0.5, 0, 5}, Mirror->ReflectionTexture), kGreen);
+  // The mirror shows the reflection, red on the left, and nothing it samples is left over.
+  const TVec3d Left = Project({-0.5, 0, -5}), Right = Project({0.5, 0, -5});
+  EXPECT_EQ(test::ReadFramePixel(int(Left.x), int(Left.y)), kRed);
+  EXPECT_EQ(test::ReadFramePixel(int(Right.x), int(Right.y)), kGreen);
+  const std::vector<Rgba> InPart = FramePixels();
+  EXPECT_EQ(std::count(InPart.begin(), InPart.end(), kMagenta), 0);
+
+  // Another mirror with a pass (in a room far away, out of every view): the whole texture, and
+  // the same frame.
+  AddFarMirror();
+  Prepare();
+  PaintMagenta(Mirror->ReflectionTexture, Mirror->ReflectionTexSize);
+  Frame();
+  EXPECT_EQ(Updates(), 1);
+  EXPECT_EQ(MagentaTexels(test::ReadTexture(Mirror->ReflectionTexture)), 0);
+  EXPECT_EQ(FramePixels(), InPart);
+}
+
+struct TWholeUpdateCase {
+  std::string Name;
+  // Run after a frame that updated the small mirror in part; may draw frames of its own.
+  std::function<void(MirrorRender&, TLevel_Plane&)> Arrange;
+  bool Whole;
+};
+
+class MirrorUpdateArea : public MirrorRender, public ::testing::WithParamInterface<TWholeUpdateCase> {};
+
+// Which updates draw the whole texture: any whose next drawing might not follow an update in the
+// same view, or whose texels the mirror's drawing does not tell.
+TEST_P(MirrorUpdateArea, DrawsTheWholeTextureUnlessOnlyTheViewRightAfterShowsIt) {
+  DrawSmallMirrorOverMagenta();
+  GetParam().Arrange(*this, *Mirror);
+  PaintMagenta(Mirror->ReflectionTexture, Mirror->ReflectionTexSize);
+  ReflectionFrameCounter = 1;  // due with an update count of 1 too
+  Scripts.calls.clear();
+  Frame();
+  EXPECT_EQ(Updates(), 1);
+  EXPECT_EQ(MagentaTexels(test::ReadTexture(Mirror->ReflectionTexture)) == 0, GetParam().Whole);
+  // Either way the view shows the reflection and nothing left over.
+  const std::vector<Rgba> Pixels = FramePixels();
+  EXPECT_EQ(std::count(Pixels.begin(), Pixels.end(), kMagenta), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MirrorUpdateArea,
+    ::testing::Values(
+        TWholeUpdateCase{"StillMirror", [](MirrorRender&, TLevel_Plane&) {}, false},
+        TWholeUpdateCase{"AnotherMirrorHasAPass",
+                         [](MirrorRender& T, TLevel_Plane&) {
+                           T.AddFarMirror();
+                           T.Prepare();
+                         },
+                         true},
+        TWholeUpdateCase{"GeneratedCoordinates", [](MirrorRender&, TLevel_Plane& M) { M.ReflectGenFlags = 0x03; },
+                         true},
+        TWholeUpdateCase{"UpdatedEverySecondCall",
+                         [](MirrorRender&, TLevel_Plane&) { EngineOptions.iReflectUpdateCount = 1; }, true},
+        // A call with a count of 1, which left the mirror without an update, then 0 again.
+        TWholeUpdateCase{"UpdateCountChangedSinceTheLastCall",
+                         [](MirrorRender& T, TLevel_Plane&) {
+                           EngineOptions.iReflectUpdateCount = 1;
+                           T.Frame();
+                           EngineOptions.iReflectUpdateCount = 0;
+                         },
+                         true},
+        TWholeUpdateCase{"MovedSinceItsLastUpdate",
+                         [](MirrorRender&, TLevel_Plane& M) {
+                           for (TVec3d& V : M.Vertices) V.x += 0.25;
+                         },
+                         true},
+        TWholeUpdateCase{"NewTexture", [](MirrorRender&, TLevel_Plane& M) { M.CreateReflectionTextures(); }, true},
+        TWholeUpdateCase{"MirrorAroundTheEye",
+                         [](MirrorRender&, TLevel_Plane& M) {
+                           for (TVec3d& V : M.Vertices) V.z = V.x < 0 ? -5 : 5;
+                         },
+                         true}),
+    [](const ::testing::TestParamInfo<TWholeUpdateCase>& Info) { return Info.param.Name; });
+
+// The developer key's state: with mirrors switched off a texture drawn in part is kept as it is,
+// without a pass or a script, wherever the camera goes; beside the part drawn last it holds an
+// older picture (here the magenta it was painted).
+TEST_F(MirrorRender, WithMirrorsOffATextureDrawnInPartIsKeptAsItIs) {
+  DrawSmallMirrorOverMagenta();
+  const test::TextureImage Drawn = test::ReadTexture(Mirror->ReflectionTexture);
+  ASSERT_GT(MagentaTexels(Drawn), 0);
+  Level.MirrorsEnabled = 0;
+  Scripts.calls.clear();
+  for (const TVec3d& Eye : {kEye, TVec3d{1.5, 0.5, 0}, TVec3d{-1.5, -0.5, 0}}) {
+    RenderLevelSnapshot(Level, Eye, kAhead, kWidth, kHeight, true);
+    EXPECT_EQ(Updates(), 0);
+    EXPECT_TRUE(Scripts.calls.empty());
+    EXPECT_EQ(test::ReadTexture(Mirror->ReflectionTexture).rgba, Drawn.rgba);
+  }
+  // From the last place the mirror samples texels beside the part: the older picture shows.
+  const std::vector<Rgba> Pixels = FramePixels();
+  EXPECT_GT(std::count(Pixels.begin(), Pixels.end(), kMagenta), 0);
 }
 
 }  // namespace
