@@ -34,6 +34,13 @@ void Require(bool Condition) {
   if (!Condition) std::abort();
 }
 
+// File lies below Folder: its path from Folder does not climb out of it (a name such as
+// "..qtp" is a file of Folder).
+bool IsBelow(const fs::path& File, const fs::path& Folder) {
+  const fs::path Relative = File.lexically_relative(Folder);
+  return !Relative.empty() && *Relative.begin() != "..";
+}
+
 }  // namespace
 
 // A program folder per type holding "x.qMp" and "sub\x.qMp", an empty user folder per type.
@@ -87,8 +94,7 @@ int TestOneInput(const uint8_t* Data, size_t Size) {
     if (Viewer.Request(Type, (Mode & 32) ? "sub\\x.qMp" : "x.qMp").empty()) std::abort();
     Viewer.Deliver(Stream);
     for (const fs::path& File : AllFiles()) {
-      Require(Before.count(File) != 0 ||
-              File.lexically_relative(Target).native().rfind("..", 0) != 0);
+      Require(Before.count(File) != 0 || IsBelow(File, Target));
     }
   }
   std::set<fs::path> Expected = Before;

@@ -19,9 +19,10 @@ std::string U32(uint32_t Value) {
 }
 std::string Str(const std::string& Text) { return U16(static_cast<uint16_t>(Text.size())) + Text; }
 
-// The peer's answer to a request for a file of Bytes bytes.
-std::string Download(bool Texture, uint32_t Bytes) {
-  std::string Stream = "\x1F" + U16(0) + U32(Bytes) + (Texture ? Str("x.qtp") : "");
+// The peer's answer to a request for a file of Bytes bytes; a texture's answer names its
+// package.
+std::string Download(bool Texture, uint32_t Bytes, const std::string& Package = "x.qtp") {
+  std::string Stream = "\x1F" + U16(0) + U32(Bytes) + (Texture ? Str(Package) : "");
   uint32_t Sent = 0;
   do {
     const uint32_t Count = std::min<uint32_t>(1025, Bytes - Sent);
@@ -44,6 +45,8 @@ int Main(int argc, char** argv) {
       }
     }
   }
+  // A package whose name begins with two dots is a file of the texture folder, not a way out.
+  Seeds.push_back(std::string(1, '\x12') + Download(true, 3, "..qtp"));
   for (const uint16_t Status : {401, 402, 403, 404, 405, 999}) {
     Seeds.push_back(std::string(1, '\0') + "\x1F" + U16(Status));
   }
