@@ -330,16 +330,24 @@ void TMD3Model::Draw() {
   for (const TMD3Surface& surface : Surfaces) {
     BindSurfaceTexture(surface);
     BlendMD3Frames(surface, CurrentFrame, NextFrame, factor, blended_);
-    glBegin(GL_TRIANGLES);
-    for (const TMD3Triangle& triangle : surface.Triangles) {
-      for (int32_t index : triangle) {
-        const size_t i = static_cast<size_t>(index);
-        glTexCoord2f(surface.TexCoords[i].x, surface.TexCoords[i].y);
-        glNormal3f(blended_.Normals[i].x, blended_.Normals[i].y, blended_.Normals[i].z);
-        glVertex3f(blended_.Positions[i].x, blended_.Positions[i].y, blended_.Positions[i].z);
-      }
-    }
-    glEnd();
+    if (surface.Triangles.empty() || blended_.Positions.empty()) continue;
+    // One indexed draw from the blended arrays; the client arrays are left as they were.
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glClientActiveTexture(GL_TEXTURE0);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(TVec2f), surface.TexCoords.data());
+    glNormalPointer(GL_FLOAT, sizeof(TVec3f), blended_.Normals.data());
+    glVertexPointer(3, GL_FLOAT, sizeof(TVec3f), blended_.Positions.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(surface.Triangles.size() * 3), GL_UNSIGNED_INT,
+                   surface.Triangles.data());
+    glPopClientAttrib();
+    // The current coordinate and normal end as the last vertex's, as drawing vertex by vertex
+    // leaves them.
+    const auto last = static_cast<size_t>(surface.Triangles.back()[2]);
+    glTexCoord2f(surface.TexCoords[last].x, surface.TexCoords[last].y);
+    glNormal3f(blended_.Normals[last].x, blended_.Normals[last].y, blended_.Normals[last].z);
     AddRenderedVertices(surface.Triangles.size() * 3);
   }
 }
