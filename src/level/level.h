@@ -267,9 +267,10 @@ class TLevel : public TObject, public TScriptObject {
   void RaiseIngameMenus(const TFileEngine& Package);
   void ReadLightmaps(const TFileEngine& Package);
   void GenerateRoomGrass();
-  // Draws Room's part of a reflection (mirror_render.cpp).
+  // Draws Room's part of a reflection (mirror_render.cpp): of its display list what Seen can
+  // see, the whole list without Seen.
   void DrawRoomIntoMirror(TLevelRoom& Room, TLevel_Polygon& Mirror, bool WithActors,
-                          const TMirrorContext& Context);
+                          const TMirrorContext& Context, const TFrustum* Seen);
   // The traversal of CalcVisibleRooms (level_visibility.cpp).
   struct TTraversal;
   void Traverse(TTraversal& Walk, TLevelRoom& Room, TLevel_Portal* FromPortal, int Side,

@@ -70,7 +70,11 @@ void TLevel::Render(const TRenderView& View, bool WithDisplayLists, double Delta
     if (Lists && Room->LevelRoomState == kRoomVisible) {
       TLevelRoom::SetSubtreeVisible(Room->PostSceneElements.get(), false);
       TLevelRoom::SetSubtreeVisible(Room->BlendedElements.get(), false);
-      Room->RenderGeometry(WithDisplayLists, DeltaTime, TotalTime);
+      if (WithDisplayLists && View.Frustum != nullptr) {
+        Room->CallDisplayListSeen(*View.Frustum);
+      } else {
+        Room->RenderGeometry(WithDisplayLists, DeltaTime, TotalTime);
+      }
       if (WithDisplayLists) {
         TLevelRoom::ShowSurfacesByBlending(Room->ShaderElements.get(), false);
         TLevelRoom::ShowSurfacesByBlending(Room->ReflectElements.get(), false);

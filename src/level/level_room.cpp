@@ -2,11 +2,13 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <typeinfo>
 
 #include "core/engine_options.h"
+#include "core/frustum.h"
 #include "core/stream_reader.h"
 #include "level/lens_flare.h"
 #include "level/level.h"
@@ -81,6 +83,8 @@ TLevelRoom::~TLevelRoom() {
 }
 
 void TLevelRoom::DeleteDisplayList() {
+  for (const TDisplayListPart& Part : DisplayListParts) glDeleteLists(Part.List, 1);
+  DisplayListParts.clear();
   if (DisplayList == 0) return;
   glDeleteLists(DisplayList, 1);
   DisplayList = 0;
@@ -104,10 +108,32 @@ void TLevelRoom::BuildDisplayList(double DeltaTime, double TotalTime) {
   if (!Geometry) return;
   // Uploads inside GL_COMPILE would be recorded into the list instead of run.
   UploadSurfaceTextures(*Geometry);
-  DisplayList = glGenLists(1);
-  glNewList(DisplayList, GL_COMPILE);
-  auto Close = [this] {
+  // Each draw into a list of its own; DisplayList then calls those made, also when one raised.
+  const auto Record = [this](const std::vector<TLevel_Polygon*>& Batch, const std::function<void()>& Draw) {
+    TDisplayListPart& Part = DisplayListParts.emplace_back();
+    Part.List = glGenLists(1);
+    for (const TLevel_Polygon* Plane : Batch) {
+      for (const TVec3d& V : Plane->Vertices) {
+        if (!Part.Bounded) Part.Least = Part.Most = V;
+        Part.Bounded = true;
+        Part.Least = {std::min(Part.Least.x, V.x), std::min(Part.Least.y, V.y), std::min(Part.Least.z, V.z)};
+        Part.Most = {std::max(Part.Most.x, V.x), std::max(Part.Most.y, V.y), std::max(Part.Most.z, V.z)};
+      }
+    }
+    glNewList(Part.List, GL_COMPILE);
+    try {
+      Draw();
+    } catch (...) {
+      glEndList();
+      throw;
+    }
+    glEndList();
+  };
+  const auto Close = [this] {
     SetListedSurfacesVisible(true);
+    DisplayList = glGenLists(1);
+    glNewList(DisplayList, GL_COMPILE);
+    for (const TDisplayListPart& Part : DisplayListParts) glCallList(Part.List);
     glEndList();
   };
   try {
@@ -115,15 +141,30 @@ void TLevelRoom::BuildDisplayList(double DeltaTime, double TotalTime) {
     // A plain group: its static surfaces batched; any other node draws itself.
     TLevel_RootObject& Group = *Geometry;
     if (typeid(Group) == typeid(TLevel_RootObject)) {
-      RenderChildrenBatched(Group, DeltaTime, TotalTime);
+      RenderChildrenBatched(Group, DeltaTime, TotalTime, Record);
     } else {
-      Group.DoRender(DeltaTime, TotalTime);
+      Record({}, [&Group, DeltaTime, TotalTime] { Group.DoRender(DeltaTime, TotalTime); });
     }
   } catch (...) {
     Close();
     throw;
   }
   Close();
+}
+
+void TLevelRoom::CallDisplayListSeen(const TFrustum& Frustum) const {
+  for (const TDisplayListPart& Part : DisplayListParts) {
+    if (Part.Bounded) {
+      // Widened a little: the test is in single precision.
+      constexpr double kMargin = 0.01;
+      const TVec3d Half = Vec3dScale(Vec3dSub(Part.Most, Part.Least), 0.5);
+      if (!Frustum.IsBoxVisible(Vec3dAdd(Part.Least, Half), float(Half.x + kMargin),
+                                float(Half.y + kMargin), float(Half.z + kMargin))) {
+        continue;
+      }
+    }
+    glCallList(Part.List);
+  }
 }
 
 void TLevelRoom::RenderGeometry(bool WithDisplayList, double DeltaTime, double TotalTime) {

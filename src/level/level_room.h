@@ -39,6 +39,8 @@
 
 namespace qorvex {
 
+class TFrustum;
+
 class TLevel;
 class TLevelRoom;
 
@@ -83,12 +85,17 @@ class TLevelRoom : public TObject, public TScriptObject {
   void BindLightmaps(TLevel_TexturePoolEntry* Pool);
   // Compiles Geometry, without the members of the shader, mirror, blended and post-scene lists,
   // into a new DisplayList (the old one deleted); the textures are uploaded first, so that the
-  // list only binds them. Afterwards every surface of those four lists is visible, also when
-  // drawing raises, and no list is left open. A room without Geometry gets DisplayList 0.
-  // Render context current, main thread.
+  // list only binds them. Each draw of the geometry (a batch of planes, or whatever is drawn on
+  // its own) is a list of its own in DisplayListParts, which DisplayList calls in order.
+  // Afterwards every surface of those four lists is visible, also when drawing raises, and no
+  // list is left open. A room without Geometry gets DisplayList 0. Render context current, main
+  // thread.
   void BuildDisplayList(double DeltaTime, double TotalTime);
   // Calls DisplayList when WithDisplayList and there is one, else draws Root's tree.
   void RenderGeometry(bool WithDisplayList, double DeltaTime, double TotalTime);
+  // Draws what DisplayList draws where Frustum can see: the parts in order, leaving out the
+  // batches whose box lies outside it (nothing of a batch's planes could land in the view).
+  void CallDisplayListSeen(const TFrustum& Frustum) const;
 
   // Over Node and its subtree (nothing for nil): every surface gets SetIsVisible(Visible); by
   // blending: visible exactly when its DoBlending equals Blended; the subtree form also sets
@@ -102,6 +109,14 @@ class TLevelRoom : public TObject, public TScriptObject {
   TNodeRef<TLevel_RootObject> Positions;
   const std::unique_ptr<TLevel_RootObject> Root;
   uint32_t DisplayList = 0;
+  // A draw of DisplayList: its list and, for a batch of planes, the box around their vertices.
+  struct TDisplayListPart {
+    uint32_t List = 0;
+    bool Bounded = false;
+    TVec3d Least{};
+    TVec3d Most{};
+  };
+  std::vector<TDisplayListPart> DisplayListParts;
   uint8_t LevelRoomState = 0;  // 0 not visible, kRoomVisible visible this frame
   uint8_t SavedState = 0;
   uint8_t MirrorSavedState = 0;

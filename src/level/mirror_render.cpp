@@ -100,6 +100,22 @@ std::optional<TTexelArea> ReflectionUpdatePart(const TLevel& Level, const TLevel
   return SampledReflectionArea(Mirror, View, Mirror.ReflectionTexSize);
 }
 
+// The frustum of the current GL view seen through Area of a viewport of Size alone: the
+// projection is followed by the one that stretches Area over the whole viewport.
+TFrustum FrustumOfArea(const TTexelArea& Area, const TReflectionTextureSize& Size) {
+  TMatrix4f Projection{}, ModelView{};
+  glGetFloatv(GL_PROJECTION_MATRIX, Projection.data());
+  glGetFloatv(GL_MODELVIEW_MATRIX, ModelView.data());
+  TMatrix4f Stretch = Matrix4fIdentity();
+  Stretch[0] = float(Size.Width) / float(Area.Width);
+  Stretch[5] = float(Size.Height) / float(Area.Height);
+  Stretch[12] = float(Size.Width - 2 * Area.X - Area.Width) / float(Area.Width);
+  Stretch[13] = float(Size.Height - 2 * Area.Y - Area.Height) / float(Area.Height);
+  TFrustum Frustum;
+  Frustum.CalculateFromMatrices(Matrix4fMultiply(Projection, Stretch), ModelView);
+  return Frustum;
+}
+
 // A blended list drawn entry by entry, without its smoke generators: smoke reaches a reflection
 // through the Positions group only.
 void DrawBlendedWithoutSmoke(TLevel_RootObject& List, double DeltaTime, double TotalTime) {
@@ -269,21 +285,21 @@ bool TLevel::RenderMirror(TLevel_Polygon& Mirror, bool Second, const TMirrorCont
     SaveMirrorStates();
     // The mirror's view: the frustum of the mirrored camera set up above. The walk looks from
     // the mirrored eye, on whose side of each portal the reflected view lies; from the camera
-    // itself a mirror seen through a portal would never show the camera's room.
-    TFrustum MirrorFrustum;
-    MirrorFrustum.CalculateFromGL();
+    // itself a mirror seen through a portal would never show the camera's room. An update in
+    // part looks through that part alone.
+    const TFrustum MirrorFrustum = FrustumOfArea(Area, Drawn);
     TraverseFromMirror(Room, MirrorEye(Mirror, View.Position), MirrorFrustum, nullptr,
                        kOpenClipPlane, 2);
     Room.LevelRoomState = kRoomVisible;
     bool First = true;
     for (const std::unique_ptr<TLevelRoom>& Each : Rooms) {
       if (Each->LevelRoomState != kRoomVisible) continue;
-      DrawRoomIntoMirror(*Each, Mirror, First, Context);
+      DrawRoomIntoMirror(*Each, Mirror, First, Context, &MirrorFrustum);
       First = false;
     }
     RestoreMirrorStates();
   } else {
-    DrawRoomIntoMirror(Room, Mirror, true, Context);
+    DrawRoomIntoMirror(Room, Mirror, true, Context, nullptr);
   }
 
   RenderingMirror = false;
@@ -302,9 +318,13 @@ bool TLevel::RenderMirror(TLevel_Polygon& Mirror, bool Second, const TMirrorCont
 }
 
 void TLevel::DrawRoomIntoMirror(TLevelRoom& Room, TLevel_Polygon& Mirror, bool WithActors,
-                                const TMirrorContext& Context) {
+                                const TMirrorContext& Context, const TFrustum* Seen) {
   const double DeltaTime = Context.DeltaTime, TotalTime = Context.TotalTime;
-  if (Room.DisplayList != 0) glCallList(Room.DisplayList);
+  if (Seen != nullptr) {
+    Room.CallDisplayListSeen(*Seen);
+  } else if (Room.DisplayList != 0) {
+    glCallList(Room.DisplayList);
+  }
   if (EngineOptions.bReflectSmoke && Room.Positions) Room.Positions->DoRender(DeltaTime, TotalTime);
   TLevelRoom::ShowSurfacesByBlending(Room.ShaderElements.get(), false);
   TLevelRoom::ShowSurfacesByBlending(Room.ReflectElements.get(), false);

@@ -67,6 +67,15 @@ TLevel_Plane* BatchablePlane(TLevel_RootObject& Node) {
   return &Plane;
 }
 
+// A plane drawn on its own whose drawing lies on its polygon: no children and no shader that
+// could move its vertices.
+const TLevel_Plane* LonePlane(const TLevel_RootObject& Node) {
+  if (typeid(Node) != typeid(TLevel_Plane)) return nullptr;
+  const auto& Plane = static_cast<const TLevel_Plane&>(Node);
+  if (Plane.Children.Count() != 0 || Plane.ShaderActive || Plane.LinkedShaderObject != nullptr) return nullptr;
+  return &Plane;
+}
+
 // Everything the drawing state of a batchable plane depends on.
 auto StateOf(const TLevel_Plane& P) {
   const bool Lightmap = P.DoLightmap && P.LightmapPool != nullptr;
@@ -136,14 +145,26 @@ bool OrderIsFree(const std::vector<TLevel_RootObject*>& Children, const std::vec
 
 }  // namespace
 
-void RenderChildrenBatched(TLevel_RootObject& Parent, double DeltaTime, double TotalTime) {
+void RenderChildrenBatched(TLevel_RootObject& Parent, double DeltaTime, double TotalTime,
+                           const TBatchedDrawHook& Around) {
+  static const std::vector<TLevel_Polygon*> kOnItsOwn;
+  const auto Send = [&Around](const std::vector<TLevel_Polygon*>& Batch, const std::function<void()>& Draw) {
+    if (Around) {
+      Around(Batch, Draw);
+    } else {
+      Draw();
+    }
+  };
+  const auto Unchanged = [&] {
+    Send(kOnItsOwn, [&] { Parent.TLevel_RootObject::DoRender(DeltaTime, TotalTime); });
+  };
   const int Count = Parent.Children.Count();
   std::vector<TLevel_RootObject*> Children;
   Children.reserve(static_cast<size_t>(Count));
   for (int Index = 0; Index < Count; ++Index) {
     TLevel_RootObject* Child = Parent.Children.ItemI(Index);
     if (Child == nullptr || !SubtreeRunsNothing(*Child)) {
-      Parent.TLevel_RootObject::DoRender(DeltaTime, TotalTime);
+      Unchanged();
       return;
     }
     Children.push_back(Child);
@@ -170,21 +191,27 @@ void RenderChildrenBatched(TLevel_RootObject& Parent, double DeltaTime, double T
     Owner[i] = static_cast<int>(Batch);
   }
   if (!OrderIsFree(Children, Owner)) {
-    Parent.TLevel_RootObject::DoRender(DeltaTime, TotalTime);
+    Unchanged();
     return;
   }
 
   for (size_t i = 0; i < Children.size(); ++i) {
     TLevel_RootObject* Child = Children[i];
     if (Owner[i] < 0) {
-      Child->DoRender(DeltaTime, TotalTime);
-      Child->AfterRender();
+      const TLevel_Plane* Lone = LonePlane(*Child);
+      Send(Lone != nullptr ? std::vector<TLevel_Polygon*>{const_cast<TLevel_Plane*>(Lone)} : kOnItsOwn, [&] {
+        Child->DoRender(DeltaTime, TotalTime);
+        Child->AfterRender();
+      });
     } else if (Leader[i]) {
       auto& Plane = static_cast<TLevel_Plane&>(*Child);
-      // The plane's own DoRender without its Render, which the batch replaces.
-      Plane.TLevel_Polygon::DoRender(DeltaTime, TotalTime);
-      Plane.RenderBatch(Batches[static_cast<size_t>(Owner[i])]);
-      Plane.AfterRender();
+      const std::vector<TLevel_Polygon*>& Batch = Batches[static_cast<size_t>(Owner[i])];
+      Send(Batch, [&] {
+        // The plane's own DoRender without its Render, which the batch replaces.
+        Plane.TLevel_Polygon::DoRender(DeltaTime, TotalTime);
+        Plane.RenderBatch(Batch);
+        Plane.AfterRender();
+      });
     }
   }
 }

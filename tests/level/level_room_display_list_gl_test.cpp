@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/engine_options.h"
+#include "core/frustum.h"
 #include "core/script_event.h"
 #include "level/level_room.h"
 #include "level/plane.h"
@@ -120,6 +121,51 @@ TEST_F(RoomDisplayList, DrawingThatRaisesClosesTheListAndShowsTheSurfaces) {
   EXPECT_TRUE(Blended->IsVisible);
   Scripts.onRun = nullptr;
   Room.RenderGeometry(true, 0, 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A view that sees only part of the frame draws every piece of the list that reaches into it,
+// whole, and leaves out the planes wholly outside; what is drawn on its own with children is
+// drawn wherever it lies.
+TEST_F(RoomDisplayList, ASeenDrawLeavesOutOnlyThePlanesOutsideTheView) {
+  TLevelRoom Room;
+  test::AddColouredQuad(*Room.Geometry, 4, 4, 24, 12, 0, {1, 0, 0, 1});    // reaches into the view
+  test::AddColouredQuad(*Room.Geometry, 40, 40, 56, 56, 0, {0, 1, 0, 1});  // outside it
+  TLevel_Plane* Parent = test::AddColouredQuad(*Room.Geometry, 40, 4, 56, 12, 0, {0, 0, 1, 1});
+  test::AddColouredQuad(*Parent, 0, 0, 0, 0, 0, {0, 0, 1, 1});
+  Room.BuildDisplayList(0, 0);
+  ASSERT_EQ(Room.DisplayListParts.size(), 3u);
+  EXPECT_TRUE(Room.DisplayListParts[0].Bounded);
+  EXPECT_EQ(Room.DisplayListParts[0].Least.x, 4);
+  EXPECT_EQ(Room.DisplayListParts[0].Most.y, 12);
+  EXPECT_FALSE(Room.DisplayListParts[2].Bounded);
+
+  TFrustum Whole;
+  Whole.CalculateFromGL();
+  TFrustum Left;  // x from 0 to 20 only
+  TMatrix4f Projection{}, ModelView{};
+  glGetFloatv(GL_MODELVIEW_MATRIX, ModelView.data());
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, 20, 0, kHeight, -1, 1);
+  glGetFloatv(GL_PROJECTION_MATRIX, Projection.data());
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  Left.CalculateFromMatrices(Projection, ModelView);
+
+  const Rgba kGreen{0, 255, 0, 255}, kClear{0, 0, 0, 0};
+  const struct {
+    const TFrustum* View;
+    bool Green;
+  } Cases[] = {{&Whole, true}, {&Left, false}};
+  for (const auto& Case : Cases) {
+    Clear();
+    Room.CallDisplayListSeen(*Case.View);
+    EXPECT_EQ(test::ReadFramePixel(22, 8), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(test::ReadFramePixel(48, 8), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(test::ReadFramePixel(48, 48), Case.Green ? kGreen : kClear);
+  }
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

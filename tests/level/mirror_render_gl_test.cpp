@@ -100,12 +100,13 @@ class MirrorRender : public ::testing::Test {
     if (Door != nullptr) *Door = Joined;
     return Added;
   }
-  // The fixture's mirror put out of use, and a mirror 2 x 2 in z = -5 in its place: its image
-  // takes a small part of the view, and so of its texture.
-  void UseSmallMirror() {
+  // The fixture's mirror put out of use, and a mirror in z = -5 from x = Left to Right and y = -1
+  // to 1 in its place (2 x 2 around the middle unless told): its image takes a small part of the
+  // view, and so of its texture.
+  void UseSmallMirror(double Left = -1, double Right = 1) {
     Mirror->ReflectionType = 0;
     Mirror->SetIsVisible(false);
-    Mirror = test::AddColouredQuad(*Room->Geometry, -1, -1, 1, 1, -5, {1, 1, 1, 1});
+    Mirror = test::AddColouredQuad(*Room->Geometry, Left, -1, Right, 1, -5, {1, 1, 1, 1});
     Mirror->ReflectionType = 2;
     Mirror->BeforeMirrorScript = "Mirror.Before";
   }
@@ -130,10 +131,10 @@ class MirrorRender : public ::testing::Test {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Size.Width, Size.Height, GL_RGBA, GL_UNSIGNED_BYTE, Magenta.data());
     glBindTexture(GL_TEXTURE_2D, 0);
   }
-  // The small mirror made and updated once whole by the preparation, its texture painted
-  // magenta, and a frame drawn.
-  void DrawSmallMirrorOverMagenta() {
-    UseSmallMirror();
+  // The small mirror (UseSmallMirror) made and updated once whole by the preparation, its
+  // texture painted magenta, and a frame drawn.
+  void DrawSmallMirrorOverMagenta(double Left = -1, double Right = 1) {
+    UseSmallMirror(Left, Right);
     Prepare();
     PaintMagenta(Mirror->ReflectionTexture, Mirror->ReflectionTexSize);
     Frame();
@@ -597,6 +598,22 @@ TEST_F(MirrorRender, AnUpdateDrawsOnlyWhereTheMirrorSamplesAndShowsTheSameFrame)
   EXPECT_EQ(Updates(), 1);
   EXPECT_EQ(MagentaTexels(test::ReadTexture(Mirror->ReflectionTexture)), 0);
   EXPECT_EQ(FramePixels(), InPart);
+}
+
+// A small mirror right of the view's middle: the part of its texture drawn lies right of the
+// texture's middle, and its update looks through that part alone, where the green half of the
+// wall is reflected. The red half moved apart from it, so that the room's list draws the halves
+// apart and the update can leave out what it cannot see.
+TEST_F(MirrorRender, AnOffCentreMirrorUpdatedInPartShowsWhatItReflects) {
+  RedWall->SetIsVisible(false);
+  test::AddColouredQuad(*Room->Geometry, -4, -3, -1, 3, 5, {1, 0, 0, 1});
+  DrawSmallMirrorOverMagenta(0.5, 1.5);
+  ASSERT_GT(Room->DisplayListParts.size(), 1u);
+  EXPECT_EQ(Updates(), 1);
+  ASSERT_GT(MagentaTexels(test::ReadTexture(Mirror->ReflectionTexture)), 0);
+  const TVec3d Centre = Project({1, 0, -5});
+  EXPECT_EQ(test::ReadFramePixel(int(Centre.x), int(Centre.y)), kGreen);
+  EXPECT_EQ(TextureAtReflectionOf({3, 0, 5}, Mirror->ReflectionTexture), kGreen);
 }
 
 struct TWholeUpdateCase {
