@@ -22,6 +22,27 @@ void TFrustum::CalculateFromGL() {
   CalculateFromMatrices(projection, modelView);
 }
 
+void TFrustum::CalculateFromGLDrawable() {
+  GLint box[4] = {}, viewport[4] = {};
+  glGetIntegerv(GL_SCISSOR_BOX, box);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  if (!glIsEnabled(GL_SCISSOR_TEST) || box[2] <= 0 || box[3] <= 0 || viewport[2] <= 0 ||
+      viewport[3] <= 0) {
+    CalculateFromGL();
+    return;
+  }
+  TMatrix4f projection{}, modelView{};
+  glGetFloatv(GL_PROJECTION_MATRIX, projection.data());
+  glGetFloatv(GL_MODELVIEW_MATRIX, modelView.data());
+  // After the projection, the one that stretches the box over the whole viewport.
+  TMatrix4f stretch = Matrix4fIdentity();
+  stretch[0] = float(viewport[2]) / float(box[2]);
+  stretch[5] = float(viewport[3]) / float(box[3]);
+  stretch[12] = float(viewport[2] + 2 * (viewport[0] - box[0]) - box[2]) / float(box[2]);
+  stretch[13] = float(viewport[3] + 2 * (viewport[1] - box[1]) - box[3]) / float(box[3]);
+  CalculateFromMatrices(Matrix4fMultiply(projection, stretch), modelView);
+}
+
 void TFrustum::CalculateFromMatrices(const TMatrix4f& Projection, const TMatrix4f& ModelView) {
   const TMatrix4f& P = Projection;
   const TMatrix4f& M = ModelView;

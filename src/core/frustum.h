@@ -20,6 +20,9 @@ class TFrustum {
 
   // Planes of the current OpenGL view; needs a current context.
   void CalculateFromGL();
+  // Planes of what the current OpenGL state can draw into: the view, narrowed to the scissor
+  // box while the scissor test is on.
+  void CalculateFromGLDrawable();
   // Planes of the view given by a projection and a model-view matrix (OpenGL order).
   void CalculateFromMatrices(const TMatrix4f& Projection, const TMatrix4f& ModelView);
   // Planes of the pyramid from Eye through the opening C1..C4 (a 2 x 2 grid: C1-C2 and C3-C4 are

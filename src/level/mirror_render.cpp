@@ -100,22 +100,6 @@ std::optional<TTexelArea> ReflectionUpdatePart(const TLevel& Level, const TLevel
   return SampledReflectionArea(Mirror, View, Mirror.ReflectionTexSize);
 }
 
-// The frustum of the current GL view seen through Area of a viewport of Size alone: the
-// projection is followed by the one that stretches Area over the whole viewport.
-TFrustum FrustumOfArea(const TTexelArea& Area, const TReflectionTextureSize& Size) {
-  TMatrix4f Projection{}, ModelView{};
-  glGetFloatv(GL_PROJECTION_MATRIX, Projection.data());
-  glGetFloatv(GL_MODELVIEW_MATRIX, ModelView.data());
-  TMatrix4f Stretch = Matrix4fIdentity();
-  Stretch[0] = float(Size.Width) / float(Area.Width);
-  Stretch[5] = float(Size.Height) / float(Area.Height);
-  Stretch[12] = float(Size.Width - 2 * Area.X - Area.Width) / float(Area.Width);
-  Stretch[13] = float(Size.Height - 2 * Area.Y - Area.Height) / float(Area.Height);
-  TFrustum Frustum;
-  Frustum.CalculateFromMatrices(Matrix4fMultiply(Projection, Stretch), ModelView);
-  return Frustum;
-}
-
 // A blended list drawn entry by entry, without its smoke generators: smoke reaches a reflection
 // through the Positions group only.
 void DrawBlendedWithoutSmoke(TLevel_RootObject& List, double DeltaTime, double TotalTime) {
@@ -287,7 +271,8 @@ bool TLevel::RenderMirror(TLevel_Polygon& Mirror, bool Second, const TMirrorCont
     // the mirrored eye, on whose side of each portal the reflected view lies; from the camera
     // itself a mirror seen through a portal would never show the camera's room. An update in
     // part looks through that part alone.
-    const TFrustum MirrorFrustum = FrustumOfArea(Area, Drawn);
+    TFrustum MirrorFrustum;
+    MirrorFrustum.CalculateFromGLDrawable();
     TraverseFromMirror(Room, MirrorEye(Mirror, View.Position), MirrorFrustum, nullptr,
                        kOpenClipPlane, 2);
     Room.LevelRoomState = kRoomVisible;

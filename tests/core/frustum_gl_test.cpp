@@ -69,5 +69,41 @@ TEST_F(FrustumGl, IdentityMatricesGiveTheUnitCube) {
   for (size_t i = 0; i < 6; ++i) EXPECT_EQ(live.Planes[i], expected[i]) << "plane " << i;
 }
 
+// With the scissor test on, the drawable frustum is the view seen through the scissor box of the
+// viewport alone; with it off, or with an empty box, it is the whole view. Pixel projection over
+// a viewport at (10, 20) of 40 x 40: x and y run from 0 to 40 across it.
+TEST_F(FrustumGl, DrawableFrustumIsNarrowedToTheScissorBox) {
+  glViewport(10, 20, 40, 40);
+  glMatrixMode(GL_PROJECTION);
+  glOrtho(0, 40, 0, 40, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glScissor(30, 40, 10, 10);  // x 20 to 30 and y 20 to 30 of the projection
+  const struct {
+    bool Scissor;
+    float X, Y;
+    bool Visible;
+  } Cases[] = {{true, 25, 25, true},  {true, 15, 25, false}, {true, 35, 25, false},
+               {true, 25, 15, false}, {true, 25, 35, false}, {true, 21, 29, true},
+               {false, 15, 25, true}, {false, 35, 35, true}};
+  for (const auto& Case : Cases) {
+    if (Case.Scissor) {
+      glEnable(GL_SCISSOR_TEST);
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    TFrustum Drawable;
+    Drawable.CalculateFromGLDrawable();
+    EXPECT_EQ(Drawable.IsBoxVisibleXYZ(Case.X, Case.Y, 0, 0.5f, 0.5f, 0.5f), Case.Visible)
+        << Case.Scissor << " " << Case.X << " " << Case.Y;
+  }
+  glScissor(30, 40, 0, 10);
+  glEnable(GL_SCISSOR_TEST);
+  TFrustum Empty, Whole;
+  Empty.CalculateFromGLDrawable();
+  Whole.CalculateFromGL();
+  ExpectSamePlanes(Empty, Whole);
+  glDisable(GL_SCISSOR_TEST);
+}
+
 }  // namespace
 }  // namespace qorvex
