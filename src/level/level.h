@@ -144,8 +144,8 @@ class TLevel : public TObject, public TScriptObject {
   void BuildRenderLists();
   // Room states (level_visibility.cpp). SaveRoomStates copies every room's LevelRoomState into
   // SavedState, RestoreRoomStates back. SetRoomStates gives every room State and every mirror
-  // of the rooms' ReflectElements ReflectionVisible (State != 0); State 0 also clears every
-  // portal's Visited.
+  // of the rooms' ReflectElements ReflectionVisible (State != 0) and clears every room's Entry;
+  // State 0 also clears every portal's Visited.
   void SaveRoomStates();
   void RestoreRoomStates();
   void SetRoomStates(uint8_t State);
@@ -156,6 +156,9 @@ class TLevel : public TObject, public TScriptObject {
   // deep; a room at that depth is marked but its portals are not looked at.
   static constexpr int kMaxPortalDepth = 128;
   void CalcVisibleRooms(TLevelRoom* CameraRoom, TFrustum& Frustum, const TVec3d& CameraPos);
+  // What of Room the last traversal's view can show: View, narrowed to the pyramid from Eye
+  // through the portal when Room's Entry has one.
+  static TFrustum RoomFrustum(const TLevelRoom& Room, const TFrustum& View, const TVec3d& Eye);
 
   // Mirror pass (mirror_render.cpp); render context current, main thread. RenderReflections
   // draws the reflection textures of Room's mirrors in view (its ReflectElements, or its Geometry
@@ -271,8 +274,10 @@ class TLevel : public TObject, public TScriptObject {
   // see, the whole list without Seen.
   void DrawRoomIntoMirror(TLevelRoom& Room, TLevel_Polygon& Mirror, bool WithActors,
                           const TMirrorContext& Context, const TFrustum* Seen);
-  // The traversal of CalcVisibleRooms (level_visibility.cpp).
+  // The traversal of CalcVisibleRooms (level_visibility.cpp), which first clears every room's
+  // Entry (ClearRoomEntries, Own reached directly).
   struct TTraversal;
+  void ClearRoomEntries(TLevelRoom* Own);
   void Traverse(TTraversal& Walk, TLevelRoom& Room, TLevel_Portal* FromPortal, int Side,
                 int Depth);
 };

@@ -71,7 +71,7 @@ void TLevel::Render(const TRenderView& View, bool WithDisplayLists, double Delta
       TLevelRoom::SetSubtreeVisible(Room->PostSceneElements.get(), false);
       TLevelRoom::SetSubtreeVisible(Room->BlendedElements.get(), false);
       if (WithDisplayLists && View.Frustum != nullptr) {
-        Room->CallDisplayListSeen(*View.Frustum);
+        Room->CallDisplayListSeen(RoomFrustum(*Room, *View.Frustum, View.Position));
       } else {
         Room->RenderGeometry(WithDisplayLists, DeltaTime, TotalTime);
       }

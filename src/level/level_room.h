@@ -120,6 +120,17 @@ class TLevelRoom : public TObject, public TScriptObject {
   uint8_t LevelRoomState = 0;  // 0 not visible, kRoomVisible visible this frame
   uint8_t SavedState = 0;
   uint8_t MirrorSavedState = 0;
+  // How the last portal traversal reached the room: Portal, from its Side, when that was the
+  // only way in; nil when it was the traversal's own room, was reached more than once, through a
+  // portal holding the eye, or not at all. Kept beside LevelRoomState by the saves.
+  struct TEntry {
+    TLevel_Portal* Portal = nullptr;
+    int Side = 0;
+    int Count = 0;
+  };
+  TEntry Entry;
+  TEntry SavedEntry;
+  TEntry MirrorSavedEntry;
   TNodeRef<TLevel_Cube> BoundsCube;
   TLevelRenderEvent OnRender;
   const std::unique_ptr<TLevel_RootObject> ShaderElements;

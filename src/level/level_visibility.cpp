@@ -56,16 +56,23 @@ bool MirrorInView(const TLevel_Polygon& Mirror, const TFrustum& Frustum) {
 }  // namespace
 
 void TLevel::SaveRoomStates() {
-  for (const std::unique_ptr<TLevelRoom>& Room : Rooms) Room->SavedState = Room->LevelRoomState;
+  for (const std::unique_ptr<TLevelRoom>& Room : Rooms) {
+    Room->SavedState = Room->LevelRoomState;
+    Room->SavedEntry = Room->Entry;
+  }
 }
 
 void TLevel::RestoreRoomStates() {
-  for (const std::unique_ptr<TLevelRoom>& Room : Rooms) Room->LevelRoomState = Room->SavedState;
+  for (const std::unique_ptr<TLevelRoom>& Room : Rooms) {
+    Room->LevelRoomState = Room->SavedState;
+    Room->Entry = Room->SavedEntry;
+  }
 }
 
 void TLevel::SetRoomStates(uint8_t State) {
   for (const std::unique_ptr<TLevelRoom>& Room : Rooms) {
     Room->LevelRoomState = State;
+    Room->Entry = {};
     ForEachMirror(*Room,
                   [State](TLevel_Polygon& Mirror) { Mirror.ReflectionVisible = State != 0; });
   }
@@ -73,7 +80,24 @@ void TLevel::SetRoomStates(uint8_t State) {
   for (TLevel_Portal* Portal : Portals->Items()) Portal->Visited = 0;
 }
 
+void TLevel::ClearRoomEntries(TLevelRoom* Own) {
+  for (const std::unique_ptr<TLevelRoom>& Room : Rooms) Room->Entry = {};
+  // The traversal's own room is seen directly, whatever portal leads back into it.
+  if (Own != nullptr) Own->Entry.Count = 2;
+}
+
+TFrustum TLevel::RoomFrustum(const TLevelRoom& Room, const TFrustum& View, const TVec3d& Eye) {
+  if (Room.Entry.Portal == nullptr) return View;
+  TFrustum Through = View;
+  Room.Entry.Portal->NarrowFrustum(Room.Entry.Side, &Through, Eye);
+  // The pyramid's sides only; its far and near planes are made up, the view's are real.
+  Through.Planes[4] = View.Planes[4];
+  Through.Planes[5] = View.Planes[5];
+  return Through;
+}
+
 void TLevel::CalcVisibleRooms(TLevelRoom* CameraRoom, TFrustum& Frustum, const TVec3d& CameraPos) {
+  ClearRoomEntries(CameraRoom);
   if (CameraRoom == nullptr) {
     for (const std::unique_ptr<TLevelRoom>& Room : Rooms) Room->LevelRoomState = kRoomVisible;
     return;
@@ -96,6 +120,7 @@ void TLevel::TraverseFromMirror(TLevelRoom& Room, const TVec3d& CameraPos,
   // view, which cannot see what lies behind the camera.
   TFrustum Frustum = MirrorView;
   Frustum.SavePlanes();
+  ClearRoomEntries(&Room);
   TTraversal Walk{Frustum, Eye, true, ClipPlane};
   Traverse(Walk, Room, FromPortal, Side, 0);
 }
@@ -118,7 +143,12 @@ void TLevel::Traverse(TTraversal& Walk, TLevelRoom& Room, TLevel_Portal* FromPor
     TLevelRoom* Found = Rooms[static_cast<size_t>(Index)].get();
     return Found == &Room ? nullptr : Found;
   };
-  auto Enter = [&](TLevelRoom& Next, TLevel_Portal& Through, int NextSide) {
+  // Through narrows what Next shows only when it is the one way in and the eye stands off it.
+  auto Enter = [&](TLevelRoom& Next, TLevel_Portal& Through, int NextSide, bool Narrows) {
+    ++Next.Entry.Count;
+    const bool Only = Narrows && Next.Entry.Count == 1;
+    Next.Entry.Portal = Only ? &Through : nullptr;
+    Next.Entry.Side = Only ? NextSide : 0;
     Next.LevelRoomState = kRoomVisible;
     Traverse(Walk, Next, &Through, NextSide, Depth + 1);
     Walk.Restore(FromPortal, Side);
@@ -131,17 +161,18 @@ void TLevel::Traverse(TTraversal& Walk, TLevelRoom& Room, TLevel_Portal* FromPor
     Walk.Restore(FromPortal, Side);
     if (FromPortal == nullptr && !Walk.FromMirror) RunScriptEvent(Q, Q->BeforeVisibleCheck);
     if (Q->Visible == 0 || !Walk.PassesClipPlane(*Q)) continue;
-    if (Q->ContainsPoint(Walk.CameraPos)) {
-      if (TLevelRoom* B = OtherRoom(Q->RoomBIndex)) Enter(*B, *Q, 0);
+    const bool HoldsEye = Q->ContainsPoint(Walk.CameraPos);
+    if (HoldsEye) {
+      if (TLevelRoom* B = OtherRoom(Q->RoomBIndex)) Enter(*B, *Q, 0, false);
     } else {
       if (!Q->CheckVisibility(FromPortal == nullptr, &Walk.Frustum)) continue;
       const bool FacesEye = Q->FacesPoint(Walk.CameraPos);
       if (FacesEye) {
-        if (TLevelRoom* B = OtherRoom(Q->RoomBIndex)) Enter(*B, *Q, 0);
+        if (TLevelRoom* B = OtherRoom(Q->RoomBIndex)) Enter(*B, *Q, 0, true);
         continue;
       }
     }
-    if (TLevelRoom* A = OtherRoom(Q->RoomAIndex)) Enter(*A, *Q, 1);
+    if (TLevelRoom* A = OtherRoom(Q->RoomAIndex)) Enter(*A, *Q, 1, !HoldsEye);
   }
 }
 

@@ -150,6 +150,7 @@ void TLevel::SaveMirrorStates() {
   for (TLevel_Portal* Portal : Portals->Items()) Portal->Visited = 0;
   for (const std::unique_ptr<TLevelRoom>& Room : Rooms) {
     Room->MirrorSavedState = Room->LevelRoomState;
+    Room->MirrorSavedEntry = Room->Entry;
     Room->LevelRoomState = 0;
   }
 }
@@ -157,6 +158,7 @@ void TLevel::SaveMirrorStates() {
 void TLevel::RestoreMirrorStates() {
   for (const std::unique_ptr<TLevelRoom>& Room : Rooms) {
     Room->LevelRoomState = Room->MirrorSavedState;
+    Room->Entry = Room->MirrorSavedEntry;
   }
 }
 
@@ -273,13 +275,14 @@ bool TLevel::RenderMirror(TLevel_Polygon& Mirror, bool Second, const TMirrorCont
     // part looks through that part alone.
     TFrustum MirrorFrustum;
     MirrorFrustum.CalculateFromGLDrawable();
-    TraverseFromMirror(Room, MirrorEye(Mirror, View.Position), MirrorFrustum, nullptr,
-                       kOpenClipPlane, 2);
+    const TVec3d Eye = MirrorEye(Mirror, View.Position);
+    TraverseFromMirror(Room, Eye, MirrorFrustum, nullptr, kOpenClipPlane, 2);
     Room.LevelRoomState = kRoomVisible;
     bool First = true;
     for (const std::unique_ptr<TLevelRoom>& Each : Rooms) {
       if (Each->LevelRoomState != kRoomVisible) continue;
-      DrawRoomIntoMirror(*Each, Mirror, First, Context, &MirrorFrustum);
+      const TFrustum Seen = RoomFrustum(*Each, MirrorFrustum, Eye);
+      DrawRoomIntoMirror(*Each, Mirror, First, Context, &Seen);
       First = false;
     }
     RestoreMirrorStates();

@@ -175,6 +175,69 @@ TEST_F(Visibility, SaveAndRestoreRoomStates) {
   EXPECT_EQ(States(), (std::vector<int>{2, 0, 0}));
 }
 
+// What of a room the view can show: through the one door it was reached by, the pyramid from the
+// eye through that door (P0 spans x and y from -1 to 1 in z = -5, so at z = -10 from -2 to 2);
+// the whole view for the camera's own room, a room reached twice or through a door holding the
+// eye, and after the states were set without a traversal.
+struct TRoomViewCase {
+  std::string Name;
+  std::function<void(Visibility&)> Arrange;
+  TVec3d Eye;
+  TVec3d Angles;
+  int Room;
+  bool Narrowed;
+};
+
+class RoomView : public Visibility, public ::testing::WithParamInterface<TRoomViewCase> {};
+
+TEST_P(RoomView, IsThePyramidThroughTheOnlyDoorItWasReachedBy) {
+  const TRoomViewCase& Case = GetParam();
+  See(0, Case.Eye, Case.Angles);
+  if (Case.Arrange) Case.Arrange(*this);
+  const TLevelRoom& Room = *Level.Rooms[size_t(Case.Room)];
+  ASSERT_EQ(Room.LevelRoomState, kRoomVisible);
+  const TFrustum Seen = TLevel::RoomFrustum(Room, Frustum, Case.Eye);
+  EXPECT_EQ(Room.Entry.Portal != nullptr, Case.Narrowed);
+  if (!Case.Narrowed) {
+    EXPECT_EQ(Seen.Planes, Frustum.Planes);
+    return;
+  }
+  EXPECT_TRUE(Frustum.IsBoxVisible({5, 0, -10}, 0.5f, 0.5f, 0.5f));
+  EXPECT_FALSE(Seen.IsBoxVisible({5, 0, -10}, 0.5f, 0.5f, 0.5f));
+  EXPECT_FALSE(Seen.IsBoxVisible({0, -3, -10}, 0.5f, 0.5f, 0.5f));
+  EXPECT_TRUE(Seen.IsBoxVisible({0, 0, -10}, 0.5f, 0.5f, 0.5f));
+  EXPECT_TRUE(Seen.IsBoxVisible({1.8, 1.8, -10}, 0.1f, 0.1f, 0.1f));
+  // Behind the eye stays out: the view's near plane.
+  EXPECT_FALSE(Seen.IsBoxVisible({0, 0, 3}, 0.5f, 0.5f, 0.5f));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RoomView,
+    ::testing::Values(
+        TRoomViewCase{"ThroughOneDoor", nullptr, {0, 0, 0}, kLookAhead, 1, true},
+        TRoomViewCase{"CamerasOwnRoom", nullptr, {0, 0, 0}, kLookAhead, 0, false},
+        TRoomViewCase{"ReachedTwice",
+                      [](Visibility& T) {
+                        JoinRooms(T.Level, 0, 1, {1.5, 0, -5});
+                        T.Level.SetRoomStates(0);
+                        TFrustum View = test::ViewFrustum({0.75, 0, 0}, kLookAhead);
+                        T.Level.CalcVisibleRooms(T.Level.Rooms[0].get(), View, {0.75, 0, 0});
+                      },
+                      {0.75, 0, 0}, kLookAhead, 1, false},
+        TRoomViewCase{"DoorHoldsTheEye", nullptr, {0, 0, -5}, {0, 90, 0}, 1, false},
+        TRoomViewCase{"StatesSetWithoutATraversal",
+                      [](Visibility& T) { T.Level.SetRoomStates(kRoomVisible); }, {0, 0, 0},
+                      kLookAhead, 1, false},
+        TRoomViewCase{"KeptAcrossAnotherTraversal",
+                      [](Visibility& T) {
+                        T.Level.SaveRoomStates();
+                        TFrustum Back = test::ViewFrustum({0, 0, -20}, kLookBack);
+                        T.Level.CalcVisibleRooms(T.Level.Rooms[2].get(), Back, {0, 0, -20});
+                        T.Level.RestoreRoomStates();
+                      },
+                      {0, 0, 0}, kLookAhead, 1, true}),
+    [](const ::testing::TestParamInfo<TRoomViewCase>& Info) { return Info.param.Name; });
+
 TEST_F(Visibility, AnotherFrustumLeavesTheEnginesFrustumAlone) {
   TFrustum Engine = test::ViewFrustum({0, 0, 0}, kLookAhead);
   const auto Planes = Engine.Planes;
