@@ -202,10 +202,11 @@ void DrawFirstPass(const TLevel_Polygon& P, GLenum Mode, const TVertexRange& Ran
   glEnd();
 }
 
-// The texture-2 pass on unit 0, blended with the per-vertex colours.
-void DrawTexture2Pass(TLevel_Polygon& P, GLenum Mode, const TVertexRange& Range, bool VertexNormals) {
-  if (!P.DoTexture2 || P.Texture2Pool == nullptr) return;
-  if (BindSurfaceTexture(*P.Texture2Pool, P.Texture2Name) == nullptr) return;
+// The texture-2 pass on unit 0, blended with the per-vertex colours; false when the surface has
+// none and no GL state was touched.
+bool DrawTexture2Pass(TLevel_Polygon& P, GLenum Mode, const TVertexRange& Range, bool VertexNormals) {
+  if (!P.DoTexture2 || P.Texture2Pool == nullptr) return false;
+  if (BindSurfaceTexture(*P.Texture2Pool, P.Texture2Name) == nullptr) return true;
   RunScriptEvent(&P, P.Texture2Script);
   if (!P.DoBlending) glEnable(GL_BLEND);  // stays on
   EnableTexGen(P.Tex2GenFlags, {P.Tex2GenSMode, P.Tex2GenTMode, P.Tex2GenRMode, P.Tex2GenQMode});
@@ -228,17 +229,19 @@ void DrawTexture2Pass(TLevel_Polygon& P, GLenum Mode, const TVertexRange& Range,
     glEnd();
   }
   DisableTexGen(P.Tex2GenFlags);
+  return true;
 }
 
 constexpr GLenum kGenCoords[4] = {GL_S, GL_T, GL_R, GL_Q};
 constexpr GLenum kGenEnables[4] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q};
 
-// The lightmap multiplied onto what the first passes drew, for shader surfaces and mirrors.
-void DrawSeparateLightmapPass(TLevel_Polygon& P, GLenum Mode, const TVertexRange& Range) {
+// The lightmap multiplied onto what the first passes drew, for shader surfaces and mirrors; false
+// when the surface has no lightmap pool and no GL state was touched.
+bool DrawSeparateLightmapPass(TLevel_Polygon& P, GLenum Mode, const TVertexRange& Range) {
   if (P.LightmapPool == nullptr) {
     P.CachedLightmap = nullptr;
     P.CachedLightmapName.clear();
-    return;
+    return false;
   }
   if (P.LinkedShaderObject != nullptr) P.LinkedShaderObject->Unbind();
   TglBitmap2D* Lightmap = BindCachedLightmap(P);
@@ -260,6 +263,7 @@ void DrawSeparateLightmapPass(TLevel_Polygon& P, GLenum Mode, const TVertexRange
     glEnd();
   }
   if (Lightmap != nullptr) Lightmap->SetWrapOfBound(GL_REPEAT, GL_REPEAT, GL_REPEAT);
+  return true;
 }
 
 // Render's textured passes; Batch: the first pass draws those polygons (DrawFirstPass).
@@ -281,10 +285,13 @@ void RenderTextured(TLevel_Polygon& P, GLenum Mode, const TVertexRange& Range,
   DisableTexGen(P.Tex1GenFlags);
   DisableReflectionTexGen(P, Plan);
 
-  DrawTexture2Pass(P, Mode, Range, VertexNormals);
-  if (P.DoLightmap && (P.LinkedShaderObject != nullptr || Mirror)) DrawSeparateLightmapPass(P, Mode, Range);
+  const bool Texture2 = DrawTexture2Pass(P, Mode, Range, VertexNormals);
+  const bool Lightmap = P.DoLightmap && (P.LinkedShaderObject != nullptr || Mirror) &&
+                        DrawSeparateLightmapPass(P, Mode, Range);
 
-  TLevel_Polygon::ResetTextureUnits();
+  // The units were reset after the first pass (the generation switches touch no unit's reset
+  // state and end on unit 0): again only after a pass that used them.
+  if (Texture2 || Lightmap) TLevel_Polygon::ResetTextureUnits();
   if (PerformanceFrequency > 0)
     PolygonRenderTimeMs +=
         static_cast<double>(PerformanceCounter() - Start) / static_cast<double>(PerformanceFrequency) * 1000.0;
