@@ -69,9 +69,9 @@ TLevel_Plane* BatchablePlane(TLevel_RootObject& Node) {
 
 // A plane drawn on its own whose drawing lies on its polygon: no children and no shader that
 // could move its vertices.
-const TLevel_Plane* LonePlane(const TLevel_RootObject& Node) {
+TLevel_Plane* LonePlane(TLevel_RootObject& Node) {
   if (typeid(Node) != typeid(TLevel_Plane)) return nullptr;
-  const auto& Plane = static_cast<const TLevel_Plane&>(Node);
+  auto& Plane = static_cast<TLevel_Plane&>(Node);
   if (Plane.Children.Count() != 0 || Plane.ShaderActive || Plane.LinkedShaderObject != nullptr) return nullptr;
   return &Plane;
 }
@@ -198,8 +198,8 @@ void RenderChildrenBatched(TLevel_RootObject& Parent, double DeltaTime, double T
   for (size_t i = 0; i < Children.size(); ++i) {
     TLevel_RootObject* Child = Children[i];
     if (Owner[i] < 0) {
-      const TLevel_Plane* Lone = LonePlane(*Child);
-      Send(Lone != nullptr ? std::vector<TLevel_Polygon*>{const_cast<TLevel_Plane*>(Lone)} : kOnItsOwn, [&] {
+      TLevel_Plane* Lone = LonePlane(*Child);
+      Send(Lone != nullptr ? std::vector<TLevel_Polygon*>{Lone} : kOnItsOwn, [&] {
         Child->DoRender(DeltaTime, TotalTime);
         Child->AfterRender();
       });
