@@ -284,7 +284,7 @@ TEST_F(ServerListsTest, SortOrders) {
 }
 
 TEST_F(ServerListsTest, LanSearchFindsAServerHostedHere) {
-  const std::string MapFile = SystemPath(folders.Root() / "Fixture.qMp");
+  const std::string MapFile = (folders.Root() / "Fixture.qMp").string();
   test::WriteFixtureMap(MapFile);
   TQorvexServer Server;
   test::SetCrowdServerSettings(Server, MapFile, "Pictures.qGl", 2);
