@@ -107,6 +107,13 @@ bool TFrustum::IsBoxVisible(const TVec3d& Centre, float HalfX, float HalfY, floa
   return IsBoxVisibleXYZ(float(Centre.x), float(Centre.y), float(Centre.z), HalfX, HalfY, HalfZ);
 }
 
+bool TFrustum::IsExtentVisible(const TVec3d& Least, const TVec3d& Most) const {
+  constexpr double kMargin = 0.01;
+  const TVec3d Half = Vec3dScale(Vec3dSub(Most, Least), 0.5);
+  return IsBoxVisible(Vec3dAdd(Least, Half), float(Half.x + kMargin), float(Half.y + kMargin),
+                      float(Half.z + kMargin));
+}
+
 bool TFrustum::AreCornersVisible(const std::array<TVec3d, 8>& Corners) const {
   for (const TVec4f& plane : Planes) {
     const TVec4d p = Vec4fToVec4d(plane);

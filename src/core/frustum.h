@@ -37,6 +37,9 @@ class TFrustum {
   // False when one plane has all eight points on or behind it (a point on a plane is outside).
   bool IsBoxVisibleXYZ(float X, float Y, float Z, float HalfX, float HalfY, float HalfZ) const;
   bool IsBoxVisible(const TVec3d& Centre, float HalfX, float HalfY, float HalfZ) const;
+  // IsBoxVisible for the box from Least to Most, widened a little: the test is in single
+  // precision, and a box that only touches the view is kept.
+  bool IsExtentVisible(const TVec3d& Least, const TVec3d& Most) const;
   bool AreCornersVisible(const std::array<TVec3d, 8>& Corners) const;
 
   void SavePlanes() { SavedPlanes = Planes; }

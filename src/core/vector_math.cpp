@@ -102,6 +102,14 @@ TVec3f Vec3fScale(const TVec3f& V, float F) {
 
 TVec3d Vec3dScale(const TVec3d& V, double F) { return {V.x * F, V.y * F, V.z * F}; }
 
+TVec3d Vec3dMin(const TVec3d& A, const TVec3d& B) {
+  return {std::min(A.x, B.x), std::min(A.y, B.y), std::min(A.z, B.z)};
+}
+
+TVec3d Vec3dMax(const TVec3d& A, const TVec3d& B) {
+  return {std::max(A.x, B.x), std::max(A.y, B.y), std::max(A.z, B.z)};
+}
+
 double Vec3dDot(const TVec3d& A, const TVec3d& B) { return A.x * B.x + A.y * B.y + A.z * B.z; }
 
 TVec3d Vec3dCross(const TVec3d& A, const TVec3d& B) {

@@ -70,6 +70,9 @@ TVec3f Vec3fSub(const TVec3f& A, const TVec3f& B);
 TVec3d Vec3dSub(const TVec3d& A, const TVec3d& B);
 TVec3f Vec3fScale(const TVec3f& V, float F);
 TVec3d Vec3dScale(const TVec3d& V, double F);
+// The smaller and the larger of each component.
+TVec3d Vec3dMin(const TVec3d& A, const TVec3d& B);
+TVec3d Vec3dMax(const TVec3d& A, const TVec3d& B);
 double Vec3dDot(const TVec3d& A, const TVec3d& B);
 TVec3d Vec3dCross(const TVec3d& A, const TVec3d& B);
 float Vec3fLength(const TVec3f& V);

@@ -2,6 +2,8 @@
 // blended surfaces and post-scene effects.
 #include <epoxy/gl.h>
 
+#include <optional>
+
 #include "core/engine_options.h"
 #include "core/frustum.h"
 #include "core/render_view.h"
@@ -95,7 +97,9 @@ void TLevel::Render(const TRenderView& View, bool WithDisplayLists, double Delta
     TLevelRoom::ShowSurfacesByBlending(Room->BlendedElements.get(), true);
     ShowEffects(*Room->BlendedElements);
     TLevelRoom::SetSubtreeVisible(Room->PostSceneElements.get(), true);
-    Room->BlendedElements->DoRender(DeltaTime, TotalTime);
+    const std::optional<TFrustum> Seen =
+        View.Frustum != nullptr ? std::optional(RoomFrustum(*Room, *View.Frustum, View.Position)) : std::nullopt;
+    Room->RenderBlendedSeen(Seen ? &*Seen : nullptr, true, DeltaTime, TotalTime);
     Room->PostSceneElements->DoRender(DeltaTime, TotalTime);
   }
 }

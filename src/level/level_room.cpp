@@ -15,6 +15,7 @@
 #include "level/level_object.h"
 #include "level/light.h"
 #include "level/node_walk.h"
+#include "level/plane.h"
 #include "level/polygon.h"
 #include "level/position_marker.h"
 #include "level/simple_object.h"
@@ -116,8 +117,8 @@ void TLevelRoom::BuildDisplayList(double DeltaTime, double TotalTime) {
       for (const TVec3d& V : Plane->Vertices) {
         if (!Part.Bounded) Part.Least = Part.Most = V;
         Part.Bounded = true;
-        Part.Least = {std::min(Part.Least.x, V.x), std::min(Part.Least.y, V.y), std::min(Part.Least.z, V.z)};
-        Part.Most = {std::max(Part.Most.x, V.x), std::max(Part.Most.y, V.y), std::max(Part.Most.z, V.z)};
+        Part.Least = Vec3dMin(Part.Least, V);
+        Part.Most = Vec3dMax(Part.Most, V);
       }
     }
     glNewList(Part.List, GL_COMPILE);
@@ -154,16 +155,23 @@ void TLevelRoom::BuildDisplayList(double DeltaTime, double TotalTime) {
 
 void TLevelRoom::CallDisplayListSeen(const TFrustum& Frustum) const {
   for (const TDisplayListPart& Part : DisplayListParts) {
-    if (Part.Bounded) {
-      // Widened a little: the test is in single precision.
-      constexpr double kMargin = 0.01;
-      const TVec3d Half = Vec3dScale(Vec3dSub(Part.Most, Part.Least), 0.5);
-      if (!Frustum.IsBoxVisible(Vec3dAdd(Part.Least, Half), float(Half.x + kMargin),
-                                float(Half.y + kMargin), float(Half.z + kMargin))) {
-        continue;
-      }
-    }
+    if (Part.Bounded && !Frustum.IsExtentVisible(Part.Least, Part.Most)) continue;
     glCallList(Part.List);
+  }
+}
+
+void TLevelRoom::RenderBlendedSeen(const TFrustum* Seen, bool WithSmoke, double DeltaTime,
+                                   double TotalTime) {
+  TLevel_ObjectList& List = BlendedElements->Children;
+  for (int Index = 0; Index < List.Count(); ++Index) {
+    TLevel_RootObject* Child = List.ItemI(Index);
+    if (Child == nullptr || (!WithSmoke && dynamic_cast<TSmokeGenerator*>(Child) != nullptr)) continue;
+    if (typeid(*Child) == typeid(TLevel_Plane)) {
+      static_cast<TLevel_Plane*>(Child)->DoRenderSeen(DeltaTime, TotalTime, Seen);
+    } else {
+      Child->DoRender(DeltaTime, TotalTime);
+    }
+    Child->AfterRender();
   }
 }
 

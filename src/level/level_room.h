@@ -96,6 +96,10 @@ class TLevelRoom : public TObject, public TScriptObject {
   // Draws what DisplayList draws where Frustum can see: the parts in order, leaving out the
   // batches whose box lies outside it (nothing of a batch's planes could land in the view).
   void CallDisplayListSeen(const TFrustum& Frustum) const;
+  // Draws BlendedElements as its DoRender does, each child's DoRender then AfterRender, but a
+  // plane among them leaves out its draw where Seen (nil: nothing left out) can see none of it
+  // (TLevel_Plane::DoRenderSeen); without WithSmoke the smoke generators are passed over.
+  void RenderBlendedSeen(const TFrustum* Seen, bool WithSmoke, double DeltaTime, double TotalTime);
 
   // Over Node and its subtree (nothing for nil): every surface gets SetIsVisible(Visible); by
   // blending: visible exactly when its DoBlending equals Blended; the subtree form also sets

@@ -25,7 +25,6 @@
 #include "level/node_walk.h"
 #include "level/reflection_area.h"
 #include "level/reflection_texture_size.h"
-#include "level/smoke_generator.h"
 #include "platform/gl_texture_support.h"
 
 namespace qorvex {
@@ -102,14 +101,6 @@ std::optional<TTexelArea> ReflectionUpdatePart(const TLevel& Level, const TLevel
 
 // A blended list drawn entry by entry, without its smoke generators: smoke reaches a reflection
 // through the Positions group only.
-void DrawBlendedWithoutSmoke(TLevel_RootObject& List, double DeltaTime, double TotalTime) {
-  for (TLevel_RootObject* Entry : List.Children.Items()) {
-    if (Entry == nullptr || dynamic_cast<TSmokeGenerator*>(Entry) != nullptr) continue;
-    Entry->DoRender(DeltaTime, TotalTime);
-    Entry->AfterRender();
-  }
-}
-
 }  // namespace
 
 TVec4d MirrorClipPlane(const TLevel_Polygon& Mirror, const TVec3d& CameraPos) {
@@ -325,7 +316,7 @@ void TLevel::DrawRoomIntoMirror(TLevelRoom& Room, TLevel_Polygon& Mirror, bool W
   }
   TLevelRoom::ShowSurfacesByBlending(Room.BlendedElements.get(), true);
   Mirror.SetIsVisible(false);
-  DrawBlendedWithoutSmoke(*Room.BlendedElements, DeltaTime, TotalTime);
+  Room.RenderBlendedSeen(Seen, false, DeltaTime, TotalTime);
   Mirror.SetIsVisible(true);
 }
 

@@ -27,6 +27,8 @@ class TLevel_Plane : public TLevel_Polygon {
 
   // The polygon's DoRender, then Render(GL_TRIANGLE_FAN, Textured, -1, -1).
   void DoRender(double DeltaTime, double TotalTime) override;
+  // DoRender without the Render when Seen is given and DrawMissesView(*Seen).
+  void DoRenderSeen(double DeltaTime, double TotalTime, const TFrustum* Seen);
 
   // Planes collide through the surface tests and their owners: the shape is switched off.
   void UpdateCollision() override;

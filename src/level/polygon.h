@@ -32,6 +32,7 @@
 
 namespace qorvex {
 
+class TFrustum;
 class TLevel_Polygon;
 
 // Lets an owner replace the bounding-rectangle computation: clearing Continue skips it (the
@@ -93,6 +94,13 @@ class TLevel_Polygon : public TLevel_SimpleObject {
   // polygons that share every drawing state of this one (surface_batch.h).
   void RenderBatch(const std::vector<TLevel_Polygon*>& Batch);
   virtual void DrawOutline();
+  // Render with the textures runs none of the polygon's texture, map, reflection and lightmap
+  // scripts.
+  bool DrawRunsNoScript() const;
+  // Render can put nothing into what Seen sees and runs nothing: the vertices' box lies wholly
+  // outside Seen, no script runs while drawing, and neither a shader nor a reflection is drawn.
+  // Seen in the coordinates the vertices are drawn in.
+  bool DrawMissesView(const TFrustum& Seen) const;
   // Units 4 down to 1 (those below iMultiTexCount), then 0: identity texture matrix, texture 0,
   // GL_TEXTURE_2D off. Unit 0 stays active.
   static void ResetTextureUnits();

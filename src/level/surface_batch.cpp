@@ -22,14 +22,7 @@ bool RunsNothing(const TLevel_SimpleObject& Surface) {
   if (!Surface.BeforeRenderScript.empty() || !Surface.AfterRenderScript.empty()) return false;
   const auto* Polygon = dynamic_cast<const TLevel_Polygon*>(&Surface);
   if (Polygon == nullptr) return true;
-  for (const std::string* Script :
-       {&Polygon->BeforeTexture1Script, &Polygon->AfterTexture1Script, &Polygon->BeforeHeightMapScript,
-        &Polygon->AfterHeightMapScript, &Polygon->BeforeNormalMapScript, &Polygon->AfterNormalMapScript,
-        &Polygon->BeforeReflectionScript, &Polygon->AfterReflectionScript, &Polygon->Texture2Script,
-        &Polygon->BeforeLightmapScript, &Polygon->AfterLightmapScript}) {
-    if (!Script->empty()) return false;
-  }
-  return !Polygon->OnRender;
+  return Polygon->DrawRunsNoScript() && !Polygon->OnRender;
 }
 
 // Drawing Node and its subtree runs no script or event: surfaces and cubes without any, plain

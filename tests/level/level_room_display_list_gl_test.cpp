@@ -57,6 +57,22 @@ class RoomDisplayList : public test::GlTest {
     return Plane;
   }
   void Clear() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
+  // The frame's view narrowed to x from 0 to 20.
+  static TFrustum LeftFrustum() {
+    TMatrix4f Projection{}, ModelView{};
+    glGetFloatv(GL_MODELVIEW_MATRIX, ModelView.data());
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, 20, 0, kHeight, -1, 1);
+    glGetFloatv(GL_PROJECTION_MATRIX, Projection.data());
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    TFrustum Left;
+    Left.CalculateFromMatrices(Projection, ModelView);
+    return Left;
+  }
+  static constexpr Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kClear{0, 0, 0, 0};
 
   TLevel_TexturePoolEntry Pool;
   test::RecordingScriptTarget Scripts;
@@ -142,19 +158,8 @@ TEST_F(RoomDisplayList, ASeenDrawLeavesOutOnlyThePlanesOutsideTheView) {
 
   TFrustum Whole;
   Whole.CalculateFromGL();
-  TFrustum Left;  // x from 0 to 20 only
-  TMatrix4f Projection{}, ModelView{};
-  glGetFloatv(GL_MODELVIEW_MATRIX, ModelView.data());
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, 20, 0, kHeight, -1, 1);
-  glGetFloatv(GL_PROJECTION_MATRIX, Projection.data());
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  Left.CalculateFromMatrices(Projection, ModelView);
+  const TFrustum Left = LeftFrustum();
 
-  const Rgba kGreen{0, 255, 0, 255}, kClear{0, 0, 0, 0};
   const struct {
     const TFrustum* View;
     bool Green;
@@ -162,9 +167,39 @@ TEST_F(RoomDisplayList, ASeenDrawLeavesOutOnlyThePlanesOutsideTheView) {
   for (const auto& Case : Cases) {
     Clear();
     Room.CallDisplayListSeen(*Case.View);
-    EXPECT_EQ(test::ReadFramePixel(22, 8), (Rgba{255, 0, 0, 255}));
-    EXPECT_EQ(test::ReadFramePixel(48, 8), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(test::ReadFramePixel(22, 8), kRed);
+    EXPECT_EQ(test::ReadFramePixel(48, 8), kBlue);
     EXPECT_EQ(test::ReadFramePixel(48, 48), Case.Green ? kGreen : kClear);
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Blended surfaces drawn for a view leave out the draw of a plane wholly outside it, and only
+// the draw: its render scripts still run. A plane whose drawing runs a script is drawn wherever
+// it lies; with no view everything is drawn.
+TEST_F(RoomDisplayList, BlendedPlanesOutsideTheViewLeaveOutOnlyTheirDraw) {
+  TLevelRoom Room;
+  test::AddColouredQuad(*Room.BlendedElements, 4, 4, 24, 12, 0, {1, 0, 0, 1});  // reaches into the view
+  TLevel_Plane* Outside = test::AddColouredQuad(*Room.BlendedElements, 40, 40, 56, 56, 0, {0, 1, 0, 1});
+  Outside->BeforeRenderScript = "BeforeOutside";
+  Outside->AfterRenderScript = "AfterOutside";
+  TLevel_Plane* Scripted = test::AddColouredQuad(*Room.BlendedElements, 40, 4, 56, 12, 0, {0, 0, 1, 1});
+  Scripted->Texture2Script = "Texture2";
+  const TFrustum Left = LeftFrustum();
+
+  const struct {
+    const TFrustum* View;
+    bool Green;
+  } Cases[] = {{nullptr, true}, {&Left, false}};
+  for (const auto& Case : Cases) {
+    Clear();
+    Scripts.calls.clear();
+    Room.RenderBlendedSeen(Case.View, true, 0, 0);
+    EXPECT_EQ(test::ReadFramePixel(22, 8), kRed);
+    EXPECT_EQ(test::ReadFramePixel(48, 8), kBlue);
+    EXPECT_EQ(test::ReadFramePixel(48, 48), Case.Green ? kGreen : kClear);
+    EXPECT_EQ(Scripts.calls, (std::vector<test::RecordingScriptTarget::Call>{
+                                 {Outside, "BeforeOutside"}, {Outside, "AfterOutside"}}));
   }
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
