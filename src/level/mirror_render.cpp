@@ -99,8 +99,6 @@ std::optional<TTexelArea> ReflectionUpdatePart(const TLevel& Level, const TLevel
   return SampledReflectionArea(Mirror, View, Mirror.ReflectionTexSize);
 }
 
-// A blended list drawn entry by entry, without its smoke generators: smoke reaches a reflection
-// through the Positions group only.
 }  // namespace
 
 TVec4d MirrorClipPlane(const TLevel_Polygon& Mirror, const TVec3d& CameraPos) {
@@ -316,6 +314,7 @@ void TLevel::DrawRoomIntoMirror(TLevelRoom& Room, TLevel_Polygon& Mirror, bool W
   }
   TLevelRoom::ShowSurfacesByBlending(Room.BlendedElements.get(), true);
   Mirror.SetIsVisible(false);
+  // Smoke reaches a reflection through the Positions group only.
   Room.RenderBlendedSeen(Seen, false, DeltaTime, TotalTime);
   Mirror.SetIsVisible(true);
 }
