@@ -187,7 +187,7 @@ bool TLevel::RenderMirror(TLevel_Polygon& Mirror, bool Second, const TMirrorCont
   const TReflectionTextureSize Size = ReflectionTextureSize(
       std::max<int16_t>(Mirror.ReflectionTexWidth, 2),
       std::max<int16_t>(Mirror.ReflectionTexHeight, 2), View.ViewportWidth, View.ViewportHeight,
-      CurrentMaxTextureSize());
+      MaxTextureSizeWhileDrawing());
   const uint32_t& Texture = Second ? Mirror.ReflectionTexture2 : Mirror.ReflectionTexture;
   if (Texture == 0 || Size != Mirror.ReflectionTexSize) Mirror.CreateReflectionTextures();
 

@@ -24,12 +24,15 @@ GLContextHandle CurrentGLContext() {
 bool IsGLContextCurrent() { return CurrentGLContext() != nullptr; }
 
 int CurrentMaxTextureSize() {
+  if (!installedOverride && !IsGLContextCurrent()) return TextureCapabilities().maxTextureSize;
+  return MaxTextureSizeWhileDrawing();
+}
+
+int MaxTextureSizeWhileDrawing() {
   if (installedOverride) return installedOverride->maxTextureSize;
-  TextureCapabilities capabilities;
-  if (!IsGLContextCurrent()) return capabilities.maxTextureSize;
   GLint size = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
-  return size > 0 ? size : capabilities.maxTextureSize;
+  return size > 0 ? size : TextureCapabilities().maxTextureSize;
 }
 
 TextureCapabilities CurrentTextureCapabilities() {

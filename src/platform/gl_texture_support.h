@@ -40,6 +40,9 @@ TextureCapabilities CurrentTextureCapabilities();
 // Its maxTextureSize alone, from one query: cheap enough for every frame (the full record asks
 // for the extension list).
 int CurrentMaxTextureSize();
+// The same where a context is known to be current (a draw): without asking for the context,
+// which costs more than the query.
+int MaxTextureSizeWhileDrawing();
 // Installs an override (not owned; it must outlive its installation); nullptr removes it.
 void OverrideTextureCapabilities(const TextureCapabilities* capabilities);
 

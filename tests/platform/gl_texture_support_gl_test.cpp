@@ -28,6 +28,7 @@ TEST_F(GLCapabilitiesGl, TheHeadlessContextReportsVersionGLSLAndThePostFilterExt
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
   EXPECT_EQ(capabilities.maxTextureSize, size);
   EXPECT_EQ(CurrentMaxTextureSize(), size);
+  EXPECT_EQ(MaxTextureSizeWhileDrawing(), size);
 }
 
 TEST_F(GLCapabilitiesGl, WithoutACurrentContextTheRecordHasVersionZeroAndNoGLSL) {
@@ -48,6 +49,7 @@ TEST_F(GLCapabilitiesGl, TheOverrideReplacesTheWholeRecord) {
     const TextureCapabilities capabilities = CurrentTextureCapabilities();
     EXPECT_EQ(capabilities.maxTextureSize, 256);
     EXPECT_EQ(CurrentMaxTextureSize(), 256);
+    EXPECT_EQ(MaxTextureSizeWhileDrawing(), 256);
     EXPECT_EQ(capabilities.glMajorVersion, 1);
     EXPECT_EQ(capabilities.glMinorVersion, 2);
     EXPECT_FALSE(capabilities.glsl || capabilities.npotTextures || capabilities.framebufferObjects);
