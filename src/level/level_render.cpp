@@ -97,8 +97,8 @@ void TLevel::Render(const TRenderView& View, bool WithDisplayLists, double Delta
     TLevelRoom::ShowSurfacesByBlending(Room->BlendedElements.get(), true);
     ShowEffects(*Room->BlendedElements);
     TLevelRoom::SetSubtreeVisible(Room->PostSceneElements.get(), true);
-    const std::optional<TFrustum> Seen =
-        View.Frustum != nullptr ? std::optional(RoomFrustum(*Room, *View.Frustum, View.Position)) : std::nullopt;
+    std::optional<TFrustum> Seen;
+    if (View.Frustum != nullptr) Seen = RoomFrustum(*Room, *View.Frustum, View.Position);
     Room->RenderBlendedSeen(Seen ? &*Seen : nullptr, true, DeltaTime, TotalTime);
     Room->PostSceneElements->DoRender(DeltaTime, TotalTime);
   }
