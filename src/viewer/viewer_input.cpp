@@ -323,7 +323,12 @@ void TViewerInput::AppEventsActivate() {
 
 void TViewerInput::AppEventsDeactivate() { CaptureMouse(false); }
 
-void TViewerInput::UpdateMouseCapture() { glRender_.SetMouseCapture(engine_.DoMouseCapture); }
+// Only the walk holds the pointer: never the menus (the lobby a map change shows over a level
+// that is no longer played is drawn there) nor a menu open over the game, whatever asked for it.
+void TViewerInput::UpdateMouseCapture() {
+  const bool Walking = host_.RenderMode() == kModeInGame && !GuiOpen();
+  glRender_.SetMouseCapture(engine_.DoMouseCapture && Walking);
+}
 
 void TViewerInput::CaptureMouse(bool Capture) {
   engine_.DoMouseCapture = Capture;

@@ -180,5 +180,30 @@ TEST_F(MainFormVisit, F12WritesAScreenshotOfTheRoomWithItsPictures) {
   EXPECT_GT(Colours.size(), 100u);
 }
 
+// The server's map change ends the walk and shows the lobby: the mouse is free there, as when
+// the lobby is opened for chat, until the visitor joins the new map.
+TEST_F(MainFormVisit, TheLobbyAfterTheServersMapChangeFreesTheMouse) {
+  TQorvexEngine_MultiPlayerGame& Engine = engine();
+  Engine.UseServerClient = true;
+  Engine.Client().SetSendSinkForTests([](std::string_view) {});
+  TQorvexClient& Client = Engine.Client();
+  Client.OnMapChangeNow(Client);
+  harness_.Menus()->Lobby = true;  // what ShowLobby does to the real menus
+  Frames(2);  // the overlay's frame lets go; the loop's next pass frees the pointer
+  EXPECT_FALSE(form().GLRender().MouseCaptured());
+  // The server then puts the visitor back into the lobby's mode: the menus are drawn alone.
+  Client.OnModeChanged(Client, Client.Player.PlayerID, 0);
+  Frames(2);
+  EXPECT_EQ(form().RenderMode(), 2);
+  EXPECT_FALSE(Engine.DoMouseCapture);
+  EXPECT_FALSE(form().GLRender().MouseCaptured());
+  // The pointer stays free while the menus are shown, whatever asks for it (the focus coming
+  // back, a step of the game that takes the mouse).
+  ASSERT_TRUE(test::PushWindowEvent(window(), SDL_WINDOWEVENT_FOCUS_GAINED));
+  Engine.DoMouseCapture = true;
+  Frames(1);
+  EXPECT_FALSE(form().GLRender().MouseCaptured());
+}
+
 }  // namespace
 }  // namespace qorvex::viewer
