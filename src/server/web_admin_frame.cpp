@@ -40,8 +40,10 @@ std::string PageHead(const std::string& PageName) {
          "body { margin: 0px; background-color: #000000; }\r\n"
          "td, input, select { font-family: Tahoma; font-size: 11px; color: #87CEEB; }\r\n"
          "input, select { background-color: #000000; border-color: #3F3F3F; }\r\n"
-         ".tab-page { height: 300px; }\r\n"
-         ".tab-page .tab-page { height: 10px; }\r\n"
+         // Heights as floors: a tab page grows to hold its frame or box instead of letting
+         // it cross the border.
+         ".tab-page { min-height: 300px; }\r\n"
+         ".tab-page .tab-page { min-height: 10px; }\r\n"
          "</style>\r\n"
          "<script type=\"text/javascript\" src=\"" + Prefix + "data/js/tabpane.js\"></script>\r\n"
          "</head>\r\n";

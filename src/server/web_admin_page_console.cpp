@@ -16,6 +16,19 @@ namespace {
 
 constexpr const char* kConsolePageName = "console.html";
 
+// The log reads from the oldest line down; its frame opens at the end, the newest line. A frame
+// in a hidden tab has no height yet: the first time it gets one it goes to the end as well.
+constexpr const char* kScrollToNewestLine =
+    "<script type=\"text/javascript\">\r\n"
+    "function toNewestLine() {\r\n"
+    "  if (window.innerHeight == 0) return;\r\n"
+    "  window.scrollTo(0, document.body.scrollHeight);\r\n"
+    "  window.removeEventListener(\"resize\", toNewestLine);\r\n"
+    "}\r\n"
+    "window.addEventListener(\"resize\", toNewestLine);\r\n"
+    "toNewestLine();\r\n"
+    "</script>\r\n";
+
 std::string ConsoleLogLines(const TWebAdminHost& Host) {
   std::string Lines;
   if (const TServerLog* Log = Host.LogLines()) {
@@ -47,7 +60,8 @@ void ShowConsolePage(TWebAdminHost& Host, const TWebAdminPage& Page) {
       kFormTokenField, HtmlEscape(PageFormToken(Page)));
   Page.Answer.ResponseData =
       InnerPage(Page, Box("Server", "Server log", 720, 640, 20, ConsoleLogLines(Host),
-                          ClearButton + " " + kRefreshButton));
+                          ClearButton + " " + kRefreshButton) +
+                          kScrollToNewestLine);
 }
 
 }  // namespace

@@ -289,3 +289,50 @@ test('the map page changes the gallery; the settings form shows its errors above
   await logOut(page);
   await context.close();
 });
+
+// Whether every shown tab page of the frame's document holds what it contains (its content is
+// not taller or wider than its box).
+function tabPagesHoldTheirContent(frame) {
+  return frame.$$eval('.tab-page', (pages) => pages
+    .filter((page) => page.offsetParent !== null)
+    .filter((page) => page.scrollHeight > page.clientHeight + 1 || page.scrollWidth > page.clientWidth + 1)
+    .map((page) => `${page.id}: ${page.scrollWidth}x${page.scrollHeight} in ${page.clientWidth}x${page.clientHeight}`));
+}
+
+test('each tab\'s frame lies inside its tab box; the log frame shows its newest line', { skip }, async () => {
+  // Enough log lines to fill more than the log's frame (last: the visitors' numbers grow).
+  for (let client = 0; client < 12; client += 1) await command(`client Filler${client}`);
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await logIn(page, 'admin', password);
+  await page.waitForSelector('#tabPane1 .tab-row');
+  const tabs = page.locator('#tabPane1 .tab-row .tab');
+  const pages = page.locator('#tabPane1 > .tab-page');
+  for (let index = 0; index < 6; index += 1) {
+    await tabs.nth(index).click();
+    const box = await pages.nth(index).boundingBox();
+    const frameElement = pages.nth(index).locator('iframe');
+    const inner = await frameElement.boundingBox();
+    const caption = await tabs.nth(index).textContent();
+    assert.ok(inner.y >= box.y && inner.y + inner.height <= box.y + box.height,
+      `${caption}: frame ${inner.y}..${inner.y + inner.height} in ${box.y}..${box.y + box.height}`);
+    assert.ok(inner.x >= box.x && inner.x + inner.width <= box.x + box.width, caption);
+    const frame = await (await frameElement.elementHandle()).contentFrame();
+    await frame.waitForLoadState();
+    assert.deepEqual(await tabPagesHoldTheirContent(frame), [], caption);
+  }
+  assert.deepEqual(await tabPagesHoldTheirContent(page.mainFrame()), []);
+
+  // The log reads from the oldest line down; its frame opens at the newest.
+  const log = await tabFrame(page, 'Server Log', 'console.html');
+  const view = await log.evaluate(() => {
+    const last = [...document.querySelectorAll('td')].filter((cell) => cell.innerHTML.includes('<br>')).pop();
+    const lines = last.getBoundingClientRect();
+    return { scrolls: document.scrollingElement.scrollHeight > window.innerHeight,
+      linesEnd: lines.bottom, height: window.innerHeight };
+  });
+  assert.ok(view.scrolls, 'the log fills more than its frame');
+  assert.ok(view.linesEnd <= view.height && view.linesEnd > 0, JSON.stringify(view));
+  await logOut(page);
+  await context.close();
+});
