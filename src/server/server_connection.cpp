@@ -91,7 +91,9 @@ void TQorvexServerConnection::HandleMessage(uint8_t Id, TNetReader& Reader) {
 
 bool TQorvexServerConnection::AnswerBan() {
   const TBlackListEntry* Ban = nullptr;
-  if (Server.BlackList.IsIPBanned(ipText_)) {
+  // A ban of the address keeps out only connections not yet admitted: the others behind that
+  // address (a household, a NAT) were admitted with IDs of their own and play on.
+  if (!Admitted && Server.BlackList.IsIPBanned(ipText_)) {
     Ban = Server.BlackList.FindIP(ipText_);
   } else if (Player && Server.BlackList.IsIDBanned(Player->UniqueID)) {
     Ban = Server.BlackList.FindID(Player->UniqueID);

@@ -64,9 +64,9 @@ class TQorvexServerConnection final : public TNetConnectionOwner {
   void Flush();
   // Queues Bytes (whole messages) as they stand; as Flush.
   void SendBytes(std::string_view Bytes);
-  // Renews the last activity and dispatches one whole message, unless a temporary ban of the
-  // peer's IP or of its player's ID holds (then the message is dropped and 37 answers at most
-  // once a second).
+  // Renews the last activity and dispatches one whole message, unless a temporary ban of its
+  // player's ID holds, or of the peer's IP while the connection is not admitted (then the
+  // message is dropped and 37 answers at most once a second).
   void HandleMessage(uint8_t Id, TNetReader& Reader);
 
   // Without a socket: appends Bytes to the inbox and handles every whole message. Bytes beyond
@@ -116,7 +116,8 @@ class TQorvexServerConnection final : public TNetConnectionOwner {
   void NetError(TNetConnection& Connection, int Code) override;
   void NetDisconnected(TNetConnection& Connection) override;
 
-  // True while a temporary ban of the peer holds; answers 37 when one is due.
+  // True while a temporary ban of this connection holds (see HandleMessage); answers 37 when
+  // one is due.
   bool AnswerBan();
 
   std::string ipText_;
