@@ -137,8 +137,14 @@ TEST_F(AdmissionTest, RefusedConnectsFromAnAddressLeaveItsAdmittedVisitorsPlayin
       {ClientID(1), TNetErrorCode::neUniqueIDAlreadyInUse, 40},
   };
   std::vector<std::unique_ptr<TGameTestClient>> Intruders;
+  std::vector<std::unique_ptr<TGameTestClient>> Latecomers;
+  uint32_t LatecomerNumber = 20;
   for (const RefusedConnectCase& Case : Cases) {
     const std::string Title = "status " + std::to_string(static_cast<int>(Case.Status));
+    // On its way before the ban: it is admitted all the same.
+    Latecomers.push_back(NewClient());
+    Latecomers.back()->Sync();
+    AdvanceSeconds(0.1);
     Intruders.push_back(NewClient());
     EXPECT_EQ(ConnectAnswer(*Intruders.back(), Case.ID), Status(Id::nmConnect, Case.Status)) << Title;
     // The connection that earned the ban and new ones from the address are answered 37.
@@ -150,9 +156,13 @@ TEST_F(AdmissionTest, RefusedConnectsFromAnAddressLeaveItsAdmittedVisitorsPlayin
     Alice->Send(ChatMessage("still here"));
     EXPECT_EQ(Bob->WaitFor(Id::nmChat).substr(3), std::string(ChatMessage("still here")).substr(1))
         << Title;
+    Latecomers.back()->Send(ConnectMessage(kNetProtocolVersion, ClientID(++LatecomerNumber)));
+    EXPECT_EQ(Latecomers.back()->WaitFor(Id::nmConnect).substr(0, 3), MessageU16(Id::nmConnect, 0))
+        << Title;
     Alice->Sync();
     Bob->Sync();
     AdvanceSeconds(Case.BanSeconds + 0.5);  // the ban ends
+    for (const auto& Latecomer : Latecomers) Latecomer->Sync();
     Alice->Sync();
     Bob->Sync();
   }
@@ -163,7 +173,8 @@ TEST_F(AdmissionTest, RefusedConnectsFromAnAddressLeaveItsAdmittedVisitorsPlayin
     EXPECT_TRUE(Visitor->OfId(Id::nmBanned).empty());
     EXPECT_FALSE(Visitor->Closed());
   }
-  EXPECT_EQ(Server.Players.Count(), 2);
+  for (const auto& Latecomer : Latecomers) EXPECT_TRUE(Latecomer->OfId(Id::nmBanned).empty());
+  EXPECT_EQ(Server.Players.Count(), 2 + static_cast<int>(Latecomers.size()));
   EXPECT_EQ(Server.ConnectionCount(true), 2);
 }
 
