@@ -99,6 +99,10 @@ std::string FindServedFile(const std::string& Folder, const std::string& Name) {
   }
 }
 
+uint32_t MaxDownloadBytes(uint8_t Type) {
+  return Type == nftModel ? kMaxModelPackageBytes : kMaxContentPackageBytes;
+}
+
 TQorvex_NetworkFileTransfer::TQorvex_NetworkFileTransfer() = default;
 
 TQorvex_NetworkFileTransfer::~TQorvex_NetworkFileTransfer() {
@@ -348,8 +352,10 @@ void TQorvex_NetworkFileTransfer::HandleReply(TNetFrameContext& Context, TNetRea
     default:
       return FailDownload(kFileTransferBadPeerData, Stream);
   }
-  if (AnnouncedSize > maxIncomingSize_) return FailDownload(kFileTransferBadPeerData, Stream);
   Size = AnnouncedSize;
+  if (Size > std::min(maxIncomingSize_, MaxDownloadBytes(FileType))) {
+    return FailDownload(kFileTransferTooLarge, Stream);
+  }
   if (!BeginIncomingFile(ReplyName, Stream)) return;
   Received = 0;
   Receiving = true;

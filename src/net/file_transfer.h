@@ -13,10 +13,12 @@
 // - Receiving: a download runs from a successful RequestFile until it is done, fails or is
 //   closed. Its bytes go to a temporary file in the target folder, created exclusively (never
 //   through a link); the final file is replaced by a rename only after the last block arrived
-//   whole and the peer's 36 followed. Every block must be the full 1025 bytes or the remainder,
-//   in order, within the announced size; a failed or cut-off download removes its temporary
-//   file and sends [35] so the peer ends its serving. OnError gets 41 to 45 for the peer's
-//   statuses, 46 when the peer's data broke a check, 47 when the local file failed.
+//   whole and the peer's 36 followed. The announced size must be within the type's bound
+//   (MaxDownloadBytes), or nothing is created. Every block must be the full 1025 bytes or the
+//   remainder, in order, within the announced size; a refused, failed or cut-off download
+//   removes its temporary file and sends [35] so the peer ends its serving. OnError gets 41 to
+//   45 for the peer's statuses, 46 when the peer's data broke a check, 47 when the local file
+//   failed, 48 when the announced size was beyond the bound (then in Size).
 // - Pace: up to kMaxOutstandingDataRequests data requests are kept outstanding, so a receiver
 //   that reads once per frame still fetches a block per round trip.
 // Main thread only.
@@ -58,6 +60,15 @@ enum TFileTransferStatus : uint16_t {
 // OnError codes beyond the statuses' 41 to 45 (status - 360).
 inline constexpr int kFileTransferBadPeerData = 46;
 inline constexpr int kFileTransferLocalFileFailed = 47;
+inline constexpr int kFileTransferTooLarge = 48;
+
+// The largest download of each type: generous for real packages, far below what would fill a
+// disk with one announcement. A player model package holds a few MD3 meshes and their skins
+// (a few MiB); maps, texture packages, galleries and playlist packages may hold much more.
+inline constexpr uint32_t kMaxModelPackageBytes = uint32_t{64} << 20;
+inline constexpr uint32_t kMaxContentPackageBytes = uint32_t{2} << 30;
+// kMaxModelPackageBytes for models, kMaxContentPackageBytes for every other type.
+uint32_t MaxDownloadBytes(uint8_t Type);
 
 inline constexpr std::size_t kFileTransferBlockBytes = 1025;
 inline constexpr int kMaxOutstandingDataRequests = 64;
@@ -139,7 +150,7 @@ class TQorvex_NetworkFileTransfer {
   // The types this end serves (bit n for type n, types 0 to 4 only); all five by default. The
   // viewer serves only models, the one kind a server asks a visitor for.
   void SetServedTypes(uint8_t TypeBits) { servedTypes_ = TypeBits & kAllFileTypeBits; }
-  // The largest announced size a download accepts (the u32 field's limit by default).
+  // A bound below the type's (MaxDownloadBytes) for every download; none by default.
   void SetMaxIncomingSize(uint32_t Bytes) { maxIncomingSize_ = Bytes; }
   // A download is running: from a successful RequestFile until done, failed or closed.
   bool Downloading() const { return downloading_; }

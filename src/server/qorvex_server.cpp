@@ -128,10 +128,28 @@ bool TQorvexServer::Stop() {
 
 void TQorvexServer::NetAccepted(const std::shared_ptr<TNetConnection>& Connection) {
   // Left untaken, the listener closes it at once.
-  const int64_t MostSockets = int64_t{Settings.MaxConnections} + kExtraClientSockets;
-  if (static_cast<int64_t>(connections_.size()) >= MostSockets) return;
+  std::string IPText = Connection->RemoteAddress();
+  if (!SocketAllowed(IPText)) return;
   connections_.push_back(
-      std::make_unique<TQorvexServerConnection>(*this, Connection, Connection->RemoteAddress()));
+      std::make_unique<TQorvexServerConnection>(*this, Connection, std::move(IPText)));
+}
+
+bool TQorvexServer::SocketAllowed(const std::string& IPText) {
+  const int64_t MostSockets = int64_t{Settings.MaxConnections} + kExtraClientSockets;
+  const bool Room = static_cast<int64_t>(connections_.size()) < MostSockets;
+  const auto Waiting = std::count_if(
+      connections_.begin(), connections_.end(),
+      [&IPText](const std::unique_ptr<TQorvexServerConnection>& C) {
+        return !C->Admitted && C->IPText() == IPText;
+      });
+  if (Room && Waiting < kMaxWaitingSocketsPerAddress) return true;
+  if (!refusalLogged_.Holds(IPText)) {
+    refusalLogged_.Hold(IPText);
+    Log("Log: Refusing connections from " + IPText +
+        (Room ? ": " + std::to_string(Waiting) + " of its connections wait for admission"
+              : ": all " + std::to_string(MostSockets) + " sockets are in use"));
+  }
+  return false;
 }
 
 TQorvexServerConnection& TQorvexServer::AddSocketFreeConnection(const std::string& IPText) {
@@ -181,6 +199,12 @@ int TQorvexServer::ConnectionCount(bool LoggedInOnly) const {
   return static_cast<int>(std::count_if(
       connections_.begin(), connections_.end(),
       [](const std::unique_ptr<TQorvexServerConnection>& C) { return C->LoggedIn; }));
+}
+
+int TQorvexServer::AdmittedCount() const {
+  return static_cast<int>(std::count_if(
+      connections_.begin(), connections_.end(),
+      [](const std::unique_ptr<TQorvexServerConnection>& C) { return C->Admitted; }));
 }
 
 int TQorvexServer::InGameCount() const {

@@ -6,8 +6,11 @@
 // menu states, the LAN advertiser and the master-server client. The window drives it: Start and
 // Stop, PingAll and CheckConnections once a second, kick, ban and map change.
 //
-// Bounds: at most MaxConnections + kExtraClientSockets client sockets are open (one accepted
-// beyond is closed at once), each connection's buffers are bounded (TNetConnection), and
+// Bounds: at most MaxConnections + kExtraClientSockets client sockets are open, and at most
+// kMaxWaitingSocketsPerAddress of them from one address wait for admission, so one address
+// cannot keep others out (a socket beyond either is closed at once, logged once per address
+// and kSocketRefusalLogSeconds); admission counts the admitted connections only. Each
+// connection's buffers are bounded (TNetConnection), and
 // connections leave the list only in CheckConnections, the disconnect handling and Stop, so no
 // scan or event frees an object in use.
 //
@@ -34,9 +37,9 @@
 #include "net/net_message_id.h"
 #include "net/net_timer.h"
 #include "net/server_settings.h"
+#include "server/address_hold.h"
 #include "server/menu_state.h"
 #include "server/multiplayer_lists.h"
-#include "server/remote_password_throttle.h"
 #include "server/server_black_list.h"
 #include "server/server_connection.h"
 #include "server/server_unique_id_list.h"
@@ -52,6 +55,13 @@ inline constexpr std::chrono::milliseconds kMapChangeDelay{20000};
 // Client sockets beyond MaxConnections that may be open (waiting for message 3 or for the
 // server-full answer to go out).
 inline constexpr int kExtraClientSockets = 16;
+// Sockets of one address not yet admitted (a household connecting at once, a few server-browser
+// queries); one beyond is closed at once.
+inline constexpr int kMaxWaitingSocketsPerAddress = 8;
+// A refused socket is logged once per address within this time.
+inline constexpr int64_t kSocketRefusalLogSeconds = 60;
+// After a refused remote password (message 13) the sender's address is refused unchecked.
+inline constexpr int64_t kRemotePasswordHoldSeconds = 2;
 // A connection silent this long is closed.
 inline constexpr double kIdleCloseSeconds = 30;
 // Player ids drawn at random before the lowest free one is taken.
@@ -89,6 +99,8 @@ class TQorvexServer final : public TNetListenerOwner {
   void Broadcast(TNetMessageId Id, uint16_t ExceptPlayerID);
   // Open client sockets (not yet admitted included), or with LoggedInOnly the logged-in ones.
   int ConnectionCount(bool LoggedInOnly) const;
+  // Admitted connections (message 3 succeeded), those marked closing included.
+  int AdmittedCount() const;
   // Players whose mode is above 2.
   int InGameCount() const;
   // Pings every admitted connection that has no pong outstanding and is not closing.
@@ -157,7 +169,7 @@ class TQorvexServer final : public TNetListenerOwner {
   TUDPAdvertiser Advertiser;
   TQorvexMasterServer MasterServer;
   TRandomGenerator Random;
-  TRemotePasswordThrottle PasswordThrottle;  // message 13
+  TAddressHold PasswordThrottle{kRemotePasswordHoldSeconds};  // message 13
   bool ShutDown = false;  // set by the admin command
   // Since the window last reset them; each byte counted once.
   uint64_t BytesReceived = 0;
@@ -171,6 +183,9 @@ class TQorvexServer final : public TNetListenerOwner {
   void Disconnected(TQorvexServerConnection& Connection);
   // Removes Connection (its socket closed) and its player; broadcasts 10 with the player's id.
   void RemoveConnection(TQorvexServerConnection& Connection);
+  // Whether a socket accepted from IPText may stay: within the bounds above; a refusal is
+  // logged (once per address and kSocketRefusalLogSeconds).
+  bool SocketAllowed(const std::string& IPText);
   // Resets the level, computes MapCRC and loads the map; false when it cannot be read.
   bool LoadLevel();
   // "QOR--" + the bound port + "--" + the server name + "--".
@@ -179,6 +194,7 @@ class TQorvexServer final : public TNetListenerOwner {
   bool active_ = false;
   std::string listenAddress_;
   std::unique_ptr<TNetListener> listener_;
+  TAddressHold refusalLogged_{kSocketRefusalLogSeconds};
   std::vector<std::unique_ptr<TQorvexServerConnection>> connections_;
 };
 

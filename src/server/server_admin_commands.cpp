@@ -47,7 +47,7 @@ void HandlePlayerType(TQorvexServerConnection& Connection, TNetReader& Reader) {
     // An empty stored password would match every empty request.
     const std::string& Expected = Server.Settings.RemotePassword;
     Granted = !Expected.empty() && TConstantTimePasswordCheck(Expected).Matches(Password);
-    if (!Granted) Server.PasswordThrottle.Refused(Connection.IPText());
+    if (!Granted) Server.PasswordThrottle.Hold(Connection.IPText());
   }
   if (Granted) Player.PlayerType = Type;
   Payload(Connection).WriteUInt16(Player.PlayerType);

@@ -9,7 +9,7 @@
 //
 // The remote password of 13 is compared in constant time and never logged; an empty stored one
 // grants nothing but type 10, and for kRemotePasswordHoldSeconds after a refusal the sender's
-// IP is refused unchecked (TRemotePasswordThrottle). Peer names of 50 and 51 are checked as bare
+// IP is refused unchecked (TAddressHold). Peer names of 50 and 51 are checked as bare
 // or confined relative file names (and the lengths every viewer reads) before any folder is
 // searched, and found without regard to case in the program folder, then the user folder; a
 // found map is stored as a disk path, as the window stores its choice, since the level is read

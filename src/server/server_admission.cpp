@@ -96,9 +96,11 @@ void HandleConnect(TQorvexServerConnection& Connection, TNetReader& Reader) {
   Server.IDLists.AddVisit(ID, "");
   Server.IDLists.DailyVisits.AddVisit(LocalNow());
   if (Server.OnVisit) Server.OnVisit(Connection);
-  // The connection being admitted is counted: at most MaxConnections - 2 clients at once.
+  // The connection being admitted is counted with those admitted before: at most
+  // MaxConnections - 2 clients at once. Sockets still waiting do not count, so that one address
+  // holding its share of them takes no place from a visitor.
   uint16_t PlayerID = 0;
-  if (int64_t{Server.ConnectionCount(false)} >= int64_t{Server.Settings.MaxConnections} - 1 ||
+  if (int64_t{Server.AdmittedCount()} + 1 >= int64_t{Server.Settings.MaxConnections} - 1 ||
       !Server.DrawPlayerID(PlayerID)) {
     AnswerAdmissionStatus(Connection, TNetMessageId::nmConnect, TNetErrorCode::neServerIsFull);
     Connection.Closing = true;
@@ -127,14 +129,35 @@ struct TLoginRecord {
   int16_t Weapon = 0;
 };
 
+// Why a visitor's model did not arrive (an OnError code of the file transfer), for the log.
+std::string ModelUploadFailure(const TQorvex_NetworkFileTransfer& Transfer, int Code) {
+  switch (Code) {
+    case kFileTransferTooLarge:
+      return "refused: " + std::to_string(Transfer.Size) + " bytes announced, at most " +
+             std::to_string(MaxDownloadBytes(nftModel));
+    case kFileTransferBadPeerData:
+      return "failed: the data sent broke the transfer";
+    case kFileTransferLocalFileFailed:
+      return "failed: the file could not be written";
+    default:
+      return "failed: the visitor answered status " + std::to_string(Code + 360);
+  }
+}
+
 // Asks the client for its model when neither model folder has it. The name must be a plain file
-// name: it names the file the transfer writes.
+// name: it names the file the transfer writes. A refused or failed upload leaves no file (the
+// transfer removes its temporary one) and is logged naming the visitor.
 void RequestMissingModel(TQorvexServerConnection& Connection, const std::string& ModelName) {
   const std::string FileName = ModelName + kModelPackageExtension;
   if (ModelName.empty() || !IsBareFileName(FileName) || !FindModelPackage(ModelName).empty()) {
     return;
   }
   Connection.Log("Reg: Requesting model from " + Connection.NickAtIP());
+  // The transfer is the connection's own, so the handler never outlives what it names.
+  Connection.FileTransfer.OnError = [&Connection](TQorvex_NetworkFileTransfer& Transfer, int Code) {
+    Connection.Log("Reg: Model upload from " + Connection.NickAtIP() + " " +
+                   ModelUploadFailure(Transfer, Code));
+  };
   Connection.FileTransfer.SetUseTempFile(true);
   Connection.FileTransfer.MakeTempFileName();
   Connection.Outgoing.Clear();

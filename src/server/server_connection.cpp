@@ -31,7 +31,7 @@ TQorvexServerConnection::TQorvexServerConnection(TQorvexServer& Owner,
                                                  std::shared_ptr<TNetConnection> ClientSocket,
                                                  std::string RemoteAddress)
     : Server(Owner), Socket(std::move(ClientSocket)), ipText_(std::move(RemoteAddress)) {
-  LastActivity = PerformanceCounter();
+  LastActivity = acceptedAt_ = PerformanceCounter();
   FileTransfer.Settings = &Server.Settings;
   FileTransfer.Level = Server.Level->PackageIndex.get();
   OnLog = [&Owner](const std::string& Text) { Owner.Log(Text); };
@@ -91,9 +91,14 @@ void TQorvexServerConnection::HandleMessage(uint8_t Id, TNetReader& Reader) {
 
 bool TQorvexServerConnection::AnswerBan() {
   const TBlackListEntry* Ban = nullptr;
-  if (Server.BlackList.IsIPBanned(ipText_)) {
-    Ban = Server.BlackList.FindIP(ipText_);
-  } else if (Player && Server.BlackList.IsIDBanned(Player->UniqueID)) {
+  // A ban of the address keeps out the connection that earned it (closing, as every refused
+  // one) and those accepted since: the others behind that address (a household, a NAT), admitted
+  // with IDs of their own or on their way, go on.
+  if (!Admitted && Server.BlackList.IsIPBanned(ipText_)) {
+    const TBlackListEntry* AddressBan = Server.BlackList.FindIP(ipText_);
+    if (Closing || acceptedAt_ >= AddressBan->Start) Ban = AddressBan;
+  }
+  if (!Ban && Player && Server.BlackList.IsIDBanned(Player->UniqueID)) {
     Ban = Server.BlackList.FindID(Player->UniqueID);
   }
   if (!Ban) return false;

@@ -64,9 +64,10 @@ class TQorvexServerConnection final : public TNetConnectionOwner {
   void Flush();
   // Queues Bytes (whole messages) as they stand; as Flush.
   void SendBytes(std::string_view Bytes);
-  // Renews the last activity and dispatches one whole message, unless a temporary ban of the
-  // peer's IP or of its player's ID holds (then the message is dropped and 37 answers at most
-  // once a second).
+  // Renews the last activity and dispatches one whole message, unless a temporary ban holds
+  // (then the message is dropped and 37 answers at most once a second): of its player's ID, or of
+  // the peer's IP for a connection not admitted that was accepted since the ban began or is
+  // closing (the one that earned it).
   void HandleMessage(uint8_t Id, TNetReader& Reader);
 
   // Without a socket: appends Bytes to the inbox and handles every whole message. Bytes beyond
@@ -116,7 +117,8 @@ class TQorvexServerConnection final : public TNetConnectionOwner {
   void NetError(TNetConnection& Connection, int Code) override;
   void NetDisconnected(TNetConnection& Connection) override;
 
-  // True while a temporary ban of the peer holds; answers 37 when one is due.
+  // True while a temporary ban of this connection holds (see HandleMessage); answers 37 when
+  // one is due.
   bool AnswerBan();
 
   std::string ipText_;
@@ -124,6 +126,7 @@ class TQorvexServerConnection final : public TNetConnectionOwner {
   bool open_ = true;
   bool handling_ = false;  // the lock: a message being handled is not entered again
   uint64_t receivedCounted_ = 0;
+  int64_t acceptedAt_ = 0;  // PerformanceCounter value
   int64_t lastBanAnswer_ = 0;
   bool banAnswered_ = false;
   // Without a socket: the received bytes and the sent ones.

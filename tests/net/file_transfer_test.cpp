@@ -439,7 +439,7 @@ const std::string kFull = Pattern(1025);
 constexpr uint32_t kMaxSize = 5000;
 
 const THostileCase kHostile[] = {
-    {"SizeAboveTheLimit", nftMap, ReplyOk(kMaxSize + 1), {"error 46"}, {kReceived}},
+    {"SizeAboveTheLimit", nftMap, ReplyOk(kMaxSize + 1), {"error 48"}, {kReceived}},
     {"LongBlockIsConsumed",
      nftMap,
      ReplyOk(3000) + Block(false, Pattern(2000)) + Reply(ftsOk) + U32(1),
@@ -510,6 +510,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileTransferHostile, ::testing::ValuesIn(kHostil
                          [](const ::testing::TestParamInfo<THostileCase>& Info) {
                            return Info.param.Title;
                          });
+
+struct TBoundCase {
+  TNetFileType Type;
+  uint32_t Size;
+  bool Accepted;
+};
+
+TEST(FileTransfer, EachTypeTakesAnnouncementsUpToItsBoundAndCreatesNothingBeyond) {
+  const TBoundCase Cases[] = {
+      {nftModel, kMaxModelPackageBytes, true},
+      {nftModel, kMaxModelPackageBytes + 1, false},
+      {nftMap, kMaxModelPackageBytes + 1, true},
+      {nftTexture, kMaxContentPackageBytes, true},
+      {nftGallery, kMaxContentPackageBytes + 1, false},
+      {nftSound, UINT32_MAX, false},
+  };
+  for (const TBoundCase& Case : Cases) {
+    const std::string Title = std::to_string(Case.Type) + " of " + std::to_string(Case.Size);
+    TransferFolders Folders(false);
+    const std::set<std::string> Before = Folders.AllFiles();
+    test::TTransferEnd Viewer(TNetDirection::ToClient);
+    Viewer.Transfer.UseTempFile = true;
+    Viewer.Transfer.TempName = "DWNTEMP.~DAT";
+    TEventLog Log(Viewer.Transfer);
+    ASSERT_NE(Viewer.Request(Case.Type, "x.qtp"), "") << Title;
+    std::string PeerBytes = ReplyOk(Case.Size);
+    if (Case.Type == nftTexture) PeerBytes += Str("x.qtp");
+    const std::string Answer = Viewer.Deliver(PeerBytes);
+    EXPECT_EQ(Viewer.Transfer.Size, Case.Size) << Title;
+    if (Case.Accepted) {
+      EXPECT_EQ(Log.Events, std::vector<std::string>{"started " + std::to_string(Case.Size)}) << Title;
+      EXPECT_TRUE(Viewer.Transfer.Downloading()) << Title;
+      Viewer.Transfer.CloseFile(false);
+    } else {
+      EXPECT_EQ(Log.Events, std::vector<std::string>{"error 48"}) << Title;
+      EXPECT_EQ(IdsOf(Answer), (MessageIds{kReceived})) << Title << ": the peer may end its serving";
+      EXPECT_FALSE(Viewer.Transfer.Downloading()) << Title;
+    }
+    EXPECT_EQ(Folders.AllFiles(), Before) << Title;
+  }
+}
 
 TEST(FileTransfer, AnUnsolicitedReplyWritesNothing) {
   TransferFolders Folders(false);

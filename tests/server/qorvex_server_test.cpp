@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -345,16 +346,65 @@ TEST_F(ServerLifeTest, AClientThatStopsReadingIsClosedAndTheOthersStillAnswered)
 TEST_F(GameServerTest, SocketsBeyondTheLimitAndSixteenMoreAreClosedAtOnce) {
   Server.Settings.MaxConnections = 2;
   StartServer();
+  // From three addresses, each within its bound of waiting sockets.
+  const char* Sources[] = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
   std::vector<std::unique_ptr<TGameTestClient>> Clients;
-  for (int Index = 0; Index < 2 + kExtraClientSockets; ++Index) Clients.push_back(NewClient());
+  for (int Index = 0; Index < 2 + kExtraClientSockets; ++Index) {
+    Clients.push_back(std::make_unique<TGameTestClient>(Server.BoundPort(), Sources[Index % 3]));
+  }
   ASSERT_TRUE(WaitConnections(2 + kExtraClientSockets));
-  auto Extra = NewClient();
+  auto Extra = std::make_unique<TGameTestClient>(Server.BoundPort(), "127.0.0.4");
   EXPECT_TRUE(Extra->WaitClosed());
   EXPECT_EQ(Server.ConnectionCount(false), 2 + kExtraClientSockets);
+  EXPECT_EQ(LinesWith("Refusing"),
+            std::vector<std::string>{"Log: Refusing connections from 127.0.0.4: all " +
+                                     std::to_string(2 + kExtraClientSockets) + " sockets are in use"});
   Clients.pop_back();
   ASSERT_TRUE(WaitConnections(1 + kExtraClientSockets));
-  auto Admitted = NewClient();
+  auto Admitted = std::make_unique<TGameTestClient>(Server.BoundPort(), "127.0.0.4");
   Admitted->Sync();
+}
+
+TEST_F(GameServerTest, AFloodOfIdleSocketsFromOneAddressLeavesALoginFromAnotherWorking) {
+  StartServer();
+  const int Flooded = int{Server.Settings.MaxConnections} + kExtraClientSockets;
+  std::vector<std::unique_ptr<TGameTestClient>> Flood;
+  for (int Index = 0; Index < Flooded; ++Index) Flood.push_back(NewClient());
+  const auto ClosedCount = [&Flood] {
+    return std::count_if(Flood.begin(), Flood.end(), [](const auto& Client) {
+      Client->Pump();
+      return Client->Closed();
+    });
+  };
+  ASSERT_TRUE(PollNetworkUntil([&] { return ClosedCount() == Flooded - kMaxWaitingSocketsPerAddress; }));
+  EXPECT_EQ(Server.ConnectionCount(false), kMaxWaitingSocketsPerAddress);
+  const std::string Refused = "Log: Refusing connections from 127.0.0.1: " +
+                              std::to_string(kMaxWaitingSocketsPerAddress) +
+                              " of its connections wait for admission";
+  EXPECT_EQ(LinesWith("Refusing"), std::vector<std::string>{Refused}) << "once a minute";
+
+  TGameTestClient Visitor(Server.BoundPort(), "127.0.0.2");
+  Visitor.Send(ConnectMessage(kNetProtocolVersion, ClientID(1)));
+  EXPECT_EQ(Visitor.WaitFor(TNetMessageId::nmConnect).substr(0, 3),
+            MessageU16(TNetMessageId::nmConnect, 0));
+  Visitor.Send(LoginMessage("Visitor"));
+  EXPECT_EQ(Visitor.WaitFor(TNetMessageId::nmLogin).substr(0, 3), MessageU16(TNetMessageId::nmLogin, 0));
+
+  // An admitted connection of the address no longer waits: its place goes to a new socket.
+  TGameTestClient& Waiting = *Flood.front();
+  Waiting.Send(ConnectMessage(kNetProtocolVersion, ClientID(2)));
+  EXPECT_EQ(Waiting.WaitFor(TNetMessageId::nmConnect).substr(0, 3),
+            MessageU16(TNetMessageId::nmConnect, 0));
+  auto Next = NewClient();
+  Next->Sync();
+  auto Beyond = NewClient();
+  EXPECT_TRUE(Beyond->WaitClosed());
+  EXPECT_EQ(LinesWith("Refusing").size(), 1u);
+  // A minute on, the flood is logged again.
+  AdvanceSeconds(kSocketRefusalLogSeconds);
+  auto Later = NewClient();
+  EXPECT_TRUE(Later->WaitClosed());
+  EXPECT_EQ(LinesWith("Refusing"), (std::vector<std::string>{Refused, Refused}));
 }
 
 TEST_F(GameServerTest, ConnectAndCloseCyclesLeaveNothing) {

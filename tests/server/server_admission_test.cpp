@@ -1,10 +1,13 @@
 // Admission (message 3) and login (message 4) over real loopback sockets.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/memory_stream.h"
 #include "core/stream_reader.h"
+#include "net/file_transfer.h"
 #include "net/game_player.h"
 #include "net/net_error_code.h"
 #include "net/net_outbox.h"
@@ -109,6 +112,81 @@ TEST_F(AdmissionTest, AnInvalidIDIsRefusedWithStatus4AndA40SecondBan) {
     AdvanceSeconds(40.5);  // the ban ends
   }
   EXPECT_EQ(LinesWith("to black list for 40 seconds").size(), 2u);
+}
+
+struct RefusedConnectCase {
+  TUniqueID ID;
+  TNetErrorCode Status;
+  uint32_t BanSeconds;
+};
+
+std::string ChatMessage(std::string_view Text) {
+  TMemoryStream Stream;
+  BeginNetMessage(Stream, Id::nmChat);
+  WriteString(Stream, Text);
+  return std::string(Stream.Bytes());
+}
+
+TEST_F(AdmissionTest, RefusedConnectsFromAnAddressLeaveItsAdmittedVisitorsPlaying) {
+  Server.IDLists.Banned.AddOrTouch(ClientID(7), "Mallory");
+  auto Alice = LoggedInClient(1, "Alice");
+  auto Bob = LoggedInClient(2, "Bob");
+  const RefusedConnectCase Cases[] = {
+      {TUniqueID{}, TNetErrorCode::neUniqueIDInvalid, 40},
+      {ClientID(7), TNetErrorCode::neYourUniqueIDIsBanned, 30},
+      {ClientID(1), TNetErrorCode::neUniqueIDAlreadyInUse, 40},
+  };
+  std::vector<std::unique_ptr<TGameTestClient>> Intruders;
+  std::vector<std::unique_ptr<TGameTestClient>> Latecomers;
+  uint32_t LatecomerNumber = 20;
+  for (const RefusedConnectCase& Case : Cases) {
+    const std::string Title = "status " + std::to_string(static_cast<int>(Case.Status));
+    // On its way before the ban: it is admitted all the same.
+    Latecomers.push_back(NewClient());
+    Latecomers.back()->Sync();
+    AdvanceSeconds(0.1);
+    Intruders.push_back(NewClient());
+    EXPECT_EQ(ConnectAnswer(*Intruders.back(), Case.ID), Status(Id::nmConnect, Case.Status)) << Title;
+    // The connection that earned the ban and new ones from the address are answered 37.
+    Intruders.back()->Send(Ping());
+    EXPECT_EQ(Intruders.back()->WaitFor(Id::nmBanned), MessageU32(Id::nmBanned, Case.BanSeconds))
+        << Title;
+    ExpectBannedFrom("127.0.0.1", Case.BanSeconds);
+    // The visitors behind the address play on.
+    Alice->Send(ChatMessage("still here"));
+    EXPECT_EQ(Bob->WaitFor(Id::nmChat).substr(3), std::string(ChatMessage("still here")).substr(1))
+        << Title;
+    Latecomers.back()->Send(ConnectMessage(kNetProtocolVersion, ClientID(++LatecomerNumber)));
+    EXPECT_EQ(Latecomers.back()->WaitFor(Id::nmConnect).substr(0, 3), MessageU16(Id::nmConnect, 0))
+        << Title;
+    Alice->Sync();
+    Bob->Sync();
+    AdvanceSeconds(Case.BanSeconds + 0.5);  // the ban ends
+    for (const auto& Latecomer : Latecomers) Latecomer->Sync();
+    Alice->Sync();
+    Bob->Sync();
+  }
+  Server.CheckConnections();
+  for (const auto& Intruder : Intruders) EXPECT_TRUE(Intruder->WaitClosed());
+  for (TGameTestClient* Visitor : {Alice.get(), Bob.get()}) {
+    Visitor->Sync();
+    EXPECT_TRUE(Visitor->OfId(Id::nmBanned).empty());
+    EXPECT_FALSE(Visitor->Closed());
+  }
+  for (const auto& Latecomer : Latecomers) EXPECT_TRUE(Latecomer->OfId(Id::nmBanned).empty());
+  EXPECT_EQ(Server.Players.Count(), 2 + static_cast<int>(Latecomers.size()));
+  EXPECT_EQ(Server.ConnectionCount(true), 2);
+}
+
+TEST_F(AdmissionTest, AnIDBanHoldsForTheConnectionOfThatIDAlone) {
+  auto Alice = LoggedInClient(1, "Alice");
+  auto Bob = LoggedInClient(2, "Bob");
+  Server.BlackList.AddID(ClientID(1), 5);
+  Alice->Send(Ping());
+  EXPECT_EQ(Alice->WaitFor(Id::nmBanned), MessageU32(Id::nmBanned, 5));
+  EXPECT_TRUE(Alice->OfId(Id::nmPong).empty());
+  Bob->Sync();
+  EXPECT_TRUE(Bob->OfId(Id::nmBanned).empty());
 }
 
 TEST_F(AdmissionTest, ARepeatedConnectGetsStatus1) {
@@ -307,6 +385,88 @@ TEST_F(LoginTest, AModelThatIsThereOrNoFileNameIsNotAskedFor) {
   }
   EXPECT_TRUE(LinesWith("Requesting model").empty());
 }
+
+// The model a visitor is asked for.
+
+struct ModelUploadCase {
+  const char* Title;
+  uint32_t Announced;
+  std::vector<std::string> Blocks;  // data messages the visitor sends after its reply
+  bool CutOff;                      // the visitor leaves after the blocks
+  std::vector<std::string> Logged;  // the upload's log lines
+  bool Stored;                      // "Robot.qMd" holds the announced bytes
+};
+
+std::string FileMessage(TNetMessageId Message, std::string_view Payload) {
+  return std::string(1, static_cast<char>(Message)) + std::string(Payload);
+}
+std::string ModelReply(uint32_t Size) {
+  TMemoryStream Stream;
+  TStreamWriter Writer(Stream);
+  Writer.WriteUInt16(0);
+  Writer.WriteUInt32(Size);
+  return FileMessage(Id::nmFileReply, Stream.Bytes());
+}
+std::string DataBlock(TNetMessageId Message, std::size_t Bytes) {
+  TMemoryStream Stream;
+  WriteString(Stream, std::string(Bytes, 'm'));
+  return FileMessage(Message, Stream.Bytes());
+}
+
+class ModelUploadTest : public LoginTest, public ::testing::WithParamInterface<ModelUploadCase> {};
+
+TEST_P(ModelUploadTest, EndsWithTheWholeFileOrNoneAndALineNamingTheVisitor) {
+  const ModelUploadCase& Case = GetParam();
+  auto Client = AdmittedClient(ClientID(1));
+  EXPECT_EQ(Login(*Client, "Alice", "Robot"), Accepted());
+  ASSERT_FALSE(Client->WaitFor(Id::nmFileRequest).empty());
+  Client->Send(ModelReply(Case.Announced));
+  for (const std::string& Block : Case.Blocks) {
+    ASSERT_FALSE(Client->WaitFor(Id::nmFileDataRequest).empty());
+    Client->Send(Block);
+  }
+  if (Case.CutOff) {
+    Client->Close();
+    ASSERT_TRUE(WaitConnections(0));
+  } else {
+    EXPECT_EQ(Client->WaitFor(Id::nmFileReceived), std::string(1, static_cast<char>(Id::nmFileReceived)));
+    if (Case.Stored) Client->Send(MessageU16(Id::nmFileDone, 0));
+    Client->Sync();
+    EXPECT_FALSE(Server.GetConnection(0)->Closing) << "the visitor plays on";
+  }
+  EXPECT_EQ(LinesWith("Model upload"), Case.Logged);
+  std::vector<std::string> Files;
+  for (const auto& Entry : std::filesystem::directory_iterator(Folders.UserModels())) {
+    Files.push_back(Entry.path().filename().string());
+  }
+  EXPECT_EQ(Files, Case.Stored ? std::vector<std::string>{"Robot.qMd"} : std::vector<std::string>{});
+  if (Case.Stored) {
+    EXPECT_EQ(std::filesystem::file_size(Folders.UserModels() / "Robot.qMd"), Case.Announced);
+  }
+}
+
+const ModelUploadCase kModelUploads[] = {
+    {"Whole", 1030, {DataBlock(Id::nmFileData, 1025), DataBlock(Id::nmFileLastData, 5)}, false, {}, true},
+    {"BeyondTheBound",
+     kMaxModelPackageBytes + 1,
+     {},
+     false,
+     {"Reg: Model upload from Alice@127.0.0.1 refused: " + std::to_string(kMaxModelPackageBytes + 1) +
+      " bytes announced, at most " + std::to_string(kMaxModelPackageBytes)},
+     false},
+    {"ShortBlock",
+     3000,
+     {DataBlock(Id::nmFileData, 7)},
+     false,
+     {"Reg: Model upload from Alice@127.0.0.1 failed: the data sent broke the transfer"},
+     false},
+    {"CutOff", 3000, {DataBlock(Id::nmFileData, 1025)}, true, {}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModelUploadTest, ::testing::ValuesIn(kModelUploads),
+                         [](const ::testing::TestParamInfo<ModelUploadCase>& Info) {
+                           return Info.param.Title;
+                         });
 
 // Streams.
 
