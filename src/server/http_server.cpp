@@ -264,8 +264,9 @@ void THTTPServer::Start(uint16_t Port, const std::string& Address) {
   if (Error) {
     std::error_code Ignored;
     Acceptor.close(Ignored);
-    throw std::runtime_error(fmt::format("The web administration cannot listen on port {}: {}",
-                                         Port, Error.message()));
+    throw std::runtime_error(fmt::format("The web administration cannot listen on {} port {}: {}",
+                                         Address.empty() ? "every address" : Address, Port,
+                                         Error.message()));
   }
   impl_->Running = true;
   impl_->AcceptNext();
