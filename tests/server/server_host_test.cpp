@@ -28,6 +28,7 @@
 #include "net/net_string.h"
 #include "net/unique_id.h"
 #include "platform/disk_path.h"
+#include "platform/ini_file.h"
 #include "script/date_time.h"
 #include "server/qorvex_server.h"
 #include "server/web_admin_component.h"
@@ -361,6 +362,39 @@ TEST_F(ServerHostTest, TheStartLogNamesEveryPortItOpened) {
   EXPECT_TRUE(After("Log: Starting Web Admin",
                     "WebAdmin: Listening on TCP port " + Web + " of 127.0.0.1"));
   EXPECT_FALSE(Host->MessageVisible());
+}
+
+TEST_F(ServerHostTest, TheWebAddressIsASettingOfTheConfiguration) {
+  const std::string ConfigText = Program.ProgramText() + "Data\\Config\\";
+  fs::create_directories(DiskPath(ConfigText));
+  const fs::path File = DiskPath(ConfigText + "server_config.ini");
+  test::WriteFileBytes(File, "[WebAdmin]\r\nHTTPAddress=127.0.0.1\r\n");
+  Host = std::make_unique<ServerHost>(TServerHostWindow{}, Program.ProgramText());  // every address
+  Host->Server().SetListenAddress("127.0.0.1");
+  Host->Controls.cb_UseWebAdmin = true;
+  Host->Controls.ed_WebAdminPort = "0";
+  Host->Controls.ed_WebAdminPassword = "Secret-7";
+  StartHosting();
+  const uint16_t Port = Host->WebAdmin().HTTPServer().ServerPort();
+  EXPECT_TRUE(Logged("WebAdmin: Listening on TCP port " + std::to_string(Port) + " of 127.0.0.1"));
+  EXPECT_NE(test::RunCurlWhileServing("http://127.0.0.1:" + std::to_string(Port) + "/").find("password"),
+            std::string::npos);
+
+  // An address that is none: the start fails naming it, hosting goes on.
+  test::WriteFileBytes(File, "[WebAdmin]\r\nHTTPAddress=localhost:80\r\n");
+  ASSERT_TRUE(Host->LoadConfig());
+  Host->ApplyServerOptions();
+  EXPECT_EQ(Texts().back(), "Log: Could not start WebAdmin");
+  const std::vector<std::string> All = Texts();
+  EXPECT_TRUE(All[All.size() - 2].starts_with(
+      "WebAdmin: The web administration cannot listen on localhost:80 port 0: "))
+      << All[All.size() - 2];
+  EXPECT_TRUE(Host->Server().Active());
+  // Saved as it was read.
+  EXPECT_TRUE(Host->SaveConfig());
+  IniFile Saved;
+  ASSERT_TRUE(Saved.Load(File));
+  EXPECT_EQ(Saved.ReadString("WebAdmin", "HTTPAddress", ""), "localhost:80");
 }
 
 TEST_F(ServerHostTest, ApplySendsSettingsAndRestartsOrStopsTheWebAdministration) {

@@ -88,14 +88,18 @@ class WebAdminTest : public ::testing::Test {
     }
   }
 
+  static std::string WithCookie(const std::string& Raw, const TAdminClient& Client) {
+    std::string Request = Raw;
+    if (!Client.Cookie.empty()) {
+      Request.insert(Raw.find("\r\n") + 2, "Cookie: session=" + Client.Cookie + "\r\n");
+    }
+    return Request;
+  }
+
   // Hands Raw to the server as from Client; the answer arrives later when deferred.
   std::shared_ptr<std::string> Submit(const std::string& Raw, const TAdminClient& Client) {
     THTTPParser Parser;
-    std::string WithCookie = Raw;
-    if (!Client.Cookie.empty()) {
-      WithCookie.insert(Raw.find("\r\n") + 2, "Cookie: session=" + Client.Cookie + "\r\n");
-    }
-    Parser.Append(WithCookie);
+    Parser.Append(WithCookie(Raw, Client));
     THTTPParseStep Step = Parser.Next();
     auto Answer = std::make_shared<std::string>();
     const THTTPRequest* Request = std::get_if<THTTPRequest>(&Step);
@@ -114,12 +118,29 @@ class WebAdminTest : public ::testing::Test {
       ADD_FAILURE() << "no whole answer";
       return {};
     }
-    Bodies.push_back(Answers[0].Body);
-    const std::string Cookie = Answers[0].Header("Set-Cookie");
+    return Took(Answers[0], Client);
+  }
+
+  // Client keeps the cookie and form token that Answer gives.
+  test::THTTPTestAnswer Took(const test::THTTPTestAnswer& Answer, TAdminClient& Client) {
+    Bodies.push_back(Answer.Body);
+    const std::string Cookie = Answer.Header("Set-Cookie");
     if (!Cookie.empty()) Client.Cookie = TokenAfter(Cookie, "session=", ';');
-    const std::string FormToken = TokenAfter(Answers[0].Body, "name=\"csrf\" value=\"", '"');
+    const std::string FormToken = TokenAfter(Answer.Body, "name=\"csrf\" value=\"", '"');
     if (!FormToken.empty()) Client.FormToken = FormToken;
-    return Answers[0];
+    return Answer;
+  }
+
+  // Raw over a new loopback connection to the running server.
+  test::THTTPTestAnswer AskOverSocket(const std::string& Raw, TAdminClient& Client) {
+    test::THTTPTestClient Connection(Admin->HTTPServer().ServerPort());
+    Connection.Send(WithCookie(Raw, Client));
+    const std::vector<test::THTTPTestAnswer> Answers = Connection.ReadAnswers(1);
+    if (Answers.size() != 1) {
+      ADD_FAILURE() << "no whole answer";
+      return {};
+    }
+    return Took(Answers[0], Client);
   }
 
   test::THTTPTestAnswer Ask(const std::string& Raw, TAdminClient& Client) {
@@ -376,6 +397,53 @@ TEST_F(WebAdminTest, LoginRenewsTheSessionAndNeedsTheFormToken) {
   EXPECT_NE(Answer.Body.find(kWebAdminIndexMark), std::string::npos);
   EXPECT_NE(Client.Cookie, Fresh);
   EXPECT_EQ(Admin->HTTPServer().IPList().Find(Fresh), nullptr);
+}
+
+// Over real sockets, as a browser that lost its cookie and a second browser meet the server.
+TEST_F(WebAdminTest, OverSocketsASecondLoginReachesThePagesAndOnlyAPostLogsOut) {
+  const auto LogInOverSocket = [this](TAdminClient& Client) {
+    AskOverSocket(test::HTTPGet("/"), Client);
+    return AskOverSocket(test::HTTPPost("/login.html", LoginData(Client, "admin",
+                                                                 kWebAdminTestPassword)),
+                         Client);
+  };
+  TAdminClient First{"127.0.0.1", "", ""};
+  EXPECT_NE(LogInOverSocket(First).Body.find(kWebAdminIndexMark), std::string::npos);
+  EXPECT_NE(AskOverSocket(test::HTTPGet("/main.html"), First).Body.find("MAIN main.html"),
+            std::string::npos);
+
+  // A fresh cookie (closed browser, second browser) logs in and reaches the pages.
+  TAdminClient Second{"127.0.0.1", "", ""};
+  EXPECT_NE(LogInOverSocket(Second).Body.find(kWebAdminIndexMark), std::string::npos);
+  EXPECT_NE(Second.Cookie, First.Cookie);
+  EXPECT_NE(AskOverSocket(test::HTTPGet("/main.html"), Second).Body.find("MAIN main.html"),
+            std::string::npos);
+  EXPECT_NE(AskOverSocket(test::HTTPGet("/main.html"), First).Body.find(kWebAdminLoginMark),
+            std::string::npos);
+
+  // Logout by GET, with the token in the URL, changes nothing.
+  const std::string Cookie = Second.Cookie;
+  const test::THTTPTestAnswer ByGet =
+      AskOverSocket(test::HTTPGet("/logout.html?csrf=" + Second.FormToken), Second);
+  EXPECT_EQ(ByGet.StatusLine, "HTTP/1.1 200 OK");
+  EXPECT_EQ(ByGet.Header("Set-Cookie"), "");
+  EXPECT_NE(AskOverSocket(test::HTTPGet("/main.html"), Second).Body.find("MAIN main.html"),
+            std::string::npos);
+  EXPECT_TRUE(Admin->UserDataBase().FindUser("admin")->LoggedIn);
+
+  // A missing page answers 404 with the error page.
+  const test::THTTPTestAnswer Missing = AskOverSocket(test::HTTPGet("/missing.html"), Second);
+  EXPECT_EQ(Missing.StatusLine, "HTTP/1.1 404 Not Found");
+  EXPECT_NE(Missing.Body.find(kWebAdminErrorMark), std::string::npos);
+
+  // The POST logs out; the old cookie no longer reaches the pages.
+  EXPECT_NE(AskOverSocket(test::HTTPPost("/logout.html", "csrf=" + Second.FormToken), Second)
+                .Body.find(kWebAdminLoginMark),
+            std::string::npos);
+  EXPECT_FALSE(Admin->UserDataBase().FindUser("admin")->LoggedIn);
+  Second.Cookie = Cookie;
+  EXPECT_NE(AskOverSocket(test::HTTPGet("/main.html"), Second).Body.find(kWebAdminLoginMark),
+            std::string::npos);
 }
 
 TEST_F(WebAdminTest, RealPasswordVerification) {

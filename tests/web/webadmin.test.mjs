@@ -77,7 +77,7 @@ async function logIn(page, user, secret) {
   await Promise.all([page.waitForNavigation(), page.click('input[type=submit][value="Log in"]')]);
 }
 
-// The account stays logged in until it logs out: a login elsewhere only shows the index.
+// Logging out posts the form token; the login page follows.
 async function logOut(page) {
   await page.locator('#tabPane1 .tab-row .tab', { hasText: 'Logout' }).click();
   await Promise.all([page.waitForNavigation(), page.click('input[type=submit][value=Logout]')]);
@@ -141,7 +141,7 @@ test('the session cookie is HttpOnly, SameSite=Strict and not shared', { skip },
   // Forms from another site change nothing; a POST without the token is refused.
   await page.route('http://localhost:9/**', (route) => route.fulfill({
     contentType: 'text/html',
-    body: `<form id="out" method="get" action="${base}/logout.html"></form>
+    body: `<form id="out" method="post" action="${base}/logout.html"></form>
            <form id="post" method="post" action="${base}/main.html"><input name="a" value="1"></form>`,
   }));
   const loggedIn = (await sessionCookie(context)).value;
