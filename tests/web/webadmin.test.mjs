@@ -249,6 +249,26 @@ test('the inner pages: the statistics picture, the log\'s Clear and the visitors
   await context.close();
 });
 
+// A closed browser or a second one: a correct login always starts a working session, and the
+// account's earlier session ends.
+test('a second browser logs in and its frames show the pages; the first one logs in again', { skip }, async () => {
+  const first = await browser.newContext();
+  const firstPage = await first.newPage();
+  await logIn(firstPage, 'admin', password);
+  const second = await browser.newContext();
+  const secondPage = await second.newPage();
+  await logIn(secondPage, 'admin', password);
+  assert.equal(await secondPage.locator('#tabPane1').count(), 1, await secondPage.content());
+  const log = await tabFrame(secondPage, 'Server Log', 'console.html');
+  assert.equal(secondPage.url(), `${base}/login.html`);
+  assert.ok((await logLines(log)).some((line) => line.endsWith('was ended by a new login')));
+  await firstPage.goto(`${base}/`);
+  assert.equal(await firstPage.locator('input[name=password]').count(), 1);
+  await logOut(secondPage);
+  await first.close();
+  await second.close();
+});
+
 test('the map page changes the gallery; the settings form shows its errors above the success', { skip }, async () => {
   const context = await browser.newContext();
   const page = await context.newPage();
