@@ -303,6 +303,19 @@ TEST_F(GameServerTest, TheAdvertiserTellsTheBoundPortAndTheCurrentName) {
   EXPECT_FALSE(Server.Advertiser.Active());
 }
 
+TEST_F(GameServerTest, ATakenLanPortIsLoggedAndHostingGoesOn) {
+  const TUdpTestSocket Taken("0.0.0.0");
+  ASSERT_EQ(Taken.BindError(), 0);
+  Server.SetAdvertiserPort(Taken.Port());
+  Server.Settings.BroadcastServer = true;
+  StartServer();
+  EXPECT_TRUE(Server.Active());
+  EXPECT_EQ(LinesWith("LAN searches"),
+            std::vector<std::string>{"Log: LAN searches cannot be answered: " +
+                                     Server.Advertiser.LastErrorText()});
+  EXPECT_FALSE(Server.Advertiser.LastErrorText().empty());
+}
+
 TEST_F(GameServerTest, AnInternetServerRegistersAndUnregistersAfterStop) {
   TFakeMasterServer Fake;
   const TMasterServerAddress Address{"127.0.0.1", Fake.Port()};
