@@ -387,7 +387,7 @@ TEST_F(ServerHostTest, TheWebAddressIsASettingOfTheConfiguration) {
   EXPECT_EQ(Texts().back(), "Log: Could not start WebAdmin");
   const std::vector<std::string> All = Texts();
   EXPECT_TRUE(All[All.size() - 2].starts_with(
-      "WebAdmin: The web administration cannot listen on localhost:80 port 0: "))
+      "WebAdmin: The web administration cannot listen on TCP port 0 of localhost:80: "))
       << All[All.size() - 2];
   EXPECT_TRUE(Host->Server().Active());
   // Saved as it was read.

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <future>
 #include <memory>
 #include <regex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "http_test_client.h"
@@ -464,7 +466,13 @@ TEST(WebAdminStart, RefusesMissingHashAndTakenPort) {
   THTTPServer Taken;
   Taken.Start(0, "127.0.0.1");
   EXPECT_FALSE(Admin.Start(Taken.ServerPort(), "admin", TestPasswordHash(), "127.0.0.1"));
+  // The address, the port and the system's reason.
+  EXPECT_EQ(Host.Lines.back(), "WebAdmin: The web administration cannot listen on TCP port " +
+                                   std::to_string(Taken.ServerPort()) + " of 127.0.0.1: " +
+                                   std::system_category().message(EADDRINUSE));
   EXPECT_TRUE(Admin.Start(0, "admin", TestPasswordHash(), "127.0.0.1"));
+  EXPECT_EQ(Host.Lines.back(), "WebAdmin: Listening on TCP port " +
+                                   std::to_string(Admin.HTTPServer().ServerPort()) + " of 127.0.0.1");
 }
 
 TEST(WebAdminPassword, HashesVerifyOnlyTheirPassword) {
