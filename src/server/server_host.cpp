@@ -361,7 +361,10 @@ void ServerHost::StartServer() {
   ControlsToSettings(true, false);
   if (!server_->Start()) {
     Log("Log: FAILED TO START SERVER");
-    ShowMessage(StartFailureText());
+    // In the log too: a server run without a desktop shows no window.
+    const std::string Text = StartFailureText();
+    Log("Log: " + Text);
+    ShowMessage(Text);
     return;
   }
   if (Controls.cb_UseWebAdmin) {

@@ -332,6 +332,7 @@ TEST_F(ServerHostTest, AMapThatCannotBeLoadedIsNamedNotThePort) {
     if (Each.Why) {
       EXPECT_EQ(Host->Message(), Start + Each.Why + ").\r\n");
     }
+    EXPECT_EQ(Texts().back(), "Log: " + Host->Message().substr(0, Host->Message().size() - 2));
     EXPECT_EQ(Host->Message().find("port"), std::string::npos);
     Host->HideMessage();
   }
