@@ -25,8 +25,15 @@ int Main(int argc, char** argv) {
       Get("data/css/luna/tab.css"),
       Get("data/%2e%2e/x.js"),
       Get("logout.html?csrf=" + Token),
+      Post("logout.html", "csrf=" + Token),
+      Post("logout.html", "csrf=wrong"),
       Post("login.html", "csrf=" + Token + "&username=admin&password=Fuzz-Password-9"),
       Post("login.html", "csrf=" + Token + "&username=admin&password=wrong"),
+      Post("login.html", "csrf=" + Token + "&username=+&password=x"),
+      Post("login.html", "csrf=expired&username=admin&password=Fuzz-Password-9"),
+      // A second correct login: the first session ends, the second reaches the pages.
+      Post("login.html", "csrf=" + Token + "&username=admin&password=Fuzz-Password-9") +
+          Get("main.html") + Post("login.html", "username=admin&password=Fuzz-Password-9"),
       Post("settings.html?Server", "csrf=" + Token + "&servername=x"),
       Get("console.html?Clear&csrf=" + Token),
       Post("console.html?Clear", "csrf=" + Token),

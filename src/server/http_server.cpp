@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "net/net_io_context.h"
+#include "server/log_text.h"
 
 namespace qorvex {
 
@@ -264,8 +265,8 @@ void THTTPServer::Start(uint16_t Port, const std::string& Address) {
   if (Error) {
     std::error_code Ignored;
     Acceptor.close(Ignored);
-    throw std::runtime_error(fmt::format("The web administration cannot listen on port {}: {}",
-                                         Port, Error.message()));
+    throw std::runtime_error("The web administration cannot listen on " +
+                             ListenPlaceText("TCP", Port, Address) + ": " + Error.message());
   }
   impl_->Running = true;
   impl_->AcceptNext();

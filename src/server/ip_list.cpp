@@ -91,6 +91,16 @@ void TIPList::EndSession(const std::string& Token) {
   if (Found != sessions_.end()) sessions_.erase(Found);
 }
 
+std::vector<std::string> TIPList::EndSessionsOf(const std::string& UserName) {
+  std::vector<std::string> Ended;
+  std::erase_if(sessions_, [&](const std::unique_ptr<TRegisteredIPListEntry>& Session) {
+    if (Session->Rights <= 0 || Session->UserName != UserName) return false;
+    Ended.push_back(Session->IPText);
+    return true;
+  });
+  return Ended;
+}
+
 TLoginAttempts& TIPList::Attempts(const std::string& IPText) {
   auto Found = std::find_if(attempts_.begin(), attempts_.end(),
                             [&IPText](const TLoginAttempts& Entry) { return Entry.IPText == IPText; });

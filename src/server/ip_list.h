@@ -59,6 +59,8 @@ class TIPList {
   // A new session for IPText with fresh tokens.
   TRegisteredIPListEntry& StartSession(const std::string& IPText);
   void EndSession(const std::string& Token);
+  // Ends every logged-in session of the account UserName; the IP texts of their last use.
+  std::vector<std::string> EndSessionsOf(const std::string& UserName);
 
   // The attempts of IPText, created with kLoginAttempts.
   TLoginAttempts& Attempts(const std::string& IPText);

@@ -11,4 +11,9 @@ std::string LogSafeText(std::string_view Text) {
   return Result;
 }
 
+std::string ListenPlaceText(std::string_view Protocol, uint16_t Port, std::string_view Address) {
+  return std::string(Protocol) + " port " + std::to_string(Port) + " of " +
+         (Address.empty() ? std::string("every address (0.0.0.0)") : std::string(Address));
+}
+
 }  // namespace qorvex

@@ -3,6 +3,8 @@
 #include <sodium.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -41,15 +43,20 @@ std::optional<TServerKey> ReadServerKey(const std::filesystem::path& Path) {
   return Key;
 }
 
-bool WriteServerKey(const std::filesystem::path& Path, const TServerKey& Key) {
+bool WriteServerKey(const std::filesystem::path& Path, const TServerKey& Key,
+                    std::string* Reason) {
   try {
     TAtomicFile File(Path.string());
     // Owner only before the key's bytes reach the file.
-    if (chmod(File.TempName().c_str(), S_IRUSR | S_IWUSR) != 0) return false;
+    if (chmod(File.TempName().c_str(), S_IRUSR | S_IWUSR) != 0) {
+      if (Reason) *Reason = std::strerror(errno);
+      return false;
+    }
     File.Stream().WriteBuffer(Key.data(), static_cast<int64_t>(Key.size()));
     File.Commit();
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& Failure) {
+    if (Reason) *Reason = Failure.what();
     return false;
   }
 }

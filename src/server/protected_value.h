@@ -31,8 +31,10 @@ using TServerKey = std::array<unsigned char, kServerKeyBytes>;
 TServerKey MakeServerKey();
 // The key of the file; nothing when it is missing, unreadable or not exactly kServerKeyBytes.
 std::optional<TServerKey> ReadServerKey(const std::filesystem::path& Path);
-// Replaces the file with the key, readable by its owner alone; false on failure.
-bool WriteServerKey(const std::filesystem::path& Path, const TServerKey& Key);
+// Replaces the file with the key, readable by its owner alone; false on failure, with the
+// system's reason in Reason when given.
+bool WriteServerKey(const std::filesystem::path& Path, const TServerKey& Key,
+                    std::string* Reason = nullptr);
 
 // The protected form of Clear under Key (a fresh nonce each time).
 std::string ProtectValue(std::string_view Clear, const TServerKey& Key);

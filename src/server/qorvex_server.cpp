@@ -1,7 +1,9 @@
 #include "server/qorvex_server.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
+#include <system_error>
 
 #include "core/integer_rounding.h"
 #include "core/local_clock.h"
@@ -11,6 +13,7 @@
 #include "net/net_string.h"
 #include "platform/processor_info.h"
 #include "platform/text_encoding.h"
+#include "server/log_text.h"
 
 namespace qorvex {
 
@@ -47,10 +50,11 @@ bool TQorvexServer::LoadLevel() {
   Level->Reset();
   Settings.MapCRC = TLevel::GetFileCRC(Settings.CurrentMap);
   bool Loaded = false;
+  startFailure_.Reason.clear();
   try {
     Loaded = Level->LoadWithoutTextures(Settings.CurrentMap);
-  } catch (const std::exception&) {
-    Loaded = false;
+  } catch (const std::exception& Failure) {
+    startFailure_.Reason = Failure.what();
   }
   if (!Loaded) {
     Level->Reset();
@@ -67,22 +71,32 @@ bool TQorvexServer::Start() {
     Settings.ServerName.resize(kMaxServerNameBytes);
   }
   Settings.Seed = Random.NextBelow(kSeedRange);
-  if (!LoadLevel()) return false;
+  startFailure_ = {};
+  if (!LoadLevel()) {
+    startFailure_.Kind = TServerStartFailure::TKind::Map;
+    return false;
+  }
 
   const std::string PortText = std::to_string(Settings.ServerPort);
   Log("Log: Binding server to socket");
   try {
     listener_ = std::make_unique<TNetListener>(TNetDirection::ToServer, this);
     const bool PortValid = Settings.ServerPort >= 0 && Settings.ServerPort <= 65535;
-    if (!PortValid ||
-        listener_->Listen(static_cast<uint16_t>(Settings.ServerPort), listenAddress_) != 0) {
+    const int ListenError =
+        PortValid ? listener_->Listen(static_cast<uint16_t>(Settings.ServerPort), listenAddress_)
+                  : EINVAL;
+    if (ListenError != 0) {
       listener_.reset();
+      startFailure_ = {TServerStartFailure::TKind::Bind,
+                       std::system_category().message(ListenError)};
       Log("Log: Binding server to socket failed. Port: " + PortText);
       return false;
     }
     // The port the system chose is the one clients, the LAN and the master server are told.
     Settings.ServerPort = listener_->Port();
     Log("Log: Binding server to socket successfull");
+    Log("Log: Listening for visitors on " +
+        ListenPlaceText("TCP", listener_->Port(), listenAddress_));
     Log("Log: creating gallery list");
     BuildGalleryList();
     Log("Log: creating map list");
@@ -91,6 +105,10 @@ bool TQorvexServer::Start() {
       Log("Log: Activating UDP-Broadcaster");
       Advertiser.SetDefaultInfoString(AdvertisedInfoString());
       Advertiser.SetActive(true);
+      Log(Advertiser.BoundPort() != 0
+              ? "Log: Answering LAN searches on " +
+                    ListenPlaceText("UDP", Advertiser.BoundPort(), "")
+              : "Log: LAN searches cannot be answered: " + Advertiser.LastErrorText());
     }
     if (Settings.InternetServer) {
       Log("Log: Registering to master server");
@@ -98,10 +116,11 @@ bool TQorvexServer::Start() {
     } else {
       MasterServer.StopReRegister();
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& Failure) {
     connections_.clear();
     listener_.reset();
     Advertiser.SetActive(false);
+    startFailure_ = {TServerStartFailure::TKind::Bind, Failure.what()};
     Log("Log: Binding server to socket failed. Port: " + PortText);
     return false;
   }

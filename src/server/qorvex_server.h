@@ -71,6 +71,13 @@ inline constexpr int kMaxPlayerIDDraws = 4000;
 // gallery), or the map and gallery ChangeMap announces.
 enum class TServerSettingsChange { Settings, MapAndGallery };
 
+// Why the last Start failed: the map could not be loaded, or the game port could not be bound;
+// Reason is the loader's or the system's text (may be empty).
+struct TServerStartFailure {
+  enum class TKind { None, Map, Bind } Kind = TKind::None;
+  std::string Reason;
+};
+
 class TQorvexServer final : public TNetListenerOwner {
  public:
   using TLogEvent = std::function<void(TQorvexServer& Sender, const std::string& Text)>;
@@ -84,9 +91,10 @@ class TQorvexServer final : public TNetListenerOwner {
   TQorvexServer& operator=(const TQorvexServer&) = delete;
 
   // Loads the map, binds the socket on ServerPort, builds the lists and starts the advertiser
-  // and the registration as the settings ask. False, with its log line, when the map cannot be
-  // read or the socket cannot be bound.
+  // and the registration as the settings ask; logs the ports it opened. False, with its log line
+  // and StartFailure, when the map cannot be read or the socket cannot be bound.
   bool Start();
+  const TServerStartFailure& StartFailure() const { return startFailure_; }
   // Closes every client socket (no messages), stops advertising and registration; false when
   // not hosting.
   bool Stop();
@@ -192,6 +200,7 @@ class TQorvexServer final : public TNetListenerOwner {
   std::string AdvertisedInfoString() const;
 
   bool active_ = false;
+  TServerStartFailure startFailure_;
   std::string listenAddress_;
   std::unique_ptr<TNetListener> listener_;
   TAddressHold refusalLogged_{kSocketRefusalLogSeconds};

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/integer_text.h"
+#include "core/text_trim.h"
 #include "platform/disk_path.h"
 #include "platform/ini_file.h"
 #include "script/ini_values.h"
@@ -51,9 +52,22 @@ std::string StoredWebAdminHash(std::string Stored) {
   return Hash;
 }
 
-void WriteProtectedPassword(IniFile& Ini, std::string_view Section, std::string_view Key,
-                            const std::string& Clear, const TServerKey& ServerKey) {
-  Ini.WriteString(Section, Key, Clear.empty() ? std::string() : ProtectValue(Clear, ServerKey));
+// Without a key a password is not written: a stored value stays, else one that never decrypts.
+// True when Clear was saved (or is empty: nothing secret to save).
+bool WriteProtectedPassword(IniFile& Ini, std::string_view Section, std::string_view Key,
+                            const std::string& Clear, const TServerKey* ServerKey) {
+  if (Clear.empty()) {
+    Ini.WriteString(Section, Key, "");
+    return true;
+  }
+  if (ServerKey) {
+    Ini.WriteString(Section, Key, ProtectValue(Clear, *ServerKey));
+    return true;
+  }
+  if (Ini.ReadString(Section, Key, "").empty()) {
+    Ini.WriteString(Section, Key, std::string(kProtectedValuePrefix));
+  }
+  return false;
 }
 
 void WriteConfigWireNumber(IniFile& Ini, std::string_view Key, int32_t Value) {
@@ -106,20 +120,24 @@ bool LoadServerConfig(std::string_view Folder, TQorvexServerSettings& Settings,
   }
   WebAdmin.Port = Ini.ReadString(kConfigWebAdminSection, "HTTPPort", WebAdmin.Port);
   WebAdmin.Enabled = ReadBool(Ini, kConfigWebAdminSection, "Enabled", WebAdmin.Enabled);
+  WebAdmin.Address = Trim(Ini.ReadString(kConfigWebAdminSection, "HTTPAddress", WebAdmin.Address));
   return true;
 }
 
 bool SaveServerConfig(std::string_view Folder, const TQorvexServerSettings& Settings,
-                      const TWebAdminConfig& WebAdmin) {
+                      const TWebAdminConfig& WebAdmin, TServerConfigUnsaved* Unsaved) {
   const std::filesystem::path FolderPath = DiskPath(Folder);
   std::error_code Error;
   std::filesystem::create_directories(FolderPath, Error);
   const std::filesystem::path KeyPath = DiskPath(std::string(Folder) + std::string(kServerKeyFileName));
   std::optional<TServerKey> Key = ReadServerKey(KeyPath);
+  std::string KeyError;
   if (!Key) {
     Key = MakeServerKey();
-    if (!WriteServerKey(KeyPath, *Key)) return false;
+    if (!WriteServerKey(KeyPath, *Key, &KeyError)) Key.reset();
   }
+  const TServerKey* ServerKey = Key ? &*Key : nullptr;
+  std::vector<std::string> UnsavedPasswords;
   const std::filesystem::path Path =
       DiskPath(std::string(Folder) + std::string(kServerConfigFileName));
   IniFile Ini;
@@ -132,7 +150,10 @@ bool SaveServerConfig(std::string_view Folder, const TQorvexServerSettings& Sett
   WriteConfigWireNumber(Ini, "MaxPlayers", S.MaxPlayers);
   WriteConfigWireNumber(Ini, "MaxConnections", S.MaxConnections);
   Ini.WriteString(kConfigServerSection, "MOTD1", S.News);
-  WriteProtectedPassword(Ini, kConfigServerSection, "RemotePassword", S.RemotePassword, *Key);
+  if (!WriteProtectedPassword(Ini, kConfigServerSection, "RemotePassword", S.RemotePassword,
+                              ServerKey)) {
+    UnsavedPasswords.push_back("the remote password");
+  }
   WriteBool(Ini, kConfigServerSection, "InternetServer", S.InternetServer);
   WriteBool(Ini, kConfigServerSection, "BroadcastServer", S.BroadcastServer);
   WriteBool(Ini, kConfigServerSection, "FilesDownloadable", S.FilesDownloadable);
@@ -140,7 +161,9 @@ bool SaveServerConfig(std::string_view Folder, const TQorvexServerSettings& Sett
 
   WriteFloat(Ini, kConfigGameSection, "GroundForce", S.GroundForce);
   WriteFloat(Ini, kConfigGameSection, "GameSpeed", S.GameSpeed);
-  WriteProtectedPassword(Ini, kConfigGameSection, "Password", S.Password, *Key);
+  if (!WriteProtectedPassword(Ini, kConfigGameSection, "Password", S.Password, ServerKey)) {
+    UnsavedPasswords.push_back("the game password");
+  }
   Ini.WriteString(kConfigGameSection, "CurrentMap", S.CurrentMapFileName());
   Ini.WriteString(kConfigGameSection, "CurrentPictures", S.CurrentPictures);
 
@@ -148,6 +171,11 @@ bool SaveServerConfig(std::string_view Folder, const TQorvexServerSettings& Sett
   Ini.WriteString(kConfigWebAdminSection, "Password", WebAdmin.PasswordHash);
   Ini.WriteString(kConfigWebAdminSection, "HTTPPort", WebAdmin.Port);
   WriteBool(Ini, kConfigWebAdminSection, "Enabled", WebAdmin.Enabled);
+  Ini.WriteString(kConfigWebAdminSection, "HTTPAddress", WebAdmin.Address);
+  if (Unsaved) {
+    *Unsaved = {KeyPath.string(), UnsavedPasswords.empty() ? std::string() : KeyError,
+                UnsavedPasswords};
+  }
   return Ini.Save(Path);
 }
 

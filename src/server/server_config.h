@@ -6,7 +6,8 @@
 // the file in place (other keys kept), making the folder first.
 //
 // Secrets: the game and remote passwords are written in the protected form of protected_value.h
-// under "server.key" (made at the first save); the web administration's password only as its
+// under "server.key" (made at the first save; see TServerConfigUnsaved for a key that cannot be
+// made); the web administration's password only as its
 // crypto_pwhash_str string. A clear value found in the file is taken and written protected at the
 // next save. A protected value that cannot be decrypted becomes a new MakeRandomPassword value
 // with a log line naming the key file, so an unreadable game password closes the server instead
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "net/server_settings.h"
 
@@ -31,6 +33,9 @@ struct TWebAdminConfig {
   std::string PasswordHash;  // a crypto_pwhash_str string; empty for none
   std::string Port{kDefaultWebAdminPort};  // the field's text
   bool Enabled = false;
+  // "HTTPAddress": the numeric address it listens on; empty (the default) for every IPv4
+  // address, "127.0.0.1" to keep it on this machine.
+  std::string Address;
 };
 
 using TServerConfigLog = std::function<void(const std::string& Line)>;
@@ -43,8 +48,18 @@ std::optional<int32_t> ParseWireNumber(std::string_view Text);
 // file is missing or unreadable.
 bool LoadServerConfig(std::string_view Folder, TQorvexServerSettings& Settings,
                       TWebAdminConfig& WebAdmin, const TServerConfigLog& Log);
-// False when the folder, the key or the file cannot be written; the old file then stays.
+// What a save left out: when "server.key" cannot be made, the passwords it would protect are not
+// written (never in the clear): each keeps the value the file held, or, without one, gets a value
+// that never decrypts, so the next start draws a random password instead of opening the server.
+struct TServerConfigUnsaved {
+  std::string KeyPath;
+  std::string KeyError;                // the system's reason; empty when nothing was left out
+  std::vector<std::string> Passwords;  // "the remote password", "the game password"
+};
+
+// False when the folder or the file cannot be written; the old file then stays. Everything else
+// is saved when only the key cannot be made; Unsaved (when given) says what was left out.
 bool SaveServerConfig(std::string_view Folder, const TQorvexServerSettings& Settings,
-                      const TWebAdminConfig& WebAdmin);
+                      const TWebAdminConfig& WebAdmin, TServerConfigUnsaved* Unsaved = nullptr);
 
 }  // namespace qorvex

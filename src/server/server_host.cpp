@@ -34,9 +34,8 @@ constexpr char kNoMapText[] = "You have to select a map";
 constexpr char kNoGalleryText[] = "You have to select a gallery";
 constexpr char kNoServerNameText[] = "You have to enter a server name";
 constexpr char kNoWebPasswordText[] = "You have to enter a WebAdmin password";
-constexpr char kServerStartFailedText[] =
-    "Could not start the server. Please check if the desired port is not used by any other "
-    "program!";
+constexpr char kServerStartFailedAdvice[] =
+    "Please check if the desired port is not used by any other program!";
 constexpr char kWebAdminFailedText[] =
     "Could not start the WebAdmin! Make sure that the desired port is not used by any other "
     "application!";
@@ -222,9 +221,13 @@ void ServerHost::HideMessage() {
   if (window_.MessageChanged) window_.MessageChanged();
 }
 
+TWebAdminConfig ServerHost::WebAdminConfig() const {
+  return {Controls.ed_WebAdminUser, webPasswordHash_, Controls.ed_WebAdminPort,
+          Controls.cb_UseWebAdmin, webAdminAddress_};
+}
+
 bool ServerHost::LoadConfig() {
-  TWebAdminConfig WebAdmin{Controls.ed_WebAdminUser, webPasswordHash_, Controls.ed_WebAdminPort,
-                           Controls.cb_UseWebAdmin};
+  TWebAdminConfig WebAdmin = WebAdminConfig();
   if (!LoadServerConfig(ConfigFolder, server_->Settings, WebAdmin,
                         [this](const std::string& Line) { Log(Line); })) {
     return false;
@@ -233,13 +236,33 @@ bool ServerHost::LoadConfig() {
   webPasswordHash_ = WebAdmin.PasswordHash;
   Controls.ed_WebAdminPort = WebAdmin.Port;
   Controls.cb_UseWebAdmin = WebAdmin.Enabled;
+  webAdminAddress_ = WebAdmin.Address;
   return true;
 }
 
 bool ServerHost::SaveConfig() {
-  return SaveServerConfig(ConfigFolder, server_->Settings,
-                          {Controls.ed_WebAdminUser, webPasswordHash_, Controls.ed_WebAdminPort,
-                           Controls.cb_UseWebAdmin});
+  TServerConfigUnsaved Unsaved;
+  const bool Saved = SaveServerConfig(ConfigFolder, server_->Settings, WebAdminConfig(), &Unsaved);
+  if (!Saved) {
+    const std::string Text =
+        "The settings were not saved: \"" + ConfigFilePath(kServerConfigFileName) +
+        "\" cannot be written";
+    Log("Log: " + Text);
+    ShowMessage(Text);
+  }
+  if (!Unsaved.Passwords.empty()) {
+    std::string Passwords = Unsaved.Passwords[0];
+    for (size_t Index = 1; Index < Unsaved.Passwords.size(); ++Index) {
+      Passwords += " and " + Unsaved.Passwords[Index];
+    }
+    const std::string Text = "The key file \"" + Unsaved.KeyPath + "\" cannot be written (" +
+                             Unsaved.KeyError + "): " + Passwords +
+                             (Unsaved.Passwords.size() > 1 ? " were" : " was") +
+                             " not saved, since a password is never written in the clear";
+    Log("Log: " + Text);
+    ShowMessage(Text);
+  }
+  return Saved && Unsaved.Passwords.empty();
 }
 
 bool ServerHost::LoadLobbyServer() {
@@ -338,7 +361,10 @@ void ServerHost::StartServer() {
   ControlsToSettings(true, false);
   if (!server_->Start()) {
     Log("Log: FAILED TO START SERVER");
-    ShowMessage(kServerStartFailedText);
+    // In the log too: a server run without a desktop shows no window.
+    const std::string Text = StartFailureText();
+    Log("Log: " + Text);
+    ShowMessage(Text);
     return;
   }
   if (Controls.cb_UseWebAdmin) {
@@ -354,6 +380,21 @@ void ServerHost::StartServer() {
   Log("Log: Server started in " + ElapsedTimeText(Elapsed.count()));
   SetControlsActive(true);
   Controls.sb_StartStopServer = kStopServerCaption;
+}
+
+std::string ServerHost::StartFailureText() const {
+  const TServerStartFailure& Failure = server_->StartFailure();
+  const TQorvexServerSettings& S = server_->Settings;
+  if (Failure.Kind == TServerStartFailure::TKind::Map) {
+    std::error_code Error;
+    const std::string Why = !std::filesystem::exists(S.CurrentMap, Error) ? "the file does not exist"
+                            : Failure.Reason.empty() ? "it is not a readable map"
+                                                     : Failure.Reason;
+    return "Could not start the server: the map \"" + S.CurrentMap + "\" cannot be loaded (" +
+           Why + ").";
+  }
+  return "Could not start the server on TCP port " + std::to_string(S.ServerPort) + " (" +
+         Failure.Reason + "). " + kServerStartFailedAdvice;
 }
 
 void ServerHost::StopServer() {

@@ -36,6 +36,7 @@
 #include "net/master_server_address.h"
 #include "net/net_timer.h"
 #include "server/dynamic_chart.h"
+#include "server/server_config.h"
 #include "server/server_host_controls.h"
 #include "server/server_host_rows.h"
 #include "server/server_host_traffic.h"
@@ -86,8 +87,9 @@ struct TServerHostWindow {
 class ServerHost final : public TWebAdminHost {
  public:
   // ProgramFolderText: the program folder in the system's path form ending with "\" (empty:
-  // the running program's). WebAdminAddress: where the web administration listens (empty:
-  // every IPv4 address; tests 127.0.0.1).
+  // the running program's). WebAdminAddress: where the web administration listens until
+  // "server_config.ini" names an address ("HTTPAddress"; empty: every IPv4 address; tests
+  // 127.0.0.1).
   explicit ServerHost(TServerHostWindow Window = {}, std::string ProgramFolderText = {},
                       std::string WebAdminAddress = {});
   ~ServerHost() override;
@@ -100,7 +102,9 @@ class ServerHost final : public TWebAdminHost {
   void ShowMessage(const std::string& Text);
   void HideMessage();
 
-  // "server_config.ini" of ConfigFolder: read when present; written with the folder made.
+  // "server_config.ini" of ConfigFolder: read when present; written with the folder made. A
+  // file or password that cannot be saved gets a log line and a message naming the file and
+  // why; false then.
   bool LoadConfig();
   bool SaveConfig();
   // "lobbyserver.txt" of ConfigFolder.
@@ -177,6 +181,8 @@ class ServerHost final : public TWebAdminHost {
 
   void Create();
   void Destroy();
+  // The WebAdmin section as the fields and the listen address hold it.
+  TWebAdminConfig WebAdminConfig() const;
   // Controls from the settings: the "Server Options" fields (name, port, game password, counts,
   // news, check boxes); the map and gallery entries the settings name (none when not listed).
   void ServerFieldsFromSettings();
@@ -186,6 +192,8 @@ class ServerHost final : public TWebAdminHost {
   // Runs the game server's announcement of the window's own Apply (SettingsChanged, ChangeMap).
   void AnnounceAppliedControls(void (TQorvexServer::*Announce)());
   void SetControlsActive(bool Active);
+  // The message of a failed start: the map that cannot be loaded, or the port and the reason.
+  std::string StartFailureText() const;
   TWebAdminStart StartWebAdmin();
   void ReportWebAdminFailure(TWebAdminStart Result);
   void RefreshConnectionList();

@@ -27,6 +27,10 @@ void TDataBaseEntry::Login(const std::string& IPText) {
 
 void TDataBaseEntry::Logout() {
   owner_.Log("WebAdmin: User \"" + Name + "\" has logged out!");
+  EndLogin();
+}
+
+void TDataBaseEntry::EndLogin() {
   LoggedIn = false;
   CleanLogout = true;
   if (LoginHistory.empty()) LoginHistory.push_back({});

@@ -26,9 +26,11 @@ class TDataBaseEntry {
 
   // Logged in from IPText: a history record (logout -1), last login now.
   void Login(const std::string& IPText);
-  // Logs "WebAdmin: User "<name>" has logged out!", closes the last history record (adding one
-  // to an empty history).
+  // Logs "WebAdmin: User "<name>" has logged out!", then EndLogin.
   void Logout();
+  // Ends the open login without a log line: logged-in flag off, clean logout, the last history
+  // record closed (one added to an empty history).
+  void EndLogin();
   // A logged-in session lapsed: Logout, no clean logout, an account below rights 30 is locked
   // for 7 days with rights 10, and the note records it.
   void SessionLost();

@@ -15,6 +15,7 @@
 #include "platform/disk_path.h"
 #include "platform/text_encoding.h"
 #include "server/http_form.h"
+#include "server/log_text.h"
 #include "server/web_admin_frame.h"
 
 namespace qorvex {
@@ -60,12 +61,6 @@ TResponseType StaticFileType(const std::string& Path) {
     }
   }
   return rtText;
-}
-
-void RefuseForm(THTTPPageAnswer& Answer) {
-  Answer.ResponseStatus = 403;
-  Answer.ResponseType = rtText;
-  Answer.ResponseData = std::string(kHTTPServerWord) + ": form token missing or wrong";
 }
 
 std::string Quote(const std::string& Text) { return "\"" + Text + "\""; }
@@ -125,6 +120,7 @@ bool TWebAdminComponent::Start(uint16_t Port, const std::string& UserName,
     host_.Log(std::string("WebAdmin: ") + Error.what());
     return false;
   }
+  host_.Log("WebAdmin: Listening on " + ListenPlaceText("TCP", server_.ServerPort(), Address));
   return true;
 }
 
@@ -170,26 +166,31 @@ void TWebAdminComponent::ShowIndexPage(THTTPPageAnswer& Answer) {
   Answer.ResponseData = IndexPage("index.html", Answer.Session ? Answer.Session->FormToken : "");
 }
 
+void TWebAdminComponent::ShowErrorPage(const std::string& Page, bool Inner,
+                                       THTTPPageAnswer& Answer) {
+  const bool LoggedIn = Answer.User != nullptr;
+  Answer.ResponseData = Inner ? InnerErrorPage(Page, LoggedIn) : ErrorPage(Page, LoggedIn);
+  Answer.ResponseStatus = 404;
+}
+
+void TWebAdminComponent::RefuseForm(const std::string& Page, THTTPPageAnswer& Answer) {
+  host_.Log("WebAdmin: " + Quote(Answer.IPText) + " sent " + Quote(LogSafeText(Page)) +
+            " without a valid form token");
+  Answer.ResponseStatus = 403;
+  Answer.ResponseType = rtText;
+  Answer.ResponseData = std::string(kHTTPServerWord) + ": form token missing or wrong";
+}
+
 void TWebAdminComponent::DispatchGet(const std::string& Page, THTTPPageAnswer& Answer) {
   const bool LoggedIn = Answer.User != nullptr;
-  if (Page.empty() || Page == "index.html" || Page == "login.html") {
+  // Logging out is a POST; a GET of the logout page (an old link) changes nothing.
+  if (Page.empty() || Page == "index.html" || Page == "login.html" ||
+      StartsWith(Page, "logout.html")) {
     if (LoggedIn) {
       ShowIndexPage(Answer);
     } else {
       ShowLoginPage("", Answer);
     }
-  } else if (StartsWith(Page, "logout.html")) {
-    if (LoggedIn) {
-      if (!FormTokenMatches(Answer.Session, GetFormField(Page, kFormTokenField))) {
-        RefuseForm(Answer);
-        return;
-      }
-      Answer.User->Logout();
-      Answer.Session->Rights = 0;
-      Answer.Session->UserName.clear();
-      Answer.EndSession();
-    }
-    ShowLoginPage("", Answer);
   } else if (IsInnerPage(Page, false)) {
     TWebAdminPageBuilder* Builder = FindBuilder(Page);
     if (!LoggedIn) {
@@ -198,13 +199,13 @@ void TWebAdminComponent::DispatchGet(const std::string& Page, THTTPPageAnswer& A
       (*Builder)({Page, nullptr, Answer});
     } else {
       // Shown in a frame of the index: without the picture and the reload of the top window.
-      Answer.ResponseData = InnerErrorPage(Page, LoggedIn);
+      ShowErrorPage(Page, true, Answer);
     }
   } else if (StartsWith(Page, "data")) {
     Answer.DisableCache = false;
     StaticFile(Page, Answer);
   } else {
-    Answer.ResponseData = ErrorPage(Page, LoggedIn);
+    ShowErrorPage(Page, false, Answer);
   }
 }
 
@@ -213,38 +214,56 @@ void TWebAdminComponent::DispatchPost(const std::string& Page, const std::string
   const bool LoggedIn = Answer.User != nullptr;
   if (Page == "login.html") {
     Login(PostedData, Answer);
+  } else if (StartsWith(Page, "logout.html")) {
+    Logout(Page, PostedData, Answer);
   } else if (IsInnerPage(Page, true)) {
     TWebAdminPageBuilder* Builder = FindBuilder(Page);
     if (!LoggedIn) {
       ShowLoginPage("", Answer);
     } else if (!FormTokenMatches(Answer.Session, GetFormField(PostedData, kFormTokenField))) {
-      RefuseForm(Answer);
+      RefuseForm(Page, Answer);
     } else if (Builder) {
       (*Builder)({Page, &PostedData, Answer});
     } else {
-      Answer.ResponseData = InnerErrorPage(Page, LoggedIn);
+      ShowErrorPage(Page, true, Answer);
     }
   } else {
-    Answer.ResponseData = ErrorPage(Page, LoggedIn);
+    ShowErrorPage(Page, false, Answer);
   }
 }
 
-void TWebAdminComponent::Login(const std::string& PostedData, THTTPPageAnswer& Answer) {
-  if (!FormTokenMatches(Answer.Session, GetFormField(PostedData, kFormTokenField))) {
-    if (Answer.User) {
-      RefuseForm(Answer);
+void TWebAdminComponent::Logout(const std::string& Page, const std::string& PostedData,
+                                THTTPPageAnswer& Answer) {
+  if (Answer.User) {
+    if (!FormTokenMatches(Answer.Session, GetFormField(PostedData, kFormTokenField))) {
+      RefuseForm(Page, Answer);
       return;
     }
+    Answer.User->Logout();
+    Answer.EndSession();
+  }
+  ShowLoginPage("", Answer);
+}
+
+void TWebAdminComponent::Login(const std::string& PostedData, THTTPPageAnswer& Answer) {
+  const std::string IP = Quote(Answer.IPText);
+  if (!FormTokenMatches(Answer.Session, GetFormField(PostedData, kFormTokenField))) {
+    if (Answer.User) {
+      RefuseForm("login.html", Answer);
+      return;
+    }
+    // A login page from before a restart or a lapsed session: a fresh form, and why.
+    host_.Log("WebAdmin: " + IP + " sent a login form that has expired");
     Answer.StartSession();
-    ShowLoginPage("", Answer);
+    ShowLoginPage(kExpiredLoginFormText, Answer);
     return;
   }
   const std::string UserName = Trim(GetFormField(PostedData, "username"));
   if (UserName.empty()) {
+    host_.Log("WebAdmin: " + IP + " tried to login without a user name");
     ShowLoginPage("Please enter the right username", Answer);
     return;
   }
-  const std::string IP = Quote(Answer.IPText);
   TLoginAttempts& Attempts = server_.IPList().Attempts(Answer.IPText);
   if (Attempts.AttemptsLeft <= 0) {
     if (Attempts.RenewalTime > LocalNow()) {
@@ -262,6 +281,7 @@ void TWebAdminComponent::Login(const std::string& PostedData, THTTPPageAnswer& A
     return;
   }
   if (waitingLogins_ >= kMaxWaitingLogins) {
+    host_.Log("WebAdmin: " + IP + " could not login: too many logins waiting");
     Answer.ResponseStatus = 503;
     Answer.ResponseType = rtText;
     Answer.ResponseData = std::string(kHTTPServerWord) + ": too many logins waiting";
@@ -296,12 +316,16 @@ void TWebAdminComponent::FinishLogin(const std::string& UserName, bool Matches,
     return;
   }
   Attempts.AttemptsLeft = kLoginAttempts;
-  if (User->LoggedIn) {
-    ShowIndexPage(Answer);
-    return;
-  }
-  host_.Log("WebAdmin: " + IP + " is logged in as " + Quote(UserName));
+  // Ends this client's own earlier session, logged in or not.
   TRegisteredIPListEntry& Session = Answer.StartSession();
+  // One session per account: a correct login ends the account's other sessions (a lost cookie,
+  // another browser), so the admin is never locked out by a session they cannot reach.
+  for (const std::string& Earlier : server_.IPList().EndSessionsOf(User->Name)) {
+    host_.Log("WebAdmin: The session of " + Quote(UserName) + " from " + Quote(Earlier) +
+              " was ended by a new login");
+  }
+  if (User->LoggedIn) User->EndLogin();
+  host_.Log("WebAdmin: " + IP + " is logged in as " + Quote(UserName));
   Session.UserName = User->Name;
   Session.Rights = User->Rights;
   Answer.User = User;
@@ -324,7 +348,7 @@ void TWebAdminComponent::StaticFile(const std::string& Page, THTTPPageAnswer& An
     Answer.ResponseStatus = kStatusComplete;
     return;
   }
-  Answer.ResponseData = ErrorPage(Page, Answer.User != nullptr);
+  ShowErrorPage(Page, false, Answer);
 }
 
 }  // namespace qorvex

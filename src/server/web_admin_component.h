@@ -2,12 +2,15 @@
 // TWebAdminComponent: the web administration. It owns the accounts, the news, the HTTP server
 // and the static-file package "WebAdmin.qWa" (from the program folder's "Data\WebAdmin\"), and
 // dispatches every request: the index and login pages, logout, the inner pages (builders that
-// the page code registers by page-name start), the static files below "data" and the error page.
+// the page code registers by page-name start), the static files below "data" and the error page
+// (sent as 404).
 //
 // Safety: one administrator account whose password is a crypto_pwhash_str string, verified on
 // the password worker; failed logins are counted per address (4, then refused for 60 s); every
-// form carries the session's form token, and a POST or logout without it changes nothing; a
-// successful login gets a new session token. Static paths must stay below the package root.
+// form carries the session's form token, and a POST without it changes nothing. Logging out is a
+// POST of the token (a GET of "logout.html" changes nothing). A correct login always gets a new
+// session and ends the account's other sessions (one session per account). Every refused login
+// says why on the page and in the log. Static paths must stay below the package root.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -32,6 +35,8 @@ inline constexpr int32_t kAdministratorRights = 40;
 inline constexpr size_t kMaxWaitingLogins = 8;
 // 0.013888 of a day, just under 20 minutes.
 inline constexpr double kWebAdminSessionTimeout = 0.013888;
+inline constexpr const char* kExpiredLoginFormText =
+    "The login form has expired. Please log in again";
 
 // One request handed to a page builder: PostedData is null for a GET.
 struct TWebAdminPage {
@@ -57,7 +62,8 @@ class TWebAdminComponent {
 
   // Replaces the accounts by UserName (rights 40) with PasswordHash, ends every session and
   // (re)starts the server on Port at Address (empty: every IPv4 address). False, logging "WebAdmin:
-  // no password set", when PasswordHash is no hash string; false when the port cannot be bound.
+  // no password set", when PasswordHash is no hash string; false, logging the address, port and
+  // reason, when the port cannot be bound. Started, it logs the address and port it listens on.
   bool Start(uint16_t Port, const std::string& UserName, const std::string& PasswordHash,
              const std::string& Address = "");
   void Stop();
@@ -79,6 +85,11 @@ class TWebAdminComponent {
                     THTTPPageAnswer& Answer);
   void Login(const std::string& PostedData, THTTPPageAnswer& Answer);
   void FinishLogin(const std::string& UserName, bool Matches, THTTPPageAnswer& Answer);
+  void Logout(const std::string& Page, const std::string& PostedData, THTTPPageAnswer& Answer);
+  // 403 with its reason, logged.
+  void RefuseForm(const std::string& Page, THTTPPageAnswer& Answer);
+  // The error page (Inner: for a frame of the index) with status 404.
+  void ShowErrorPage(const std::string& Page, bool Inner, THTTPPageAnswer& Answer);
   void StaticFile(const std::string& Page, THTTPPageAnswer& Answer);
   void ShowLoginPage(const std::string& Message, THTTPPageAnswer& Answer);
   void ShowIndexPage(THTTPPageAnswer& Answer);

@@ -147,7 +147,7 @@ std::string IndexPage(const std::string& PageName, const std::string& FormToken)
   }
   Tabs.push_back(
       {"tabPage7", "Logout",
-       "<form action=\"logout.html\" method=\"get\">" + FormTokenInput(FormToken) +
+       "<form action=\"logout.html\" method=\"post\">" + FormTokenInput(FormToken) +
            Box("Logout", "Submit logout", 580, 500, 20,
                "If you want to log out, please press the button below",
                "<input type=\"submit\" value=\"Logout\" class=\"Button\">") +

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "core/memory_stream.h"
 #include "core/stream_reader.h"
@@ -217,6 +218,7 @@ TEST_F(GameServerTest, StartAndStopLogTheirStepsInOrder) {
   EXPECT_FALSE(Server.Stop());
   StartServer();
   EXPECT_TRUE(Server.Active());
+  const int Port = Server.BoundPort();
   EXPECT_EQ(Server.Settings.ServerPort, Server.BoundPort());
   EXPECT_EQ(Server.MapList.Count(), 1);
   EXPECT_EQ(Server.Settings.MapCRC, TLevel::GetFileCRC(MapFile));
@@ -226,6 +228,8 @@ TEST_F(GameServerTest, StartAndStopLogTheirStepsInOrder) {
   EXPECT_FALSE(Server.Stop());
   EXPECT_EQ(Lines, (std::vector<std::string>{
                        "Log: Binding server to socket", "Log: Binding server to socket successfull",
+                       "Log: Listening for visitors on TCP port " + std::to_string(Port) +
+                           " of 127.0.0.1",
                        "Log: creating gallery list", "Log: creating map list",
                        "Log: Stopping UDP-Broadcaster", "Log: Unbind server from socket"}));
 }
@@ -242,6 +246,8 @@ TEST_F(GameServerTest, APortInUseFailsTheStart) {
   EXPECT_FALSE(Second.Active());
   EXPECT_EQ(SecondLines.back(),
             "Log: Binding server to socket failed. Port: " + std::to_string(Server.BoundPort()));
+  EXPECT_EQ(Second.StartFailure().Kind, TServerStartFailure::TKind::Bind);
+  EXPECT_EQ(Second.StartFailure().Reason, std::system_category().message(EADDRINUSE));
 }
 
 TEST_F(GameServerTest, AnUnreadableMapFailsTheStart) {
@@ -253,7 +259,12 @@ TEST_F(GameServerTest, AnUnreadableMapFailsTheStart) {
     EXPECT_FALSE(Server.Start()) << Name;
     EXPECT_FALSE(Server.Active());
     EXPECT_EQ(Lines, std::vector<std::string>{"Log: Could not load map " + Map});
+    EXPECT_EQ(Server.StartFailure().Kind, TServerStartFailure::TKind::Map);
   }
+  // A later good start clears the failure.
+  Server.Settings.CurrentMap = MapFile;
+  StartServer();
+  EXPECT_EQ(Server.StartFailure().Kind, TServerStartFailure::TKind::None);
 }
 
 TEST_F(GameServerTest, ALongServerNameIsCutTo128) {
@@ -280,13 +291,30 @@ TEST_F(GameServerTest, TheAdvertiserTellsTheBoundPortAndTheCurrentName) {
   EXPECT_TRUE(Server.Advertiser.Active());
   const std::string Port = std::to_string(Server.BoundPort());
   EXPECT_EQ(AdvertisedInfo(Server.Advertiser.BoundPort()), "QOR--" + Port + "--Gallery Night--");
-  EXPECT_EQ(LinesWith("UDP"), std::vector<std::string>{"Log: Activating UDP-Broadcaster"});
+  EXPECT_EQ(LinesWith("UDP"),
+            (std::vector<std::string>{"Log: Activating UDP-Broadcaster",
+                                      "Log: Answering LAN searches on UDP port " +
+                                          std::to_string(Server.Advertiser.BoundPort()) +
+                                          " of every address (0.0.0.0)"}));
   // Renamed while hosting (the window's Apply, the web administration, an admin client).
   Server.Settings.ServerName = "Late Show";
   Server.SettingsChanged();
   EXPECT_EQ(AdvertisedInfo(Server.Advertiser.BoundPort()), "QOR--" + Port + "--Late Show--");
   Server.Stop();
   EXPECT_FALSE(Server.Advertiser.Active());
+}
+
+TEST_F(GameServerTest, ATakenLanPortIsLoggedAndHostingGoesOn) {
+  const TUdpTestSocket Taken("0.0.0.0");
+  ASSERT_EQ(Taken.BindError(), 0);
+  Server.SetAdvertiserPort(Taken.Port());
+  Server.Settings.BroadcastServer = true;
+  StartServer();
+  EXPECT_TRUE(Server.Active());
+  EXPECT_EQ(LinesWith("LAN searches"),
+            std::vector<std::string>{"Log: LAN searches cannot be answered: " +
+                                     Server.Advertiser.LastErrorText()});
+  EXPECT_FALSE(Server.Advertiser.LastErrorText().empty());
 }
 
 TEST_F(GameServerTest, AnInternetServerRegistersAndUnregistersAfterStop) {

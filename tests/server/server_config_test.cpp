@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,7 @@ TEST_F(ServerConfigTest, DefaultsWithoutAFile) {
   EXPECT_EQ(WebAdmin.Port, "82");
   EXPECT_FALSE(WebAdmin.Enabled);
   EXPECT_TRUE(WebAdmin.PasswordHash.empty());
+  EXPECT_EQ(WebAdmin.Address, "");  // every address
   EXPECT_FALSE(std::filesystem::exists(File()));
 }
 
@@ -71,7 +74,7 @@ TEST_F(ServerConfigTest, RoundTripKeepsEveryKeyAndProtectsPasswords) {
   Saved.Password = "GamePass";
   Saved.CurrentMap = "/prog/Data/Maps/Demo.qMp";
   Saved.CurrentPictures = "Sub\\Set.qtp";
-  TWebAdminConfig WebSaved{"root", HashWebAdminPassword("WebSecret"), "8081", true};
+  TWebAdminConfig WebSaved{"root", HashWebAdminPassword("WebSecret"), "8081", true, "127.0.0.1"};
   // A key of another section stays.
   WriteConfig("[Other]\r\nKeep=me\r\n");
   ASSERT_TRUE(SaveServerConfig(Folder(), Saved, WebSaved));
@@ -114,6 +117,8 @@ TEST_F(ServerConfigTest, RoundTripKeepsEveryKeyAndProtectsPasswords) {
   EXPECT_EQ(WebLoaded.PasswordHash, WebSaved.PasswordHash);
   EXPECT_EQ(WebLoaded.Port, "8081");
   EXPECT_TRUE(WebLoaded.Enabled);
+  EXPECT_EQ(Value("WebAdmin", "HTTPAddress"), "127.0.0.1");
+  EXPECT_EQ(WebLoaded.Address, "127.0.0.1");
 
   // The second save keeps the key.
   const std::string KeyBytes = test::ReadFileBytes(Dir.path() / "server.key");
@@ -182,6 +187,55 @@ TEST_F(ServerConfigTest, AnotherKeyGivesFreshPasswordsAndALogLine) {
          {&Loaded.RemotePassword, &Loaded.Password, &Saved.RemotePassword, &Saved.Password}) {
       EXPECT_EQ(Line.find(*Secret), std::string::npos) << Line;
     }
+  }
+}
+
+TEST_F(ServerConfigTest, TheListenAddressIsTrimmed) {
+  WriteConfig("[WebAdmin]\r\nHTTPAddress= 127.0.0.1 \r\n");
+  TQorvexServerSettings Settings;
+  TWebAdminConfig WebAdmin;
+  ASSERT_TRUE(Load(Settings, WebAdmin));
+  EXPECT_EQ(WebAdmin.Address, "127.0.0.1");
+}
+
+// "server.key" is a folder: no key can be read or made.
+TEST_F(ServerConfigTest, AKeyThatCannotBeMadeSavesTheRestAndNoPasswordInTheClear) {
+  std::filesystem::create_directory(Dir.path() / "server.key");
+  struct Case {
+    const char* Game;             // the game password to save
+    const char* StoredGame;       // in the file before; nullptr: none
+    const char* WrittenGame;      // in the file after
+    std::vector<std::string> Unsaved;
+  } Cases[] = {
+      {"GamePass", "enc1:Older", "enc1:Older", {"the remote password", "the game password"}},
+      {"GamePass", nullptr, "enc1:", {"the remote password", "the game password"}},
+      {"", "enc1:Older", "", {"the remote password"}},
+  };
+  for (const Case& Each : Cases) {
+    std::filesystem::remove(File());
+    if (Each.StoredGame) WriteConfig(std::string("[GameSettings]\r\nPassword=") + Each.StoredGame + "\r\n");
+    TQorvexServerSettings Saved;
+    Saved.ServerName = "Kept Name";
+    Saved.RemotePassword = "RemoteXYZ";
+    Saved.Password = Each.Game;
+    TServerConfigUnsaved Unsaved;
+    ASSERT_TRUE(SaveServerConfig(Folder(), Saved, TWebAdminConfig{}, &Unsaved));
+    EXPECT_EQ(Unsaved.Passwords, Each.Unsaved);
+    EXPECT_EQ(Unsaved.KeyPath, (Dir.path() / "server.key").string());
+    EXPECT_NE(Unsaved.KeyError.find(std::strerror(EISDIR)), std::string::npos) << Unsaved.KeyError;
+    EXPECT_EQ(Value("ServerSettings", "ServerName"), "Kept Name");
+    EXPECT_EQ(Value("GameSettings", "Password"), Each.WrittenGame);
+    const std::string Text = test::ReadFileBytes(File());
+    for (const char* Secret : {"RemoteXYZ", "GamePass"}) {
+      EXPECT_EQ(Text.find(Secret), std::string::npos) << Secret;
+    }
+    // The next start draws passwords instead of opening the server.
+    TQorvexServerSettings Loaded;
+    TWebAdminConfig WebAdmin;
+    ASSERT_TRUE(Load(Loaded, WebAdmin));
+    EXPECT_EQ(Loaded.ServerName, "Kept Name");
+    EXPECT_EQ(Loaded.RemotePassword.size(), kRemotePasswordLetters);
+    EXPECT_EQ(Loaded.Password.size(), std::string(Each.WrittenGame).empty() ? 0 : kRemotePasswordLetters);
   }
 }
 

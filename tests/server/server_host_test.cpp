@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/engine_error.h"
@@ -26,6 +28,7 @@
 #include "net/net_string.h"
 #include "net/unique_id.h"
 #include "platform/disk_path.h"
+#include "platform/ini_file.h"
 #include "script/date_time.h"
 #include "server/qorvex_server.h"
 #include "server/web_admin_component.h"
@@ -259,9 +262,11 @@ TEST_F(ServerHostTest, StartAndStopWithTheirLinesAndFailures) {
     Host->StartStop();
     EXPECT_FALSE(Host->Server().Active());
     EXPECT_TRUE(Logged("Log: FAILED TO START SERVER"));
+    // The port and the system's reason.
     EXPECT_EQ(Host->Message(),
-              "Could not start the server. Please check if the desired port is not used by any "
-              "other program!\r\n");
+              "Could not start the server on TCP port " + Taken.Text() + " (" +
+                  std::system_category().message(EADDRINUSE) +
+                  "). Please check if the desired port is not used by any other program!\r\n");
     Host->HideMessage();
   }
   // No web password: hosting goes on.
@@ -301,6 +306,98 @@ TEST_F(ServerHostTest, StartAndStopWithTheirLinesAndFailures) {
   EXPECT_EQ(Host->Controls.ed_WebAdminPassword, "");
 }
 
+TEST_F(ServerHostTest, AMapThatCannotBeLoadedIsNamedNotThePort) {
+  Create();
+  PrepareStart();
+  const std::string Map = ServerMapPath("Demo.qMp");
+  struct Case {
+    const char* Bytes;  // nullptr: the file is missing
+    const char* Why;
+  } Cases[] = {{"not a map at all", nullptr}, {nullptr, "the file does not exist"}};
+  for (const Case& Each : Cases) {
+    if (Each.Bytes) {
+      test::WriteFileBytes(Map, Each.Bytes);
+    } else {
+      fs::remove(Map);
+    }
+    Host->StartStop();
+    EXPECT_FALSE(Host->Server().Active());
+    // A missing program map is looked for in the user map folder: that path is named.
+    const std::string& Tried = Host->Server().Settings.CurrentMap;
+    EXPECT_EQ(Tried == Map, Each.Bytes != nullptr);
+    EXPECT_TRUE(Logged("Log: Could not load map " + Tried));
+    EXPECT_TRUE(Logged("Log: FAILED TO START SERVER"));
+    const std::string Start = "Could not start the server: the map \"" + Tried + "\" cannot be loaded (";
+    EXPECT_TRUE(Host->Message().starts_with(Start)) << Host->Message();
+    if (Each.Why) {
+      EXPECT_EQ(Host->Message(), Start + Each.Why + ").\r\n");
+    }
+    EXPECT_EQ(Texts().back(), "Log: " + Host->Message().substr(0, Host->Message().size() - 2));
+    EXPECT_EQ(Host->Message().find("port"), std::string::npos);
+    Host->HideMessage();
+  }
+}
+
+TEST_F(ServerHostTest, TheStartLogNamesEveryPortItOpened) {
+  Create();
+  PrepareStart();
+  Host->Server().SetAdvertiserPort(0);
+  Host->Controls.cb_BroadcastLAN = true;
+  Host->Controls.cb_UseWebAdmin = true;
+  Host->Controls.ed_WebAdminPort = "0";
+  Host->Controls.ed_WebAdminPassword = "Secret-7";
+  Host->StartStop();
+  ASSERT_TRUE(Host->Server().Active());
+  const std::string Game = std::to_string(Host->Server().BoundPort());
+  const std::string Lan = std::to_string(Host->Server().Advertiser.BoundPort());
+  const std::string Web = std::to_string(Host->WebAdmin().HTTPServer().ServerPort());
+  const std::vector<std::string> All = Texts();
+  const auto After = [&All](const std::string& First, const std::string& Then) {
+    const auto At = std::find(All.begin(), All.end(), First);
+    return At != All.end() && std::find(At, All.end(), Then) != All.end();
+  };
+  EXPECT_TRUE(After("Log: Binding server to socket successfull",
+                    "Log: Listening for visitors on TCP port " + Game + " of 127.0.0.1"));
+  EXPECT_TRUE(After("Log: Activating UDP-Broadcaster",
+                    "Log: Answering LAN searches on UDP port " + Lan + " of every address (0.0.0.0)"));
+  EXPECT_TRUE(After("Log: Starting Web Admin",
+                    "WebAdmin: Listening on TCP port " + Web + " of 127.0.0.1"));
+  EXPECT_FALSE(Host->MessageVisible());
+}
+
+TEST_F(ServerHostTest, TheWebAddressIsASettingOfTheConfiguration) {
+  const std::string ConfigText = Program.ProgramText() + "Data\\Config\\";
+  fs::create_directories(DiskPath(ConfigText));
+  const fs::path File = DiskPath(ConfigText + "server_config.ini");
+  test::WriteFileBytes(File, "[WebAdmin]\r\nHTTPAddress=127.0.0.1\r\n");
+  Host = std::make_unique<ServerHost>(TServerHostWindow{}, Program.ProgramText());  // every address
+  Host->Server().SetListenAddress("127.0.0.1");
+  Host->Controls.cb_UseWebAdmin = true;
+  Host->Controls.ed_WebAdminPort = "0";
+  Host->Controls.ed_WebAdminPassword = "Secret-7";
+  StartHosting();
+  const uint16_t Port = Host->WebAdmin().HTTPServer().ServerPort();
+  EXPECT_TRUE(Logged("WebAdmin: Listening on TCP port " + std::to_string(Port) + " of 127.0.0.1"));
+  EXPECT_NE(test::RunCurlWhileServing("http://127.0.0.1:" + std::to_string(Port) + "/").find("password"),
+            std::string::npos);
+
+  // An address that is none: the start fails naming it, hosting goes on.
+  test::WriteFileBytes(File, "[WebAdmin]\r\nHTTPAddress=localhost:80\r\n");
+  ASSERT_TRUE(Host->LoadConfig());
+  Host->ApplyServerOptions();
+  EXPECT_EQ(Texts().back(), "Log: Could not start WebAdmin");
+  const std::vector<std::string> All = Texts();
+  EXPECT_TRUE(All[All.size() - 2].starts_with(
+      "WebAdmin: The web administration cannot listen on TCP port 0 of localhost:80: "))
+      << All[All.size() - 2];
+  EXPECT_TRUE(Host->Server().Active());
+  // Saved as it was read.
+  EXPECT_TRUE(Host->SaveConfig());
+  IniFile Saved;
+  ASSERT_TRUE(Saved.Load(File));
+  EXPECT_EQ(Saved.ReadString("WebAdmin", "HTTPAddress", ""), "localhost:80");
+}
+
 TEST_F(ServerHostTest, ApplySendsSettingsAndRestartsOrStopsTheWebAdministration) {
   Create();
   StartHosting();
@@ -315,6 +412,7 @@ TEST_F(ServerHostTest, ApplySendsSettingsAndRestartsOrStopsTheWebAdministration)
   EXPECT_EQ(static_cast<uint8_t>(Sent[0]), 24);
   EXPECT_EQ(Texts().back(), "Log: WebAdmin started");
   const uint16_t Port = Host->WebAdmin().HTTPServer().ServerPort();
+  EXPECT_TRUE(Logged("WebAdmin: Listening on TCP port " + std::to_string(Port) + " of 127.0.0.1"));
   const std::string Page =
       test::RunCurlWhileServing("http://127.0.0.1:" + std::to_string(Port) + "/");
   EXPECT_NE(Page.find("password"), std::string::npos) << Page;
@@ -670,8 +768,34 @@ TEST_F(ServerHostTest, AnUnwritableConfigurationFolderCausesNoCrash) {
   test::WriteFileBytes(Folder, "not a folder");
   Host->EndSession();
   EXPECT_TRUE(Host->CloseQuery());
+  // Said in the log and the window, naming the file.
+  const std::string Text = "The settings were not saved: \"" +
+                           DiskPath(ConfigFolder + "server_config.ini").string() +
+                           "\" cannot be written";
+  EXPECT_TRUE(Logged("Log: " + Text));
+  EXPECT_EQ(Host->Message().substr(0, Text.size() + 2), Text + "\r\n");
   Host.reset();
   EXPECT_EQ(test::ReadFileBytes(Folder), "not a folder");
+}
+
+TEST_F(ServerHostTest, AKeyThatCannotBeWrittenIsToldAndTheRestIsSaved) {
+  Create();
+  fs::create_directory(Config() / "server.key");  // no key can be read or made
+  Host->Controls.ed_ServerName = "Night Gallery";
+  Host->Controls.ed_ServerPassword = "GamePass";
+  Host->ControlsToSettings(false, false);
+  EXPECT_FALSE(Host->SaveConfig());
+  const std::string Expected = "The key file \"" + (Config() / "server.key").string() +
+                               "\" cannot be written (";
+  const std::vector<std::string> All = Texts();
+  ASSERT_TRUE(All.back().starts_with("Log: " + Expected)) << All.back();
+  EXPECT_TRUE(All.back().ends_with(
+      "): the remote password and the game password were not saved, since a password is never "
+      "written in the clear"));
+  EXPECT_EQ(Host->Message(), All.back().substr(5) + "\r\n");
+  const std::string Saved = test::ReadFileBytes(Config() / "server_config.ini");
+  EXPECT_NE(Saved.find("ServerName=Night Gallery"), std::string::npos);
+  EXPECT_EQ(Saved.find("GamePass"), std::string::npos);
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ TEST(WebAdminFrame, IndexHasSevenTabsAndTheLogoutForm) {
     EXPECT_NE(Index.find(std::string("<h2 class=\"tab\">") + Caption + "</h2>"), std::string::npos)
         << Caption;
   }
-  EXPECT_NE(Index.find("<form action=\"logout.html\" method=\"get\"><input type=\"hidden\" "
+  // Logging out posts the token in the body, never in the URL.
+  EXPECT_NE(Index.find("<form action=\"logout.html\" method=\"post\"><input type=\"hidden\" "
                        "name=\"csrf\" value=\"tok&quot;en\">"),
             std::string::npos);
   EXPECT_NE(Index.find("If you want to log out, please press the button below"), std::string::npos);

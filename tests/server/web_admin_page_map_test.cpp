@@ -217,7 +217,9 @@ TEST_F(MapPageTest, RefusedPostsAndUnknownQueriesChangeNothing) {
   }
   EXPECT_EQ(Server.Settings.CurrentMap, MapFile);
   EXPECT_EQ(Server.Settings.CurrentPictures, "Demo.qtp");
-  EXPECT_TRUE(Lines.empty());
+  // Only the refusal is logged, with its reason.
+  EXPECT_EQ(Lines, std::vector<std::string>{
+                       "WebAdmin: \"10.0.0.1\" sent \"map.html\" without a valid form token"});
   EXPECT_TRUE(ReceivedOfId(TNetMessageId::nmMapChangeAnnounced).empty());
 }
 

@@ -200,7 +200,10 @@ TEST_F(SettingsPageTest, RefusedPostsAndUnknownQueriesChangeNothing) {
   EXPECT_EQ(Server.Settings.ServerName, "Before");
   EXPECT_EQ(Server.Settings.Password, "old");
   EXPECT_EQ(Server.Settings.GameSpeed, 100);
-  EXPECT_TRUE(Lines.empty());
+  // Only the refusals are logged, with their reason.
+  EXPECT_EQ(Lines, (std::vector<std::string>{
+                       "WebAdmin: \"10.0.0.1\" sent \"settings.html?Server\" without a valid form token",
+                       "WebAdmin: \"10.0.0.1\" sent \"settings.html?Game\" without a valid form token"}));
   EXPECT_TRUE(ReceivedOfId(TNetMessageId::nmSettingsChanged).empty());
 }
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <future>
 #include <memory>
 #include <regex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "http_test_client.h"
@@ -88,14 +90,18 @@ class WebAdminTest : public ::testing::Test {
     }
   }
 
+  static std::string WithCookie(const std::string& Raw, const TAdminClient& Client) {
+    std::string Request = Raw;
+    if (!Client.Cookie.empty()) {
+      Request.insert(Raw.find("\r\n") + 2, "Cookie: session=" + Client.Cookie + "\r\n");
+    }
+    return Request;
+  }
+
   // Hands Raw to the server as from Client; the answer arrives later when deferred.
   std::shared_ptr<std::string> Submit(const std::string& Raw, const TAdminClient& Client) {
     THTTPParser Parser;
-    std::string WithCookie = Raw;
-    if (!Client.Cookie.empty()) {
-      WithCookie.insert(Raw.find("\r\n") + 2, "Cookie: session=" + Client.Cookie + "\r\n");
-    }
-    Parser.Append(WithCookie);
+    Parser.Append(WithCookie(Raw, Client));
     THTTPParseStep Step = Parser.Next();
     auto Answer = std::make_shared<std::string>();
     const THTTPRequest* Request = std::get_if<THTTPRequest>(&Step);
@@ -114,12 +120,29 @@ class WebAdminTest : public ::testing::Test {
       ADD_FAILURE() << "no whole answer";
       return {};
     }
-    Bodies.push_back(Answers[0].Body);
-    const std::string Cookie = Answers[0].Header("Set-Cookie");
+    return Took(Answers[0], Client);
+  }
+
+  // Client keeps the cookie and form token that Answer gives.
+  test::THTTPTestAnswer Took(const test::THTTPTestAnswer& Answer, TAdminClient& Client) {
+    Bodies.push_back(Answer.Body);
+    const std::string Cookie = Answer.Header("Set-Cookie");
     if (!Cookie.empty()) Client.Cookie = TokenAfter(Cookie, "session=", ';');
-    const std::string FormToken = TokenAfter(Answers[0].Body, "name=\"csrf\" value=\"", '"');
+    const std::string FormToken = TokenAfter(Answer.Body, "name=\"csrf\" value=\"", '"');
     if (!FormToken.empty()) Client.FormToken = FormToken;
-    return Answers[0];
+    return Answer;
+  }
+
+  // Raw over a new loopback connection to the running server.
+  test::THTTPTestAnswer AskOverSocket(const std::string& Raw, TAdminClient& Client) {
+    test::THTTPTestClient Connection(Admin->HTTPServer().ServerPort());
+    Connection.Send(WithCookie(Raw, Client));
+    const std::vector<test::THTTPTestAnswer> Answers = Connection.ReadAnswers(1);
+    if (Answers.size() != 1) {
+      ADD_FAILURE() << "no whole answer";
+      return {};
+    }
+    return Took(Answers[0], Client);
   }
 
   test::THTTPTestAnswer Ask(const std::string& Raw, TAdminClient& Client) {
@@ -163,6 +186,8 @@ TEST_F(WebAdminTest, GetDispatch) {
       {"/", kWebAdminLoginMark, kWebAdminIndexMark},
       {"/index.html", kWebAdminLoginMark, kWebAdminIndexMark},
       {"/login.html", kWebAdminLoginMark, kWebAdminIndexMark},
+      // Logging out is a POST: a GET changes nothing.
+      {"/logout.html", kWebAdminLoginMark, kWebAdminIndexMark},
       {"/index.htmlx", kWebAdminErrorMark, kWebAdminErrorMark},
       {"/index.html?x", kWebAdminErrorMark, kWebAdminErrorMark},
       {"/main.html?anything", kWebAdminLoginMark, "MAIN main.html?anything<script type=\"text/javascript\">setupAllTabs();"},
@@ -181,7 +206,10 @@ TEST_F(WebAdminTest, GetDispatch) {
     for (TAdminClient* Client : {&Visitor, &Operator}) {
       const test::THTTPTestAnswer Answer = Ask(test::HTTPGet(Each.Page), *Client);
       const char* Expected = Client == &Visitor ? Each.LoggedOut : Each.LoggedIn;
-      EXPECT_EQ(Answer.StatusLine, "HTTP/1.1 200 OK") << Each.Page;
+      // The error page is sent with the status it names.
+      EXPECT_EQ(Answer.StatusLine, Expected == kWebAdminErrorMark ? "HTTP/1.1 404 Not Found"
+                                                                  : "HTTP/1.1 200 OK")
+          << Each.Page;
       EXPECT_NE(Answer.Body.find(Expected), std::string::npos) << Each.Page << " " << Expected;
       // The page end closes every HTML page once.
       if (Answer.Header("Content-Type") == "text/html") {
@@ -202,7 +230,7 @@ TEST_F(WebAdminTest, StaticFiles) {
   EXPECT_EQ(Answer.Header("Content-Type"), "text/javascript");
 
   Answer = Ask(test::HTTPGet("/data/x.css"), Visitor);
-  EXPECT_EQ(Answer.StatusLine, "HTTP/1.1 200 OK");
+  EXPECT_EQ(Answer.StatusLine, "HTTP/1.1 404 Not Found");
   EXPECT_EQ(Answer.Header("Content-Type"), "text/css");
   EXPECT_NE(Answer.Body.find("<b>data/x.css</b>"), std::string::npos);
   // Paths of a page one folder down reach the root.
@@ -259,15 +287,23 @@ TEST_F(WebAdminTest, PostsNeedTheFormToken) {
             std::string::npos);
 }
 
-TEST_F(WebAdminTest, LogoutNeedsTheTokenAndEndsTheSession) {
+TEST_F(WebAdminTest, LogoutIsAPostOfTheTokenAndEndsTheSession) {
   TAdminClient Operator;
   LogIn(Operator);
   const std::string LoggedInCookie = Operator.Cookie;
-  EXPECT_EQ(Ask(test::HTTPGet("/logout.html?csrf=wrong"), Operator).StatusLine,
+  Host.Lines.clear();
+  EXPECT_EQ(Ask(test::HTTPPost("/logout.html", "csrf=wrong"), Operator).StatusLine,
             "HTTP/1.1 403 Access Denied");
+  EXPECT_EQ(Host.Lines, std::vector<std::string>{"WebAdmin: \"10.0.0.1\" sent \"logout.html\" "
+                                                 "without a valid form token"});
+  // A GET with the token in its URL (an old link, a browser's history) changes nothing.
+  EXPECT_NE(Ask(test::HTTPGet("/logout.html?csrf=" + Operator.FormToken), Operator)
+                .Body.find(kWebAdminIndexMark),
+            std::string::npos);
+  EXPECT_EQ(Operator.Cookie, LoggedInCookie);
   EXPECT_TRUE(Admin->UserDataBase().FindUser("admin")->LoggedIn);
   const test::THTTPTestAnswer Answer =
-      Ask(test::HTTPGet("/logout.html?csrf=" + Operator.FormToken), Operator);
+      Ask(test::HTTPPost("/logout.html", "csrf=" + Operator.FormToken), Operator);
   EXPECT_NE(Answer.Body.find(kWebAdminLoginMark), std::string::npos);
   EXPECT_NE(Operator.Cookie, LoggedInCookie);
   EXPECT_FALSE(Admin->UserDataBase().FindUser("admin")->LoggedIn);
@@ -284,7 +320,8 @@ TEST_F(WebAdminTest, LoginCases) {
     const char* LogLine;  // empty: none
   };
   const Case kCases[] = {
-      {"+", "x", "Please enter the right username", ""},
+      {"+", "x", "Please enter the right username",
+       "WebAdmin: \"10.0.0.1\" tried to login without a user name"},
       {"bob", "x", "Please enter the right username",
        "WebAdmin: \"10.0.0.1\" tried to login with unkown user \"bob\""},
       {"admin", "wrong", "The password is wrong",
@@ -313,13 +350,26 @@ TEST_F(WebAdminTest, LoginCases) {
   EXPECT_EQ(Session->UserName, "admin");
   EXPECT_EQ(Session->Rights, 40);
 
-  // The account is logged in: another client gets the index without a login.
+  // The account is logged in: another client's correct login starts a working session and ends
+  // the earlier one, which then gets the login page.
   TAdminClient Other{"10.0.0.2", "", ""};
   Host.Lines.clear();
   const test::THTTPTestAnswer Again = LogIn(Other);
   EXPECT_NE(Again.Body.find(kWebAdminIndexMark), std::string::npos);
-  EXPECT_TRUE(Host.Lines.empty());
-  EXPECT_EQ(Admin->HTTPServer().IPList().Find(Other.Cookie)->Rights, 0);
+  EXPECT_EQ(Host.Lines,
+            (std::vector<std::string>{
+                "WebAdmin: The session of \"admin\" from \"10.0.0.1\" was ended by a new login",
+                "WebAdmin: \"10.0.0.2\" is logged in as \"admin\""}));
+  EXPECT_EQ(Admin->HTTPServer().IPList().Find(Other.Cookie)->Rights, 40);
+  EXPECT_NE(Ask(test::HTTPGet("/main.html"), Other).Body.find("MAIN main.html"), std::string::npos);
+  EXPECT_EQ(Admin->HTTPServer().IPList().Find(Client.Cookie), nullptr);
+  EXPECT_NE(Ask(test::HTTPGet("/main.html"), Client).Body.find(kWebAdminLoginMark),
+            std::string::npos);
+  ASSERT_EQ(User.LoginHistory.size(), 2u);
+  EXPECT_NE(User.LoginHistory[0].LogoutTime, -1);
+  EXPECT_EQ(User.LoginHistory[1].IPText, "10.0.0.2");
+  EXPECT_EQ(User.LoginHistory[1].LogoutTime, -1);
+  EXPECT_TRUE(User.LoggedIn);
 
   // The password shows nowhere.
   for (const std::string& Line : Host.Lines) EXPECT_EQ(Line.find(kWebAdminTestPassword), std::string::npos);
@@ -334,10 +384,14 @@ TEST_F(WebAdminTest, LoginRenewsTheSessionAndNeedsTheFormToken) {
   TAdminClient Client;
   Ask(test::HTTPGet("/"), Client);
   const std::string Before = Client.Cookie;
-  // Without the token: the login page again, with a fresh session, unverified.
+  // Without the token: the login page again, saying why, with a fresh session, unverified.
   Client.FormToken = "forged";
+  Host.Lines.clear();
   test::THTTPTestAnswer Answer = LogIn(Client);
   EXPECT_NE(Answer.Body.find(kWebAdminLoginMark), std::string::npos);
+  EXPECT_NE(Answer.Body.find(kExpiredLoginFormText), std::string::npos);
+  EXPECT_EQ(Host.Lines,
+            std::vector<std::string>{"WebAdmin: \"10.0.0.1\" sent a login form that has expired"});
   EXPECT_NE(Client.Cookie, Before);
   EXPECT_EQ(Checks, 0);
   const std::string Fresh = Client.Cookie;
@@ -345,6 +399,53 @@ TEST_F(WebAdminTest, LoginRenewsTheSessionAndNeedsTheFormToken) {
   EXPECT_NE(Answer.Body.find(kWebAdminIndexMark), std::string::npos);
   EXPECT_NE(Client.Cookie, Fresh);
   EXPECT_EQ(Admin->HTTPServer().IPList().Find(Fresh), nullptr);
+}
+
+// Over real sockets, as a browser that lost its cookie and a second browser meet the server.
+TEST_F(WebAdminTest, OverSocketsASecondLoginReachesThePagesAndOnlyAPostLogsOut) {
+  const auto LogInOverSocket = [this](TAdminClient& Client) {
+    AskOverSocket(test::HTTPGet("/"), Client);
+    return AskOverSocket(test::HTTPPost("/login.html", LoginData(Client, "admin",
+                                                                 kWebAdminTestPassword)),
+                         Client);
+  };
+  TAdminClient First{"127.0.0.1", "", ""};
+  EXPECT_NE(LogInOverSocket(First).Body.find(kWebAdminIndexMark), std::string::npos);
+  EXPECT_NE(AskOverSocket(test::HTTPGet("/main.html"), First).Body.find("MAIN main.html"),
+            std::string::npos);
+
+  // A fresh cookie (closed browser, second browser) logs in and reaches the pages.
+  TAdminClient Second{"127.0.0.1", "", ""};
+  EXPECT_NE(LogInOverSocket(Second).Body.find(kWebAdminIndexMark), std::string::npos);
+  EXPECT_NE(Second.Cookie, First.Cookie);
+  EXPECT_NE(AskOverSocket(test::HTTPGet("/main.html"), Second).Body.find("MAIN main.html"),
+            std::string::npos);
+  EXPECT_NE(AskOverSocket(test::HTTPGet("/main.html"), First).Body.find(kWebAdminLoginMark),
+            std::string::npos);
+
+  // Logout by GET, with the token in the URL, changes nothing.
+  const std::string Cookie = Second.Cookie;
+  const test::THTTPTestAnswer ByGet =
+      AskOverSocket(test::HTTPGet("/logout.html?csrf=" + Second.FormToken), Second);
+  EXPECT_EQ(ByGet.StatusLine, "HTTP/1.1 200 OK");
+  EXPECT_EQ(ByGet.Header("Set-Cookie"), "");
+  EXPECT_NE(AskOverSocket(test::HTTPGet("/main.html"), Second).Body.find("MAIN main.html"),
+            std::string::npos);
+  EXPECT_TRUE(Admin->UserDataBase().FindUser("admin")->LoggedIn);
+
+  // A missing page answers 404 with the error page.
+  const test::THTTPTestAnswer Missing = AskOverSocket(test::HTTPGet("/missing.html"), Second);
+  EXPECT_EQ(Missing.StatusLine, "HTTP/1.1 404 Not Found");
+  EXPECT_NE(Missing.Body.find(kWebAdminErrorMark), std::string::npos);
+
+  // The POST logs out; the old cookie no longer reaches the pages.
+  EXPECT_NE(AskOverSocket(test::HTTPPost("/logout.html", "csrf=" + Second.FormToken), Second)
+                .Body.find(kWebAdminLoginMark),
+            std::string::npos);
+  EXPECT_FALSE(Admin->UserDataBase().FindUser("admin")->LoggedIn);
+  Second.Cookie = Cookie;
+  EXPECT_NE(AskOverSocket(test::HTTPGet("/main.html"), Second).Body.find(kWebAdminLoginMark),
+            std::string::npos);
 }
 
 TEST_F(WebAdminTest, RealPasswordVerification) {
@@ -365,7 +466,13 @@ TEST(WebAdminStart, RefusesMissingHashAndTakenPort) {
   THTTPServer Taken;
   Taken.Start(0, "127.0.0.1");
   EXPECT_FALSE(Admin.Start(Taken.ServerPort(), "admin", TestPasswordHash(), "127.0.0.1"));
+  // The address, the port and the system's reason.
+  EXPECT_EQ(Host.Lines.back(), "WebAdmin: The web administration cannot listen on TCP port " +
+                                   std::to_string(Taken.ServerPort()) + " of 127.0.0.1: " +
+                                   std::system_category().message(EADDRINUSE));
   EXPECT_TRUE(Admin.Start(0, "admin", TestPasswordHash(), "127.0.0.1"));
+  EXPECT_EQ(Host.Lines.back(), "WebAdmin: Listening on TCP port " +
+                                   std::to_string(Admin.HTTPServer().ServerPort()) + " of 127.0.0.1");
 }
 
 TEST(WebAdminPassword, HashesVerifyOnlyTheirPassword) {
@@ -393,7 +500,7 @@ TEST_F(WebAdminTest, ThrottlePerAddress) {
   TAdminClient Elsewhere{"10.0.0.2", "", ""};
   EXPECT_NE(LogIn(Elsewhere).Body.find(kWebAdminIndexMark), std::string::npos);
   EXPECT_EQ(Checks, 5);
-  Ask(test::HTTPGet("/logout.html?csrf=" + Elsewhere.FormToken), Elsewhere);
+  Ask(test::HTTPPost("/logout.html", "csrf=" + Elsewhere.FormToken), Elsewhere);
 
   Clock.AdvanceSeconds(61);
   EXPECT_NE(LogIn(Client).Body.find(kWebAdminIndexMark), std::string::npos);
@@ -427,6 +534,7 @@ TEST_F(WebAdminTest, WaitingLoginsAreCapped) {
   const std::vector<test::THTTPTestAnswer> Last = test::SplitHTTPAnswers(*Pending.back());
   ASSERT_EQ(Last.size(), 1u);
   EXPECT_EQ(Last[0].StatusLine, "HTTP/1.1 503 Service Unavailable");
+  EXPECT_EQ(Host.Lines.back(), "WebAdmin: \"10.0.1.8\" could not login: too many logins waiting");
   Release.set_value();
   for (size_t Index = 0; Index < kMaxWaitingLogins; ++Index) {
     EXPECT_NE(Await(Pending[Index], Clients[Index]).Body.find("The password is wrong"),

@@ -77,7 +77,7 @@ async function logIn(page, user, secret) {
   await Promise.all([page.waitForNavigation(), page.click('input[type=submit][value="Log in"]')]);
 }
 
-// The account stays logged in until it logs out: a login elsewhere only shows the index.
+// Logging out posts the form token; the login page follows.
 async function logOut(page) {
   await page.locator('#tabPane1 .tab-row .tab', { hasText: 'Logout' }).click();
   await Promise.all([page.waitForNavigation(), page.click('input[type=submit][value=Logout]')]);
@@ -141,7 +141,7 @@ test('the session cookie is HttpOnly, SameSite=Strict and not shared', { skip },
   // Forms from another site change nothing; a POST without the token is refused.
   await page.route('http://localhost:9/**', (route) => route.fulfill({
     contentType: 'text/html',
-    body: `<form id="out" method="get" action="${base}/logout.html"></form>
+    body: `<form id="out" method="post" action="${base}/logout.html"></form>
            <form id="post" method="post" action="${base}/main.html"><input name="a" value="1"></form>`,
   }));
   const loggedIn = (await sessionCookie(context)).value;
@@ -247,6 +247,26 @@ test('the inner pages: the statistics picture, the log\'s Clear and the visitors
   assert.match(cells[5], /^\d+ ms$/);
   await logOut(page);
   await context.close();
+});
+
+// A closed browser or a second one: a correct login always starts a working session, and the
+// account's earlier session ends.
+test('a second browser logs in and its frames show the pages; the first one logs in again', { skip }, async () => {
+  const first = await browser.newContext();
+  const firstPage = await first.newPage();
+  await logIn(firstPage, 'admin', password);
+  const second = await browser.newContext();
+  const secondPage = await second.newPage();
+  await logIn(secondPage, 'admin', password);
+  assert.equal(await secondPage.locator('#tabPane1').count(), 1, await secondPage.content());
+  const log = await tabFrame(secondPage, 'Server Log', 'console.html');
+  assert.equal(secondPage.url(), `${base}/login.html`);
+  assert.ok((await logLines(log)).some((line) => line.endsWith('was ended by a new login')));
+  await firstPage.goto(`${base}/`);
+  assert.equal(await firstPage.locator('input[name=password]').count(), 1);
+  await logOut(secondPage);
+  await first.close();
+  await second.close();
 });
 
 test('the map page changes the gallery; the settings form shows its errors above the success', { skip }, async () => {
