@@ -49,7 +49,8 @@ void PostLevelChange(TMenuManager_IngameMenu& Menu, std::string FileName, std::s
     TQorvexEngine_MultiPlayerGame* Engine = Manager->Engine();
     if (Engine != nullptr && Engine->RefusesVisit(FileName, GalleryName)) {
       PlayMenuSound(default_playlists::kDefError);
-      if (TDGL_Framework_Form* Window = SinglePlayerWindow(Self)) Window->Enabled = true;
+      // The single-player window is disabled while a visit runs, as before the click.
+      if (TDGL_Framework_Form* Window = SinglePlayerWindow(Self)) Window->Enabled = !Engine->LevelIsLoaded;
       return;
     }
     Manager->Host().SetRenderMode(2);
