@@ -1,6 +1,7 @@
 #pragma once
-// The map messages: the two boxes that refuse a map header go to an entry each program installs
-// at start-up. The viewer's entry posts the box to its main thread (and shows none without a
+// The map messages: the two boxes that refuse a map header, and those that refuse a damaged map
+// or gallery (titled by which of the two failed), go to an entry each program installs at
+// start-up. The viewer's entry posts the box to its main thread (and shows none without a
 // display), the server's logs the text, tests install a recorder. Without an entry the text
 // goes to standard error as one line.
 //
