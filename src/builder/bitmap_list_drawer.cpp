@@ -155,7 +155,7 @@ void TBitmapListDrawer::ReloadSet() {
 
 void TBitmapListDrawer::AddPreview(TBitmapListEntry& picture) {
   QSize size;
-  const QByteArray preview = MakePreview(picture.Bitmap, size);
+  const QByteArray preview = MakePreview(picture.Bitmap, QSize(picture.Width, picture.Height), size);
   TBitmapListEntry* entry = Previews.Add(preview, size.width(), size.height());
   entry->TextureName = picture.TextureName;
   picture.Bitmap.clear();

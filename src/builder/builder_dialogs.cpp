@@ -33,8 +33,18 @@ TSaveAnswer TQtBuilderDialogs::AskSaveChanges(QWidget* owner) {
   return TSaveAnswer::Cancel;
 }
 
+std::unique_ptr<QFileDialog> MakeOpenSetDialog(QWidget* owner, const std::filesystem::path& folder) {
+  auto dialog = std::make_unique<QFileDialog>(owner, QString(), PathText(folder), QtText(kOpenSetFilter));
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setDefaultSuffix(QString::fromLatin1(kSetExtension + 1));
+  return dialog;
+}
+
 std::filesystem::path TQtBuilderDialogs::OpenSetFile(QWidget* owner, const std::filesystem::path& folder) {
-  return PathOf(QFileDialog::getOpenFileName(owner, QString(), PathText(folder / "*.qtp"), QtText(kOpenSetFilter)));
+  const std::unique_ptr<QFileDialog> dialog = MakeOpenSetDialog(owner, folder);
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+  return PathOf(dialog->selectedFiles().constFirst());
 }
 
 std::filesystem::path TQtBuilderDialogs::SaveSetFile(QWidget* owner, const std::filesystem::path& folder,

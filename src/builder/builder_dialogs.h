@@ -4,15 +4,18 @@
 //
 // File names are disk paths (UTF-8); set names are Windows-1252 text.
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class QFileDialog;
 class QWidget;
 
 namespace qorvex {
 
+inline constexpr char kSetExtension[] = ".qtp";
 inline constexpr std::string_view kSaveQuestionText = "Do you want to save the changes you've made?";
 inline constexpr std::string_view kSaveQuestionCaption = "Picture set has been modified";
 inline constexpr std::string_view kOpenSetFilter = "Picture Set (*.qtp)";
@@ -41,6 +44,11 @@ class TBuilderDialogs {
   // Tells the user that something failed.
   virtual void ShowError(QWidget* owner, const std::string& text) = 0;
 };
+
+// The dialog that OpenSetFile shows: in folder, the sets' pattern in its filter box and the name
+// field empty, so that a name typed there is the name looked for (".qtp" is added to a name
+// without an extension).
+std::unique_ptr<QFileDialog> MakeOpenSetDialog(QWidget* owner, const std::filesystem::path& folder);
 
 class TQtBuilderDialogs : public TBuilderDialogs {
  public:

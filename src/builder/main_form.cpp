@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kMinimumWidth = 540;
 constexpr int kMinimumHeight = 400;
-constexpr char kSetExtension[] = ".qtp";
 
 }  // namespace
 

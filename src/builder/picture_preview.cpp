@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "core/integer_rounding.h"
@@ -11,7 +12,6 @@ namespace qorvex {
 namespace {
 
 constexpr int kFadeRows = 80;
-
 
 }  // namespace
 
@@ -36,8 +36,15 @@ QSize FitSize(int Width, int Height, int MaxWidth, int MaxHeight) {
   return QSize(width, height);
 }
 
-QImage PreviewImage(const QImage& picture) {
-  const QSize fitted = FitSize(picture.width(), picture.height(), kPreviewMaxWidth, kPreviewMaxHeight);
+QSize PreviewShape(const QSize& Shape, const QSize& Stored) {
+  if (Shape.width() > 0 && Shape.height() > 0) return Shape;
+  const int side = std::max(Stored.width(), Stored.height());
+  return QSize(side, side);
+}
+
+QImage PreviewImage(const QImage& picture, const QSize& Shape) {
+  const QSize shown = PreviewShape(Shape, picture.size());
+  const QSize fitted = FitSize(shown.width(), shown.height(), kPreviewMaxWidth, kPreviewMaxHeight);
   const int width = std::max(1, fitted.width());
   const int height = std::max(1, fitted.height());
   QImage preview(width, 2 * height, QImage::Format_RGB888);
@@ -58,10 +65,10 @@ QImage PreviewImage(const QImage& picture) {
   return preview;
 }
 
-QByteArray MakePreview(const QByteArray& picture, QSize& size) {
+QByteArray MakePreview(const QByteArray& picture, const QSize& Shape, QSize& size) {
   const QImage image = QImage::fromData(picture);
   if (image.isNull()) return QByteArray();
-  const QImage preview = PreviewImage(image);
+  const QImage preview = PreviewImage(image, Shape);
   QByteArray jpeg;
   QBuffer buffer(&jpeg);
   buffer.open(QIODevice::WriteOnly);

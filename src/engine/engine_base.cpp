@@ -195,6 +195,15 @@ void TQorvexEngine_Base::ScanTexturePackages(const std::string& Folder, bool Cle
   Index.ScanFolder(UserTexturesFolder, false);
 }
 
+bool TQorvexEngine_Base::RefusesLevel(const std::string& FileName) {
+  if (!IsReadableFile(FileName)) {
+    DoError(EngineErrorCode::kLevelFileNotFound, FileName);
+    return true;
+  }
+  TLevel Probe;
+  return !Probe.ProbeFile(DiskPath(FileName).string());
+}
+
 bool TQorvexEngine_Base::LoadLevel(const std::string& FileName) {
   if (!IsReadableFile(FileName)) {
     DoError(EngineErrorCode::kLevelFileNotFound, FileName);

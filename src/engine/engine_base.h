@@ -99,6 +99,10 @@ class TQorvexEngine_Base : public TObject {
   // refused the map's header (the level reset). Exceptions of later steps go through with
   // LevelIsLoaded false.
   bool LoadLevel(const std::string& FileName);
+  // Whether LoadLevel would refuse FileName (system form), found without unloading anything:
+  // true after what LoadLevel would report (error 13 for a missing or unreadable file, the
+  // level's message for a damaged package or a refused header).
+  bool RefusesLevel(const std::string& FileName);
   // Loads the textures the level's surfaces and smoke use, then every room's lightmaps, with
   // OnProgress after each; a handler clearing Continue stops it. Errors 11 and 12 per missing
   // pool or texture.

@@ -199,7 +199,7 @@ void TQorvexEngine_Game::LoadMap(const std::string& FileName) {
   if (FileName.empty()) return;
   if (menus_ != nullptr) menus_->SetProgress(Qor_Text_Engine_Level_LoadingLevel, 0);
   LoadPlayerModel();
-  if (RefuseDamagedGallery() || !LoadLevel(FileName)) {
+  if (RefuseDamagedGallery(GalleryFileName) || !LoadLevel(FileName)) {
     // Nothing to play: the menus stay.
     if (menus_ != nullptr) menus_->HideProgress();
     return;
@@ -305,25 +305,30 @@ void TQorvexEngine_Game::ActivateLevel() {
   LastStepTime = 0;
 }
 
-bool TQorvexEngine_Game::RefuseDamagedGallery() {
-  const std::string Path = GalleryPath();
+bool TQorvexEngine_Game::RefusesVisit(const std::string& FileName, const std::string& GalleryName) {
+  return RefuseDamagedGallery(GalleryName) || RefusesLevel(FileName);
+}
+
+bool TQorvexEngine_Game::RefuseDamagedGallery(const std::string& Name) {
+  const std::string Path = GalleryPath(Name);
   if (Path.empty()) return false;
-  const std::string Fault = PackageFileFault(DiskPath(Path).string());
+  const std::string File = DiskPath(Path).string();
+  const std::string Fault = PackageFileFault(File);
   if (Fault.empty()) return false;
   LogLine("Gallery \"" + Path + "\" is not hung: " + Fault);
-  ShowMapMessage("The gallery can not be hung, " + Fault + "\r\n" + Path, kMapErrorCaption);
+  ShowMapMessage(FileMessageText("The gallery can not be hung, " + Fault, File), kGalleryErrorCaption);
   return true;
 }
 
-std::string TQorvexEngine_Game::GalleryPath() const {
+std::string TQorvexEngine_Game::GalleryPath(const std::string& Name) {
   // A gallery of a category lies in a sub-folder; no name may lead out of the two folders.
-  if (!IsConfinedFileName(GalleryFileName)) return {};
-  return FirstDiskFile(GalleriesFolder, UserGalleriesFolder, GalleryFileName);
+  if (!IsConfinedFileName(Name)) return {};
+  return FirstDiskFile(GalleriesFolder, UserGalleriesFolder, Name);
 }
 
 void TQorvexEngine_Game::ApplyLevelSettings() {
   TQorvexEngine_Collision::ApplyLevelSettings();
-  const std::string Path = GalleryPath();
+  const std::string Path = GalleryPath(GalleryFileName);
   if (!Path.empty()) {
     gallery_->OpenFile(DiskPath(Path).string(), fmShareDenyNone);
     gallery_->Quality = EngineOptions.sPicTextureScale;
@@ -865,7 +870,14 @@ void TQorvexEngine_Game::HangGallery(int32_t Seed) {
   TRandomGenerator& Draws = Seed >= 0 ? Seeded : RandomGenerator;
   ArrangePictures(ListPicturePlaces(Level()), gallery_->TextureNames, Draws,
                   [this](TLevel_Plane& Place, const std::string& Name) {
-                    if (LoadGalleryPicture(*gallery_, Name)) HangPicture(Place, Name);
+                    const std::string Fault = LoadGalleryPicture(*gallery_, Name);
+                    if (Fault.empty()) {
+                      HangPicture(Place, Name);
+                    } else {
+                      // No gap without a word: looking at the place tells which picture is missing.
+                      PicturePlaces.emplace_back(&Place);
+                      Place.PictureDescription = Fault;
+                    }
                     ++ProgressCount;
                     if (OnProgress) {
                       bool Continue = true;

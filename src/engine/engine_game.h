@@ -98,6 +98,10 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   // puts the player at a random start place. A map that does not load leaves no level: the
   // progress dialog is hidden and the host stays in its render mode.
   virtual void LoadMap(const std::string& FileName);
+  // Whether a visit of the map FileName with the gallery GalleryName (named as GalleryFileName)
+  // would be refused, found without ending the running one: true after the message that says
+  // why (a damaged gallery, a missing, damaged or refused map).
+  bool RefusesVisit(const std::string& FileName, const std::string& GalleryName);
   // Step sounds of the walking player and the sound listener at the camera; the render window's
   // unscaled times.
   virtual void UpdateSounds(double Delta, double Total);
@@ -186,11 +190,13 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   // stays empty).
   void LoadPlayerModel();
   // Hangs the gallery's pictures on the level's picture places (see the header comment and
-  // engine/picture_hanging.h); a picture that does not load leaves its place as the map made it.
+  // engine/picture_hanging.h); a picture that does not load leaves its place as the map made it,
+  // listed, with the text naming the picture and the gallery as its description.
   void HangGallery(int32_t Seed);
-  // True, with a log line and a map message naming the gallery file, when the chosen gallery
-  // is no package or a damaged one: the visit does not start. False without a gallery file.
-  bool RefuseDamagedGallery();
+  // True, with a log line and the gallery's message naming its file, when the gallery Name (as
+  // GalleryFileName) is no package or a damaged one: the visit does not start. False without a
+  // gallery file.
+  bool RefuseDamagedGallery(const std::string& Name);
   // Lists the place and shows picture Name on it, shrunk to the picture's proportions
   // (FitPictureOnPlace). HangGallery calls it only for a picture that loaded.
   void HangPicture(TLevel_Plane& Place, const std::string& Name);
@@ -229,10 +235,10 @@ class TQorvexEngine_Game : public TQorvexEngine_Collision {
   } MenuPoint;
 
  private:
-  // The gallery package's path: GalleryFileName (a file name, or a path into a category's
-  // sub-folder) below the program's galleries folder, else below the user's; empty when neither
-  // holds it or the name would lead out of them.
-  std::string GalleryPath() const;
+  // The gallery package's path: Name (a file name, or a path into a category's sub-folder) below
+  // the program's galleries folder, else below the user's; empty when neither holds it or the
+  // name would lead out of them.
+  static std::string GalleryPath(const std::string& Name);
 
   // Freed last.
   std::unique_ptr<TIngameMenus> ingameMenus_;

@@ -12,6 +12,7 @@
 #include "level/level.h"
 #include "level/node_walk.h"
 #include "level/plane.h"
+#include "platform/text_encoding.h"
 
 namespace qorvex {
 
@@ -134,10 +135,10 @@ bool ViewFacingPlace(const TLevel_Plane& Place, double FieldOfView, TVec3d& Eye,
 }
 
 std::string GalleryTitle(const TLevel_GalleryTexturePoolEntry& Gallery) {
-  return Gallery.FileName.empty() ? Gallery.PoolName : Gallery.FileName;
+  return Gallery.FileName.empty() ? Gallery.PoolName : Utf8ToWindows1252(Gallery.FileName);
 }
 
-bool LoadGalleryPicture(TLevel_GalleryTexturePoolEntry& Gallery, const std::string& Name) {
+std::string LoadGalleryPicture(TLevel_GalleryTexturePoolEntry& Gallery, const std::string& Name) {
   std::string Why;
   try {
     Gallery.LoadTexture(Name, false);
@@ -146,11 +147,11 @@ bool LoadGalleryPicture(TLevel_GalleryTexturePoolEntry& Gallery, const std::stri
   } catch (const std::exception& Failure) {
     Why = Failure.what();
   }
-  if (!Why.empty()) {
-    LogLine("Gallery \"" + GalleryTitle(Gallery) + "\": the picture \"" + Name + "\" could not be loaded (" + Why + ")");
-    return false;
-  }
-  return true;
+  if (Why.empty()) return {};
+  const std::string Fault =
+      "Gallery \"" + GalleryTitle(Gallery) + "\": the picture \"" + Name + "\" could not be loaded (" + Why + ")";
+  LogLine(Fault);
+  return Fault;
 }
 
 }  // namespace qorvex

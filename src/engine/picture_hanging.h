@@ -42,13 +42,14 @@ void ArrangePictures(const std::vector<TNodeRef<TLevel_Plane>>& Places, std::vec
 // a picture without a size counts as square) and the lightmap coordinates narrowed with them.
 void FitPictureOnPlace(TLevel_Plane& Place, TLevel_GalleryTexturePoolEntry& Gallery, const std::string& Name);
 
-// Loads picture Name of Gallery; true when it loaded whole. A picture that cannot be read or
-// decoded gives a log line naming the gallery and the picture and false: the caller leaves its
-// place as the map made it (the look of a place no picture reached), never bound to a texture
-// that is not there.
-bool LoadGalleryPicture(TLevel_GalleryTexturePoolEntry& Gallery, const std::string& Name);
+// Loads picture Name of Gallery; "" when it loaded whole. A picture that cannot be read or
+// decoded gives a text naming the gallery, the picture and why, also as a log line: the caller
+// leaves its place as the map made it (the look of a place no picture reached), never bound to a
+// texture that is not there, and may show the text as the place's description.
+std::string LoadGalleryPicture(TLevel_GalleryTexturePoolEntry& Gallery, const std::string& Name);
 
-// What names a gallery in messages: its file, else (opened from a stream) its pool name.
+// What names a gallery in messages (Windows-1252 text): its file, else (opened from a stream) its
+// pool name.
 std::string GalleryTitle(const TLevel_GalleryTexturePoolEntry& Gallery);
 
 // The view straight at Place: on its front normal through its centre, at the distance where its

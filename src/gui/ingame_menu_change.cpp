@@ -39,17 +39,24 @@ TDGL_Framework_Form* SinglePlayerWindow(const TMenuManager_Base& Page) {
   return Page.Manager != nullptr ? Page.Manager->SinglePlayer->Form : nullptr;
 }
 
-// The steps of a single-player map load, run from the main-thread queue: the menus, the level
-// unloaded, Prepare (the engine's gallery, say), the progress dialog and the load of FileName.
-template <class TPrepare>
-void PostLevelChange(TMenuManager_IngameMenu& Menu, std::string FileName, TPrepare Prepare) {
-  Menu.Post([FileName = std::move(FileName), Prepare = std::move(Prepare)](TMenuManager_IngameMenu& Self) {
+// The steps of a single-player change, run from the main-thread queue. A visit of FileName with
+// GalleryName that the engine refuses keeps the running one (the refusal's message says why);
+// otherwise the menus, the level unloaded, the gallery taken, the progress dialog and the load.
+void PostLevelChange(TMenuManager_IngameMenu& Menu, std::string FileName, std::string GalleryName) {
+  Menu.Post([FileName = std::move(FileName), GalleryName = std::move(GalleryName)](TMenuManager_IngameMenu& Self) {
     TQorvexMenuManager* Manager = Self.Manager;
     if (Manager == nullptr) return;
+    TQorvexEngine_MultiPlayerGame* Engine = Manager->Engine();
+    if (Engine != nullptr && Engine->RefusesVisit(FileName, GalleryName)) {
+      PlayMenuSound(default_playlists::kDefError);
+      // The single-player window is disabled while a visit runs, as before the click.
+      if (TDGL_Framework_Form* Window = SinglePlayerWindow(Self)) Window->Enabled = !Engine->LevelIsLoaded;
+      return;
+    }
     Manager->Host().SetRenderMode(2);
-    if (TQorvexEngine_MultiPlayerGame* Engine = Manager->Engine()) {
+    if (Engine != nullptr) {
       Engine->UnloadLevel(true);
-      Prepare(*Engine);
+      Engine->GalleryFileName = GalleryName;
     }
     Manager->ProgressDialog->Show(Qor_Text_Engine_Level_LoadingLevel);
     Manager->SinglePlayer->LoadSelectedMap(FileName);
@@ -167,7 +174,8 @@ void TMenuManager_IngameMenu_ChangeMap::RequestChange(TIngameMenuClient& Client,
 
 void TMenuManager_IngameMenu_ChangeMap::ChangeAlone(const std::string& FileName) {
   if (TDGL_Framework_Form* Window = SinglePlayerWindow(*this)) Window->Enabled = false;
-  PostLevelChange(Menu, FileName, [](TQorvexEngine_MultiPlayerGame&) {});
+  const TQorvexEngine_MultiPlayerGame* Game = Engine();
+  PostLevelChange(Menu, FileName, Game != nullptr ? Game->GalleryFileName : std::string());
 }
 
 void TMenuManager_IngameMenu_ChangeGallery::BuildPage(TDGL_Framework_GUIObject& MenuRoot) {
@@ -217,9 +225,7 @@ void TMenuManager_IngameMenu_ChangeGallery::ChangeAlone(const std::string& FileN
   const TQorvexEngine_MultiPlayerGame* Game = Engine();
   std::string LevelFile = Game != nullptr ? Game->Level().FileName : std::string();
   if (TDGL_Framework_Form* Window = SinglePlayerWindow(*this)) Window->Enabled = false;
-  PostLevelChange(Menu, std::move(LevelFile), [Relative = std::move(Relative)](TQorvexEngine_MultiPlayerGame& Engine) {
-    Engine.GalleryFileName = Relative;
-  });
+  PostLevelChange(Menu, std::move(LevelFile), std::move(Relative));
 }
 
 }  // namespace qorvex

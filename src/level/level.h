@@ -94,8 +94,8 @@ class TLevel : public TObject, public TScriptObject {
   // magic (silently). The fields read before a refusal stay. A skybox record that fails to read
   // leaves the fog unread.
   bool ReadHeader(TStream& Stream);
-  // HeaderError := Text; unless QuietHeader, shows it as a map message naming MapFile (on a
-  // line of its own) when that is not empty.
+  // HeaderError := Text; unless QuietHeader, shows it as a map message naming MapFile (a disk
+  // path, on a line of its own) when that is not empty.
   void ShowMapError(const std::string& Text, const std::string& MapFile);
   // Writes the header record, version 4.
   void WriteHeader(TStream& Stream) const;
@@ -112,7 +112,7 @@ class TLevel : public TObject, public TScriptObject {
   bool LoadFromFile(const std::string& FileName);
   // The full load of a map package; the level owns Stream and closes it on every path. A
   // damaged package (see TFileEngine::Damage, or an entry whose content cannot be extracted
-  // whole) is refused with the invalid-header message naming FileName, the level left cleared:
+  // whole) is refused with the damaged map's message naming FileName, the level left cleared:
   // no map is played in part. Any other exception while reading ends the load quietly with what
   // was read. False when the header was refused or could not be read, or the package is
   // damaged; true otherwise, also when later entries ended the load early.
@@ -120,12 +120,17 @@ class TLevel : public TObject, public TScriptObject {
   // Header, rooms, path nodes, portals and scripts of the map file, onto a fresh level: no
   // textures bound, no in-game menus raised, no lightmaps, no grass. Exceptions go through (an
   // entry that cannot be extracted whole raises EStreamError). False when the header was
-  // refused (also for a file that is not a package) or the package is damaged (the
-  // invalid-header message naming the file).
+  // refused (also for a file that is not a package) or the package is damaged (the damaged
+  // map's message naming the file).
   bool LoadWithoutTextures(const std::string& FileName);
   // A new empty Preview, then the map's "levelpreview" gallery when it has one. Nothing when
   // the file does not exist.
   void LoadPreview(const std::string& FileName);
+  // What LoadFromFile refuses, found without building anything: a file that cannot be opened or
+  // a damaged package (a log line and the damaged map's message), a refused header (its
+  // message), an entry whose content cannot be extracted whole (as a damaged package). The header
+  // fields read stay. True when LoadFromFile would load the map.
+  bool ProbeFile(const std::string& FileName);
 
   // The pool of that package: the open one of that name, else one opened from the file that
   // PackageIndex names in TexturesFolder, then UserTexturesFolder. Nil for an empty or unknown
@@ -261,7 +266,8 @@ class TLevel : public TObject, public TScriptObject {
   // The load steps on an open map package (level_load.cpp).
   bool ReadHeaderEntry(const TFileEngine& Package);
   // With a Damage (why the package of MapFile is damaged): the level cleared, HeaderDamage set,
-  // a log line, the invalid-header message naming the file; true. False, nothing done, without.
+  // a log line, the damaged map's message (the damage) naming the file; true. False, nothing
+  // done, without.
   bool RefuseDamaged(const std::string& Damage, const std::string& MapFile);
   void ReadRoomsEntry(const TFileEngine& Package);
   void ReadPathNodesEntry(const TFileEngine& Package);

@@ -53,7 +53,7 @@ bool TLevel::ReadHeader(TStream& Stream) {
 void TLevel::ShowMapError(const std::string& Text, const std::string& MapFile) {
   HeaderError = Text;
   if (QuietHeader) return;
-  ShowMapMessage(MapFile.empty() ? Text : Text + "\r\n" + MapFile, kMapErrorCaption);
+  ShowMapMessage(FileMessageText(Text, MapFile), kMapErrorCaption);
 }
 
 void TLevel::WriteHeader(TStream& Stream) const {

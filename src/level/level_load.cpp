@@ -2,6 +2,7 @@
 #include <array>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "core/crc32.h"
@@ -95,7 +96,32 @@ bool TLevel::RefuseDamaged(const std::string& Damage, const std::string& MapFile
   Clear();
   HeaderDamage = Damage;
   LogLine("Map \"" + MapFile + "\" is damaged: " + Damage);
-  ShowMapError(kInvalidMapHeaderText, MapFile);
+  ShowMapError("The map can not be loaded, it is damaged: " + Damage, MapFile);
+  return true;
+}
+
+bool TLevel::ProbeFile(const std::string& MapFileName) {
+  FileName = MapFileName;
+  HeaderDamage.clear();
+  try {
+    TFileStream Stream(MapFileName, TFileMode::fmOpenRead);
+    // Declared after the stream: the package is closed before the stream goes.
+    TFileEngine Package;
+    Package.OpenPackageStream(&Stream, false);
+    if (RefuseDamaged(Package.Damage, FileName) || !ReadHeaderEntry(Package)) return false;
+    // Every entry the load could read must extract whole; the content itself is not read.
+    const std::function<void(const TFolderListEntry&)> Extract = [&Extract](const TFolderListEntry& Folder) {
+      for (int Index = 0; Index < Folder.Files.Count(); ++Index) {
+        TMemoryStream Content;
+        ExtractMapEntry(*Folder.Files.GetEntry(Index), Content);
+      }
+      for (int Index = 0; Index < Folder.Folders.Count(); ++Index) Extract(*Folder.Folders.GetEntry(Index));
+    };
+    Extract(*Package.RootFolder);
+  } catch (const EStreamError& Failure) {
+    RefuseDamaged(Failure.what(), FileName);
+    return false;
+  }
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/installed_entry.h"
+#include "platform/text_encoding.h"
 
 namespace qorvex {
 
@@ -14,6 +15,10 @@ TInstalledEntry<TMapMessageEntry>& InstalledMapMessage() {
 }
 
 }  // namespace
+
+std::string FileMessageText(const std::string& Text, const std::string& DiskFile) {
+  return DiskFile.empty() ? Text : Text + "\r\n" + Utf8ToWindows1252(DiskFile);
+}
 
 void SetMapMessageEntry(TMapMessageEntry Entry) { InstalledMapMessage().Install(std::move(Entry)); }
 

@@ -98,7 +98,7 @@ void TMultiplayer_MapList::Build(bool AllLevelTypes) {
     Level.Author.clear();
     Level.Description.clear();
     // Names the file in a refused header's message (the header alone sets no file name).
-    Level.FileName = File;
+    Level.FileName = DiskPath(File).string();
     Level.LoadHeader(DiskPath(File).string());
     if (Level.LevelType < 0 && !AllLevelTypes) continue;
     entries_.push_back({File.substr(File.find_last_of('\\') + 1), Level.Name, Level.Author,

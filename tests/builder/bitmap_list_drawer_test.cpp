@@ -56,7 +56,7 @@ TEST(FitSizeCases, FitsIntoTheBoxKeepingTheAspectRatio) {
 TEST(Preview, TheLowerHalfIsTheMirroredPictureFadingInFromTheSeam) {
   QImage picture(64, 40, QImage::Format_RGB888);
   picture.fill(qRgb(200, 160, 120));
-  const QImage preview = PreviewImage(picture);
+  const QImage preview = PreviewImage(picture, picture.size());
   ASSERT_EQ(preview.size(), QSize(64, 80));
   EXPECT_EQ(preview.pixel(10, 39), qRgb(200, 160, 120));
   EXPECT_EQ(preview.pixel(10, 40), qRgb(0, 0, 0));  // seam: factor 1 - 0.25^0 = 0
@@ -66,11 +66,24 @@ TEST(Preview, TheLowerHalfIsTheMirroredPictureFadingInFromTheSeam) {
   // A picture taller than 80 rows: the copy is black from row 80 on.
   QImage tall(100, 200, QImage::Format_RGB888);
   tall.fill(Qt::white);
-  const QImage tallPreview = PreviewImage(tall);
+  const QImage tallPreview = PreviewImage(tall, tall.size());
   ASSERT_EQ(tallPreview.size(), QSize(100, 400));
   const int faded = static_cast<int>(255 * (1 - std::pow(0.25, 79 / 80.0)));
   EXPECT_EQ(tallPreview.pixel(50, 200 + 79), qRgb(faded, faded, faded));
   EXPECT_EQ(tallPreview.pixel(50, 200 + 80), qRgb(0, 0, 0));
+}
+
+// A gallery stores power-of-two sides; the preview takes the shape of the source file, which is
+// what the viewer hangs, and a picture without a stored size the square the viewer gives it.
+TEST(Preview, TakesTheShapeOfTheSourceFileNotOfTheStoredSides) {
+  struct Case { QSize stored, source, preview; };
+  for (const Case& c : {Case{{512, 256}, {800, 200}, {320, 160}}, Case{{128, 128}, {160, 100}, {160, 200}},
+                        Case{{256, 512}, {300, 1200}, {50, 400}}, Case{{512, 256}, {0, 0}, {200, 400}},
+                        Case{{64, 128}, {0, 90}, {128, 256}}}) {
+    QImage stored(c.stored, QImage::Format_RGB888);
+    stored.fill(Qt::white);
+    EXPECT_EQ(PreviewImage(stored, c.source).size(), c.preview) << c.source.width() << "x" << c.source.height();
+  }
 }
 
 TEST_F(Strip, AnEmptySetShowsTheNoPictureBoxAndNoSlider) {
@@ -100,9 +113,9 @@ TEST_F(Strip, TheSelectedPreviewSitsOnTheBaselineFramedInRed) {
   strip->Previews.Select(1);
   const QImage image = Grab();
   const QRect hit = strip->Previews.Get(1)->HitRect;
-  // Stored as 128 x 128, previewed at that size: full size, centred, upper half ending at the
-  // baseline 235.
-  EXPECT_EQ(hit, QRect(400 - 64, 235 - 128, 128, 128));
+  // Stored as 128 x 128, previewed in the source's 160 x 100: full size, centred, upper half
+  // ending at the baseline 235.
+  EXPECT_EQ(hit, QRect(400 - 80, 235 - 100, 160, 100));
   EXPECT_GT(CountColour(image, QRect(hit.left() - 1, 236, hit.width() + 2, 1), kRed, 60), 100);
   // Neighbours are smaller: factor 1 / (2 x 0.55).
   EXPECT_LT(strip->Previews.Get(0)->HitRect.width(), 160);
@@ -240,9 +253,40 @@ TEST_F(Strip, ReloadingReadsNamesCommentsSizesAndTheSetName) {
   EXPECT_EQ(strip->Pictures.Get(1)->Width, 300);
   EXPECT_EQ(strip->Pictures.Get(1)->Height, 200);
   EXPECT_TRUE(strip->Pictures.Get(1)->Bitmap.isEmpty());  // freed once the preview exists
-  // 256 x 256 stored picture: previewed at 200 x 200 over its mirror.
-  EXPECT_EQ(strip->Previews.Get(1)->Width, 200);
+  // Stored as 256 x 256, previewed in the source's 300 x 200 over its mirror.
+  EXPECT_EQ(strip->Previews.Get(1)->Width, 300);
   EXPECT_EQ(strip->Previews.Get(1)->Height, 400);
+}
+
+// An 800 x 200 picture (stored as 512 x 256) shows 4:1 and whole, as added and as reloaded: the
+// picture's blue spans 320 x 80 above the baseline, its gradient from edge to edge.
+TEST_F(Strip, AWidePictureShowsInItsOwnShapeNotInItsStoredOne) {
+  AddPictures(1, 800, 200);
+  for (const bool reloaded : {false, true}) {
+    if (reloaded) {
+      ASSERT_TRUE(strip->Package.Compact());
+      ASSERT_TRUE(strip->OpenSet(working));
+    }
+    const QImage image = Grab();
+    // The picture's blue is 90 throughout; the strip around it is black.
+    const auto isPicture = [&image](int x, int y) { return std::abs(qBlue(image.pixel(x, y)) - 90) <= 12; };
+    int left = 800, right = -1, top = 600;
+    for (int x = 0; x < 800; ++x) {
+      if (!isPicture(x, 220)) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+    for (int y = 30; y < 235; ++y) {
+      if (isPicture(400, y)) top = std::min(top, y);
+    }
+    EXPECT_NEAR(right - left + 1, 320, 2) << reloaded;
+    EXPECT_NEAR(235 - top, 80, 2) << reloaded;
+    // Whole: the red of the left edge, the full red of the right one, the green rising downwards.
+    EXPECT_LT(qRed(image.pixel(left + 2, 220)), 20);
+    EXPECT_GT(qRed(image.pixel(right - 2, 220)), 235);
+    EXPECT_LT(qGreen(image.pixel(400, top + 2)), 30);
+    EXPECT_GT(qGreen(image.pixel(400, 233)), 220);
+  }
 }
 
 TEST_F(Strip, WhatThePackageRefusesTheStripDoesNotShow) {

@@ -165,11 +165,19 @@ TEST_F(GameLayerTest, ASeedGivesItsOwnArrangementAndLeavesTheProcessGeneratorAlo
   for (int Run = 0; Run < 2; ++Run) {
     const std::vector<TLevel_Plane*> Places = AddPlaces(3);
     Arranged.clear();
+    engine_.PicturePlaces.clear();
     engine_.HangGallery(7);
     EXPECT_EQ(Arranged, Expected);
-    // The pictures hold no picture data: none loads, so every place stays as the map made it.
-    for (TLevel_Plane* Place : Places) EXPECT_EQ(Place->Texture1Name, "MapTexture");
-    EXPECT_TRUE(engine_.PicturePlaces.empty());
+    // The pictures hold no picture data: none loads, so every place stays as the map made it,
+    // listed, its description naming the picture it lacks.
+    ASSERT_EQ(engine_.PicturePlaces.size(), Places.size());
+    for (size_t Index = 0; Index < Places.size(); ++Index) {
+      EXPECT_EQ(Places[Index]->Texture1Name, "MapTexture");
+      EXPECT_EQ(engine_.PicturePlaces[Index].Get(), Places[Index]);
+      EXPECT_NE(Places[Index]->PictureDescription.find("the picture \"" + Expected[Index] + "\" could not be loaded"),
+                std::string::npos)
+          << Places[Index]->PictureDescription;
+    }
     engine_.Level().Reset();
   }
   EXPECT_EQ(RandomGenerator.Seed(), 12345u);

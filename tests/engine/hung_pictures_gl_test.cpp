@@ -292,10 +292,11 @@ std::vector<test::Rgba> PixelsIn(const test::PixelBox& Box) {
   return Pixels;
 }
 
-// A picture whose stored bytes do not inflate: a log line names the gallery and the picture,
-// its place is not listed and looks as the map made it, as a place that no picture reached
-// (a visit without a gallery); every other place shows its picture.
-TEST_P(HungPicturesGl, APictureThatDoesNotLoadLeavesItsPlaceAsTheMapMadeIt) {
+// A picture whose stored bytes do not inflate: a log line names the gallery and the picture, and
+// so does its place when looked at (the picture information shows its description); the place
+// looks as the map made it, as a place that no picture reached (a visit without a gallery);
+// every other place shows its picture.
+TEST_P(HungPicturesGl, APictureThatDoesNotLoadLeavesItsPlaceAsTheMapMadeItAndSaysWhy) {
   const std::string Sound = (folders_.UserGalleries() / kGalleryFile).string();
   const std::string Broken = engine_->Gallery().TextureNames.front();
   const std::string BrokenFile = (folders_.UserGalleries() / "Broken.qtp").string();
@@ -307,17 +308,22 @@ TEST_P(HungPicturesGl, APictureThatDoesNotLoadLeavesItsPlaceAsTheMapMadeIt) {
   engine_->GalleryFileName = "Broken.qtp";
   engine_->LoadMap(MapsFolder + "DemoMap.qMp");
   ASSERT_TRUE(engine_->LevelIsLoaded);
-  ASSERT_EQ(engine_->PicturePlaces.size(), static_cast<size_t>(kPicturePlaces - 1));
-  EXPECT_TRUE(Log.Has({"Broken.qtp", "\"" + Broken + "\" could not be loaded"})) << testing::PrintToString(Log.Lines());
-  int Empty = -1;
+  ASSERT_EQ(engine_->PicturePlaces.size(), static_cast<size_t>(kPicturePlaces));
+  const std::vector<std::string> Naming{BrokenFile, "the picture \"" + Broken + "\" could not be loaded"};
+  EXPECT_TRUE(Log.Has(Naming)) << testing::PrintToString(Log.Lines());
+  // The places are listed in hanging order, as the level lists them.
   const std::vector<TNodeRef<TLevel_Plane>> Places = ListPicturePlaces(engine_->Level());
-  for (size_t Index = 0; Index < Places.size(); ++Index) {
-    bool Hung = false;
-    for (const TNodeRef<TLevel_Plane>& Place : engine_->PicturePlaces) Hung |= Place.Get() == Places[Index].Get();
-    if (!Hung) Empty = static_cast<int>(Index);
+  int Empty = -1;
+  for (int Index = 0; Index < kPicturePlaces; ++Index) {
+    EXPECT_EQ(&place(Index), Places[static_cast<size_t>(Index)].Get());
+    if (place(Index).PictureDescription.find(Naming[1]) != std::string::npos) Empty = Index;
   }
   ASSERT_GE(Empty, 0);
-  for (int Index = 0; Index < kPicturePlaces - 1; ++Index) {
+  EXPECT_NE(place(Empty).PictureDescription.find(Naming[0]), std::string::npos) << place(Empty).PictureDescription;
+  FacePlace(Empty);
+  EXPECT_EQ(engine_->PickedPicture.Get(), &place(Empty));
+  for (int Index = 0; Index < kPicturePlaces; ++Index) {
+    if (Index == Empty) continue;
     FacePlace(Index);
     EXPECT_TRUE(ShowsPictureOf(Index)) << Index;
   }
@@ -340,7 +346,8 @@ TEST_P(HungPicturesGl, APictureThatDoesNotLoadLeavesItsPlaceAsTheMapMadeIt) {
   EXPECT_EQ(Differing, 0);
 }
 
-// A damaged gallery is not hung: the visit does not start, and a message names the file.
+// A damaged gallery is not hung: the visit does not start, and the gallery's message names the
+// file and its damage.
 TEST_P(HungPicturesGl, ADamagedGalleryIsRefusedNamingItsFile) {
   const std::string Sound = (folders_.UserGalleries() / kGalleryFile).string();
   const std::string Bytes = test::ReadFileBytes(Sound);
@@ -353,8 +360,11 @@ TEST_P(HungPicturesGl, ADamagedGalleryIsRefusedNamingItsFile) {
   EXPECT_TRUE(engine_->PicturePlaces.empty());
   const std::vector<test::TMapMessage> Shown = Messages.Take();
   ASSERT_EQ(Shown.size(), 1u);
-  EXPECT_NE(Shown[0].Text.find("The gallery can not be hung, it is damaged"), std::string::npos) << Shown[0].Text;
-  EXPECT_NE(Shown[0].Text.find("\r\n" + SystemPath(Cut)), std::string::npos) << Shown[0].Text;
+  // Titled by what failed, the file as the user's system writes it.
+  EXPECT_EQ(Shown[0].Caption, "Error loading gallery");
+  EXPECT_EQ(Shown[0].Text.rfind("The gallery can not be hung, it is damaged: ", 0), 0u) << Shown[0].Text;
+  EXPECT_TRUE(Shown[0].Text.ends_with("\r\n" + Cut)) << Shown[0].Text;
+  EXPECT_EQ(Shown[0].Text.substr(Shown[0].Text.rfind("\r\n")).find('\\'), std::string::npos) << Shown[0].Text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shaders, HungPicturesGl, testing::Values(1, -1),

@@ -242,8 +242,8 @@ TEST_F(LevelLoadTest, ADamagedEntryRefusesTheWholeMap) {
     const int Before = OpenDescriptorCount();
     EXPECT_FALSE(Load());
     EXPECT_EQ(OpenDescriptorCount(), Before);
-    EXPECT_EQ(Messages.Take(), std::vector<test::TMapMessage>{test::Naming(test::kInvalidHeaderMessage, File)});
     EXPECT_NE(Level.HeaderDamage.find(std::string("\"") + Entry + "\\DATA\""), std::string::npos) << Level.HeaderDamage;
+    EXPECT_EQ(Messages.Take(), std::vector<test::TMapMessage>{test::DamagedMapMessage(Level.HeaderDamage, File)});
     ExpectNothingOfTheMap(Level);
     EXPECT_TRUE(Menus.empty());
   }
@@ -259,7 +259,13 @@ TEST_F(LevelLoadTest, EveryDamagedCopyIsRefusedNamingItsFile) {
     test::WriteFileBytes(CopyFile, Copy.bytes);
     TLevel Damaged;
     EXPECT_FALSE(Damaged.LoadFromFile(CopyFile));
-    EXPECT_EQ(Messages.Take(), std::vector<test::TMapMessage>{test::Naming(test::kInvalidHeaderMessage, CopyFile)});
+    // A copy without a package's header is no map at all; every other copy names its damage.
+    const bool NoPackage = Copy.name == "random" || Copy.name == "empty";
+    EXPECT_EQ(Damaged.HeaderDamage.empty(), NoPackage) << Damaged.HeaderDamage;
+    const test::TMapMessage Expected = NoPackage
+                                           ? test::Naming(test::kInvalidHeaderMessage, CopyFile)
+                                           : test::DamagedMapMessage(Damaged.HeaderDamage, CopyFile);
+    EXPECT_EQ(Messages.Take(), std::vector<test::TMapMessage>{Expected});
     ExpectNothingOfTheMap(Damaged);
   }
   EXPECT_TRUE(Load());
@@ -349,6 +355,41 @@ TEST_F(LevelGrassTest, LoadWithoutTexturesGrowsNone) {
   EXPECT_TRUE(Grass().Blades.empty());
 }
 
+// The probe that lets a running visit stay when a change is refused: it refuses exactly what the
+// load refuses, with the same message, and passes the sound map without a word.
+TEST_F(LevelLoadTest, AProbeRefusesWhatTheLoadRefusesWithTheSameMessage) {
+  std::vector<test::DamagedCopy> Copies = test::DamagedCopies(test::ReadFileBytes(File), "mapdata\\DATA", "portals\\DATA");
+  {
+    TLevel Newer;
+    test::BuildFixtureLevel(Newer);
+    Newer.EngineVersion = TLevel::kFirstUnsupportedEngineVersion;
+    const std::string NewerFile = Dir.file("newer.qMp");
+    ASSERT_TRUE(SaveMapPackage(Newer, test::FixtureExtras(), NewerFile));
+    Copies.push_back({"newer", test::ReadFileBytes(NewerFile)});
+  }
+  test::WriteFixtureMap(File);
+  DamageEntry(File, "scripttree");
+  Copies.push_back({"scripttreeDamaged", test::ReadFileBytes(File)});
+  for (const test::DamagedCopy& Copy : Copies) {
+    SCOPED_TRACE(Copy.name);
+    const std::string CopyFile = Dir.file(Copy.name + ".qMp");
+    test::WriteFileBytes(CopyFile, Copy.bytes);
+    TLevel Loaded;
+    EXPECT_FALSE(Loaded.LoadFromFile(CopyFile));
+    const std::vector<test::TMapMessage> LoadMessages = Messages.Take();
+    ASSERT_EQ(LoadMessages.size(), 1u);
+    TLevel Probe;
+    EXPECT_FALSE(Probe.ProbeFile(CopyFile));
+    EXPECT_EQ(Messages.Take(), LoadMessages);
+    EXPECT_EQ(Probe.HeaderDamage, Loaded.HeaderDamage);
+  }
+  test::WriteFixtureMap(File);
+  TLevel Probe;
+  EXPECT_TRUE(Probe.ProbeFile(File));
+  EXPECT_TRUE(Messages.Take().empty());
+  EXPECT_EQ(Probe.Name, "Fixture Hall");
+}
+
 TEST_F(LevelLoadTest, WithoutTexturesLetsDamageThrough) {
   DamageEntry(File, "portals");
   EXPECT_THROW(Level.LoadWithoutTextures(File), EStreamError);
@@ -358,7 +399,8 @@ TEST_F(LevelLoadTest, WithoutTexturesRefusesADamagedDirectoryNamingTheFile) {
   const std::string Bytes = test::ReadFileBytes(File);
   test::WriteFileBytes(File, Bytes.substr(0, Bytes.size() - 1));
   EXPECT_FALSE(Level.LoadWithoutTextures(File));
-  EXPECT_EQ(Messages.Take(), std::vector<test::TMapMessage>{test::Naming(test::kInvalidHeaderMessage, File)});
+  ASSERT_FALSE(Level.HeaderDamage.empty());
+  EXPECT_EQ(Messages.Take(), std::vector<test::TMapMessage>{test::DamagedMapMessage(Level.HeaderDamage, File)});
   EXPECT_EQ(Level.Room_Count(), 0);
 }
 

@@ -56,4 +56,10 @@ inline TMapMessage Naming(const TMapMessage& Message, const std::string& File) {
   return {Message.Text + "\r\n" + File, Message.Caption};
 }
 
+// The message of a map file whose package is damaged, saying how (Damage, the level's
+// HeaderDamage): not the invalid-header box, whose text would be untrue.
+inline TMapMessage DamagedMapMessage(const std::string& Damage, const std::string& File) {
+  return Naming({"The map can not be loaded, it is damaged: " + Damage, "Error loading map"}, File);
+}
+
 }  // namespace qorvex::test

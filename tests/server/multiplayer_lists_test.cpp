@@ -105,7 +105,7 @@ TEST(MultiplayerMapList, ListsBothFoldersByHeaderAndLeavesOutNegativeTypes) {
   // The refused header's box goes to the map-message entry (the server's logs it).
   EXPECT_EQ(Messages.Take(),
             (std::vector<test::TMapMessage>{test::Naming(
-                test::kInvalidHeaderMessage, MapsFolder + "Noise.qMp")}));
+                test::kInvalidHeaderMessage, DiskPath(MapsFolder + "Noise.qMp").string())}));
   const TMultiplayer_MapList_Entry& One = *List.GetEntry(2);
   EXPECT_EQ(One.MapName, "One");
   EXPECT_EQ(One.Author, "Someone");

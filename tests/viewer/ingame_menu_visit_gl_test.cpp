@@ -1,6 +1,6 @@
 // The in-game menu over a single-player visit of the real engine on the build's demo content:
 // Change Map and Change Gallery copy the single-player lists and reload through the main-thread
-// queue (drained after each click), a failed load gives the single-player window back, and
+// queue (drained after each click), a change that cannot be played keeps the visit, and
 // "Exit game" ends the run through the close query.
 #include <gtest/gtest.h>
 
@@ -19,12 +19,14 @@
 #include "gui/single_player_menu.h"
 #include "gui/single_player_scans.h"
 #include "level/level.h"
+#include "level/map_message_recorder.h"
 #include "level/plane.h"
 #include "main_form_harness.h"
 #include "platform/disk_path.h"
 #include "platform/main_thread_queue.h"
 #include "platform/text_encoding.h"
 #include "platform/virtual_keys.h"
+#include "support/temp_dir.h"
 #include "viewer/main_form.h"
 #include "viewer/viewer_input.h"
 
@@ -128,20 +130,59 @@ TEST_F(IngameMenuVisit, ChangeMapAndGalleryAloneReloadTheVisit) {
         << Place->Texture1Name;
   }
 
-  // A map that does not load gives the window back; so does a gallery change without a level.
-  Maps.AddMap(MapsFolder + "Missing.qMp", "Missing");
-  Select(*Maps.ListView, Maps.ListView->GetItemCount() - 1);
-  ASSERT_EQ(Maps.Preview->Images.Count(), 1);
-  EXPECT_EQ(Maps.Preview->Images.GetEntry(0)->Texture, Manager->SkinPool->Textures.FindTexture("no_levelnotfound"));
-  ClickAndDrain(*Maps.ChangeButton);
-  EXPECT_FALSE(Engine.LevelIsLoaded);
-  EXPECT_TRUE(Window.Enabled);
-  EXPECT_EQ(Form->RenderMode(), 2);
+  // A change that cannot be played is refused, the box titled by what failed and saying why with
+  // the file in disk form, and the visit goes on untouched: a missing map (error 13, no box), a
+  // map cut short, a gallery cut short.
+  test::MapMessageRecorder Messages;
+  const auto CutCopy = [](const std::string& Source, const std::string& Copy) {
+    const std::string Bytes = test::ReadFileBytes(DiskPath(Source));
+    test::WriteFileBytes(DiskPath(Copy), Bytes.substr(0, Bytes.size() - 100));
+    return Copy;
+  };
+  const std::string CutMap = CutCopy(MapsFolder + "DemoMap.qMp", UserMapsFolder + "Cut.qMp");
+  const std::string CutGallery = CutCopy(GalleriesFolder + "DemoGallery.qtp", UserGalleriesFolder + "Cut.qtp");
+  const TLevel_Plane* const FirstPlace = Engine.PicturePlaces.front().Get();
+  struct Refusal {
+    TMenuManager_IngameMenu_ChangeList* Page;
+    std::string File;
+    std::string Caption;
+    std::string Text;
+  };
+  for (const Refusal& Case : {Refusal{&Maps, MapsFolder + "Missing.qMp", "", ""},
+                              Refusal{&Maps, CutMap, "Error loading map", "The map can not be loaded, it is damaged: "},
+                              Refusal{&Galleries, CutGallery, "Error loading gallery",
+                                      "The gallery can not be hung, it is damaged: "}}) {
+    SCOPED_TRACE(Case.File);
+    Case.Page->AddRow(Case.File, "Refused");
+    Menu.ShowPage(Case.Page == &Maps ? TMenuManager_IngameMenu_ChangeMap::kTag : TMenuManager_IngameMenu_ChangeGallery::kTag);
+    Select(*Case.Page->ListView, Case.Page->ListView->GetItemCount() - 1);
+    ClickAndDrain(*Case.Page->ChangeButton);
+    EXPECT_TRUE(Engine.LevelIsLoaded);
+    EXPECT_EQ(Form->RenderMode(), 4);
+    EXPECT_FALSE(Window.Enabled);
+    EXPECT_TRUE(SamePath(Engine.Level().FileName, MapsFolder + "DemoMap.qMp"));
+    EXPECT_EQ(Engine.GalleryFileName, "test.qtp");
+    EXPECT_EQ(Engine.Gallery().PoolName, "Intro Gallery");
+    ASSERT_FALSE(Engine.PicturePlaces.empty());
+    EXPECT_EQ(Engine.PicturePlaces.front().Get(), FirstPlace);  // not hung afresh
+    const std::vector<test::TMapMessage> Shown = Messages.Take();
+    if (Case.Caption.empty()) {
+      EXPECT_TRUE(Shown.empty());
+      continue;
+    }
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0].Caption, Case.Caption);
+    EXPECT_EQ(Shown[0].Text.rfind(Case.Text, 0), 0u) << Shown[0].Text;
+    EXPECT_TRUE(Shown[0].Text.ends_with("\r\n" + DiskPath(Case.File).string())) << Shown[0].Text;
+  }
+
+  // Without a level a gallery change has no map to play: refused, the window given back.
+  Engine.UnloadLevel(true);
   Select(*Galleries.ListView, 1);
   ClickAndDrain(*Galleries.ChangeButton);
   EXPECT_FALSE(Engine.LevelIsLoaded);
   EXPECT_TRUE(Window.Enabled);
-  EXPECT_EQ(Engine.GalleryFileName, "DemoGallery.qtp");
+  EXPECT_EQ(Engine.GalleryFileName, "test.qtp");
 }
 
 TEST_F(IngameMenuVisit, ExitGameEndsTheRunThroughTheCloseQuery) {

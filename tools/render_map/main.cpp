@@ -151,7 +151,7 @@ std::string HangGallery(TLevel& Level, TLevel_GalleryTexturePoolEntry& Gallery, 
   std::vector<std::string> Unloaded;
   ArrangePictures(ListPicturePlaces(Level), Gallery.TextureNames, Draws,
                   [&Gallery, &Unloaded](TLevel_Plane& Place, const std::string& Name) {
-                    if (LoadGalleryPicture(Gallery, Name)) {
+                    if (LoadGalleryPicture(Gallery, Name).empty()) {
                       FitPictureOnPlace(Place, Gallery, Name);
                     } else {
                       Unloaded.push_back(Name);
