@@ -19,11 +19,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <iterator>
 
 #include "net/net_loop.h"
 #include "platform/main_thread_queue.h"
@@ -118,13 +120,17 @@ void FillIDList(QTreeWidget* List, const std::vector<TServerIDRow>& Rows) {
   }
 }
 
-// Which rows of List are selected, into the rows' Selected flags.
-template <typename TRow>
-void TakeSelection(QTreeWidget* List, std::vector<TRow>& Rows) {
+// Which rows of a visitor list are selected, into the rows' Selected flags.
+void TakeSelection(QTreeWidget* List, std::vector<TServerIDRow>& Rows) {
   for (size_t Index = 0; Index < Rows.size(); ++Index) {
     const QTreeWidgetItem* Item = List->topLevelItem(static_cast<int>(Index));
     Rows[Index].Selected = Item != nullptr && Item->isSelected();
   }
+}
+
+// The serial of the connection an item of "Active Connections" shows.
+uint64_t ConnectionSerialOf(const QTreeWidgetItem* Item) {
+  return Item->data(0, Qt::UserRole).toULongLong();
 }
 
 // The title banner: the caption in sky blue on a dark gradient.
@@ -448,6 +454,8 @@ void TMainForm::Connect() {
             [this, ChartKind] { host_->ShowStatistics(ChartKind); });
   }
   connect(sb_RefreshIDs, &QPushButton::clicked, this, [this] { RefreshIDLists(); });
+  connect(lv_ActiveConnections, &QTreeWidget::itemSelectionChanged, this,
+          [this] { TakeConnectionSelection(); });
   connect(lv_ActiveConnections, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& At) {
             const bool Selection = !lv_ActiveConnections->selectedItems().isEmpty();
@@ -607,25 +615,58 @@ void TMainForm::ShowRefresh() {
   RenewHint();
 }
 
+// The items are renewed in place, each known by its connection's serial: rebuilding the list
+// each second would drop the admin's selection (and the current row and the scroll position)
+// between a click and the context menu's choice.
 void TMainForm::ShowConnections() {
   const std::vector<TServerConnectionRow>& Rows = host_->ActiveConnections();
-  lv_ActiveConnections->clear();
-  for (const TServerConnectionRow& Row : Rows) {
-    auto* Item = new QTreeWidgetItem(
-        lv_ActiveConnections, {QtText(Row.Position), QtText(Row.UniqueID), QtText(Row.PlayerID),
-                               QtText(Row.Nickname), QtText(Row.PlayerMode), QtText(Row.Ping)});
+  const QSignalBlocker Quiet(lv_ActiveConnections);  // the rows' Selected flags are the source
+  const int Count = static_cast<int>(Rows.size());
+  for (int Index = 0; Index < Count; ++Index) {
+    const TServerConnectionRow& Row = Rows[static_cast<size_t>(Index)];
+    QTreeWidgetItem* Item = lv_ActiveConnections->topLevelItem(Index);
+    if (Item == nullptr || ConnectionSerialOf(Item) != Row.Serial) {
+      // Rows only leave or join at the end: the row's item is further down, or it is new.
+      int Found = Index + 1;
+      while (Found < lv_ActiveConnections->topLevelItemCount() &&
+             ConnectionSerialOf(lv_ActiveConnections->topLevelItem(Found)) != Row.Serial) {
+        ++Found;
+      }
+      Item = Found < lv_ActiveConnections->topLevelItemCount()
+                 ? lv_ActiveConnections->takeTopLevelItem(Found)
+                 : new QTreeWidgetItem;
+      lv_ActiveConnections->insertTopLevelItem(Index, Item);
+      Item->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(Row.Serial));
+    }
+    const QString Texts[] = {QtText(Row.Position), QtText(Row.UniqueID), QtText(Row.PlayerID),
+                             QtText(Row.Nickname), QtText(Row.PlayerMode), QtText(Row.Ping)};
+    for (int Column = 0; Column < static_cast<int>(std::size(Texts)); ++Column) {
+      if (Item->text(Column) != Texts[Column]) Item->setText(Column, Texts[Column]);
+    }
     Item->setSelected(Row.Selected);
+  }
+  while (lv_ActiveConnections->topLevelItemCount() > Count) {
+    delete lv_ActiveConnections->takeTopLevelItem(Count);
+  }
+}
+
+void TMainForm::TakeConnectionSelection() {
+  for (TServerConnectionRow& Row : host_->ActiveConnections()) {
+    Row.Selected = false;
+    for (const QTreeWidgetItem* Item : lv_ActiveConnections->selectedItems()) {
+      Row.Selected = Row.Selected || ConnectionSerialOf(Item) == Row.Serial;
+    }
   }
 }
 
 void TMainForm::KickSelected() {
-  TakeSelection(lv_ActiveConnections, host_->ActiveConnections());
+  TakeConnectionSelection();
   host_->KickSelectedPlayers();
   ShowConnections();
 }
 
 void TMainForm::BanSelected() {
-  TakeSelection(lv_ActiveConnections, host_->ActiveConnections());
+  TakeConnectionSelection();
   host_->BanSelectedPlayers();
   ShowConnections();
 }

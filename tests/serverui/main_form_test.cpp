@@ -328,6 +328,53 @@ TEST_F(MainFormTest, HostingShowsAClientsRowKicksAndBans) {
   }
 }
 
+// The admin clicks a row, the one-second refresh runs (here while the player above leaves), and
+// the menu's choice acts on the clicked player, wherever the row has moved.
+TEST_F(MainFormTest, ConnectionSelectionSurvivesTheRefreshAndTheBanActsOnIt) {
+  Create();
+  Form->show();
+  StartHosting();
+  Form->pc_MainPages->setCurrentIndex(3);
+  TQorvexServer& Server = Form->Host().Server();
+  auto Leaving = std::make_unique<test::TClientSimulator>(1);
+  test::TClientSimulator Banned(2), Staying(3);
+  ASSERT_TRUE(Leaving->Join(Server.BoundPort(), "Lea"));
+  ASSERT_TRUE(Banned.Join(Server.BoundPort(), "Ben"));
+  ASSERT_TRUE(Staying.Join(Server.BoundPort(), "Sam"));
+  Form->Host().Tick();
+  QTreeWidget* List = Form->lv_ActiveConnections;
+  ASSERT_EQ(List->topLevelItemCount(), 3);
+  QTest::mouseClick(List->viewport(), Qt::LeftButton, {},
+                    List->visualItemRect(List->topLevelItem(1)).center());
+  ASSERT_TRUE(List->topLevelItem(1)->isSelected());
+
+  Leaving.reset();
+  ASSERT_TRUE(test::PollNetworkUntil([&] { return Server.ConnectionListCount() == 2; }));
+  Form->Host().Tick();
+  Form->Host().Tick();
+  ASSERT_EQ(List->topLevelItemCount(), 2);
+  EXPECT_EQ(List->topLevelItem(0)->text(0), "1");
+  EXPECT_EQ(List->topLevelItem(0)->text(3), "Ben");
+  EXPECT_TRUE(List->topLevelItem(0)->isSelected());
+  EXPECT_FALSE(List->topLevelItem(1)->isSelected());
+
+  emit List->customContextMenuRequested(List->visualItemRect(List->topLevelItem(0)).center());
+  QAction* Ban = Form->ConnectionMenu->actions()[1];
+  EXPECT_TRUE(Ban->isEnabled());
+  Form->ConnectionMenu->hide();
+  Form->Host().Tick();
+  Ban->trigger();
+  EXPECT_TRUE(Logged(("Log: Adding \"" + UniqueIDToText(Banned.ID) + "\" to bann list").c_str()));
+  EXPECT_TRUE(Logged("Log: Closing connection Ben@127.0.0.1; reason: bann"));
+  EXPECT_TRUE(Server.IDLists.IsBanned(Banned.ID));
+  EXPECT_FALSE(Server.IDLists.IsBanned(Staying.ID));
+  ASSERT_TRUE(test::PollNetworkUntil([&] { return !Banned.Connected(); }));
+  EXPECT_TRUE(Staying.Connected());
+  ASSERT_EQ(List->topLevelItemCount(), 1);
+  EXPECT_EQ(List->topLevelItem(0)->text(3), "Sam");
+  EXPECT_FALSE(List->topLevelItem(0)->isSelected());
+}
+
 TEST_F(MainFormTest, VisitorMenusOfferBanOnVisitedAndUnbanOnBanned) {
   Create();
   TQorvexServerUniqueIDList& Lists = Form->Host().Server().IDLists;
