@@ -811,6 +811,9 @@ void TMainForm::RequestClose() {
 
 void TMainForm::closeEvent(QCloseEvent* Event) {
   ReadControls();
+  // The program ends: what the operator typed (and has not applied or started with) is saved
+  // with the rest, as the web administration's fields are; the passwords in their protected form.
+  if (host_->Ending()) host_->ControlsToSettings(true, false);
   if (host_->CloseQuery()) {
     networkPump_->stop();
     Event->accept();

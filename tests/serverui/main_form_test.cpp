@@ -29,6 +29,7 @@
 #include "net/net_timer.h"
 #include "net/unique_id.h"
 #include "platform/disk_path.h"
+#include "platform/ini_file.h"
 #include "platform/main_thread_queue.h"
 #include "qtui/picture_image.h"
 #include "server/qorvex_server.h"
@@ -520,6 +521,39 @@ TEST_F(MainFormTest, WithATrayTheCloseBoxHidesAndShutDownWritesTheFiles) {
   for (const char* File : {"server_config.ini", "lobbyserver.txt", "ServerIDs.qBl", "server.log"}) {
     EXPECT_TRUE(fs::exists(Config / File)) << File;
   }
+}
+
+TEST_F(MainFormTest, FieldsTypedBeforeStartingSurviveShutDownWithTheirPasswordsProtected) {
+  Create();
+  const std::pair<const char*, QString> Typed[] = {{"ed_ServerName", "Gallery Night"},
+                                                   {"ed_ServerPort", "17001"},
+                                                   {"ed_ServerPassword", "OpenSesame"},
+                                                   {"ed_ServerNews", "Welcome, visitors"},
+                                                   {"ed_RemotePassword", "AdminWord"}};
+  for (const auto& [Name, Text] : Typed) {
+    QLineEdit* Edit = Child<QLineEdit>(Name);
+    Edit->selectAll();
+    QTest::keyClicks(Edit, Text);
+  }
+  Form->cb_GameMap->setCurrentIndex(EntryOf(Form->cb_GameMap, "Fixture Hall"));
+  Form->ShutDown();
+  QApplication::processEvents();  // the queued close
+  Form.reset();
+
+  IniFile Config;
+  ASSERT_TRUE(Config.Load(DiskPath(ConfigFolder) / "server_config.ini"));
+  EXPECT_EQ(Config.Find("ServerSettings", "ServerName"), "Gallery Night");
+  EXPECT_EQ(Config.Find("ServerSettings", "ServerPort"), "17001");
+  EXPECT_EQ(Config.Find("ServerSettings", "MOTD1"), "Welcome, visitors");
+  EXPECT_EQ(Config.Find("GameSettings", "CurrentMap").value_or(""), "Demo.qMp");
+  const std::string Text = Config.Text();
+  EXPECT_EQ(Text.find("OpenSesame"), std::string::npos) << Text;
+  EXPECT_EQ(Text.find("AdminWord"), std::string::npos) << Text;
+  EXPECT_FALSE(Config.Find("GameSettings", "Password").value_or("").empty());
+
+  Create();
+  for (const auto& [Name, Shown] : Typed) EXPECT_EQ(Child<QLineEdit>(Name)->text(), Shown) << Name;
+  EXPECT_EQ(Form->cb_GameMap->currentText(), "Fixture Hall");
 }
 
 TEST_F(MainFormTest, WithoutATrayTheCloseBoxShutsDownAndScriptErrorsGetTheirBox) {
