@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -32,6 +33,7 @@
 #include "platform/text_encoding.h"
 #include "qtui/dialog_parts.h"
 #include "qtui/picture_image.h"
+#include "qtui/readable_palette.h"
 #include "server/qorvex_server.h"
 #include "serverui/qt_tray_backend.h"
 #include "serverui/server_tray_menu.h"
@@ -46,8 +48,36 @@ constexpr int kStatisticsHeight = 300;
 constexpr int kLevelPreviewSide = 128;
 constexpr int kGalleryPreviewShown = 160;
 
-QString ColourText(TChartColour Colour) {
-  return QString("rgb(%1, %2, %3)").arg(Colour.R).arg(Colour.G).arg(Colour.B);
+QColor QtColour(TChartColour Colour) { return QColor(Colour.R, Colour.G, Colour.B); }
+
+void MakeBold(QWidget* Widget) {
+  QFont Font = Widget->font();
+  Font.setBold(true);
+  Widget->setFont(Font);
+}
+
+// "*" for each character of a password field (the style's own mark differs); a style, not a style
+// sheet, so the field keeps the window's palette.
+class StarPasswordStyle final : public QProxyStyle {
+ public:
+  int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+                QStyleHintReturn* Return) const override {
+    if (Hint == SH_LineEdit_PasswordCharacter) return '*';
+    return QProxyStyle::styleHint(Hint, Option, Widget, Return);
+  }
+};
+
+void ShowPasswordAsStars(QLineEdit* Edit) {
+  Edit->setEchoMode(QLineEdit::Password);
+  auto* Style = new StarPasswordStyle;
+  Style->setParent(Edit);
+  Edit->setStyle(Style);
+}
+
+void SetColour(QWidget* Widget, QPalette::ColorRole Role, const QColor& Colour) {
+  QPalette Palette = Widget->palette();
+  Palette.setColor(Role, Colour);
+  Widget->setPalette(Palette);
 }
 
 std::string FromQt(const QString& Text) { return Utf8ToWindows1252(Text.toStdString()); }
@@ -145,7 +175,7 @@ QPixmap BannerPicture(int Width) {
   Font.setBold(true);
   Font.setPixelSize(22);
   Painter.setFont(Font);
-  Painter.setPen(QColor(kServerLabelColour.R, kServerLabelColour.G, kServerLabelColour.B));
+  Painter.setPen(QtColour(kServerLabelColour));
   Painter.drawText(Banner.rect().adjusted(12, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
                    QtText(kServerHintCaption));
   return Banner;
@@ -168,13 +198,17 @@ TMainForm::TMainForm(TMainFormOptions Options) {
   resize(kMainFormWidth, kMainFormHeight);
   setMinimumSize(kMainFormWidth, kMainFormHeight);
   setObjectName("MainForm");
-  setStyleSheet(QString("QWidget#MainForm, QWidget#Page { background: black; } "
-                        "QLabel, QCheckBox { color: %1; font-weight: bold; }")
-                    .arg(ColourText(kServerLabelColour)));
   setWindowIcon(QIcon(QPixmap::fromImage(ImageOfPicture(ApplicationIcon()))));
   ShowScriptError = [this](const std::string& Text) { ScriptErrorBox(Text, this)->exec(); };
 
   BuildPages();
+  // Black with sky-blue bold captions, by a palette: a style sheet on the window would hand the
+  // controls' colours back to the desktop's theme, which drew drop-down lists black on black.
+  UseReadablePalette(*this, DarkReadableColours(QtColour(kServerLabelColour)));
+  setAutoFillBackground(true);
+  for (QWidget* Page : findChildren<QWidget*>("Page")) Page->setAutoFillBackground(true);
+  for (QWidget* Caption : findChildren<QLabel*>()) MakeBold(Caption);
+  for (QWidget* Caption : findChildren<QCheckBox*>()) MakeBold(Caption);
   TServerHostWindow Hooks;
   Hooks.LogLineAdded = [this, Echo = Options.EchoLog](const std::string& Line) {
     if (Echo) {
@@ -286,8 +320,7 @@ QWidget* TMainForm::BuildRemoteControl() {
   cb_UseWebAdmin = NamedCheckBox("cb_UseWebAdmin", "Use WebAdmin", Page);
   ed_WebAdminUser = NamedEdit("ed_WebAdminUser", Page);
   ed_WebAdminPassword = NamedEdit("ed_WebAdminPassword", Page);
-  ed_WebAdminPassword->setEchoMode(QLineEdit::Password);
-  ed_WebAdminPassword->setStyleSheet("lineedit-password-character: 42;");  // "*"
+  ShowPasswordAsStars(ed_WebAdminPassword);
   ed_WebAdminPort = NamedEdit("ed_WebAdminPort", Page);
   auto* Layout = new QVBoxLayout(Page);
   Layout->addLayout(FieldGrid(Page, {{"Remote password", ed_RemotePassword}}));
@@ -412,13 +445,15 @@ QWidget* TMainForm::BuildVisitors() {
 void TMainForm::BuildMessagePanel(QWidget* Parent) {
   MessagePanel = new QFrame(Parent);
   MessagePanel->setObjectName("MessagePanel");
-  MessagePanel->setStyleSheet("QFrame#MessagePanel { background: black; border: 1px solid gray; }");
+  MessagePanel->setFrameStyle(QFrame::Box | QFrame::Plain);  // in WindowText: gray
+  MessagePanel->setAutoFillBackground(true);
+  SetColour(MessagePanel, QPalette::WindowText, Qt::gray);
   auto* Layout = new QVBoxLayout(MessagePanel);
   lb_MessageLabel = new QLabel(MessagePanel);
   lb_MessageLabel->setObjectName("lb_MessageLabel");
   lb_MessageLabel->setAlignment(Qt::AlignCenter);
   lb_MessageLabel->setWordWrap(true);
-  lb_MessageLabel->setStyleSheet("color: red; font-weight: bold;");
+  SetColour(lb_MessageLabel, QPalette::WindowText, Qt::red);
   sb_MessageOk = NamedButton("sb_MessageOk", "Ok", MessagePanel);
   Layout->addWidget(lb_MessageLabel);
   Layout->addWidget(sb_MessageOk, 0, Qt::AlignHCenter);
@@ -580,10 +615,7 @@ void TMainForm::ShowControls() {
   cb_BroadcastInternet->setEnabled(C.BroadcastEnabled());
   cb_BroadcastLAN->setEnabled(C.BroadcastEnabled());
   ed_ServerPort->setReadOnly(C.PortReadOnly());
-  QPalette Port = ed_ServerPort->palette();
-  const TChartColour Colour = C.PortColour();
-  Port.setColor(QPalette::Text, QColor(Colour.R, Colour.G, Colour.B));
-  ed_ServerPort->setPalette(Port);
+  SetColour(ed_ServerPort, QPalette::Text, QtColour(C.PortColour()));
 }
 
 void TMainForm::RunHandler(const std::function<void()>& Handler) {

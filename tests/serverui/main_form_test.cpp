@@ -10,11 +10,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -36,6 +38,7 @@
 #include "serverui/server_tray_menu.h"
 #include "support/client_simulator.h"
 #include "support/net_poll.h"
+#include "support/qt_contrast.h"
 #include "support/qt_application.h"
 #include "support/quartered_gallery.h"
 #include "support/server_program_folder.h"
@@ -182,6 +185,9 @@ TEST_F(MainFormTest, WindowPagesAndControlsAsCreatedAndWhileHosting) {
   EXPECT_EQ(Form->ed_WebAdminPort->text(), "82");
   EXPECT_EQ(Form->ed_WebAdminPassword->text(), "");
   EXPECT_EQ(Form->ed_WebAdminPassword->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(Form->ed_WebAdminPassword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter,
+                                                          nullptr, Form->ed_WebAdminPassword),
+            '*');
   EXPECT_EQ(Form->ed_ServerName->text(), "Another Qorvex Server");
   EXPECT_FALSE(Form->sb_ApplyServerOptions1->isEnabled());
   EXPECT_TRUE(Form->cb_BroadcastLAN->isEnabled());
@@ -374,6 +380,51 @@ TEST_F(MainFormTest, ConnectionSelectionSurvivesTheRefreshAndTheBanActsOnIt) {
   ASSERT_EQ(List->topLevelItemCount(), 1);
   EXPECT_EQ(List->topLevelItem(0)->text(3), "Sam");
   EXPECT_FALSE(List->topLevelItem(0)->isSelected());
+}
+
+// Under a theme that leaves every colour black: the fields, the drop-down list and the buttons
+// stay readable, and the editable port field looks like the other fields (label colour on the
+// same base), not disabled; while hosting it shows its grey.
+TEST_F(MainFormTest, ControlsStayReadableAndThePortFieldLooksEditable) {
+  const test::ScopedBlackTheme Theme;
+  Create();
+  Form->show();
+  QApplication::processEvents();
+  const auto Inner = [](QWidget* Control) {
+    return Control->grab(Control->rect().adjusted(4, 4, -24, -4)).toImage();
+  };
+  const test::TTextContrast Name = test::TextContrastIn(Inner(Form->ed_ServerName));
+  const test::TTextContrast Port = test::TextContrastIn(Inner(Form->ed_ServerPort));
+  EXPECT_GE(Name.Ratio, 4.5);
+  EXPECT_GE(Port.Ratio, 4.5);
+  EXPECT_EQ(Port.Background, Name.Background);
+  EXPECT_EQ(Port.Text, QColor(kServerLabelColour.R, kServerLabelColour.G, kServerLabelColour.B));
+  EXPECT_GE(test::TextContrastIn(Inner(Form->sb_StartStopServer)).Ratio, 4.5);
+  Form->pc_MainPages->setCurrentIndex(1);
+  Form->ed_WebAdminPassword->setText("secret");
+  const test::TTextContrast WebPassword = test::TextContrastIn(Inner(Form->ed_WebAdminPassword));
+  EXPECT_GE(WebPassword.Ratio, 4.5);
+  EXPECT_EQ(WebPassword.Background, Name.Background);
+
+  Form->pc_MainPages->setCurrentIndex(2);
+  Form->cb_GameMap->setCurrentIndex(EntryOf(Form->cb_GameMap, "Fixture Hall"));
+  QApplication::processEvents();
+  EXPECT_GE(test::TextContrastIn(Inner(Form->cb_GameMap)).Ratio, 4.5);
+  Form->cb_GameMap->showPopup();
+  QApplication::processEvents();
+  const test::TTextContrast List =
+      test::TextContrastIn(Form->cb_GameMap->view()->viewport()->grab().toImage());
+  Form->cb_GameMap->hidePopup();
+  EXPECT_GE(List.Ratio, 4.5) << List.Text.name().toStdString() << " on "
+                             << List.Background.name().toStdString();
+
+  Form->pc_MainPages->setCurrentIndex(0);
+  StartHosting();
+  QApplication::processEvents();
+  const test::TTextContrast Hosting = test::TextContrastIn(Inner(Form->ed_ServerPort));
+  EXPECT_EQ(Hosting.Text, QColor(128, 128, 128));
+  EXPECT_GE(Hosting.Ratio, 3.0);
+  Form.reset();
 }
 
 TEST_F(MainFormTest, VisitorMenusOfferBanOnVisitedAndUnbanOnBanned) {
