@@ -21,8 +21,10 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -127,9 +129,30 @@ void SetEdit(QLineEdit* Edit, const std::string& Text) {
   if (Edit->text() != Shown) Edit->setText(Shown);
 }
 
+// A drop-down list whose open list shows each entry's file name beside its caption (the box
+// shows the caption alone): two maps or galleries of one name stay apart.
+QComboBox* NamedChoiceBox(const char* Name, QWidget* Parent) {
+  auto* Box = new QComboBox(Parent);
+  Box->setObjectName(Name);
+  Box->setModel(new QStandardItemModel(0, 2, Box));
+  auto* View = new QTreeView(Box);
+  View->setHeaderHidden(true);
+  View->setRootIsDecorated(false);
+  View->setAllColumnsShowFocus(true);
+  Box->setView(View);  // gives the view its model, which the sections need
+  View->header()->setStretchLastSection(false);
+  View->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  View->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  return Box;
+}
+
 void FillChoices(QComboBox* Box, const TServerChoiceBox& Choices) {
   Box->clear();
-  for (const TServerChoice& Choice : Choices.Items) Box->addItem(QtText(Choice.Caption));
+  auto* Model = static_cast<QStandardItemModel*>(Box->model());
+  for (const TServerChoice& Choice : Choices.Items) {
+    Model->appendRow({new QStandardItem(QtText(Choice.Caption)),
+                      new QStandardItem(QtText(Choice.FileName))});
+  }
   Box->setCurrentIndex(Choices.ItemIndex);
 }
 
@@ -338,8 +361,7 @@ QWidget* TMainForm::BuildGameOptions() {
   auto* Page = new QWidget;
   Page->setObjectName("Page");
   auto* Layout = new QGridLayout(Page);
-  cb_GameMap = new QComboBox(Page);
-  cb_GameMap->setObjectName("cb_GameMap");
+  cb_GameMap = NamedChoiceBox("cb_GameMap", Page);
   img_LevelPreview = new QLabel(Page);
   img_LevelPreview->setObjectName("img_LevelPreview");
   img_LevelPreview->setFixedSize(kLevelPreviewSide, kLevelPreviewSide);
@@ -347,8 +369,7 @@ QWidget* TMainForm::BuildGameOptions() {
   mem_LevelDescription = new QPlainTextEdit(Page);
   mem_LevelDescription->setObjectName("mem_LevelDescription");
   mem_LevelDescription->setReadOnly(true);
-  cb_GameGallery = new QComboBox(Page);
-  cb_GameGallery->setObjectName("cb_GameGallery");
+  cb_GameGallery = NamedChoiceBox("cb_GameGallery", Page);
   img_GalleryPreview = new QLabel(Page);
   img_GalleryPreview->setObjectName("img_GalleryPreview");
   img_GalleryPreview->setFixedSize(kGalleryPreviewShown, kGalleryPreviewShown);

@@ -19,6 +19,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
@@ -28,6 +29,8 @@
 #include "core/folders.h"
 #include "core/random_generator.h"
 #include "fake_tray_backend.h"
+#include "level/level.h"
+#include "level/map_package_writer.h"
 #include "net/net_timer.h"
 #include "net/unique_id.h"
 #include "platform/disk_path.h"
@@ -37,6 +40,7 @@
 #include "server/qorvex_server.h"
 #include "serverui/server_tray_menu.h"
 #include "support/client_simulator.h"
+#include "support/map_fixture.h"
 #include "support/net_poll.h"
 #include "support/qt_contrast.h"
 #include "support/qt_application.h"
@@ -469,6 +473,42 @@ TEST_F(MainFormTest, MapPreviewShowsTheHeaderAndTheFirstPicture) {
   Form->cb_GameMap->setCurrentIndex(static_cast<int>(Broken - Maps.begin()));
   EXPECT_EQ(Form->mem_LevelDescription->toPlainText(), "");
   EXPECT_TRUE(Form->img_LevelPreview->pixmap().isNull());
+}
+
+// A second "Fixture Hall" and the intro: the intro is not offered, and the open list shows each
+// entry's file name beside the unchanged caption.
+TEST_F(MainFormTest, MapsOfOneNameShowTheirFileNamesAndTheIntroIsLeftOut) {
+  const fs::path Maps = Folder.Program() / "Data/Maps";
+  test::WriteFixtureMap((Maps / "Copy.qMp").string());
+  TLevel Intro;
+  test::BuildFixtureLevel(Intro);
+  Intro.Name = "Intro";
+  Intro.LevelType = -1;
+  ASSERT_TRUE(SaveMapPackage(Intro, {}, (Maps / "XIntro.qMp").string()));
+  Create();
+  Form->show();
+  Form->pc_MainPages->setCurrentIndex(2);
+  QComboBox* Box = Form->cb_GameMap;
+  QStringList Rows;
+  for (int Index = 0; Index < Box->count(); ++Index) {
+    Rows << Box->itemText(Index) + "|" + Box->model()->index(Index, 1).data().toString();
+  }
+  Rows.sort();
+  EXPECT_EQ(Rows, (QStringList{"Fixture Hall|Copy.qMp", "Fixture Hall|Demo.qMp", "|Broken.qMp"}));
+
+  Box->setCurrentIndex(EntryOf(Box, "Fixture Hall"));
+  EXPECT_EQ(Box->currentText(), "Fixture Hall");
+  Box->showPopup();
+  QApplication::processEvents();
+  const auto* View = qobject_cast<const QTreeView*>(Box->view());
+  ASSERT_NE(View, nullptr);
+  EXPECT_FALSE(View->isColumnHidden(1));
+  const QRect Name = View->visualRect(Box->model()->index(1, 0));
+  const QRect File = View->visualRect(Box->model()->index(1, 1));
+  EXPECT_GT(File.width(), View->fontMetrics().horizontalAdvance("Demo.qMp"));
+  EXPECT_GE(File.left(), Name.right()) << "beside the name";
+  EXPECT_LE(File.right(), View->viewport()->width());
+  Box->hidePopup();
 }
 
 TEST_F(MainFormTest, GalleryPreviewStepsWrapsAndLimitsTheSize) {
