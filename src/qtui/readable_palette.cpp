@@ -32,7 +32,8 @@ QPalette ReadablePalette(const TReadableColours& Colours) {
   // Disabled texts stay legible, a third of the way to the background.
   const QColor Faded = Blend(Back, Text, 0.65);
   QPalette Palette;
-  for (const QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+  for (const QPalette::ColorGroup Group :
+       {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
     const bool Disabled = Group == QPalette::Disabled;
     const QColor& Shown = Disabled ? Faded : Text;
     const std::pair<QPalette::ColorRole, QColor> Roles[] = {

@@ -27,8 +27,9 @@ TReadableColours DarkReadableColours(QColor Text);
 TReadableColours LightReadableColours();
 
 QPalette ReadablePalette(const TReadableColours& Colours);
-// The palette on Window and on the windows among its children (menus, popups): call it once they
-// are made.
+// The palette on Window and on the windows among its children (menus, popups), and a plain item
+// delegate for its drop-down lists (their own draws the open list in the application's menu
+// palette, which no window palette reaches): call it once they are made.
 void UseReadablePalette(QWidget& Window, const TReadableColours& Colours);
 // The application's palette: light.
 void UseReadableApplicationPalette();

@@ -15,7 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <functional>
-#include <memory>
+#include <initializer_list>
 
 #include "support/qt_application.h"
 #include "support/qt_contrast.h"
@@ -38,7 +38,8 @@ struct ControlWindow {
     Memo = new QPlainTextEdit("[12:00:00] Log: Server started", &Window);
     Menu = new QMenu(&Window);
     Menu->addAction("Kick selected players");
-    for (QWidget* Control : std::initializer_list<QWidget*>{Edit, Combo, Button, Disabled, List, Memo}) {
+    for (QWidget* Control :
+         std::initializer_list<QWidget*>{Edit, Combo, Button, Disabled, List, Memo}) {
       Layout->addWidget(Control);
     }
     Window.resize(300, 400);
@@ -75,8 +76,8 @@ const ControlShot kShots[] = {
        return Shot;
      }, 4.5},
     {"button", [](ControlWindow& W) { return W.Button->grab(Inner(W.Button)).toImage(); }, 4.5},
-    {"disabled button", [](ControlWindow& W) { return W.Disabled->grab(Inner(W.Disabled)).toImage(); },
-     3},
+    {"disabled button",
+     [](ControlWindow& W) { return W.Disabled->grab(Inner(W.Disabled)).toImage(); }, 3},
     {"list", [](ControlWindow& W) { return W.List->viewport()->grab().toImage(); }, 4.5},
     {"memo", [](ControlWindow& W) { return W.Memo->viewport()->grab().toImage(); }, 4.5},
     {"menu", [](ControlWindow& W) {
