@@ -624,6 +624,7 @@ void TQorvexEngine_MultiPlayerGame::ClientError(int Code, int Value) {
 }
 
 void TQorvexEngine_MultiPlayerGame::ClientDisconnected() {
+  adminLoginPending_ = false;
   TGameHud* Hud = Menus();
   if (Hud != nullptr) {
     Hud->ClearLobbyChat();
@@ -753,6 +754,27 @@ void TQorvexEngine_MultiPlayerGame::ClientModeChanged(uint16_t PlayerID, uint16_
 
 void TQorvexEngine_MultiPlayerGame::ClientTypeChanged(uint16_t Type) {
   if (Type == kAdminType && Menus() != nullptr) Menus()->SetIngameGameMode(kAdminGameMode);
+  if (!adminLoginPending_) return;
+  adminLoginPending_ = false;
+  ShowAdminLoginAnswer(Type == kAdminType);
+}
+
+void TQorvexEngine_MultiPlayerGame::RequestAdminType(const std::string& Password) {
+  if (client_->RequestType(kAdminType, Password)) {
+    adminLoginPending_ = true;
+    return;
+  }
+  ShowAdminLoginAnswer(client_->Player.PlayerType == kAdminType);
+}
+
+void TQorvexEngine_MultiPlayerGame::ShowAdminLoginAnswer(bool Granted) {
+  if (TGameHud* Hud = Menus()) {
+    Hud->LobbyShowPage(kLobbyChatPage);
+    Hud->AddChatLine(Granted ? Qor_Text_Engine_Sockets_AdminLoginGranted
+                             : Qor_Text_Engine_Sockets_AdminLoginRefused,
+                     SystemMessageSender(), Granted ? "GREEN" : "RED");
+  }
+  if (!Granted) PlayMenuSound(default_playlists::kDefError);
 }
 
 void TQorvexEngine_MultiPlayerGame::ClientJoinReply(bool Granted) {

@@ -95,6 +95,10 @@ class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game, public TScriptO
   void SendMenuState(TObject* Sender, uint8_t Kind, int32_t MenuID, int32_t State1, int32_t State2,
                      int32_t State3);
   TQorvexClient& Client() const { return *client_; }
+  // The lobby's admin login: asks the server for the admin type with Password. Its answer shows
+  // as a system line of the lobby's chat (on the chat page), granted or refused; so does, at
+  // once, a request that is not sent (already administrator, or a password no server takes).
+  void RequestAdminType(const std::string& Password);
   TMessageBoxOverlay& ServerMessageBox() const { return *serverBox_; }
   TMessageBoxOverlay& PlayerMessageBox() const { return *playerBox_; }
   // The base's step; the list's state requests go to SendMenuState; the boxes come from the
@@ -185,6 +189,9 @@ class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game, public TScriptO
   void PlayWalkerStep(double& WalkerStepTime, double Interval, double Total, int32_t Number,
                       uint8_t MatType, const TVec3d& Position);
 
+  // The admin login's answer in the lobby's chat; a refusal also sounds the error.
+  void ShowAdminLoginAnswer(bool Granted);
+
   // The client's events.
   void HookClientEvents();
   void ClientConnecting();
@@ -208,6 +215,8 @@ class TQorvexEngine_MultiPlayerGame : public TQorvexEngine_Game, public TScriptO
 
   std::string lookedAtPlayerName_;
   std::string countdownText_;
+  // An admin login awaits its answer (a type answer without it is a logout's, shown by nobody).
+  bool adminLoginPending_ = false;
   // Seconds left until the announced map change.
   double countdown_ = 0;
   // EngineOptions dATotalTime of the last position correction.

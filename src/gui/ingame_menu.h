@@ -127,8 +127,9 @@ class TMenuManager_IngameMenu_PostFilter : public TMenuManager_IngameMenu_Page {
 // shown to a player without administrator rights.
 class TMenuManager_IngameMenu_ChangeList : public TMenuManager_IngameMenu_Page {
  public:
-  // Sub-item 0 of a row: the file (a full path alone, a name of the server's list connected).
-  static constexpr int32_t kFileColumn = 0;
+  // The sub-item of a row that holds its file (a full path alone, a name of the server's list
+  // connected).
+  int32_t FileColumn = 0;
 
   TMenuManager_IngameMenu_ChangeList(TMenuManager_IngameMenu& Owner, int32_t Tag)
       : TMenuManager_IngameMenu_Page(Owner, Tag) {}
@@ -141,7 +142,7 @@ class TMenuManager_IngameMenu_ChangeList : public TMenuManager_IngameMenu_Page {
   // search ends, so a file saved since the last search shows too.
   void RefreshClick(TObject* Sender);
   void SelChanged(TObject* Sender);
-  // Appends a row: Caption, sub-item 0 FileName.
+  // Appends a row: Caption, sub-item FileColumn FileName.
   void AddRow(const std::string& FileName, const std::string& Caption);
   // The row the change button acts on; nil without one.
   virtual const TDGL_Framework_ListItem* SelectedRow() const;
@@ -176,10 +177,14 @@ class TMenuManager_IngameMenu_ChangeMap : public TMenuManager_IngameMenu_ChangeL
   static constexpr int32_t kTag = 1;
 
   explicit TMenuManager_IngameMenu_ChangeMap(TMenuManager_IngameMenu& Owner)
-      : TMenuManager_IngameMenu_ChangeList(Owner, kTag) {}
+      : TMenuManager_IngameMenu_ChangeList(Owner, kTag) {
+    FileColumn = 1;
+  }
 
+  // The list shows each map's bare file name beside its name, so maps of one name stay apart.
   void BuildPage(TDGL_Framework_GUIObject& MenuRoot) override;
-  void AddMap(const std::string& FileName, const std::string& Caption) { AddRow(FileName, Caption); }
+  // Appends a row: Caption, sub-item 0 the bare file name, sub-item 1 FileName.
+  void AddMap(const std::string& FileName, const std::string& Caption);
 
  protected:
   void RequestList(TIngameMenuClient& Client) override;

@@ -1,5 +1,6 @@
 // The in-game menu's Change Map and Change Gallery pages.
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "core/confined_file_name.h"
@@ -27,6 +28,8 @@ constexpr float kPageWidth = 430;
 constexpr float kPageHeight = 250;
 constexpr int16_t kHeaderHighlight = 1;
 constexpr TVec4f kHeaderColour{0.2f, 1.0f, 0.2f, 1.0f};
+constexpr float kMapNameWidth = 100;
+constexpr float kMapFileWidth = 68;
 
 // The file Name of a server's list: below Folder when it is there, else below Fallback; nothing
 // when it is in neither or would leave them.
@@ -115,12 +118,14 @@ void TMenuManager_IngameMenu_ChangeList::RefreshClick(TObject*) {
 
 void TMenuManager_IngameMenu_ChangeList::AddRow(const std::string& FileName, const std::string& Caption) {
   if (ListView == nullptr) return;
-  AddListItem(*ListView, Caption, {FileName}, {}, nullptr);
+  std::vector<std::string> SubItems(static_cast<size_t>(FileColumn) + 1);
+  SubItems.back() = FileName;
+  AddListItem(*ListView, Caption, SubItems, {}, nullptr);
 }
 
 void TMenuManager_IngameMenu_ChangeList::SelChanged(TObject*) {
   const TDGL_Framework_ListItem* Item = ListView->GetItem(ListView->ItemIndex);
-  const std::string Name = Item != nullptr ? SubItemText(*Item, kFileColumn) : std::string();
+  const std::string Name = Item != nullptr ? SubItemText(*Item, FileColumn) : std::string();
   Preview->Reset();
   if (!Name.empty()) ShowPreview(Name);
 }
@@ -132,7 +137,7 @@ const TDGL_Framework_ListItem* TMenuManager_IngameMenu_ChangeList::SelectedRow()
 void TMenuManager_IngameMenu_ChangeList::ChangeClick(TObject*) {
   const TDGL_Framework_ListItem* Item = SelectedRow();
   if (Item == nullptr) return;
-  const std::string FileName = SubItemText(*Item, kFileColumn);
+  const std::string FileName = SubItemText(*Item, FileColumn);
   PlayMenuSound(default_playlists::kBtnClick);
   if (Connected()) {
     if (Menu.Client != nullptr) RequestChange(*Menu.Client, FileName);
@@ -144,13 +149,23 @@ void TMenuManager_IngameMenu_ChangeList::ChangeClick(TObject*) {
 void TMenuManager_IngameMenu_ChangeMap::BuildPage(TDGL_Framework_GUIObject& MenuRoot) {
   BuildList(MenuRoot, {&Qor_Text_Menu_SinglePlayer_Map_Name, &Qor_Text_Menu_Ingame_Map_ChangeMap,
                        &Qor_Text_Menu_Ingame_Map_Refresh, &Qor_Text_Menu_Ingame_Map_NoAccess});
+  // The two columns share the name column's 170 pixels; the file column needs no caption.
+  ListView->GetColumn(0)->Width = kMapNameWidth;
+  AddListColumn(*ListView, "", kMapFileWidth, nullptr, kAlignLeft);
+}
+
+void TMenuManager_IngameMenu_ChangeMap::AddMap(const std::string& FileName, const std::string& Caption) {
+  AddRow(FileName, Caption);
+  if (ListView == nullptr) return;
+  TDGL_Framework_ListItem& Row = *ListView->GetItem(ListView->GetItemCount() - 1);
+  Row.SubItems.SetText(0, FileName.substr(FileName.find_last_of("\\/") + 1));
 }
 
 void TMenuManager_IngameMenu_ChangeMap::RequestList(TIngameMenuClient& Client) { Client.RequestMapList(); }
 
 void TMenuManager_IngameMenu_ChangeMap::CopySinglePlayerList() {
   for (const auto& Item : Manager->SinglePlayer->Maps->ListView->Items()) {
-    AddRow(SubItemText(*Item, TMenuManager_SinlgePlayer_SelectMap::kFileColumn), Item->Caption);
+    AddMap(SubItemText(*Item, TMenuManager_SinlgePlayer_SelectMap::kFileColumn), Item->Caption);
   }
 }
 

@@ -144,7 +144,6 @@ class TMenuManager_Multiplayer_Lobby_Level : public TMenuManager_Base {
 // Server: the server's settings as a list of names and values, and "Login for admin".
 class TMenuManager_Multiplayer_Lobby_Server : public TMenuManager_Base {
  public:
-  static constexpr int32_t kAdminType = 12;
   static constexpr TVec4f kNameColor{1, 1, 1, 1};
   static constexpr TVec4f kValueColor{0.2f, 1, 0.2f, 1};
 

@@ -2,11 +2,11 @@
 #include <utility>
 
 #include "core/language_texts.h"
+#include "engine/engine_multiplayer_game.h"
 #include "gui/fixed_text.h"
 #include "gui/lobby.h"
 #include "gui/menu_input_dialog.h"
 #include "gui/menu_manager.h"
-#include "net/game_client.h"
 #include "net/server_settings.h"
 
 namespace qorvex {
@@ -55,7 +55,7 @@ void TMenuManager_Multiplayer_Lobby_Server::LoginForAdminClick(TObject*) {
       Qor_Text_Menu_Lobby_Srv_EnterRemotePassword, "", true,
       [this, &Dialog](TObject*) {
         lobby_->SetWindowEnabled(true);
-        if (TQorvexClient* Client = lobby_->Client()) Client->RequestType(kAdminType, Dialog.Edit->Caption);
+        if (TQorvexEngine_MultiPlayerGame* Game = lobby_->Engine()) Game->RequestAdminType(Dialog.Edit->Caption);
       },
       [this](TObject*) { lobby_->SetWindowEnabled(true); });
 }

@@ -5,6 +5,7 @@
 #include "core/language_texts.h"
 #include "gui/gui_root_component.h"
 #include "gui/menu_dialog_support.h"
+#include "platform/virtual_keys.h"
 #include "sound/default_playlists.h"
 
 namespace qorvex {
@@ -24,6 +25,10 @@ void TMenuManager_InputDialog::BuildPage() {
   if (Form == nullptr) return;
   CaptionLabel = CreateLabel("", *Form, 20, 30, 360, 40, nullptr, false);
   Edit = CreateEdit("", *Form, 20, 80, 360, 20, nullptr);
+  // Enter answers as Ok does; the edit types no control character, so the key goes no further.
+  Edit->OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState) {
+    if (Key == VK_RETURN) OkClick(OkButton);
+  };
   OkButton = CreateButton(Qor_Text_Menu_Dialogs_Input_Ok, *Form, 170, 110, 100, 20, &Qor_Text_Menu_Dialogs_Input_Ok);
   OkButton->OnClick = [this](TObject* Sender) { OkClick(Sender); };
   CancelButton = CreateButton(Qor_Text_Menu_Dialogs_Input_Cancel, *Form, 280, 110, 100, 20,

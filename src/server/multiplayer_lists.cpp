@@ -88,7 +88,7 @@ std::optional<std::string> FindServerGalleryName(std::string_view Name) {
   return std::nullopt;
 }
 
-void TMultiplayer_MapList::Build(bool AllLevelTypes) {
+void TMultiplayer_MapList::Build() {
   Clear();
   for (const std::string& File :
        FindInProgramThenUser(MapsFolder, UserMapsFolder, kServerMapExtension, false)) {
@@ -100,7 +100,7 @@ void TMultiplayer_MapList::Build(bool AllLevelTypes) {
     // Names the file in a refused header's message (the header alone sets no file name).
     Level.FileName = DiskPath(File).string();
     Level.LoadHeader(DiskPath(File).string());
-    if (Level.LevelType < 0 && !AllLevelTypes) continue;
+    if (Level.LevelType < 0) continue;
     entries_.push_back({File.substr(File.find_last_of('\\') + 1), Level.Name, Level.Author,
                         Level.Description, Level.LevelParams[2]});
   }

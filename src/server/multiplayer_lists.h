@@ -48,9 +48,9 @@ struct TMultiplayer_MapList_Entry {
 class TMultiplayer_MapList {
  public:
   // The ".qMp" files of the program map folder, then of the user map folder, by their headers;
-  // maps of a negative level type are left out unless AllLevelTypes (the web page lists every
-  // map file).
-  void Build(bool AllLevelTypes = false);
+  // maps of a negative level type (the intro) are left out. The window, admin clients and the web
+  // page all list these.
+  void Build();
   // By map name, ASCII letters compared without regard to case; equal names keep their order.
   void Sort();
   // Nil out of range.

@@ -43,7 +43,8 @@ void HandlePlayerType(TQorvexServerConnection& Connection, TNetReader& Reader) {
   TQorvexServer& Server = Connection.Server;
   TQorvexGamePlayer& Player = *Connection.Player;
   bool Granted = Type == kPlayerTypeNormal;
-  if (!Granted && !Server.PasswordThrottle.Holds(Connection.IPText())) {
+  const bool Held = !Granted && Server.PasswordThrottle.Holds(Connection.IPText());
+  if (!Granted && !Held) {
     // An empty stored password would match every empty request.
     const std::string& Expected = Server.Settings.RemotePassword;
     Granted = !Expected.empty() && TConstantTimePasswordCheck(Expected).Matches(Password);
@@ -52,7 +53,12 @@ void HandlePlayerType(TQorvexServerConnection& Connection, TNetReader& Reader) {
   if (Granted) Player.PlayerType = Type;
   Payload(Connection).WriteUInt16(Player.PlayerType);
   Connection.Send(TNetMessageId::nmPlayerType);
-  LogPlayer(Connection, ": New use type: " + PlayerTypeName(Player.PlayerType));
+  // A refusal is logged as one (the unchanged type, often a viewer's first type 0, would read
+  // as a new one); the password never is.
+  LogPlayer(Connection, Granted ? ": New use type: " + PlayerTypeName(Player.PlayerType)
+                        : Held  ? std::string(": Query new use type denied: a wrong remote password "
+                                              "came from this address moments ago")
+                                : std::string(": Query new use type denied: wrong remote password"));
 }
 
 void HandleMapListRefresh(TQorvexServerConnection& Connection, TNetReader&) {

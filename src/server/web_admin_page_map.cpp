@@ -59,10 +59,11 @@ std::string MapPageForm(const TWebAdminPage& Page, const char* Action, const cha
          "</form>\r\n";
 }
 
-// Every map file with its header's name and frame count (an unreadable header: empty, 0).
+// The maps the window lists, in folder order, with their headers' names and frame counts (an
+// unreadable header: empty, 0).
 std::vector<TMapPageOption> MapOptions(const TQorvexServer& Server) {
   TMultiplayer_MapList Maps;
-  Maps.Build(true);
+  Maps.Build();
   const std::string_view Current = Server.Settings.CurrentMapFileName();
   std::vector<TMapPageOption> Options;
   for (int Index = 0; Index < Maps.Count(); ++Index) {

@@ -16,20 +16,26 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <iterator>
 
 #include "net/net_loop.h"
 #include "platform/main_thread_queue.h"
 #include "platform/text_encoding.h"
 #include "qtui/dialog_parts.h"
 #include "qtui/picture_image.h"
+#include "qtui/readable_palette.h"
 #include "server/qorvex_server.h"
 #include "serverui/qt_tray_backend.h"
 #include "serverui/server_tray_menu.h"
@@ -44,8 +50,36 @@ constexpr int kStatisticsHeight = 300;
 constexpr int kLevelPreviewSide = 128;
 constexpr int kGalleryPreviewShown = 160;
 
-QString ColourText(TChartColour Colour) {
-  return QString("rgb(%1, %2, %3)").arg(Colour.R).arg(Colour.G).arg(Colour.B);
+QColor QtColour(TChartColour Colour) { return QColor(Colour.R, Colour.G, Colour.B); }
+
+void MakeBold(QWidget* Widget) {
+  QFont Font = Widget->font();
+  Font.setBold(true);
+  Widget->setFont(Font);
+}
+
+// "*" for each character of a password field (the style's own mark differs); a style, not a style
+// sheet, so the field keeps the window's palette.
+class StarPasswordStyle final : public QProxyStyle {
+ public:
+  int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+                QStyleHintReturn* Return) const override {
+    if (Hint == SH_LineEdit_PasswordCharacter) return '*';
+    return QProxyStyle::styleHint(Hint, Option, Widget, Return);
+  }
+};
+
+void ShowPasswordAsStars(QLineEdit* Edit) {
+  Edit->setEchoMode(QLineEdit::Password);
+  auto* Style = new StarPasswordStyle;
+  Style->setParent(Edit);
+  Edit->setStyle(Style);
+}
+
+void SetColour(QWidget* Widget, QPalette::ColorRole Role, const QColor& Colour) {
+  QPalette Palette = Widget->palette();
+  Palette.setColor(Role, Colour);
+  Widget->setPalette(Palette);
 }
 
 std::string FromQt(const QString& Text) { return Utf8ToWindows1252(Text.toStdString()); }
@@ -95,9 +129,30 @@ void SetEdit(QLineEdit* Edit, const std::string& Text) {
   if (Edit->text() != Shown) Edit->setText(Shown);
 }
 
+// A drop-down list whose open list shows each entry's file name beside its caption (the box
+// shows the caption alone): two maps or galleries of one name stay apart.
+QComboBox* NamedChoiceBox(const char* Name, QWidget* Parent) {
+  auto* Box = new QComboBox(Parent);
+  Box->setObjectName(Name);
+  Box->setModel(new QStandardItemModel(0, 2, Box));
+  auto* View = new QTreeView(Box);
+  View->setHeaderHidden(true);
+  View->setRootIsDecorated(false);
+  View->setAllColumnsShowFocus(true);
+  Box->setView(View);  // gives the view its model, which the sections need
+  View->header()->setStretchLastSection(false);
+  View->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  View->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  return Box;
+}
+
 void FillChoices(QComboBox* Box, const TServerChoiceBox& Choices) {
   Box->clear();
-  for (const TServerChoice& Choice : Choices.Items) Box->addItem(QtText(Choice.Caption));
+  auto* Model = static_cast<QStandardItemModel*>(Box->model());
+  for (const TServerChoice& Choice : Choices.Items) {
+    Model->appendRow({new QStandardItem(QtText(Choice.Caption)),
+                      new QStandardItem(QtText(Choice.FileName))});
+  }
   Box->setCurrentIndex(Choices.ItemIndex);
 }
 
@@ -118,13 +173,17 @@ void FillIDList(QTreeWidget* List, const std::vector<TServerIDRow>& Rows) {
   }
 }
 
-// Which rows of List are selected, into the rows' Selected flags.
-template <typename TRow>
-void TakeSelection(QTreeWidget* List, std::vector<TRow>& Rows) {
+// Which rows of a visitor list are selected, into the rows' Selected flags.
+void TakeSelection(QTreeWidget* List, std::vector<TServerIDRow>& Rows) {
   for (size_t Index = 0; Index < Rows.size(); ++Index) {
     const QTreeWidgetItem* Item = List->topLevelItem(static_cast<int>(Index));
     Rows[Index].Selected = Item != nullptr && Item->isSelected();
   }
+}
+
+// The serial of the connection an item of "Active Connections" shows.
+uint64_t ConnectionSerialOf(const QTreeWidgetItem* Item) {
+  return Item->data(0, Qt::UserRole).toULongLong();
 }
 
 // The title banner: the caption in sky blue on a dark gradient.
@@ -139,7 +198,7 @@ QPixmap BannerPicture(int Width) {
   Font.setBold(true);
   Font.setPixelSize(22);
   Painter.setFont(Font);
-  Painter.setPen(QColor(kServerLabelColour.R, kServerLabelColour.G, kServerLabelColour.B));
+  Painter.setPen(QtColour(kServerLabelColour));
   Painter.drawText(Banner.rect().adjusted(12, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
                    QtText(kServerHintCaption));
   return Banner;
@@ -162,13 +221,17 @@ TMainForm::TMainForm(TMainFormOptions Options) {
   resize(kMainFormWidth, kMainFormHeight);
   setMinimumSize(kMainFormWidth, kMainFormHeight);
   setObjectName("MainForm");
-  setStyleSheet(QString("QWidget#MainForm, QWidget#Page { background: black; } "
-                        "QLabel, QCheckBox { color: %1; font-weight: bold; }")
-                    .arg(ColourText(kServerLabelColour)));
   setWindowIcon(QIcon(QPixmap::fromImage(ImageOfPicture(ApplicationIcon()))));
   ShowScriptError = [this](const std::string& Text) { ScriptErrorBox(Text, this)->exec(); };
 
   BuildPages();
+  // Black with sky-blue bold captions, by a palette: a style sheet on the window would hand the
+  // controls' colours back to the desktop's theme, which drew drop-down lists black on black.
+  UseReadablePalette(*this, DarkReadableColours(QtColour(kServerLabelColour)));
+  setAutoFillBackground(true);
+  for (QWidget* Page : findChildren<QWidget*>("Page")) Page->setAutoFillBackground(true);
+  for (QWidget* Caption : findChildren<QLabel*>()) MakeBold(Caption);
+  for (QWidget* Caption : findChildren<QCheckBox*>()) MakeBold(Caption);
   TServerHostWindow Hooks;
   Hooks.LogLineAdded = [this, Echo = Options.EchoLog](const std::string& Line) {
     if (Echo) {
@@ -280,8 +343,7 @@ QWidget* TMainForm::BuildRemoteControl() {
   cb_UseWebAdmin = NamedCheckBox("cb_UseWebAdmin", "Use WebAdmin", Page);
   ed_WebAdminUser = NamedEdit("ed_WebAdminUser", Page);
   ed_WebAdminPassword = NamedEdit("ed_WebAdminPassword", Page);
-  ed_WebAdminPassword->setEchoMode(QLineEdit::Password);
-  ed_WebAdminPassword->setStyleSheet("lineedit-password-character: 42;");  // "*"
+  ShowPasswordAsStars(ed_WebAdminPassword);
   ed_WebAdminPort = NamedEdit("ed_WebAdminPort", Page);
   auto* Layout = new QVBoxLayout(Page);
   Layout->addLayout(FieldGrid(Page, {{"Remote password", ed_RemotePassword}}));
@@ -299,8 +361,7 @@ QWidget* TMainForm::BuildGameOptions() {
   auto* Page = new QWidget;
   Page->setObjectName("Page");
   auto* Layout = new QGridLayout(Page);
-  cb_GameMap = new QComboBox(Page);
-  cb_GameMap->setObjectName("cb_GameMap");
+  cb_GameMap = NamedChoiceBox("cb_GameMap", Page);
   img_LevelPreview = new QLabel(Page);
   img_LevelPreview->setObjectName("img_LevelPreview");
   img_LevelPreview->setFixedSize(kLevelPreviewSide, kLevelPreviewSide);
@@ -308,8 +369,7 @@ QWidget* TMainForm::BuildGameOptions() {
   mem_LevelDescription = new QPlainTextEdit(Page);
   mem_LevelDescription->setObjectName("mem_LevelDescription");
   mem_LevelDescription->setReadOnly(true);
-  cb_GameGallery = new QComboBox(Page);
-  cb_GameGallery->setObjectName("cb_GameGallery");
+  cb_GameGallery = NamedChoiceBox("cb_GameGallery", Page);
   img_GalleryPreview = new QLabel(Page);
   img_GalleryPreview->setObjectName("img_GalleryPreview");
   img_GalleryPreview->setFixedSize(kGalleryPreviewShown, kGalleryPreviewShown);
@@ -406,13 +466,15 @@ QWidget* TMainForm::BuildVisitors() {
 void TMainForm::BuildMessagePanel(QWidget* Parent) {
   MessagePanel = new QFrame(Parent);
   MessagePanel->setObjectName("MessagePanel");
-  MessagePanel->setStyleSheet("QFrame#MessagePanel { background: black; border: 1px solid gray; }");
+  MessagePanel->setFrameStyle(QFrame::Box | QFrame::Plain);  // in WindowText: gray
+  MessagePanel->setAutoFillBackground(true);
+  SetColour(MessagePanel, QPalette::WindowText, Qt::gray);
   auto* Layout = new QVBoxLayout(MessagePanel);
   lb_MessageLabel = new QLabel(MessagePanel);
   lb_MessageLabel->setObjectName("lb_MessageLabel");
   lb_MessageLabel->setAlignment(Qt::AlignCenter);
   lb_MessageLabel->setWordWrap(true);
-  lb_MessageLabel->setStyleSheet("color: red; font-weight: bold;");
+  SetColour(lb_MessageLabel, QPalette::WindowText, Qt::red);
   sb_MessageOk = NamedButton("sb_MessageOk", "Ok", MessagePanel);
   Layout->addWidget(lb_MessageLabel);
   Layout->addWidget(sb_MessageOk, 0, Qt::AlignHCenter);
@@ -448,6 +510,8 @@ void TMainForm::Connect() {
             [this, ChartKind] { host_->ShowStatistics(ChartKind); });
   }
   connect(sb_RefreshIDs, &QPushButton::clicked, this, [this] { RefreshIDLists(); });
+  connect(lv_ActiveConnections, &QTreeWidget::itemSelectionChanged, this,
+          [this] { TakeConnectionSelection(); });
   connect(lv_ActiveConnections, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& At) {
             const bool Selection = !lv_ActiveConnections->selectedItems().isEmpty();
@@ -572,10 +636,7 @@ void TMainForm::ShowControls() {
   cb_BroadcastInternet->setEnabled(C.BroadcastEnabled());
   cb_BroadcastLAN->setEnabled(C.BroadcastEnabled());
   ed_ServerPort->setReadOnly(C.PortReadOnly());
-  QPalette Port = ed_ServerPort->palette();
-  const TChartColour Colour = C.PortColour();
-  Port.setColor(QPalette::Text, QColor(Colour.R, Colour.G, Colour.B));
-  ed_ServerPort->setPalette(Port);
+  SetColour(ed_ServerPort, QPalette::Text, QtColour(C.PortColour()));
 }
 
 void TMainForm::RunHandler(const std::function<void()>& Handler) {
@@ -607,25 +668,58 @@ void TMainForm::ShowRefresh() {
   RenewHint();
 }
 
+// The items are renewed in place, each known by its connection's serial: rebuilding the list
+// each second would drop the admin's selection (and the current row and the scroll position)
+// between a click and the context menu's choice.
 void TMainForm::ShowConnections() {
   const std::vector<TServerConnectionRow>& Rows = host_->ActiveConnections();
-  lv_ActiveConnections->clear();
-  for (const TServerConnectionRow& Row : Rows) {
-    auto* Item = new QTreeWidgetItem(
-        lv_ActiveConnections, {QtText(Row.Position), QtText(Row.UniqueID), QtText(Row.PlayerID),
-                               QtText(Row.Nickname), QtText(Row.PlayerMode), QtText(Row.Ping)});
+  const QSignalBlocker Quiet(lv_ActiveConnections);  // the rows' Selected flags are the source
+  const int Count = static_cast<int>(Rows.size());
+  for (int Index = 0; Index < Count; ++Index) {
+    const TServerConnectionRow& Row = Rows[static_cast<size_t>(Index)];
+    QTreeWidgetItem* Item = lv_ActiveConnections->topLevelItem(Index);
+    if (Item == nullptr || ConnectionSerialOf(Item) != Row.Serial) {
+      // Rows only leave or join at the end: the row's item is further down, or it is new.
+      int Found = Index + 1;
+      while (Found < lv_ActiveConnections->topLevelItemCount() &&
+             ConnectionSerialOf(lv_ActiveConnections->topLevelItem(Found)) != Row.Serial) {
+        ++Found;
+      }
+      Item = Found < lv_ActiveConnections->topLevelItemCount()
+                 ? lv_ActiveConnections->takeTopLevelItem(Found)
+                 : new QTreeWidgetItem;
+      lv_ActiveConnections->insertTopLevelItem(Index, Item);
+      Item->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(Row.Serial));
+    }
+    const QString Texts[] = {QtText(Row.Position), QtText(Row.UniqueID), QtText(Row.PlayerID),
+                             QtText(Row.Nickname), QtText(Row.PlayerMode), QtText(Row.Ping)};
+    for (int Column = 0; Column < static_cast<int>(std::size(Texts)); ++Column) {
+      if (Item->text(Column) != Texts[Column]) Item->setText(Column, Texts[Column]);
+    }
     Item->setSelected(Row.Selected);
+  }
+  while (lv_ActiveConnections->topLevelItemCount() > Count) {
+    delete lv_ActiveConnections->takeTopLevelItem(Count);
+  }
+}
+
+void TMainForm::TakeConnectionSelection() {
+  for (TServerConnectionRow& Row : host_->ActiveConnections()) {
+    Row.Selected = false;
+    for (const QTreeWidgetItem* Item : lv_ActiveConnections->selectedItems()) {
+      Row.Selected = Row.Selected || ConnectionSerialOf(Item) == Row.Serial;
+    }
   }
 }
 
 void TMainForm::KickSelected() {
-  TakeSelection(lv_ActiveConnections, host_->ActiveConnections());
+  TakeConnectionSelection();
   host_->KickSelectedPlayers();
   ShowConnections();
 }
 
 void TMainForm::BanSelected() {
-  TakeSelection(lv_ActiveConnections, host_->ActiveConnections());
+  TakeConnectionSelection();
   host_->BanSelectedPlayers();
   ShowConnections();
 }
@@ -770,6 +864,9 @@ void TMainForm::RequestClose() {
 
 void TMainForm::closeEvent(QCloseEvent* Event) {
   ReadControls();
+  // The program ends: what the operator typed (and has not applied or started with) is saved
+  // with the rest, as the web administration's fields are; the passwords in their protected form.
+  if (host_->Ending()) host_->ControlsToSettings(true, false);
   if (host_->CloseQuery()) {
     networkPump_->stop();
     Event->accept();

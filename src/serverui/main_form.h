@@ -146,6 +146,9 @@ class TMainForm : public QWidget, private TTrayIconOwner {
   void RunHandler(const std::function<void()>& Handler);
   void ShowMessagePanel();
   void ShowConnections();
+  // The list's selection into the rows' Selected flags, by connection (kept as the admin
+  // changes it, so the one-second refresh shows it again).
+  void TakeConnectionSelection();
   void ShowIDLists();
   void ShowStatistics(const TDynamicChart& Chart);
   void ShowMapPreview();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "qtui/qt_setup_config_form.h"
+#include "qtui/readable_palette.h"
 #include "qtui/terminate_signal.h"
 #include "serverui/main_form.h"
 
@@ -12,6 +13,7 @@ namespace qorvex {
 int RunQorvexServer(int argc, char** argv) {
   CatchTerminateSignals();
   QApplication Application(argc, argv);
+  UseReadableApplicationPalette();
   // Hiding to the tray or closing a menu is no end: only the window's accepted close is.
   QApplication::setQuitOnLastWindowClosed(false);
   InstallQtSetupConfigForm();

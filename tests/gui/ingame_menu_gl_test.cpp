@@ -353,7 +353,8 @@ TEST_F(IngameMenuTest, ShowPagePlacesUnderItsTabAndRefreshesEmptyLists) {
   }
   // The map list was empty when its page showed: it holds the single-player page's maps.
   EXPECT_EQ(Captions(*Menu().ChangeMap->ListView), std::vector<std::string>{"Hall"});
-  EXPECT_EQ(SubItemText(*Menu().ChangeMap->ListView->GetItem(0), 0), MapsFolder + "Hall.qMp");
+  EXPECT_EQ(SubItemText(*Menu().ChangeMap->ListView->GetItem(0), 0), "Hall.qMp");
+  EXPECT_EQ(SubItemText(*Menu().ChangeMap->ListView->GetItem(0), 1), MapsFolder + "Hall.qMp");
   // Not refreshed again while it holds rows.
   Maps.AddRow({"Yard", "Someone", "10", MapsFolder + "Yard.qMp", ""});
   Menu().ShowPage(kMapTag);
@@ -486,6 +487,26 @@ TEST_F(IngameMenuTest, MapAndGalleryPagesOnAServer) {
   Click(*Galleries.RefreshButton);
   EXPECT_EQ(Galleries.ListView->GetItemCount(), 0);
   EXPECT_EQ(client.Calls.back(), "ChangeGallery Trip\\U.qtp");
+}
+
+// Two maps of one name: the name column keeps the names, the file column beside it (within the
+// name column's former width) tells them apart, and the change acts on the chosen file.
+TEST_F(IngameMenuTest, MapsOfOneNameShowTheirFileNamesBeside) {
+  Connect(2);
+  TMenuManager_IngameMenu_ChangeMap& Maps = *Menu().ChangeMap;
+  Maps.AddMap("Hall.qMp", "Hall");
+  Maps.AddMap("HallCopy.qMp", "Hall");
+  const TDGL_Framework_ListView& List = *Maps.ListView;
+  ASSERT_EQ(List.GetColumnCount(), 2);
+  EXPECT_EQ(List.GetColumn(0)->Caption, Qor_Text_Menu_SinglePlayer_Map_Name);
+  EXPECT_EQ(List.GetColumn(1)->Caption, "");
+  EXPECT_EQ(List.GetColumn(0)->Width + 2 + List.GetColumn(1)->Width, 170);
+  EXPECT_EQ(Captions(List), (std::vector<std::string>{"Hall", "Hall"}));
+  EXPECT_EQ(SubItemText(*List.GetItem(0), 0), "Hall.qMp");
+  EXPECT_EQ(SubItemText(*List.GetItem(1), 0), "HallCopy.qMp");
+  Select(*Maps.ListView, 1);
+  Click(*Maps.ChangeButton);
+  EXPECT_EQ(client.Calls.back(), "ChangeMap HallCopy.qMp");
 }
 
 TEST_F(IngameMenuTest, ServerNamesThatLeaveTheirFolderAreNotOpened) {
@@ -759,6 +780,7 @@ TEST_F(IngameMenuTest, TheManagerInstallsTheEnginesClientAndFillsThePagesFromThe
   manager->AddBanEntry("0123456789ABCDEF", 45000.5);
   EXPECT_EQ(Captions(*Menu().ChangeMap->ListView), std::vector<std::string>{"Hall"});
   EXPECT_EQ(SubItemText(*Menu().ChangeMap->ListView->GetItem(0), 0), "Hall.qMp");
+  EXPECT_EQ(SubItemText(*Menu().ChangeMap->ListView->GetItem(0), 1), "Hall.qMp");
   EXPECT_EQ(Captions(*Menu().ChangeGallery->ListView), std::vector<std::string>{"G"});
   EXPECT_EQ(Captions(*Menu().Players->BanList), std::vector<std::string>{"0123456789ABCDEF"});
   manager->SetIngameGameMode(2);

@@ -5,12 +5,14 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/language_texts.h"
 #include "engine/engine_multiplayer_game.h"
+#include "gui/ingame_menu.h"
 #include "gui/lobby.h"
 #include "gui/menu_confirm_dialog.h"
 #include "gui/menu_input_dialog.h"
@@ -18,6 +20,7 @@
 #include "gui/menu_manager_fixture.h"
 #include "net/game_client.h"
 #include "net/server_settings.h"
+#include "platform/virtual_keys.h"
 #include "server/qorvex_server.h"
 #include "sound/default_playlists.h"
 #include "support/client_simulator.h"
@@ -692,6 +695,67 @@ class LobbyOnServerTest : public LobbyTest {
   TQorvexServer server;
   test::TClientSimulator ann{2};
 };
+
+// The admin login as a person does it: the password typed and Enter pressed. The server's answer
+// shows in the chat as a system line (the chat page shown), a refusal also in the server's log as
+// one; the right password gives the in-game menu's admin mode, and asking again, already admin,
+// answers at once without a request.
+struct AdminLoginCase {
+  const char* name;
+  const char* password;
+  const std::string* answer;
+  const char* colour;
+  bool admin;  // the in-game menu's admin mode afterwards
+  const char* serverLine;
+};
+
+class LobbyAdminLoginTest : public LobbyOnServerTest, public testing::WithParamInterface<AdminLoginCase> {
+ protected:
+  // The server's log lines; a member, since the server logs on until TearDown stops it.
+  std::vector<std::string> serverLog;
+};
+
+TEST_P(LobbyAdminLoginTest, EnterSendsThePasswordAndTheAnswerShowsInTheChat) {
+  const AdminLoginCase& Case = GetParam();
+  server.OnLog = [this](TQorvexServer&, const std::string& Line) { serverLog.push_back(Line); };
+  server.Settings.RemotePassword = "OPENUP";
+  engine.Connect("127.0.0.1", server.BoundPort(), "Own", "", "Monkey");
+  ASSERT_TRUE(ProcessUntil([this] { return PlayerCaptions().size() == 5; }));
+  const std::string Line = "[/COLOR=BLUE\\][/TEXT\\]" + Qor_Text_Engine_Sockets_SystemMessage + ": [/TEXT\\][/COLOR=" +
+                           Case.colour + "\\][/TEXT\\]" + *Case.answer + "[/TEXT\\]";
+  const auto LogIn = [this](const std::string& Password) {
+    Lobby().ShowPage(2);
+    ClickOn(*Lobby().ServerPage->LoginButton);
+    Dialog().Edit->SetCaption(Password);
+    manager->KeyDown(VK_RETURN, TShiftState());
+    EXPECT_FALSE(Dialog().Form->Visible);
+    EXPECT_TRUE(Lobby().Form->Enabled);
+  };
+  LogIn(Case.password);
+  ASSERT_TRUE(ProcessUntil([&] { return ChatLines().back() == Line; })) << ChatLines().back();
+  EXPECT_TRUE(Lobby().PageRoots[0]->Visible);
+  EXPECT_EQ(manager->IngameMenu->GameMode() == 2, Case.admin);
+  EXPECT_NE(std::find(serverLog.begin(), serverLog.end(), std::string("Log: Own@127.0.0.1: ") + Case.serverLine),
+            serverLog.end())
+      << testing::PrintToString(serverLog);
+  for (const std::string& Logged : serverLog) {
+    EXPECT_EQ(Logged.find("Player Type unknown"), std::string::npos) << Logged;
+    EXPECT_EQ(Logged.find(Case.password), std::string::npos) << Logged;
+  }
+  if (!Case.admin) return;
+  const size_t Lines = ChatLines().size();
+  LogIn("anything");
+  EXPECT_EQ(ChatLines().size(), Lines + 1);
+  EXPECT_EQ(ChatLines().back(), Line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WrongAndRight, LobbyAdminLoginTest,
+    testing::Values(AdminLoginCase{"Wrong", "WRONG", &Qor_Text_Engine_Sockets_AdminLoginRefused, "RED", false,
+                                   "Query new use type denied: wrong remote password"},
+                    AdminLoginCase{"Right", "OPENUP", &Qor_Text_Engine_Sockets_AdminLoginGranted, "GREEN", true,
+                                   "New use type: Admin"}),
+    [](const testing::TestParamInfo<AdminLoginCase>& Info) { return std::string(Info.param.name); });
 
 TEST_F(LobbyOnServerTest, AfterTheLoginTheLobbyChatsAndListsThePlayersWithMarkupAsPlainText) {
   engine.Connect("127.0.0.1", server.BoundPort(), "Own", "", "Monkey");

@@ -15,6 +15,7 @@
 #include "gui/menu_confirm_dialog.h"
 #include "gui/menu_dialog_fixture.h"
 #include "gui/menu_input_dialog.h"
+#include "platform/virtual_keys.h"
 #include "gui/menu_open_dialog.h"
 #include "gui/menu_progress_dialog.h"
 #include "gui/menu_skin_parts.h"
@@ -199,6 +200,20 @@ TEST_F(MenuDialogTest, InputShowsFocusesItsFieldInTheDialogsRootAndTypesOnce) {
   EXPECT_EQ(Cancels, std::vector<TObject*>{Dialog->CancelButton});
   EXPECT_EQ(Oks.size(), 1u);
   EXPECT_TRUE(MenuSoundPlays(default_playlists::kDefClose));
+}
+
+// Enter in the field answers as Ok does; other keys type on.
+TEST_F(MenuDialogTest, EnterInTheInputFieldAnswersOk) {
+  auto Dialog = Build<TMenuManager_InputDialog>();
+  std::vector<TObject*> Oks, Cancels;
+  Dialog->Show("Password?", "", true, [&Oks](TObject* Sender) { Oks.push_back(Sender); },
+               [&Cancels](TObject* Sender) { Cancels.push_back(Sender); });
+  dialogsRoot->DispatchKeyDown(VK_SPACE, TShiftState());
+  EXPECT_TRUE(Dialog->Form->Visible);
+  dialogsRoot->DispatchKeyDown(VK_RETURN, TShiftState());
+  EXPECT_FALSE(Dialog->Form->Visible);
+  EXPECT_EQ(Oks, std::vector<TObject*>{Dialog->OkButton});
+  EXPECT_TRUE(Cancels.empty());
 }
 
 // A callback that shows its dialog again with new callbacks: the running callback keeps its own

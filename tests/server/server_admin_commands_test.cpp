@@ -185,6 +185,13 @@ TEST_F(AdminCommandsTest, PlayerTypeNeedsTheRemotePasswordAndIsThrottledAfterARe
                                           "Log: Bob@127.0.0.1: New use type: Normal"};
   const std::vector<std::string> Granted = {"Log: Bob@127.0.0.1: Query new use type",
                                             "Log: Bob@127.0.0.1: New use type: Admin"};
+  const std::vector<std::string> Wrong = {
+      "Log: Bob@127.0.0.1: Query new use type",
+      "Log: Bob@127.0.0.1: Query new use type denied: wrong remote password"};
+  const std::vector<std::string> Held = {
+      "Log: Bob@127.0.0.1: Query new use type",
+      "Log: Bob@127.0.0.1: Query new use type denied: a wrong remote password came from this "
+      "address moments ago"};
   struct TTypeCase {
     const char* Name;
     uint16_t Type;
@@ -195,8 +202,8 @@ TEST_F(AdminCommandsTest, PlayerTypeNeedsTheRemotePasswordAndIsThrottledAfterARe
   };
   const TTypeCase Cases[] = {
       {"normal without password", 10, "", 0, "0D0A00", &Lines},
-      {"wrong password", 12, "QWERTYX", 0, "0D0A00", &Lines},
-      {"right one within the hold", 12, kRemotePassword, 1, "0D0A00", &Lines},
+      {"wrong password", 12, "QWERTYX", 0, "0D0A00", &Wrong},
+      {"right one within the hold", 12, kRemotePassword, 1, "0D0A00", &Held},
       {"right one 2 s after the refusal", 12, kRemotePassword, 1, "0D0C00", &Granted},
   };
   for (const TTypeCase& Case : Cases) {

@@ -32,8 +32,9 @@ void WriteNamedMap(const std::string& SystemFile, const std::string& Name, int32
   ASSERT_TRUE(SaveMapPackage(Level, {}, DiskPath(SystemFile).string()));
 }
 
-// Program map folder: "Beta.qMp" ("Beta <Hall>", 77 frames), "Broken.qMp" (no package) and the
-// bench's "Fixture.qMp"; user map folder: "UserOnly.qMp" (level type -1, 5 frames). Galleries:
+// Program map folder: "Beta.qMp" ("Beta <Hall>", 77 frames), "Broken.qMp" (no package), the
+// intro "XIntro.qMp" (level type -1, which no map list offers) and the bench's "Fixture.qMp";
+// user map folder: "UserOnly.qMp" (5 frames). Galleries:
 // "sub\g.qtp" ("Sub Gallery", 2 pictures) in the program folder, "Mine.qtp" ("Alpha", 1) in the
 // user picture-set folder.
 class MapPageTest : public WebAdminChangePagesTest {
@@ -41,7 +42,8 @@ class MapPageTest : public WebAdminChangePagesTest {
   void SetUp() override {
     WriteNamedMap(MapsFolder + "Beta.qMp", "Beta <Hall>", 0, 77);
     test::WriteFileBytes(DiskPath(MapsFolder + "Broken.qMp"), "no package");
-    WriteNamedMap(UserMapsFolder + "UserOnly.qMp", "User Only", -1, 5);
+    WriteNamedMap(MapsFolder + "XIntro.qMp", "Intro", -1, 9);
+    WriteNamedMap(UserMapsFolder + "UserOnly.qMp", "User Only", 0, 5);
     fs::create_directories(DiskPath(GalleriesFolder + "sub"));
     test::WriteQuarteredGallery(DiskPath(GalleriesFolder + "sub\\g.qtp").string(), "Sub Gallery",
                                 {{8, 8}, {8, 8}});
@@ -66,7 +68,7 @@ class MapPageTest : public WebAdminChangePagesTest {
   }
 };
 
-TEST_F(MapPageTest, OptionsListEveryMapFileInFolderOrderAndTheGalleryList) {
+TEST_F(MapPageTest, OptionsListTheListedMapsInFolderOrderAndTheGalleryList) {
   Server.Settings.CurrentMap = DiskPath(MapsFolder + "FIXTURE.QMP").string();
   Server.Settings.CurrentPictures = "SUB\\G.QTP";
   for (const char* Page : {"map.html", "map.html?Gallery"}) {

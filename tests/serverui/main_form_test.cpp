@@ -10,13 +10,16 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
@@ -26,15 +29,20 @@
 #include "core/folders.h"
 #include "core/random_generator.h"
 #include "fake_tray_backend.h"
+#include "level/level.h"
+#include "level/map_package_writer.h"
 #include "net/net_timer.h"
 #include "net/unique_id.h"
 #include "platform/disk_path.h"
+#include "platform/ini_file.h"
 #include "platform/main_thread_queue.h"
 #include "qtui/picture_image.h"
 #include "server/qorvex_server.h"
 #include "serverui/server_tray_menu.h"
 #include "support/client_simulator.h"
+#include "support/map_fixture.h"
 #include "support/net_poll.h"
+#include "support/qt_contrast.h"
 #include "support/qt_application.h"
 #include "support/quartered_gallery.h"
 #include "support/server_program_folder.h"
@@ -181,6 +189,9 @@ TEST_F(MainFormTest, WindowPagesAndControlsAsCreatedAndWhileHosting) {
   EXPECT_EQ(Form->ed_WebAdminPort->text(), "82");
   EXPECT_EQ(Form->ed_WebAdminPassword->text(), "");
   EXPECT_EQ(Form->ed_WebAdminPassword->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(Form->ed_WebAdminPassword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter,
+                                                          nullptr, Form->ed_WebAdminPassword),
+            '*');
   EXPECT_EQ(Form->ed_ServerName->text(), "Another Qorvex Server");
   EXPECT_FALSE(Form->sb_ApplyServerOptions1->isEnabled());
   EXPECT_TRUE(Form->cb_BroadcastLAN->isEnabled());
@@ -328,6 +339,98 @@ TEST_F(MainFormTest, HostingShowsAClientsRowKicksAndBans) {
   }
 }
 
+// The admin clicks a row, the one-second refresh runs (here while the player above leaves), and
+// the menu's choice acts on the clicked player, wherever the row has moved.
+TEST_F(MainFormTest, ConnectionSelectionSurvivesTheRefreshAndTheBanActsOnIt) {
+  Create();
+  Form->show();
+  StartHosting();
+  Form->pc_MainPages->setCurrentIndex(3);
+  TQorvexServer& Server = Form->Host().Server();
+  auto Leaving = std::make_unique<test::TClientSimulator>(1);
+  test::TClientSimulator Banned(2), Staying(3);
+  ASSERT_TRUE(Leaving->Join(Server.BoundPort(), "Lea"));
+  ASSERT_TRUE(Banned.Join(Server.BoundPort(), "Ben"));
+  ASSERT_TRUE(Staying.Join(Server.BoundPort(), "Sam"));
+  Form->Host().Tick();
+  QTreeWidget* List = Form->lv_ActiveConnections;
+  ASSERT_EQ(List->topLevelItemCount(), 3);
+  QTest::mouseClick(List->viewport(), Qt::LeftButton, {},
+                    List->visualItemRect(List->topLevelItem(1)).center());
+  ASSERT_TRUE(List->topLevelItem(1)->isSelected());
+
+  Leaving.reset();
+  ASSERT_TRUE(test::PollNetworkUntil([&] { return Server.ConnectionListCount() == 2; }));
+  Form->Host().Tick();
+  Form->Host().Tick();
+  ASSERT_EQ(List->topLevelItemCount(), 2);
+  EXPECT_EQ(List->topLevelItem(0)->text(0), "1");
+  EXPECT_EQ(List->topLevelItem(0)->text(3), "Ben");
+  EXPECT_TRUE(List->topLevelItem(0)->isSelected());
+  EXPECT_FALSE(List->topLevelItem(1)->isSelected());
+
+  emit List->customContextMenuRequested(List->visualItemRect(List->topLevelItem(0)).center());
+  QAction* Ban = Form->ConnectionMenu->actions()[1];
+  EXPECT_TRUE(Ban->isEnabled());
+  Form->ConnectionMenu->hide();
+  Form->Host().Tick();
+  Ban->trigger();
+  EXPECT_TRUE(Logged(("Log: Adding \"" + UniqueIDToText(Banned.ID) + "\" to bann list").c_str()));
+  EXPECT_TRUE(Logged("Log: Closing connection Ben@127.0.0.1; reason: bann"));
+  EXPECT_TRUE(Server.IDLists.IsBanned(Banned.ID));
+  EXPECT_FALSE(Server.IDLists.IsBanned(Staying.ID));
+  ASSERT_TRUE(test::PollNetworkUntil([&] { return !Banned.Connected(); }));
+  EXPECT_TRUE(Staying.Connected());
+  ASSERT_EQ(List->topLevelItemCount(), 1);
+  EXPECT_EQ(List->topLevelItem(0)->text(3), "Sam");
+  EXPECT_FALSE(List->topLevelItem(0)->isSelected());
+}
+
+// Under a theme that leaves every colour black: the fields, the drop-down list and the buttons
+// stay readable, and the editable port field looks like the other fields (label colour on the
+// same base), not disabled; while hosting it shows its grey.
+TEST_F(MainFormTest, ControlsStayReadableAndThePortFieldLooksEditable) {
+  const test::ScopedBlackTheme Theme;
+  Create();
+  Form->show();
+  QApplication::processEvents();
+  const auto Inner = [](QWidget* Control) {
+    return Control->grab(Control->rect().adjusted(4, 4, -24, -4)).toImage();
+  };
+  const test::TTextContrast Name = test::TextContrastIn(Inner(Form->ed_ServerName));
+  const test::TTextContrast Port = test::TextContrastIn(Inner(Form->ed_ServerPort));
+  EXPECT_GE(Name.Ratio, 4.5);
+  EXPECT_GE(Port.Ratio, 4.5);
+  EXPECT_EQ(Port.Background, Name.Background);
+  EXPECT_EQ(Port.Text, QColor(kServerLabelColour.R, kServerLabelColour.G, kServerLabelColour.B));
+  EXPECT_GE(test::TextContrastIn(Inner(Form->sb_StartStopServer)).Ratio, 4.5);
+  Form->pc_MainPages->setCurrentIndex(1);
+  Form->ed_WebAdminPassword->setText("secret");
+  const test::TTextContrast WebPassword = test::TextContrastIn(Inner(Form->ed_WebAdminPassword));
+  EXPECT_GE(WebPassword.Ratio, 4.5);
+  EXPECT_EQ(WebPassword.Background, Name.Background);
+
+  Form->pc_MainPages->setCurrentIndex(2);
+  Form->cb_GameMap->setCurrentIndex(EntryOf(Form->cb_GameMap, "Fixture Hall"));
+  QApplication::processEvents();
+  EXPECT_GE(test::TextContrastIn(Inner(Form->cb_GameMap)).Ratio, 4.5);
+  Form->cb_GameMap->showPopup();
+  QApplication::processEvents();
+  const test::TTextContrast List =
+      test::TextContrastIn(Form->cb_GameMap->view()->viewport()->grab().toImage());
+  Form->cb_GameMap->hidePopup();
+  EXPECT_GE(List.Ratio, 4.5) << List.Text.name().toStdString() << " on "
+                             << List.Background.name().toStdString();
+
+  Form->pc_MainPages->setCurrentIndex(0);
+  StartHosting();
+  QApplication::processEvents();
+  const test::TTextContrast Hosting = test::TextContrastIn(Inner(Form->ed_ServerPort));
+  EXPECT_EQ(Hosting.Text, QColor(128, 128, 128));
+  EXPECT_GE(Hosting.Ratio, 3.0);
+  Form.reset();
+}
+
 TEST_F(MainFormTest, VisitorMenusOfferBanOnVisitedAndUnbanOnBanned) {
   Create();
   TQorvexServerUniqueIDList& Lists = Form->Host().Server().IDLists;
@@ -370,6 +473,42 @@ TEST_F(MainFormTest, MapPreviewShowsTheHeaderAndTheFirstPicture) {
   Form->cb_GameMap->setCurrentIndex(static_cast<int>(Broken - Maps.begin()));
   EXPECT_EQ(Form->mem_LevelDescription->toPlainText(), "");
   EXPECT_TRUE(Form->img_LevelPreview->pixmap().isNull());
+}
+
+// A second "Fixture Hall" and the intro: the intro is not offered, and the open list shows each
+// entry's file name beside the unchanged caption.
+TEST_F(MainFormTest, MapsOfOneNameShowTheirFileNamesAndTheIntroIsLeftOut) {
+  const fs::path Maps = Folder.Program() / "Data/Maps";
+  test::WriteFixtureMap((Maps / "Copy.qMp").string());
+  TLevel Intro;
+  test::BuildFixtureLevel(Intro);
+  Intro.Name = "Intro";
+  Intro.LevelType = -1;
+  ASSERT_TRUE(SaveMapPackage(Intro, {}, (Maps / "XIntro.qMp").string()));
+  Create();
+  Form->show();
+  Form->pc_MainPages->setCurrentIndex(2);
+  QComboBox* Box = Form->cb_GameMap;
+  QStringList Rows;
+  for (int Index = 0; Index < Box->count(); ++Index) {
+    Rows << Box->itemText(Index) + "|" + Box->model()->index(Index, 1).data().toString();
+  }
+  Rows.sort();
+  EXPECT_EQ(Rows, (QStringList{"Fixture Hall|Copy.qMp", "Fixture Hall|Demo.qMp", "|Broken.qMp"}));
+
+  Box->setCurrentIndex(EntryOf(Box, "Fixture Hall"));
+  EXPECT_EQ(Box->currentText(), "Fixture Hall");
+  Box->showPopup();
+  QApplication::processEvents();
+  const auto* View = qobject_cast<const QTreeView*>(Box->view());
+  ASSERT_NE(View, nullptr);
+  EXPECT_FALSE(View->isColumnHidden(1));
+  const QRect Name = View->visualRect(Box->model()->index(1, 0));
+  const QRect File = View->visualRect(Box->model()->index(1, 1));
+  EXPECT_GT(File.width(), View->fontMetrics().horizontalAdvance("Demo.qMp"));
+  EXPECT_GE(File.left(), Name.right()) << "beside the name";
+  EXPECT_LE(File.right(), View->viewport()->width());
+  Box->hidePopup();
 }
 
 TEST_F(MainFormTest, GalleryPreviewStepsWrapsAndLimitsTheSize) {
@@ -473,6 +612,39 @@ TEST_F(MainFormTest, WithATrayTheCloseBoxHidesAndShutDownWritesTheFiles) {
   for (const char* File : {"server_config.ini", "lobbyserver.txt", "ServerIDs.qBl", "server.log"}) {
     EXPECT_TRUE(fs::exists(Config / File)) << File;
   }
+}
+
+TEST_F(MainFormTest, FieldsTypedBeforeStartingSurviveShutDownWithTheirPasswordsProtected) {
+  Create();
+  const std::pair<const char*, QString> Typed[] = {{"ed_ServerName", "Gallery Night"},
+                                                   {"ed_ServerPort", "17001"},
+                                                   {"ed_ServerPassword", "OpenSesame"},
+                                                   {"ed_ServerNews", "Welcome, visitors"},
+                                                   {"ed_RemotePassword", "AdminWord"}};
+  for (const auto& [Name, Text] : Typed) {
+    QLineEdit* Edit = Child<QLineEdit>(Name);
+    Edit->selectAll();
+    QTest::keyClicks(Edit, Text);
+  }
+  Form->cb_GameMap->setCurrentIndex(EntryOf(Form->cb_GameMap, "Fixture Hall"));
+  Form->ShutDown();
+  QApplication::processEvents();  // the queued close
+  Form.reset();
+
+  IniFile Config;
+  ASSERT_TRUE(Config.Load(DiskPath(ConfigFolder) / "server_config.ini"));
+  EXPECT_EQ(Config.Find("ServerSettings", "ServerName"), "Gallery Night");
+  EXPECT_EQ(Config.Find("ServerSettings", "ServerPort"), "17001");
+  EXPECT_EQ(Config.Find("ServerSettings", "MOTD1"), "Welcome, visitors");
+  EXPECT_EQ(Config.Find("GameSettings", "CurrentMap").value_or(""), "Demo.qMp");
+  const std::string Text = Config.Text();
+  EXPECT_EQ(Text.find("OpenSesame"), std::string::npos) << Text;
+  EXPECT_EQ(Text.find("AdminWord"), std::string::npos) << Text;
+  EXPECT_FALSE(Config.Find("GameSettings", "Password").value_or("").empty());
+
+  Create();
+  for (const auto& [Name, Shown] : Typed) EXPECT_EQ(Child<QLineEdit>(Name)->text(), Shown) << Name;
+  EXPECT_EQ(Form->cb_GameMap->currentText(), "Fixture Hall");
 }
 
 TEST_F(MainFormTest, WithoutATrayTheCloseBoxShutsDownAndScriptErrorsGetTheirBox) {

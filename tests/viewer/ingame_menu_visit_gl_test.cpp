@@ -96,7 +96,7 @@ TEST_F(IngameMenuVisit, ChangeMapAndGalleryAloneReloadTheVisit) {
   TMenuManager_IngameMenu_ChangeMap& Maps = *Menu.ChangeMap;
   Menu.ShowPage(TMenuManager_IngameMenu_ChangeMap::kTag);
   ASSERT_EQ(Captions(*Maps.ListView), std::vector<std::string>{"Demo Map"});
-  EXPECT_TRUE(SamePath(SubItemText(*Maps.ListView->GetItem(0), 0), MapsFolder + "DemoMap.qMp"));
+  EXPECT_TRUE(SamePath(SubItemText(*Maps.ListView->GetItem(0), Maps.FileColumn), MapsFolder + "DemoMap.qMp"));
   Select(*Maps.ListView, 0);
   ASSERT_GE(Maps.Preview->Images.Count(), 1);
   EXPECT_TRUE(Maps.Preview->Images.GetEntry(0)->Owned);  // the map's own picture
