@@ -310,8 +310,9 @@ bool TQorvexEngine_Game::RefuseDamagedGallery() {
   if (Path.empty()) return false;
   const std::string Fault = PackageFileFault(DiskPath(Path).string());
   if (Fault.empty()) return false;
-  LogLine("Gallery \"" + Path + "\" is not hung: " + Fault);
-  ShowMapMessage("The gallery can not be hung, " + Fault + "\r\n" + Path, kMapErrorCaption);
+  const std::string Shown = ShownPath(Path);
+  LogLine("Gallery \"" + Shown + "\" is not hung: " + Fault);
+  ShowMapMessage("The gallery can not be hung, " + Fault + "\r\n" + Shown, kMapErrorCaption);
   return true;
 }
 
@@ -426,7 +427,7 @@ void TQorvexEngine_Game::EditPathNodes() {
   } else if (B == nullptr) {
     if (Take(kKeySave)) {
       if (!Level.SavePathNodes(DiskPath(Level.FileName).string()) && menus_ != nullptr) {
-        menus_->AddLog("The path nodes could not be saved into " + Level.FileName, kLogRed);
+        menus_->AddLog("The path nodes could not be saved into " + ShownPath(Level.FileName), kLogRed);
       }
     } else if (Take(kKeyBuildRoute)) {
       const TLevel_ObjectList& Nodes = Level.PathNodes->Children;
@@ -851,7 +852,7 @@ void TQorvexEngine_Game::LoadPlayerModel() {
   const std::string Name = Actor().SkinName + kPlayerModelExtension;
   const std::string File = FirstDiskFile(ModelsFolder, UserModelsFolder, Name);
   if (File.empty()) {
-    DoError(EngineErrorCode::kSkinFileNotFound, ModelsFolder + Name);
+    DoFileError(EngineErrorCode::kSkinFileNotFound, ModelsFolder + Name);
     return;
   }
   playerModel_->LoadFromPackage(File, kPlayerModelSkin);

@@ -354,7 +354,7 @@ TEST_P(HungPicturesGl, ADamagedGalleryIsRefusedNamingItsFile) {
   const std::vector<test::TMapMessage> Shown = Messages.Take();
   ASSERT_EQ(Shown.size(), 1u);
   EXPECT_NE(Shown[0].Text.find("The gallery can not be hung, it is damaged"), std::string::npos) << Shown[0].Text;
-  EXPECT_NE(Shown[0].Text.find("\r\n" + SystemPath(Cut)), std::string::npos) << Shown[0].Text;
+  EXPECT_NE(Shown[0].Text.find("\r\n" + Cut), std::string::npos) << Shown[0].Text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shaders, HungPicturesGl, testing::Values(1, -1),
