@@ -229,6 +229,16 @@ endfunction()
 
 function(qorvex_tests)
   add_custom_target(qorvex_thread_tests)
+  # No test writes into the program folder: its listing before the tests and after them must match
+  # (every test requires the fixture program_folder, so ctest runs these two around any selection).
+  set(listing ${CMAKE_BINARY_DIR}/program_folder_listing.txt)
+  foreach(step save compare)
+    add_test(NAME ProgramFolder_${step}
+             COMMAND ${CMAKE_COMMAND} -DFOLDER=${QORVEX_BIN_DIR} -DLISTING=${listing} -DMODE=${step}
+                     -P ${PROJECT_SOURCE_DIR}/cmake/program_folder_listing.cmake)
+  endforeach()
+  set_tests_properties(ProgramFolder_save PROPERTIES FIXTURES_SETUP program_folder)
+  set_tests_properties(ProgramFolder_compare PROPERTIES FIXTURES_CLEANUP program_folder)
   file(GLOB dirs LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tests/*)
   foreach(dir ${dirs})
     get_filename_component(sub ${dir} NAME)
