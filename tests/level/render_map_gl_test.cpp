@@ -202,7 +202,7 @@ TEST_F(RenderDemoMapTool, AnyPictureSizeKeepsThePicturesShape) {
                           (AtFourThirds[3].bottom - AtFourThirds[0].top);
     const Size Sizes[] = {{330, 100}, {100, 150}};
     for (size_t Index = 0; Index < std::size(Sizes); ++Index) {
-      const auto [Width, Height] = Sizes[Index];
+      const int Width = Sizes[Index].Width, Height = Sizes[Index].Height;
       const double HalfHeight = Height / 4.0, HalfWidth = HalfHeight * Aspect;
       if (2 * HalfWidth > Width - 4) continue;
       const test::ToolResult Result = Render(Facing, Width, Height);
