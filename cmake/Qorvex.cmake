@@ -8,7 +8,8 @@
 #                                     qorvex_thread_tests builds every such program)
 #   tests/<subsystem>/*.cpp (other)-> helpers linked into both test programs
 #   apps/<Program>/*.cpp           -> executable <Program>
-#   tools/<tool>/*.cpp             -> executable <tool>
+#   tools/<tool>/*.cpp             -> executable <tool> (a <name>_test_host tool serves the tests
+#                                     and is built with them)
 #   fuzz/<name>.cpp                -> libFuzzer target fuzz_<name>; fuzz/seeds/<name>.cpp writes its seeds
 #                                     (one program each for all targets and all writers: see qorvex_fuzzers)
 #   bench/<name>.cpp               -> Google Benchmark program bench_<name>
@@ -82,7 +83,11 @@ function(qorvex_unity_separate)
     return()
   endif()
   get_property(count GLOBAL PROPERTY QORVEX_UNITY_BATCH_COUNT)
-  foreach(dir ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests/support)
+  set(dirs ${PROJECT_SOURCE_DIR})
+  if(TARGET qorvex_test_support)
+    list(APPEND dirs ${PROJECT_SOURCE_DIR}/tests/support)
+  endif()
+  foreach(dir ${dirs})
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target ${targets})
       get_target_property(sources ${target} SOURCES)
@@ -224,6 +229,16 @@ endfunction()
 
 function(qorvex_tests)
   add_custom_target(qorvex_thread_tests)
+  # No test writes into the program folder: its listing before the tests and after them must match
+  # (every test requires the fixture program_folder, so ctest runs these two around any selection).
+  set(listing ${CMAKE_BINARY_DIR}/program_folder_listing.txt)
+  foreach(step save compare)
+    add_test(NAME ProgramFolder_${step}
+             COMMAND ${CMAKE_COMMAND} -DFOLDER=${QORVEX_BIN_DIR} -DLISTING=${listing} -DMODE=${step}
+                     -P ${PROJECT_SOURCE_DIR}/cmake/program_folder_listing.cmake)
+  endforeach()
+  set_tests_properties(ProgramFolder_save PROPERTIES FIXTURES_SETUP program_folder)
+  set_tests_properties(ProgramFolder_compare PROPERTIES FIXTURES_CLEANUP program_folder)
   file(GLOB dirs LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tests/*)
   foreach(dir ${dirs})
     get_filename_component(sub ${dir} NAME)
@@ -288,6 +303,9 @@ function(qorvex_executables_in parent prefix)
       continue()
     endif()
     get_filename_component(name ${dir} NAME)
+    if(name MATCHES "_test_host$" AND NOT QORVEX_TESTS)
+      continue()
+    endif()
     file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
     if(sources)
       add_executable(${prefix}${name} ${sources})
@@ -307,6 +325,20 @@ function(qorvex_tools)
   if(EXISTS ${PROJECT_SOURCE_DIR}/tools/content.cmake)
     include(${PROJECT_SOURCE_DIR}/tools/content.cmake)
   endif()
+endfunction()
+
+# The target qorvex_programs builds what running the system needs and nothing more: the programs
+# of apps/ and every shipped content file (the content_* targets of tools/content.cmake, with the
+# tools that write them). scripts/run builds it.
+function(qorvex_programs_target)
+  add_custom_target(qorvex_programs)
+  get_property(targets DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+  file(GLOB apps LIST_DIRECTORIES true RELATIVE ${PROJECT_SOURCE_DIR}/apps ${PROJECT_SOURCE_DIR}/apps/*)
+  foreach(target ${targets})
+    if(target MATCHES "^content_" OR target IN_LIST apps)
+      add_dependencies(qorvex_programs ${target})
+    endif()
+  endforeach()
 endfunction()
 
 # The fuzz targets share one program, fuzz_targets, run through a link fuzz_<name> per target, and

@@ -2,6 +2,8 @@
 # suites and adds one test per group of up to eight of them, named by its suites and run as
 # "--gtest_filter=<suite>.*:<suite>.*...". One process per group instead of one per test or per
 # suite: the sanitizer builds spend most of a short test in starting and ending the program.
+# Every group requires the fixture program_folder (no test writes into the program folder: see
+# cmake/program_folder_listing.cmake).
 # Input variables: QORVEX_SUITE_PROGRAM, QORVEX_SUITE_LABELS, QORVEX_SUITE_ENVIRONMENT,
 # QORVEX_SUITE_DIR.
 
@@ -41,6 +43,7 @@ while(first LESS count)
   set_tests_properties("${name}" PROPERTIES
     LABELS "${QORVEX_SUITE_LABELS}"
     ENVIRONMENT "${QORVEX_SUITE_ENVIRONMENT}"
-    WORKING_DIRECTORY "${QORVEX_SUITE_DIR}")
+    WORKING_DIRECTORY "${QORVEX_SUITE_DIR}"
+    FIXTURES_REQUIRED program_folder)
   math(EXPR first "${first} + ${group_size}")
 endwhile()

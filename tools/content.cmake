@@ -144,3 +144,9 @@ add_custom_command(
   COMMENT "Packing the web administration files"
   VERBATIM)
 add_custom_target(content_webadmin ALL DEPENDS ${QORVEX_WEBADMIN_PACKAGE})
+
+# The English language file "English.lng": every language text with its built-in default, in the
+# program's languages folder, where the options' language list finds it.
+qorvex_generated_file(content_language_english make_language_file
+                      ${QORVEX_BIN_DIR}/Data/Languages/English.lng
+                      "Writing the English language file")

@@ -118,13 +118,13 @@ void TQorvexEngine_Base::InitFolders(const std::string& Folder) { qorvex::InitFo
 void TQorvexEngine_Base::LoadGlobalFiles() {
   const std::string GlobalScripts = ShadersFolder + std::string(kGlobalScriptsFileName);
   if (!IsDiskFile(GlobalScripts)) {
-    DoError(EngineErrorCode::kScriptFileNotFound, GlobalScripts);
+    DoFileError(EngineErrorCode::kScriptFileNotFound, GlobalScripts);
   } else if (ScriptManager) {
     ScriptManager->LoadGlobalScripts(GlobalScripts);
   }
   const std::string Shaders = ShadersFolder + std::string(kShaderPackageFileName);
   if (!IsDiskFile(Shaders)) {
-    DoError(EngineErrorCode::kShaderFileNotFound, Shaders);
+    DoFileError(EngineErrorCode::kShaderFileNotFound, Shaders);
   } else if (ShaderList) {
     ShaderList->LoadFromFile(Shaders);
   }
@@ -188,6 +188,10 @@ void TQorvexEngine_Base::DoError(int32_t Code, const std::string& Value) {
   OnError(this, Code, Value, Text);
 }
 
+void TQorvexEngine_Base::DoFileError(int32_t Code, const std::string& FileName) {
+  DoError(Code, ShownPath(FileName));
+}
+
 void TQorvexEngine_Base::ScanTexturePackages(const std::string& Folder, bool Clear) {
   TPackageFileNameList& Index = *level_->PackageIndex;
   if (Clear) Index.Clear();
@@ -206,7 +210,7 @@ bool TQorvexEngine_Base::RefusesLevel(const std::string& FileName) {
 
 bool TQorvexEngine_Base::LoadLevel(const std::string& FileName) {
   if (!IsReadableFile(FileName)) {
-    DoError(EngineErrorCode::kLevelFileNotFound, FileName);
+    DoFileError(EngineErrorCode::kLevelFileNotFound, FileName);
     return false;
   }
   UnloadLevel(true);

@@ -91,6 +91,8 @@ class TQorvexEngine_Base : public TObject {
 
   // OnError(Self, Code, Value, GetErrorText) when OnError is set.
   void DoError(int32_t Code, const std::string& Value = "");
+  // DoError naming a file by its path as the user reads it (ShownPath).
+  void DoFileError(int32_t Code, const std::string& FileName);
   // The level's package index from Folder (empty: the program's texture folder), cleared
   // first, then from the user's texture folder added. Clear empties the index beforehand.
   void ScanTexturePackages(const std::string& Folder, bool Clear);

@@ -315,7 +315,7 @@ bool TQorvexEngine_Game::RefuseDamagedGallery(const std::string& Name) {
   const std::string File = DiskPath(Path).string();
   const std::string Fault = PackageFileFault(File);
   if (Fault.empty()) return false;
-  LogLine("Gallery \"" + Path + "\" is not hung: " + Fault);
+  LogLine("Gallery \"" + ShownPath(Path) + "\" is not hung: " + Fault);
   ShowMapMessage(FileMessageText("The gallery can not be hung, " + Fault, File), kGalleryErrorCaption);
   return true;
 }
@@ -431,7 +431,7 @@ void TQorvexEngine_Game::EditPathNodes() {
   } else if (B == nullptr) {
     if (Take(kKeySave)) {
       if (!Level.SavePathNodes(DiskPath(Level.FileName).string()) && menus_ != nullptr) {
-        menus_->AddLog("The path nodes could not be saved into " + Level.FileName, kLogRed);
+        menus_->AddLog("The path nodes could not be saved into " + ShownPath(Level.FileName), kLogRed);
       }
     } else if (Take(kKeyBuildRoute)) {
       const TLevel_ObjectList& Nodes = Level.PathNodes->Children;
@@ -856,7 +856,7 @@ void TQorvexEngine_Game::LoadPlayerModel() {
   const std::string Name = Actor().SkinName + kPlayerModelExtension;
   const std::string File = FirstDiskFile(ModelsFolder, UserModelsFolder, Name);
   if (File.empty()) {
-    DoError(EngineErrorCode::kSkinFileNotFound, ModelsFolder + Name);
+    DoFileError(EngineErrorCode::kSkinFileNotFound, ModelsFolder + Name);
     return;
   }
   playerModel_->LoadFromPackage(File, kPlayerModelSkin);

@@ -339,10 +339,13 @@ std::string TErrorDialog::SaveErrorLog() {
 void TErrorDialog::SaveReport(std::string& FileName) {
   FileName.clear();
   reportPath_.clear();
+  reportFolder_.clear();
   try {
     const std::string Folder = CreatedConfigFolder();
+    reportFolder_ = ShownPath(Folder);
+    if (reportFolder_.size() > 1 && reportFolder_.back() == '/') reportFolder_.pop_back();
     FileName = SaveLines(lines_, Folder, "Report", facts_.Now());
-    if (!FileName.empty()) reportPath_ = Utf8ToWindows1252(DiskPath(Folder + FileName).string());
+    if (!FileName.empty()) reportPath_ = ShownPath(Folder + FileName);
   } catch (...) {
   }
 }

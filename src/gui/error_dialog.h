@@ -52,9 +52,12 @@ class TErrorDialog {
   // Writes the lines as a report into the configuration folder, creating it. FileName: the
   // name chosen, without folder; empty when nothing was written.
   void SaveReport(std::string& FileName);
-  // The full disk path of the report SaveReport wrote, in the system's form (Windows-1252, as
-  // the menus show it); empty when none.
+  // The full path of the report SaveReport wrote, as the menus show it (ShownPath); empty when
+  // none.
   const std::string& ReportPath() const { return reportPath_; }
+  // The folder SaveReport wrote into (or tried to), as the menus show it, without its final
+  // "/"; empty before SaveReport.
+  const std::string& ReportFolder() const { return reportFolder_; }
 
   // The message box's text: where the log is (ErrorLogName) and the report up to its OpenGL
   // block; the whole report when no log was written.
@@ -71,6 +74,7 @@ class TErrorDialog {
   std::vector<std::string> lines_;
   std::string errorLogName_;
   std::string reportPath_;
+  std::string reportFolder_;
 };
 
 }  // namespace qorvex

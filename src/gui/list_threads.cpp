@@ -93,7 +93,7 @@ void TGalleryListLoadingThread::Execute() {
       const bool Opened = Pool.OpenFile(DiskPath(Files[Index]).string(), fmShareDenyNone);
       TGalleryListRow Row{TGalleryRowKind::Gallery, Pool.PoolName, std::to_string(Pool.TextureCount()), Files[Index]};
       if (const std::string Fault = PackageFault(Pool.Package, Opened); !Fault.empty()) {
-        LogLine("Gallery list: \"" + Files[Index] + "\" is listed as damaged: " + Fault);
+        LogLine("Gallery list: \"" + ShownPath(Files[Index]) + "\" is listed as damaged: " + Fault);
         Row.Caption = BareFileName(Files[Index]);
         Row.Count = kDamagedGalleryCount;
       }
@@ -121,7 +121,7 @@ void TLevelListLoadingThread::Execute() {
     Level.QuietHeader = true;
     const bool Accepted = Level.LoadHeader(DiskPath(File).string());
     if (Level.LevelType != 0) {
-      LogLine("Map list: \"" + File + "\" is passed over: its header marks it hidden");
+      LogLine("Map list: \"" + ShownPath(File) + "\" is passed over: its header marks it hidden");
       continue;
     }
     TLevelListRow Row{Level.Name, Level.Author, std::to_string(Level.LevelParams[2]), File, Level.Description};
@@ -129,7 +129,7 @@ void TLevelListLoadingThread::Execute() {
       const std::string Why = !Level.HeaderDamage.empty() ? "it is damaged: " + Level.HeaderDamage
                               : !Level.HeaderError.empty() ? Level.HeaderError
                                                            : std::string("its header cannot be read");
-      LogLine("Map list: \"" + File + "\" cannot be played: " + Why);
+      LogLine("Map list: \"" + ShownPath(File) + "\" cannot be played: " + Why);
       Row = {BareFileName(File), "", "0", File, Why};
     }
     if (!MayHandOver()) return;

@@ -294,7 +294,7 @@ void TMenuManager_Multiplayer_Lobby_Level::TransferError(int Code) {
   ShowDownloadView(false);
   DownloadButton->ButtonEnabled = true;
   // The report may draw a frame: the page is settled before.
-  EngineError(this, Code, Client->FileTransfer.GetTargetFileName(), TransferErrorText(Code));
+  EngineError(this, Code, ShownPath(Client->FileTransfer.GetTargetFileName()), TransferErrorText(Code));
 }
 
 void TMenuManager_Multiplayer_Lobby_Level::JoinLevel() {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/engine_options.h"
+#include "core/language_files.h"
 #include "core/language_texts.h"
 #include "core/param_strings.h"
 #include "core/script_event.h"
@@ -25,6 +26,8 @@ constexpr float kButtonWidth = 165;
 constexpr float kButtonHeight = 20;
 constexpr float kFormMargin = 40;
 constexpr TVec4f kInvisible{0, 0, 0, 0};
+// How the report's confirmation text names the configuration folder.
+constexpr std::string_view kReportFolderInText = "data\\config";
 
 }  // namespace
 
@@ -99,21 +102,29 @@ void TMenuManager_MainMenu::CreateReport(TObject*) {
     CloseConfirmDialog();
     return;
   }
-  // The message names the file by its full path in the system's form (the folder in the
-  // message text stays as the language files have it); empty when the report failed.
+  // The message names the file by its full path as the user reads paths; empty when the report
+  // failed. The folder the language text names as "data\config" is shown as the one written to.
   std::string FileName;
+  std::string Folder;
   try {
     auto Dialog = ReportFacts != nullptr ? std::make_unique<TErrorDialog>(*ReportFacts) : std::make_unique<TErrorDialog>();
     Dialog->BuildReport(nullptr);
     Dialog->SaveReport(FileName);
     FileName = Dialog->ReportPath();
+    Folder = Dialog->ReportFolder();
   } catch (const std::exception&) {
     FileName.clear();
   }
   Manager->MenusRoot->Enabled = false;
   const TFormatValue Values[] = {FileName};
-  Confirm.ShowMessage(FormatText(Qor_Text_Menu_Report_Confirm, Values),
-                      [this](TObject* Sender) { ReportClosed(Sender); });
+  std::string Text = FormatText(Qor_Text_Menu_Report_Confirm, Values);
+  // A shown path holds no "\", so only the text's own folder name is replaced.
+  if (!Folder.empty()) {
+    const std::string Names[] = {std::string(kReportFolderInText)};
+    const std::string Shown[] = {Folder};
+    Text = ReplacePlaceholders(Text, Names, Shown);
+  }
+  Confirm.ShowMessage(Text, [this](TObject* Sender) { ReportClosed(Sender); });
   if (Form != nullptr) Form->Enabled = false;
 }
 

@@ -172,10 +172,7 @@ void TMenuManager_OpenDialog::SelectDrive() {
 }
 
 void TMenuManager_OpenDialog::ShowPath() {
-  std::string Shown = CurrentFolder.substr(0, CurrentFolder.size() - 1);
-  for (char& Byte : Shown) {
-    if (Byte == kSystemSeparator) Byte = kShownSeparator;
-  }
+  std::string Shown = ShownPath(std::string_view(CurrentFolder).substr(0, CurrentFolder.size() - 1));
   if (Shown.empty()) Shown = kShownSeparator;
   const TGLWindowFont* Font = PathLabel->Font;
   const TPathWidthMeasure Measure = [Font](std::string_view Text) {

@@ -18,6 +18,10 @@ std::string SystemPath(const std::filesystem::path& diskPath) {
   return text;
 }
 
+std::string ShownPath(std::string_view systemPath) {
+  return Utf8ToWindows1252(DiskPath(systemPath).string());
+}
+
 std::optional<std::string> SystemEntryName(std::string_view DiskName) {
   std::string Name = Utf8ToWindows1252(DiskName);
   if (Name.find('\\') != std::string::npos || Windows1252ToUtf8(Name) != DiskName) return std::nullopt;

@@ -13,6 +13,9 @@ namespace qorvex {
 std::filesystem::path DiskPath(std::string_view systemPath);
 // The reverse: "/" becomes "\", UTF-8 becomes Windows-1252.
 std::string SystemPath(const std::filesystem::path& diskPath);
+// A system path as the user reads it in a message, a log line or a caption: the disk's form
+// ("/" as separator), as text of the system (Windows-1252).
+std::string ShownPath(std::string_view systemPath);
 // The name of a disk entry in the system's form; nothing when that form cannot name it (a "\"
 // in the name, or bytes that do not survive the trip to Windows-1252 and back).
 std::optional<std::string> SystemEntryName(std::string_view DiskName);

@@ -23,6 +23,10 @@ bool PerspectiveMatrix(double fieldOfView, double aspect, double zNear, double z
   return true;
 }
 
+double ViewportAspect(int Width, int Height) {
+  return Height == 0 ? 1.0 : static_cast<double>(Width) / Height;
+}
+
 void MultiplyPerspective(double fieldOfView, double aspect, double zNear, double zFar) {
   TGLMatrix4d matrix;
   if (PerspectiveMatrix(fieldOfView, aspect, zNear, zFar, matrix)) glMultMatrixd(matrix.data());

@@ -19,6 +19,11 @@ using TGLMatrix4d = std::array<double, 16>;
 bool PerspectiveMatrix(double fieldOfView, double aspect, double zNear, double zFar,
                        TGLMatrix4d& matrix);
 
+// The ratio the game view's projection takes in a Width x Height viewport: width over height, so
+// a square stays square in a window of any shape; 1 for a viewport without height (a minimised
+// window), whose ratio would be infinite or NaN.
+double ViewportAspect(int Width, int Height);
+
 // Multiplies the current GL matrix by the perspective above (nothing for arguments without a
 // projection). Needs a current context.
 void MultiplyPerspective(double fieldOfView, double aspect, double zNear, double zFar);

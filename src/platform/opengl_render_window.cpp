@@ -209,10 +209,7 @@ void TOpenGLRenderWindow::SetupProjection(int32_t Width, int32_t Height) {
   glLoadIdentity();
   if (Width == -1) Width = ClientWidth();
   if (Height == -1) Height = ClientHeight();
-  // A minimised window has no height; its ratio would be infinite or NaN.
-  const double ratio = FixedScreenRatio ? ScreenRatio
-                       : Height == 0    ? 1.0
-                                        : static_cast<double>(Width) / Height;
+  const double ratio = FixedScreenRatio ? ScreenRatio : ViewportAspect(Width, Height);
   glViewport(0, 0, Width, Height);
   MultiplyPerspective(FieldOfView, ratio, MinDepthBuffer, MaxDepthBuffer);
   glMatrixMode(GL_MODELVIEW);

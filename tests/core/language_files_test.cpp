@@ -8,6 +8,7 @@
 #include "platform/disk_path.h"
 #include "platform/ini_file.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace qorvex {
 namespace {
@@ -255,6 +256,43 @@ TEST_F(LanguageFilesTest, OnlyBareNamesAreLanguageFileNames) {
   EXPECT_TRUE(IsLanguageFileName("..de.lng"));
   for (const char* name : {"", ".", "..", "..\\x.lng", "../x.lng", "sub/x.lng", "c:\\x.lng"}) {
     EXPECT_FALSE(IsLanguageFileName(name)) << name;
+  }
+}
+
+// The shipped English file: written afresh from the built-in texts under the name "English",
+// whatever an earlier file or a failed run's working file held, the same bytes every run; loaded
+// over another language it brings back every English text.
+TEST_F(LanguageFilesTest, TheLanguageFileToolWritesEnglishFromTheBuiltInTexts) {
+  const std::string file = Write("English.lng", "[Translation]\r\nQor_Old_Key=old\r\n");
+  Write("English.lng~new", "[Translation]\r\nQor_Left_Key=left\r\n");
+  const test::ToolResult first = test::RunTool("make_language_file", {(dir.path() / "English.lng").string()}, dir);
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  const std::string text = test::ReadFileBytes(dir.path() / "English.lng");
+  EXPECT_EQ(text.find("Qor_Old_Key"), std::string::npos);
+  EXPECT_EQ(text.find("Qor_Left_Key"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "English.lng~new"));
+  EXPECT_EQ(KeysOf(text, "Translation").size(), kLanguageTextCount);
+  EXPECT_EQ(ReadLanguageInfo(file).Name, "English");
+  EXPECT_EQ(ReadLanguageInfo(file).Version, "1.3");
+
+  ASSERT_EQ(test::RunTool("make_language_file", {(dir.path() / "English.lng").string()}, dir).exitCode, 0);
+  EXPECT_EQ(test::ReadFileBytes(dir.path() / "English.lng"), text);
+
+  LoadLanguageFile(Write("de.lng", "[Translation]\r\nQor_Text_Menu_Options_VideoTab=Bild\r\n"));
+  for (const TLanguageText& entry : LanguageTexts()) *entry.Text += " (changed)";
+  LoadLanguageFile(file);
+  for (const TLanguageText& entry : LanguageTexts()) EXPECT_EQ(*entry.Text, entry.English) << entry.Key;
+}
+
+TEST_F(LanguageFilesTest, TheLanguageFileToolFailsWithOneLineOrTheUsage) {
+  const test::ToolResult missing =
+      test::RunTool("make_language_file", {(dir.path() / "none" / "English.lng").string()}, dir);
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err, "make_language_file: cannot write " + (dir.path() / "none" / "English.lng").string() + "\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"a.lng", "b.lng"}}) {
+    const test::ToolResult wrong = test::RunTool("make_language_file", args, dir);
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_EQ(wrong.err, "usage: make_language_file English.lng\n");
   }
 }
 

@@ -345,7 +345,8 @@ TEST_F(EngineLevelGl, AMapThatCannotBeReadKeepsTheCurrentLevel) {
   for (const std::string& File : Files) {
     Errors.clear();
     EXPECT_FALSE(Engine->LoadLevel(File)) << File;
-    EXPECT_THAT(Errors, ElementsAre(Error{13, File}));
+    // Named as the user reads paths.
+    EXPECT_THAT(Errors, ElementsAre(Error{13, DiskPath(File).string()}));
     EXPECT_TRUE(Engine->LevelIsLoaded);
     EXPECT_EQ(Engine->Level().Room_Count(), 2);
     EXPECT_EQ(Engine->Level().Name, "Two rooms");

@@ -117,8 +117,8 @@ TEST_F(EngineGlobalFilesTest, MissingScriptAndShaderFilesAreReportedAndLoadingGo
   test::WriteFileBytes(Folders.Sounds() / "Music.qPl", "");
   Engine.LoadGlobalFiles();
   EXPECT_THAT(Recorder.Errors,
-              ElementsAre(Error{4, ScriptFile(), Qor_Text_Errors_ScriptFileNotFound},
-                          Error{14, ShaderFile(), Qor_Text_Errors_ShaderFileNotFound}));
+              ElementsAre(Error{4, DiskPath(ScriptFile()).string(), Qor_Text_Errors_ScriptFileNotFound},
+                          Error{14, DiskPath(ShaderFile()).string(), Qor_Text_Errors_ShaderFileNotFound}));
   EXPECT_EQ(PlaylistPool->Count(), 1);
   ASSERT_NE(Engine.PostEffectPool(), nullptr);
   EXPECT_FALSE(Engine.PostEffectPool()->IsOpen);

@@ -225,7 +225,7 @@ TEST_F(DemoVisitGl, AMissingSkinIsReportedAndTheLevelStillLoads) {
   LoadDemoMap();
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_EQ(errors_[0].Code, EngineErrorCode::kSkinFileNotFound);
-  EXPECT_EQ(errors_[0].Value, ModelsFolder + "Nobody.qMd");
+  EXPECT_EQ(errors_[0].Value, (DiskPath(ModelsFolder) / "Nobody.qMd").string());
   EXPECT_TRUE(engine_->LevelIsLoaded);
   EXPECT_TRUE(engine_->PlayerModel().Lower->IsEmpty());
   EXPECT_EQ(host_.renderModes, std::vector<int32_t>{4});

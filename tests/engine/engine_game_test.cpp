@@ -874,7 +874,8 @@ TEST_F(GameLayerTest, AMissingSkinReportsItsPathInTheProgramsModelsFolder) {
   engine_.LoadPlayerModel();
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_EQ(errors_[0].Code, EngineErrorCode::kSkinFileNotFound);
-  EXPECT_EQ(errors_[0].Value, ModelsFolder + "Nobody.qMd");
+  // Named as the user reads paths.
+  EXPECT_EQ(errors_[0].Value, (DiskPath(ModelsFolder) / "Nobody.qMd").string());
   EXPECT_TRUE(engine_.PlayerModel().Lower->IsEmpty());
 }
 

@@ -741,7 +741,7 @@ TEST_F(PathEditorGl, AFailedSaveIsLoggedAndTheNodesStay) {
   Press(TQorvexEngine_Game::kKeyBuildRoute);
   Press(TQorvexEngine_Game::kKeySave);
   ASSERT_EQ(menus_.logs.size(), 1u);
-  EXPECT_NE(menus_.logs[0].find(level().FileName), std::string::npos);
+  EXPECT_NE(menus_.logs[0].find(DiskPath(level().FileName).string()), std::string::npos);
   EXPECT_EQ(level().PathNodes->Children.Count(), 10);
   EXPECT_EQ(SourcesInTable(), 1);
 }

@@ -147,6 +147,8 @@ class ListThreads : public ::testing::Test {
     return {SystemPath(Root / Program) + '\\', SystemPath(Root / User) + '\\'};
   }
   std::string SystemFile(const fs::path& File) const { return SystemPath(Root / File); }
+  // A log line names a file as the user reads paths: "/" as separator.
+  std::string Quoted(const fs::path& File) const { return "\"" + (Root / File).string() + "\""; }
 
   // Scans over folders of the fixture; Hook (when set) goes to the thread of scan number Hooked.
   template <class TThread>
@@ -239,6 +241,7 @@ TEST_F(ListThreads, MapsOfType0AreListedWithTheirHeaders) {
   WriteMap(Root / "usermaps" / "e.QMP", {"Mine", "Me", "", 0, 3});
 
   test::MapMessageRecorder Messages;
+  test::LogRecorder Log;
   std::vector<TLevelListRow> Rows;
   int Ends = 0;
   auto Maps = Scan<TLevelListLoadingThread>(Folders("maps", "usermaps"), Rows, Ends);
@@ -251,6 +254,9 @@ TEST_F(ListThreads, MapsOfType0AreListedWithTheirHeaders) {
                   }));
   // The header's message waits until the map is chosen.
   EXPECT_TRUE(Messages.Take().empty());
+  EXPECT_TRUE(Log.Has({Quoted("maps/b.qMp"), "passed over"}));
+  EXPECT_TRUE(Log.Has({Quoted("maps/d.qMp"), "cannot be played"}));
+  for (const std::string& Line : Log.Lines()) EXPECT_EQ(Line.find(SystemPath(Root)), std::string::npos) << Line;
 }
 
 // Every damaged copy of a gallery is listed under its file's name with the count "damaged"
@@ -272,7 +278,7 @@ TEST_F(ListThreads, DamagedGalleriesAreListedByTheirFileNames) {
     EXPECT_NE(std::find(Rows.begin(), Rows.end(), TGalleryListRow{Kind::Gallery, Name + ".qtp", kDamagedGalleryCount, File}),
               Rows.end())
         << Name;
-    EXPECT_TRUE(Log.Has({"\"" + File + "\""})) << Name;
+    EXPECT_TRUE(Log.Has({Quoted("Galleries/" + Name + ".qtp")})) << Name;
   }
   for (const char* Sound : {"Sound", "corruptCompressed"}) {
     const TGalleryListRow Row{Kind::Gallery, "Sound", "3", SystemFile("Galleries/" + std::string(Sound) + ".qtp")};
@@ -300,7 +306,7 @@ TEST_F(ListThreads, DamagedMapsAreListedByTheirFileNamesWithoutAMessage) {
     EXPECT_EQ(Row->Author, "");
     EXPECT_EQ(Row->FrameCount, "0");
     EXPECT_FALSE(Row->Description.empty()) << Copy.name;
-    EXPECT_TRUE(Log.Has({"\"" + File + "\""})) << Copy.name;
+    EXPECT_TRUE(Log.Has({Quoted("maps/" + Copy.name + ".qMp")})) << Copy.name;
   }
   const TLevelListRow Sound{"Hall", "Ann", "7", SystemFile("maps/Sound.qMp"), "Big rooms"};
   EXPECT_NE(std::find(Rows.begin(), Rows.end(), Sound), Rows.end());

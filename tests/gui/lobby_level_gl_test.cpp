@@ -372,7 +372,7 @@ TEST_F(LobbyLevelTest, TransferErrorsAreReportedAndTheFailedEntryIsGoneUntilTheN
     Page().TransferStarted(2048);
     Page().TransferError(Code);
     Client().FileTransfer.CloseFile(false);
-    EXPECT_EQ(errors, (std::vector<ReportedError>{{Code, Target, Text}}));
+    EXPECT_EQ(errors, (std::vector<ReportedError>{{Code, DiskPath(Target).string(), Text}}));
     EXPECT_TRUE(Page().DownloadButton->ButtonEnabled);
     EXPECT_FALSE(Page().ProgressBar->Visible);
     EXPECT_TRUE(Page().DescriptionBox->Visible);

@@ -169,9 +169,9 @@ TEST_F(ReportTest, CreateReportWritesTheFileAndTellsItsName) {
   ClickOn(*Page().ReportButton);
   EXPECT_TRUE(MenuSoundPlays(default_playlists::kBtnClick));
   EXPECT_TRUE(std::filesystem::is_regular_file(Config / "Report 08-03-02.txt"));
-  // The file by its real path, in the system's form.
-  EXPECT_EQ(ConfirmText(), "The report has been created. It was saved in the folder \"data\\config\". File name: \"" +
-                               (Config / "Report 08-03-02.txt").string() + "\"");
+  // The folder and the file by their real paths, as the user reads paths.
+  EXPECT_EQ(ConfirmText(), "The report has been created. It was saved in the folder \"" + Config.string() +
+                               "\". File name: \"" + (Config / "Report 08-03-02.txt").string() + "\"");
   EXPECT_FALSE(Confirm().CancelButton->Visible);
   EXPECT_FALSE(manager->MenusRoot->Enabled);
   EXPECT_FALSE(Page().Form->Enabled);
@@ -186,8 +186,8 @@ TEST_F(ReportTest, WithoutAConfigurationFolderTheNameIsEmpty) {
   std::ofstream(Blocker) << "a file where the folder would be";
   ConfigFolder = SystemPath(Blocker / "Config") + "\\";
   ClickOn(*Page().ReportButton);
-  const TFormatValue Empty[] = {std::string()};
-  EXPECT_EQ(ConfirmText(), FormatText(Qor_Text_Menu_Report_Confirm, Empty));
+  EXPECT_EQ(ConfirmText(), "The report has been created. It was saved in the folder \"" +
+                               (Blocker / "Config").string() + "\". File name: \"\"");
   EXPECT_TRUE(Confirm().Form->Visible);
 }
 

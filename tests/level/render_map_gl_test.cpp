@@ -144,9 +144,9 @@ class RenderDemoMapTool : public ::testing::Test {
  protected:
   static constexpr int kPlaces = 8;
   void SetUp() override { test::WriteQuarteredGallery(Gallery, "Quarters", kSizes); }
-  test::ToolResult Render(const std::vector<std::string>& Extra) {
+  test::ToolResult Render(const std::vector<std::string>& Extra, int Width = kWidth, int Height = kHeight) {
     std::vector<std::string> Args = {test::ShippedPath("Data/Maps/DemoMap.qMp"), Bmp, "--size",
-                                      std::to_string(kWidth) + "x" + std::to_string(kHeight)};
+                                      std::to_string(Width) + "x" + std::to_string(Height)};
     Args.insert(Args.end(), Extra.begin(), Extra.end());
     return test::RunTool("render_map", Args, Dir);
   }
@@ -180,6 +180,53 @@ TEST_F(RenderDemoMapTool, FacingEachPictureShowsItUprightWholeAndCentred) {
         2.5))
         << "picture place " << Place;
   }
+}
+
+// The viewer's game view takes the window's shape: in a wide and in a tall picture each hung
+// picture keeps the proportions it shows at 4:3 (where the test above measures them), half the
+// frame's height, centred. A picture wider than a tall frame is cut by its sides, as in the viewer.
+// The wide frame shows the neighbouring pictures too: only the columns around the centred one
+// are looked at.
+TEST_F(RenderDemoMapTool, AnyPictureSizeKeepsThePicturesShape) {
+  struct Size {
+    int Width, Height;
+  };
+  int Checked[2] = {0, 0};
+  for (int Place = 0; Place < kPlaces; ++Place) {
+    const std::vector<std::string> Facing = {"--gallery", Gallery, "--facing-picture", std::to_string(Place)};
+    ASSERT_EQ(Render(Facing).exitCode, 0);
+    const test::QuarterRegions AtFourThirds = test::FindQuartersInPicture(ReadPicture(ReadBytes(Bmp)));
+    ASSERT_GT(AtFourThirds[0].count, 0) << Place;
+    ASSERT_GT(AtFourThirds[3].count, 0) << Place;
+    const double Aspect = double(AtFourThirds[3].right - AtFourThirds[0].left) /
+                          (AtFourThirds[3].bottom - AtFourThirds[0].top);
+    const Size Sizes[] = {{330, 100}, {100, 150}};
+    for (size_t Index = 0; Index < std::size(Sizes); ++Index) {
+      const int Width = Sizes[Index].Width, Height = Sizes[Index].Height;
+      const double HalfHeight = Height / 4.0, HalfWidth = HalfHeight * Aspect;
+      if (2 * HalfWidth > Width - 4) continue;
+      const test::ToolResult Result = Render(Facing, Width, Height);
+      ASSERT_EQ(Result.exitCode, 0) << Result.err;
+      const Picture Frame = ReadPicture(ReadBytes(Bmp));
+      ASSERT_EQ(Frame.width, Width);
+      ASSERT_EQ(Frame.height, Height);
+      const int Left = std::max(0, int(Width / 2.0 - HalfWidth) - 6);
+      const int Right = std::min(Width, int(Width / 2.0 + HalfWidth) + 7);
+      const size_t Channels = FormatUnitBytes(Frame.format);
+      const test::QuarterRegions Found = test::FindQuarters(Right - Left, Height, [&](int X, int Row) {
+        const uint8_t* Pixel = &Frame.pixels[(size_t(Row) * size_t(Width) + size_t(Left + X)) * Channels];
+        return test::Rgba{Pixel[0], Pixel[1], Pixel[2], 255};
+      });
+      EXPECT_TRUE(test::ShowsQuarteredPicture(Found,
+                                              {Width / 2.0 - HalfWidth - Left, Height / 2.0 - HalfHeight,
+                                               Width / 2.0 + HalfWidth - Left, Height / 2.0 + HalfHeight},
+                                              2.5))
+          << "picture place " << Place << " in " << Width << "x" << Height;
+      ++Checked[Index];
+    }
+  }
+  EXPECT_EQ(Checked[0], kPlaces);
+  EXPECT_GT(Checked[1], 0);
 }
 
 TEST_F(RenderDemoMapTool, AMissingOrDamagedGalleryOrAPlaceTheMapLacksFailsWithOneLine) {

@@ -81,5 +81,12 @@ TEST(DiskPathTest, SeparatorsAndLettersChangeAtTheEdge) {
   EXPECT_EQ(SystemPath("/home/m\xC3\xBCller/x"), "\\home\\m\xFCller\\x");
 }
 
+// What a message or log line shows: the disk's separators in the system's own letters.
+TEST(DiskPathTest, AShownPathHasTheDisksSeparatorsAndTheSystemsLetters) {
+  EXPECT_EQ(ShownPath("\\tmp\\M\xFCller Maps\\XIntro.qMp"), "/tmp/M\xFCller Maps/XIntro.qMp");
+  EXPECT_EQ(ShownPath("Qorvex Image Viewer\\Config\\"), "Qorvex Image Viewer/Config/");
+  EXPECT_EQ(ShownPath(""), "");
+}
+
 }  // namespace
 }  // namespace qorvex

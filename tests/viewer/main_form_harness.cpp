@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -88,8 +89,14 @@ void RecordingMainMenus::EndOverlay() {
 
 namespace {
 
-void Link(const std::filesystem::path& Target, const std::filesystem::path& Link) {
-  std::filesystem::create_directory_symlink(Target, Link);
+// A folder of its own at Copy holding a link to every file of the shipped folder Shipped that
+// Keep accepts: what a test writes there stays in its temporary folder, never in the build's
+// program folder.
+void LinkFiles(const std::filesystem::path& Shipped, const std::filesystem::path& Copy,
+               const std::function<bool(const std::filesystem::path&)>& Keep) {
+  std::filesystem::create_directories(Copy);
+  for (const auto& File : std::filesystem::directory_iterator(Shipped))
+    if (Keep(File.path().filename())) std::filesystem::create_symlink(File.path(), Copy / File.path().filename());
 }
 
 }  // namespace
@@ -118,19 +125,13 @@ MainFormHarness::MainFormHarness(const std::string& VideoDriver, bool WithIntro)
   // The program folder: the build's content, the maps without the intro when asked.
   program_ = root_.path() / "Program";
   const std::filesystem::path Data = std::filesystem::path(ShippedPath("Data"));
-  std::filesystem::create_directories(program_ / "Data");
   for (const auto& Entry : std::filesystem::directory_iterator(Data)) {
-    const std::filesystem::path Name = Entry.path().filename();
-    if (Name == "Maps" && !WithIntro) {
-      std::filesystem::create_directories(program_ / "Data" / "Maps");
-      for (const auto& Map : std::filesystem::directory_iterator(Entry.path()))
-        if (Map.path().filename() != viewer::TMainForm::kIntroMapName)
-          std::filesystem::create_symlink(Map.path(), program_ / "Data" / "Maps" / Map.path().filename());
-    } else {
-      Link(Entry.path(), program_ / "Data" / Name);
-    }
+    const bool Maps = Entry.path().filename() == "Maps";
+    LinkFiles(Entry.path(), program_ / "Data" / Entry.path().filename(), [Maps, WithIntro](const std::filesystem::path& Name) {
+      return WithIntro || !Maps || Name != viewer::TMainForm::kIntroMapName;
+    });
   }
-  Link(ShippedPath("Galleries"), program_ / "Galleries");
+  LinkFiles(ShippedPath("Galleries"), program_ / "Galleries", [](const std::filesystem::path&) { return true; });
 
   savedParams_ = std::exchange(ParamStrings, std::make_unique<TParamStringsContainer>(
                                                  std::vector<std::string>{}));

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/engine_options.h"
@@ -32,6 +33,7 @@
 #include "platform/opengl_render_window.h"
 #include "support/sdl_input_events.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 #include "viewer/main_form.h"
 #include "viewer/viewer_config.h"
 
@@ -141,14 +143,14 @@ TEST_F(MenuManagerWindowTest, ProgressMovesTheDialogsBar) {
   EXPECT_EQ(Manager->ProgressDialog->CaptionLabel->Caption, "Loading gallery images");
 }
 
+// The shipped English file is listed beside a user's language; choosing a language names it for
+// the configuration, and choosing English after it brings the English texts back. The user's
+// file stays in the test's own program folder.
 TEST_F(MenuManagerWindowTest, ChoosingALanguageNamesItForTheConfiguration) {
   struct EnglishAgain {
     ~EnglishAgain() { ResetLanguageTexts(); }
   } const Restore;
-  const std::filesystem::path Languages = Harness.ProgramFolder() / "Data" / "Languages";
-  std::filesystem::create_directories(Languages);
-  test::WriteFileBytes(Languages / "a.lng", "[Language.About]\r\nLanguageName=English\r\n");
-  test::WriteFileBytes(Languages / "de.lng",
+  test::WriteFileBytes(Harness.ProgramFolder() / "Data" / "Languages" / "de.lng",
                        "[Language.About]\r\nLanguageName=Deutsch\r\n[Translation]\r\n"
                        "Qor_Text_Menu_Options_VideoTab=Bild\r\n");
   TMainForm& Form = Start();
@@ -158,11 +160,22 @@ TEST_F(MenuManagerWindowTest, ChoosingALanguageNamesItForTheConfiguration) {
   ClickOn(*Options.Tabs[TMenuManager_OptionsMenu::kHUDTab]);
   const TDGL_Framework_ListView& List = *Options.HUDPage->LanguageList;
   ASSERT_EQ(List.GetItemCount(), 2);
+  EXPECT_EQ(List.GetItem(0)->Caption, "Deutsch");
+  EXPECT_EQ(List.GetItem(1)->Caption, "English");
   const TGuiRect Rect = List.GetAbsoluteRect();
-  ClickAt(static_cast<Sint32>(Rect.Left + 20),
-          static_cast<Sint32>(Rect.Top + TDGL_Framework_ListView::kHeaderHeight + TDGL_Framework_ListView::kRowStep + 6));
-  EXPECT_EQ(Options.Tabs[TMenuManager_OptionsMenu::kVideoTab]->Caption, "Bild");
-  EXPECT_EQ(Form.Config().LanguageName, "de.lng");
+  auto ClickRow = [&](int Row) {
+    ClickAt(static_cast<Sint32>(Rect.Left + 20),
+            static_cast<Sint32>(Rect.Top + TDGL_Framework_ListView::kHeaderHeight +
+                                Row * TDGL_Framework_ListView::kRowStep + 6));
+  };
+  // The first row is selected at first: a choice is a change of row.
+  for (const auto& [Row, Caption, File] : {std::tuple{1, "Video", "English.lng"}, std::tuple{0, "Bild", "de.lng"},
+                                          std::tuple{1, "Video", "English.lng"}}) {
+    ClickRow(Row);
+    EXPECT_EQ(Options.Tabs[TMenuManager_OptionsMenu::kVideoTab]->Caption, Caption) << File;
+    EXPECT_EQ(Form.Config().LanguageName, File);
+  }
+  EXPECT_FALSE(std::filesystem::exists(test::ShippedPath("Data/Languages/de.lng")));
 }
 
 // The RGBA pixels of a Side x Side square around (X, Y) from the top of a Height-high frame.

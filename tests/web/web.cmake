@@ -11,6 +11,7 @@ if(QORVEX_NODE AND TARGET webadmin_test_host)
     LABELS web
     ENVIRONMENT "QORVEX_WEBADMIN_TEST_HOST=$<TARGET_FILE:webadmin_test_host>"
     SKIP_REGULAR_EXPRESSION "# skipped [1-9]"
+    FIXTURES_REQUIRED program_folder
     TIMEOUT 300)
 elseif("$ENV{CI}" STREQUAL "true")
   message(FATAL_ERROR "The browser tests need node (scripts/setup-deps installs it)")

@@ -2,7 +2,8 @@
 //   render_map MAP PICTURE [--size WxH] [--marker N] [--gallery FILE.qtp] [--facing-picture N]
 // The view is the one a player respawning at start place N (default 0) gets: the marker's
 // position raised by the player's eye height, turned by its direction. Size defaults to
-// 640x480. Textures come from the texture folders of the program folder the tool runs in
+// 640x480; the picture is drawn as the viewer's game view is in a window of that size (its
+// projection takes the window's shape, ViewportAspect), so nothing is stretched. Textures come from the texture folders of the program folder the tool runs in
 // (application-folder mode). --gallery hangs the gallery's pictures on the map's picture places
 // as a visit does (engine/picture_hanging.h), drawn with seed 0. --facing-picture N looks
 // straight at picture place N (from 0, in hanging order) from its front, from where the place's
@@ -34,6 +35,7 @@
 #include "level/level.h"
 #include "level/level_snapshot.h"
 #include "level/plane.h"
+#include "platform/gl_projection.h"
 #include "platform/headless_gl_context.h"
 #include "platform/picture_writer.h"
 
@@ -197,7 +199,8 @@ int Run(const TOptions& Options) {
     return Fail("the map has no start place " + std::to_string(Options.Marker));
   }
   PrepareLevelSnapshot(Level, Options.Width, Options.Height);
-  RenderLevelSnapshot(Level, Eye, Angles, Options.Width, Options.Height);
+  RenderLevelSnapshot(Level, Eye, Angles, Options.Width, Options.Height, true,
+                      ViewportAspect(Options.Width, Options.Height));
   glFinish();
   WritePicture(Options.PictureFile, ReadFrame(Options.Width, Options.Height));
   return 0;

@@ -1,0 +1,46 @@
+# Run by ctest around the whole test run (the fixture program_folder, see qorvex_tests): no test may
+# write into the build's program folder. With MODE save, writes the listing of FOLDER (every file
+# and link below it with its size and time) into LISTING; with MODE compare, fails naming every
+# entry added, removed or changed since.
+# Input variables: FOLDER, LISTING, MODE.
+
+cmake_minimum_required(VERSION 3.25)
+
+function(program_folder_listing result)
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${FOLDER}" "${FOLDER}/*")
+  list(SORT entries)
+  set(lines)
+  foreach(entry IN LISTS entries)
+    set(path "${FOLDER}/${entry}")
+    if(IS_SYMLINK "${path}" OR IS_DIRECTORY "${path}")
+      list(APPEND lines "${entry}")
+    else()
+      file(SIZE "${path}" size)
+      file(TIMESTAMP "${path}" time "%Y-%m-%d %H:%M:%S")
+      list(APPEND lines "${entry} ${size} ${time}")
+    endif()
+  endforeach()
+  set(${result} "${lines}" PARENT_SCOPE)
+endfunction()
+
+program_folder_listing(now)
+if(MODE STREQUAL "save")
+  file(WRITE "${LISTING}" "${now}")
+  return()
+endif()
+file(READ "${LISTING}" before)
+set(differences)
+foreach(line IN LISTS now)
+  if(NOT line IN_LIST before)
+    list(APPEND differences "written: ${line}")
+  endif()
+endforeach()
+foreach(line IN LISTS before)
+  if(NOT line IN_LIST now)
+    list(APPEND differences "gone or changed: ${line}")
+  endif()
+endforeach()
+if(differences)
+  list(JOIN differences "\n  " text)
+  message(FATAL_ERROR "The tests changed the program folder ${FOLDER}:\n  ${text}")
+endif()
