@@ -220,7 +220,7 @@ TEST_F(IngameMenuTest, BuiltClosedUnderTheMenusRootWithFramedPages) {
 // skin of the shipped package over a white and a black view: each text pixel keeps a contrast of
 // 4.5:1 or more with the same pixel drawn without the texts (the fonts' lists freed).
 TEST_F(IngameMenuTest, EveryPageReadsOverABrightOrDarkView) {
-  constexpr int kWidth = 480, kHeight = 360;
+  constexpr int kFrameWidth = 480, kFrameHeight = 360;
   fs::copy_file(test::ShippedSkinPath(), folders.Textures() / "GUIMenu.qtp", fs::copy_options::overwrite_existing);
   manager->LoadSkin();
   Connect(2);
@@ -231,11 +231,11 @@ TEST_F(IngameMenuTest, EveryPageReadsOverABrightOrDarkView) {
   glBindFramebuffer(GL_FRAMEBUFFER, Frame);
   glGenRenderbuffers(1, &Colour);
   glBindRenderbuffer(GL_RENDERBUFFER, Colour);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kFrameWidth, kFrameHeight);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, Colour);
   ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-  glViewport(0, 0, kWidth, kHeight);
-  TDGL_Framework_GUIRootComponent::SetupOrtho2D(kWidth, kHeight);
+  glViewport(0, 0, kFrameWidth, kFrameHeight);
+  TDGL_Framework_GUIRootComponent::SetupOrtho2D(kFrameWidth, kFrameHeight);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_BLEND);
@@ -244,9 +244,9 @@ TEST_F(IngameMenuTest, EveryPageReadsOverABrightOrDarkView) {
     glClearColor(Ground, Ground, Ground, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     manager->RenderIngameMenu();
-    std::vector<test::Rgba> Pixels(static_cast<size_t>(kWidth) * kHeight);
+    std::vector<test::Rgba> Pixels(static_cast<size_t>(kFrameWidth) * kFrameHeight);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, Pixels.data());
+    glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_RGBA, GL_UNSIGNED_BYTE, Pixels.data());
     return Pixels;
   };
   TGLWindowFont* const Fonts[] = {manager->CaptionFont.get(), manager->TextFont.get(), manager->EditFont.get()};
