@@ -402,9 +402,14 @@ TEST_F(MenuManagerTest, EveryBoxFitsTheSmallestListedWindow) {
   Check(*manager->MenusRoot);
   Check(*manager->DialogsRoot);
   EXPECT_GE(Forms, 10);
+  // Each in-game page where its tab shows it, with all seven tabs of an administrator.
+  manager->IngameMenu->SetGameMode(2);
   for (const TMenuManager_IngameMenu_Page* Page : manager->IngameMenu->Pages()) {
-    EXPECT_TRUE(Inside(*Page->PageRoot)) << Page->PageRoot->Width << " x " << Page->PageRoot->Height;
+    manager->IngameMenu->ShowPage(Page->TabTag);
+    EXPECT_TRUE(Inside(*Page->PageRoot)) << Page->TabTag << " at " << Page->PageRoot->Left << ", "
+                                         << Page->PageRoot->Width << " x " << Page->PageRoot->Height;
   }
+  EXPECT_TRUE(Inside(*manager->IngameMenu->Menu->Background));
 
   iViewPortHeight = 500;
   manager->UpdateLayout();
