@@ -67,6 +67,10 @@ std::optional<uint8_t> TSdlSetupConfigForm::ShowModal(const std::string& configP
   Bold.Font.Bold = true;
   if (!Regular.HasFace() || !Bold.HasFace()) return std::nullopt;
   TSetupConfigDialog Dialog(*this, Utf8ToWindows1252(DiskPath(configPath).string()));
+  return RunSetupConfigWindow(Dialog, Regular, Bold);
+}
+
+std::optional<uint8_t> RunSetupConfigWindow(TSetupConfigDialog& Dialog, TFontCanvas& Regular, TFontCanvas& Bold) {
   const TDialogWindow Window;
   if (!Window.Handle()) return std::nullopt;
   SDL_RaiseWindow(Window.Handle());

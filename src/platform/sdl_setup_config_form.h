@@ -10,9 +10,17 @@
 
 namespace qorvex {
 
+class TFontCanvas;
+class TSetupConfigDialog;
+
 class TSdlSetupConfigForm : public TSetupConfigForm {
  public:
   std::optional<uint8_t> ShowModal(const std::string& configPath) override;
 };
+
+// ShowModal's window on any SDL video driver that gives windows a surface: shows Dialog until
+// it is answered (a click, a key, the close button or SDL's quit event) and gives the answer;
+// nothing when no window can be made or SDL's events fail. SDL video must run.
+std::optional<uint8_t> RunSetupConfigWindow(TSetupConfigDialog& Dialog, TFontCanvas& Regular, TFontCanvas& Bold);
 
 }  // namespace qorvex
