@@ -64,6 +64,8 @@ TMenuManager_IngameMenu_Page::TMenuManager_IngameMenu_Page(TMenuManager_IngameMe
 
 void TMenuManager_IngameMenu_Page::MakePageRoot(TDGL_Framework_GUIObject& MenuRoot, float Width, float Height) {
   PageRoot = CreatePanel(MenuRoot, 0, kPageTop, Width, Height);
+  // The forms' ground: the pages' unskinned labels and check boxes read over any map.
+  PageRoot->Color = kFormColor;
   PageRoot->Visible = false;
   Frame.Build(*this, *PageRoot);
   SetPageHeight(Height);

@@ -1,5 +1,7 @@
 #include "gui/menu_dialog_support.h"
 
+#include <algorithm>
+
 #include "sound/default_playlists.h"
 #include "sound/playlist_manager.h"
 #include "sound/sound_engine.h"
@@ -12,8 +14,9 @@ void PlayMenuSound(std::string_view Entry) {
 }
 
 void CenterForm(TDGL_Framework_GUIObject& Form, float RenderWidth, float RenderHeight) {
-  Form.Left = RenderWidth / 2 - Form.Width / 2;
-  Form.Top = RenderHeight / 2 - Form.Height / 2;
+  // A render area smaller than the form keeps its caption and left edge in sight.
+  Form.Left = std::max(0.0f, RenderWidth / 2 - Form.Width / 2);
+  Form.Top = std::max(0.0f, RenderHeight / 2 - Form.Height / 2);
 }
 
 void CloseDialog(TDGL_Framework_GUIObject& Form, TNotifyEvent Callback, TObject* Sender) {

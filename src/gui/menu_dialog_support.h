@@ -11,7 +11,7 @@ namespace qorvex {
 // Plays Entry of "PlayList_Menu_Sound" from the menu-sound package; silent without one.
 void PlayMenuSound(std::string_view Entry);
 
-// Left := RenderWidth / 2 - form width / 2, Top likewise: a page's CenterPage.
+// Left := RenderWidth / 2 - form width / 2, Top likewise, neither below 0: a page's CenterPage.
 void CenterForm(TDGL_Framework_GUIObject& Form, float RenderWidth, float RenderHeight);
 
 // Hides Form, then calls Callback (when set) with Sender. Callback is a copy: the callback may

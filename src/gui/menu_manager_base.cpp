@@ -83,7 +83,7 @@ void TMenuManager_Base::SkinControl(TDGL_Framework_GUIObject& Control, int Part)
 }
 
 void TMenuManager_Base::SetupButton(TDGL_Framework_Button& Button) const {
-  Button.NormalColor = {1, 1, 1, 0.1f};
+  Button.NormalColor = kFactoryButtonRestColor;
   Button.FadeFrom = Button.NormalColor;
   Button.FadeTo = Button.NormalColor;
   Button.TextTop = kFactoryTextTop;
@@ -305,7 +305,7 @@ TDGL_Framework_Form* TMenuManager_Base::CreateForm(const std::string& Caption, c
                                                    float Width, float Height) {
   if (Root == nullptr) return nullptr;
   auto* Form = PlacedChild<TDGL_Framework_Form>(*Root, kFormLeft, kFormTop, Width, Height);
-  Form->Color = {0, 0, 0, 0.8f};
+  Form->Color = kFormColor;
   Form->Clip = true;
   for (const TFramePiece& Piece : kFramePieces) {
     auto* Frame = PlacedChild<TDGL_Framework_GUIObject>(

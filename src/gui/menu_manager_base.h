@@ -44,6 +44,12 @@ class TMenuManager_Base : public TObject {
  public:
   // The form frame's twelve pieces come before the caption label among a form's children.
   static constexpr int kFormCaptionIndex = 12;
+  // A factory-made button's colour at rest: the skin's face dimmed and mostly opaque, so that its
+  // white text stands out at 4.5:1 or more over any map behind it, and lighter when hovered
+  // (0.7) or pressed (1).
+  static constexpr TVec4f kFactoryButtonRestColor{0.6f, 0.6f, 0.6f, 0.8f};
+  // The ground of forms, under their frame and controls.
+  static constexpr TVec4f kFormColor{0, 0, 0, 0.8f};
 
   // Copies the shared objects and Manager from Owner; with nil they stay empty (the menu manager
   // fills them in for the main-menu page).

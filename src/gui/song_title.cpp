@@ -1,5 +1,6 @@
 #include "gui/song_title.h"
 
+#include "gui/list_cell_text.h"
 #include "platform/gl_window_font.h"
 
 namespace qorvex {
@@ -65,8 +66,14 @@ void TGLSongTitle::Render(double Time) {
 
 void TGLSongTitle::Draw(float Alpha, float Shift) const {
   if (Font == nullptr) return;
+  const TFontRangeList& Widths = Font->Widths();
+  const TListCellText Fitted =
+      ShortenListCell(Text, MaxWidth, [&Widths](uint8_t Code) { return Widths.CharWidth(Code); });
+  const float X = PanelOrigin.x + Offset.x + Shift;
+  const float Y = PanelOrigin.y + Offset.y;
   Font->Color = {1, 1, 1, Alpha};
-  Font->TextOut(Text, PanelOrigin.x + Offset.x + Shift, PanelOrigin.y + Offset.y);
+  Font->TextOut(Fitted.Kept, X, Y);
+  if (Fitted.Dotted) Font->TextOut("..", X + static_cast<float>(Font->GetTextWidth(Fitted.Kept)), Y);
 }
 
 }  // namespace qorvex

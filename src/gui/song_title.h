@@ -6,7 +6,9 @@
 //   2 shown, then 3 for two seconds;
 //   3 dissolving: eleven faint copies moved ever further left and right, then 4;
 //   4 nothing drawn (the display's panel may close).
-// The caller sets the drawing state (blending with source alpha, one minus source alpha). Main
+// A title wider than MaxWidth loses characters from its end and gets ".." (as list cells do), so
+// it and the dissolve's outermost copies end at the panel's right edge, the render area's. The
+// caller sets the drawing state (blending with source alpha, one minus source alpha). Main
 // thread only.
 #include <cstdint>
 #include <string>
@@ -33,6 +35,9 @@ class TGLSongTitle {
   double StateTime = 0;
   TVec2f Offset{10, 1};
   TVec2f PanelOrigin;
+  // Pixels the title may take from PanelOrigin + Offset rightwards: the panel's 280 less the
+  // offset and the dissolve's spread.
+  float MaxWidth = 250;
 
  private:
   void Draw(float Alpha, float Shift) const;

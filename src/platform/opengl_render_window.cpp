@@ -121,6 +121,7 @@ SDL_Window* TOpenGLRenderWindow::Handle() {
   // A driver without GL, or without the pixel format: the window exists, the context will not.
   if (!window_) window_ = SDL_CreateWindow(title.c_str(), x, y, width_, height_, flags);
   if (window_) SDL_SetWindowData(window_, kOwnerKey, this);
+  if (window_ && minimumSize_) SetMinimumClientSize(minimumSize_->x, minimumSize_->y);
   return window_;
 }
 
@@ -288,6 +289,12 @@ void TOpenGLRenderWindow::SetClientSize(int32_t Width, int32_t Height) {
   width_ = Width;
   height_ = Height;
   if (window_) SDL_SetWindowSize(window_, Width, Height);
+}
+
+void TOpenGLRenderWindow::SetMinimumClientSize(int32_t Width, int32_t Height) {
+  minimumSize_ = SDL_Point{Width, Height};
+  // SDL enlarges a smaller window at once and holds every later size to the minimum.
+  if (window_) SDL_SetWindowMinimumSize(window_, Width, Height);
 }
 
 int32_t TOpenGLRenderWindow::Left() const {

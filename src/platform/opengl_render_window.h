@@ -155,6 +155,8 @@ class TOpenGLRenderWindow {
   int32_t ClientWidth() const;
   int32_t ClientHeight() const;
   void SetClientSize(int32_t Width, int32_t Height);
+  // The smallest client size a resize (the user's or SetClientSize) may give.
+  void SetMinimumClientSize(int32_t Width, int32_t Height);
   int32_t Left() const;
   int32_t Top() const;
   void SetPosition(int32_t Left, int32_t Top);
@@ -210,6 +212,7 @@ class TOpenGLRenderWindow {
   int32_t width_;
   int32_t height_;
   std::optional<SDL_Point> position_;
+  std::optional<SDL_Point> minimumSize_;
   bool bordered_ = true;
 
   TVSyncMode vsyncMode_ = TVSyncMode::vsmSync;

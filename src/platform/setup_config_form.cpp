@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/disk_path.h"
-#include "platform/message_box.h"
-#include "platform/text_encoding.h"
+#include "platform/sdl_setup_config_form.h"
 
 namespace qorvex {
 namespace {
@@ -29,28 +27,6 @@ void TSetupConfigForm::Check(uint8_t choice) {
   }
 }
 
-std::optional<uint8_t> MessageBoxSetupConfigForm::ShowModal(const std::string& configPath) {
-  // A message box has no radio buttons: each choice is a button that checks and confirms.
-  const std::string shownPath = DiskPath(configPath).string();
-  const std::string message =
-      std::string(kSetupConfigTitle.substr(3)) + "\n\n" + std::string(kSetupConfigWelcome) +
-      "\n\n" + std::string(kSetupConfigMyDocuments) + ": " +
-      MyDocumentsText(Utf8ToWindows1252(shownPath)) + "\n\n" +
-      std::string(kSetupConfigApplicationFolder) + ": " +
-      std::string(kSetupConfigApplicationFolderText);
-  const TMessageBoxButton buttons[] = {
-      {kFolderChoiceMyDocuments, std::string(kSetupConfigMyDocuments), false, false},
-      {kFolderChoiceApplicationFolder, std::string(kSetupConfigApplicationFolder), false, false},
-      {kFolderChoiceCancelled, std::string(kSetupConfigCancel), false, true},
-  };
-  const std::optional<int> pressed =
-      ShowButtonBox(kSetupConfigCaption, message, TMessageBoxIcon::Warning, buttons);
-  if (!pressed) return std::nullopt;
-  Check(static_cast<uint8_t>(*pressed));
-  const std::optional<uint8_t> choice = Confirm();
-  return choice ? *choice : kFolderChoiceCancelled;
-}
-
 void SetSetupConfigFormFactory(SetupConfigFormFactory factory) {
   InstalledFactory() = std::move(factory);
 }
@@ -66,7 +42,7 @@ uint8_t ShowSetupConfigForm(const std::string& configPath) {
     return kFolderChoiceCancelled;
   }
   std::unique_ptr<TSetupConfigForm> form =
-      InstalledFactory() ? InstalledFactory()() : std::make_unique<MessageBoxSetupConfigForm>();
+      InstalledFactory() ? InstalledFactory()() : std::make_unique<TSdlSetupConfigForm>();
   const std::optional<uint8_t> choice = form->ShowModal(configPath);
   if (!choice) {
     ReportLine(

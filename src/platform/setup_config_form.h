@@ -3,9 +3,9 @@
 //
 // TSetupConfigForm holds the dialog's texts and its choice state: neither choice is checked at
 // first, "Ok" is enabled exactly when one is (HasChoice), "Ok" confirms only then, "Cancel"
-// (and closing) cancels. Each program supplies the window: the viewer uses its message boxes
-// (MessageBoxSetupConfigForm), the server and the gallery builder add Qt ones with their
-// windows, tests use a scripted one. ShowSetupConfigForm picks the installed kind.
+// (and closing) cancels. Each program supplies the window: the viewer draws it in an SDL window
+// of its own (sdl_setup_config_form.h), the server and the gallery builder add Qt ones with
+// their windows, tests use a scripted one. ShowSetupConfigForm picks the installed kind.
 //
 // The environment variable QORVEX_FOLDER_CHOICE ("0", "1" or "cancel") answers without
 // showing anything, so that tests, CI and machines without a display never block. When the
@@ -64,16 +64,9 @@ class TSetupConfigForm {
   std::optional<uint8_t> checked_;
 };
 
-// The viewer's dialog: a message box (ShowButtonBox) with the two choices and "Cancel" as
-// buttons; not shown without a usable display (message_box.h).
-class MessageBoxSetupConfigForm : public TSetupConfigForm {
- public:
-  std::optional<uint8_t> ShowModal(const std::string& configPath) override;
-};
-
 using SetupConfigFormFactory = std::function<std::unique_ptr<TSetupConfigForm>()>;
 
-// Installs the dialog a program shows; nil restores MessageBoxSetupConfigForm.
+// Installs the dialog a program shows; nil restores the viewer's TSdlSetupConfigForm.
 void SetSetupConfigFormFactory(SetupConfigFormFactory factory);
 
 // 0 for "My documents folder", 1 for "Application folder", 255 when cancelled or closed.

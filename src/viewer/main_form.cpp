@@ -25,6 +25,7 @@
 #include "engine/engine_multiplayer_game.h"
 #include "gui/error_dialog.h"
 #include "gui/error_report_facts.h"
+#include "gui/options_menu_video.h"
 #include "gui/viewer_menus.h"
 #include "level/map_message.h"
 #include "net/game_client.h"
@@ -180,6 +181,8 @@ TMainForm::TMainForm(const std::string& ProgramFolder)
 
 void TMainForm::FormCreate(const std::string& ProgramFolder) {
   glRender_->SetCaption(kCaption);
+  // The menus' pages fit the smallest window the video options offer; no resize goes below it.
+  glRender_->SetMinimumClientSize(TMenuManager_OptionsMenu_Video::kMinWidth, TMenuManager_OptionsMenu_Video::kMinHeight);
   SetupFolderLocation(ProgramFolder);
   InitFolders(ProgramFolder);
   config_ = std::make_unique<TViewerConfig>(glRender_.get());

@@ -2,6 +2,7 @@
 // pages by game mode, ShowPage, the button pages, the map and gallery pages on a server (lists,
 // requests, previews and the confinement of the server's names), players and bans, settings and
 // the exit page.
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,8 +26,12 @@
 #include "gui/lobby.h"
 #include "gui/menu_manager_fixture.h"
 #include "gui/menu_preview_fixture.h"
+#include "gui/menu_skin_fixture.h"
+#include "gui/menu_skin_parts.h"
 #include "gui/single_player_menu.h"
+#include "gui/text_contrast.h"
 #include "platform/disk_path.h"
+#include "platform/gl_window_font.h"
 #include "platform/main_thread_queue.h"
 #include "script/date_time.h"
 #include "sound/default_playlists.h"
@@ -209,6 +214,61 @@ TEST_F(IngameMenuTest, BuiltClosedUnderTheMenusRootWithFramedPages) {
   EXPECT_TRUE(manager->IngameMenuVisible());
   manager->HideIngameMenu();
   EXPECT_FALSE(manager->IngameMenuVisible());
+}
+
+// Every page of the in-game menu, with every button an administrator sees, drawn with each
+// skin of the shipped package over a white and a black view: each text pixel keeps a contrast of
+// 4.5:1 or more with the same pixel drawn without the texts (the fonts' lists freed).
+TEST_F(IngameMenuTest, EveryPageReadsOverABrightOrDarkView) {
+  constexpr int kFrameWidth = 480, kFrameHeight = 360;
+  fs::copy_file(test::ShippedSkinPath(), folders.Textures() / "GUIMenu.qtp", fs::copy_options::overwrite_existing);
+  manager->LoadSkin();
+  Connect(2);
+  Menu().SetVisible(true);
+  // A frame buffer as large as the pages, the overlay's drawing state.
+  GLuint Frame = 0, Colour = 0;
+  glGenFramebuffers(1, &Frame);
+  glBindFramebuffer(GL_FRAMEBUFFER, Frame);
+  glGenRenderbuffers(1, &Colour);
+  glBindRenderbuffer(GL_RENDERBUFFER, Colour);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kFrameWidth, kFrameHeight);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, Colour);
+  ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+  glViewport(0, 0, kFrameWidth, kFrameHeight);
+  TDGL_Framework_GUIRootComponent::SetupOrtho2D(kFrameWidth, kFrameHeight);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  const auto Drawn = [&](float Ground) {
+    glClearColor(Ground, Ground, Ground, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    manager->RenderIngameMenu();
+    std::vector<test::Rgba> Pixels(static_cast<size_t>(kFrameWidth) * kFrameHeight);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_RGBA, GL_UNSIGNED_BYTE, Pixels.data());
+    return Pixels;
+  };
+  TGLWindowFont* const Fonts[] = {manager->CaptionFont.get(), manager->TextFont.get(), manager->EditFont.get()};
+  for (const std::string_view Skin : kSkinTextureNames) {
+    manager->SetSkin(std::string(Skin));
+    for (TMenuManager_IngameMenu_Page* Page : Menu().Pages()) {
+      Menu().ShowPage(Page->TabTag);
+      for (const float Ground : {1.0f, 0.0f}) {
+        SCOPED_TRACE(testing::Message() << Skin << ", page " << Page->TabTag << " over " << Ground);
+        for (TGLWindowFont* Font : Fonts) ASSERT_TRUE(Font->BuildFont());
+        const std::vector<test::Rgba> WithText = Drawn(Ground);
+        for (TGLWindowFont* Font : Fonts) Font->FreeLists();
+        const test::TextContrast Found = test::MeasureTextContrast(WithText, Drawn(Ground));
+        EXPECT_GT(Found.TextPixels, 100);
+        EXPECT_GE(Found.Lowest, test::kReadableContrast);
+      }
+    }
+  }
+  for (TGLWindowFont* Font : Fonts) Font->BuildFont();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteRenderbuffers(1, &Colour);
+  glDeleteFramebuffers(1, &Frame);
 }
 
 TEST_F(IngameMenuTest, GameModeCaseTable) {

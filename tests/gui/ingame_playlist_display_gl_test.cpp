@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -291,6 +292,35 @@ TEST_F(NowPlayingGlTest, ThePanelCoversTheBottomRightClosedAndOpen) {
   EXPECT_FALSE(IsWhite(At(346, 440)));
   EXPECT_TRUE(IsWhite(At(342, 440)));
   EXPECT_TRUE(IsWhite(At(600, 472)));
+}
+
+// A name far wider than the panel is shortened: the title, and with it the dissolve's copies
+// moved 20 pixels right, end inside the panel at the render area's right edge.
+TEST_F(NowPlayingGlTest, ALongTitleEndsInsideThePanel) {
+  const std::unique_ptr<TGLWindowFont> Font = CaptionFont();
+  display.SetFont(Font.get());
+  const auto Stream = std::make_unique<TQorSound_StreamEntry>();
+  Stream->Playlist->AddEntry("song.wav", std::string(120, 'W'));
+  Stream->CurrentEntry = 0;
+  display.SongStarted(*Stream);
+  RenderFrames(0, FrameAt(3));
+  ASSERT_EQ(display.SongTitle->State, Title::Shown);
+  ASSERT_EQ(display.PanelOffset, 0);
+  Clear(0);
+  display.Render(FrameTime(FrameAt(3) + 1));
+  // The title's row: origin (360, 430) + (10, 1), the glyphs above their baseline.
+  int Leftmost = kLeft + kWidth, Rightmost = -1;
+  for (int Y = 414; Y <= 434; ++Y) {
+    for (int X = kLeft; X < kLeft + kWidth; ++X) {
+      const Rgba Pixel = At(X, Y);
+      if (Pixel.r < 200 || Pixel.g < 200 || Pixel.b < 200) continue;
+      Leftmost = std::min(Leftmost, X);
+      Rightmost = std::max(Rightmost, X);
+    }
+  }
+  EXPECT_GE(Leftmost, 370);
+  EXPECT_GT(Rightmost, 600) << "the title fills the panel's width";
+  EXPECT_LT(Rightmost + 20, kLeft + kWidth);
 }
 
 TEST_F(NowPlayingGlTest, ThePanelIsDarkerAndMoreOpaqueAtItsLeft) {

@@ -102,7 +102,7 @@ const FactoryCase kFactoryCases[] = {
      [](MenuPageGlTest& T, TDGL_Framework_GUIObject& Parent, const std::string* LangRef) {
        TDGL_Framework_Button* B = T.page.CreateButton("Go", Parent, 5, 6, 70, 20, LangRef);
        ExpectPlace(*B, 5, 6, 70, 20);
-       EXPECT_EQ(B->NormalColor, (TVec4f{1, 1, 1, 0.1f}));
+       EXPECT_EQ(B->NormalColor, TMenuManager_Base::kFactoryButtonRestColor);
        EXPECT_EQ(B->FadeFrom, B->NormalColor);
        EXPECT_EQ(B->FadeTo, B->NormalColor);
        EXPECT_EQ(B->TextTop, 13);

@@ -22,6 +22,7 @@
 #include "gui/button.h"
 #include "gui/debug_window.h"
 #include "gui/form.h"
+#include "gui/ingame_menu.h"
 #include "gui/list_view.h"
 #include "gui/lobby.h"
 #include "gui/main_menu.h"
@@ -30,8 +31,10 @@
 #include "gui/menu_manager_fixture.h"
 #include "gui/menu_open_dialog.h"
 #include "gui/menu_progress_dialog.h"
+#include "gui/options_menu_video.h"
 #include "gui/picture_info.h"
 #include "gui/progress_bar.h"
+#include "gui/single_player_menu.h"
 #include "gui/text_box.h"
 #include "platform/disk_path.h"
 #include "platform/gl_window_font.h"
@@ -374,6 +377,46 @@ TEST_P(LayoutTest, PlacesThePages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LayoutTest, testing::Values(RenderArea{800, 600}, RenderArea{1024, 768}));
+
+// Every box of the menus lies wholly in the smallest window the video options list; below it a
+// centred form keeps its caption (and the tabs under it) in sight.
+TEST_F(MenuManagerTest, EveryBoxFitsTheSmallestListedWindow) {
+  StartMenus();
+  iViewPortWidth = TMenuManager_OptionsMenu_Video::kMinWidth;
+  iViewPortHeight = TMenuManager_OptionsMenu_Video::kMinHeight;
+  manager->UpdateLayout();
+  const auto Inside = [](const TDGL_Framework_GUIObject& Box) {
+    const TGuiRect Rect = Box.GetAbsoluteRect();
+    return Rect.Left >= 0 && Rect.Top >= 0 && Rect.Right <= static_cast<float>(iViewPortWidth) &&
+           Rect.Bottom <= static_cast<float>(iViewPortHeight);
+  };
+  int Forms = 0;
+  const std::function<void(const TDGL_Framework_GUIObject&)> Check = [&](const TDGL_Framework_GUIObject& Control) {
+    if (dynamic_cast<const TDGL_Framework_Form*>(&Control) != nullptr) {
+      ++Forms;
+      EXPECT_TRUE(Inside(Control)) << Control.Name << " at " << Control.GetAbsoluteLeft() << ", "
+                                   << Control.GetAbsoluteTop() << ", " << Control.Width << " x " << Control.Height;
+    }
+    for (int Index = 0; Index < Control.Children.Count(); ++Index) Check(*Control.Children.GetItem(Index));
+  };
+  Check(*manager->MenusRoot);
+  Check(*manager->DialogsRoot);
+  EXPECT_GE(Forms, 10);
+  // Each in-game page where its tab shows it, with all seven tabs of an administrator.
+  manager->IngameMenu->SetGameMode(2);
+  for (const TMenuManager_IngameMenu_Page* Page : manager->IngameMenu->Pages()) {
+    manager->IngameMenu->ShowPage(Page->TabTag);
+    EXPECT_TRUE(Inside(*Page->PageRoot)) << Page->TabTag << " at " << Page->PageRoot->Left << ", "
+                                         << Page->PageRoot->Width << " x " << Page->PageRoot->Height;
+  }
+  EXPECT_TRUE(Inside(*manager->IngameMenu->Menu->Background));
+
+  iViewPortHeight = 500;
+  manager->UpdateLayout();
+  const TDGL_Framework_Form& SinglePlayer = *manager->SinglePlayer->Form;
+  EXPECT_EQ(SinglePlayer.Top, 0);
+  EXPECT_EQ(SinglePlayer.Left, 400 - SinglePlayer.Width / 2);
+}
 
 TEST_F(MenuManagerTest, UpdateLayoutBeforeBuildPagesChangesNothing) {
   manager->UpdateLayout();

@@ -16,6 +16,7 @@
 #include "gui/button.h"
 #include "gui/menu_skin_fixture.h"
 #include "gui/menu_skin_parts.h"
+#include "gui/text_contrast.h"
 #include "platform/picture.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
@@ -109,21 +110,11 @@ TEST_F(MenuSkinPackageTest, EveryPartOfSkin1AndTheUncheckedBoxIsPainted) {
   }
 }
 
-// The relative luminance of a colour (channels 0..1, sRGB) and the contrast ratio of two, as the
-// web's accessibility guidelines define them.
-double RelativeLuminance(double R, double G, double B) {
-  const auto Linear = [](double C) { return C <= 0.04045 ? C / 12.92 : std::pow((C + 0.055) / 1.055, 2.4); };
-  return 0.2126 * Linear(R) + 0.7152 * Linear(G) + 0.0722 * Linear(B);
-}
-double ContrastRatio(double LuminanceA, double LuminanceB) {
-  return (std::max(LuminanceA, LuminanceB) + 0.05) / (std::min(LuminanceA, LuminanceB) + 0.05);
-}
-
 // A button's text stays readable (4.5:1) on its face in every skin, lit as hovered or pressed.
 TEST_F(MenuSkinPackageTest, ButtonTextContrastsWithTheFaceInEveryState) {
   const TDGL_Framework_Button Button(nullptr);
   const TVec4f Text = Button.EnabledTextColor;
-  const double TextLuminance = RelativeLuminance(Text.x, Text.y, Text.z);
+  const double TextLuminance = test::RelativeLuminance(Text.x, Text.y, Text.z);
   const test::TexelBox Face = test::TexelsOf(kSkinParts[kSkinPartFace], test::kFixtureSkinSize);
   for (const std::string_view Name : kSkinTextureNames) {
     const Picture Skin = Load(std::string(Name));
@@ -136,7 +127,7 @@ TEST_F(MenuSkinPackageTest, ButtonTextContrastsWithTheFaceInEveryState) {
           const auto Channel = [&](size_t Index) {
             return Skin.pixels[static_cast<size_t>((Y * Skin.width + X) * 4) + Index] / 255.0 * Tint[Index];
           };
-          Lowest = std::min(Lowest, ContrastRatio(TextLuminance, RelativeLuminance(Channel(0), Channel(1), Channel(2))));
+          Lowest = std::min(Lowest, test::ContrastRatio(TextLuminance, test::RelativeLuminance(Channel(0), Channel(1), Channel(2))));
         }
       }
       EXPECT_GE(Lowest, 4.5) << Name << " in the state coloured " << State.x;

@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "platform/setup_config_form.h"
+#include "platform/sdl_setup_config_form.h"
 #include "support/scoped_environment.h"
 
 namespace qorvex {
@@ -69,8 +69,8 @@ TEST_F(MessageBoxTest, OffscreenAndDummyDriversShowNothing) {
         << driver;
     const TMessageBoxButton buttons[] = {{7, "Seven", true, true}};
     EXPECT_EQ(ShowButtonBox("c", "t", TMessageBoxIcon::Information, buttons), std::nullopt);
-    // The first-start folder dialog shares the seam and keeps its own variable.
-    MessageBoxSetupConfigForm form;
+    // The viewer's first-start folder dialog shares the seam and keeps its own variable.
+    TSdlSetupConfigForm form;
     EXPECT_EQ(form.ShowModal("\\cfg"), std::nullopt) << driver;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }

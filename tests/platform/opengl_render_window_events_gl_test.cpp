@@ -51,6 +51,20 @@ TEST_F(RenderWindowGlueTest, SettingsBeforeTheWindowExistsAreAppliedWhenItIsMade
   EXPECT_GT(area.Height, 0);
 }
 
+TEST_F(RenderWindowGlueTest, TheClientSizeKeepsToTheMinimum) {
+  TOpenGLRenderWindow window(640, 480);
+  window.SetMinimumClientSize(800, 600);  // before the window exists
+  ASSERT_NE(window.Handle(), nullptr);
+  EXPECT_EQ(window.ClientWidth(), 800);
+  EXPECT_EQ(window.ClientHeight(), 600);
+  window.SetClientSize(700, 900);
+  EXPECT_EQ(window.ClientWidth(), 800);
+  EXPECT_EQ(window.ClientHeight(), 900);
+  window.SetMinimumClientSize(1024, 768);  // on the window
+  EXPECT_EQ(window.ClientWidth(), 1024);
+  EXPECT_EQ(window.ClientHeight(), 900);
+}
+
 TEST_F(RenderWindowGlueTest, TheCursorCanBeHiddenAndShown) {
   TOpenGLRenderWindow window(16, 16);
   ASSERT_NE(window.Handle(), nullptr);

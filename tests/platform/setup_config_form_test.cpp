@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/command_line.h"
+#include "platform/sdl_setup_config_form.h"
 #include "support/scoped_environment.h"
 #include "support/scripted_setup_config_form.h"
 
@@ -94,12 +95,12 @@ TEST(CommandLineTest, GivenParametersAreWindows1252WithoutTheProgram) {
 namespace qorvex {
 namespace {
 
-TEST(MessageBoxSetupConfigFormTest, WithoutADisplayItCannotBeShown) {
+TEST(SdlSetupConfigFormTest, WithoutADisplayItCannotBeShown) {
   test::ScopedEnvironment env;
   env.Unset("DISPLAY");
   env.Unset("WAYLAND_DISPLAY");
   env.Set("SDL_VIDEODRIVER", "offscreen");
-  MessageBoxSetupConfigForm form;
+  TSdlSetupConfigForm form;
   EXPECT_EQ(form.ShowModal("\\cfg"), std::nullopt);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/texture_engine.h"
+#include "gui/menu_manager_base.h"
 #include "gui/menu_skin_parts.h"
 #include "support/gl_pixels.h"
 #include "gui_unit_world.h"
@@ -60,8 +61,8 @@ TEST_F(GuiUnitGl, CreatorsSetUpEachKindAsTheirTableSays) {
       {"Qor_GUI_Create_Button", "TQor_GUI_Button",
        [](const GuiUnitGl& T, TScriptObject& Object, TDGL_Framework_TextureEngine*) {
          auto& B = dynamic_cast<TDGL_Framework_Button&>(Object);
-         EXPECT_EQ(B.NormalColor, (TVec4f{1, 1, 1, 0.1f}));
-         EXPECT_EQ(B.FadeTo, (TVec4f{1, 1, 1, 0.1f}));
+         EXPECT_EQ(B.NormalColor, TMenuManager_Base::kFactoryButtonRestColor);
+         EXPECT_EQ(B.FadeTo, TMenuManager_Base::kFactoryButtonRestColor);
          EXPECT_EQ(B.TextTop, 13.0f);
          EXPECT_EQ(B.Font, T.Page().TextFont);
          T.ExpectSkinned(B, kSkinPartFace);

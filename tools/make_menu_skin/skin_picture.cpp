@@ -54,12 +54,13 @@ void PaintFrame(Picture& Skin, const Colour& Tint) {
   }
 }
 
-// The face of buttons, labels and lists: a soft vertical gradient, dark enough in every theme that
-// white text on a pressed (untinted) face keeps a contrast of 4.5:1.
+// The face of buttons, labels, edits and lists: a soft vertical gradient, opaque, so that what
+// lies behind a control shows only as far as the control's colour lets it, and dark enough in
+// every theme that white text on a pressed (untinted) face keeps a contrast of 4.5:1.
 void PaintFace(Picture& Skin, const TexelRect& Box, const Colour& Tint) {
   for (int Y = Box.Top; Y < Box.Bottom; ++Y) {
     const float Along = Box.Height() > 1 ? static_cast<float>(Y - Box.Top) / (Box.Height() - 1) : 0;
-    for (int X = Box.Left; X < Box.Right; ++X) SetPixel(Skin, X, Y, Tinted(Tint, 0.5f - 0.2f * Along, 0.9f));
+    for (int X = Box.Left; X < Box.Right; ++X) SetPixel(Skin, X, Y, Tinted(Tint, 0.5f - 0.2f * Along, 1.0f));
   }
 }
 
