@@ -22,7 +22,7 @@ struct TLanguageText {
   std::string_view English;
 };
 
-inline constexpr std::size_t kLanguageTextCount = 422;
+inline constexpr std::size_t kLanguageTextCount = 423;
 
 const std::array<TLanguageText, kLanguageTextCount>& LanguageTexts();
 

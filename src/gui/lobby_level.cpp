@@ -283,6 +283,7 @@ const std::string& TMenuManager_Multiplayer_Lobby_Level::TransferErrorText(int C
       &Qor_Text_Errors_FileTrans_DownloadInUse, &Qor_Text_Errors_FileTrans_FileNotFound,
       &Qor_Text_Errors_FileTrans_AccessDenied, &Qor_Text_Errors_FileTrans_CouldNotOpenFile,
       &Qor_Text_Errors_FileTrans_InvalidFileName};
+  if (Code == kFileTransferTooLarge) return Qor_Text_Errors_FileTrans_TooLarge;
   const int Index = Code - kFirstTransferErrorCode;
   if (Index < 0 || Index >= static_cast<int>(kTexts.size())) return Qor_Text_Errors_UnknownErrorHasOccured;
   return *kTexts[Index];

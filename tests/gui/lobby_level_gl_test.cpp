@@ -362,6 +362,8 @@ TEST_F(LobbyLevelTest, TransferErrorsAreReportedAndTheFailedEntryIsGoneUntilTheN
       {44, "The server was not able to open the requested file. Try again later."},
       {45, "The requested file name is invalid"},
       {46, "An unknown error has occured. This should not happen :-)"},
+      {48, "The file the server offers is larger than this program accepts. It was not "
+           "downloaded."},
   };
   const std::string Target = UserMapsFolder + kMapName;
   for (const auto& [Code, Text] : Table) {
