@@ -109,13 +109,72 @@ inline constexpr uint8_t JumpReturn = 40;
 // this step; the result constant is an inline kind. Where no budget counts the steps, the loop
 // runs in its step for as long as each part takes its plain path; otherwise it is a HostFrame.
 inline constexpr uint8_t HostCallLoop = 41;
+// A run of reads, constants, operators and comparisons (the instructions with a Part) evaluated
+// in registers (expression_steps.h), then: svar, B = 0, of the one value left (ExpressionStore);
+// copys in place of it, B < 0, and the pops of it (ExpressionCopyStore); the jumpc on it
+// (ExpressionJump); or nothing, the value left pushed (ExpressionPush).
+inline constexpr uint8_t ExpressionStore = 42;
+inline constexpr uint8_t ExpressionCopyStore = 43;
+inline constexpr uint8_t ExpressionJump = 44;
+inline constexpr uint8_t ExpressionPush = 45;
 }  // namespace RunStep
+
+// What an instruction does inside an expression step, whichever step it is part of (its Part);
+// None ends the run.
+namespace Micro {
+inline constexpr uint8_t None = 0;
+inline constexpr uint8_t Read = 1;       // gvar, B = 0: a copy of slot (Mode, A) pushed
+inline constexpr uint8_t ReadLocal = 2;  // incm 1; copys mode 1 A, B = 0 (two instructions)
+inline constexpr uint8_t Constant = 3;   // pushs, B = 0, of an integer kind or a single
+inline constexpr uint8_t Negate = 4;     // opr 1
+inline constexpr uint8_t Operator = 5;   // opr 2 to 9
+inline constexpr uint8_t Compare = 6;    // comp
+// comp <> of a comparison's byte and a zero constant, as the compiler tests a Boolean: the byte
+// stays as it is, so nothing is computed.
+inline constexpr uint8_t Same = 7;
+// The copys of a ReadLocal.
+inline constexpr uint8_t Copied = 8;
+}  // namespace Micro
+
+// Where an operator of an expression step finds an operand: the value an earlier operator of
+// the run left (Temporary), a constant, or the slot of a read.
+struct TQorScript_Operand {
+  enum : uint8_t { Temporary, Constant, Global, Relative };
+  // Temporary: the level of the value (see Level); Constant: its bits; Global: the absolute
+  // slot; Relative: the slot's distance from the top, plus the level of the read.
+  int32_t Value = 0;
+  uint8_t Kind = Temporary;
+  // Constant: its type code.
+  uint8_t Code = 0;
+};
+
+class TQorScript_Stack;
+struct TQorScript_RunStep;
+// The plain path of an expression step at an index: the index that runs next, or -1 when the
+// general path has to take the step (expression_steps.h).
+using TExpressionRun = int32_t (*)(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
+                                   int32_t Index);
 
 // A step holds its own instruction, so the machine reads operands and handler from one place.
 struct TQorScript_RunStep : TQorScript_Instruction {
   uint8_t Kind = RunStep::Checked;
   // Instructions the step stands for (1 for a single one).
   uint8_t Length = 1;
+  // The instruction's part in an expression step (Micro).
+  uint8_t Part = Micro::None;
+  // An expression step: the most values its run holds at once above the top.
+  uint8_t Depth = 0;
+  // An instruction with a part: how far on the next operator that computes is (or the end of the
+  // instructions with a part), at most 255.
+  uint8_t NextOperator = 0;
+  // An instruction with a part: how many values the instructions with a part before it left,
+  // counted from the last one that found too few; values and temporaries are numbered by it.
+  int32_t Level = 0;
+  // An operator: its operands (Operands[0] only for negate). The first read of an expression
+  // step: where its result is, in Operands[0].
+  TQorScript_Operand Operands[2];
+  // An expression step: its plain path, chosen for its ending, operators and operands.
+  TExpressionRun Run = nullptr;
   // The routine a Calex step calls, looked up once (handles never change their routine).
   TScriptHostProc Routine = nullptr;
 };

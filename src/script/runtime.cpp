@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/text_encoding.h"
+#include "script/expression_steps.h"
 #include "script/fused_steps.h"
 #include "script/operators.h"
 #include "script/script_error.h"
@@ -574,8 +575,9 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       &&StepPushes, &&StepGlobalCountStep, &&StepGlobalOperatorStore, &&StepOutside,
       &&StepCopyCompareJump, &&StepCopyTestJump, &&StepCopyStore, &&StepCopyOperator,
       &&StepOperatorPopStore, &&StepHostCall, &&StepCallFrame, &&StepHostFrame,
-      &&StepJumpReturn, &&StepHostCallLoop};
-  static_assert(std::size(kHandlers) == RunStep::HostCallLoop + 1);
+      &&StepJumpReturn, &&StepHostCallLoop, &&StepExpressionStore, &&StepExpressionCopyStore,
+      &&StepExpressionJump, &&StepExpressionPush};
+  static_assert(std::size(kHandlers) == RunStep::ExpressionPush + 1);
   int32_t Index = Verified(InstructionPointer);
   for (;;) {
     // Index is inside the program or names the Outside step after it.
@@ -851,6 +853,24 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       QORVEX_RUN_STEP(GlobalOperatorStore)
         if (!fused::GlobalOperatorStore(Stack, At, Index, Next)) goto Checked;
         if (!Counted) fused::RunLoop(Stack, Steps, Index, Next);
+        break;
+      QORVEX_RUN_STEP(ExpressionStore)
+        Next = At->Run(Stack, At, Index);
+        if (Next < 0) goto Checked;
+        if (!Counted) ReturnAfterStore(Next);
+        break;
+      QORVEX_RUN_STEP(ExpressionCopyStore)
+        Next = At->Run(Stack, At, Index);
+        if (Next < 0) goto Checked;
+        if (!Counted) ReturnAfterStore(Next);
+        break;
+      QORVEX_RUN_STEP(ExpressionJump)
+        Next = At->Run(Stack, At, Index);
+        if (Next < 0) goto Checked;
+        break;
+      QORVEX_RUN_STEP(ExpressionPush)
+        Next = At->Run(Stack, At, Index);
+        if (Next < 0) goto Checked;
         break;
       default:
       Checked: {

@@ -1,0 +1,336 @@
+// The plain path of the expression steps (run_steps.h): a run of instructions that reads
+// variables and constants, applies operators and comparisons to them and ends in a store, a
+// conditional jump or the pushed results, evaluated on numbers held in registers instead of
+// pushed, copied and popped stack slots.
+//
+// When the program's steps are built, each operator of the run learns where its operands are
+// (a variable's slot, a constant, the result of an earlier operator), so the run is evaluated
+// by its operators alone, one after the other; each read checks the slot it names, each
+// operator the kinds of its operands. The integer kinds (byte to integer) and single take the plain path;
+// the general path's rules are followed exactly (the result keeps the left operand's kind,
+// integers wrap, singles are computed in extended and rounded). Anything else (an empty slot,
+// a string, a division by zero, a slot the run itself pushed, a stack that has to grow) makes the
+// step return false before it changed anything, and the machine runs the first instruction
+// through the general path, which fails or goes on as it always did.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <span>
+
+#include "script/instruction.h"
+#include "script/operators.h"
+#include "script/run_steps.h"
+#include "script/stack.h"
+#include "script/value.h"
+
+namespace qorvex::expression {
+
+// A number of the evaluation: the low 32 payload bits of its kind (as a record of it holds them;
+// an integer kind reads only its width) and its type code, packed into one word, so that it is
+// moved in one register.
+struct TNumber {
+  uint64_t Packed;
+
+  uint8_t Code() const { return static_cast<uint8_t>(Packed >> 32); }
+  uint32_t Bits() const { return static_cast<uint32_t>(Packed); }
+};
+
+// The most values an expression step keeps at once (BuildRunSteps stops a run before more).
+inline constexpr int kMaxDepth = 16;
+
+// Value of the low bits of Bits as integer kind Code holds them (SetIntegerBits, then IntegerOf).
+[[gnu::always_inline]] inline int64_t Wrapped(uint8_t Code, uint64_t Bits) {
+  if (Code == ScriptType::Integer) return static_cast<int32_t>(Bits);
+  switch (Code) {
+    case ScriptType::Byte: return static_cast<uint8_t>(Bits);
+    case ScriptType::ShortInt: return static_cast<int8_t>(Bits);
+    case ScriptType::Word: return static_cast<uint16_t>(Bits);
+    case ScriptType::SmallInt: return static_cast<int16_t>(Bits);
+    default: return static_cast<uint32_t>(Bits);
+  }
+}
+
+// Whether Code is a kind the plain path computes with: byte to integer, or single.
+[[gnu::always_inline]] inline bool IsPlainKind(uint8_t Code) {
+  return Code >= ScriptType::Byte && Code <= ScriptType::Single;
+}
+
+// The number of kind Code with payload bits Bits.
+[[gnu::always_inline]] inline TNumber NumberOf(uint8_t Code, uint32_t Bits) {
+  return {(uint64_t{Code} << 32) | Bits};
+}
+// An integer kind's value.
+[[gnu::always_inline]] inline int64_t IntegerOf(TNumber Number) {
+  return Wrapped(Number.Code(), Number.Bits());
+}
+[[gnu::always_inline]] inline float SingleOf(TNumber Number) {
+  const uint32_t Bits = Number.Bits();
+  float Single;
+  __builtin_memcpy(&Single, &Bits, sizeof Single);
+  return Single;
+}
+[[gnu::always_inline]] inline TNumber NumberOfSingle(float Single) {
+  uint32_t Bits;
+  __builtin_memcpy(&Bits, &Single, sizeof Bits);
+  return NumberOf(ScriptType::Single, Bits);
+}
+
+// The number in slot Index, a slot at most Highest (one the run did not push); false for an
+// empty slot, one outside the list or another kind of value.
+[[gnu::always_inline]] inline bool Read(const TQorScript_Stack& Stack, int64_t Index,
+                                        int64_t Highest, TNumber& Number) {
+  if (Index > Highest) return false;
+  const TQorScript_Slot* Slot = Stack.FindSlot(Index);
+  if (Slot == nullptr) return false;
+  if (Slot->Code != 0) {
+    Number = NumberOf(Slot->Code, Slot->Bits);
+    return true;
+  }
+  const TQorScript_Value* Value = Slot->Ref.Get();
+  if (Value == nullptr) return false;
+  const uint8_t Code = Value->TypeRef == nullptr ? Value->TypeCode : EffectiveTypeCode(*Value);
+  if (!IsPlainKind(Code)) return false;
+  Number = NumberOf(Code, Value->Get<uint32_t>());
+  return true;
+}
+
+// Left := Left Operator Right for the pairs outside two integers (ExecuteOperator's rules);
+// false where the general path fails or where the plain path does not compute the pair.
+bool OperateSlowly(TNumber& Left, TNumber Right, uint8_t Operator);
+// Left Relation Right for the pairs outside two integers (CompareValues's rules).
+bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
+
+// Left := Left Operator Right (2 to 9), or Left := -Left (1); false where the plain path does
+// not take it.
+[[gnu::always_inline]] inline bool Operate(TNumber& Left, TNumber Right, uint8_t Operator) {
+  if (Left.Code() != ScriptType::Integer || Right.Code() != ScriptType::Integer) {
+    return OperateSlowly(Left, Right, Operator);
+  }
+  const uint32_t L = Left.Bits();
+  const uint32_t R = Right.Bits();
+  uint32_t Bits;
+  switch (Operator) {
+    case ScriptOperator::Negate: Bits = 0 - L; break;
+    case ScriptOperator::Add: Bits = L + R; break;
+    case ScriptOperator::Subtract: Bits = L - R; break;
+    case ScriptOperator::Multiply: Bits = L * R; break;
+    case ScriptOperator::And: Bits = L & R; break;
+    case ScriptOperator::Or: Bits = L | R; break;
+    case ScriptOperator::Xor: Bits = L ^ R; break;
+    case ScriptOperator::Divide:
+    case ScriptOperator::Mod: {
+      const int32_t Dividend = static_cast<int32_t>(L);
+      const int32_t Divisor = static_cast<int32_t>(R);
+      // Zero and the lowest integer by -1 fail on the general path.
+      if (Divisor == 0 || (Divisor == -1 && Dividend == std::numeric_limits<int32_t>::min())) {
+        return false;
+      }
+      Bits = static_cast<uint32_t>(Operator == ScriptOperator::Divide ? Dividend / Divisor
+                                                                      : Dividend % Divisor);
+      break;
+    }
+    default: return false;
+  }
+  Left = NumberOf(ScriptType::Integer, Bits);
+  return true;
+}
+
+[[gnu::always_inline]] inline bool Compare(TNumber Left, TNumber Right, uint8_t Relation) {
+  if (Left.Code() != ScriptType::Single && Right.Code() != ScriptType::Single) {
+    return RelateIntegers(IntegerOf(Left), IntegerOf(Right), Relation);
+  }
+  return CompareSlowly(Left, Right, Relation);
+}
+
+// Whether jumpc counts Number as zero (a single compares like the x87: NaN counts as zero).
+[[gnu::always_inline]] inline bool IsZero(TNumber Number) {
+  if (Number.Code() == ScriptType::Single) {
+    const float Single = SingleOf(Number);
+    return !(Single < 0 || Single > 0);
+  }
+  return IntegerOf(Number) == 0;
+}
+
+// Copies Number into Slot's value as CopyValue copies a value of its kind: the kind's width of
+// payload, and its code unless the record has a TypeRef. False, with nothing changed, for an
+// empty slot.
+[[gnu::always_inline]] inline bool Store(TQorScript_Slot& Slot, TNumber Number) {
+  const uint32_t Bits = Number.Bits();
+  const uint8_t Code = Number.Code();
+  if (Slot.Code != 0 && Code >= ScriptType::Cardinal) {
+    Slot.Bits = Bits;
+    Slot.Code = Code;
+    return true;
+  }
+  TQorScript_Value* Value = Slot.Record().Get();
+  if (Value == nullptr) return false;
+  if (Code <= ScriptType::ShortInt) {
+    Value->Set(static_cast<uint8_t>(Bits));
+  } else if (Code <= ScriptType::SmallInt) {
+    Value->Set(static_cast<uint16_t>(Bits));
+  } else {
+    Value->Set(Bits);
+  }
+  if (Value->TypeRef == nullptr) Value->TypeCode = Code;
+  return true;
+}
+
+// Pushes Number into slot Index, which the caller made sure is inside the list and empty, as the
+// value a fresh record of its kind would be.
+[[gnu::always_inline]] inline void Push(TQorScript_Stack& Stack, int64_t Index, TNumber Number) {
+  TQorScript_Slot& Slot = Stack.KnownRawSlot(Index);
+  const uint8_t Code = Number.Code();
+  if (Code >= ScriptType::Cardinal) {
+    Slot.SetInline(Code, Number.Bits());
+    return;
+  }
+  Slot.Ref = TQorScript_ValueRef(NewValue(Code));
+  Store(Slot, Number);
+}
+
+// Empties slots From to To (the run's temporaries); they are nearly always empty already.
+[[gnu::always_inline]] inline void EmptyTemporaries(TQorScript_Stack& Stack, int64_t From,
+                                                    int64_t To) {
+  for (int64_t Index = From; Index <= To; ++Index) {
+    TQorScript_Slot& Slot = Stack.KnownRawSlot(Index);
+    if (Slot.Code != 0 || Slot.Ref) Slot.Empty();
+  }
+}
+
+// Operand's number, for a run whose first instruction has level Base on a stack whose top is Top;
+// the operators' results are in Values.
+[[gnu::always_inline]] inline bool Load(const TQorScript_Stack& Stack,
+                                        const TQorScript_Operand& Operand, int64_t Top,
+                                        int32_t Base, const TNumber* Values, TNumber& Number) {
+  switch (Operand.Kind) {
+    case TQorScript_Operand::Temporary: Number = Values[Operand.Value - Base]; return true;
+    case TQorScript_Operand::Constant:
+      Number = NumberOf(Operand.Code, static_cast<uint32_t>(Operand.Value));
+      return true;
+    case TQorScript_Operand::Global: return Read(Stack, Operand.Value, Top, Number);
+    default: return Read(Stack, Top - Base + Operand.Value, Top, Number);
+  }
+}
+
+// Evaluates the Count instructions from At on, on a stack whose top is Top: their operators one
+// after the other, each with its operands read where they are, into Values; then Result, the
+// run's value. False where the plain path does not take the run.
+[[gnu::always_inline]] inline bool Evaluate(const TQorScript_Stack& Stack,
+                                            const TQorScript_RunStep* At, int32_t Count,
+                                            int64_t Top, TNumber* Values, TNumber& Result) {
+  const int32_t Base = At->Level;
+  for (int32_t Offset = At->NextOperator; Offset < Count; Offset += At[Offset].NextOperator) {
+    const TQorScript_RunStep& Step = At[Offset];
+    TNumber Left;
+    if (!Load(Stack, Step.Operands[0], Top, Base, Values, Left)) return false;
+    if (Step.Part == Micro::Negate) {
+      if (!Operate(Left, Left, ScriptOperator::Negate)) return false;
+      Values[Step.Level - 1 - Base] = Left;
+      continue;
+    }
+    TNumber Right;
+    if (!Load(Stack, Step.Operands[1], Top, Base, Values, Right)) return false;
+    if (Step.Part == Micro::Compare) {
+      Values[Step.Level - 2 - Base] =
+          NumberOf(ScriptType::Byte, Compare(Left, Right, Step.Mode) ? 1 : 0);
+    } else {
+      if (!Operate(Left, Right, Step.Mode)) return false;
+      Values[Step.Level - 2 - Base] = Left;
+    }
+  }
+  return Load(Stack, At->Operands[0], Top, Base, Values, Result);
+}
+
+// The end of an expression step of kind Kind whose run left Result, on a stack whose top was Top
+// (and still is): the store, the jump or the push. Returns where the run goes on, -1 where the
+// plain path does not take it.
+template <uint8_t Kind>
+[[gnu::always_inline]] inline int32_t Finish(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
+                                             int32_t Index, int64_t Top, TNumber Result) {
+  const int32_t Length = At->Length;
+  int32_t Next = Index + Length;
+  if constexpr (Kind == RunStep::ExpressionStore || Kind == RunStep::ExpressionCopyStore) {
+    const int64_t Dest = Kind == RunStep::ExpressionStore ? SlotAddress(At[Length - 1], Top + 1)
+                                                          : Top + 1 + At[Length - 2].B;
+    // A store into one of the run's own values is left to the general path.
+    if (Dest > Top || !Stack.Holds(Dest) || !Store(Stack.KnownRawSlot(Dest), Result)) return -1;
+  } else if constexpr (Kind == RunStep::ExpressionJump) {
+    if (IsZero(Result)) Next = At[Length - 1].A;
+  }
+  EmptyTemporaries(Stack, Top + 1, Top + At->Depth);
+  if constexpr (Kind == RunStep::ExpressionPush) {
+    Push(Stack, Top + 1, Result);
+    Stack.Top = static_cast<int32_t>(Top + 1);
+  }
+  return Next;
+}
+
+// The instructions after the run of an expression step of kind Kind: the store, the copys and
+// pops, the jumpc, or none.
+template <uint8_t Kind>
+inline constexpr int32_t kEnding = Kind == RunStep::ExpressionCopyStore ? 2
+                                   : Kind == RunStep::ExpressionPush    ? 0
+                                                                        : 1;
+
+// The plain path of any expression step of kind Kind.
+template <uint8_t Kind>
+int32_t RunExpression(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+  const int64_t Top = Stack.Top;
+  TNumber Values[kMaxDepth];
+  TNumber Result;
+  if (!Stack.HasRoomFor(At->Depth) ||
+      !Evaluate(Stack, At, At->Length - kEnding<Kind>, Top, Values, Result)) {
+    return -1;
+  }
+  return Finish<Kind>(Stack, At, Index, Top, Result);
+}
+
+// An operand of a kind known when the program's steps are built.
+template <uint8_t OperandKind>
+[[gnu::always_inline]] inline bool LoadKnown(const TQorScript_Stack& Stack,
+                                             const TQorScript_Operand& Operand, int64_t Top,
+                                             int32_t Base, TNumber& Number) {
+  if constexpr (OperandKind == TQorScript_Operand::Constant) {
+    Number = NumberOf(Operand.Code, static_cast<uint32_t>(Operand.Value));
+    return true;
+  } else if constexpr (OperandKind == TQorScript_Operand::Global) {
+    return Read(Stack, Operand.Value, Top, Number);
+  } else {
+    return Read(Stack, Top - Base + Operand.Value, Top, Number);
+  }
+}
+
+// The plain path of an expression step of kind Kind whose run reads one value (Operation false)
+// or computes one operator, of part Operation, on two read values; the kinds of its operands
+// are known.
+template <uint8_t Kind, uint8_t Operation, uint8_t LeftKind, uint8_t RightKind>
+int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+  const int64_t Top = Stack.Top;
+  const int32_t Base = At->Level;
+  TNumber Result;
+  if (!Stack.HasRoomFor(At->Depth)) return -1;
+  if constexpr (Operation == Micro::None) {
+    if (!LoadKnown<LeftKind>(Stack, At->Operands[0], Top, Base, Result)) return -1;
+  } else {
+    const TQorScript_RunStep& Step = At[At->NextOperator];
+    TNumber Right;
+    if (!LoadKnown<LeftKind>(Stack, Step.Operands[0], Top, Base, Result) ||
+        !LoadKnown<RightKind>(Stack, Step.Operands[1], Top, Base, Right)) {
+      return -1;
+    }
+    if constexpr (Operation == Micro::Compare) {
+      Result = NumberOf(ScriptType::Byte, Compare(Result, Right, Step.Mode) ? 1 : 0);
+    } else {
+      if (!Operate(Result, Right, Step.Mode)) return -1;
+    }
+  }
+  return Finish<Kind>(Stack, At, Index, Top, Result);
+}
+
+// The plain path for the expression step of kind Kind at Index of Steps (which hold the parts of
+// the program's instructions), whose run is Count instructions long and leaves Result.
+TExpressionRun ChooseExpressionRun(uint8_t Kind, std::span<const TQorScript_RunStep> Steps,
+                                   size_t Index, int32_t Count, const TQorScript_Operand& Result);
+
+}  // namespace qorvex::expression
