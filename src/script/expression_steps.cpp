@@ -16,6 +16,13 @@ long double FloatOf(TNumber Number) {
 
 }  // namespace
 
+bool ReadDeclared(const TQorScript_Value& Value, TNumber& Number) {
+  const uint8_t Code = EffectiveTypeCode(Value);
+  if (!IsPlainKind(Code)) return false;
+  Number = NumberOf(Code, Value.Get<uint32_t>());
+  return true;
+}
+
 bool OperateSlowly(TNumber& Left, TNumber Right, uint8_t Operator) {
   const uint8_t LeftCode = Left.Code();
   if (LeftCode == ScriptType::Single) {
@@ -98,17 +105,17 @@ TExpressionRun SimpleRun(uint8_t Left, uint8_t Right) {
 
 template <uint8_t Kind>
 TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, int32_t Count,
-                      const TOperand& Result) {
+                      const TOperand& Result, int Depth) {
   const TQorScript_RunStep* At = &Steps[Index];
   int32_t Operators = 0;
   int32_t First = 0;
   for (int32_t Offset = At->NextOperator; Offset < Count; Offset += At[Offset].NextOperator) {
     if (Operators++ == 0) First = Offset;
   }
-  if (Operators == 0 && Result.Kind != TOperand::Temporary) {
+  if (Operators == 0 && Result.Kind != TOperand::Temporary && Depth == 1) {
     return SimpleRun<Kind, Micro::None>(Result.Kind, TOperand::Constant);
   }
-  if (Operators == 1 && Result.Kind == TOperand::Temporary) {
+  if (Operators == 1 && Result.Kind == TOperand::Temporary && Depth == 2) {
     const TQorScript_RunStep& Step = At[First];
     const uint8_t Left = Step.Operands[0].Kind;
     const uint8_t Right = Step.Operands[1].Kind;
@@ -123,15 +130,16 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
 }  // namespace
 
 TExpressionRun ChooseExpressionRun(uint8_t Kind, std::span<const TQorScript_RunStep> Steps,
-                                   size_t Index, int32_t Count, const TOperand& Result) {
+                                   size_t Index, int32_t Count, const TOperand& Result,
+                                   int Depth) {
   switch (Kind) {
     case RunStep::ExpressionStore:
-      return RunFor<RunStep::ExpressionStore>(Steps, Index, Count, Result);
+      return RunFor<RunStep::ExpressionStore>(Steps, Index, Count, Result, Depth);
     case RunStep::ExpressionCopyStore:
-      return RunFor<RunStep::ExpressionCopyStore>(Steps, Index, Count, Result);
+      return RunFor<RunStep::ExpressionCopyStore>(Steps, Index, Count, Result, Depth);
     case RunStep::ExpressionJump:
-      return RunFor<RunStep::ExpressionJump>(Steps, Index, Count, Result);
-    default: return RunFor<RunStep::ExpressionPush>(Steps, Index, Count, Result);
+      return RunFor<RunStep::ExpressionJump>(Steps, Index, Count, Result, Depth);
+    default: return RunFor<RunStep::ExpressionPush>(Steps, Index, Count, Result, Depth);
   }
 }
 

@@ -78,18 +78,20 @@ inline constexpr int kMaxDepth = 16;
 
 // The number in slot Index, a slot at most Highest (one the run did not push); false for an
 // empty slot, one outside the list or another kind of value.
+// Read for a record with a TypeRef (a compiler constant).
+bool ReadDeclared(const TQorScript_Value& Value, TNumber& Number);
 [[gnu::always_inline]] inline bool Read(const TQorScript_Stack& Stack, int64_t Index,
                                         int64_t Highest, TNumber& Number) {
-  if (Index > Highest) return false;
-  const TQorScript_Slot* Slot = Stack.FindSlot(Index);
-  if (Slot == nullptr) return false;
-  if (Slot->Code != 0) {
-    Number = NumberOf(Slot->Code, Slot->Bits);
+  if (Index > Highest || !Stack.Holds(Index)) return false;
+  const TQorScript_Slot& Slot = *Stack.FindSlot(Index);
+  if (Slot.Code != 0) {
+    Number = NumberOf(Slot.Code, Slot.Bits);
     return true;
   }
-  const TQorScript_Value* Value = Slot->Ref.Get();
+  const TQorScript_Value* Value = Slot.Ref.Get();
   if (Value == nullptr) return false;
-  const uint8_t Code = Value->TypeRef == nullptr ? Value->TypeCode : EffectiveTypeCode(*Value);
+  if (Value->TypeRef != nullptr) [[unlikely]] return ReadDeclared(*Value, Number);
+  const uint8_t Code = Value->TypeCode;
   if (!IsPlainKind(Code)) return false;
   Number = NumberOf(Code, Value->Get<uint32_t>());
   return true;
@@ -105,6 +107,22 @@ bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
 // not take it.
 [[gnu::always_inline]] inline bool Operate(TNumber& Left, TNumber Right, uint8_t Operator) {
   if (Left.Code() != ScriptType::Integer || Right.Code() != ScriptType::Integer) {
+    if (Left.Code() == ScriptType::Single && Right.Code() == ScriptType::Single &&
+        Operator >= ScriptOperator::Add && Operator <= ScriptOperator::Divide) {
+      // Extended has more than twice a single's precision, so the general path's extended
+      // result rounded to single is the correctly rounded single the float operation gives.
+      // NaN operands are left to it: the x87's rules for their payloads differ.
+      const float L = SingleOf(Left);
+      const float R = SingleOf(Right);
+      if (L == L && R == R) {
+        switch (Operator) {
+          case ScriptOperator::Add: Left = NumberOfSingle(L + R); return true;
+          case ScriptOperator::Subtract: Left = NumberOfSingle(L - R); return true;
+          case ScriptOperator::Multiply: Left = NumberOfSingle(L * R); return true;
+          default: Left = NumberOfSingle(L / R); return true;
+        }
+      }
+    }
     return OperateSlowly(Left, Right, Operator);
   }
   const uint32_t L = Left.Bits();
@@ -140,6 +158,7 @@ bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
   if (Left.Code() != ScriptType::Single && Right.Code() != ScriptType::Single) {
     return RelateIntegers(IntegerOf(Left), IntegerOf(Right), Relation);
   }
+  if (Left.Code() == Right.Code()) return Relate(SingleOf(Left), SingleOf(Right), Relation);
   return CompareSlowly(Left, Right, Relation);
 }
 
@@ -197,6 +216,16 @@ bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
     if (Slot.Code != 0 || Slot.Ref) Slot.Empty();
   }
 }
+// EmptyTemporaries of the Count slots above Top, with one test for the usual case.
+template <int Count>
+[[gnu::always_inline]] inline void EmptyTemporaries(TQorScript_Stack& Stack, int64_t Top) {
+  const TQorScript_Slot* First = &Stack.KnownRawSlot(Top + 1);
+  uintptr_t Held = 0;
+  for (int Slot = 0; Slot < Count; ++Slot) {
+    Held |= reinterpret_cast<uintptr_t>(First[Slot].Ref.Get()) | First[Slot].Code;
+  }
+  if (Held != 0) [[unlikely]] EmptyTemporaries(Stack, Top + 1, Top + Count);
+}
 
 // Operand's number, for a run whose first instruction has level Base on a stack whose top is Top;
 // the operators' results are in Values.
@@ -243,9 +272,9 @@ bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
 }
 
 // The end of an expression step of kind Kind whose run left Result, on a stack whose top was Top
-// (and still is): the store, the jump or the push. Returns where the run goes on, -1 where the
+// (and still is): the store, the jump or the push; Depth is the step's (0: read from it). Returns where the run goes on, -1 where the
 // plain path does not take it.
-template <uint8_t Kind>
+template <uint8_t Kind, int Depth>
 [[gnu::always_inline]] inline int32_t Finish(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
                                              int32_t Index, int64_t Top, TNumber Result) {
   const int32_t Length = At->Length;
@@ -258,7 +287,11 @@ template <uint8_t Kind>
   } else if constexpr (Kind == RunStep::ExpressionJump) {
     if (IsZero(Result)) Next = At[Length - 1].A;
   }
-  EmptyTemporaries(Stack, Top + 1, Top + At->Depth);
+  if constexpr (Depth > 0) {
+    EmptyTemporaries<Depth>(Stack, Top);
+  } else {
+    EmptyTemporaries(Stack, Top + 1, Top + At->Depth);
+  }
   if constexpr (Kind == RunStep::ExpressionPush) {
     Push(Stack, Top + 1, Result);
     Stack.Top = static_cast<int32_t>(Top + 1);
@@ -283,7 +316,7 @@ int32_t RunExpression(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int
       !Evaluate(Stack, At, At->Length - kEnding<Kind>, Top, Values, Result)) {
     return -1;
   }
-  return Finish<Kind>(Stack, At, Index, Top, Result);
+  return Finish<Kind, 0>(Stack, At, Index, Top, Result);
 }
 
 // An operand of a kind known when the program's steps are built.
@@ -306,10 +339,12 @@ template <uint8_t OperandKind>
 // are known.
 template <uint8_t Kind, uint8_t Operation, uint8_t LeftKind, uint8_t RightKind>
 int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+  // A read alone holds one value, an operator its two operands.
+  constexpr int Depth = Operation == Micro::None ? 1 : 2;
   const int64_t Top = Stack.Top;
   const int32_t Base = At->Level;
   TNumber Result;
-  if (!Stack.HasRoomFor(At->Depth)) return -1;
+  if (!Stack.HasRoomFor(Depth)) return -1;
   if constexpr (Operation == Micro::None) {
     if (!LoadKnown<LeftKind>(Stack, At->Operands[0], Top, Base, Result)) return -1;
   } else {
@@ -325,12 +360,13 @@ int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
       if (!Operate(Result, Right, Step.Mode)) return -1;
     }
   }
-  return Finish<Kind>(Stack, At, Index, Top, Result);
+  return Finish<Kind, Depth>(Stack, At, Index, Top, Result);
 }
 
 // The plain path for the expression step of kind Kind at Index of Steps (which hold the parts of
 // the program's instructions), whose run is Count instructions long and leaves Result.
 TExpressionRun ChooseExpressionRun(uint8_t Kind, std::span<const TQorScript_RunStep> Steps,
-                                   size_t Index, int32_t Count, const TQorScript_Operand& Result);
+                                   size_t Index, int32_t Count, const TQorScript_Operand& Result,
+                                   int Depth);
 
 }  // namespace qorvex::expression

@@ -593,128 +593,27 @@ template <bool Settled>
   LoopHead<Settled>(Stack, Steps, Next);
   if (Next != Body) return false;
   const TQorScript_RunStep* BodyStep = Steps + Body;
+  if (BodyStep->Run != nullptr) {
+    const int32_t After = BodyStep->Run(Stack, BodyStep, Body);
+    if (After < 0) return false;
+    Next = After;
+    return true;
+  }
   return BodyStep->Kind == RunStep::GlobalOperatorStore
              ? GlobalOperatorStore<Settled>(Stack, BodyStep, Body, Next)
              : OperatorStore<Settled>(Stack, BodyStep, Body, Next);
 }
 
-// The values a settled for loop reads and writes, when every one of them is a plain 32-bit
-// integer (no TypeRef), with the operands of its three steps: the count step (X, Y, Z, W as in
-// CountStep; one global for GlobalCountStep), the compare at the head it jumps back to, which
-// goes on into the body, and the accumulation of the body (Z := X +/- Y). Several of them may be
-// one record (aliases).
-struct TIntegerLoop {
-  TQorScript_Value* CountOld;
-  TQorScript_Value* CountFrom;
-  TQorScript_Value* CountTo;
-  TQorScript_Value* CountBound;
-  int32_t Step;
-  uint8_t StepOperator;
-  uint8_t CountRelation;
-  // Where the count goes on when its relation holds, and where its jumpc goes (the head).
-  int32_t CountOn;
-  int32_t Head;
-  TQorScript_Value* HeadLeft;
-  TQorScript_Value* HeadRight;
-  uint8_t HeadRelation;
-  int32_t HeadOff;
-  TQorScript_Value* BodyLeft;
-  TQorScript_Value* BodyRight;
-  TQorScript_Value* BodyTo;
-  uint8_t BodyOperator;
-};
-
-// The record in slot Index when it is at most Top and holds a plain 32-bit integer.
-[[gnu::always_inline]] inline TQorScript_Value* IntegerPlace(TQorScript_Stack& Stack,
-                                                            int64_t Index, int64_t Top) {
-  TQorScript_Value* Value = ExistingValue(Stack, Index, Top);
-  return Value != nullptr && Value->TypeRef == nullptr && Value->TypeCode == ScriptType::Integer
-             ? Value
-             : nullptr;
-}
-
-// Fills Loop for the loop whose body at Body has just run and whose count step is at Count, on a
-// settled stack; false when the loop is not of that form or a value is not a plain integer.
-inline bool FindIntegerLoop(TQorScript_Stack& Stack, const TQorScript_RunStep* Steps, int32_t Body,
-                            int32_t Count, TIntegerLoop& Loop) {
-  const int64_t Top = Stack.Top;
-  const TQorScript_RunStep* C = Steps + Count;
-  if (C->Kind == RunStep::GlobalCountStep) {
-    TQorScript_Value* Counter = IntegerPlace(Stack, C[0].A, Top);
-    Loop.CountOld = Loop.CountFrom = Loop.CountTo = Loop.CountBound = Counter;
-  } else {
-    Loop.CountOld = IntegerPlace(Stack, SlotAddress(C[0], Top), Top);
-    Loop.CountFrom = IntegerPlace(Stack, SlotAddress(C[1], Top + 1), Top);
-    Loop.CountTo = IntegerPlace(Stack, SlotAddress(C[4], Top + 2), Top);
-    Loop.CountBound = IntegerPlace(Stack, SlotAddress(C[5], Top + 1), Top);
-  }
-  Loop.Step = C[2].A;
-  Loop.StepOperator = C[3].Mode;
-  Loop.CountRelation = C[6].Mode;
-  Loop.CountOn = Count + 8;
-  Loop.Head = C[7].A;
-  const TQorScript_RunStep* H = Steps + Loop.Head;
-  // The head's plain path goes on into the body.
-  if (H->Kind != RunStep::CompareJump || Loop.Head + 4 != Body) return false;
-  Loop.HeadLeft = IntegerPlace(Stack, SlotAddress(H[0], Top), Top);
-  Loop.HeadRight = IntegerPlace(Stack, SlotAddress(H[1], Top + 1), Top);
-  Loop.HeadRelation = H[2].Mode;
-  Loop.HeadOff = H[3].A;
-  const TQorScript_RunStep* B = Steps + Body;
-  if (B->Kind == RunStep::GlobalOperatorStore) {
-    Loop.BodyLeft = Loop.BodyTo = IntegerPlace(Stack, B[0].A, Top);
-    Loop.BodyRight = IntegerPlace(Stack, B[1].A, Top);
-  } else {
-    Loop.BodyLeft = IntegerPlace(Stack, SlotAddress(B[0], Top), Top);
-    Loop.BodyRight = IntegerPlace(Stack, SlotAddress(B[1], Top + 1), Top);
-    Loop.BodyTo = IntegerPlace(Stack, SlotAddress(B[3], Top + 1), Top);
-  }
-  Loop.BodyOperator = B[2].Mode;
-  for (const TQorScript_Value* Place :
-       {Loop.CountOld, Loop.CountFrom, Loop.CountTo, Loop.CountBound, Loop.HeadLeft,
-        Loop.HeadRight, Loop.BodyLeft, Loop.BodyRight, Loop.BodyTo}) {
-    if (Place == nullptr) return false;
-  }
-  return true;
-}
-
-// Runs the settled integer loop from its count step for as long as it goes round, each step
-// reading and writing its values in the order its instructions do; returns where the run goes on.
-// Nothing a pass does can change a record's kind or a slot's record, so nothing needs checking.
-// Not inlined: on its own the loop keeps every place and operand in a register, where inside the
-// machine's step loop the compiler spilled them to the stack.
-[[gnu::noinline]] inline int32_t RunIntegerLoop(const TIntegerLoop& Places) {
-  const TIntegerLoop Loop = Places;  // in registers: the stores below could alias a reference
-  for (;;) {
-    const int32_t Old = Loop.CountOld->Get<int32_t>();
-    Loop.CountTo->Set(AddOrSubtract(Loop.CountFrom->Get<int32_t>(), Loop.Step, Loop.StepOperator));
-    if (RelateIntegers(Old, Loop.CountBound->Get<int32_t>(), Loop.CountRelation)) {
-      return Loop.CountOn;
-    }
-    if (!RelateIntegers(Loop.HeadLeft->Get<int32_t>(), Loop.HeadRight->Get<int32_t>(),
-                        Loop.HeadRelation)) {
-      return Loop.HeadOff;
-    }
-    Loop.BodyTo->Set(AddOrSubtract(Loop.BodyLeft->Get<int32_t>(), Loop.BodyRight->Get<int32_t>(),
-                                   Loop.BodyOperator));
-  }
-}
-
-// After a plain accumulation at Body that is the body of a for loop: the loop runs here for as
-// long as each of its steps takes its plain path, saving the dispatch of every step; Next is where
-// the run goes on (the first step that did not run). The plain paths move neither the top nor the
-// stack's size and leave the slots above the top empty, so after one full pass the room and those
-// slots need no more checks; on plain integers the loop then runs on the values' places alone.
-// Only where no budget counts the steps.
+// After the body of a for loop at Body (an accumulation or an expression step that stores) has
+// just run: the loop runs here for as long as each of its steps takes its plain path, saving the
+// dispatch of every step; Next is where the run goes on (the first step that did not run). The
+// plain paths move neither the top nor the stack's size and leave the slots above the top empty,
+// so after one full pass the room and those slots need no more checks. Only where no budget
+// counts the steps.
 [[gnu::always_inline]] inline void RunLoop(TQorScript_Stack& Stack,
                                            const TQorScript_RunStep* Steps, int32_t Body,
                                            int32_t& Next) {
   if (!LoopPass<false>(Stack, Steps, Body, Next)) return;
-  TIntegerLoop Loop;
-  if (FindIntegerLoop(Stack, Steps, Body, Next, Loop)) {
-    Next = RunIntegerLoop(Loop);
-    return;
-  }
   while (LoopPass<true>(Stack, Steps, Body, Next)) {
   }
 }

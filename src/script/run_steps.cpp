@@ -321,7 +321,7 @@ TQorScript_RunStep ExpressionStep(TProgram Program, std::span<const TQorScript_R
     Step.Length = static_cast<uint8_t>(Count + Extra);
     Step.Operands[0] = OperandOf(Program, Steps, Producer);
     Step.Run = expression::ChooseExpressionRun(Kind, Steps, Index, static_cast<int32_t>(Count),
-                                               Step.Operands[0]);
+                                               Step.Operands[0], Step.Depth);
     return Step;
   };
   if (Run == 0) return Step;
@@ -343,14 +343,16 @@ TQorScript_RunStep ExpressionStep(TProgram Program, std::span<const TQorScript_R
 }
 
 // The fused steps of calls and counting loops, which the machine follows from one to the next
-// (a call into the callee's entry, a loop's count step to its head): they come before an
-// expression step at the same place.
+// (a call into the callee's entry and its result, a loop's count step to its head): they come
+// before an expression step at the same place.
 bool IsFrameOrLoopStep(uint8_t Kind) {
   switch (Kind) {
     case RunStep::CallFrame:
     case RunStep::HostFrame:
     case RunStep::CopyTestJump:
     case RunStep::CopyCompareJump:
+    case RunStep::CopyStore:
+    case RunStep::OperatorPopStore:
     case RunStep::CountStep:
     case RunStep::GlobalCountStep:
     case RunStep::CompareJump: return true;

@@ -855,14 +855,13 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         if (!Counted) fused::RunLoop(Stack, Steps, Index, Next);
         break;
       QORVEX_RUN_STEP(ExpressionStore)
-        Next = At->Run(Stack, At, Index);
-        if (Next < 0) goto Checked;
-        if (!Counted) ReturnAfterStore(Next);
-        break;
       QORVEX_RUN_STEP(ExpressionCopyStore)
         Next = At->Run(Stack, At, Index);
         if (Next < 0) goto Checked;
-        if (!Counted) ReturnAfterStore(Next);
+        if (!Counted) {
+          fused::RunLoop(Stack, Steps, Index, Next);
+          ReturnAfterStore(Next);
+        }
         break;
       QORVEX_RUN_STEP(ExpressionJump)
         Next = At->Run(Stack, At, Index);
