@@ -16,6 +16,10 @@ long double FloatOf(TNumber Number) {
 
 }  // namespace
 
+void EmptySlots(TQorScript_Stack& Stack, int64_t From, int64_t To) {
+  EmptyTemporaries(Stack, From, To);
+}
+
 bool ReadDeclared(const TQorScript_Value& Value, TNumber& Number) {
   const uint8_t Code = EffectiveTypeCode(Value);
   if (!IsPlainKind(Code)) return false;

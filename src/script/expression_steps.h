@@ -80,6 +80,8 @@ inline constexpr int kMaxDepth = 16;
 // empty slot, one outside the list or another kind of value.
 // Read for a record with a TypeRef (a compiler constant).
 bool ReadDeclared(const TQorScript_Value& Value, TNumber& Number);
+// Quickly: false for a record with a TypeRef too, so the read calls nothing.
+template <bool Quickly = false>
 [[gnu::always_inline]] inline bool Read(const TQorScript_Stack& Stack, int64_t Index,
                                         int64_t Highest, TNumber& Number) {
   if (Index > Highest || !Stack.Holds(Index)) return false;
@@ -90,7 +92,9 @@ bool ReadDeclared(const TQorScript_Value& Value, TNumber& Number);
   }
   const TQorScript_Value* Value = Slot.Ref.Get();
   if (Value == nullptr) return false;
-  if (Value->TypeRef != nullptr) [[unlikely]] return ReadDeclared(*Value, Number);
+  if (Value->TypeRef != nullptr) [[unlikely]] {
+    return !Quickly && ReadDeclared(*Value, Number);
+  }
   const uint8_t Code = Value->TypeCode;
   if (!IsPlainKind(Code)) return false;
   Number = NumberOf(Code, Value->Get<uint32_t>());
@@ -103,9 +107,10 @@ bool OperateSlowly(TNumber& Left, TNumber Right, uint8_t Operator);
 // Left Relation Right for the pairs outside two integers (CompareValues's rules).
 bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
 
-// Left := Left Operator Right (2 to 9), or Left := -Left (1); false where the plain path does
-// not take it.
-[[gnu::always_inline]] inline bool Operate(TNumber& Left, TNumber Right, uint8_t Operator) {
+// Left := Left Operator Right (2 to 9), or Left := -Left (1), for two integers or two singles
+// that are not NaN; false, with Left unchanged, for every other pair and where the general path
+// fails (an integer division by zero, the lowest integer by -1).
+[[gnu::always_inline]] inline bool OperateQuickly(TNumber& Left, TNumber Right, uint8_t Operator) {
   if (Left.Code() != ScriptType::Integer || Right.Code() != ScriptType::Integer) {
     if (Left.Code() == ScriptType::Single && Right.Code() == ScriptType::Single &&
         Operator >= ScriptOperator::Add && Operator <= ScriptOperator::Divide) {
@@ -123,7 +128,7 @@ bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
         }
       }
     }
-    return OperateSlowly(Left, Right, Operator);
+    return false;
   }
   const uint32_t L = Left.Bits();
   const uint32_t R = Right.Bits();
@@ -154,6 +159,12 @@ bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
   return true;
 }
 
+// Left := Left Operator Right (2 to 9), or Left := -Left (1); false where the plain path does
+// not take it.
+[[gnu::always_inline]] inline bool Operate(TNumber& Left, TNumber Right, uint8_t Operator) {
+  return OperateQuickly(Left, Right, Operator) || OperateSlowly(Left, Right, Operator);
+}
+
 [[gnu::always_inline]] inline bool Compare(TNumber Left, TNumber Right, uint8_t Relation) {
   if (Left.Code() != ScriptType::Single && Right.Code() != ScriptType::Single) {
     return RelateIntegers(IntegerOf(Left), IntegerOf(Right), Relation);
@@ -174,13 +185,19 @@ bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
 // Copies Number into Slot's value as CopyValue copies a value of its kind: the kind's width of
 // payload, and its code unless the record has a TypeRef. False, with nothing changed, for an
 // empty slot.
+// Quickly: false, with nothing changed, for an inline slot and a narrower kind too (whose
+// record Store makes), so the store calls nothing.
+template <bool Quickly = false>
 [[gnu::always_inline]] inline bool Store(TQorScript_Slot& Slot, TNumber Number) {
   const uint32_t Bits = Number.Bits();
   const uint8_t Code = Number.Code();
-  if (Slot.Code != 0 && Code >= ScriptType::Cardinal) {
-    Slot.Bits = Bits;
-    Slot.Code = Code;
-    return true;
+  if (Slot.Code != 0) {
+    if (Code >= ScriptType::Cardinal) {
+      Slot.Bits = Bits;
+      Slot.Code = Code;
+      return true;
+    }
+    if (Quickly) return false;
   }
   TQorScript_Value* Value = Slot.Record().Get();
   if (Value == nullptr) return false;
@@ -216,6 +233,8 @@ bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
     if (Slot.Code != 0 || Slot.Ref) Slot.Empty();
   }
 }
+// EmptyTemporaries, not inlined: the caller then saves nothing for the call it nearly never makes.
+void EmptySlots(TQorScript_Stack& Stack, int64_t From, int64_t To);
 // EmptyTemporaries of the Count slots above Top, with one test for the usual case.
 template <int Count>
 [[gnu::always_inline]] inline void EmptyTemporaries(TQorScript_Stack& Stack, int64_t Top) {
@@ -224,7 +243,7 @@ template <int Count>
   for (int Slot = 0; Slot < Count; ++Slot) {
     Held |= reinterpret_cast<uintptr_t>(First[Slot].Ref.Get()) | First[Slot].Code;
   }
-  if (Held != 0) [[unlikely]] EmptyTemporaries(Stack, Top + 1, Top + Count);
+  if (Held != 0) [[unlikely]] EmptySlots(Stack, Top + 1, Top + Count);
 }
 
 // Operand's number, for a run whose first instruction has level Base on a stack whose top is Top;
@@ -272,9 +291,11 @@ template <int Count>
 }
 
 // The end of an expression step of kind Kind whose run left Result, on a stack whose top was Top
-// (and still is): the store, the jump or the push; Depth is the step's (0: read from it). Returns where the run goes on, -1 where the
+// (and still is): the store, the jump or the push; Depth is the step's (0: read from it).
+// Quickly: -1 also where the store or the push would call something (before it changed
+// anything). Returns where the run goes on, -1 where the
 // plain path does not take it.
-template <uint8_t Kind, int Depth>
+template <uint8_t Kind, int Depth, bool Quickly = false>
 [[gnu::always_inline]] inline int32_t Finish(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
                                              int32_t Index, int64_t Top, TNumber Result) {
   const int32_t Length = At->Length;
@@ -283,7 +304,9 @@ template <uint8_t Kind, int Depth>
     const int64_t Dest = Kind == RunStep::ExpressionStore ? SlotAddress(At[Length - 1], Top + 1)
                                                           : Top + 1 + At[Length - 2].B;
     // A store into one of the run's own values is left to the general path.
-    if (Dest > Top || !Stack.Holds(Dest) || !Store(Stack.KnownRawSlot(Dest), Result)) return -1;
+    if (Dest > Top || !Stack.Holds(Dest) || !Store<Quickly>(Stack.KnownRawSlot(Dest), Result)) {
+      return -1;
+    }
   } else if constexpr (Kind == RunStep::ExpressionJump) {
     if (IsZero(Result)) Next = At[Length - 1].A;
   }
@@ -293,6 +316,7 @@ template <uint8_t Kind, int Depth>
     EmptyTemporaries(Stack, Top + 1, Top + At->Depth);
   }
   if constexpr (Kind == RunStep::ExpressionPush) {
+    if (Quickly && Result.Code() < ScriptType::Cardinal) return -1;
     Push(Stack, Top + 1, Result);
     Stack.Top = static_cast<int32_t>(Top + 1);
   }
@@ -328,39 +352,48 @@ template <uint8_t OperandKind>
     Number = NumberOf(Operand.Code, static_cast<uint32_t>(Operand.Value));
     return true;
   } else if constexpr (OperandKind == TQorScript_Operand::Global) {
-    return Read(Stack, Operand.Value, Top, Number);
+    return Read<true>(Stack, Operand.Value, Top, Number);
   } else {
-    return Read(Stack, Top - Base + Operand.Value, Top, Number);
+    return Read<true>(Stack, Top - Base + Operand.Value, Top, Number);
   }
 }
 
-// The plain path of an expression step of kind Kind whose run reads one value (Operation false)
+// The plain path of an expression step of kind Kind whose run reads one value (Operation None)
 // or computes one operator, of part Operation, on two read values; the kinds of its operands
-// are known.
+// are known. It calls nothing: where a value, an operator or the ending needs more than the
+// integer and single kinds inline, the step is run by RunExpression instead.
 template <uint8_t Kind, uint8_t Operation, uint8_t LeftKind, uint8_t RightKind>
 int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
   // A read alone holds one value, an operator its two operands.
   constexpr int Depth = Operation == Micro::None ? 1 : 2;
   const int64_t Top = Stack.Top;
   const int32_t Base = At->Level;
-  TNumber Result;
   if (!Stack.HasRoomFor(Depth)) return -1;
+  TNumber Result;
+  bool Done;
   if constexpr (Operation == Micro::None) {
-    if (!LoadKnown<LeftKind>(Stack, At->Operands[0], Top, Base, Result)) return -1;
+    Done = LoadKnown<LeftKind>(Stack, At->Operands[0], Top, Base, Result);
   } else {
     const TQorScript_RunStep& Step = At[At->NextOperator];
     TNumber Right;
-    if (!LoadKnown<LeftKind>(Stack, Step.Operands[0], Top, Base, Result) ||
-        !LoadKnown<RightKind>(Stack, Step.Operands[1], Top, Base, Right)) {
-      return -1;
-    }
+    Done = LoadKnown<LeftKind>(Stack, Step.Operands[0], Top, Base, Result) &&
+           LoadKnown<RightKind>(Stack, Step.Operands[1], Top, Base, Right);
     if constexpr (Operation == Micro::Compare) {
-      Result = NumberOf(ScriptType::Byte, Compare(Result, Right, Step.Mode) ? 1 : 0);
+      if (Done && Result.Code() != ScriptType::Single && Right.Code() != ScriptType::Single) {
+        Result = NumberOf(ScriptType::Byte,
+                          RelateIntegers(IntegerOf(Result), IntegerOf(Right), Step.Mode) ? 1 : 0);
+      } else {
+        Done = false;
+      }
     } else {
-      if (!Operate(Result, Right, Step.Mode)) return -1;
+      Done = Done && OperateQuickly(Result, Right, Step.Mode);
     }
   }
-  return Finish<Kind, Depth>(Stack, At, Index, Top, Result);
+  if (Done) {
+    const int32_t Next = Finish<Kind, Depth, true>(Stack, At, Index, Top, Result);
+    if (Next >= 0) return Next;
+  }
+  return RunExpression<Kind>(Stack, At, Index);
 }
 
 // The plain path for the expression step of kind Kind at Index of Steps (which hold the parts of
