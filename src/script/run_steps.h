@@ -1,6 +1,27 @@
 // The runnable form of a script program: one step per instruction, chosen once when the program
 // is assigned or loaded, so the machine's fast loop does not re-check operands at every step.
 //
+// How a program runs. The compiler emits stack code: an expression such as "s := s + i * 2"
+// becomes gvar s; gvar i; pushs 2; opr *; opr +; svar s, and each instruction on its own would
+// copy a value onto the stack, pop two, push one and so on. Most of a program's time goes into
+// such runs of reads, constants, operators and comparisons that end in a store, a conditional
+// jump or a value handed on (an argument). So when the steps are built, every instruction that
+// can take part in such a run gets its Part, and each operator learns where its operands will be
+// when the run is evaluated: in a variable's slot (a global's absolute slot, a local's or
+// parameter's slot counted from the top; a var parameter's slot holds its variable's record), a
+// constant, or the result of an earlier operator of the run. The run's first instruction becomes
+// an expression step (ExpressionStore, ExpressionCopyStore, ExpressionJump, ExpressionPush) that
+// evaluates it in registers, operator by operator, and then stores, jumps or pushes once. Its
+// plain path is chosen by the shape of the run and the kinds of its operands: a run of one
+// operator on two reads has a specialised routine per operand kind with nothing to look up
+// (RunSimple), any other run the general evaluation (RunExpression). At run time each read still
+// checks the kind of the value it finds (the integer kinds and single take the plain path, with
+// the general path's rules: the result keeps the left operand's kind, integers wrap, singles
+// round as extended does); anything else, and every case where the general path fails (an empty
+// slot, a division by zero, a stack that has to grow), runs the run's first instruction through
+// the general path instead, so results, errors, their instruction indices, traces and pauses are
+// those of the instructions.
+//
 // A step names the handler that runs its instruction. Checked runs the instruction through the
 // machine's general path with every check; it is the step of every instruction whose operands
 // are not verified (a jump target outside the program, a string index outside the table, an
@@ -9,12 +30,13 @@
 // (stack depth, the values' types, empty slots, aliasing) stays checked by their handlers, which
 // take the general path whenever the plain case does not hold.
 //
-// The fused steps stand for a sequence of instructions starting at their own index: the hot
-// sequences the compiler emits for counting loops, conditions, constants and calls. A fused
-// step replaces nothing else: the instructions it covers keep their own steps, so a jump into
-// the middle of a sequence runs them one by one, and so does the fused step whenever its
-// sequence would not take the plain path (an empty slot, a non-integer value, a stack that has
-// to grow).
+// The fused steps (expression steps among them) stand for a sequence of instructions starting at
+// their own index: besides expressions, the sequences the compiler emits for calls, their
+// frames and returns, and the count step of for loops. A fused step replaces nothing else: the
+// instructions it covers keep their own steps, so a jump into the middle of a sequence runs them
+// one by one, and so does the fused step whenever its sequence would not take the plain path. A
+// step limit counts a fused step as the instructions it stands for, and one that would pass the
+// limit runs its instructions one by one.
 #pragma once
 
 #include <cstdint>
