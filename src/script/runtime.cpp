@@ -856,20 +856,35 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         break;
       QORVEX_RUN_STEP(ExpressionStore)
       QORVEX_RUN_STEP(ExpressionCopyStore)
-        Next = At->Run(Stack, At, Index);
-        if (Next < 0) goto Checked;
-        if (!Counted) {
-          fused::RunLoop(Stack, Steps, Index, Next);
-          ReturnAfterStore(Next);
-        }
-        break;
       QORVEX_RUN_STEP(ExpressionJump)
-        Next = At->Run(Stack, At, Index);
-        if (Next < 0) goto Checked;
-        break;
       QORVEX_RUN_STEP(ExpressionPush)
         Next = At->Run(Stack, At, Index);
         if (Next < 0) goto Checked;
+        if constexpr (!Counted) {
+          // The expression steps and jumps that follow run here, one after the other, until a
+          // step of another kind or one whose plain path does not hold: nothing they do can
+          // call a host routine or grow the stack.
+          for (;;) {
+            if (At->Kind == RunStep::ExpressionStore || At->Kind == RunStep::ExpressionCopyStore) {
+              const int32_t Stored = Next;
+              fused::RunLoop(Stack, Steps, Index, Next);
+              ReturnAfterStore(Next);
+              // A loop or a return ran: the dispatch goes on.
+              if (Next != Stored) break;
+            }
+            const TQorScript_RunStep* Then = Steps + Next;
+            if (Then->Kind == RunStep::Jump) {
+              Next = Then->A;
+              Then = Steps + Next;
+            }
+            if (Then->Run == nullptr) break;
+            const int32_t After = Then->Run(Stack, Then, Next);
+            if (After < 0) break;
+            At = Then;
+            Index = Next;
+            Next = After;
+          }
+        }
         break;
       default:
       Checked: {
