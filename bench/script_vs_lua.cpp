@@ -101,7 +101,8 @@ constexpr const char* kPrimesSource =
     "unit Primes;\ruses Bench;\rvar n, d, c: integer; p: boolean;\r"
     "begin\r c := 0;\r n := 2;\r"
     " while n < 30000 do begin\r  p := true;\r  d := 2;\r"
-    "  while (d * d <= n) and p do begin\r   if n mod d = 0 then p := false;\r   d := d + 1;\r  end;\r"
+    "  while (d * d <= n) and p do begin\r   if n mod d = 0 then p := false;\r"
+    "   d := d + 1;\r  end;\r"
     "  if p then c := c + 1;\r  n := n + 1;\r end;\r"
     " Report(c);\rend.";
 constexpr const char* kQueensSource =
@@ -133,7 +134,8 @@ constexpr const char* kTakSource =
 constexpr const char* kStringsSource =
     "unit Strings;\ruses Bench;\rvar s: string; i, n, at: integer;\r"
     "begin\r s := '';\r for i := 0 to 9999 do s := s + Chr(65 + i mod 26);\r n := 0;\r"
-    " for i := 1 to 20000 do begin\r  at := i mod 9000 + 1;\r  n := n + Pos(Copy(s, at, 5), s);\r end;\r"
+    " for i := 1 to 20000 do begin\r  at := i mod 9000 + 1;\r"
+    "  n := n + Pos(Copy(s, at, 5), s);\r end;\r"
     " Report(n + Length(s));\rend.";
 constexpr const char* kVarParamsSource =
     "unit VarParams;\ruses Bench;\rvar a, b, i: integer;\r"

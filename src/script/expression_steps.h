@@ -6,12 +6,12 @@
 // When the program's steps are built, each operator of the run learns where its operands are
 // (a variable's slot, a constant, the result of an earlier operator), so the run is evaluated
 // by its operators alone, one after the other; each read checks the slot it names, each
-// operator the kinds of its operands. The integer kinds (byte to integer) and single take the plain path;
-// the general path's rules are followed exactly (the result keeps the left operand's kind,
-// integers wrap, singles are computed in extended and rounded). Anything else (an empty slot,
-// a string, a division by zero, a slot the run itself pushed, a stack that has to grow) makes the
-// step return false before it changed anything, and the machine runs the first instruction
-// through the general path, which fails or goes on as it always did.
+// operator the kinds of its operands. The integer kinds (byte to integer) and single take the
+// plain path, by the general path's rules (the result keeps the left operand's kind, integers
+// wrap, singles round as extended does). Anything else (an empty slot, a string, a division by
+// zero, a slot the run itself pushed, a stack that has to grow) makes the step return -1 before
+// it changed anything, and the machine runs the first instruction through the general path,
+// which fails or goes on as it always did.
 #pragma once
 
 #include <cstdint>

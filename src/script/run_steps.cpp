@@ -157,13 +157,25 @@ TQorScript_RunStep FusedStep(TProgram Program, size_t Index) {
   return {};
 }
 
+// Whether a constant operand is zero.
+bool IsZero(const TQorScript_Operand& Operand) {
+  return expression::IntegerOf(
+             expression::NumberOf(Operand.Code, static_cast<uint32_t>(Operand.Value))) == 0;
+}
+
+// Whether A, a slot's distance from the top, is one a run can name: far from the limits of
+// int32, so that adding levels to it stays inside them.
+bool IsNearOffset(int32_t A) { return A > -(1 << 24) && A < (1 << 24); }
+
 // The part the instruction at Index plays in an expression step (Micro).
 uint8_t PartOf(TProgram Program, size_t Index) {
   const TQorScript_Instruction& I = Program[Index];
   switch (I.Opcode) {
-    case Opcode::Gvar: return I.B == 0 ? Micro::Read : Micro::None;
+    case Opcode::Gvar:
+      return I.B == 0 && (I.Mode == 1 || IsNearOffset(I.A)) ? Micro::Read : Micro::None;
     case Opcode::Incm:
-      return I.A == 1 && Index + 1 < Program.size() && IsFreshCopy(Program[Index + 1])
+      return I.A == 1 && Index + 1 < Program.size() && IsFreshCopy(Program[Index + 1]) &&
+                     IsNearOffset(Program[Index + 1].A)
                  ? Micro::ReadLocal
                  : Micro::None;
     case Opcode::Pushs:
@@ -246,7 +258,7 @@ void SetParts(TProgram Program, std::span<TQorScript_RunStep> Steps) {
           Step.Operands[0].Kind == TQorScript_Operand::Temporary &&
           IsTest(Steps[Producers[Producers.size() - 2]].Part) &&
           Right.Kind == TQorScript_Operand::Constant && Right.Code <= ScriptType::Integer &&
-          expression::IntegerOf(expression::NumberOf(Right.Code, static_cast<uint32_t>(Right.Value))) == 0) {
+          IsZero(Right)) {
         Step.Part = Micro::Same;
       }
       Producers.resize(Producers.size() - Operands);

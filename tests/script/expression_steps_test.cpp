@@ -34,7 +34,9 @@ struct TOutcome {
 void PrintTo(const TOutcome& Outcome, std::ostream* Out) {
   for (const std::string& Snapshot : Outcome.Snapshots) *Out << "snapshot " << Snapshot << "\n";
   for (const auto& [Index, Text] : Outcome.Errors) *Out << "error " << Index << " " << Text << "\n";
-  for (const auto& [Index, Stack] : Outcome.Pauses) *Out << "pause " << Index << " " << Stack << "\n";
+  for (const auto& [Index, Stack] : Outcome.Pauses) {
+    *Out << "pause " << Index << " " << Stack << "\n";
+  }
 }
 
 // Runs Program on a fresh runtime (Careful: the general path only), pausing every Limit
@@ -117,10 +119,11 @@ class TProgramMaker {
     static constexpr float kSingles[] = {0.0f, -0.0f, 1.5f, -3.0f, 1e30f, 7.25f, 0.1f};
     static constexpr int32_t kIntegers[] = {0, 1, -1, 2, 3, 7, -7, 255, 256, 65535, 100000,
                                             -2147483647 - 1, 2147483647};
-    const int32_t Bits = Kind == T::Single
-                             ? (Pick(8) == 0 ? 0x7FC00000 : std::bit_cast<int32_t>(
-                                                                kSingles[Pick(std::size(kSingles))]))
-                             : kIntegers[Pick(std::size(kIntegers))];
+    int32_t Bits = kIntegers[Pick(std::size(kIntegers))];
+    if (Kind == T::Single) {
+      const float Single = kSingles[Pick(std::size(kSingles))];
+      Bits = Pick(8) == 0 ? 0x7FC00000 : std::bit_cast<int32_t>(Single);
+    }
     Program_.push_back(Op(O::Pushs, Kind, Bits));
     ++Depth_;
   }
