@@ -128,6 +128,24 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
       if (Step.Part == Micro::Operator) return SimpleRun<Kind, Micro::Operator>(Left, Right);
     }
   }
+  if (Operators == 2 && Result.Kind == TOperand::Temporary && Depth == 2) {
+    const TQorScript_RunStep& One = At[First];
+    const TQorScript_RunStep& Two = At[First + One.NextOperator];
+    if (One.Part != Micro::Negate && Two.Part != Micro::Negate &&
+        One.Operands[0].Kind != TOperand::Temporary &&
+        One.Operands[1].Kind != TOperand::Temporary &&
+        Two.Operands[0].Kind == TOperand::Temporary &&
+        Two.Operands[1].Kind != TOperand::Temporary) {
+      const bool FirstCompares = One.Part == Micro::Compare;
+      const bool SecondCompares = Two.Part == Micro::Compare;
+      if (FirstCompares) {
+        return SecondCompares ? &RunPair<Kind, Micro::Compare, Micro::Compare>
+                              : &RunPair<Kind, Micro::Compare, Micro::Operator>;
+      }
+      return SecondCompares ? &RunPair<Kind, Micro::Operator, Micro::Compare>
+                            : &RunPair<Kind, Micro::Operator, Micro::Operator>;
+    }
+  }
   return &RunExpression<Kind>;
 }
 

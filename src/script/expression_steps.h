@@ -396,6 +396,56 @@ int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
   return RunExpression<Kind>(Stack, At, Index);
 }
 
+// An operand read (not a temporary) of the plain path that calls nothing.
+[[gnu::always_inline]] inline bool LoadQuickly(const TQorScript_Stack& Stack,
+                                               const TQorScript_Operand& Operand, int64_t Top,
+                                               int32_t Base, TNumber& Number) {
+  switch (Operand.Kind) {
+    case TQorScript_Operand::Constant:
+      return LoadKnown<TQorScript_Operand::Constant>(Stack, Operand, Top, Base, Number);
+    case TQorScript_Operand::Global:
+      return LoadKnown<TQorScript_Operand::Global>(Stack, Operand, Top, Base, Number);
+    default: return LoadKnown<TQorScript_Operand::Relative>(Stack, Operand, Top, Base, Number);
+  }
+}
+
+// Left := Left Operation Right for an operator or a comparison (the part Operation) of the plain
+// path that calls nothing; false where it does not take the pair.
+template <uint8_t Operation>
+[[gnu::always_inline]] inline bool ComputeQuickly(TNumber& Left, TNumber Right, uint8_t Mode) {
+  if constexpr (Operation == Micro::Compare) {
+    if (Left.Code() == ScriptType::Single || Right.Code() == ScriptType::Single) return false;
+    Left = NumberOf(ScriptType::Byte, RelateIntegers(IntegerOf(Left), IntegerOf(Right), Mode));
+    return true;
+  } else {
+    return OperateQuickly(Left, Right, Mode);
+  }
+}
+
+// The plain path of an expression step of kind Kind whose run computes two operators: the first,
+// of part First, on two reads, the second, of part Second, on its result and a read (as in
+// "i mod 3 = 0" or "d * d <= n"). Like RunSimple, it calls nothing.
+template <uint8_t Kind, uint8_t First, uint8_t Second>
+int32_t RunPair(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+  const int64_t Top = Stack.Top;
+  const int32_t Base = At->Level;
+  if (!Stack.HasRoomFor(2)) return -1;
+  const TQorScript_RunStep& One = At[At->NextOperator];
+  const TQorScript_RunStep& Two = (&One)[One.NextOperator];
+  TNumber Result;
+  TNumber Right;
+  TNumber Last;
+  if (LoadQuickly(Stack, One.Operands[0], Top, Base, Result) &&
+      LoadQuickly(Stack, One.Operands[1], Top, Base, Right) &&
+      ComputeQuickly<First>(Result, Right, One.Mode) &&
+      LoadQuickly(Stack, Two.Operands[1], Top, Base, Last) &&
+      ComputeQuickly<Second>(Result, Last, Two.Mode)) {
+    const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Result);
+    if (Next >= 0) return Next;
+  }
+  return RunExpression<Kind>(Stack, At, Index);
+}
+
 // The plain path for the expression step of kind Kind at Index of Steps (which hold the parts of
 // the program's instructions), whose run is Count instructions long and leaves Result.
 TExpressionRun ChooseExpressionRun(uint8_t Kind, std::span<const TQorScript_RunStep> Steps,

@@ -861,20 +861,25 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         Next = At->Run(Stack, At, Index);
         if (Next < 0) goto Checked;
         if constexpr (!Counted) {
-          // The expression steps and jumps that follow run here, one after the other, until a
-          // step of another kind or one whose plain path does not hold: nothing they do can
-          // call a host routine or grow the stack.
+          // The expression steps, jumps and for loops' count steps that follow run here, one
+          // after the other, until a step of another kind or one whose plain path does not
+          // hold: nothing they do can call a host routine or grow the stack.
           for (;;) {
             if (At->Kind == RunStep::ExpressionStore || At->Kind == RunStep::ExpressionCopyStore) {
-              const int32_t Stored = Next;
               fused::RunLoop(Stack, Steps, Index, Next);
               ReturnAfterStore(Next);
-              // A loop or a return ran: the dispatch goes on.
-              if (Next != Stored) break;
             }
             const TQorScript_RunStep* Then = Steps + Next;
             if (Then->Kind == RunStep::Jump) {
               Next = Then->A;
+              Then = Steps + Next;
+            }
+            if (Then->Kind == RunStep::CountStep) {
+              if (!fused::CountStep(Stack, Then, Next, Next)) break;
+              fused::LoopHead(Stack, Steps, Next);
+              Then = Steps + Next;
+            } else if (Then->Kind == RunStep::GlobalCountStep) {
+              if (!fused::GlobalCountAndHead(Stack, Steps, Next, Next)) break;
               Then = Steps + Next;
             }
             if (Then->Run == nullptr) break;
