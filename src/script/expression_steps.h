@@ -446,6 +446,39 @@ int32_t RunPair(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t I
   return RunExpression<Kind>(Stack, At, Index);
 }
 
+// The count step of a for loop (CountStep: gvar X; gvar Y; pushs integer K; opr +/-; svar Z;
+// gvar W; comp R; jumpc T, where Z := Y +/- K, then the old X against the new W) at Index on
+// integers, calling nothing: Next becomes where it goes on. False, with nothing changed, where
+// a value is of another kind or the plain path does not hold; fused::CountStep then takes it.
+[[gnu::always_inline]] inline bool Count(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
+                                         int32_t Index, int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  TNumber Old;
+  TNumber Counter;
+  TNumber Bound;
+  if (!Stack.HasRoomFor(3) || !Read<true>(Stack, SlotAddress(At[0], Top), Top, Old) ||
+      !Read<true>(Stack, SlotAddress(At[1], Top + 1), Top, Counter) ||
+      !OperateQuickly(Counter, NumberOf(ScriptType::Integer, static_cast<uint32_t>(At[2].A)),
+                      At[3].Mode)) {
+    return false;
+  }
+  const int64_t Dest = SlotAddress(At[4], Top + 2);
+  const int64_t Compared = SlotAddress(At[5], Top + 1);
+  // W is checked before the store and read after it, as the instructions read it.
+  if (Dest > Top || !Stack.Holds(Dest) || !Read<true>(Stack, Compared, Top, Bound) ||
+      !Store<true>(Stack.KnownRawSlot(Dest), Counter)) {
+    return false;
+  }
+  Read<true>(Stack, Compared, Top, Bound);
+  if (!ComputeQuickly<Micro::Compare>(Old, Bound, At[6].Mode)) {
+    // The store ran: the comparison of a single is made the general way.
+    Old = NumberOf(ScriptType::Byte, Compare(Old, Bound, At[6].Mode) ? 1 : 0);
+  }
+  EmptyTemporaries<3>(Stack, Top);
+  Next = IsZero(Old) ? At[7].A : Index + 8;
+  return true;
+}
+
 // The plain path for the expression step of kind Kind at Index of Steps (which hold the parts of
 // the program's instructions), whose run is Count instructions long and leaves Result.
 TExpressionRun ChooseExpressionRun(uint8_t Kind, std::span<const TQorScript_RunStep> Steps,

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "script/expression_steps.h"
 #include "script/instruction.h"
 #include "script/operators.h"
 #include "script/run_steps.h"
@@ -586,7 +587,10 @@ template <bool Settled>
   if (Count->Kind == RunStep::GlobalCountStep) {
     if (!GlobalCountStep<Settled>(Stack, Count, Next, Next)) return false;
   } else if (Count->Kind == RunStep::CountStep) {
-    if (!CountStep<Settled>(Stack, Count, Next, Next)) return false;
+    if (!expression::Count(Stack, Count, Next, Next) &&
+        !CountStep<Settled>(Stack, Count, Next, Next)) {
+      return false;
+    }
   } else {
     return false;
   }

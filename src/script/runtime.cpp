@@ -840,7 +840,9 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         if (!Counted) fused::RunLoop(Stack, Steps, Index, Next);
         break;
       QORVEX_RUN_STEP(CountStep)
-        if (!fused::CountStep(Stack, At, Index, Next)) goto Checked;
+        if (!expression::Count(Stack, At, Index, Next) && !fused::CountStep(Stack, At, Index, Next)) {
+          goto Checked;
+        }
         if (!Counted) fused::LoopHead(Stack, Steps, Next);
         break;
       QORVEX_RUN_STEP(GlobalCountStep)
@@ -875,7 +877,10 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
               Then = Steps + Next;
             }
             if (Then->Kind == RunStep::CountStep) {
-              if (!fused::CountStep(Stack, Then, Next, Next)) break;
+              if (!expression::Count(Stack, Then, Next, Next) &&
+                  !fused::CountStep(Stack, Then, Next, Next)) {
+                break;
+              }
               fused::LoopHead(Stack, Steps, Next);
               Then = Steps + Next;
             } else if (Then->Kind == RunStep::GlobalCountStep) {
