@@ -13,6 +13,7 @@
 
 #include "runtime_fixture.h"
 #include "script/operators.h"
+#include "script/parser.h"
 #include "script/run_steps.h"
 
 namespace qorvex {
@@ -238,6 +239,122 @@ TEST(ExpressionStepsTest, DivisionByZeroFailsAtItsOperator) {
   EXPECT_EQ(Outcome.Errors[0].first, 5);
   EXPECT_TRUE(Outcome.Snapshots.empty());
 }
+
+}  // namespace
+}  // namespace qorvex
+
+namespace qorvex {
+namespace {
+
+// Compiled programs of the shapes people write, each ending in a division by zero so that the
+// error's stack text shows every global: the machine and its general path must agree on it and
+// on every pause under step limits.
+struct TSourceCase {
+  const char* Name;
+  const char* Source;
+};
+
+void PrintTo(const TSourceCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+std::vector<std::string> Transcript(const TQorScript_InstructionsList& Code, bool Careful,
+                                    int64_t Limit) {
+  TQorScript_RunTime RunTime;
+  std::vector<std::string> Lines;
+  RunTime.OnRuntimeError = [&Lines](TQorScript_RunTime& Sender, int32_t Index,
+                                    const std::string& Text) {
+    Lines.push_back("error " + std::to_string(Index) + " " + Text + " | " + Sender.StackText());
+  };
+  RunTime.Reset(true);
+  RunTime.AssignProgram(Code);
+  RunTime.GeneralPathOnly = Careful;
+  RunTime.StepLimit = Limit;
+  for (int Round = 0; Round < 100000 && !RunTime.Completed(); ++Round) {
+    RunTime.Suspended = false;
+    RunTime.Run();
+    if (Limit > 0 && Round % 7 == 0) {
+      Lines.push_back(std::to_string(RunTime.InstructionPointer) + " " + RunTime.StackText());
+    }
+  }
+  EXPECT_TRUE(RunTime.Completed());
+  return Lines;
+}
+
+class SourceProgramTest : public ::testing::TestWithParam<TSourceCase> {};
+
+TEST_P(SourceProgramTest, MachineAgreesWithTheGeneralPath) {
+  TQorScript_Parser Parser;
+  std::string Messages;
+  Parser.OnMessage = [&Messages](TQorScript_Parser&, int, const std::string& Text,
+                                 const std::string&, int32_t, int32_t) { Messages += Text + "; "; };
+  Parser.SetSource(GetParam().Source);
+  ASSERT_TRUE(Parser.Compile()) << Messages;
+  const std::vector<std::string> Careful = Transcript(Parser.Code, true, 0);
+  ASSERT_EQ(Careful.size(), 1u);
+  EXPECT_NE(Careful[0].find("Division by zero"), std::string::npos) << Careful[0];
+  EXPECT_EQ(Transcript(Parser.Code, false, 0), Careful);
+  for (const int64_t Limit : {1, 13, 1000}) {
+    SCOPED_TRACE(Limit);
+    EXPECT_EQ(Transcript(Parser.Code, false, Limit), Transcript(Parser.Code, true, Limit));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SourceProgramTest,
+    ::testing::Values(
+        TSourceCase{"WhileSum",
+                    "unit W;\rvar s, i, zero: integer;\r"
+                    "begin\r s := 0; i := 1; zero := 0;\r"
+                    " while i <= 300 do begin s := s + i * i; i := i + 1; end;\r"
+                    " s := s / zero;\rend."},
+        TSourceCase{"ForIfMod",
+                    "unit M;\rvar s, i, zero: integer; b: byte;\r"
+                    "begin\r s := 0; zero := 0; b := 250;\r"
+                    " for i := 1 to 200 do if i mod 3 = 0 then s := s + 1 else b := b + 1;\r"
+                    " for i := 10 downto -5 do s := s - i;\r"
+                    " s := s / zero;\rend."},
+        TSourceCase{"Primes",
+                    "unit P;\rvar n, d, c, zero: integer; p: boolean;\r"
+                    "begin\r c := 0; n := 2; zero := 0;\r"
+                    " while n < 200 do begin\r  p := true; d := 2;\r"
+                    "  while (d * d <= n) and p do begin\r"
+                    "   if n mod d = 0 then p := false;\r   d := d + 1;\r  end;\r"
+                    "  if p then c := c + 1;\r  n := n + 1;\r end;\r"
+                    " c := c mod zero;\rend."},
+        TSourceCase{"VarParameters",
+                    "unit V;\rvar a, b, i, zero: integer;\r"
+                    "procedure Step(var x, y: integer);\rvar t: integer;\r"
+                    "begin\r t := (x + y) mod 1000; x := y; y := t;\rend;\r"
+                    "begin\r a := 0; b := 1; zero := 0;\r"
+                    " for i := 1 to 100 do Step(a, b);\r a := a / zero;\rend."},
+        TSourceCase{"ThreeArguments",
+                    "unit T;\rvar r, zero: integer;\r"
+                    "function Tak(x, y, z: integer): integer;\r"
+                    "begin\r if y < x then result := Tak(Tak(x - 1, y, z), Tak(y - 1, z, x),"
+                    " Tak(z - 1, x, y))\r else result := z;\rend;\r"
+                    "begin\r zero := 0; r := Tak(8, 4, 2);\r r := r / zero;\rend."},
+        TSourceCase{"BitMasks",
+                    "unit Q;\rvar r, zero: integer;\r"
+                    "function Solve(cols, d1, d2, all: integer): integer;\r"
+                    "var avail, bit: integer;\r"
+                    "begin\r if cols = all then result := 1 else begin\r  result := 0;\r"
+                    "  avail := all xor (all and (cols or d1 or d2));\r"
+                    "  while avail <> 0 do begin\r   bit := avail and (0 - avail);\r"
+                    "   avail := avail - bit;\r   result := result + Solve(cols or bit,"
+                    " ((d1 or bit) * 2) and all, (d2 or bit) / 2, all);\r  end;\r end;\rend;\r"
+                    "begin\r zero := 0; r := Solve(0, 0, 0, 63);\r r := r / zero;\rend."},
+        TSourceCase{"Singles",
+                    "unit S;\rvar x, y, vx, vy, dt, f: single; i, zero: integer;\r"
+                    "begin\r x := 1.0; y := 0.0; vx := 0.0; vy := 1.0; dt := 0.01; zero := 0;\r"
+                    " for i := 1 to 100 do begin\r  f := dt / (x * x + y * y + 0.5);\r"
+                    "  vx := vx - x * f; vy := vy - y * f; x := x + vx * dt; y := y + vy * dt;\r"
+                    "  if x > y then f := -f;\r end;\r i := i / zero;\rend."},
+        TSourceCase{"CaseDispatch",
+                    "unit C;\rvar a, b, i, zero: integer; w: word;\r"
+                    "begin\r a := 0; b := 0; zero := 0; w := 65000;\r"
+                    " for i := 1 to 100 do\r  case i mod 5 of\r   0: a := a + 1;\r"
+                    "   1: b := b - a;\r   2: w := w + 300;\r   3: a := a xor b;\r"
+                    "  else a := (a + b) mod 7;\r  end;\r a := a / zero;\rend."}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace
 }  // namespace qorvex
