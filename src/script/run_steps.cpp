@@ -93,7 +93,24 @@ bool IsGlobalCopy(const TQorScript_Instruction& I) {
 }
 constexpr TShape kHostFrame[] = {IsPlainPush, IsPlainPush, IsGlobalCopy};
 
-bool IsPop(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Pops; }
+// pops, or decm 1, which does the same.
+bool IsPop(const TQorScript_Instruction& I) {
+  return I.Opcode == Opcode::Pops || (I.Opcode == Opcode::Decm && I.A == 1);
+}
+// incm 1; moves, B = 0 from Index on: how many such pairs follow one another, at most 127.
+size_t AliasPairs(TProgram Program, size_t Index) {
+  size_t Pairs = 0;
+  while (Pairs < 127 && Index + 2 * Pairs + 1 < Program.size()) {
+    const TQorScript_Instruction& Grow = Program[Index + 2 * Pairs];
+    const TQorScript_Instruction& Alias = Program[Index + 2 * Pairs + 1];
+    if (Grow.Opcode != Opcode::Incm || Grow.A != 1 || Alias.Opcode != Opcode::Moves ||
+        Alias.B != 0) {
+      break;
+    }
+    ++Pairs;
+  }
+  return Pairs;
+}
 
 // Whether the instruction at Index calls a routine of the program that is not a host routine's
 // stub (those calls have a step of their own).
@@ -393,8 +410,14 @@ TQorScript_RunStep JumpStep(TProgram Program, int32_t Target) {
 TQorScript_RunStep SingleStep(TProgram Program, size_t Index, size_t StringCount) {
   const TQorScript_Instruction& I = Program[Index];
   switch (I.Opcode) {
-    case Opcode::Incm: return StepIf(I.A >= 0, RunStep::Incm);
-    case Opcode::Decm: return StepIf(I.A >= 0, RunStep::Decm);
+    case Opcode::Incm:
+      if (const size_t Pairs = AliasPairs(Program, Index); Pairs > 0) {
+        return Fused(RunStep::Aliases, 2 * Pairs);
+      }
+      return StepIf(I.A >= 0, RunStep::Incm);
+    case Opcode::Decm:
+      if (I.A == 1) return Fused(RunStep::Pops, RunFrom(Program, Index, IsPop));
+      return StepIf(I.A >= 0, RunStep::Decm);
     case Opcode::Goto: return JumpStep(Program, I.A);
     case Opcode::Call:
       if (!IsTarget(Program, I.A)) return Step(RunStep::Checked);

@@ -60,7 +60,7 @@ inline constexpr uint8_t Jumpc = 4;    // jumpc to a target inside the program
 inline constexpr uint8_t Global = 5;   // gvar (B = 0) of an absolute slot every runtime has
 inline constexpr uint8_t Calex = 6;    // calex of a bound routine with a count of 0 or more
 inline constexpr uint8_t Literal = 7;  // lst of an index inside the string table
-inline constexpr uint8_t Pops = 8;     // Length consecutive pops
+inline constexpr uint8_t Pops = 8;     // Length consecutive pops (or decm 1)
 inline constexpr uint8_t Gvar = 9;     // gvar, B = 0
 inline constexpr uint8_t Incm = 11;    // incm, A >= 0
 inline constexpr uint8_t Decm = 12;    // decm, A >= 0
@@ -139,6 +139,8 @@ inline constexpr uint8_t ExpressionStore = 42;
 inline constexpr uint8_t ExpressionCopyStore = 43;
 inline constexpr uint8_t ExpressionJump = 44;
 inline constexpr uint8_t ExpressionPush = 45;
+// Length / 2 pairs of incm 1; moves, B = 0: the aliases of var arguments pushed.
+inline constexpr uint8_t Aliases = 46;
 }  // namespace RunStep
 
 // What an instruction does inside an expression step, whichever step it is part of (its Part);

@@ -576,8 +576,8 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       &&StepCopyCompareJump, &&StepCopyTestJump, &&StepCopyStore, &&StepCopyOperator,
       &&StepOperatorPopStore, &&StepHostCall, &&StepCallFrame, &&StepHostFrame,
       &&StepJumpReturn, &&StepHostCallLoop, &&StepExpressionStore, &&StepExpressionCopyStore,
-      &&StepExpressionJump, &&StepExpressionPush};
-  static_assert(std::size(kHandlers) == RunStep::ExpressionPush + 1);
+      &&StepExpressionJump, &&StepExpressionPush, &&StepAliases};
+  static_assert(std::size(kHandlers) == RunStep::Aliases + 1);
   int32_t Index = Verified(InstructionPointer);
   for (;;) {
     // Index is inside the program or names the Outside step after it.
@@ -710,6 +710,23 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         if (!Stack.Holds(Source) || !Stack.Holds(Target)) goto Checked;
         TQorScript_ValueRef Shared = Stack.KnownSlot(Source);
         Stack.KnownSlot(Target) = std::move(Shared);
+        break;
+      }
+      QORVEX_RUN_STEP(Aliases) {
+        const int32_t Pairs = At->Length / 2;
+        if (!Stack.HasRoomFor(Pairs)) goto Checked;
+        // Every slot aliased is there before any is pushed; each names its slot from the top the
+        // incm before it leaves.
+        for (int32_t Pair = 0; Pair < Pairs; ++Pair) {
+          if (!Stack.Holds(SlotAddress(At[2 * Pair + 1], Top + Pair + 1))) goto Checked;
+        }
+        for (int32_t Pair = 0; Pair < Pairs; ++Pair) {
+          const int64_t Target = Top + Pair + 1;
+          TQorScript_ValueRef Shared = Stack.KnownSlot(SlotAddress(At[2 * Pair + 1], Target));
+          Stack.KnownSlot(Target) = std::move(Shared);
+        }
+        Stack.Top = static_cast<int32_t>(Top + Pairs);
+        Next = Index + At->Length;
         break;
       }
       QORVEX_RUN_STEP(Disc)

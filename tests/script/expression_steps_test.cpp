@@ -240,6 +240,36 @@ TEST(ExpressionStepsTest, DivisionByZeroFailsAtItsOperator) {
   EXPECT_TRUE(Outcome.Snapshots.empty());
 }
 
+// Var arguments pushed as aliases (incm 1; moves) and dropped with decm 1: the step of the
+// pairs writes through them as the instructions do, and a slot outside the list fails at its own
+// moves.
+TEST(ExpressionStepsTest, AliasesAndTheirDropAgreeWithTheGeneralPath) {
+  const auto Program = [](int32_t Second) {
+    return TProgram{Op(O::Pushs, T::Integer, 4), Op(O::Pushs, T::Byte, 7),
+                    // 2: two aliases, the second of slot Second
+                    Op(O::Incm, 0, 1), Op(O::Moves, 1, 0, 0), Op(O::Incm, 0, 1),
+                    Op(O::Moves, 1, Second, 0),
+                    // 6: through the aliases: first := first * 3 + second
+                    Op(O::Gvar, 0, -1), Op(O::Pushs, T::Integer, 3), Op(O::Opr, 4),
+                    Op(O::Gvar, 0, -1), Op(O::Opr, 2), Op(O::Svar, 0, -2),
+                    // 12: drop them
+                    Op(O::Decm, 0, 1), Op(O::Decm, 0, 1), SnapshotOp(), kHalt};
+  };
+  const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program(1), 0);
+  EXPECT_EQ(Steps[2].Kind, RunStep::Aliases);
+  EXPECT_EQ(Steps[12].Kind, RunStep::Pops);
+  const TOutcome Outcome = RunOnce(Program(1), false, 0);
+  EXPECT_EQ(Outcome, RunOnce(Program(1), true, 0));
+  EXPECT_EQ(Outcome.Snapshots, std::vector<std::string>{"[0:6] 19 - [1:1] 7 - "});
+  const TOutcome Outside = RunOnce(Program(100000), false, 0);
+  EXPECT_EQ(Outside, RunOnce(Program(100000), true, 0));
+  ASSERT_EQ(Outside.Errors.size(), 1u);
+  EXPECT_EQ(Outside.Errors[0].first, 5);
+  for (const int64_t Limit : {1, 2, 3, 5}) {
+    EXPECT_EQ(RunOnce(Program(1), false, Limit), RunOnce(Program(1), true, Limit));
+  }
+}
+
 }  // namespace
 }  // namespace qorvex
 
