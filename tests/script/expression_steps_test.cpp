@@ -378,6 +378,13 @@ INSTANTIATE_TEST_SUITE_P(
                     " for i := 1 to 100 do begin\r  f := dt / (x * x + y * y + 0.5);\r"
                     "  vx := vx - x * f; vy := vy - y * f; x := x + vx * dt; y := y + vy * dt;\r"
                     "  if x > y then f := -f;\r end;\r i := i / zero;\rend."},
+        TSourceCase{"ForBodiesOfOneOperator",
+                    "unit F;\rvar s, t, i: integer;\r"
+                    "procedure Local;\rvar j, k: integer;\r"
+                    "begin\r k := 7;\r for j := 1 to 30 do k := k * j;\r s := s + k;\rend;\r"
+                    "begin\r s := 1;\r for i := 1 to 40 do s := s * 3;\r"
+                    " for i := 1 to 30 do t := s xor i;\r Local;\r"
+                    " for i := 5 downto -5 do t := 100 / i;\rend."},
         TSourceCase{"CaseDispatch",
                     "unit C;\rvar a, b, i, zero: integer; w: word;\r"
                     "begin\r a := 0; b := 0; zero := 0; w := 65000;\r"
