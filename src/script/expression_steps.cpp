@@ -128,16 +128,19 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
       if (Step.Part == Micro::Operator) return SimpleRun<Kind, Micro::Operator>(Left, Right);
     }
   }
-  if (Operators == 2 && Result.Kind == TOperand::Temporary && Depth == 2) {
-    const TQorScript_RunStep& One = At[First];
-    const TQorScript_RunStep& Two = At[First + One.NextOperator];
-    if (One.Part != Micro::Negate && Two.Part != Micro::Negate &&
-        One.Operands[0].Kind != TOperand::Temporary &&
-        One.Operands[1].Kind != TOperand::Temporary &&
-        Two.Operands[0].Kind == TOperand::Temporary &&
-        Two.Operands[1].Kind != TOperand::Temporary) {
-      const bool FirstCompares = One.Part == Micro::Compare;
-      const bool SecondCompares = Two.Part == Micro::Compare;
+  if (Operators >= 2 && Result.Kind == TOperand::Temporary && Depth == 2) {
+    // A chain: the first operator on two reads, each further one on the result and a read.
+    bool Chain = true;
+    for (int32_t Offset = First; Chain && Offset < Count; Offset += At[Offset].NextOperator) {
+      const TQorScript_RunStep& Step = At[Offset];
+      const bool LeftFits = Offset == First ? Step.Operands[0].Kind != TOperand::Temporary
+                                            : Step.Operands[0].Kind == TOperand::Temporary;
+      Chain = Step.Part != Micro::Negate && LeftFits &&
+              Step.Operands[1].Kind != TOperand::Temporary;
+    }
+    if (Chain && Operators == 2) {
+      const bool FirstCompares = At[First].Part == Micro::Compare;
+      const bool SecondCompares = At[First + At[First].NextOperator].Part == Micro::Compare;
       if (FirstCompares) {
         return SecondCompares ? &RunPair<Kind, Micro::Compare, Micro::Compare>
                               : &RunPair<Kind, Micro::Compare, Micro::Operator>;
@@ -145,6 +148,7 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
       return SecondCompares ? &RunPair<Kind, Micro::Operator, Micro::Compare>
                             : &RunPair<Kind, Micro::Operator, Micro::Operator>;
     }
+    if (Chain) return &RunChain<Kind>;
   }
   return &RunExpression<Kind>;
 }

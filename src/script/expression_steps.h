@@ -107,11 +107,21 @@ bool OperateSlowly(TNumber& Left, TNumber Right, uint8_t Operator);
 // Left Relation Right for the pairs outside two integers (CompareValues's rules).
 bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
 
-// Left := Left Operator Right (2 to 9), or Left := -Left (1), for two integers or two singles
-// that are not NaN; false, with Left unchanged, for every other pair and where the general path
+// Left := Left Operator Right (2 to 9), or Left := -Left (1), for two integers, two singles that
+// are not NaN or two bytes under and, or and xor; false, with Left unchanged, for every other pair and where the general path
 // fails (an integer division by zero, the lowest integer by -1).
 [[gnu::always_inline]] inline bool OperateQuickly(TNumber& Left, TNumber Right, uint8_t Operator) {
   if (Left.Code() != ScriptType::Integer || Right.Code() != ScriptType::Integer) {
+    // Booleans: two bytes stay a byte under and, or and xor.
+    if (Left.Code() == ScriptType::Byte && Right.Code() == ScriptType::Byte &&
+        Operator >= ScriptOperator::And && Operator <= ScriptOperator::Xor) {
+      const uint32_t L = Left.Bits() & 0xFF;
+      const uint32_t R = Right.Bits() & 0xFF;
+      Left = NumberOf(ScriptType::Byte, Operator == ScriptOperator::And  ? L & R
+                                        : Operator == ScriptOperator::Or ? L | R
+                                                                          : L ^ R);
+      return true;
+    }
     if (Left.Code() == ScriptType::Single && Right.Code() == ScriptType::Single &&
         Operator >= ScriptOperator::Add && Operator <= ScriptOperator::Divide) {
       // Extended has more than twice a single's precision, so the general path's extended
@@ -440,6 +450,32 @@ int32_t RunPair(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t I
       ComputeQuickly<First>(Result, Right, One.Mode) &&
       LoadQuickly(Stack, Two.Operands[1], Top, Base, Last) &&
       ComputeQuickly<Second>(Result, Last, Two.Mode)) {
+    const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Result);
+    if (Next >= 0) return Next;
+  }
+  return RunExpression<Kind>(Stack, At, Index);
+}
+
+// The plain path of an expression step of kind Kind whose run is a longer chain of operators: the
+// first on two reads, each further one on the result so far and a read (as in
+// "(d * d <= n) and p"). Like RunSimple, it calls nothing.
+template <uint8_t Kind>
+int32_t RunChain(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+  const int64_t Top = Stack.Top;
+  const int32_t Base = At->Level;
+  if (!Stack.HasRoomFor(2)) return -1;
+  const int32_t Count = At->Length - kEnding<Kind>;
+  int32_t Offset = At->NextOperator;
+  TNumber Result;
+  bool Done = LoadQuickly(Stack, At[Offset].Operands[0], Top, Base, Result);
+  for (; Done && Offset < Count; Offset += At[Offset].NextOperator) {
+    const TQorScript_RunStep& Step = At[Offset];
+    TNumber Right;
+    Done = LoadQuickly(Stack, Step.Operands[1], Top, Base, Right) &&
+           (Step.Part == Micro::Compare ? ComputeQuickly<Micro::Compare>(Result, Right, Step.Mode)
+                                        : ComputeQuickly<Micro::Operator>(Result, Right, Step.Mode));
+  }
+  if (Done) {
     const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Result);
     if (Next >= 0) return Next;
   }
