@@ -108,8 +108,8 @@ bool OperateSlowly(TNumber& Left, TNumber Right, uint8_t Operator);
 bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
 
 // Left := Left Operator Right (2 to 9), or Left := -Left (1), for two integers, two singles that
-// are not NaN or two bytes under and, or and xor; false, with Left unchanged, for every other pair and where the general path
-// fails (an integer division by zero, the lowest integer by -1).
+// are not NaN or two bytes under and, or and xor; false, with Left unchanged, for every other
+// pair and where the general path fails (an integer division by zero, the lowest integer by -1).
 [[gnu::always_inline]] inline bool OperateQuickly(TNumber& Left, TNumber Right, uint8_t Operator) {
   if (Left.Code() != ScriptType::Integer || Right.Code() != ScriptType::Integer) {
     // Booleans: two bytes stay a byte under and, or and xor.
@@ -471,9 +471,12 @@ int32_t RunChain(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t 
   for (; Done && Offset < Count; Offset += At[Offset].NextOperator) {
     const TQorScript_RunStep& Step = At[Offset];
     TNumber Right;
-    Done = LoadQuickly(Stack, Step.Operands[1], Top, Base, Right) &&
-           (Step.Part == Micro::Compare ? ComputeQuickly<Micro::Compare>(Result, Right, Step.Mode)
-                                        : ComputeQuickly<Micro::Operator>(Result, Right, Step.Mode));
+    Done = LoadQuickly(Stack, Step.Operands[1], Top, Base, Right);
+    if (Done) {
+      Done = Step.Part == Micro::Compare
+                 ? ComputeQuickly<Micro::Compare>(Result, Right, Step.Mode)
+                 : ComputeQuickly<Micro::Operator>(Result, Right, Step.Mode);
+    }
   }
   if (Done) {
     const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Result);
