@@ -20,7 +20,9 @@
 // round as extended does); anything else, and every case where the general path fails (an empty
 // slot, a division by zero, a stack that has to grow), runs the run's first instruction through
 // the general path instead, so results, errors, their instruction indices, traces and pauses are
-// those of the instructions.
+// those of the instructions. Where no step limit counts, the expression steps, the jumps between
+// them and for loops' count steps run one after the other without the machine's dispatch, and a
+// for loop whose body is one integer operator stored runs on its values' places.
 //
 // A step names the handler that runs its instruction. Checked runs the instruction through the
 // machine's general path with every check; it is the step of every instruction whose operands
