@@ -1,8 +1,15 @@
-// The script machine against Lua 5.4 on the same six workloads: recursive fib(27), a loop of
-// 10^7 integer additions, 10^5 string appends, 10^6 calls of a host routine (Lua: math.sin),
-// and two string list workloads of the unit "Classes": 10^5 pseudo-random strings added to a
-// sorted list and looked up again (Lua: a binary search with table.insert), and 10^5 unsorted
-// adds and a sort (Lua: table.insert and table.sort).
+// The script machine against Lua 5.4 on the same workloads: recursive fib(27), a loop of 10^7
+// integer additions, 10^5 string appends, 10^6 calls of a host routine (Lua: math.sin), two
+// string list workloads of the unit "Classes": 10^5 pseudo-random strings added to a sorted list
+// and looked up again (Lua: a binary search with table.insert), and 10^5 unsorted adds and a
+// sort (Lua: table.insert and table.sort); and programs of the shapes interpreter benchmarks
+// use: primes below 30000 by trial division (while, and, mod, *), the 352 solutions of nine
+// queens on bit masks (recursion with four arguments, and, or, xor), the Collatz steps of
+// 1..30000 (while with mod and integer division), a planet's orbit on single (Lua: double) with
+// Sqrt, Takeuchi's function (three-argument recursion), building a string with Chr and
+// searching it with Copy and Pos, a procedure with two var parameters called 10^6 times (Lua:
+// two results), 10^5 method calls of the unit "Classes"'s TIntegerList each way (Lua: a table),
+// and a case dispatch loop (Lua: an if chain).
 // The script side is source text compiled by the script compiler, so the machine runs exactly
 // the instructions a script of the game would; the unit "Bench" offers the host routines.
 // Each workload checks its result, and the program ends with a table of time ratios
@@ -12,7 +19,9 @@
 #include <lua5.4/lua.hpp>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -88,6 +97,65 @@ constexpr const char* kSortListSource =
     " for i := 1 to 100000 do begin\r  r := r * 1103515245 + 12345;\r  L.Add(IntToStr(r));\r end;\r"
     " L.Sort;\r Report(L.Count);\r L.Free;\rend.";
 
+constexpr const char* kPrimesSource =
+    "unit Primes;\ruses Bench;\rvar n, d, c: integer; p: boolean;\r"
+    "begin\r c := 0;\r n := 2;\r"
+    " while n < 30000 do begin\r  p := true;\r  d := 2;\r"
+    "  while (d * d <= n) and p do begin\r   if n mod d = 0 then p := false;\r"
+    "   d := d + 1;\r  end;\r"
+    "  if p then c := c + 1;\r  n := n + 1;\r end;\r"
+    " Report(c);\rend.";
+constexpr const char* kQueensSource =
+    "unit Queens;\ruses Bench;\r"
+    "function Solve(cols, d1, d2, all: integer): integer;\rvar avail, bit: integer;\r"
+    "begin\r if cols = all then result := 1 else begin\r"
+    "  result := 0;\r  avail := all xor (all and (cols or d1 or d2));\r"
+    "  while avail <> 0 do begin\r   bit := avail and (0 - avail);\r   avail := avail - bit;\r"
+    "   result := result + Solve(cols or bit, ((d1 or bit) * 2) and all, (d2 or bit) / 2, all);\r"
+    "  end;\r end;\rend;\r"
+    "begin\r Report(Solve(0, 0, 0, 511));\rend.";
+constexpr const char* kCollatzSource =
+    "unit Collatz;\ruses Bench;\rvar i, n, total: integer;\r"
+    "begin\r total := 0;\r for i := 1 to 30000 do begin\r  n := i;\r"
+    "  while n <> 1 do begin\r   if n mod 2 = 0 then n := n / 2 else n := 3 * n + 1;\r"
+    "   total := total + 1;\r  end;\r end;\r Report(total);\rend.";
+constexpr const char* kOrbitSource =
+    "unit Orbit;\ruses Bench;\rvar x, y, vx, vy, dt, r, f: single; i: integer;\r"
+    "begin\r x := 1.0;\r y := 0.0;\r vx := 0.0;\r vy := 1.0;\r dt := 0.001;\r"
+    " for i := 1 to 200000 do begin\r  r := Sqrt(x * x + y * y);\r  f := dt / (r * r * r);\r"
+    "  vx := vx - x * f;\r  vy := vy - y * f;\r  x := x + vx * dt;\r  y := y + vy * dt;\r end;\r"
+    " ReportFloat(0.5 * (vx * vx + vy * vy) - 1.0 / Sqrt(x * x + y * y));\rend.";
+constexpr const char* kTakSource =
+    "unit Tak;\ruses Bench;\r"
+    "function Tak(x, y, z: integer): integer;\r"
+    "begin\r if y < x then result := Tak(Tak(x - 1, y, z), Tak(y - 1, z, x), Tak(z - 1, x, y))\r"
+    " else result := z;\rend;\r"
+    "begin\r Report(Tak(18, 12, 6) * 1000 + Tak(22, 14, 7));\rend.";
+constexpr const char* kStringsSource =
+    "unit Strings;\ruses Bench;\rvar s: string; i, n, at: integer;\r"
+    "begin\r s := '';\r for i := 0 to 9999 do s := s + Chr(65 + i mod 26);\r n := 0;\r"
+    " for i := 1 to 20000 do begin\r  at := i mod 9000 + 1;\r"
+    "  n := n + Pos(Copy(s, at, 5), s);\r end;\r"
+    " Report(n + Length(s));\rend.";
+constexpr const char* kVarParamsSource =
+    "unit VarParams;\ruses Bench;\rvar a, b, i: integer;\r"
+    "procedure Step(var a, b: integer);\rvar t: integer;\r"
+    "begin\r t := (a + b) mod 1000000;\r a := b;\r b := t;\rend;\r"
+    "begin\r a := 0;\r b := 1;\r for i := 1 to 1000000 do Step(a, b);\r Report(a + b);\rend.";
+constexpr const char* kMethodsSource =
+    "unit Methods;\ruses Bench, Classes;\rvar L: TIntegerList; i, s: integer;\r"
+    "begin\r L := L.Create;\r for i := 1 to 100000 do L.Add(i mod 1000);\r s := 0;\r"
+    " for i := 0 to L.Count - 1 do s := s + L.Item(i);\r Report(s + L.Count);\r L.Free;\rend.";
+constexpr const char* kDispatchSource =
+    "unit Dispatch;\ruses Bench;\rvar a, b, i: integer;\r"
+    "begin\r a := 0;\r b := 0;\r for i := 1 to 1000000 do\r  case i mod 7 of\r"
+    "   0: a := a + 1;\r   1: a := a + 3;\r   2: a := a + 2;\r   3: b := (b + a) mod 100000;\r"
+    "   4: b := b + 7;\r   5: a := a xor b;\r  else a := (a + b) mod 1000;\r  end;\r"
+    " Report(a * 1000 + b);\rend.";
+
+// The energy of the orbit, a little above -0.5: the script computes in single, Lua in double.
+constexpr double kOrbitEnergy = -0.49999;
+
 struct Workload {
   const char* Name;
   const char* Script;
@@ -133,6 +201,50 @@ const Workload kWorkloads[] = {
      "for i = 1, 100000 do r = (r * 1103515245 + 12345) % 4294967296 "
      "table.insert(t, tostring(r)) end table.sort(t) return #t",
      100000.0, 100000.0, 0},
+    {"primes3e4", kPrimesSource,
+     "local c, n = 0, 2 while n < 30000 do local p, d = true, 2 while d * d <= n and p do if n"
+     " % d == 0 then p = false end d = d + 1 end if p then c = c + 1 end n = n + 1 end return "
+     "c",
+     3245.0, 3245.0, 0},
+    {"queens9", kQueensSource,
+     "local function solve(cols, d1, d2, all) if cols == all then return 1 end local n = 0 "
+     "local avail = all & ~(cols | d1 | d2) while avail ~= 0 do local bit = avail & -avail "
+     "avail = avail - bit n = n + solve(cols | bit, ((d1 | bit) * 2) & all, (d2 | bit) // 2, "
+     "all) end return n end return solve(0, 0, 0, 511)",
+     352.0, 352.0, 0},
+    {"collatz3e4", kCollatzSource,
+     "local total = 0 for i = 1, 30000 do local n = i while n ~= 1 do if n % 2 == 0 then n = n"
+     " // 2 else n = 3 * n + 1 end total = total + 1 end end return total",
+     2864311.0, 2864311.0, 0},
+    {"orbit2e5", kOrbitSource,
+     "local x, y, vx, vy, dt = 1.0, 0.0, 0.0, 1.0, 0.001 for i = 1, 200000 do local r = "
+     "math.sqrt(x * x + y * y) local f = dt / (r * r * r) vx = vx - x * f vy = vy - y * f x = "
+     "x + vx * dt y = y + vy * dt end return 0.5 * (vx * vx + vy * vy) - 1.0 / math.sqrt(x * x"
+     " + y * y)",
+     kOrbitEnergy, kOrbitEnergy, 0},
+    {"tak", kTakSource,
+     "local function tak(x, y, z) if y < x then return tak(tak(x - 1, y, z), tak(y - 1, z, x),"
+     " tak(z - 1, x, y)) else return z end end return tak(18, 12, 6) * 1000 + tak(22, 14, 7)",
+     7008.0, 7008.0, 0},
+    {"strings2e4", kStringsSource,
+     "local s = '' for i = 0, 9999 do s = s .. string.char(65 + i % 26) end local n = 0 for i "
+     "= 1, 20000 do local at = i % 9000 + 1 n = n + string.find(s, string.sub(s, at, at + 4), "
+     "1, true) end return n + #s",
+     279912.0, 279912.0, 0},
+    {"varparams1e6", kVarParamsSource,
+     "local function step(a, b) local t = (a + b) % 1000000 return b, t end local a, b = 0, 1 "
+     "for i = 1, 1000000 do a, b = step(a, b) end return a + b",
+     1484376.0, 1484376.0, 0},
+    {"methods1e5", kMethodsSource,
+     "local t = {} for i = 1, 100000 do t[#t + 1] = i % 1000 end local s = 0 for i = 1, #t do "
+     "s = s + t[i] end return s + #t",
+     50050000.0, 50050000.0, 0},
+    {"dispatch1e6", kDispatchSource,
+     "local a, b = 0, 0 for i = 1, 1000000 do local k = i % 7 if k == 0 then a = a + 1 elseif "
+     "k == 1 then a = a + 3 elseif k == 2 then a = a + 2 elseif k == 3 then b = (b + a) % "
+     "100000 elseif k == 4 then b = b + 7 elseif k == 5 then a = a ~ b else a = (a + b) % 1000"
+     " end end return a * 1000 + b",
+     343348.0, 343348.0, 0},
 };
 
 void RunScript(benchmark::State& State, const Workload& Work) {
@@ -184,13 +296,27 @@ void RunLua(benchmark::State& State, const Workload& Work) {
   if (!Right) State.SkipWithError("wrong result");
 }
 
-// Collects the real time per iteration of each run, then prints script / Lua per workload.
-// Times are the medians of the repetitions, the ratio the median of their ratios.
+// Collects the real time per iteration of each run, then prints script / Lua per workload: the
+// median of the repetitions' ratios (taken pairwise in the order they ran) with their lowest and
+// highest, and the geometric mean of the medians.
 class RatioReporter : public bench::TimeReporter {
  public:
+  void ReportRuns(const std::vector<Run>& Runs) override {
+    TimeReporter::ReportRuns(Runs);
+    for (const Run& Each : Runs) {
+      if (Each.run_type != Run::RT_Iteration || Each.error_occurred) continue;
+      benchmark::BenchmarkName Key = Each.run_name;
+      Key.repetitions.clear();
+      Times_[Key.str()].push_back(Each.GetAdjustedRealTime());
+    }
+  }
+
   void Finalize() override {
     TimeReporter::Finalize();
-    std::printf("\n%-14s %14s %14s %10s\n", "workload", "script", "lua", "ratio");
+    std::printf("\n%-14s %12s %12s %8s %8s %8s\n", "workload", "script", "lua", "min", "ratio",
+                "max");
+    double LogSum = 0;
+    int Count = 0;
     for (const Workload& Work : kWorkloads) {
       const std::string ScriptName = std::string("script/") + Work.Name;
       const std::string LuaName = std::string("lua/") + Work.Name;
@@ -198,9 +324,25 @@ class RatioReporter : public bench::TimeReporter {
       const auto Lua = Time(LuaName);
       const auto Ratio = TimeReporter::Ratio(ScriptName, LuaName);
       if (!Script || !Lua || !Ratio) continue;
-      std::printf("%-14s %11.2f ms %11.2f ms %9.2fx\n", Work.Name, *Script, *Lua, *Ratio);
+      double Lowest = *Ratio;
+      double Highest = *Ratio;
+      const std::vector<double>& ScriptTimes = Times_[ScriptName];
+      const std::vector<double>& LuaTimes = Times_[LuaName];
+      for (size_t I = 0; I < ScriptTimes.size() && I < LuaTimes.size(); ++I) {
+        if (LuaTimes[I] <= 0) continue;
+        Lowest = std::min(Lowest, ScriptTimes[I] / LuaTimes[I]);
+        Highest = std::max(Highest, ScriptTimes[I] / LuaTimes[I]);
+      }
+      std::printf("%-14s %9.2f ms %9.2f ms %7.2fx %7.2fx %7.2fx\n", Work.Name, *Script, *Lua,
+                  Lowest, *Ratio, Highest);
+      LogSum += std::log(*Ratio);
+      ++Count;
     }
+    if (Count > 0) std::printf("%-14s %46.2fx\n", "geometric mean", std::exp(LogSum / Count));
   }
+
+ private:
+  std::map<std::string, std::vector<double>> Times_;
 };
 
 }  // namespace

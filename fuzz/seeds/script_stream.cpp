@@ -91,6 +91,37 @@ TCodeStreamProgram CountingSample() {
   return Program;
 }
 
+// Expressions of several kinds, as the machine runs them in registers: a while loop on a byte
+// flag and an integer with mod, integer division, and, xor and a negation, a single computed
+// and compared, a local read and written in a routine's way, and a value pushed for a call.
+TCodeStreamProgram ExpressionSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      // 0: n (integer), flag (byte), x (single), w (word)
+      Op(O::Pushs, T::Integer, 1), Op(O::Pushs, T::Byte, 1),
+      Op(O::Pushs, T::Single, std::bit_cast<int32_t>(0.5f)), Op(O::Pushs, T::Word, 65530),
+      // 4: while (n < 40) and flag do
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 40), Op(O::Comp, 2), Op(O::Gvar, 1, 1),
+      Op(O::Opr, 6), Op(O::Pushs, T::Integer, 0), Op(O::Comp, 6), Op(O::Jumpc, 0, 39),
+      // 12: if n mod 7 = 0 then x := x * 1.5 - n / 3
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 7), Op(O::Opr, 9), Op(O::Pushs, T::Integer, 0),
+      Op(O::Comp, 1), Op(O::Jumpc, 0, 27), Op(O::Gvar, 1, 2),
+      Op(O::Pushs, T::Single, std::bit_cast<int32_t>(1.5f)), Op(O::Opr, 4), Op(O::Gvar, 1, 0),
+      Op(O::Pushs, T::Integer, 3), Op(O::Opr, 5), Op(O::Opr, 3), Op(O::Svar, 1, 2),
+      Op(O::Noop),
+      // 27: w := w + n xor -n (a word wraps); n := n + 1
+      Op(O::Gvar, 1, 3), Op(O::Gvar, 1, 0), Op(O::Gvar, 1, 0), Op(O::Opr, 1), Op(O::Opr, 8),
+      Op(O::Opr, 2), Op(O::Svar, 1, 3), Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 1),
+      Op(O::Opr, 2), Op(O::Svar, 1, 0), Op(O::Goto, 0, 4),
+      // 39: a frame: a local 5; local := local * n + w; push local - 1, and halt
+      Op(O::Pushs, T::Integer, 5), Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Gvar, 1, 0),
+      Op(O::Opr, 4), Op(O::Gvar, 1, 3), Op(O::Opr, 2), Op(O::Copys, 0, 0, -1), Op(O::Pops),
+      Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 3),
+      Op(O::Jump)};
+  return Program;
+}
+
 bool WriteSeed(const std::string& Path, const TCodeStreamProgram& Program) {
   const std::string Bytes = CodeStreamBytes(Program);
   std::FILE* File = std::fopen(Path.c_str(), "wb");
@@ -110,7 +141,10 @@ int Main(int argc, char** argv) {
     const std::string Path = std::string(argv[1]) + "/v" + std::to_string(Version) + ".bin";
     if (!WriteSeed(Path, Sample(Version))) return 1;
   }
-  return WriteSeed(std::string(argv[1]) + "/counting.bin", CountingSample()) ? 0 : 1;
+  return WriteSeed(std::string(argv[1]) + "/counting.bin", CountingSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/expressions.bin", ExpressionSample())
+             ? 0
+             : 1;
 }
 
 }  // namespace qorvex::fuzz_seeds::script_stream

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "script/expression_steps.h"
 #include "script/instruction.h"
 #include "script/operators.h"
 #include "script/run_steps.h"
@@ -586,13 +587,22 @@ template <bool Settled>
   if (Count->Kind == RunStep::GlobalCountStep) {
     if (!GlobalCountStep<Settled>(Stack, Count, Next, Next)) return false;
   } else if (Count->Kind == RunStep::CountStep) {
-    if (!CountStep<Settled>(Stack, Count, Next, Next)) return false;
+    if (!expression::Count(Stack, Count, Next, Next) &&
+        !CountStep<Settled>(Stack, Count, Next, Next)) {
+      return false;
+    }
   } else {
     return false;
   }
   LoopHead<Settled>(Stack, Steps, Next);
   if (Next != Body) return false;
   const TQorScript_RunStep* BodyStep = Steps + Body;
+  if (BodyStep->Run != nullptr) {
+    const int32_t After = BodyStep->Run(Stack, BodyStep, Body);
+    if (After < 0) return false;
+    Next = After;
+    return true;
+  }
   return BodyStep->Kind == RunStep::GlobalOperatorStore
              ? GlobalOperatorStore<Settled>(Stack, BodyStep, Body, Next)
              : OperatorStore<Settled>(Stack, BodyStep, Body, Next);
@@ -601,8 +611,9 @@ template <bool Settled>
 // The values a settled for loop reads and writes, when every one of them is a plain 32-bit
 // integer (no TypeRef), with the operands of its three steps: the count step (X, Y, Z, W as in
 // CountStep; one global for GlobalCountStep), the compare at the head it jumps back to, which
-// goes on into the body, and the accumulation of the body (Z := X +/- Y). Several of them may be
-// one record (aliases).
+// goes on into the body, and the body: an expression step that stores one integer operator's
+// result (Z := X op Y, X and Y variables or constants). Several of them may be one record
+// (aliases).
 struct TIntegerLoop {
   TQorScript_Value* CountOld;
   TQorScript_Value* CountFrom;
@@ -611,17 +622,20 @@ struct TIntegerLoop {
   int32_t Step;
   uint8_t StepOperator;
   uint8_t CountRelation;
-  // Where the count goes on when its relation holds, and where its jumpc goes (the head).
+  // Where the count goes on when its relation holds, and where the head goes when its does not.
   int32_t CountOn;
-  int32_t Head;
   TQorScript_Value* HeadLeft;
   TQorScript_Value* HeadRight;
   uint8_t HeadRelation;
   int32_t HeadOff;
+  // The body's operands: a variable's record, or nil and the constant.
   TQorScript_Value* BodyLeft;
   TQorScript_Value* BodyRight;
+  int32_t LeftConstant;
+  int32_t RightConstant;
   TQorScript_Value* BodyTo;
   uint8_t BodyOperator;
+  int32_t Body;
 };
 
 // The record in slot Index when it is at most Top and holds a plain 32-bit integer.
@@ -631,6 +645,24 @@ struct TIntegerLoop {
   return Value != nullptr && Value->TypeRef == nullptr && Value->TypeCode == ScriptType::Integer
              ? Value
              : nullptr;
+}
+
+// The place of an operand of the expression step At on a stack whose top is Top: a variable's
+// record (nil when it is not a plain integer) or, with Place nil, an integer constant.
+inline bool OperandPlace(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
+                         const TQorScript_Operand& Operand, int64_t Top,
+                         TQorScript_Value*& Place, int32_t& Constant) {
+  Place = nullptr;
+  Constant = Operand.Value;
+  switch (Operand.Kind) {
+    case TQorScript_Operand::Constant: return Operand.Code == ScriptType::Integer;
+    case TQorScript_Operand::Global: Place = IntegerPlace(Stack, Operand.Value, Top); break;
+    case TQorScript_Operand::Relative:
+      Place = IntegerPlace(Stack, Top - At->Level + Operand.Value, Top);
+      break;
+    default: return false;
+  }
+  return Place != nullptr;
 }
 
 // Fills Loop for the loop whose body at Body has just run and whose count step is at Count, on a
@@ -652,37 +684,46 @@ inline bool FindIntegerLoop(TQorScript_Stack& Stack, const TQorScript_RunStep* S
   Loop.StepOperator = C[3].Mode;
   Loop.CountRelation = C[6].Mode;
   Loop.CountOn = Count + 8;
-  Loop.Head = C[7].A;
-  const TQorScript_RunStep* H = Steps + Loop.Head;
+  const int32_t Head = C[7].A;
+  const TQorScript_RunStep* H = Steps + Head;
   // The head's plain path goes on into the body.
-  if (H->Kind != RunStep::CompareJump || Loop.Head + 4 != Body) return false;
+  if (H->Kind != RunStep::CompareJump || Head + 4 != Body) return false;
   Loop.HeadLeft = IntegerPlace(Stack, SlotAddress(H[0], Top), Top);
   Loop.HeadRight = IntegerPlace(Stack, SlotAddress(H[1], Top + 1), Top);
   Loop.HeadRelation = H[2].Mode;
   Loop.HeadOff = H[3].A;
+  // The body: one operator on two reads, stored.
   const TQorScript_RunStep* B = Steps + Body;
-  if (B->Kind == RunStep::GlobalOperatorStore) {
-    Loop.BodyLeft = Loop.BodyTo = IntegerPlace(Stack, B[0].A, Top);
-    Loop.BodyRight = IntegerPlace(Stack, B[1].A, Top);
-  } else {
-    Loop.BodyLeft = IntegerPlace(Stack, SlotAddress(B[0], Top), Top);
-    Loop.BodyRight = IntegerPlace(Stack, SlotAddress(B[1], Top + 1), Top);
-    Loop.BodyTo = IntegerPlace(Stack, SlotAddress(B[3], Top + 1), Top);
+  const int32_t Ending = B->Kind == RunStep::ExpressionStore       ? 1
+                         : B->Kind == RunStep::ExpressionCopyStore ? 2
+                                                                   : 0;
+  if (Ending == 0 || B->Operands[0].Kind != TQorScript_Operand::Temporary) return false;
+  const int32_t Run = B->Length - Ending;
+  const int32_t First = B->NextOperator;
+  if (First >= Run || B[First].Part != Micro::Operator || First + B[First].NextOperator < Run ||
+      !OperandPlace(Stack, B, B[First].Operands[0], Top, Loop.BodyLeft, Loop.LeftConstant) ||
+      !OperandPlace(Stack, B, B[First].Operands[1], Top, Loop.BodyRight, Loop.RightConstant)) {
+    return false;
   }
-  Loop.BodyOperator = B[2].Mode;
-  for (const TQorScript_Value* Place :
-       {Loop.CountOld, Loop.CountFrom, Loop.CountTo, Loop.CountBound, Loop.HeadLeft,
-        Loop.HeadRight, Loop.BodyLeft, Loop.BodyRight, Loop.BodyTo}) {
+  const TQorScript_RunStep& End = B[Run];
+  Loop.BodyTo = IntegerPlace(
+      Stack, Ending == 1 ? SlotAddress(End, Top + 1) : Top + 1 + int64_t{End.B}, Top);
+  Loop.BodyOperator = B[First].Mode;
+  Loop.Body = Body;
+  for (const TQorScript_Value* Place : {Loop.CountOld, Loop.CountFrom, Loop.CountTo,
+                                        Loop.CountBound, Loop.HeadLeft, Loop.HeadRight,
+                                        Loop.BodyTo}) {
     if (Place == nullptr) return false;
   }
   return true;
 }
 
 // Runs the settled integer loop from its count step for as long as it goes round, each step
-// reading and writing its values in the order its instructions do; returns where the run goes on.
-// Nothing a pass does can change a record's kind or a slot's record, so nothing needs checking.
-// Not inlined: on its own the loop keeps every place and operand in a register, where inside the
-// machine's step loop the compiler spilled them to the stack.
+// reading and writing its values in the order its instructions do; returns where the run goes on
+// (the body, unrun, where its operator would fail). Nothing a pass does can change a record's
+// kind or a slot's record, so nothing needs checking. Not inlined: on its own the loop keeps
+// every place and operand in a register, where inside the machine's step loop the compiler
+// spilled them to the stack.
 [[gnu::noinline]] inline int32_t RunIntegerLoop(const TIntegerLoop& Places) {
   const TIntegerLoop Loop = Places;  // in registers: the stores below could alias a reference
   for (;;) {
@@ -695,17 +736,26 @@ inline bool FindIntegerLoop(TQorScript_Stack& Stack, const TQorScript_RunStep* S
                         Loop.HeadRelation)) {
       return Loop.HeadOff;
     }
-    Loop.BodyTo->Set(AddOrSubtract(Loop.BodyLeft->Get<int32_t>(), Loop.BodyRight->Get<int32_t>(),
-                                   Loop.BodyOperator));
+    expression::TNumber Left = expression::NumberOf(
+        ScriptType::Integer, static_cast<uint32_t>(Loop.BodyLeft != nullptr
+                                                       ? Loop.BodyLeft->Get<int32_t>()
+                                                       : Loop.LeftConstant));
+    const expression::TNumber Right = expression::NumberOf(
+        ScriptType::Integer, static_cast<uint32_t>(Loop.BodyRight != nullptr
+                                                       ? Loop.BodyRight->Get<int32_t>()
+                                                       : Loop.RightConstant));
+    if (!expression::OperateQuickly(Left, Right, Loop.BodyOperator)) return Loop.Body;
+    Loop.BodyTo->Set(Left.Bits());
   }
 }
 
-// After a plain accumulation at Body that is the body of a for loop: the loop runs here for as
-// long as each of its steps takes its plain path, saving the dispatch of every step; Next is where
-// the run goes on (the first step that did not run). The plain paths move neither the top nor the
-// stack's size and leave the slots above the top empty, so after one full pass the room and those
-// slots need no more checks; on plain integers the loop then runs on the values' places alone.
-// Only where no budget counts the steps.
+// After the body of a for loop at Body (an accumulation or an expression step that stores) has
+// just run: the loop runs here for as long as each of its steps takes its plain path, saving the
+// dispatch of every step; Next is where the run goes on (the first step that did not run). The
+// plain paths move neither the top nor the stack's size and leave the slots above the top empty,
+// so after one full pass the room and those slots need no more checks; a body of one integer
+// operator on plain integers then runs on the values' places alone. Only where no budget counts
+// the steps.
 [[gnu::always_inline]] inline void RunLoop(TQorScript_Stack& Stack,
                                            const TQorScript_RunStep* Steps, int32_t Body,
                                            int32_t& Next) {

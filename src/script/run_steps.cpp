@@ -1,5 +1,8 @@
 #include "script/run_steps.h"
 
+#include <algorithm>
+
+#include "script/expression_steps.h"
 #include "script/fused_steps.h"
 #include "script/host_routine.h"
 #include "script/operators.h"
@@ -90,6 +93,25 @@ bool IsGlobalCopy(const TQorScript_Instruction& I) {
 }
 constexpr TShape kHostFrame[] = {IsPlainPush, IsPlainPush, IsGlobalCopy};
 
+// pops, or decm 1, which does the same.
+bool IsPop(const TQorScript_Instruction& I) {
+  return I.Opcode == Opcode::Pops || (I.Opcode == Opcode::Decm && I.A == 1);
+}
+// incm 1; moves, B = 0 from Index on: how many such pairs follow one another, at most 127.
+size_t AliasPairs(TProgram Program, size_t Index) {
+  size_t Pairs = 0;
+  while (Pairs < 127 && Index + 2 * Pairs + 1 < Program.size()) {
+    const TQorScript_Instruction& Grow = Program[Index + 2 * Pairs];
+    const TQorScript_Instruction& Alias = Program[Index + 2 * Pairs + 1];
+    if (Grow.Opcode != Opcode::Incm || Grow.A != 1 || Alias.Opcode != Opcode::Moves ||
+        Alias.B != 0) {
+      break;
+    }
+    ++Pairs;
+  }
+  return Pairs;
+}
+
 // Whether the instruction at Index calls a routine of the program that is not a host routine's
 // stub (those calls have a step of their own).
 bool IsScriptCall(TProgram Program, size_t Index) {
@@ -152,14 +174,227 @@ TQorScript_RunStep FusedStep(TProgram Program, size_t Index) {
   return {};
 }
 
+// Whether a constant operand is zero.
+bool IsZero(const TQorScript_Operand& Operand) {
+  return expression::IntegerOf(
+             expression::NumberOf(Operand.Code, static_cast<uint32_t>(Operand.Value))) == 0;
+}
+
+// Whether A, a slot's distance from the top, is one a run can name: far from the limits of
+// int32, so that adding levels to it stays inside them.
+bool IsNearOffset(int32_t A) { return A > -(1 << 24) && A < (1 << 24); }
+
+// The part the instruction at Index plays in an expression step (Micro).
+uint8_t PartOf(TProgram Program, size_t Index) {
+  const TQorScript_Instruction& I = Program[Index];
+  switch (I.Opcode) {
+    case Opcode::Gvar:
+      return I.B == 0 && (I.Mode == 1 || IsNearOffset(I.A)) ? Micro::Read : Micro::None;
+    case Opcode::Incm:
+      return I.A == 1 && Index + 1 < Program.size() && IsFreshCopy(Program[Index + 1]) &&
+                     IsNearOffset(Program[Index + 1].A)
+                 ? Micro::ReadLocal
+                 : Micro::None;
+    case Opcode::Pushs:
+      return I.B == 0 && I.Mode >= ScriptType::Byte && I.Mode <= ScriptType::Single
+                 ? Micro::Constant
+                 : Micro::None;
+    case Opcode::Opr:
+      if (I.Mode == ScriptOperator::Negate) return Micro::Negate;
+      return I.Mode >= ScriptOperator::Add && I.Mode <= ScriptOperator::Mod ? Micro::Operator
+                                                                            : Micro::None;
+    case Opcode::Comp: return Micro::Compare;
+    default: return Micro::None;
+  }
+}
+
+// Whether the value of an instruction with the part is a comparison's byte.
+bool IsTest(uint8_t Part) { return Part == Micro::Compare || Part == Micro::Same; }
+
+bool IsLeaf(uint8_t Part) {
+  return Part == Micro::Read || Part == Micro::ReadLocal || Part == Micro::Constant;
+}
+
+// Where the value that the instruction at Index (a part) leaves is found by an operator after it.
+TQorScript_Operand OperandOf(TProgram Program, std::span<const TQorScript_RunStep> Steps,
+                             size_t Index) {
+  const TQorScript_Instruction& I = Program[Index];
+  const TQorScript_RunStep& Step = Steps[Index];
+  TQorScript_Operand Operand;
+  switch (Step.Part) {
+    case Micro::Read:
+      Operand.Kind = I.Mode == 1 ? TQorScript_Operand::Global : TQorScript_Operand::Relative;
+      Operand.Value = I.Mode == 1 ? I.A : Step.Level + I.A;
+      break;
+    case Micro::ReadLocal:
+      // The copy is made after incm 1, so its operand counts from one slot higher.
+      Operand.Kind = TQorScript_Operand::Relative;
+      Operand.Value = Step.Level + 1 + Program[Index + 1].A;
+      break;
+    case Micro::Constant:
+      Operand.Kind = TQorScript_Operand::Constant;
+      Operand.Value = I.A;
+      Operand.Code = I.Mode;
+      break;
+    case Micro::Negate: Operand.Value = Step.Level - 1; break;
+    default: Operand.Value = Step.Level - 2; break;  // the level of its left operand
+  }
+  return Operand;
+}
+
+// Sets the parts of the program's instructions with their levels, operands and links: each
+// consecutive stretch of instructions with a part is followed as a stack of the instructions
+// that left its values.
+void SetParts(TProgram Program, std::span<TQorScript_RunStep> Steps) {
+  const size_t Size = Program.size();
+  for (size_t Index = 0; Index < Size; ++Index) Steps[Index].Part = PartOf(Program, Index);
+  std::vector<size_t> Producers;
+  for (size_t Index = 0; Index < Size;) {
+    TQorScript_RunStep& Step = Steps[Index];
+    if (Step.Part == Micro::None) {
+      Producers.clear();
+      ++Index;
+      continue;
+    }
+    const size_t Operands = Step.Part == Micro::Negate ? 1 : IsLeaf(Step.Part) ? 0 : 2;
+    if (Producers.size() < Operands) {
+      // Its operands were pushed before the stretch: no run holds it, and its value starts none.
+      Producers.clear();
+      ++Index;
+      continue;
+    }
+    Step.Level = static_cast<int32_t>(Producers.size());
+    if (Operands > 0) {
+      for (size_t Operand = 0; Operand < Operands; ++Operand) {
+        Step.Operands[Operand] =
+            OperandOf(Program, Steps, Producers[Producers.size() - Operands + Operand]);
+      }
+      const TQorScript_Operand& Right = Step.Operands[1];
+      // A comparison's byte tested against zero.
+      if (Step.Part == Micro::Compare && Program[Index].Mode == ScriptRelation::NotEqual &&
+          Step.Operands[0].Kind == TQorScript_Operand::Temporary &&
+          IsTest(Steps[Producers[Producers.size() - 2]].Part) &&
+          Right.Kind == TQorScript_Operand::Constant && Right.Code <= ScriptType::Integer &&
+          IsZero(Right)) {
+        Step.Part = Micro::Same;
+      }
+      Producers.resize(Producers.size() - Operands);
+    }
+    Producers.push_back(Index);
+    if (Step.Part == Micro::ReadLocal) {
+      Steps[Index + 1].Part = Micro::Copied;
+      Index += 2;
+    } else {
+      ++Index;
+    }
+  }
+  // The links to the next operator that computes, from the end of each stretch back.
+  size_t Following = Size;
+  for (size_t Index = Size; Index-- > 0;) {
+    TQorScript_RunStep& Step = Steps[Index];
+    if (Step.Part == Micro::Copied) continue;
+    if (Step.Part == Micro::None) {
+      Following = Index;
+      continue;
+    }
+    Step.NextOperator = static_cast<uint8_t>(std::min<size_t>(Following - Index, 255));
+    if (!IsLeaf(Step.Part) && Step.Part != Micro::Same) Following = Index;
+  }
+}
+
+// The expression step at Index: the longest run of instructions with a part whose values are
+// all its own (no operator takes one pushed before it) and what follows it; Checked when none
+// starts there.
+TQorScript_RunStep ExpressionStep(TProgram Program, std::span<const TQorScript_RunStep> Steps,
+                                  size_t Index) {
+  // Leaves room for the two instructions of an ending in a step's length.
+  constexpr size_t kLongest = 250;
+  int Depth = 0;
+  int Deepest = 0;
+  // The run up to the last place where it had computed one value, and that value's producer.
+  size_t Single = 0;
+  size_t SingleProducer = 0;
+  size_t LastProducer = Index;
+  size_t At = Index;
+  while (At < Program.size() && At - Index < kLongest) {
+    const uint8_t Part = Steps[At].Part;
+    if (Part == Micro::None || Part == Micro::Copied) break;
+    if (IsLeaf(Part)) {
+      if (Depth == expression::kMaxDepth) break;
+      // A read of a slot the run pushed itself is left to the general path.
+      const TQorScript_Operand Operand = OperandOf(Program, Steps, At);
+      if (Operand.Kind == TQorScript_Operand::Relative &&
+          Operand.Value - Steps[Index].Level > 0) {
+        break;
+      }
+      ++Depth;
+    } else {
+      const int Operands = Part == Micro::Negate ? 1 : 2;
+      if (Depth < Operands) break;
+      Depth -= Operands - 1;
+    }
+    Deepest = std::max(Deepest, Depth);
+    LastProducer = At;
+    At += Part == Micro::ReadLocal ? 2 : 1;
+    if (Depth == 1 && !IsLeaf(Part)) {
+      Single = At - Index;
+      SingleProducer = LastProducer;
+    }
+  }
+  const size_t Run = At - Index;
+  TQorScript_RunStep Step;
+  Step.Depth = static_cast<uint8_t>(Deepest);
+  const auto Ending = [&Step, &Program, &Steps, Index](uint8_t Kind, size_t Count, size_t Extra,
+                                                       size_t Producer) {
+    Step.Kind = Kind;
+    Step.Length = static_cast<uint8_t>(Count + Extra);
+    Step.Operands[0] = OperandOf(Program, Steps, Producer);
+    Step.Run = expression::ChooseExpressionRun(Kind, Steps, Index, static_cast<int32_t>(Count),
+                                               Step.Operands[0], Step.Depth);
+    return Step;
+  };
+  if (Run == 0) return Step;
+  if (Depth == 1 && At < Program.size()) {
+    const TQorScript_Instruction& End = Program[At];
+    if (IsStore(End) && (End.Mode == 1 || End.A < 0)) {
+      return Ending(RunStep::ExpressionStore, Run, 1, LastProducer);
+    }
+    if (End.Opcode == Opcode::Copys && End.Mode != 1 && End.A == 0 && End.B < 0 &&
+        At + 1 < Program.size() && IsPop(Program[At + 1])) {
+      return Ending(RunStep::ExpressionCopyStore, Run, 2, LastProducer);
+    }
+    if (End.Opcode == Opcode::Jumpc && IsTarget(Program, End.A)) {
+      return Ending(RunStep::ExpressionJump, Run, 1, LastProducer);
+    }
+  }
+  // A value computed for what follows.
+  return Single > 0 ? Ending(RunStep::ExpressionPush, Single, 0, SingleProducer) : Step;
+}
+
+// The fused steps of calls and counting loops, which the machine follows from one to the next
+// (a call into the callee's entry and its result, a loop's count step to its head): they come
+// before an expression step at the same place.
+bool IsFrameOrLoopStep(uint8_t Kind) {
+  switch (Kind) {
+    case RunStep::CallFrame:
+    case RunStep::HostFrame:
+    case RunStep::CopyTestJump:
+    case RunStep::CopyCompareJump:
+    case RunStep::CopyStore:
+    case RunStep::OperatorPopStore:
+    case RunStep::CountStep:
+    case RunStep::GlobalCountStep:
+    case RunStep::CompareJump: return true;
+    default: return false;
+  }
+}
+
 // How many instructions of the shape follow one another from Index, at most 255.
 size_t RunFrom(TProgram Program, size_t Index, TShape Shape) {
   size_t Count = 0;
   while (Index + Count < Program.size() && Count < 255 && Shape(Program[Index + Count])) ++Count;
   return Count;
 }
-bool IsPop(const TQorScript_Instruction& I) { return I.Opcode == Opcode::Pops; }
-
 TQorScript_RunStep Step(uint8_t Kind) { return Fused(Kind, 1); }
 TQorScript_RunStep StepIf(bool Verified, uint8_t Kind) {
   return Verified ? Step(Kind) : Step(RunStep::Checked);
@@ -175,8 +410,14 @@ TQorScript_RunStep JumpStep(TProgram Program, int32_t Target) {
 TQorScript_RunStep SingleStep(TProgram Program, size_t Index, size_t StringCount) {
   const TQorScript_Instruction& I = Program[Index];
   switch (I.Opcode) {
-    case Opcode::Incm: return StepIf(I.A >= 0, RunStep::Incm);
-    case Opcode::Decm: return StepIf(I.A >= 0, RunStep::Decm);
+    case Opcode::Incm:
+      if (const size_t Pairs = AliasPairs(Program, Index); Pairs > 0) {
+        return Fused(RunStep::Aliases, 2 * Pairs);
+      }
+      return StepIf(I.A >= 0, RunStep::Incm);
+    case Opcode::Decm:
+      if (I.A == 1) return Fused(RunStep::Pops, RunFrom(Program, Index, IsPop));
+      return StepIf(I.A >= 0, RunStep::Decm);
     case Opcode::Goto: return JumpStep(Program, I.A);
     case Opcode::Call:
       if (!IsTarget(Program, I.A)) return Step(RunStep::Checked);
@@ -236,9 +477,20 @@ bool IsHostCallLoop(std::span<const TQorScript_RunStep> Steps, size_t Frame) {
 
 std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCount) {
   std::vector<TQorScript_RunStep> Steps(Program.size() + 1);
+  SetParts(Program, Steps);
   for (size_t Index = 0; Index < Program.size(); ++Index) {
-    const TQorScript_RunStep Step = FusedStep(Program, Index);
-    Steps[Index] = Step.Kind != RunStep::Checked ? Step : SingleStep(Program, Index, StringCount);
+    TQorScript_RunStep Step = FusedStep(Program, Index);
+    if (!IsFrameOrLoopStep(Step.Kind)) {
+      const TQorScript_RunStep Expression = ExpressionStep(Program, Steps, Index);
+      if (Expression.Kind != RunStep::Checked) Step = Expression;
+    }
+    if (Step.Kind == RunStep::Checked) Step = SingleStep(Program, Index, StringCount);
+    const TQorScript_RunStep& Parts = Steps[Index];
+    Step.Part = Parts.Part;
+    Step.NextOperator = Parts.NextOperator;
+    Step.Level = Parts.Level;
+    if (!IsLeaf(Parts.Part)) std::copy_n(Parts.Operands, 2, Step.Operands);
+    Steps[Index] = Step;
     static_cast<TQorScript_Instruction&>(Steps[Index]) = Program[Index];
   }
   Steps.back().Kind = RunStep::Outside;

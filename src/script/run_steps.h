@@ -1,6 +1,29 @@
 // The runnable form of a script program: one step per instruction, chosen once when the program
 // is assigned or loaded, so the machine's fast loop does not re-check operands at every step.
 //
+// How a program runs. The compiler emits stack code: an expression such as "s := s + i * 2"
+// becomes gvar s; gvar i; pushs 2; opr *; opr +; svar s, and each instruction on its own would
+// copy a value onto the stack, pop two, push one and so on. Most of a program's time goes into
+// such runs of reads, constants, operators and comparisons that end in a store, a conditional
+// jump or a value handed on (an argument). So when the steps are built, every instruction that
+// can take part in such a run gets its Part, and each operator learns where its operands will be
+// when the run is evaluated: in a variable's slot (a global's absolute slot, a local's or
+// parameter's slot counted from the top; a var parameter's slot holds its variable's record), a
+// constant, or the result of an earlier operator of the run. The run's first instruction becomes
+// an expression step (ExpressionStore, ExpressionCopyStore, ExpressionJump, ExpressionPush) that
+// evaluates it in registers, operator by operator, and then stores, jumps or pushes once. Its
+// plain path is chosen by the shape of the run and the kinds of its operands: a run of one
+// operator on two reads has a specialised routine per operand kind with nothing to look up
+// (RunSimple), any other run the general evaluation (RunExpression). At run time each read still
+// checks the kind of the value it finds (the integer kinds and single take the plain path, with
+// the general path's rules: the result keeps the left operand's kind, integers wrap, singles
+// round as extended does); anything else, and every case where the general path fails (an empty
+// slot, a division by zero, a stack that has to grow), runs the run's first instruction through
+// the general path instead, so results, errors, their instruction indices, traces and pauses are
+// those of the instructions. Where no step limit counts, the expression steps, the jumps between
+// them and for loops' count steps run one after the other without the machine's dispatch, and a
+// for loop whose body is one integer operator stored runs on its values' places.
+//
 // A step names the handler that runs its instruction. Checked runs the instruction through the
 // machine's general path with every check; it is the step of every instruction whose operands
 // are not verified (a jump target outside the program, a string index outside the table, an
@@ -9,12 +32,13 @@
 // (stack depth, the values' types, empty slots, aliasing) stays checked by their handlers, which
 // take the general path whenever the plain case does not hold.
 //
-// The fused steps stand for a sequence of instructions starting at their own index: the hot
-// sequences the compiler emits for counting loops, conditions, constants and calls. A fused
-// step replaces nothing else: the instructions it covers keep their own steps, so a jump into
-// the middle of a sequence runs them one by one, and so does the fused step whenever its
-// sequence would not take the plain path (an empty slot, a non-integer value, a stack that has
-// to grow).
+// The fused steps (expression steps among them) stand for a sequence of instructions starting at
+// their own index: besides expressions, the sequences the compiler emits for calls, their
+// frames and returns, and the count step of for loops. A fused step replaces nothing else: the
+// instructions it covers keep their own steps, so a jump into the middle of a sequence runs them
+// one by one, and so does the fused step whenever its sequence would not take the plain path. A
+// step limit counts a fused step as the instructions it stands for, and one that would pass the
+// limit runs its instructions one by one.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +62,7 @@ inline constexpr uint8_t Jumpc = 4;    // jumpc to a target inside the program
 inline constexpr uint8_t Global = 5;   // gvar (B = 0) of an absolute slot every runtime has
 inline constexpr uint8_t Calex = 6;    // calex of a bound routine with a count of 0 or more
 inline constexpr uint8_t Literal = 7;  // lst of an index inside the string table
-inline constexpr uint8_t Pops = 8;     // Length consecutive pops
+inline constexpr uint8_t Pops = 8;     // Length consecutive pops (or decm 1)
 inline constexpr uint8_t Gvar = 9;     // gvar, B = 0
 inline constexpr uint8_t Incm = 11;    // incm, A >= 0
 inline constexpr uint8_t Decm = 12;    // decm, A >= 0
@@ -109,13 +133,74 @@ inline constexpr uint8_t JumpReturn = 40;
 // this step; the result constant is an inline kind. Where no budget counts the steps, the loop
 // runs in its step for as long as each part takes its plain path; otherwise it is a HostFrame.
 inline constexpr uint8_t HostCallLoop = 41;
+// A run of reads, constants, operators and comparisons (the instructions with a Part) evaluated
+// in registers (expression_steps.h), then: svar, B = 0, of the one value left (ExpressionStore);
+// copys in place of it, B < 0, and the pops of it (ExpressionCopyStore); the jumpc on it
+// (ExpressionJump); or nothing, the value left pushed (ExpressionPush).
+inline constexpr uint8_t ExpressionStore = 42;
+inline constexpr uint8_t ExpressionCopyStore = 43;
+inline constexpr uint8_t ExpressionJump = 44;
+inline constexpr uint8_t ExpressionPush = 45;
+// Length / 2 pairs of incm 1; moves, B = 0: the aliases of var arguments pushed.
+inline constexpr uint8_t Aliases = 46;
 }  // namespace RunStep
+
+// What an instruction does inside an expression step, whichever step it is part of (its Part);
+// None ends the run.
+namespace Micro {
+inline constexpr uint8_t None = 0;
+inline constexpr uint8_t Read = 1;       // gvar, B = 0: a copy of slot (Mode, A) pushed
+inline constexpr uint8_t ReadLocal = 2;  // incm 1; copys mode 1 A, B = 0 (two instructions)
+inline constexpr uint8_t Constant = 3;   // pushs, B = 0, of an integer kind or a single
+inline constexpr uint8_t Negate = 4;     // opr 1
+inline constexpr uint8_t Operator = 5;   // opr 2 to 9
+inline constexpr uint8_t Compare = 6;    // comp
+// comp <> of a comparison's byte and a zero constant, as the compiler tests a Boolean: the byte
+// stays as it is, so nothing is computed.
+inline constexpr uint8_t Same = 7;
+// The copys of a ReadLocal.
+inline constexpr uint8_t Copied = 8;
+}  // namespace Micro
+
+// Where an operator of an expression step finds an operand: the value an earlier operator of
+// the run left (Temporary), a constant, or the slot of a read.
+struct TQorScript_Operand {
+  enum : uint8_t { Temporary, Constant, Global, Relative };
+  // Temporary: the level of the value (see Level); Constant: its bits; Global: the absolute
+  // slot; Relative: the slot's distance from the top, plus the level of the read.
+  int32_t Value = 0;
+  uint8_t Kind = Temporary;
+  // Constant: its type code.
+  uint8_t Code = 0;
+};
+
+class TQorScript_Stack;
+struct TQorScript_RunStep;
+// The plain path of an expression step at an index: the index that runs next, or -1 when the
+// general path has to take the step (expression_steps.h).
+using TExpressionRun = int32_t (*)(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
+                                   int32_t Index);
 
 // A step holds its own instruction, so the machine reads operands and handler from one place.
 struct TQorScript_RunStep : TQorScript_Instruction {
   uint8_t Kind = RunStep::Checked;
   // Instructions the step stands for (1 for a single one).
   uint8_t Length = 1;
+  // The instruction's part in an expression step (Micro).
+  uint8_t Part = Micro::None;
+  // An expression step: the most values its run holds at once above the top.
+  uint8_t Depth = 0;
+  // An instruction with a part: how far on the next operator that computes is (or the end of the
+  // instructions with a part), at most 255.
+  uint8_t NextOperator = 0;
+  // An instruction with a part: how many values the instructions with a part before it left,
+  // counted from the last one that found too few; values and temporaries are numbered by it.
+  int32_t Level = 0;
+  // An operator: its operands (Operands[0] only for negate). The first read of an expression
+  // step: where its result is, in Operands[0].
+  TQorScript_Operand Operands[2];
+  // An expression step: its plain path, chosen for its ending, operators and operands.
+  TExpressionRun Run = nullptr;
   // The routine a Calex step calls, looked up once (handles never change their routine).
   TScriptHostProc Routine = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/text_encoding.h"
+#include "script/expression_steps.h"
 #include "script/fused_steps.h"
 #include "script/operators.h"
 #include "script/script_error.h"
@@ -574,8 +575,9 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       &&StepPushes, &&StepGlobalCountStep, &&StepGlobalOperatorStore, &&StepOutside,
       &&StepCopyCompareJump, &&StepCopyTestJump, &&StepCopyStore, &&StepCopyOperator,
       &&StepOperatorPopStore, &&StepHostCall, &&StepCallFrame, &&StepHostFrame,
-      &&StepJumpReturn, &&StepHostCallLoop};
-  static_assert(std::size(kHandlers) == RunStep::HostCallLoop + 1);
+      &&StepJumpReturn, &&StepHostCallLoop, &&StepExpressionStore, &&StepExpressionCopyStore,
+      &&StepExpressionJump, &&StepExpressionPush, &&StepAliases};
+  static_assert(std::size(kHandlers) == RunStep::Aliases + 1);
   int32_t Index = Verified(InstructionPointer);
   for (;;) {
     // Index is inside the program or names the Outside step after it.
@@ -710,6 +712,23 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         Stack.KnownSlot(Target) = std::move(Shared);
         break;
       }
+      QORVEX_RUN_STEP(Aliases) {
+        const int32_t Pairs = At->Length / 2;
+        if (!Stack.HasRoomFor(Pairs)) goto Checked;
+        // Every slot aliased is there before any is pushed; each names its slot from the top the
+        // incm before it leaves.
+        for (int32_t Pair = 0; Pair < Pairs; ++Pair) {
+          if (!Stack.Holds(SlotAddress(At[2 * Pair + 1], Top + Pair + 1))) goto Checked;
+        }
+        for (int32_t Pair = 0; Pair < Pairs; ++Pair) {
+          const int64_t Target = Top + Pair + 1;
+          TQorScript_ValueRef Shared = Stack.KnownSlot(SlotAddress(At[2 * Pair + 1], Target));
+          Stack.KnownSlot(Target) = std::move(Shared);
+        }
+        Stack.Top = static_cast<int32_t>(Top + Pairs);
+        Next = Index + At->Length;
+        break;
+      }
       QORVEX_RUN_STEP(Disc)
         if (!ReturnFrom(At, Next)) goto Checked;
         break;
@@ -838,7 +857,9 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         if (!Counted) fused::RunLoop(Stack, Steps, Index, Next);
         break;
       QORVEX_RUN_STEP(CountStep)
-        if (!fused::CountStep(Stack, At, Index, Next)) goto Checked;
+        if (!expression::Count(Stack, At, Index, Next) && !fused::CountStep(Stack, At, Index, Next)) {
+          goto Checked;
+        }
         if (!Counted) fused::LoopHead(Stack, Steps, Next);
         break;
       QORVEX_RUN_STEP(GlobalCountStep)
@@ -851,6 +872,46 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       QORVEX_RUN_STEP(GlobalOperatorStore)
         if (!fused::GlobalOperatorStore(Stack, At, Index, Next)) goto Checked;
         if (!Counted) fused::RunLoop(Stack, Steps, Index, Next);
+        break;
+      QORVEX_RUN_STEP(ExpressionStore)
+      QORVEX_RUN_STEP(ExpressionCopyStore)
+      QORVEX_RUN_STEP(ExpressionJump)
+      QORVEX_RUN_STEP(ExpressionPush)
+        Next = At->Run(Stack, At, Index);
+        if (Next < 0) goto Checked;
+        if constexpr (!Counted) {
+          // The expression steps, jumps and for loops' count steps that follow run here, one
+          // after the other, until a step of another kind or one whose plain path does not
+          // hold: nothing they do can call a host routine or grow the stack.
+          for (;;) {
+            if (At->Kind == RunStep::ExpressionStore || At->Kind == RunStep::ExpressionCopyStore) {
+              fused::RunLoop(Stack, Steps, Index, Next);
+              ReturnAfterStore(Next);
+            }
+            const TQorScript_RunStep* Then = Steps + Next;
+            if (Then->Kind == RunStep::Jump) {
+              Next = Then->A;
+              Then = Steps + Next;
+            }
+            if (Then->Kind == RunStep::CountStep) {
+              if (!expression::Count(Stack, Then, Next, Next) &&
+                  !fused::CountStep(Stack, Then, Next, Next)) {
+                break;
+              }
+              fused::LoopHead(Stack, Steps, Next);
+              Then = Steps + Next;
+            } else if (Then->Kind == RunStep::GlobalCountStep) {
+              if (!fused::GlobalCountAndHead(Stack, Steps, Next, Next)) break;
+              Then = Steps + Next;
+            }
+            if (Then->Run == nullptr) break;
+            const int32_t After = Then->Run(Stack, Then, Next);
+            if (After < 0) break;
+            At = Then;
+            Index = Next;
+            Next = After;
+          }
+        }
         break;
       default:
       Checked: {

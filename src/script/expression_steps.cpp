@@ -1,0 +1,172 @@
+#include "script/expression_steps.h"
+
+namespace qorvex::expression {
+
+namespace {
+
+bool IsSignedUpTo32(uint8_t Code) {
+  return Code == ScriptType::ShortInt || Code == ScriptType::SmallInt ||
+         Code == ScriptType::Integer;
+}
+
+long double FloatOf(TNumber Number) {
+  return Number.Code() == ScriptType::Single ? static_cast<long double>(SingleOf(Number))
+                                             : static_cast<long double>(IntegerOf(Number));
+}
+
+}  // namespace
+
+void EmptySlots(TQorScript_Stack& Stack, int64_t From, int64_t To) {
+  EmptyTemporaries(Stack, From, To);
+}
+
+bool ReadDeclared(const TQorScript_Value& Value, TNumber& Number) {
+  const uint8_t Code = EffectiveTypeCode(Value);
+  if (!IsPlainKind(Code)) return false;
+  Number = NumberOf(Code, Value.Get<uint32_t>());
+  return true;
+}
+
+bool OperateSlowly(TNumber& Left, TNumber Right, uint8_t Operator) {
+  const uint8_t LeftCode = Left.Code();
+  if (LeftCode == ScriptType::Single) {
+    if (Operator == ScriptOperator::Negate) {
+      Left = NumberOf(LeftCode, Left.Bits() ^ 0x80000000u);  // the sign bit only, as the general
+      return true;                                          // path flips it
+    }
+    const long double L = FloatOf(Left);
+    const long double R = FloatOf(Right);
+    switch (Operator) {
+      case ScriptOperator::Add: Left = NumberOfSingle(static_cast<float>(L + R)); break;
+      case ScriptOperator::Subtract: Left = NumberOfSingle(static_cast<float>(L - R)); break;
+      case ScriptOperator::Multiply: Left = NumberOfSingle(static_cast<float>(L * R)); break;
+      case ScriptOperator::Divide: Left = NumberOfSingle(static_cast<float>(L / R)); break;
+      default: break;  // no rule: the left operand stays
+    }
+    return true;
+  }
+  // An integer kind on the left; a single on the right is left to the general path.
+  const uint8_t RightCode = Right.Code();
+  if (RightCode == ScriptType::Single) return false;
+  const int64_t Dividend = IntegerOf(Left);
+  const int64_t Divisor = IntegerOf(Right);
+  const uint64_t L = static_cast<uint64_t>(Dividend);
+  const uint64_t R = static_cast<uint64_t>(Divisor);
+  uint64_t Bits;
+  switch (Operator) {
+    case ScriptOperator::Negate: Bits = 0 - L; break;
+    case ScriptOperator::Add: Bits = L + R; break;
+    case ScriptOperator::Subtract: Bits = L - R; break;
+    case ScriptOperator::Multiply: Bits = L * R; break;
+    case ScriptOperator::And: Bits = L & R; break;
+    case ScriptOperator::Or: Bits = L | R; break;
+    case ScriptOperator::Xor: Bits = L ^ R; break;
+    case ScriptOperator::Divide:
+    case ScriptOperator::Mod: {
+      const bool WantRemainder = Operator == ScriptOperator::Mod;
+      const bool LowestBySignedMinusOne =
+          LeftCode == ScriptType::Integer && Dividend == std::numeric_limits<int32_t>::min() &&
+          IsSignedUpTo32(RightCode) && Divisor == -1;
+      if (Divisor == 0 || LowestBySignedMinusOne) return false;
+      if (Divisor == -1) {
+        Bits = WantRemainder ? 0 : 0 - L;
+      } else {
+        Bits = static_cast<uint64_t>(WantRemainder ? Dividend % Divisor : Dividend / Divisor);
+      }
+      break;
+    }
+    default: return false;
+  }
+  Left = NumberOf(LeftCode, static_cast<uint32_t>(Bits));
+  return true;
+}
+
+bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation) {
+  return Relate(FloatOf(Left), FloatOf(Right), Relation);
+}
+
+namespace {
+
+using TOperand = TQorScript_Operand;
+
+template <uint8_t Kind, uint8_t Operation, uint8_t Left>
+TExpressionRun SimpleRun(uint8_t Right) {
+  switch (Right) {
+    case TOperand::Constant: return &RunSimple<Kind, Operation, Left, TOperand::Constant>;
+    case TOperand::Global: return &RunSimple<Kind, Operation, Left, TOperand::Global>;
+    default: return &RunSimple<Kind, Operation, Left, TOperand::Relative>;
+  }
+}
+
+template <uint8_t Kind, uint8_t Operation>
+TExpressionRun SimpleRun(uint8_t Left, uint8_t Right) {
+  switch (Left) {
+    case TOperand::Constant: return SimpleRun<Kind, Operation, TOperand::Constant>(Right);
+    case TOperand::Global: return SimpleRun<Kind, Operation, TOperand::Global>(Right);
+    default: return SimpleRun<Kind, Operation, TOperand::Relative>(Right);
+  }
+}
+
+template <uint8_t Kind>
+TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, int32_t Count,
+                      const TOperand& Result, int Depth) {
+  const TQorScript_RunStep* At = &Steps[Index];
+  int32_t Operators = 0;
+  int32_t First = 0;
+  for (int32_t Offset = At->NextOperator; Offset < Count; Offset += At[Offset].NextOperator) {
+    if (Operators++ == 0) First = Offset;
+  }
+  if (Operators == 0 && Result.Kind != TOperand::Temporary && Depth == 1) {
+    return SimpleRun<Kind, Micro::None>(Result.Kind, TOperand::Constant);
+  }
+  if (Operators == 1 && Result.Kind == TOperand::Temporary && Depth == 2) {
+    const TQorScript_RunStep& Step = At[First];
+    const uint8_t Left = Step.Operands[0].Kind;
+    const uint8_t Right = Step.Operands[1].Kind;
+    if (Left != TOperand::Temporary && Right != TOperand::Temporary) {
+      if (Step.Part == Micro::Compare) return SimpleRun<Kind, Micro::Compare>(Left, Right);
+      if (Step.Part == Micro::Operator) return SimpleRun<Kind, Micro::Operator>(Left, Right);
+    }
+  }
+  if (Operators >= 2 && Result.Kind == TOperand::Temporary && Depth == 2) {
+    // A chain: the first operator on two reads, each further one on the result and a read.
+    bool Chain = true;
+    for (int32_t Offset = First; Chain && Offset < Count; Offset += At[Offset].NextOperator) {
+      const TQorScript_RunStep& Step = At[Offset];
+      const bool LeftFits = Offset == First ? Step.Operands[0].Kind != TOperand::Temporary
+                                            : Step.Operands[0].Kind == TOperand::Temporary;
+      Chain = Step.Part != Micro::Negate && LeftFits &&
+              Step.Operands[1].Kind != TOperand::Temporary;
+    }
+    if (Chain && Operators == 2) {
+      const bool FirstCompares = At[First].Part == Micro::Compare;
+      const bool SecondCompares = At[First + At[First].NextOperator].Part == Micro::Compare;
+      if (FirstCompares) {
+        return SecondCompares ? &RunPair<Kind, Micro::Compare, Micro::Compare>
+                              : &RunPair<Kind, Micro::Compare, Micro::Operator>;
+      }
+      return SecondCompares ? &RunPair<Kind, Micro::Operator, Micro::Compare>
+                            : &RunPair<Kind, Micro::Operator, Micro::Operator>;
+    }
+    if (Chain) return &RunChain<Kind>;
+  }
+  return &RunExpression<Kind>;
+}
+
+}  // namespace
+
+TExpressionRun ChooseExpressionRun(uint8_t Kind, std::span<const TQorScript_RunStep> Steps,
+                                   size_t Index, int32_t Count, const TOperand& Result,
+                                   int Depth) {
+  switch (Kind) {
+    case RunStep::ExpressionStore:
+      return RunFor<RunStep::ExpressionStore>(Steps, Index, Count, Result, Depth);
+    case RunStep::ExpressionCopyStore:
+      return RunFor<RunStep::ExpressionCopyStore>(Steps, Index, Count, Result, Depth);
+    case RunStep::ExpressionJump:
+      return RunFor<RunStep::ExpressionJump>(Steps, Index, Count, Result, Depth);
+    default: return RunFor<RunStep::ExpressionPush>(Steps, Index, Count, Result, Depth);
+  }
+}
+
+}  // namespace qorvex::expression

@@ -1,0 +1,527 @@
+// The plain path of the expression steps (run_steps.h): a run of instructions that reads
+// variables and constants, applies operators and comparisons to them and ends in a store, a
+// conditional jump or the pushed results, evaluated on numbers held in registers instead of
+// pushed, copied and popped stack slots.
+//
+// When the program's steps are built, each operator of the run learns where its operands are
+// (a variable's slot, a constant, the result of an earlier operator), so the run is evaluated
+// by its operators alone, one after the other; each read checks the slot it names, each
+// operator the kinds of its operands. The integer kinds (byte to integer) and single take the
+// plain path, by the general path's rules (the result keeps the left operand's kind, integers
+// wrap, singles round as extended does). Anything else (an empty slot, a string, a division by
+// zero, a slot the run itself pushed, a stack that has to grow) makes the step return -1 before
+// it changed anything, and the machine runs the first instruction through the general path,
+// which fails or goes on as it always did.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <span>
+
+#include "script/instruction.h"
+#include "script/operators.h"
+#include "script/run_steps.h"
+#include "script/stack.h"
+#include "script/value.h"
+
+namespace qorvex::expression {
+
+// A number of the evaluation: the low 32 payload bits of its kind (as a record of it holds them;
+// an integer kind reads only its width) and its type code, packed into one word, so that it is
+// moved in one register.
+struct TNumber {
+  uint64_t Packed;
+
+  uint8_t Code() const { return static_cast<uint8_t>(Packed >> 32); }
+  uint32_t Bits() const { return static_cast<uint32_t>(Packed); }
+};
+
+// The most values an expression step keeps at once (BuildRunSteps stops a run before more).
+inline constexpr int kMaxDepth = 16;
+
+// Value of the low bits of Bits as integer kind Code holds them (SetIntegerBits, then IntegerOf).
+[[gnu::always_inline]] inline int64_t Wrapped(uint8_t Code, uint64_t Bits) {
+  if (Code == ScriptType::Integer) return static_cast<int32_t>(Bits);
+  switch (Code) {
+    case ScriptType::Byte: return static_cast<uint8_t>(Bits);
+    case ScriptType::ShortInt: return static_cast<int8_t>(Bits);
+    case ScriptType::Word: return static_cast<uint16_t>(Bits);
+    case ScriptType::SmallInt: return static_cast<int16_t>(Bits);
+    default: return static_cast<uint32_t>(Bits);
+  }
+}
+
+// Whether Code is a kind the plain path computes with: byte to integer, or single.
+[[gnu::always_inline]] inline bool IsPlainKind(uint8_t Code) {
+  return Code >= ScriptType::Byte && Code <= ScriptType::Single;
+}
+
+// The number of kind Code with payload bits Bits.
+[[gnu::always_inline]] inline TNumber NumberOf(uint8_t Code, uint32_t Bits) {
+  return {(uint64_t{Code} << 32) | Bits};
+}
+// An integer kind's value.
+[[gnu::always_inline]] inline int64_t IntegerOf(TNumber Number) {
+  return Wrapped(Number.Code(), Number.Bits());
+}
+[[gnu::always_inline]] inline float SingleOf(TNumber Number) {
+  const uint32_t Bits = Number.Bits();
+  float Single;
+  __builtin_memcpy(&Single, &Bits, sizeof Single);
+  return Single;
+}
+[[gnu::always_inline]] inline TNumber NumberOfSingle(float Single) {
+  uint32_t Bits;
+  __builtin_memcpy(&Bits, &Single, sizeof Bits);
+  return NumberOf(ScriptType::Single, Bits);
+}
+
+// The number in slot Index, a slot at most Highest (one the run did not push); false for an
+// empty slot, one outside the list or another kind of value.
+// Read for a record with a TypeRef (a compiler constant).
+bool ReadDeclared(const TQorScript_Value& Value, TNumber& Number);
+// Quickly: false for a record with a TypeRef too, so the read calls nothing.
+template <bool Quickly = false>
+[[gnu::always_inline]] inline bool Read(const TQorScript_Stack& Stack, int64_t Index,
+                                        int64_t Highest, TNumber& Number) {
+  if (Index > Highest || !Stack.Holds(Index)) return false;
+  const TQorScript_Slot& Slot = *Stack.FindSlot(Index);
+  if (Slot.Code != 0) {
+    Number = NumberOf(Slot.Code, Slot.Bits);
+    return true;
+  }
+  const TQorScript_Value* Value = Slot.Ref.Get();
+  if (Value == nullptr) return false;
+  if (Value->TypeRef != nullptr) [[unlikely]] {
+    return !Quickly && ReadDeclared(*Value, Number);
+  }
+  const uint8_t Code = Value->TypeCode;
+  if (!IsPlainKind(Code)) return false;
+  Number = NumberOf(Code, Value->Get<uint32_t>());
+  return true;
+}
+
+// Left := Left Operator Right for the pairs outside two integers (ExecuteOperator's rules);
+// false where the general path fails or where the plain path does not compute the pair.
+bool OperateSlowly(TNumber& Left, TNumber Right, uint8_t Operator);
+// Left Relation Right for the pairs outside two integers (CompareValues's rules).
+bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
+
+// Left := Left Operator Right (2 to 9), or Left := -Left (1), for two integers, two singles that
+// are not NaN or two bytes under and, or and xor; false, with Left unchanged, for every other
+// pair and where the general path fails (an integer division by zero, the lowest integer by -1).
+[[gnu::always_inline]] inline bool OperateQuickly(TNumber& Left, TNumber Right, uint8_t Operator) {
+  if (Left.Code() != ScriptType::Integer || Right.Code() != ScriptType::Integer) {
+    // Booleans: two bytes stay a byte under and, or and xor.
+    if (Left.Code() == ScriptType::Byte && Right.Code() == ScriptType::Byte &&
+        Operator >= ScriptOperator::And && Operator <= ScriptOperator::Xor) {
+      const uint32_t L = Left.Bits() & 0xFF;
+      const uint32_t R = Right.Bits() & 0xFF;
+      Left = NumberOf(ScriptType::Byte, Operator == ScriptOperator::And  ? L & R
+                                        : Operator == ScriptOperator::Or ? L | R
+                                                                          : L ^ R);
+      return true;
+    }
+    if (Left.Code() == ScriptType::Single && Right.Code() == ScriptType::Single &&
+        Operator >= ScriptOperator::Add && Operator <= ScriptOperator::Divide) {
+      // Extended has more than twice a single's precision, so the general path's extended
+      // result rounded to single is the correctly rounded single the float operation gives.
+      // NaN operands are left to it: the x87's rules for their payloads differ.
+      const float L = SingleOf(Left);
+      const float R = SingleOf(Right);
+      if (L == L && R == R) {
+        switch (Operator) {
+          case ScriptOperator::Add: Left = NumberOfSingle(L + R); return true;
+          case ScriptOperator::Subtract: Left = NumberOfSingle(L - R); return true;
+          case ScriptOperator::Multiply: Left = NumberOfSingle(L * R); return true;
+          default: Left = NumberOfSingle(L / R); return true;
+        }
+      }
+    }
+    return false;
+  }
+  const uint32_t L = Left.Bits();
+  const uint32_t R = Right.Bits();
+  uint32_t Bits;
+  switch (Operator) {
+    case ScriptOperator::Negate: Bits = 0 - L; break;
+    case ScriptOperator::Add: Bits = L + R; break;
+    case ScriptOperator::Subtract: Bits = L - R; break;
+    case ScriptOperator::Multiply: Bits = L * R; break;
+    case ScriptOperator::And: Bits = L & R; break;
+    case ScriptOperator::Or: Bits = L | R; break;
+    case ScriptOperator::Xor: Bits = L ^ R; break;
+    case ScriptOperator::Divide:
+    case ScriptOperator::Mod: {
+      const int32_t Dividend = static_cast<int32_t>(L);
+      const int32_t Divisor = static_cast<int32_t>(R);
+      // Zero and the lowest integer by -1 fail on the general path.
+      if (Divisor == 0 || (Divisor == -1 && Dividend == std::numeric_limits<int32_t>::min())) {
+        return false;
+      }
+      Bits = static_cast<uint32_t>(Operator == ScriptOperator::Divide ? Dividend / Divisor
+                                                                      : Dividend % Divisor);
+      break;
+    }
+    default: return false;
+  }
+  Left = NumberOf(ScriptType::Integer, Bits);
+  return true;
+}
+
+// Left := Left Operator Right (2 to 9), or Left := -Left (1); false where the plain path does
+// not take it.
+[[gnu::always_inline]] inline bool Operate(TNumber& Left, TNumber Right, uint8_t Operator) {
+  return OperateQuickly(Left, Right, Operator) || OperateSlowly(Left, Right, Operator);
+}
+
+[[gnu::always_inline]] inline bool Compare(TNumber Left, TNumber Right, uint8_t Relation) {
+  if (Left.Code() != ScriptType::Single && Right.Code() != ScriptType::Single) {
+    return RelateIntegers(IntegerOf(Left), IntegerOf(Right), Relation);
+  }
+  if (Left.Code() == Right.Code()) return Relate(SingleOf(Left), SingleOf(Right), Relation);
+  return CompareSlowly(Left, Right, Relation);
+}
+
+// Whether jumpc counts Number as zero (a single compares like the x87: NaN counts as zero).
+[[gnu::always_inline]] inline bool IsZero(TNumber Number) {
+  if (Number.Code() == ScriptType::Single) {
+    const float Single = SingleOf(Number);
+    return !(Single < 0 || Single > 0);
+  }
+  return IntegerOf(Number) == 0;
+}
+
+// Copies Number into Slot's value as CopyValue copies a value of its kind: the kind's width of
+// payload, and its code unless the record has a TypeRef. False, with nothing changed, for an
+// empty slot.
+// Quickly: false, with nothing changed, for an inline slot and a narrower kind too (whose
+// record Store makes), so the store calls nothing.
+template <bool Quickly = false>
+[[gnu::always_inline]] inline bool Store(TQorScript_Slot& Slot, TNumber Number) {
+  const uint32_t Bits = Number.Bits();
+  const uint8_t Code = Number.Code();
+  if (Slot.Code != 0) {
+    if (Code >= ScriptType::Cardinal) {
+      Slot.Bits = Bits;
+      Slot.Code = Code;
+      return true;
+    }
+    if (Quickly) return false;
+  }
+  TQorScript_Value* Value = Slot.Record().Get();
+  if (Value == nullptr) return false;
+  if (Code <= ScriptType::ShortInt) {
+    Value->Set(static_cast<uint8_t>(Bits));
+  } else if (Code <= ScriptType::SmallInt) {
+    Value->Set(static_cast<uint16_t>(Bits));
+  } else {
+    Value->Set(Bits);
+  }
+  if (Value->TypeRef == nullptr) Value->TypeCode = Code;
+  return true;
+}
+
+// Pushes Number into slot Index, which the caller made sure is inside the list and empty, as the
+// value a fresh record of its kind would be.
+[[gnu::always_inline]] inline void Push(TQorScript_Stack& Stack, int64_t Index, TNumber Number) {
+  TQorScript_Slot& Slot = Stack.KnownRawSlot(Index);
+  const uint8_t Code = Number.Code();
+  if (Code >= ScriptType::Cardinal) {
+    Slot.SetInline(Code, Number.Bits());
+    return;
+  }
+  Slot.Ref = TQorScript_ValueRef(NewValue(Code));
+  Store(Slot, Number);
+}
+
+// Empties slots From to To (the run's temporaries); they are nearly always empty already.
+[[gnu::always_inline]] inline void EmptyTemporaries(TQorScript_Stack& Stack, int64_t From,
+                                                    int64_t To) {
+  for (int64_t Index = From; Index <= To; ++Index) {
+    TQorScript_Slot& Slot = Stack.KnownRawSlot(Index);
+    if (Slot.Code != 0 || Slot.Ref) Slot.Empty();
+  }
+}
+// EmptyTemporaries, not inlined: the caller then saves nothing for the call it nearly never makes.
+void EmptySlots(TQorScript_Stack& Stack, int64_t From, int64_t To);
+// EmptyTemporaries of the Count slots above Top, with one test for the usual case.
+template <int Count>
+[[gnu::always_inline]] inline void EmptyTemporaries(TQorScript_Stack& Stack, int64_t Top) {
+  const TQorScript_Slot* First = &Stack.KnownRawSlot(Top + 1);
+  uintptr_t Held = 0;
+  for (int Slot = 0; Slot < Count; ++Slot) {
+    Held |= reinterpret_cast<uintptr_t>(First[Slot].Ref.Get()) | First[Slot].Code;
+  }
+  if (Held != 0) [[unlikely]] EmptySlots(Stack, Top + 1, Top + Count);
+}
+
+// Operand's number, for a run whose first instruction has level Base on a stack whose top is Top;
+// the operators' results are in Values.
+[[gnu::always_inline]] inline bool Load(const TQorScript_Stack& Stack,
+                                        const TQorScript_Operand& Operand, int64_t Top,
+                                        int32_t Base, const TNumber* Values, TNumber& Number) {
+  switch (Operand.Kind) {
+    case TQorScript_Operand::Temporary: Number = Values[Operand.Value - Base]; return true;
+    case TQorScript_Operand::Constant:
+      Number = NumberOf(Operand.Code, static_cast<uint32_t>(Operand.Value));
+      return true;
+    case TQorScript_Operand::Global: return Read(Stack, Operand.Value, Top, Number);
+    default: return Read(Stack, Top - Base + Operand.Value, Top, Number);
+  }
+}
+
+// Evaluates the Count instructions from At on, on a stack whose top is Top: their operators one
+// after the other, each with its operands read where they are, into Values; then Result, the
+// run's value. False where the plain path does not take the run.
+[[gnu::always_inline]] inline bool Evaluate(const TQorScript_Stack& Stack,
+                                            const TQorScript_RunStep* At, int32_t Count,
+                                            int64_t Top, TNumber* Values, TNumber& Result) {
+  const int32_t Base = At->Level;
+  for (int32_t Offset = At->NextOperator; Offset < Count; Offset += At[Offset].NextOperator) {
+    const TQorScript_RunStep& Step = At[Offset];
+    TNumber Left;
+    if (!Load(Stack, Step.Operands[0], Top, Base, Values, Left)) return false;
+    if (Step.Part == Micro::Negate) {
+      if (!Operate(Left, Left, ScriptOperator::Negate)) return false;
+      Values[Step.Level - 1 - Base] = Left;
+      continue;
+    }
+    TNumber Right;
+    if (!Load(Stack, Step.Operands[1], Top, Base, Values, Right)) return false;
+    if (Step.Part == Micro::Compare) {
+      Values[Step.Level - 2 - Base] =
+          NumberOf(ScriptType::Byte, Compare(Left, Right, Step.Mode) ? 1 : 0);
+    } else {
+      if (!Operate(Left, Right, Step.Mode)) return false;
+      Values[Step.Level - 2 - Base] = Left;
+    }
+  }
+  return Load(Stack, At->Operands[0], Top, Base, Values, Result);
+}
+
+// The end of an expression step of kind Kind whose run left Result, on a stack whose top was Top
+// (and still is): the store, the jump or the push; Depth is the step's (0: read from it).
+// Quickly: -1 also where the store or the push would call something (before it changed
+// anything). Returns where the run goes on, -1 where the
+// plain path does not take it.
+template <uint8_t Kind, int Depth, bool Quickly = false>
+[[gnu::always_inline]] inline int32_t Finish(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
+                                             int32_t Index, int64_t Top, TNumber Result) {
+  const int32_t Length = At->Length;
+  int32_t Next = Index + Length;
+  if constexpr (Kind == RunStep::ExpressionStore || Kind == RunStep::ExpressionCopyStore) {
+    const int64_t Dest = Kind == RunStep::ExpressionStore ? SlotAddress(At[Length - 1], Top + 1)
+                                                          : Top + 1 + At[Length - 2].B;
+    // A store into one of the run's own values is left to the general path.
+    if (Dest > Top || !Stack.Holds(Dest) || !Store<Quickly>(Stack.KnownRawSlot(Dest), Result)) {
+      return -1;
+    }
+  } else if constexpr (Kind == RunStep::ExpressionJump) {
+    if (IsZero(Result)) Next = At[Length - 1].A;
+  }
+  if constexpr (Depth > 0) {
+    EmptyTemporaries<Depth>(Stack, Top);
+  } else {
+    EmptyTemporaries(Stack, Top + 1, Top + At->Depth);
+  }
+  if constexpr (Kind == RunStep::ExpressionPush) {
+    if (Quickly && Result.Code() < ScriptType::Cardinal) return -1;
+    Push(Stack, Top + 1, Result);
+    Stack.Top = static_cast<int32_t>(Top + 1);
+  }
+  return Next;
+}
+
+// The instructions after the run of an expression step of kind Kind: the store, the copys and
+// pops, the jumpc, or none.
+template <uint8_t Kind>
+inline constexpr int32_t kEnding = Kind == RunStep::ExpressionCopyStore ? 2
+                                   : Kind == RunStep::ExpressionPush    ? 0
+                                                                        : 1;
+
+// The plain path of any expression step of kind Kind.
+template <uint8_t Kind>
+int32_t RunExpression(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+  const int64_t Top = Stack.Top;
+  TNumber Values[kMaxDepth];
+  TNumber Result;
+  if (!Stack.HasRoomFor(At->Depth) ||
+      !Evaluate(Stack, At, At->Length - kEnding<Kind>, Top, Values, Result)) {
+    return -1;
+  }
+  return Finish<Kind, 0>(Stack, At, Index, Top, Result);
+}
+
+// An operand of a kind known when the program's steps are built.
+template <uint8_t OperandKind>
+[[gnu::always_inline]] inline bool LoadKnown(const TQorScript_Stack& Stack,
+                                             const TQorScript_Operand& Operand, int64_t Top,
+                                             int32_t Base, TNumber& Number) {
+  if constexpr (OperandKind == TQorScript_Operand::Constant) {
+    Number = NumberOf(Operand.Code, static_cast<uint32_t>(Operand.Value));
+    return true;
+  } else if constexpr (OperandKind == TQorScript_Operand::Global) {
+    return Read<true>(Stack, Operand.Value, Top, Number);
+  } else {
+    return Read<true>(Stack, Top - Base + Operand.Value, Top, Number);
+  }
+}
+
+// The plain path of an expression step of kind Kind whose run reads one value (Operation None)
+// or computes one operator, of part Operation, on two read values; the kinds of its operands
+// are known. It calls nothing: where a value, an operator or the ending needs more than the
+// integer and single kinds inline, the step is run by RunExpression instead.
+template <uint8_t Kind, uint8_t Operation, uint8_t LeftKind, uint8_t RightKind>
+int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+  // A read alone holds one value, an operator its two operands.
+  constexpr int Depth = Operation == Micro::None ? 1 : 2;
+  const int64_t Top = Stack.Top;
+  const int32_t Base = At->Level;
+  if (!Stack.HasRoomFor(Depth)) return -1;
+  TNumber Result;
+  bool Done;
+  if constexpr (Operation == Micro::None) {
+    Done = LoadKnown<LeftKind>(Stack, At->Operands[0], Top, Base, Result);
+  } else {
+    const TQorScript_RunStep& Step = At[At->NextOperator];
+    TNumber Right;
+    Done = LoadKnown<LeftKind>(Stack, Step.Operands[0], Top, Base, Result) &&
+           LoadKnown<RightKind>(Stack, Step.Operands[1], Top, Base, Right);
+    if constexpr (Operation == Micro::Compare) {
+      if (Done && Result.Code() != ScriptType::Single && Right.Code() != ScriptType::Single) {
+        Result = NumberOf(ScriptType::Byte,
+                          RelateIntegers(IntegerOf(Result), IntegerOf(Right), Step.Mode) ? 1 : 0);
+      } else {
+        Done = false;
+      }
+    } else {
+      Done = Done && OperateQuickly(Result, Right, Step.Mode);
+    }
+  }
+  if (Done) {
+    const int32_t Next = Finish<Kind, Depth, true>(Stack, At, Index, Top, Result);
+    if (Next >= 0) return Next;
+  }
+  return RunExpression<Kind>(Stack, At, Index);
+}
+
+// An operand read (not a temporary) of the plain path that calls nothing.
+[[gnu::always_inline]] inline bool LoadQuickly(const TQorScript_Stack& Stack,
+                                               const TQorScript_Operand& Operand, int64_t Top,
+                                               int32_t Base, TNumber& Number) {
+  switch (Operand.Kind) {
+    case TQorScript_Operand::Constant:
+      return LoadKnown<TQorScript_Operand::Constant>(Stack, Operand, Top, Base, Number);
+    case TQorScript_Operand::Global:
+      return LoadKnown<TQorScript_Operand::Global>(Stack, Operand, Top, Base, Number);
+    default: return LoadKnown<TQorScript_Operand::Relative>(Stack, Operand, Top, Base, Number);
+  }
+}
+
+// Left := Left Operation Right for an operator or a comparison (the part Operation) of the plain
+// path that calls nothing; false where it does not take the pair.
+template <uint8_t Operation>
+[[gnu::always_inline]] inline bool ComputeQuickly(TNumber& Left, TNumber Right, uint8_t Mode) {
+  if constexpr (Operation == Micro::Compare) {
+    if (Left.Code() == ScriptType::Single || Right.Code() == ScriptType::Single) return false;
+    Left = NumberOf(ScriptType::Byte, RelateIntegers(IntegerOf(Left), IntegerOf(Right), Mode));
+    return true;
+  } else {
+    return OperateQuickly(Left, Right, Mode);
+  }
+}
+
+// The plain path of an expression step of kind Kind whose run computes two operators: the first,
+// of part First, on two reads, the second, of part Second, on its result and a read (as in
+// "i mod 3 = 0" or "d * d <= n"). Like RunSimple, it calls nothing.
+template <uint8_t Kind, uint8_t First, uint8_t Second>
+int32_t RunPair(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+  const int64_t Top = Stack.Top;
+  const int32_t Base = At->Level;
+  if (!Stack.HasRoomFor(2)) return -1;
+  const TQorScript_RunStep& One = At[At->NextOperator];
+  const TQorScript_RunStep& Two = (&One)[One.NextOperator];
+  TNumber Result;
+  TNumber Right;
+  TNumber Last;
+  if (LoadQuickly(Stack, One.Operands[0], Top, Base, Result) &&
+      LoadQuickly(Stack, One.Operands[1], Top, Base, Right) &&
+      ComputeQuickly<First>(Result, Right, One.Mode) &&
+      LoadQuickly(Stack, Two.Operands[1], Top, Base, Last) &&
+      ComputeQuickly<Second>(Result, Last, Two.Mode)) {
+    const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Result);
+    if (Next >= 0) return Next;
+  }
+  return RunExpression<Kind>(Stack, At, Index);
+}
+
+// The plain path of an expression step of kind Kind whose run is a longer chain of operators: the
+// first on two reads, each further one on the result so far and a read (as in
+// "(d * d <= n) and p"). Like RunSimple, it calls nothing.
+template <uint8_t Kind>
+int32_t RunChain(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+  const int64_t Top = Stack.Top;
+  const int32_t Base = At->Level;
+  if (!Stack.HasRoomFor(2)) return -1;
+  const int32_t Count = At->Length - kEnding<Kind>;
+  int32_t Offset = At->NextOperator;
+  TNumber Result;
+  bool Done = LoadQuickly(Stack, At[Offset].Operands[0], Top, Base, Result);
+  for (; Done && Offset < Count; Offset += At[Offset].NextOperator) {
+    const TQorScript_RunStep& Step = At[Offset];
+    TNumber Right;
+    Done = LoadQuickly(Stack, Step.Operands[1], Top, Base, Right);
+    if (Done) {
+      Done = Step.Part == Micro::Compare
+                 ? ComputeQuickly<Micro::Compare>(Result, Right, Step.Mode)
+                 : ComputeQuickly<Micro::Operator>(Result, Right, Step.Mode);
+    }
+  }
+  if (Done) {
+    const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Result);
+    if (Next >= 0) return Next;
+  }
+  return RunExpression<Kind>(Stack, At, Index);
+}
+
+// The count step of a for loop (CountStep: gvar X; gvar Y; pushs integer K; opr +/-; svar Z;
+// gvar W; comp R; jumpc T, where Z := Y +/- K, then the old X against the new W) at Index on
+// integers, calling nothing: Next becomes where it goes on. False, with nothing changed, where
+// a value is of another kind or the plain path does not hold; fused::CountStep then takes it.
+[[gnu::always_inline]] inline bool Count(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
+                                         int32_t Index, int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  TNumber Old;
+  TNumber Counter;
+  TNumber Bound;
+  if (!Stack.HasRoomFor(3) || !Read<true>(Stack, SlotAddress(At[0], Top), Top, Old) ||
+      !Read<true>(Stack, SlotAddress(At[1], Top + 1), Top, Counter) ||
+      !OperateQuickly(Counter, NumberOf(ScriptType::Integer, static_cast<uint32_t>(At[2].A)),
+                      At[3].Mode)) {
+    return false;
+  }
+  const int64_t Dest = SlotAddress(At[4], Top + 2);
+  const int64_t Compared = SlotAddress(At[5], Top + 1);
+  // W is checked before the store and read after it, as the instructions read it.
+  if (Dest > Top || !Stack.Holds(Dest) || !Read<true>(Stack, Compared, Top, Bound) ||
+      !Store<true>(Stack.KnownRawSlot(Dest), Counter)) {
+    return false;
+  }
+  Read<true>(Stack, Compared, Top, Bound);
+  if (!ComputeQuickly<Micro::Compare>(Old, Bound, At[6].Mode)) {
+    // The store ran: the comparison of a single is made the general way.
+    Old = NumberOf(ScriptType::Byte, Compare(Old, Bound, At[6].Mode) ? 1 : 0);
+  }
+  EmptyTemporaries<3>(Stack, Top);
+  Next = IsZero(Old) ? At[7].A : Index + 8;
+  return true;
+}
+
+// The plain path for the expression step of kind Kind at Index of Steps (which hold the parts of
+// the program's instructions), whose run is Count instructions long and leaves Result.
+TExpressionRun ChooseExpressionRun(uint8_t Kind, std::span<const TQorScript_RunStep> Steps,
+                                   size_t Index, int32_t Count, const TQorScript_Operand& Result,
+                                   int Depth);
+
+}  // namespace qorvex::expression

@@ -1,0 +1,397 @@
+// The expression steps against the general path: generated programs compute an expression of
+// reads (globals, slots below the top, a routine's locals), constants, operators and
+// comparisons on every kind the steps compute with, and on kinds and cases they leave to the
+// general path (strings, empty slots, division by zero), then store, jump on or push its
+// value; both paths must leave the same snapshots, errors and pauses.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime_fixture.h"
+#include "script/operators.h"
+#include "script/parser.h"
+#include "script/run_steps.h"
+
+namespace qorvex {
+namespace {
+
+using namespace test;
+namespace T = ScriptType;
+namespace O = Opcode;
+using TProgram = std::vector<TQorScript_Instruction>;
+
+struct TOutcome {
+  std::vector<std::string> Snapshots;
+  std::vector<std::pair<int32_t, std::string>> Errors;
+  // Where each pause under the step limit left the run.
+  std::vector<std::pair<int32_t, std::string>> Pauses;
+  bool operator==(const TOutcome&) const = default;
+};
+
+void PrintTo(const TOutcome& Outcome, std::ostream* Out) {
+  for (const std::string& Snapshot : Outcome.Snapshots) *Out << "snapshot " << Snapshot << "\n";
+  for (const auto& [Index, Text] : Outcome.Errors) *Out << "error " << Index << " " << Text << "\n";
+  for (const auto& [Index, Stack] : Outcome.Pauses) {
+    *Out << "pause " << Index << " " << Stack << "\n";
+  }
+}
+
+// Runs Program on a fresh runtime (Careful: the general path only), pausing every Limit
+// instructions when Limit is above 0.
+TOutcome RunOnce(const TProgram& Program, bool Careful, int64_t Limit) {
+  TRunLog& Log = CurrentRunLog();
+  Log = TRunLog();
+  TQorScript_RunTime RunTime;
+  RunTime.OnRuntimeError = [&Log](TQorScript_RunTime&, int32_t Index, const std::string& Text) {
+    Log.Errors.emplace_back(Index, Text);
+  };
+  RunTime.Reset(true);
+  AssignTo(RunTime, Program, {"text"});
+  RunTime.GeneralPathOnly = Careful;
+  RunTime.StepLimit = Limit;
+  TOutcome Outcome;
+  for (int Round = 0; Round < 200 && !RunTime.Completed(); ++Round) {
+    RunTime.Suspended = false;
+    RunTime.Run();
+    if (Limit > 0) Outcome.Pauses.emplace_back(RunTime.InstructionPointer, RunTime.StackText());
+  }
+  EXPECT_TRUE(RunTime.Completed());
+  Outcome.Snapshots = Log.Snapshots;
+  Outcome.Errors = Log.Errors;
+  return Outcome;
+}
+
+constexpr uint8_t kKinds[] = {T::Byte,     T::ShortInt, T::Word,  T::SmallInt,
+                              T::Cardinal, T::Integer,  T::Single};
+
+// Builds random programs: four variables (slots 0 to 3) of random kinds, then one expression
+// with its ending, a snapshot and the halt.
+class TProgramMaker {
+ public:
+  explicit TProgramMaker(uint32_t Seed) : Random_(Seed) {}
+
+  TProgram Make() {
+    Program_.clear();
+    Depth_ = 0;
+    for (int Slot = 0; Slot < 4; ++Slot) {
+      const int Choice = Pick(20);
+      if (Choice == 0) {
+        Program_.push_back(Op(O::Incm, 0, 1));  // an empty slot
+      } else if (Choice == 1) {
+        Program_.push_back(Op(O::Ils, T::String, 0));  // a string
+      } else {
+        PushConstant();
+      }
+    }
+    // A routine's frame: a return address and a local above the variables.
+    Program_.push_back(Op(O::Pushs, T::Cardinal, 0));
+    PushConstant();
+    Top_ = 5;
+    Depth_ = 0;
+    Expression(Pick(4));
+    switch (Pick(4)) {
+      case 0: Program_.push_back(Op(O::Svar, 1, Pick(4), 0)); break;
+      case 1:
+        Program_.push_back(Op(O::Copys, 0, 0, -1 - Pick(6)));
+        Program_.push_back(Op(O::Pops));
+        break;
+      case 2: {
+        const int32_t After = static_cast<int32_t>(Program_.size()) + 2;
+        Program_.push_back(Op(O::Jumpc, 0, After));
+        Program_.push_back(SnapshotOp());
+        break;
+      }
+      default: break;  // the value stays pushed
+    }
+    Program_.push_back(SnapshotOp());
+    Program_.push_back(kHalt);
+    return Program_;
+  }
+
+ private:
+  int Pick(int Count) { return std::uniform_int_distribution<int>(0, Count - 1)(Random_); }
+
+  void PushConstant() {
+    const uint8_t Kind = kKinds[Pick(std::size(kKinds))];
+    static constexpr float kSingles[] = {0.0f, -0.0f, 1.5f, -3.0f, 1e30f, 7.25f, 0.1f};
+    static constexpr int32_t kIntegers[] = {0, 1, -1, 2, 3, 7, -7, 255, 256, 65535, 100000,
+                                            -2147483647 - 1, 2147483647};
+    int32_t Bits = kIntegers[Pick(std::size(kIntegers))];
+    if (Kind == T::Single) {
+      const float Single = kSingles[Pick(std::size(kSingles))];
+      Bits = Pick(8) == 0 ? 0x7FC00000 : std::bit_cast<int32_t>(Single);
+    }
+    Program_.push_back(Op(O::Pushs, Kind, Bits));
+    ++Depth_;
+  }
+
+  // A read of one of the six slots below the expression.
+  void Read() {
+    const int32_t Slot = Pick(6);
+    const int32_t Top = Top_ + Depth_;
+    switch (Pick(3)) {
+      case 0: Program_.push_back(Op(O::Gvar, 1, Slot, 0)); break;
+      case 1: Program_.push_back(Op(O::Gvar, 0, Slot - Top, 0)); break;
+      default:
+        Program_.push_back(Op(O::Incm, 0, 1));
+        Program_.push_back(Op(O::Copys, 1, Slot - (Top + 1), 0));
+        break;
+    }
+    ++Depth_;
+  }
+
+  // An expression of at most Levels operators deep.
+  void Expression(int Levels) {
+    if (Levels == 0 || Pick(4) == 0) {
+      if (Pick(3) == 0) {
+        PushConstant();
+      } else {
+        Read();
+      }
+      return;
+    }
+    Expression(Levels - 1);
+    const int Choice = Pick(12);
+    if (Choice == 0) {
+      Program_.push_back(Op(O::Opr, ScriptOperator::Negate));
+      return;
+    }
+    Expression(Levels - 1);
+    if (Choice < 4) {
+      Program_.push_back(Op(O::Comp, static_cast<uint8_t>(1 + Pick(6))));
+      if (Pick(2) == 0) {
+        // The compiler's test of a Boolean.
+        Program_.push_back(Op(O::Pushs, T::Integer, 0));
+        Program_.push_back(Op(O::Comp, ScriptRelation::NotEqual));
+      }
+    } else {
+      Program_.push_back(Op(O::Opr, static_cast<uint8_t>(ScriptOperator::Add + Pick(8))));
+    }
+    --Depth_;
+  }
+
+  std::mt19937 Random_;
+  TProgram Program_;
+  int32_t Top_ = 0;
+  int32_t Depth_ = 0;
+};
+
+bool IsExpressionStep(uint8_t Kind) {
+  return Kind >= RunStep::ExpressionStore && Kind <= RunStep::ExpressionPush;
+}
+
+TEST(ExpressionStepsTest, GeneratedExpressionsAgreeWithTheGeneralPath) {
+  TProgramMaker Maker(20261217);
+  int Fused = 0;
+  constexpr int kPrograms = 3000;
+  for (int Index = 0; Index < kPrograms; ++Index) {
+    const TProgram Program = Maker.Make();
+    const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program, 1);
+    for (const TQorScript_RunStep& Step : Steps) Fused += IsExpressionStep(Step.Kind) ? 1 : 0;
+    SCOPED_TRACE(Index);
+    const TOutcome Careful = RunOnce(Program, true, 0);
+    ASSERT_EQ(RunOnce(Program, false, 0), Careful);
+    // Under a step limit the steps stop where the general path stops.
+    const int64_t Limit = 1 + Index % 7;
+    ASSERT_EQ(RunOnce(Program, false, Limit), RunOnce(Program, true, Limit));
+  }
+  // Most programs hold an expression step.
+  EXPECT_GT(Fused, kPrograms / 2);
+}
+
+// The compiler's "if i mod 3 = 0 then s := s + 1" on globals, and its while loop.
+TEST(ExpressionStepsTest, ConditionAndStoresAreExpressionSteps) {
+  const TProgram Program = {
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 9),
+      // 2: if s mod 3 = 0 then s := s + 1
+      Op(O::Gvar, 1, 1, 0), Op(O::Pushs, T::Integer, 3), Op(O::Opr, ScriptOperator::Mod),
+      Op(O::Pushs, T::Integer, 0), Op(O::Comp, ScriptRelation::Equal),
+      Op(O::Pushs, T::Integer, 0), Op(O::Comp, ScriptRelation::NotEqual), Op(O::Jumpc, 0, 14),
+      Op(O::Gvar, 1, 0, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, ScriptOperator::Add),
+      Op(O::Svar, 1, 0, 0),
+      // 14
+      SnapshotOp(), kHalt};
+  const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program, 0);
+  EXPECT_EQ(Steps[2].Kind, RunStep::ExpressionJump);
+  EXPECT_EQ(Steps[2].Length, 8);
+  EXPECT_EQ(Steps[10].Kind, RunStep::ExpressionStore);
+  const TOutcome Outcome = RunOnce(Program, false, 0);
+  EXPECT_EQ(Outcome, RunOnce(Program, true, 0));
+  EXPECT_EQ(Outcome.Snapshots, std::vector<std::string>{"[0:6] 1 - [1:6] 9 - "});
+}
+
+// A division by zero inside an expression fails at its own instruction, as the general path
+// fails, with the values before it untouched.
+TEST(ExpressionStepsTest, DivisionByZeroFailsAtItsOperator) {
+  const TProgram Program = {Op(O::Pushs, T::Integer, 5), Op(O::Pushs, T::Integer, 0),
+                            Op(O::Gvar, 1, 0, 0),        Op(O::Gvar, 1, 0, 0),
+                            Op(O::Gvar, 1, 1, 0),        Op(O::Opr, ScriptOperator::Mod),
+                            Op(O::Opr, ScriptOperator::Add), Op(O::Svar, 1, 0, 0),
+                            SnapshotOp(),                kHalt};
+  EXPECT_EQ(BuildRunSteps(Program, 0)[2].Kind, RunStep::ExpressionStore);
+  const TOutcome Outcome = RunOnce(Program, false, 0);
+  EXPECT_EQ(Outcome, RunOnce(Program, true, 0));
+  ASSERT_EQ(Outcome.Errors.size(), 1u);
+  EXPECT_EQ(Outcome.Errors[0].first, 5);
+  EXPECT_TRUE(Outcome.Snapshots.empty());
+}
+
+// Var arguments pushed as aliases (incm 1; moves) and dropped with decm 1: the step of the
+// pairs writes through them as the instructions do, and a slot outside the list fails at its own
+// moves.
+TEST(ExpressionStepsTest, AliasesAndTheirDropAgreeWithTheGeneralPath) {
+  const auto Program = [](int32_t Second) {
+    return TProgram{Op(O::Pushs, T::Integer, 4), Op(O::Pushs, T::Byte, 7),
+                    // 2: two aliases, the second of slot Second
+                    Op(O::Incm, 0, 1), Op(O::Moves, 1, 0, 0), Op(O::Incm, 0, 1),
+                    Op(O::Moves, 1, Second, 0),
+                    // 6: through the aliases: first := first * 3 + second
+                    Op(O::Gvar, 0, -1), Op(O::Pushs, T::Integer, 3), Op(O::Opr, 4),
+                    Op(O::Gvar, 0, -1), Op(O::Opr, 2), Op(O::Svar, 0, -2),
+                    // 12: drop them
+                    Op(O::Decm, 0, 1), Op(O::Decm, 0, 1), SnapshotOp(), kHalt};
+  };
+  const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program(1), 0);
+  EXPECT_EQ(Steps[2].Kind, RunStep::Aliases);
+  EXPECT_EQ(Steps[12].Kind, RunStep::Pops);
+  const TOutcome Outcome = RunOnce(Program(1), false, 0);
+  EXPECT_EQ(Outcome, RunOnce(Program(1), true, 0));
+  EXPECT_EQ(Outcome.Snapshots, std::vector<std::string>{"[0:6] 19 - [1:1] 7 - "});
+  const TOutcome Outside = RunOnce(Program(100000), false, 0);
+  EXPECT_EQ(Outside, RunOnce(Program(100000), true, 0));
+  ASSERT_EQ(Outside.Errors.size(), 1u);
+  EXPECT_EQ(Outside.Errors[0].first, 5);
+  for (const int64_t Limit : {1, 2, 3, 5}) {
+    EXPECT_EQ(RunOnce(Program(1), false, Limit), RunOnce(Program(1), true, Limit));
+  }
+}
+
+}  // namespace
+}  // namespace qorvex
+
+namespace qorvex {
+namespace {
+
+// Compiled programs of the shapes people write, each ending in a division by zero so that the
+// error's stack text shows every global: the machine and its general path must agree on it and
+// on every pause under step limits.
+struct TSourceCase {
+  const char* Name;
+  const char* Source;
+};
+
+void PrintTo(const TSourceCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+std::vector<std::string> Transcript(const TQorScript_InstructionsList& Code, bool Careful,
+                                    int64_t Limit) {
+  TQorScript_RunTime RunTime;
+  std::vector<std::string> Lines;
+  RunTime.OnRuntimeError = [&Lines](TQorScript_RunTime& Sender, int32_t Index,
+                                    const std::string& Text) {
+    Lines.push_back("error " + std::to_string(Index) + " " + Text + " | " + Sender.StackText());
+  };
+  RunTime.Reset(true);
+  RunTime.AssignProgram(Code);
+  RunTime.GeneralPathOnly = Careful;
+  RunTime.StepLimit = Limit;
+  for (int Round = 0; Round < 100000 && !RunTime.Completed(); ++Round) {
+    RunTime.Suspended = false;
+    RunTime.Run();
+    if (Limit > 0 && Round % 7 == 0) {
+      Lines.push_back(std::to_string(RunTime.InstructionPointer) + " " + RunTime.StackText());
+    }
+  }
+  EXPECT_TRUE(RunTime.Completed());
+  return Lines;
+}
+
+class SourceProgramTest : public ::testing::TestWithParam<TSourceCase> {};
+
+TEST_P(SourceProgramTest, MachineAgreesWithTheGeneralPath) {
+  TQorScript_Parser Parser;
+  std::string Messages;
+  Parser.OnMessage = [&Messages](TQorScript_Parser&, int, const std::string& Text,
+                                 const std::string&, int32_t, int32_t) { Messages += Text + "; "; };
+  Parser.SetSource(GetParam().Source);
+  ASSERT_TRUE(Parser.Compile()) << Messages;
+  const std::vector<std::string> Careful = Transcript(Parser.Code, true, 0);
+  ASSERT_EQ(Careful.size(), 1u);
+  EXPECT_NE(Careful[0].find("Division by zero"), std::string::npos) << Careful[0];
+  EXPECT_EQ(Transcript(Parser.Code, false, 0), Careful);
+  for (const int64_t Limit : {1, 13, 1000}) {
+    SCOPED_TRACE(Limit);
+    EXPECT_EQ(Transcript(Parser.Code, false, Limit), Transcript(Parser.Code, true, Limit));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SourceProgramTest,
+    ::testing::Values(
+        TSourceCase{"WhileSum",
+                    "unit W;\rvar s, i, zero: integer;\r"
+                    "begin\r s := 0; i := 1; zero := 0;\r"
+                    " while i <= 300 do begin s := s + i * i; i := i + 1; end;\r"
+                    " s := s / zero;\rend."},
+        TSourceCase{"ForIfMod",
+                    "unit M;\rvar s, i, zero: integer; b: byte;\r"
+                    "begin\r s := 0; zero := 0; b := 250;\r"
+                    " for i := 1 to 200 do if i mod 3 = 0 then s := s + 1 else b := b + 1;\r"
+                    " for i := 10 downto -5 do s := s - i;\r"
+                    " s := s / zero;\rend."},
+        TSourceCase{"Primes",
+                    "unit P;\rvar n, d, c, zero: integer; p: boolean;\r"
+                    "begin\r c := 0; n := 2; zero := 0;\r"
+                    " while n < 200 do begin\r  p := true; d := 2;\r"
+                    "  while (d * d <= n) and p do begin\r"
+                    "   if n mod d = 0 then p := false;\r   d := d + 1;\r  end;\r"
+                    "  if p then c := c + 1;\r  n := n + 1;\r end;\r"
+                    " c := c mod zero;\rend."},
+        TSourceCase{"VarParameters",
+                    "unit V;\rvar a, b, i, zero: integer;\r"
+                    "procedure Step(var x, y: integer);\rvar t: integer;\r"
+                    "begin\r t := (x + y) mod 1000; x := y; y := t;\rend;\r"
+                    "begin\r a := 0; b := 1; zero := 0;\r"
+                    " for i := 1 to 100 do Step(a, b);\r a := a / zero;\rend."},
+        TSourceCase{"ThreeArguments",
+                    "unit T;\rvar r, zero: integer;\r"
+                    "function Tak(x, y, z: integer): integer;\r"
+                    "begin\r if y < x then result := Tak(Tak(x - 1, y, z), Tak(y - 1, z, x),"
+                    " Tak(z - 1, x, y))\r else result := z;\rend;\r"
+                    "begin\r zero := 0; r := Tak(8, 4, 2);\r r := r / zero;\rend."},
+        TSourceCase{"BitMasks",
+                    "unit Q;\rvar r, zero: integer;\r"
+                    "function Solve(cols, d1, d2, all: integer): integer;\r"
+                    "var avail, bit: integer;\r"
+                    "begin\r if cols = all then result := 1 else begin\r  result := 0;\r"
+                    "  avail := all xor (all and (cols or d1 or d2));\r"
+                    "  while avail <> 0 do begin\r   bit := avail and (0 - avail);\r"
+                    "   avail := avail - bit;\r   result := result + Solve(cols or bit,"
+                    " ((d1 or bit) * 2) and all, (d2 or bit) / 2, all);\r  end;\r end;\rend;\r"
+                    "begin\r zero := 0; r := Solve(0, 0, 0, 63);\r r := r / zero;\rend."},
+        TSourceCase{"Singles",
+                    "unit S;\rvar x, y, vx, vy, dt, f: single; i, zero: integer;\r"
+                    "begin\r x := 1.0; y := 0.0; vx := 0.0; vy := 1.0; dt := 0.01; zero := 0;\r"
+                    " for i := 1 to 100 do begin\r  f := dt / (x * x + y * y + 0.5);\r"
+                    "  vx := vx - x * f; vy := vy - y * f; x := x + vx * dt; y := y + vy * dt;\r"
+                    "  if x > y then f := -f;\r end;\r i := i / zero;\rend."},
+        TSourceCase{"ForBodiesOfOneOperator",
+                    "unit F;\rvar s, t, i: integer;\r"
+                    "procedure Local;\rvar j, k: integer;\r"
+                    "begin\r k := 7;\r for j := 1 to 30 do k := k * j;\r s := s + k;\rend;\r"
+                    "begin\r s := 1;\r for i := 1 to 40 do s := s * 3;\r"
+                    " for i := 1 to 30 do t := s xor i;\r Local;\r"
+                    " for i := 5 downto -5 do t := 100 / i;\rend."},
+        TSourceCase{"CaseDispatch",
+                    "unit C;\rvar a, b, i, zero: integer; w: word;\r"
+                    "begin\r a := 0; b := 0; zero := 0; w := 65000;\r"
+                    " for i := 1 to 100 do\r  case i mod 5 of\r   0: a := a + 1;\r"
+                    "   1: b := b - a;\r   2: w := w + 300;\r   3: a := a xor b;\r"
+                    "  else a := (a + b) mod 7;\r  end;\r a := a / zero;\rend."}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+}  // namespace
+}  // namespace qorvex
