@@ -1,5 +1,6 @@
 #include "serverui/main_form.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -19,8 +20,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSocketNotifier>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -501,15 +502,32 @@ void TMainForm::CreateTray(std::unique_ptr<TTrayBackend> Backend) {
 }
 
 void TMainForm::StartNetworkPump() {
-  networkPump_ = new QTimer(this);
-  networkPump_->setTimerType(Qt::PreciseTimer);
-  networkPump_->setInterval(1);
-  connect(networkPump_, &QTimer::timeout, this, [this] {
-    const std::size_t Ran = PollNetwork();
-    MainThreadQueue::Process().Drain();
-    networkPump_->setInterval(Ran > 0 ? 0 : 1);
-  });
-  networkPump_->start();
+  networkWait_ = new QSocketNotifier(NetworkWaitDescriptor(), QSocketNotifier::Read, this);
+  connect(networkWait_, &QSocketNotifier::activated, this, &TMainForm::PumpNetwork);
+  // A send that completed at once or a task posted by the window's own handlers does not make the
+  // descriptor readable: they run before Qt sleeps.
+  pumpBeforeSleep_ = connect(QAbstractEventDispatcher::instance(),
+                             &QAbstractEventDispatcher::aboutToBlock, this, &TMainForm::PumpNetwork);
+}
+
+void TMainForm::PumpNetwork() {
+  // A handler that runs a loop of its own (a modal box) brings Qt back here, where the network
+  // loop cannot run: the descriptor, readable until it does, is not watched meanwhile, or Qt
+  // would spin on it.
+  if (pumping_) {
+    networkWait_->setEnabled(false);
+    return;
+  }
+  pumping_ = true;
+  PollNetwork();
+  MainThreadQueue::Process().Drain();
+  pumping_ = false;
+  networkWait_->setEnabled(static_cast<bool>(pumpBeforeSleep_));
+}
+
+void TMainForm::StopNetworkPump() {
+  disconnect(pumpBeforeSleep_);
+  networkWait_->setEnabled(false);
 }
 
 void TMainForm::ReadControls() {
@@ -771,7 +789,7 @@ void TMainForm::RequestClose() {
 void TMainForm::closeEvent(QCloseEvent* Event) {
   ReadControls();
   if (host_->CloseQuery()) {
-    networkPump_->stop();
+    StopNetworkPump();
     Event->accept();
     QCoreApplication::quit();
     return;
