@@ -181,22 +181,35 @@ void TNetConnection::ReadNext() {
 void TNetConnection::Received(std::size_t Bytes) {
   bytesReceived_ += Bytes;
   if (!inbox_.Append(std::string_view(socket_->ReadBuffer.data(), Bytes))) return Fail(EMSGSIZE);
+  if (owner_) owner_->NetReceived(*this);
+  handlingRead_ = true;
   // The context is read again for every message: a handler may change it for the next.
   while (state_ == TState::Connected) {
     std::optional<TNetMessage> Message = inbox_.NextMessage(context_);
     if (!Message) break;
     if (owner_) owner_->NetMessage(*this, Message->Id, Message->Reader);
   }
-  if (state_ == TState::Connected) ReadNext();
+  handlingRead_ = false;
+  if (state_ != TState::Connected) return;
+  WriteNext();
+  ReadNext();
 }
 
 bool TNetConnection::Send(std::string_view Message) {
-  if (state_ != TState::Connected) return false;
-  if (!outbox_.Push(Message)) {
+  return state_ == TState::Connected && Queued(outbox_.Push(Message));
+}
+
+bool TNetConnection::Send(uint8_t Id, std::string_view Payload) {
+  return state_ == TState::Connected && Queued(outbox_.Push(Id, Payload));
+}
+
+bool TNetConnection::Queued(bool Pushed) {
+  if (!Pushed) {
     Fail(ENOBUFS);
     return false;
   }
-  WriteNext();
+  // The replies to a read's messages go out in one write after the last of them.
+  if (!handlingRead_) WriteNext();
   return true;
 }
 

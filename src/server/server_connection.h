@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,7 +65,10 @@ class TQorvexServerConnection final : public TNetConnectionOwner {
   void Flush();
   // Queues Bytes (whole messages) as they stand; as Flush.
   void SendBytes(std::string_view Bytes);
-  // Renews the last activity and dispatches one whole message, unless a temporary ban of the
+  // Queues the message of Id and Payload, joined in the socket's outbox; as Flush.
+  void SendMessage(TNetMessageId Id, std::string_view Payload);
+  // Renews the last activity (the time its bytes arrived) and dispatches one whole message,
+  // unless a temporary ban of the
   // peer's IP or of its player's ID holds (then the message is dropped and 37 answers at most
   // once a second).
   void HandleMessage(uint8_t Id, TNetReader& Reader);
@@ -112,18 +116,22 @@ class TQorvexServerConnection final : public TNetConnectionOwner {
 
  private:
   // The socket's events.
+  void NetReceived(TNetConnection& Connection) override;
   void NetMessage(TNetConnection& Connection, uint8_t Id, TNetReader& Reader) override;
   void NetError(TNetConnection& Connection, int Code) override;
   void NetDisconnected(TNetConnection& Connection) override;
 
   // True while a temporary ban of the peer holds; answers 37 when one is due.
   bool AnswerBan();
+  // Queues the message of Id and Payload, or without Id Payload as it stands; as Flush.
+  void Queue(std::optional<uint8_t> Id, std::string_view Payload);
 
   std::string ipText_;
   TNetFrameContext frameContext_{TNetDirection::ToServer};
   bool open_ = true;
   bool handling_ = false;  // the lock: a message being handled is not entered again
   uint64_t receivedCounted_ = 0;
+  int64_t receivedAt_ = 0;  // PerformanceCounter when the bytes being handled arrived
   int64_t lastBanAnswer_ = 0;
   bool banAnswered_ = false;
   // Without a socket: the received bytes and the sent ones.

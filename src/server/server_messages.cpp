@@ -217,7 +217,7 @@ void HandleFireWeapon(TQorvexServerConnection& Connection, TNetReader& Reader) {
   const uint16_t Mode = Connection.Player->PlayerMode;
   if (Mode <= kPlayerModeLoading || Mode == kPlayerModeDead) return;
   TQorvexServer& Server = Connection.Server;
-  Server.BroadcastBuffer.Clear();
+  BroadcastPayload(Server);
   Server.BroadcastBuffer.Write(Bytes.data(), static_cast<int64_t>(Bytes.size()));
   Server.Broadcast(TNetMessageId::nmFireWeapon, 0);
 }
