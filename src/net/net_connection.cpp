@@ -27,6 +27,12 @@ TNetResolver& InstalledNetResolver() {
   return Resolver;
 }
 
+// The connections whose writes wait for StartDeferredWrites (main thread only).
+std::vector<std::shared_ptr<TNetConnection>>& DeferredWriters() {
+  static std::vector<std::shared_ptr<TNetConnection>> Writers;
+  return Writers;
+}
+
 }  // namespace
 
 void SetNetResolverForTests(TNetResolver Resolver) { InstalledNetResolver() = std::move(Resolver); }
@@ -209,8 +215,29 @@ bool TNetConnection::Queued(bool Pushed) {
     return false;
   }
   // The replies to a read's messages go out in one write after the last of them.
-  if (!handlingRead_) WriteNext();
+  if (handlingRead_) return true;
+  if (!NetIoContext().get_executor().running_in_this_thread()) {
+    WriteNext();
+    return true;
+  }
+  // Sent by a handler of another connection, or a timer: once the handlers ready now have run,
+  // with whatever else they send it.
+  if (!writeDeferred_) {
+    writeDeferred_ = true;
+    std::vector<std::shared_ptr<TNetConnection>>& Writers = DeferredWriters();
+    Writers.push_back(shared_from_this());
+    if (Writers.size() == 1) asio::post(NetIoContext(), &TNetConnection::StartDeferredWrites);
+  }
   return true;
+}
+
+void TNetConnection::StartDeferredWrites() {
+  std::vector<std::shared_ptr<TNetConnection>> Writers;
+  Writers.swap(DeferredWriters());
+  for (const std::shared_ptr<TNetConnection>& Writer : Writers) {
+    Writer->writeDeferred_ = false;
+    if (Writer->state_ == TState::Connected) Writer->WriteNext();
+  }
 }
 
 void TNetConnection::WriteNext() {

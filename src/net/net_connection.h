@@ -10,9 +10,11 @@
 // (it is detached first), the message being handled finishes and the bytes received after it are
 // dropped. Received bytes go into the inbox in reads of up to kNetReadBytes; after each read every
 // whole message is handed over, one at a time, and the messages the connection is sent meanwhile
-// (the replies) go out together once the last is handled. Sent messages go out one write at a
-// time, the rest wait in the outbox; a peer that does not read until the outbox is full is
-// dropped with the error
+// (the replies) go out together once the last is handled. What a handler of the loop sends to
+// other connections (a relay to every player) goes out once the handlers ready now have run, so
+// the relays of one pass of the loop share one write per connection. Sent messages go out one
+// write at a time, the rest wait in the outbox; a peer that does not read until the outbox is
+// full is dropped with the error
 // ENOBUFS, and a message larger than the protocol allows with EMSGSIZE: a peer never makes the
 // loop wait or the buffers grow without bound. Every connection sets TCP_NODELAY, because each
 // message is one send and a round trip must not wait for a delayed acknowledgement.
@@ -151,9 +153,11 @@ class TNetConnection : public std::enable_shared_from_this<TNetConnection> {
   void ReadNext();
   void Received(std::size_t Bytes);
   // After a push to the outbox: a refused one drops the peer (false); else the write starts,
-  // unless a read's messages are being handled.
+  // unless a read's messages are being handled or a handler of the loop sent it.
   bool Queued(bool Pushed);
   void WriteNext();
+  // Starts the writes that handlers deferred (a task posted to the loop by the first).
+  static void StartDeferredWrites();
   // Closes, then reports Code to the owner (or the disconnect for 0).
   void Fail(int Code);
 
@@ -161,6 +165,7 @@ class TNetConnection : public std::enable_shared_from_this<TNetConnection> {
   TNetConnectionOwner* owner_;  // null once closed
   TState state_ = TState::New;
   bool handlingRead_ = false;  // a read's messages are being handed over
+  bool writeDeferred_ = false;  // listed for StartDeferredWrites
   TNetFrameContext context_;
   TNetInbox inbox_;
   TNetOutbox outbox_;
