@@ -68,9 +68,8 @@ class TQorvexServerConnection final : public TNetConnectionOwner {
   // Queues the message of Id and Payload, joined in the socket's outbox; as Flush.
   void SendMessage(TNetMessageId Id, std::string_view Payload);
   // Renews the last activity (the time its bytes arrived) and dispatches one whole message,
-  // unless a temporary ban of the
-  // peer's IP or of its player's ID holds (then the message is dropped and 37 answers at most
-  // once a second).
+  // unless a temporary ban of the peer's IP or of its player's ID holds (then the message is
+  // dropped and 37 answers at most once a second).
   void HandleMessage(uint8_t Id, TNetReader& Reader);
 
   // Without a socket: appends Bytes to the inbox and handles every whole message. Bytes beyond

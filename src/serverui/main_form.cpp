@@ -511,18 +511,18 @@ void TMainForm::StartNetworkPump() {
 }
 
 void TMainForm::PumpNetwork() {
-  // A handler that runs a loop of its own (a modal box) brings Qt back here, where the network
-  // loop cannot run: the descriptor, readable until it does, is not watched meanwhile, or Qt
-  // would spin on it.
-  if (pumping_) {
+  if (pollingNetwork_) {
+    // A network handler that runs a loop of its own (a modal box) brings Qt back here, where the
+    // network loop cannot run: the descriptor, readable until it can, is not watched meanwhile,
+    // or Qt would spin on it.
     networkWait_->setEnabled(false);
-    return;
+  } else {
+    pollingNetwork_ = true;
+    PollNetwork();
+    pollingNetwork_ = false;
+    networkWait_->setEnabled(static_cast<bool>(pumpBeforeSleep_));
   }
-  pumping_ = true;
-  PollNetwork();
   MainThreadQueue::Process().Drain();
-  pumping_ = false;
-  networkWait_->setEnabled(static_cast<bool>(pumpBeforeSleep_));
 }
 
 void TMainForm::StopNetworkPump() {

@@ -163,7 +163,7 @@ class TMainForm : public QWidget, private TTrayIconOwner {
   TGalleryPreview galleryPreview_;
   QSocketNotifier* networkWait_ = nullptr;
   QMetaObject::Connection pumpBeforeSleep_;  // disconnected once the pump stopped
-  bool pumping_ = false;
+  bool pollingNetwork_ = false;
 };
 
 }  // namespace qorvex::server
