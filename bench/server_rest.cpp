@@ -1,5 +1,6 @@
 // The server window at rest, in Qt's own loop on the offscreen platform: not hosting, and hosting
-// with nobody connected (no LAN or master-server announcing). Over 10 s it reports how often the
+// with nobody connected, without announcing and with the LAN advertiser listening (on a port of
+// the system's choice; the master server is never asked). Over 10 s it reports how often the
 // window's thread woke (its context switches: each sleep it leaves is one), how often the
 // process's threads woke all together, and the process's CPU share in per cent of one core.
 // Goal: a few dozen wake-ups a second at most, under 0.5 % of a core. What remains are the
@@ -74,17 +75,20 @@ int EntryOf(const QComboBox* Box, const QString& Caption) {
   return -1;
 }
 
-void RunAtRest(benchmark::State& State, bool Hosting) {
+enum class TRest { NotHosting, Hosting, HostingOnTheLan };
+
+void RunAtRest(benchmark::State& State, TRest Rest) {
   test::QtTestApplication();
   for (auto _ : State) {
     test::ServerProgramFolder Folder;
     auto Form = std::make_unique<server::TMainForm>(
         server::TMainFormOptions{Folder.ProgramText(), "127.0.0.1", nullptr});
     Form->Host().Server().SetListenAddress("127.0.0.1");
-    if (Hosting) {
+    if (Rest != TRest::NotHosting) {
+      Form->Host().Server().SetAdvertiserPort(0);
       Form->ed_ServerPort->setText("0");
       Form->cb_BroadcastInternet->setChecked(false);
-      Form->cb_BroadcastLAN->setChecked(false);
+      Form->cb_BroadcastLAN->setChecked(Rest == TRest::HostingOnTheLan);
       Form->cb_GameMap->setCurrentIndex(EntryOf(Form->cb_GameMap, "Fixture Hall"));
       Form->cb_GameGallery->setCurrentIndex(EntryOf(Form->cb_GameGallery, "Pictures"));
       Form->sb_StartStopServer->click();
@@ -99,13 +103,13 @@ void RunAtRest(benchmark::State& State, bool Hosting) {
     QTimer::singleShot(1000, &Settle, &QEventLoop::quit);
     Settle.exec();
 
-    QEventLoop Rest;
-    QTimer::singleShot(std::chrono::milliseconds(kMeasured), &Rest, &QEventLoop::quit);
+    QEventLoop Resting;
+    QTimer::singleShot(std::chrono::milliseconds(kMeasured), &Resting, &QEventLoop::quit);
     const auto Begin = std::chrono::steady_clock::now();
     const int64_t ThreadBegin = ThreadSwitches();
     const int64_t ProcessBegin = ProcessSwitches();
     const double CpuBegin = ProcessCpuSeconds();
-    Rest.exec();
+    Resting.exec();
     const double CpuSeconds = ProcessCpuSeconds() - CpuBegin;
     const int64_t ProcessWakes = ProcessSwitches() - ProcessBegin;
     const int64_t ThreadWakes = ThreadSwitches() - ThreadBegin;
@@ -119,10 +123,14 @@ void RunAtRest(benchmark::State& State, bool Hosting) {
   }
 }
 
-void BM_ServerRestNotHosting(benchmark::State& State) { RunAtRest(State, false); }
-void BM_ServerRestHosting(benchmark::State& State) { RunAtRest(State, true); }
+void BM_ServerRestNotHosting(benchmark::State& State) { RunAtRest(State, TRest::NotHosting); }
+void BM_ServerRestHosting(benchmark::State& State) { RunAtRest(State, TRest::Hosting); }
+void BM_ServerRestHostingOnTheLan(benchmark::State& State) {
+  RunAtRest(State, TRest::HostingOnTheLan);
+}
 BENCHMARK(BM_ServerRestNotHosting)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ServerRestHosting)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ServerRestHostingOnTheLan)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
