@@ -11,14 +11,21 @@
 // (18) once a second, each relayed to every viewer and read to its end; it reports the p99 from a
 // shot to its own copy coming back and the viewers that heard every other's 20 and 18, and
 // prints its 128 / 16 ratios too.
+// The simulator's threads run the frames of all their viewers at once, so the server meets bursts
+// (a fair worst case); the spread cases give each viewer's frame a phase of its own, spread over
+// the frame as real viewers' are, and report the same figures.
+// Before the viewers come, the server thread sleeps in the loop for 2 s with nobody connected:
+// rest_wakeups/s counts how often it woke then (the one-second checks should be all).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 #include "server/qorvex_server.h"
 #include "support/tool_run.h"
@@ -29,6 +36,7 @@ namespace {
 using namespace qorvex;
 using Clock = std::chrono::steady_clock;
 
+constexpr std::chrono::seconds kRest{2};
 constexpr std::chrono::seconds kWarmUp{2};
 constexpr std::chrono::seconds kMeasured{10};
 constexpr int kViewersPerThread = 32;
@@ -38,10 +46,12 @@ struct TLoadResult {
   double CpuShare = 0;
 };
 
-// Per load, per viewer count.
-std::map<int, TLoadResult>& LoadResults(test::TCrowdLoad Load) {
-  static std::map<test::TCrowdLoad, std::map<int, TLoadResult>> Results;
-  return Results[Load];
+using TCrowdCase = std::pair<test::TCrowdLoad, test::TCrowdPacing>;
+
+// Per load and pacing, per viewer count.
+std::map<int, TLoadResult>& LoadResults(TCrowdCase Case) {
+  static std::map<TCrowdCase, std::map<int, TLoadResult>> Results;
+  return Results[Case];
 }
 
 double ThreadCpuSeconds() {
@@ -50,7 +60,16 @@ double ThreadCpuSeconds() {
   return static_cast<double>(Time.tv_sec) + static_cast<double>(Time.tv_nsec) / 1e9;
 }
 
-void RunServerLoad(benchmark::State& State, test::TCrowdLoad Load) {
+// The calling thread's context switches: each time it left a sleep, and each time it was
+// preempted.
+double ThreadSwitches() {
+  rusage Usage{};
+  getrusage(RUSAGE_THREAD, &Usage);
+  return static_cast<double>(Usage.ru_nvcsw + Usage.ru_nivcsw);
+}
+
+void RunServerLoad(benchmark::State& State, test::TCrowdLoad Load,
+                   test::TCrowdPacing Pacing = test::TCrowdPacing::Bursts) {
   const int Viewers = static_cast<int>(State.range(0));
   for (auto _ : State) {
     TQorvexServer Server;
@@ -61,8 +80,11 @@ void RunServerLoad(benchmark::State& State, test::TCrowdLoad Load) {
       break;
     }
     test::TViewerCrowd Crowd(Viewers, std::max(1, Viewers / kViewersPerThread), Server.BoundPort(),
-                             Load);
+                             Load, Pacing);
     test::TServerPump Pump(Server);
+    const double RestSwitches = ThreadSwitches();
+    Pump.RunUntil([] { return false; }, kRest);
+    const double RestWakeups = (ThreadSwitches() - RestSwitches) / static_cast<double>(kRest.count());
     Crowd.Start();
     if (!Pump.RunUntil([&] { return Crowd.Playing() + Crowd.Dropped() == Viewers; },
                        std::chrono::seconds(30))) {
@@ -86,7 +108,7 @@ void RunServerLoad(benchmark::State& State, test::TCrowdLoad Load) {
     const bool Relays = Load == test::TCrowdLoad::PositionsAndRelays;
     const TLoadResult Result{Relays ? Counters.Shots.QuantileMs(0.99) : RoundTrips.QuantileMs(0.99),
                              CpuSeconds / WallSeconds};
-    LoadResults(Load)[Viewers] = Result;
+    LoadResults({Load, Pacing})[Viewers] = Result;
     State.counters["p50_ms"] = RoundTrips.QuantileMs(0.5);
     State.counters["p99_ms"] = RoundTrips.QuantileMs(0.99);
     State.counters["max_ms"] = RoundTrips.MaxMs();
@@ -99,6 +121,7 @@ void RunServerLoad(benchmark::State& State, test::TCrowdLoad Load) {
         Counters.MessagesSent > 0 ? CpuSeconds * 1e6 / static_cast<double>(Counters.MessagesSent) : 0;
     State.counters["dropped"] = Counters.Dropped;
     State.counters["late_frames"] = static_cast<double>(Counters.LateFrames);
+    State.counters["rest_wakeups/s"] = RestWakeups;
     if (Relays) {
       State.counters["shot_p50_ms"] = Counters.Shots.QuantileMs(0.5);
       State.counters["shot_p99_ms"] = Result.P99Ms;
@@ -112,12 +135,20 @@ void BM_ServerLoad(benchmark::State& State) { RunServerLoad(State, test::TCrowdL
 void BM_ServerRelayLoad(benchmark::State& State) {
   RunServerLoad(State, test::TCrowdLoad::PositionsAndRelays);
 }
+void BM_ServerSpreadLoad(benchmark::State& State) {
+  RunServerLoad(State, test::TCrowdLoad::Positions, test::TCrowdPacing::Spread);
+}
+void BM_ServerSpreadRelayLoad(benchmark::State& State) {
+  RunServerLoad(State, test::TCrowdLoad::PositionsAndRelays, test::TCrowdPacing::Spread);
+}
 BENCHMARK(BM_ServerLoad)->Arg(16)->Arg(128)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ServerRelayLoad)->Arg(16)->Arg(128)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ServerSpreadLoad)->Arg(16)->Arg(128)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ServerSpreadRelayLoad)->Arg(16)->Arg(128)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 // The 128 case's p99 and CPU share over the 16 case's, when both ran.
-void PrintRatios(test::TCrowdLoad Load, const char* What, const char* Goal) {
-  const std::map<int, TLoadResult>& Results = LoadResults(Load);
+void PrintRatios(TCrowdCase Case, const char* What, const char* Goal) {
+  const std::map<int, TLoadResult>& Results = LoadResults(Case);
   if (!Results.contains(16) || !Results.contains(128)) return;
   const TLoadResult& Small = Results.at(16);
   const TLoadResult& Large = Results.at(128);
@@ -131,9 +162,16 @@ void PrintRatios(test::TCrowdLoad Load, const char* What, const char* Goal) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  PrintRatios(test::TCrowdLoad::Positions, "positions: p99 round trip",
+  using test::TCrowdLoad;
+  using test::TCrowdPacing;
+  PrintRatios({TCrowdLoad::Positions, TCrowdPacing::Bursts}, "positions: p99 round trip",
               " (goal: p99 below 5 ms at 128, none dropped)");
-  PrintRatios(test::TCrowdLoad::PositionsAndRelays, "relays: p99 shot (20) to its own copy", "");
+  PrintRatios({TCrowdLoad::PositionsAndRelays, TCrowdPacing::Bursts},
+              "relays: p99 shot (20) to its own copy", " (goal: below 8 ms at 128)");
+  PrintRatios({TCrowdLoad::Positions, TCrowdPacing::Spread}, "spread positions: p99 round trip",
+              " (goal: p99 below 5 ms at 128, none dropped)");
+  PrintRatios({TCrowdLoad::PositionsAndRelays, TCrowdPacing::Spread},
+              "spread relays: p99 shot (20) to its own copy", " (goal: below 8 ms at 128)");
   benchmark::Shutdown();
   return 0;
 }

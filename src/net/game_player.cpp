@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -39,10 +40,12 @@ void ReadFiniteVector(const char* Bytes, TVec3d& Vector) {
   if (std::isfinite(Values[2])) Vector.z = Values[2];
 }
 
-void WriteSingleVector(TStreamWriter& Writer, const TVec3d& Vector) {
-  Writer.WriteSingle(NetSingle(Vector.x));
-  Writer.WriteSingle(NetSingle(Vector.y));
-  Writer.WriteSingle(NetSingle(Vector.z));
+// Vector as three f32, little-endian, at Bytes.
+void StoreSingleVector(char* Bytes, const TVec3d& Vector) {
+  for (const double Component : {Vector.x, Vector.y, Vector.z}) {
+    const auto Bits = std::bit_cast<uint32_t>(NetSingle(Component));
+    for (int Shift = 0; Shift < 32; Shift += 8) *Bytes++ = static_cast<char>(Bits >> Shift);
+  }
 }
 
 }  // namespace
@@ -98,16 +101,23 @@ void TQorvexGamePlayer::WriteToStream(TStream& Stream) const {
 }
 
 void TQorvexGamePlayer::WritePosition(TStream& Stream) const {
-  TStreamWriter Writer(Stream);
-  WriteSingleVector(Writer, Position);
-  WriteSingleVector(Writer, ViewDirection);
+  const std::array<char, kPositionBlockBytes> Block = PositionBlock();
+  Stream.WriteBuffer(Block.data(), static_cast<int64_t>(Block.size()));
+}
+
+std::array<char, kPositionBlockBytes> TQorvexGamePlayer::PositionBlock() const {
+  // [f32 x3 position][f32 x3 view direction][u8 x3 colour][u8 flags], written in place: the
+  // server sends it for every poll of the player.
+  std::array<char, kPositionBlockBytes> Block{};
+  StoreSingleVector(Block.data(), Position);
+  StoreSingleVector(Block.data() + 12, ViewDirection);
   const TVec3b Colour = NetColorBytes(Color);
-  Writer.WriteUInt8(Colour.x);
-  Writer.WriteUInt8(Colour.y);
-  Writer.WriteUInt8(Colour.z);
+  Block[24] = static_cast<char>(Colour.x);
+  Block[25] = static_cast<char>(Colour.y);
+  Block[26] = static_cast<char>(Colour.z);
   // The mask keeps a material above 127 from setting the running bit.
-  Writer.WriteUInt8(static_cast<uint8_t>((WalkOnMatType & kMaterialTypeMask) |
-                                         (Running ? kRunningFlag : 0)));
+  Block[27] = static_cast<char>((WalkOnMatType & kMaterialTypeMask) | (Running ? kRunningFlag : 0));
+  return Block;
 }
 
 bool TQorvexGamePlayer::ReadPositionBlock(TNetReader& Reader, bool ApplyFlags) {

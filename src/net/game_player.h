@@ -16,6 +16,7 @@
 // poll outstanding; the answer (message 16) allows the next. Times come from PerformanceCounter.
 // Main thread only; the player owns its model.
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -97,6 +98,8 @@ class TQorvexGamePlayer {
 
   void WriteToStream(TStream& Stream) const;
   void WritePosition(TStream& Stream) const;
+  // The position block as WritePosition writes it, for a message built without a stream.
+  std::array<char, kPositionBlockBytes> PositionBlock() const;
   // Reads the fields of one per-player message (the id byte already read) into the player:
   // 9 nick, 11 player record after its PlayerID, 13 type, 16 position block, 17 mode and
   // position block, 18 animation, 19 weapon, 21 mode. A part that does not arrive whole ends

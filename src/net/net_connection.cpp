@@ -27,6 +27,12 @@ TNetResolver& InstalledNetResolver() {
   return Resolver;
 }
 
+// The connections whose writes wait for StartDeferredWrites (main thread only).
+std::vector<std::shared_ptr<TNetConnection>>& DeferredWriters() {
+  static std::vector<std::shared_ptr<TNetConnection>> Writers;
+  return Writers;
+}
+
 }  // namespace
 
 void SetNetResolverForTests(TNetResolver Resolver) { InstalledNetResolver() = std::move(Resolver); }
@@ -181,23 +187,57 @@ void TNetConnection::ReadNext() {
 void TNetConnection::Received(std::size_t Bytes) {
   bytesReceived_ += Bytes;
   if (!inbox_.Append(std::string_view(socket_->ReadBuffer.data(), Bytes))) return Fail(EMSGSIZE);
+  if (owner_) owner_->NetReceived(*this);
+  handlingRead_ = true;
   // The context is read again for every message: a handler may change it for the next.
   while (state_ == TState::Connected) {
     std::optional<TNetMessage> Message = inbox_.NextMessage(context_);
     if (!Message) break;
     if (owner_) owner_->NetMessage(*this, Message->Id, Message->Reader);
   }
-  if (state_ == TState::Connected) ReadNext();
+  handlingRead_ = false;
+  if (state_ != TState::Connected) return;
+  WriteNext();
+  ReadNext();
 }
 
 bool TNetConnection::Send(std::string_view Message) {
-  if (state_ != TState::Connected) return false;
-  if (!outbox_.Push(Message)) {
+  return state_ == TState::Connected && Queued(outbox_.Push(Message));
+}
+
+bool TNetConnection::Send(uint8_t Id, std::string_view Payload) {
+  return state_ == TState::Connected && Queued(outbox_.Push(Id, Payload));
+}
+
+bool TNetConnection::Queued(bool Pushed) {
+  if (!Pushed) {
     Fail(ENOBUFS);
     return false;
   }
-  WriteNext();
+  // The replies to a read's messages go out in one write after the last of them.
+  if (handlingRead_) return true;
+  if (!NetIoContext().get_executor().running_in_this_thread()) {
+    WriteNext();
+    return true;
+  }
+  // Sent by a handler of another connection, or a timer: once the handlers ready now have run,
+  // with whatever else they send it.
+  if (!writeDeferred_) {
+    writeDeferred_ = true;
+    std::vector<std::shared_ptr<TNetConnection>>& Writers = DeferredWriters();
+    Writers.push_back(shared_from_this());
+    if (Writers.size() == 1) asio::post(NetIoContext(), &TNetConnection::StartDeferredWrites);
+  }
   return true;
+}
+
+void TNetConnection::StartDeferredWrites() {
+  std::vector<std::shared_ptr<TNetConnection>> Writers;
+  Writers.swap(DeferredWriters());
+  for (const std::shared_ptr<TNetConnection>& Writer : Writers) {
+    Writer->writeDeferred_ = false;
+    if (Writer->state_ == TState::Connected) Writer->WriteNext();
+  }
 }
 
 void TNetConnection::WriteNext() {

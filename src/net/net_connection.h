@@ -9,8 +9,12 @@
 // disconnected event, unless its owner closes it first: after Close no event reaches the owner
 // (it is detached first), the message being handled finishes and the bytes received after it are
 // dropped. Received bytes go into the inbox in reads of up to kNetReadBytes; after each read every
-// whole message is handed over, one at a time. Sent messages go out one write at a time, the rest
-// wait in the outbox; a peer that does not read until the outbox is full is dropped with the error
+// whole message is handed over, one at a time, and the messages the connection is sent meanwhile
+// (the replies) go out together once the last is handled. What a handler of the loop sends to
+// other connections (a relay to every player) goes out once the handlers ready now have run, so
+// the relays of one pass of the loop share one write per connection. Sent messages go out one
+// write at a time, the rest wait in the outbox; a peer that does not read until the outbox is
+// full is dropped with the error
 // ENOBUFS, and a message larger than the protocol allows with EMSGSIZE: a peer never makes the
 // loop wait or the buffers grow without bound. Every connection sets TCP_NODELAY, because each
 // message is one send and a round trip must not wait for a delayed acknowledgement.
@@ -51,6 +55,8 @@ class TNetConnectionOwner {
   virtual void NetConnecting(TNetConnection& /*Connection*/) {}
   // The connection is up: messages may be sent.
   virtual void NetConnected(TNetConnection& /*Connection*/) {}
+  // Bytes arrived: the message events of the whole messages among them follow.
+  virtual void NetReceived(TNetConnection& /*Connection*/) {}
   // One whole message; Reader holds the bytes after the id and is valid during the call only.
   virtual void NetMessage(TNetConnection& Connection, uint8_t Id, TNetReader& Reader) = 0;
   // The connection failed and is closed: Code is the system's errno value, or a look-up error.
@@ -118,6 +124,8 @@ class TNetConnection : public std::enable_shared_from_this<TNetConnection> {
   // false also when the outbox is full, and then the connection is dropped (ENOBUFS).
   bool Send(std::string_view Message);
   bool Send(const TMemoryStream& Message) { return Send(Message.Bytes()); }
+  // The message of Id and Payload, joined in the outbox.
+  bool Send(uint8_t Id, std::string_view Payload);
 
   // Ends the connection without any further event; queued messages are dropped.
   void Close();
@@ -144,13 +152,20 @@ class TNetConnection : public std::enable_shared_from_this<TNetConnection> {
   void BeginConnected();
   void ReadNext();
   void Received(std::size_t Bytes);
+  // After a push to the outbox: a refused one drops the peer (false); else the write starts,
+  // unless a read's messages are being handled or a handler of the loop sent it.
+  bool Queued(bool Pushed);
   void WriteNext();
+  // Starts the writes that handlers deferred (a task posted to the loop by the first).
+  static void StartDeferredWrites();
   // Closes, then reports Code to the owner (or the disconnect for 0).
   void Fail(int Code);
 
   std::unique_ptr<TSocket> socket_;
   TNetConnectionOwner* owner_;  // null once closed
   TState state_ = TState::New;
+  bool handlingRead_ = false;  // a read's messages are being handed over
+  bool writeDeferred_ = false;  // listed for StartDeferredWrites
   TNetFrameContext context_;
   TNetInbox inbox_;
   TNetOutbox outbox_;

@@ -9,6 +9,13 @@ bool TNetOutbox::Push(std::string_view Message) {
   return true;
 }
 
+bool TNetOutbox::Push(uint8_t Id, std::string_view Payload) {
+  if (Payload.size() >= kMaxNetQueuedBytes - queued_.size()) return false;
+  queued_.push_back(static_cast<char>(Id));
+  queued_.append(Payload);
+  return true;
+}
+
 std::string_view TNetOutbox::StartWrite() {
   if (WriteInFlight()) return {};
   inFlight_.swap(queued_);

@@ -20,6 +20,8 @@ class TNetOutbox {
   // False, and nothing queued, when the queued bytes would exceed kMaxNetQueuedBytes.
   bool Push(std::string_view Message);
   bool Push(const TMemoryStream& Message) { return Push(Message.Bytes()); }
+  // The message of Id and Payload, written into the queue as it is joined.
+  bool Push(uint8_t Id, std::string_view Payload);
 
   // Starts the next write when none is in flight: all queued messages, gathered; empty when a
   // write is in flight or nothing is queued. The bytes stay valid until WriteDone.

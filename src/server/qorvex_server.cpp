@@ -200,17 +200,19 @@ void TQorvexServer::Log(const std::string& Text) {
 }
 
 void TQorvexServer::Broadcast(TNetMessageId Id, uint16_t ExceptPlayerID) {
-  std::string Message(1, static_cast<char>(Id));
-  Message += BroadcastBuffer.Bytes();
-  BroadcastBuffer.Clear();
+  // The payload is joined to the id in each connection's outbox, straight from the buffer. A send
+  // only marks a connection closing (no event frees one here), so the list holds still meanwhile.
+  const std::string_view Payload = BroadcastBuffer.Bytes();
   for (const std::unique_ptr<TQorvexServerConnection>& Connection : connections_) {
     if (!Connection->Admitted) continue;
     if (ExceptPlayerID != 0 && Connection->Player &&
         Connection->Player->PlayerID == ExceptPlayerID) {
       continue;
     }
-    Connection->SendBytes(Message);
+    Connection->SendMessage(Id, Payload);
   }
+  // Emptied, its memory kept for the next.
+  BroadcastBuffer.SetSize(0);
 }
 
 int TQorvexServer::ConnectionCount(bool LoggedInOnly) const {

@@ -47,25 +47,33 @@ TQorvexServerConnection::TQorvexServerConnection(TQorvexServer& Owner,
 TQorvexServerConnection::~TQorvexServerConnection() { CloseSocket(); }
 
 void TQorvexServerConnection::Send(TNetMessageId Id) {
-  std::string Message(1, static_cast<char>(Id));
-  Message += Outgoing.Bytes();
-  Outgoing.Clear();
-  SendBytes(Message);
+  // Written from Outgoing into the outbox at once: a failed send's error event logs and writes
+  // nothing here, and the buffer is emptied whatever happens, its memory kept for the next.
+  SendMessage(Id, Outgoing.Bytes());
+  Outgoing.SetSize(0);
 }
 
 void TQorvexServerConnection::Flush() {
-  // Copied out first: a send may end in an error event that logs and writes nothing here, but
-  // the buffer must be empty whatever happens.
-  const std::string Bytes(Outgoing.Bytes());
+  Queue(std::nullopt, Outgoing.Bytes());
   Outgoing.Clear();
-  SendBytes(Bytes);
 }
 
-void TQorvexServerConnection::SendBytes(std::string_view Bytes) {
-  if (Bytes.empty() || !Connected()) return;
-  const bool Queued = Socket ? Socket->Send(Bytes) : sent_->Push(Bytes);
+void TQorvexServerConnection::SendBytes(std::string_view Bytes) { Queue(std::nullopt, Bytes); }
+
+void TQorvexServerConnection::SendMessage(TNetMessageId Id, std::string_view Payload) {
+  Queue(static_cast<uint8_t>(Id), Payload);
+}
+
+void TQorvexServerConnection::Queue(std::optional<uint8_t> Id, std::string_view Payload) {
+  if ((!Id && Payload.empty()) || !Connected()) return;
+  bool Queued = false;
+  if (Id) {
+    Queued = Socket ? Socket->Send(*Id, Payload) : sent_->Push(*Id, Payload);
+  } else {
+    Queued = Socket ? Socket->Send(Payload) : sent_->Push(Payload);
+  }
   if (Queued) {
-    Server.BytesSent += Bytes.size();
+    Server.BytesSent += Payload.size() + (Id ? 1 : 0);
     return;
   }
   // A socket that refuses has already failed with its error event (ENOBUFS, EMSGSIZE).
@@ -81,7 +89,7 @@ void TQorvexServerConnection::HandleMessage(uint8_t Id, TNetReader& Reader) {
   CountReceivedBytes();
   // A banned peer is answered even while its connection waits to be closed.
   if (AnswerBan() || Closing) return;
-  LastActivity = PerformanceCounter();
+  LastActivity = receivedAt_;
   const TServerMessageHandler Handler = MessageTable()[Id];
   if (!Handler) return;
   handling_ = true;
@@ -118,6 +126,7 @@ bool TQorvexServerConnection::AnswerBan() {
 
 void TQorvexServerConnection::ReceiveBytes(std::string_view Bytes) {
   if (!inbox_ || !Connected()) return;
+  receivedAt_ = PerformanceCounter();
   Server.BytesReceived += Bytes.size();
   if (!inbox_->Append(Bytes)) {
     Log("Error: Socket: " + std::string(std::strerror(EMSGSIZE)) +
@@ -169,6 +178,11 @@ void TQorvexServerConnection::CountReceivedBytes() {
   const uint64_t Received = Socket->BytesReceived();
   Server.BytesReceived += Received - receivedCounted_;
   receivedCounted_ = Received;
+}
+
+void TQorvexServerConnection::NetReceived(TNetConnection&) {
+  // Read once for all the messages of a read.
+  receivedAt_ = PerformanceCounter();
 }
 
 void TQorvexServerConnection::NetMessage(TNetConnection&, uint8_t Id, TNetReader& Reader) {

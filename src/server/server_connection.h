@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,10 +65,12 @@ class TQorvexServerConnection final : public TNetConnectionOwner {
   void Flush();
   // Queues Bytes (whole messages) as they stand; as Flush.
   void SendBytes(std::string_view Bytes);
-  // Renews the last activity and dispatches one whole message, unless a temporary ban holds
-  // (then the message is dropped and 37 answers at most once a second): of its player's ID, or of
-  // the peer's IP for a connection not admitted that was accepted since the ban began or is
-  // closing (the one that earned it).
+  // Queues the message of Id and Payload, joined in the socket's outbox; as Flush.
+  void SendMessage(TNetMessageId Id, std::string_view Payload);
+  // Renews the last activity (the time its bytes arrived) and dispatches one whole message,
+  // unless a temporary ban holds (then the message is dropped and 37 answers at most once a
+  // second): of its player's ID, or of the peer's IP for a connection not admitted that was
+  // accepted since the ban began or is closing (the one that earned it).
   void HandleMessage(uint8_t Id, TNetReader& Reader);
 
   // Without a socket: appends Bytes to the inbox and handles every whole message. Bytes beyond
@@ -113,6 +116,7 @@ class TQorvexServerConnection final : public TNetConnectionOwner {
 
  private:
   // The socket's events.
+  void NetReceived(TNetConnection& Connection) override;
   void NetMessage(TNetConnection& Connection, uint8_t Id, TNetReader& Reader) override;
   void NetError(TNetConnection& Connection, int Code) override;
   void NetDisconnected(TNetConnection& Connection) override;
@@ -120,6 +124,8 @@ class TQorvexServerConnection final : public TNetConnectionOwner {
   // True while a temporary ban of this connection holds (see HandleMessage); answers 37 when
   // one is due.
   bool AnswerBan();
+  // Queues the message of Id and Payload, or without Id Payload as it stands; as Flush.
+  void Queue(std::optional<uint8_t> Id, std::string_view Payload);
 
   std::string ipText_;
   TNetFrameContext frameContext_{TNetDirection::ToServer};
@@ -127,6 +133,7 @@ class TQorvexServerConnection final : public TNetConnectionOwner {
   bool handling_ = false;  // the lock: a message being handled is not entered again
   uint64_t receivedCounted_ = 0;
   int64_t acceptedAt_ = 0;  // PerformanceCounter value
+  int64_t receivedAt_ = 0;  // PerformanceCounter when the bytes being handled arrived
   int64_t lastBanAnswer_ = 0;
   bool banAnswered_ = false;
   // Without a socket: the received bytes and the sent ones.

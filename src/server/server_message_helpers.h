@@ -17,15 +17,17 @@ inline void LogPlayer(const TQorvexServerConnection& Connection, std::string_vie
   Connection.Log("Log: " + Connection.NickAtIP() + std::string(Text));
 }
 
-// The connection's outgoing buffer, emptied, for an answer that Send completes.
+// The connection's outgoing buffer, emptied, for an answer that Send completes. Its memory is
+// kept: one buffer serves answer after answer, with no allocation per message.
 inline TStreamWriter Payload(TQorvexServerConnection& Connection) {
-  Connection.Outgoing.Clear();
+  Connection.Outgoing.SetSize(0);
   return TStreamWriter(Connection.Outgoing);
 }
 
-// The server's broadcast buffer, emptied, for a message that Broadcast completes.
+// The server's broadcast buffer, emptied (its memory kept), for a message that Broadcast
+// completes.
 inline TStreamWriter BroadcastPayload(TQorvexServer& Server) {
-  Server.BroadcastBuffer.Clear();
+  Server.BroadcastBuffer.SetSize(0);
   return TStreamWriter(Server.BroadcastBuffer);
 }
 

@@ -1,5 +1,6 @@
 #include "server/server_messages.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -138,12 +139,16 @@ void HandleBigServerInfo(TQorvexServerConnection& Connection, TNetReader&) {
   SendServerInfo(Connection, true);
 }
 
-// [u16 player id][position block] of Player, as 15 and 16 answer.
+// [u16 player id][position block] of Player, as 15 and 16 answer: built in place and joined to
+// the id in the outbox, since every poll and every own position is answered with one.
 void SendPosition(TQorvexServerConnection& Connection, TNetMessageId MessageId,
                   const TQorvexGamePlayer& Player) {
-  Payload(Connection).WriteUInt16(Player.PlayerID);
-  Player.WritePosition(Connection.Outgoing);
-  Connection.Send(MessageId);
+  std::array<char, 2 + kPositionBlockBytes> Answer{};
+  Answer[0] = static_cast<char>(Player.PlayerID & 0xFF);
+  Answer[1] = static_cast<char>(Player.PlayerID >> 8);
+  const std::array<char, kPositionBlockBytes> Block = Player.PositionBlock();
+  std::copy(Block.begin(), Block.end(), Answer.begin() + 2);
+  Connection.SendMessage(MessageId, std::string_view(Answer.data(), Answer.size()));
 }
 
 // The position block is read as the viewer reads another player's (16): a non-finite component
@@ -217,7 +222,7 @@ void HandleFireWeapon(TQorvexServerConnection& Connection, TNetReader& Reader) {
   const uint16_t Mode = Connection.Player->PlayerMode;
   if (Mode <= kPlayerModeLoading || Mode == kPlayerModeDead) return;
   TQorvexServer& Server = Connection.Server;
-  Server.BroadcastBuffer.Clear();
+  BroadcastPayload(Server);
   Server.BroadcastBuffer.Write(Bytes.data(), static_cast<int64_t>(Bytes.size()));
   Server.Broadcast(TNetMessageId::nmFireWeapon, 0);
 }

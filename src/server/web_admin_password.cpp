@@ -2,12 +2,9 @@
 
 #include <sodium.h>
 
-#include <asio/post.hpp>
-#include <asio/io_context.hpp>
-
 #include <stdexcept>
 
-#include "net/net_io_context.h"
+#include "net/net_loop.h"
 
 namespace qorvex {
 
@@ -72,7 +69,7 @@ void TWebAdminPasswordWorker::Run() {
     Guard.unlock();
     const bool Matches = check_(Job.Hash, Job.Clear);
     WipeText(Job.Clear);
-    asio::post(NetIoContext(), [Done = std::move(Job.Done), Matches] { Done(Matches); });
+    PostNetworkTask([Done = std::move(Job.Done), Matches] { Done(Matches); });
     Guard.lock();
   }
 }

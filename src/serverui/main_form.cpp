@@ -1,5 +1,6 @@
 #include "serverui/main_form.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -21,9 +22,9 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSocketNotifier>
 #include <QStandardItemModel>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -565,15 +566,32 @@ void TMainForm::CreateTray(std::unique_ptr<TTrayBackend> Backend) {
 }
 
 void TMainForm::StartNetworkPump() {
-  networkPump_ = new QTimer(this);
-  networkPump_->setTimerType(Qt::PreciseTimer);
-  networkPump_->setInterval(1);
-  connect(networkPump_, &QTimer::timeout, this, [this] {
-    const std::size_t Ran = PollNetwork();
-    MainThreadQueue::Process().Drain();
-    networkPump_->setInterval(Ran > 0 ? 0 : 1);
-  });
-  networkPump_->start();
+  networkWait_ = new QSocketNotifier(NetworkWaitDescriptor(), QSocketNotifier::Read, this);
+  connect(networkWait_, &QSocketNotifier::activated, this, &TMainForm::PumpNetwork);
+  // A send that completed at once or a task posted by the window's own handlers does not make the
+  // descriptor readable: they run before Qt sleeps.
+  pumpBeforeSleep_ = connect(QAbstractEventDispatcher::instance(),
+                             &QAbstractEventDispatcher::aboutToBlock, this, &TMainForm::PumpNetwork);
+}
+
+void TMainForm::PumpNetwork() {
+  if (pollingNetwork_) {
+    // A network handler that runs a loop of its own (a modal box) brings Qt back here, where the
+    // network loop cannot run: the descriptor, readable until it can, is not watched meanwhile,
+    // or Qt would spin on it.
+    networkWait_->setEnabled(false);
+  } else {
+    pollingNetwork_ = true;
+    PollNetwork();
+    pollingNetwork_ = false;
+    networkWait_->setEnabled(static_cast<bool>(pumpBeforeSleep_));
+  }
+  MainThreadQueue::Process().Drain();
+}
+
+void TMainForm::StopNetworkPump() {
+  disconnect(pumpBeforeSleep_);
+  networkWait_->setEnabled(false);
 }
 
 void TMainForm::ReadControls() {
@@ -868,7 +886,7 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
   // with the rest, as the web administration's fields are; the passwords in their protected form.
   if (host_->Ending()) host_->ControlsToSettings(true, false);
   if (host_->CloseQuery()) {
-    networkPump_->stop();
+    StopNetworkPump();
     Event->accept();
     QCoreApplication::quit();
     return;

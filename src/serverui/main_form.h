@@ -5,9 +5,10 @@
 // statistics, script errors, closing, the one-second refresh) redraw what changed.
 //
 // The window also owns the tray icon (with its backend: Qt's tray when the desktop has one, a
-// test's fake, or none) and the network pump: a precise 1 ms timer that polls the network loop
-// (which runs the host's one-second timer and every socket) and drains the main-thread queue;
-// when handlers ran, the next poll follows at once.
+// test's fake, or none) and the network pump, which polls the network loop (the host's one-second
+// timer and every socket) and drains the main-thread queue whenever the loop's descriptor turns
+// readable (a socket notifier) and each time before Qt's loop sleeps (for what the window's own
+// handlers started). Between events the program sleeps: no timer polls.
 //
 // Closing: without the ending flag the close box hides the window while the tray icon is shown,
 // and runs "Shut down" without one (a hidden window could not be reached again). "Shut down",
@@ -31,8 +32,8 @@ class QMenu;
 class QMessageBox;
 class QPlainTextEdit;
 class QPushButton;
+class QSocketNotifier;
 class QTabWidget;
-class QTimer;
 class QTreeWidget;
 
 namespace qorvex::server {
@@ -135,6 +136,8 @@ class TMainForm : public QWidget, private TTrayIconOwner {
   void Connect();
   void CreateTray(std::unique_ptr<TTrayBackend> Backend);
   void StartNetworkPump();
+  void PumpNetwork();
+  void StopNetworkPump();
   // The widgets' values into Host().Controls, and back with the controls' state.
   void ReadControls();
   void ShowControls();
@@ -161,7 +164,9 @@ class TMainForm : public QWidget, private TTrayIconOwner {
   std::unique_ptr<TTrayIcon> tray_;
   TTrayPopupMenu trayPopup_;
   TGalleryPreview galleryPreview_;
-  QTimer* networkPump_ = nullptr;
+  QSocketNotifier* networkWait_ = nullptr;
+  QMetaObject::Connection pumpBeforeSleep_;  // disconnected once the pump stopped
+  bool pollingNetwork_ = false;
 };
 
 }  // namespace qorvex::server

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/net_connection.h"
 #include "net/net_listener.h"
+#include "net/net_timer.h"
 #include "support/hex_bytes.h"
 #include "support/net_poll.h"
 #include "support/net_recording_owner.h"
@@ -79,6 +84,51 @@ TEST(NetLoopTest, RunUntilStopped) {
   // Stopped, the loop is restarted by the next poll.
   EXPECT_TRUE(Pair.Connection->Send(kLoopTestPing));
   ASSERT_TRUE(PollNetworkUntil([&] { return Pair.Server.Messages.size() == 2; }));
+}
+
+// Whether the loop's wait descriptor turns readable within Longest.
+bool WaitDescriptorReadable(std::chrono::milliseconds Longest) {
+  pollfd Wait{NetworkWaitDescriptor(), POLLIN, 0};
+  return ::poll(&Wait, 1, static_cast<int>(Longest.count())) == 1 && (Wait.revents & POLLIN) != 0;
+}
+
+// A program sleeping on the wait descriptor (the server window) wakes for each kind of work the
+// loop has, the work is done by the poll that follows, and the descriptor is quiet again after.
+TEST(NetLoopTest, WaitDescriptorWakesForTimersMessagesAndOtherThreadsTasks) {
+  TLoopbackPair Pair;
+  ASSERT_TRUE(PollNetworkUntil([&] { return Pair.Up(); }));
+  TNetTimer Timer(std::chrono::milliseconds(5));
+  bool Ticked = false;
+  Timer.OnTimer = [&] {
+    Ticked = true;
+    Timer.SetEnabled(false);
+  };
+  bool TaskRan = false;
+  const struct {
+    const char* Work;
+    std::function<void()> Start;
+    std::function<bool()> Done;
+  } Cases[] = {
+      {"timer", [&] { Timer.SetEnabled(true); }, [&] { return Ticked; }},
+      {"message", [&] { EXPECT_TRUE(Pair.Connection->Send(kLoopTestPing)); },
+       [&] { return Pair.Server.Messages.size() == 1; }},
+      {"task of another thread",
+       [&] { std::thread([&] { PostNetworkTask([&] { TaskRan = true; }); }).join(); },
+       [&] { return TaskRan; }},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Work);
+    // Quiet: nothing is pending (a send's completion is run by the poll before).
+    PollNetwork();
+    EXPECT_FALSE(WaitDescriptorReadable(std::chrono::milliseconds(0)));
+    Case.Start();
+    while (!Case.Done()) {
+      ASSERT_TRUE(WaitDescriptorReadable(test::kNetTestTimeout));
+      PollNetwork();
+    }
+  }
+  PollNetwork();
+  EXPECT_FALSE(WaitDescriptorReadable(std::chrono::milliseconds(0)));
 }
 
 }  // namespace

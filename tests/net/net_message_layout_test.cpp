@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -40,6 +41,31 @@ INSTANTIATE_TEST_SUITE_P(Table, GoldenMessageTest, ::testing::ValuesIn(kGoldenMe
                          [](const ::testing::TestParamInfo<GoldenCase>& Info) {
                            return std::to_string(Info.index);
                          });
+
+// Framing finds each message's end as walking its fields does, for every id, direction, pending
+// file type and length of bytes held (fixed-size messages are framed from a table).
+TEST(NetMessageLayoutTest, FramingAgreesWithTheWalkOfTheFields) {
+  // Bytes 3: a string is 771 bytes long, a condition's integer is 3 (or 0x0303...).
+  const std::string Held(1024, '\x03');
+  for (const TNetDirection Direction : {kS, kC}) {
+    for (const std::optional<uint8_t> FileType : {std::optional<uint8_t>(), std::optional<uint8_t>(3)}) {
+      const TNetFrameContext Context{Direction, FileType};
+      for (int Id = 0; Id < 256; ++Id) {
+        // Every length up to 64 bytes, then some longer ones.
+        for (std::size_t Length = 1; Length <= Held.size(); Length += Length < 64 ? 1 : 97) {
+          std::string Bytes = Held.substr(0, Length);
+          Bytes[0] = static_cast<char>(Id);
+          TNetReader Reader(std::string_view(Bytes).substr(1));
+          const bool Whole = WalkNetMessage(Context, static_cast<uint8_t>(Id), Reader,
+                                            [](const TNetField&, const TNetFieldValue&) {});
+          const std::optional<std::size_t> Walked =
+              Whole ? std::optional<std::size_t>(1 + Reader.Position()) : std::nullopt;
+          EXPECT_EQ(FrameLength(Context, Bytes), Walked) << Id << " " << Length;
+        }
+      }
+    }
+  }
+}
 
 TEST(NetMessageLayoutTest, OneByteIdsAndEveryIdIsCovered) {
   for (const auto& [Direction, OneByte] :

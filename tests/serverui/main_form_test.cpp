@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -19,6 +21,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
@@ -570,6 +573,36 @@ TEST_F(MainFormTest, QtsLoopPumpsTheNetworkAndTheMainThreadQueue) {
   Timer.SetEnabled(true);
   MainThreadQueue::Process().Post([&] { Ran = true; });
   EXPECT_TRUE(QTest::qWaitFor([&] { return Ticked && Ran; }, 10000));
+}
+
+// A network handler that runs a loop of its own (as a modal box does) leaves the network loop's
+// descriptor ready until it returns: that loop still sleeps between its events instead of
+// spinning on the descriptor, and the network runs again afterwards.
+TEST_F(MainFormTest, ALoopInsideANetworkHandlerDoesNotSpinOnTheNetwork) {
+  Create();
+  int Passes = 0;
+  QObject Counter;
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                   &Counter, [&] { ++Passes; });
+  TNetTimer Busy(std::chrono::milliseconds(1));  // always ready again during the inner loop
+  Busy.SetEnabled(true);
+  int InnerPasses = -1;
+  bool Ticked = false;
+  TNetTimer Modal(std::chrono::milliseconds(1));
+  Modal.OnTimer = [&] {
+    Modal.SetEnabled(false);
+    QEventLoop Inner;
+    QTimer::singleShot(200, &Inner, &QEventLoop::quit);
+    Passes = 0;
+    Inner.exec();
+    InnerPasses = Passes;
+  };
+  Modal.SetEnabled(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return InnerPasses >= 0; }, 10000));
+  // A spinning loop passes many thousand times in 200 ms; a sleeping one a few times.
+  EXPECT_LT(InnerPasses, 100);
+  Busy.OnTimer = [&] { Ticked = true; };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Ticked; }, 10000));
 }
 
 TEST_F(MainFormTest, TrayMenuFollowsTheStateAndItsCommandsRun) {

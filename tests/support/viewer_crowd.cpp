@@ -2,6 +2,7 @@
 
 #include <asio.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <deque>
@@ -68,8 +69,16 @@ class TViewerCrowd::TThread {
 
   void Run() {
     for (const std::unique_ptr<TViewer>& Viewer : viewers_) Connect(*Viewer);
-    nextFrame_ = CrowdClock::now() + kCrowdFrame;
-    ArmFrame();
+    const CrowdClock::time_point FirstFrame = CrowdClock::now() + kCrowdFrame;
+    if (crowd_.pacing_ == TCrowdPacing::Bursts) {
+      nextFrame_ = FirstFrame;
+      ArmFrame(frameTimer_, nextFrame_, nullptr);
+    } else {
+      for (const std::unique_ptr<TViewer>& Viewer : viewers_) {
+        Viewer->NextFrame = FirstFrame + kCrowdFrame * (Viewer->Number - 1) / crowd_.viewers_;
+        ArmFrame(Viewer->FrameTimer, Viewer->NextFrame, Viewer.get());
+      }
+    }
     context_.run();
     for (const std::unique_ptr<TViewer>& Viewer : viewers_) {
       if (Viewer->GotEcho) ++Counters.ViewersWithEchoes;
@@ -89,8 +98,11 @@ class TViewerCrowd::TThread {
   };
 
   struct TViewer {
-    TViewer(asio::io_context& Context, int InNumber) : Socket(Context), Number(InNumber) {}
+    TViewer(asio::io_context& Context, int InNumber)
+        : Socket(Context), FrameTimer(Context), Number(InNumber) {}
     tcp::socket Socket;
+    asio::steady_timer FrameTimer;     // spread pacing: its own frames
+    CrowdClock::time_point NextFrame;  // spread pacing
     int Number;
     TNetInbox Inbox{TNetDirection::ToClient};
     std::vector<char> ReadBuffer = std::vector<char>(kCrowdReadBytes);
@@ -351,17 +363,22 @@ class TViewerCrowd::TThread {
     Send(Viewer);
   }
 
-  void ArmFrame() {
-    frameTimer_.expires_at(nextFrame_);
-    frameTimer_.async_wait([this](const std::error_code& Error) {
+  // Runs the frames due at Next on Timer: Only's, or with none every viewer's of the thread.
+  void ArmFrame(asio::steady_timer& Timer, CrowdClock::time_point& Next, TViewer* Only) {
+    Timer.expires_at(Next);
+    Timer.async_wait([this, &Timer, &Next, Only](const std::error_code& Error) {
       if (Error) return;
       if (crowd_.stopping_.load()) return context_.stop();
       const CrowdClock::time_point Now = CrowdClock::now();
-      if (Now - nextFrame_ > kCrowdFrame && Measuring()) ++Counters.LateFrames;
-      for (const std::unique_ptr<TViewer>& Viewer : viewers_) Frame(*Viewer, Now);
-      nextFrame_ += kCrowdFrame;
-      while (nextFrame_ <= Now) nextFrame_ += kCrowdFrame;
-      ArmFrame();
+      if (Now - Next > kCrowdFrame && Measuring()) ++Counters.LateFrames;
+      if (Only != nullptr) {
+        Frame(*Only, Now);
+      } else {
+        for (const std::unique_ptr<TViewer>& Viewer : viewers_) Frame(*Viewer, Now);
+      }
+      Next += kCrowdFrame;
+      while (Next <= Now) Next += kCrowdFrame;
+      ArmFrame(Timer, Next, Only);
     });
   }
 
@@ -400,8 +417,9 @@ class TViewerCrowd::TThread {
   std::vector<std::unique_ptr<TViewer>> viewers_;  // after context_: sockets close first
 };
 
-TViewerCrowd::TViewerCrowd(int Viewers, int Threads, uint16_t Port, TCrowdLoad Load)
-    : viewers_(Viewers), load_(Load) {
+TViewerCrowd::TViewerCrowd(int Viewers, int Threads, uint16_t Port, TCrowdLoad Load,
+                           TCrowdPacing Pacing)
+    : viewers_(Viewers), load_(Load), pacing_(Pacing) {
   for (int Index = 0; Index < Threads; ++Index) threads_.push_back(std::make_unique<TThread>(*this, Port));
   for (int Number = 0; Number < Viewers; ++Number) threads_[Number % Threads]->Add(Number + 1);
 }
@@ -449,8 +467,10 @@ bool TServerPump::RunUntil(const std::function<bool()>& Done, std::chrono::milli
       server_.CheckConnections();
       nextTick_ += kServerTick;
     }
-    // Waits up to 1 ms for a handler, then runs every one that is ready.
-    WaitNetwork(std::chrono::milliseconds(1));
+    // Sleeps until a handler is ready (or the next tick is due), then runs every one that is.
+    const CrowdClock::time_point Wake = std::min(nextTick_, End);
+    WaitNetwork(std::chrono::duration_cast<std::chrono::milliseconds>(Wake - Now) +
+                std::chrono::milliseconds(1));
     PollNetwork();
   }
   return true;

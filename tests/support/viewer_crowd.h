@@ -8,7 +8,9 @@
 // players by paging message 5 (and 5 again for each 11), joins (23), respawns (17 at -2) and
 // plays (21, mode 5). Then on each 60 Hz frame it sends its own position (15) once the echo of
 // the last has arrived and 5 ms have passed, and for every other playing player a poll (16) once
-// that player's last answer has arrived and 33 ms have passed, each its own write. Pings (1) are
+// that player's last answer has arrived and 33 ms have passed, each its own write. The viewers of
+// a thread share its frames (bursts: a fair worst case), or each viewer's frame has a phase of its
+// own, spread evenly over the frame across all viewers, as real viewers' frames are. Pings (1) are
 // answered at once. Positions walk a small circle. Under the relay load each playing viewer also
 // fires a shot (20) twice a second and changes its animation (18) once a second; every viewer
 // reads each copy to its end and times its own shots' copies, which come back to it.
@@ -33,6 +35,8 @@ namespace qorvex::test {
 
 // What the playing viewers send: positions and polls, or on top of them the relayed messages.
 enum class TCrowdLoad { Positions, PositionsAndRelays };
+// When the viewers' frames begin: all of a thread's at once, or spread over the frame.
+enum class TCrowdPacing { Bursts, Spread };
 
 // Sets a server up for Viewers crowd viewers on 127.0.0.1 with a port of the system's choice:
 // MaxConnections Viewers + 2, MaxPlayers Viewers, no LAN or master-server announcing.
@@ -40,7 +44,7 @@ void SetCrowdServerSettings(TQorvexServer& Server, const std::string& Map,
                             const std::string& Pictures, int Viewers);
 
 // Runs the process's network loop for a server on this thread as its window does: handlers as
-// soon as they are ready (at most 1 ms apart), PingAll and CheckConnections once a second.
+// soon as they are ready, sleeping in between, PingAll and CheckConnections once a second.
 class TServerPump {
  public:
   static constexpr std::chrono::seconds kServerTick{1};
@@ -73,7 +77,8 @@ struct TViewerCrowdCounters {
 
 class TViewerCrowd {
  public:
-  TViewerCrowd(int Viewers, int Threads, uint16_t Port, TCrowdLoad Load = TCrowdLoad::Positions);
+  TViewerCrowd(int Viewers, int Threads, uint16_t Port, TCrowdLoad Load = TCrowdLoad::Positions,
+               TCrowdPacing Pacing = TCrowdPacing::Bursts);
   ~TViewerCrowd();
   TViewerCrowd(const TViewerCrowd&) = delete;
   TViewerCrowd& operator=(const TViewerCrowd&) = delete;
@@ -103,6 +108,7 @@ class TViewerCrowd {
   std::atomic<int> relayed_{0};
   const int viewers_;
   const TCrowdLoad load_;
+  const TCrowdPacing pacing_;
 };
 
 }  // namespace qorvex::test
