@@ -621,16 +621,19 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         if (IsZero) Next = At->A;
         break;
       }
+      // A read of the slot the push empties (just above the top) is left to the general path,
+      // which copies the value before the push frees its record.
       QORVEX_RUN_STEP(Global) {
         // Below kVerifiedSlots, which the stack holds while the steps run: no bounds check.
         const TQorScript_Value* Source = Stack.KnownSlot(At->A).Get();
-        if (Source == nullptr || !Stack.HasRoomFor(1)) goto Checked;
+        if (Source == nullptr || At->A == Top + 1 || !Stack.HasRoomFor(1)) goto Checked;
         PushCopyOf(*Source);
         break;
       }
       QORVEX_RUN_STEP(Gvar) {
-        const TQorScript_Value* Source = Stack.Find(SlotAddress(*At, Top));
-        if (Source == nullptr || !Stack.HasRoomFor(1)) goto Checked;
+        const int64_t Address = SlotAddress(*At, Top);
+        const TQorScript_Value* Source = Stack.Find(Address);
+        if (Source == nullptr || Address == Top + 1 || !Stack.HasRoomFor(1)) goto Checked;
         PushCopyOf(*Source);
         break;
       }
