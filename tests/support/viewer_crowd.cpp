@@ -143,7 +143,15 @@ class TViewerCrowd::TThread {
     Viewer.Socket.close(Ignored);
   }
 
+  // Each viewer connects from a loopback address of its own, as real visitors come from their own
+  // hosts (the server bounds how many sockets of one address may wait for admission).
   void Connect(TViewer& Viewer) {
+    std::error_code Failed;
+    const auto Host = static_cast<uint8_t>(Viewer.Number % 200 + 1);
+    const auto Net = static_cast<uint8_t>(Viewer.Number / 200);
+    Viewer.Socket.open(tcp::v4(), Failed);
+    if (!Failed) Viewer.Socket.bind(tcp::endpoint(asio::ip::address_v4({127, 1, Net, Host}), 0), Failed);
+    if (Failed) return Drop(Viewer, "no address of its own");
     Viewer.Socket.async_connect(
         tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port_),
         [this, &Viewer](const std::error_code& Error) {

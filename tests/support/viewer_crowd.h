@@ -3,17 +3,18 @@
 // They run on a few threads of their own, each with its own Asio context (never the network
 // loop, which the server's thread pumps), so the server's CPU time is its own.
 //
-// Each viewer does what the viewer's client does, with the protocol's writers and readers: it
-// connects, is admitted (3, a unique ID of its own), logs in (4, nick "Sim" + number), learns the
-// players by paging message 5 (and 5 again for each 11), joins (23), respawns (17 at -2) and
-// plays (21, mode 5). Then on each 60 Hz frame it sends its own position (15) once the echo of
-// the last has arrived and 5 ms have passed, and for every other playing player a poll (16) once
-// that player's last answer has arrived and 33 ms have passed, each its own write. The viewers of
-// a thread share its frames (bursts: a fair worst case), or each viewer's frame has a phase of its
-// own, spread evenly over the frame across all viewers, as real viewers' frames are. Pings (1) are
-// answered at once. Positions walk a small circle. Under the relay load each playing viewer also
-// fires a shot (20) twice a second and changes its animation (18) once a second; every viewer
-// reads each copy to its end and times its own shots' copies, which come back to it.
+// Each viewer does what the viewer's client does, with the protocol's writers and readers: from a
+// loopback address of its own it connects, is admitted (3, a unique ID of its own), logs in (4,
+// nick "Sim" + number), learns the players by paging message 5 (and 5 again for each 11), joins
+// (23), respawns (17 at -2) and plays (21, mode 5). Then on each 60 Hz frame it sends its own
+// position (15) once the echo of the last has arrived and 5 ms have passed, and for every other
+// playing player a poll (16) once that player's last answer has arrived and 33 ms have passed, each
+// its own write. The viewers of a thread share its frames (bursts: a fair worst case), or each
+// viewer's frame has a phase of its own, spread evenly over the frame across all viewers, as real
+// viewers' frames are. Pings (1) are answered at once. Positions walk a small circle. Under the
+// relay load each playing viewer also fires a shot (20) twice a second and changes its animation
+// (18) once a second; every viewer reads each copy to its end and times its own shots' copies,
+// which come back to it.
 //
 // Counters are each thread's own and read only after Stop has joined the threads.
 #include <atomic>
