@@ -124,8 +124,8 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
     const uint8_t Left = Step.Operands[0].Kind;
     const uint8_t Right = Step.Operands[1].Kind;
     if (Left != TOperand::Temporary && Right != TOperand::Temporary) {
-      if (Step.Part == Micro::Compare) return SimpleRun<Kind, Micro::Compare>(Left, Right);
-      if (Step.Part == Micro::Operator) return SimpleRun<Kind, Micro::Operator>(Left, Right);
+      if (Step.Role == Micro::Compare) return SimpleRun<Kind, Micro::Compare>(Left, Right);
+      if (Step.Role == Micro::Operator) return SimpleRun<Kind, Micro::Operator>(Left, Right);
     }
   }
   if (Operators >= 2 && Result.Kind == TOperand::Temporary && Depth == 2) {
@@ -135,12 +135,12 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
       const TQorScript_RunStep& Step = At[Offset];
       const bool LeftFits = Offset == First ? Step.Operands[0].Kind != TOperand::Temporary
                                             : Step.Operands[0].Kind == TOperand::Temporary;
-      Chain = Step.Part != Micro::Negate && LeftFits &&
+      Chain = Step.Role != Micro::Negate && LeftFits &&
               Step.Operands[1].Kind != TOperand::Temporary;
     }
     if (Chain && Operators == 2) {
-      const bool FirstCompares = At[First].Part == Micro::Compare;
-      const bool SecondCompares = At[First + At[First].NextOperator].Part == Micro::Compare;
+      const bool FirstCompares = At[First].Role == Micro::Compare;
+      const bool SecondCompares = At[First + At[First].NextOperator].Role == Micro::Compare;
       if (FirstCompares) {
         return SecondCompares ? &RunPair<Kind, Micro::Compare, Micro::Compare>
                               : &RunPair<Kind, Micro::Compare, Micro::Operator>;

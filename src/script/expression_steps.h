@@ -282,14 +282,14 @@ template <int Count>
     const TQorScript_RunStep& Step = At[Offset];
     TNumber Left;
     if (!Load(Stack, Step.Operands[0], Top, Base, Values, Left)) return false;
-    if (Step.Part == Micro::Negate) {
+    if (Step.Role == Micro::Negate) {
       if (!Operate(Left, Left, ScriptOperator::Negate)) return false;
       Values[Step.Level - 1 - Base] = Left;
       continue;
     }
     TNumber Right;
     if (!Load(Stack, Step.Operands[1], Top, Base, Values, Right)) return false;
-    if (Step.Part == Micro::Compare) {
+    if (Step.Role == Micro::Compare) {
       Values[Step.Level - 2 - Base] =
           NumberOf(ScriptType::Byte, Compare(Left, Right, Step.Mode) ? 1 : 0);
     } else {
@@ -473,7 +473,7 @@ int32_t RunChain(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t 
     TNumber Right;
     Done = LoadQuickly(Stack, Step.Operands[1], Top, Base, Right);
     if (Done) {
-      Done = Step.Part == Micro::Compare
+      Done = Step.Role == Micro::Compare
                  ? ComputeQuickly<Micro::Compare>(Result, Right, Step.Mode)
                  : ComputeQuickly<Micro::Operator>(Result, Right, Step.Mode);
     }

@@ -700,7 +700,7 @@ inline bool FindIntegerLoop(TQorScript_Stack& Stack, const TQorScript_RunStep* S
   if (Ending == 0 || B->Operands[0].Kind != TQorScript_Operand::Temporary) return false;
   const int32_t Run = B->Length - Ending;
   const int32_t First = B->NextOperator;
-  if (First >= Run || B[First].Part != Micro::Operator || First + B[First].NextOperator < Run ||
+  if (First >= Run || B[First].Role != Micro::Operator || First + B[First].NextOperator < Run ||
       !OperandPlace(Stack, B, B[First].Operands[0], Top, Loop.BodyLeft, Loop.LeftConstant) ||
       !OperandPlace(Stack, B, B[First].Operands[1], Top, Loop.BodyRight, Loop.RightConstant)) {
     return false;

@@ -209,10 +209,10 @@ uint8_t PartOf(TProgram Program, size_t Index) {
 }
 
 // Whether the value of an instruction with the part is a comparison's byte.
-bool IsTest(uint8_t Part) { return Part == Micro::Compare || Part == Micro::Same; }
+bool IsTest(uint8_t Role) { return Role == Micro::Compare || Role == Micro::Same; }
 
-bool IsLeaf(uint8_t Part) {
-  return Part == Micro::Read || Part == Micro::ReadLocal || Part == Micro::Constant;
+bool IsLeaf(uint8_t Role) {
+  return Role == Micro::Read || Role == Micro::ReadLocal || Role == Micro::Constant;
 }
 
 // Where the value that the instruction at Index (a part) leaves is found by an operator after it.
@@ -221,7 +221,7 @@ TQorScript_Operand OperandOf(TProgram Program, std::span<const TQorScript_RunSte
   const TQorScript_Instruction& I = Program[Index];
   const TQorScript_RunStep& Step = Steps[Index];
   TQorScript_Operand Operand;
-  switch (Step.Part) {
+  switch (Step.Role) {
     case Micro::Read:
       Operand.Kind = I.Mode == 1 ? TQorScript_Operand::Global : TQorScript_Operand::Relative;
       Operand.Value = I.Mode == 1 ? I.A : Step.Level + I.A;
@@ -247,16 +247,16 @@ TQorScript_Operand OperandOf(TProgram Program, std::span<const TQorScript_RunSte
 // that left its values.
 void SetParts(TProgram Program, std::span<TQorScript_RunStep> Steps) {
   const size_t Size = Program.size();
-  for (size_t Index = 0; Index < Size; ++Index) Steps[Index].Part = PartOf(Program, Index);
+  for (size_t Index = 0; Index < Size; ++Index) Steps[Index].Role = PartOf(Program, Index);
   std::vector<size_t> Producers;
   for (size_t Index = 0; Index < Size;) {
     TQorScript_RunStep& Step = Steps[Index];
-    if (Step.Part == Micro::None) {
+    if (Step.Role == Micro::None) {
       Producers.clear();
       ++Index;
       continue;
     }
-    const size_t Operands = Step.Part == Micro::Negate ? 1 : IsLeaf(Step.Part) ? 0 : 2;
+    const size_t Operands = Step.Role == Micro::Negate ? 1 : IsLeaf(Step.Role) ? 0 : 2;
     if (Producers.size() < Operands) {
       // Its operands were pushed before the stretch: no run holds it, and its value starts none.
       Producers.clear();
@@ -271,18 +271,18 @@ void SetParts(TProgram Program, std::span<TQorScript_RunStep> Steps) {
       }
       const TQorScript_Operand& Right = Step.Operands[1];
       // A comparison's byte tested against zero.
-      if (Step.Part == Micro::Compare && Program[Index].Mode == ScriptRelation::NotEqual &&
+      if (Step.Role == Micro::Compare && Program[Index].Mode == ScriptRelation::NotEqual &&
           Step.Operands[0].Kind == TQorScript_Operand::Temporary &&
-          IsTest(Steps[Producers[Producers.size() - 2]].Part) &&
+          IsTest(Steps[Producers[Producers.size() - 2]].Role) &&
           Right.Kind == TQorScript_Operand::Constant && Right.Code <= ScriptType::Integer &&
           IsZero(Right)) {
-        Step.Part = Micro::Same;
+        Step.Role = Micro::Same;
       }
       Producers.resize(Producers.size() - Operands);
     }
     Producers.push_back(Index);
-    if (Step.Part == Micro::ReadLocal) {
-      Steps[Index + 1].Part = Micro::Copied;
+    if (Step.Role == Micro::ReadLocal) {
+      Steps[Index + 1].Role = Micro::Copied;
       Index += 2;
     } else {
       ++Index;
@@ -292,13 +292,13 @@ void SetParts(TProgram Program, std::span<TQorScript_RunStep> Steps) {
   size_t Following = Size;
   for (size_t Index = Size; Index-- > 0;) {
     TQorScript_RunStep& Step = Steps[Index];
-    if (Step.Part == Micro::Copied) continue;
-    if (Step.Part == Micro::None) {
+    if (Step.Role == Micro::Copied) continue;
+    if (Step.Role == Micro::None) {
       Following = Index;
       continue;
     }
     Step.NextOperator = static_cast<uint8_t>(std::min<size_t>(Following - Index, 255));
-    if (!IsLeaf(Step.Part) && Step.Part != Micro::Same) Following = Index;
+    if (!IsLeaf(Step.Role) && Step.Role != Micro::Same) Following = Index;
   }
 }
 
@@ -317,9 +317,9 @@ TQorScript_RunStep ExpressionStep(TProgram Program, std::span<const TQorScript_R
   size_t LastProducer = Index;
   size_t At = Index;
   while (At < Program.size() && At - Index < kLongest) {
-    const uint8_t Part = Steps[At].Part;
-    if (Part == Micro::None || Part == Micro::Copied) break;
-    if (IsLeaf(Part)) {
+    const uint8_t Role = Steps[At].Role;
+    if (Role == Micro::None || Role == Micro::Copied) break;
+    if (IsLeaf(Role)) {
       if (Depth == expression::kMaxDepth) break;
       // A read of a slot the run pushed itself is left to the general path.
       const TQorScript_Operand Operand = OperandOf(Program, Steps, At);
@@ -329,14 +329,14 @@ TQorScript_RunStep ExpressionStep(TProgram Program, std::span<const TQorScript_R
       }
       ++Depth;
     } else {
-      const int Operands = Part == Micro::Negate ? 1 : 2;
+      const int Operands = Role == Micro::Negate ? 1 : 2;
       if (Depth < Operands) break;
       Depth -= Operands - 1;
     }
     Deepest = std::max(Deepest, Depth);
     LastProducer = At;
-    At += Part == Micro::ReadLocal ? 2 : 1;
-    if (Depth == 1 && !IsLeaf(Part)) {
+    At += Role == Micro::ReadLocal ? 2 : 1;
+    if (Depth == 1 && !IsLeaf(Role)) {
       Single = At - Index;
       SingleProducer = LastProducer;
     }
@@ -486,10 +486,10 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
     }
     if (Step.Kind == RunStep::Checked) Step = SingleStep(Program, Index, StringCount);
     const TQorScript_RunStep& Parts = Steps[Index];
-    Step.Part = Parts.Part;
+    Step.Role = Parts.Role;
     Step.NextOperator = Parts.NextOperator;
     Step.Level = Parts.Level;
-    if (!IsLeaf(Parts.Part)) std::copy_n(Parts.Operands, 2, Step.Operands);
+    if (!IsLeaf(Parts.Role)) std::copy_n(Parts.Operands, 2, Step.Operands);
     Steps[Index] = Step;
     static_cast<TQorScript_Instruction&>(Steps[Index]) = Program[Index];
   }

@@ -6,7 +6,7 @@
 // copy a value onto the stack, pop two, push one and so on. Most of a program's time goes into
 // such runs of reads, constants, operators and comparisons that end in a store, a conditional
 // jump or a value handed on (an argument). So when the steps are built, every instruction that
-// can take part in such a run gets its Part, and each operator learns where its operands will be
+// can take part in such a run gets its Role, and each operator learns where its operands will be
 // when the run is evaluated: in a variable's slot (a global's absolute slot, a local's or
 // parameter's slot counted from the top; a var parameter's slot holds its variable's record), a
 // constant, or the result of an earlier operator of the run. The run's first instruction becomes
@@ -133,7 +133,7 @@ inline constexpr uint8_t JumpReturn = 40;
 // this step; the result constant is an inline kind. Where no budget counts the steps, the loop
 // runs in its step for as long as each part takes its plain path; otherwise it is a HostFrame.
 inline constexpr uint8_t HostCallLoop = 41;
-// A run of reads, constants, operators and comparisons (the instructions with a Part) evaluated
+// A run of reads, constants, operators and comparisons (the instructions with a Role) evaluated
 // in registers (expression_steps.h), then: svar, B = 0, of the one value left (ExpressionStore);
 // copys in place of it, B < 0, and the pops of it (ExpressionCopyStore); the jumpc on it
 // (ExpressionJump); or nothing, the value left pushed (ExpressionPush).
@@ -145,7 +145,7 @@ inline constexpr uint8_t ExpressionPush = 45;
 inline constexpr uint8_t Aliases = 46;
 }  // namespace RunStep
 
-// What an instruction does inside an expression step, whichever step it is part of (its Part);
+// What an instruction does inside an expression step, whichever step it is part of (its Role);
 // None ends the run.
 namespace Micro {
 inline constexpr uint8_t None = 0;
@@ -187,7 +187,7 @@ struct TQorScript_RunStep : TQorScript_Instruction {
   // Instructions the step stands for (1 for a single one).
   uint8_t Length = 1;
   // The instruction's part in an expression step (Micro).
-  uint8_t Part = Micro::None;
+  uint8_t Role = Micro::None;
   // An expression step: the most values its run holds at once above the top.
   uint8_t Depth = 0;
   // An instruction with a part: how far on the next operator that computes is (or the end of the

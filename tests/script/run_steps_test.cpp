@@ -351,8 +351,8 @@ void PrintTo(const TEdgeCase& Case, std::ostream* Out) { *Out << Case.Name; }
 std::vector<TQorScript_Instruction> Join(
     std::initializer_list<std::vector<TQorScript_Instruction>> Parts) {
   std::vector<TQorScript_Instruction> Program;
-  for (const std::vector<TQorScript_Instruction>& Part : Parts) {
-    Program.insert(Program.end(), Part.begin(), Part.end());
+  for (const std::vector<TQorScript_Instruction>& Role : Parts) {
+    Program.insert(Program.end(), Role.begin(), Role.end());
   }
   return Program;
 }
