@@ -425,6 +425,49 @@ template <int32_t Length>
   return true;
 }
 
+// gvar X (B = 0); pushs integer K; comp R; jumpc T (ReadTestJump, Length 4, or 6 with pushs
+// integer 0; comp <> before the jumpc, which tests the same byte): continues at T unless X R K, X
+// of an integer kind. Settled: the caller checked the room and emptied the two slots above the
+// top.
+template <bool Settled = false>
+[[gnu::always_inline]] inline bool ReadTestJump(TQorScript_Stack& Stack,
+                                                const TQorScript_RunStep* At, int32_t Index,
+                                                int32_t& Next) {
+  const int64_t Top = Stack.Top;
+  expression::TNumber Value;
+  if ((!Settled && !Stack.HasRoomFor(2)) ||
+      !expression::Read<true>(Stack, SlotAddress(*At, Top), Top, Value) ||
+      Value.Code() == ScriptType::Single) {
+    return false;
+  }
+  if (!Settled) EmptyPushed<2>(Stack, Top);
+  const int32_t Length = At->Length;
+  Next = AfterCondition(RelateIntegers(expression::IntegerOf(Value), At[1].A, At[2].Mode),
+                        At[Length - 1], Index + Length);
+  return true;
+}
+
+// The plain path of a ReadTestJump at Index where no budget counts the steps: the tests that its
+// target or its continuation starts run with it, as long as each takes its plain path (a case
+// statement tries its labels so, a while loop's condition goes on into its body's test). The
+// steps follow one another in memory, so each is found from At. -1 where the first does not take
+// its plain path.
+inline int32_t RunReadTests(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
+                            int32_t Index) {
+  int32_t Next;
+  if (!ReadTestJump(Stack, At, Index, Next)) return -1;
+  for (;;) {
+    const TQorScript_RunStep* Then = At + (Next - Index);
+    int32_t After;
+    if (Then->Kind != RunStep::ReadTestJump || !ReadTestJump<true>(Stack, Then, Next, After)) {
+      return Next;
+    }
+    At = Then;
+    Index = Next;
+    Next = After;
+  }
+}
+
 // pushs integer K; comp R: the top becomes the byte of top R K.
 [[gnu::always_inline]] inline bool ConstantCompare(TQorScript_Stack& Stack,
                                                    const TQorScript_RunStep* At, int32_t Index,

@@ -73,6 +73,8 @@ bool Matches(TProgram Program, size_t Index, const TShape (&Shapes)[N], bool Jum
 constexpr TShape kCountStep[] = {IsPush,  IsPush, IsConstant, IsAddOrSubtract,
                                  IsStore, IsPush, IsCompare};
 constexpr TShape kConstantTest[] = {IsConstant, IsCompare, IsZero, IsNotEqual};
+constexpr TShape kReadTest[] = {IsPush, IsConstant, IsCompare, IsZero, IsNotEqual};
+constexpr TShape kReadCompare[] = {IsPush, IsConstant, IsCompare};
 constexpr TShape kCompareJump[] = {IsPush, IsPush, IsCompare};
 constexpr TShape kOperatorStore[] = {IsPush, IsPush, IsAddOrSubtract, IsStore};
 constexpr TShape kTopCompareJump[] = {IsPush, IsCompare};
@@ -172,6 +174,20 @@ TQorScript_RunStep FusedStep(TProgram Program, size_t Index) {
     return Fused(RunStep::OperatorPopStore, 2);
   }
   return {};
+}
+
+// The ReadTestJump at Index; Checked when none starts there.
+TQorScript_RunStep ReadTestStep(TProgram Program, size_t Index) {
+  TQorScript_RunStep Step;
+  if (Matches(Program, Index, kReadTest, true)) {
+    Step = Fused(RunStep::ReadTestJump, 6);
+  } else if (Matches(Program, Index, kReadCompare, true)) {
+    Step = Fused(RunStep::ReadTestJump, 4);
+  } else {
+    return Step;
+  }
+  Step.Run = fused::RunReadTests;
+  return Step;
 }
 
 // Whether a constant operand is zero.
@@ -389,6 +405,11 @@ bool IsFrameOrLoopStep(uint8_t Kind) {
   }
 }
 
+// cvar, noop and opcodes above 19.
+bool DoesNothing(const TQorScript_Instruction& I) {
+  return I.Opcode == Opcode::Cvar || I.Opcode == Opcode::Noop || I.Opcode >= Opcode::Count;
+}
+
 // How many instructions of the shape follow one another from Index, at most 255.
 size_t RunFrom(TProgram Program, size_t Index, TShape Shape) {
   size_t Count = 0;
@@ -444,7 +465,7 @@ TQorScript_RunStep SingleStep(TProgram Program, size_t Index, size_t StringCount
     case Opcode::Lst:
       return StepIf(I.A >= 0 && static_cast<size_t>(I.A) < StringCount, RunStep::Literal);
     case Opcode::Ils: return Step(RunStep::Checked);
-    default: return Step(RunStep::Nothing);  // cvar, noop and opcodes above 19
+    default: return Fused(RunStep::Nothing, RunFrom(Program, Index, DoesNothing));
   }
 }
 
@@ -481,7 +502,8 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
   for (size_t Index = 0; Index < Program.size(); ++Index) {
     TQorScript_RunStep Step = FusedStep(Program, Index);
     if (!IsFrameOrLoopStep(Step.Kind)) {
-      const TQorScript_RunStep Expression = ExpressionStep(Program, Steps, Index);
+      TQorScript_RunStep Expression = ReadTestStep(Program, Index);
+      if (Expression.Kind == RunStep::Checked) Expression = ExpressionStep(Program, Steps, Index);
       if (Expression.Kind != RunStep::Checked) Step = Expression;
     }
     if (Step.Kind == RunStep::Checked) Step = SingleStep(Program, Index, StringCount);

@@ -55,7 +55,7 @@ namespace qorvex {
 
 namespace RunStep {
 inline constexpr uint8_t Checked = 0;  // the general path
-inline constexpr uint8_t Nothing = 1;  // cvar, noop, opcodes above 19
+inline constexpr uint8_t Nothing = 1;  // Length consecutive cvar, noop, opcodes above 19
 inline constexpr uint8_t Halt = 2;     // jump 0, 0, 0
 inline constexpr uint8_t Jump = 3;     // goto, call, jump to a target inside the program
 inline constexpr uint8_t Jumpc = 4;    // jumpc to a target inside the program
@@ -143,6 +143,10 @@ inline constexpr uint8_t ExpressionJump = 44;
 inline constexpr uint8_t ExpressionPush = 45;
 // Length / 2 pairs of incm 1; moves, B = 0: the aliases of var arguments pushed.
 inline constexpr uint8_t Aliases = 46;
+// gvar X (B = 0); pushs integer K; comp R; jumpc T, or with pushs integer 0; comp <> before the
+// jumpc (as the compiler tests a Boolean): X an integer kind, continue at T unless X R K. Where
+// no budget counts the steps, the tests that follow it (a case statement's labels) run with it.
+inline constexpr uint8_t ReadTestJump = 60;
 }  // namespace RunStep
 
 // What an instruction does inside an expression step, whichever step it is part of (its Role);

@@ -576,8 +576,13 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       &&StepCopyCompareJump, &&StepCopyTestJump, &&StepCopyStore, &&StepCopyOperator,
       &&StepOperatorPopStore, &&StepHostCall, &&StepCallFrame, &&StepHostFrame,
       &&StepJumpReturn, &&StepHostCallLoop, &&StepExpressionStore, &&StepExpressionCopyStore,
-      &&StepExpressionJump, &&StepExpressionPush, &&StepAliases};
-  static_assert(std::size(kHandlers) == RunStep::Aliases + 1);
+      &&StepExpressionJump, &&StepExpressionPush, &&StepAliases,
+      // 47 to 59: the steps of calls.
+      &&Checked, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked,
+      &&Checked, &&Checked, &&Checked, &&Checked, &&Checked,
+      // 60 on: the steps of routine bodies.
+      &&StepReadTestJump};
+  static_assert(std::size(kHandlers) == RunStep::ReadTestJump + 1);
   int32_t Index = Verified(InstructionPointer);
   for (;;) {
     // Index is inside the program or names the Outside step after it.
@@ -599,7 +604,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
     // everything as it was and goes to Checked.
     switch (Kind) {
       QORVEX_RUN_STEP(Outside) Verified(Index); break;  // fails
-      QORVEX_RUN_STEP(Nothing) break;
+      QORVEX_RUN_STEP(Nothing) Next = Index + At->Length; break;
       QORVEX_RUN_STEP(Halt)
         InstructionPointer = Index;
         Current = Opcode::Jump;
@@ -876,6 +881,13 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         if (!fused::GlobalOperatorStore(Stack, At, Index, Next)) goto Checked;
         if (!Counted) fused::RunLoop(Stack, Steps, Index, Next);
         break;
+      QORVEX_RUN_STEP(ReadTestJump)
+        if constexpr (Counted) {
+          if (!fused::ReadTestJump(Stack, At, Index, Next)) goto Checked;
+          break;
+        }
+        // Uncounted, its plain path (RunReadTests) goes on as an expression step's does.
+        [[fallthrough]];
       QORVEX_RUN_STEP(ExpressionStore)
       QORVEX_RUN_STEP(ExpressionCopyStore)
       QORVEX_RUN_STEP(ExpressionJump)
@@ -883,9 +895,10 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         Next = At->Run(Stack, At, Index);
         if (Next < 0) goto Checked;
         if constexpr (!Counted) {
-          // The expression steps, jumps and for loops' count steps that follow run here, one
-          // after the other, until a step of another kind or one whose plain path does not
-          // hold: nothing they do can call a host routine or grow the stack.
+          // The expression steps and tests, the jumps and empty instructions between them and
+          // for loops' count steps that follow run here, one after the other, until a step of
+          // another kind or one whose plain path does not hold: nothing they do can call a host
+          // routine or grow the stack.
           for (;;) {
             if (At->Kind == RunStep::ExpressionStore || At->Kind == RunStep::ExpressionCopyStore) {
               fused::RunLoop(Stack, Steps, Index, Next);
@@ -905,6 +918,10 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
               Then = Steps + Next;
             } else if (Then->Kind == RunStep::GlobalCountStep) {
               if (!fused::GlobalCountAndHead(Stack, Steps, Next, Next)) break;
+              Then = Steps + Next;
+            }
+            if (Then->Kind == RunStep::Nothing) {
+              Next += Then->Length;
               Then = Steps + Next;
             }
             if (Then->Run == nullptr) break;

@@ -270,6 +270,83 @@ TEST(ExpressionStepsTest, AliasesAndTheirDropAgreeWithTheGeneralPath) {
   }
 }
 
+// A case statement's labels as the compiler emits them (a copy of the selector compared with
+// each label's constant, a jumpc to the next label), on a selector of each integer kind and on a
+// single, which the tests leave to the general path: the run ends where the general path ends,
+// with the same stack, and under every step limit it pauses where the general path pauses.
+TEST(ExpressionStepsTest, CaseLabelsAgreeWithTheGeneralPath) {
+  const auto Program = [](uint8_t Code, int32_t Bits) {
+    return TProgram{Op(O::Pushs, T::Integer, 0), Op(O::Pushs, Code, Bits),
+                    // 2: the labels 7, -1 and 300, the last a Boolean test, then the else part
+                    Op(O::Gvar, 0, 0), Op(O::Pushs, T::Integer, 7),
+                    Op(O::Comp, ScriptRelation::Equal), Op(O::Jumpc, 0, 10),
+                    Op(O::Pushs, T::Integer, 1), Op(O::Svar, 1, 0), Op(O::Goto, 0, 25),
+                    Op(O::Noop),
+                    // 10
+                    Op(O::Gvar, 0, 0), Op(O::Pushs, T::Integer, -1),
+                    Op(O::Comp, ScriptRelation::Equal), Op(O::Jumpc, 0, 17),
+                    Op(O::Pushs, T::Integer, 2), Op(O::Svar, 1, 0), Op(O::Goto, 0, 25),
+                    // 17
+                    Op(O::Gvar, 0, 0), Op(O::Pushs, T::Integer, 300),
+                    Op(O::Comp, ScriptRelation::Equal), Op(O::Pushs, T::Integer, 0),
+                    Op(O::Comp, ScriptRelation::NotEqual), Op(O::Jumpc, 0, 24),
+                    Op(O::Noop),
+                    // 24: the else part, which the last label's body runs on into
+                    Op(O::Pushs, T::Integer, 4),
+                    // 25
+                    Op(O::Noop), Op(O::Noop), SnapshotOp(), kHalt};
+  };
+  const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program(T::Integer, 7), 0);
+  EXPECT_EQ(Steps[2].Kind, RunStep::ReadTestJump);
+  EXPECT_EQ(Steps[2].Length, 4);
+  EXPECT_EQ(Steps[17].Kind, RunStep::ReadTestJump);
+  EXPECT_EQ(Steps[17].Length, 6);
+  EXPECT_EQ(Steps[25].Kind, RunStep::Nothing);
+  EXPECT_EQ(Steps[25].Length, 2);
+  const struct {
+    uint8_t Code;
+    int32_t Bits;
+    const char* Snapshot;
+  } kCases[] = {
+      {T::Integer, 7, "[0:6] 1 - [1:6] 7 - "},
+      {T::Integer, -1, "[0:6] 2 - [1:6] -1 - "},
+      {T::Integer, 300, "[0:6] 0 - [1:6] 300 - [2:6] 4 - "},
+      {T::Integer, 5, "[0:6] 0 - [1:6] 5 - [2:6] 4 - "},
+      {T::Byte, 7, "[0:6] 1 - [1:1] 7 - "},
+      {T::ShortInt, -1, "[0:6] 2 - [1:2] -1 - "},
+      {T::Word, 300, "[0:6] 0 - [1:3] 300 - [2:6] 4 - "},
+      {T::Cardinal, -1, "[0:6] 0 - [1:5] 4294967295 - [2:6] 4 - "},
+      {T::Single, std::bit_cast<int32_t>(7.0f), "[0:6] 1 - [1:7] 7.00 - "},
+  };
+  for (const auto& Case : kCases) {
+    SCOPED_TRACE(Case.Snapshot);
+    const TOutcome Outcome = RunOnce(Program(Case.Code, Case.Bits), false, 0);
+    EXPECT_EQ(Outcome, RunOnce(Program(Case.Code, Case.Bits), true, 0));
+    EXPECT_EQ(Outcome.Snapshots, std::vector<std::string>{Case.Snapshot});
+    for (const int64_t Limit : {1, 2, 3, 4, 5, 9}) {
+      EXPECT_EQ(RunOnce(Program(Case.Code, Case.Bits), false, Limit),
+                RunOnce(Program(Case.Code, Case.Bits), true, Limit));
+    }
+  }
+}
+
+// A test of a slot the test itself would push onto (just above the top), and of an empty slot,
+// fails as the general path fails, at its own gvar.
+TEST(ExpressionStepsTest, TestOfASlotItCannotReadFailsAtItsRead) {
+  for (const int32_t Slot : {1, 3}) {
+    SCOPED_TRACE(Slot);
+    const TProgram Program = {Op(O::Pushs, T::Integer, 5), Op(O::Incm, 0, 2),
+                              Op(O::Gvar, 0, Slot), Op(O::Pushs, T::Integer, 5),
+                              Op(O::Comp, ScriptRelation::Equal), Op(O::Jumpc, 0, 6),
+                              SnapshotOp(), kHalt};
+    EXPECT_EQ(BuildRunSteps(Program, 0)[2].Kind, RunStep::ReadTestJump);
+    const TOutcome Outcome = RunOnce(Program, false, 0);
+    EXPECT_EQ(Outcome, RunOnce(Program, true, 0));
+    ASSERT_EQ(Outcome.Errors.size(), 1u);
+    EXPECT_EQ(Outcome.Errors[0].first, 2);
+  }
+}
+
 }  // namespace
 }  // namespace qorvex
 
@@ -385,6 +462,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "begin\r s := 1;\r for i := 1 to 40 do s := s * 3;\r"
                     " for i := 1 to 30 do t := s xor i;\r Local;\r"
                     " for i := 5 downto -5 do t := 100 / i;\rend."},
+        TSourceCase{"CaseOnLocalsAndNarrowKinds",
+                    "unit K;\rvar s, zero: integer;\r"
+                    "function Pick(n: integer; b: byte; c: cardinal): integer;\r"
+                    "var k: integer;\r"
+                    "begin\r result := 0;\r for k := -3 to n do begin\r"
+                    "  case k of\r   -3: result := result + 1;\r   0: result := result * 2;\r"
+                    "   4: result := result - 5;\r  else result := result + k;\r  end;\r"
+                    "  case b of 1: b := 2; 2: b := 255; else b := b + 1; end;\r"
+                    "  if c <> 7 then c := c - 1;\r  if b > 100 then result := result + b;\r"
+                    " end;\r result := result + c;\rend;\r"
+                    "begin\r zero := 0; s := Pick(12, 1, 3);\r"
+                    " while s > 0 do s := s - 1000;\r s := s / zero;\rend."},
         TSourceCase{"CaseDispatch",
                     "unit C;\rvar a, b, i, zero: integer; w: word;\r"
                     "begin\r a := 0; b := 0; zero := 0; w := 65000;\r"
