@@ -1,6 +1,6 @@
 // Writes seed streams for fuzz_script_stream: one program per version, using arithmetic, strings,
-// the calling convention, host routines of the "Fuzz" unit and public variables, and a counting
-// loop in the compiler's sequences.
+// the calling convention, host routines of the "Fuzz" unit and public variables, a counting
+// loop in the compiler's sequences, expressions and a case statement.
 #include <bit>
 #include <cstdio>
 #include <string>
@@ -122,6 +122,39 @@ TCodeStreamProgram ExpressionSample() {
   return Program;
 }
 
+// Tests of a variable against integer constants, as the machine runs them in one step each: a
+// case statement on a global counter's remainder (its labels tried one after the other), a
+// while loop's Boolean test on a byte, and runs of empty instructions between them.
+TCodeStreamProgram CaseSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      // 0: i (integer), a (integer), flag (byte)
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Byte, 1),
+      // 3: while flag <> 0 do
+      Op(O::Gvar, 1, 2), Op(O::Pushs, T::Integer, 0), Op(O::Comp, 6), Op(O::Pushs, T::Integer, 0),
+      Op(O::Comp, 6), Op(O::Jumpc, 0, 47),
+      // 9: case i mod 4 of (the selector pushed)
+      Op(O::Noop), Op(O::Noop), Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 4), Op(O::Opr, 9),
+      // 14: 0: a := a + 1
+      Op(O::Gvar, 0, 0), Op(O::Pushs, T::Integer, 0), Op(O::Comp, 1), Op(O::Jumpc, 0, 23),
+      Op(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 1, 1),
+      Op(O::Goto, 0, 36),
+      // 23: 1: a := a * 3
+      Op(O::Gvar, 0, 0), Op(O::Pushs, T::Integer, 1), Op(O::Comp, 1), Op(O::Jumpc, 0, 32),
+      Op(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 3), Op(O::Opr, 4), Op(O::Svar, 1, 1),
+      Op(O::Goto, 0, 36),
+      // 32: else a := a - 2
+      Op(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 2), Op(O::Opr, 3), Op(O::Svar, 1, 1),
+      // 36: drop the selector; i := i + 1; flag := i < 30
+      Op(O::Pops), Op(O::Noop), Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2),
+      Op(O::Svar, 1, 0), Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 30), Op(O::Comp, 2),
+      Op(O::Svar, 1, 2), Op(O::Goto, 0, 3),
+      // 47
+      Op(O::Jump)};
+  return Program;
+}
+
 bool WriteSeed(const std::string& Path, const TCodeStreamProgram& Program) {
   const std::string Bytes = CodeStreamBytes(Program);
   std::FILE* File = std::fopen(Path.c_str(), "wb");
@@ -142,7 +175,8 @@ int Main(int argc, char** argv) {
     if (!WriteSeed(Path, Sample(Version))) return 1;
   }
   return WriteSeed(std::string(argv[1]) + "/counting.bin", CountingSample()) &&
-                 WriteSeed(std::string(argv[1]) + "/expressions.bin", ExpressionSample())
+                 WriteSeed(std::string(argv[1]) + "/expressions.bin", ExpressionSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/cases.bin", CaseSample())
              ? 0
              : 1;
 }

@@ -20,9 +20,13 @@
 // round as extended does); anything else, and every case where the general path fails (an empty
 // slot, a division by zero, a stack that has to grow), runs the run's first instruction through
 // the general path instead, so results, errors, their instruction indices, traces and pauses are
-// those of the instructions. Where no step limit counts, the expression steps, the jumps between
-// them and for loops' count steps run one after the other without the machine's dispatch, and a
-// for loop whose body is one integer operator stored runs on its values' places.
+// those of the instructions. A condition that tests one variable against an integer constant
+// (gvar; pushs; comp; jumpc, as "if n > 10", "while n <> 1" and each label of a case statement
+// compile) is a step of its own, ReadTestJump, which reads the variable once and jumps. Where no
+// step limit counts, the expression steps and these tests, the jumps between them and for
+// loops' count steps run one after the other without the machine's dispatch (a case statement
+// tries its labels so, in one step), and a for loop whose body is one integer operator stored
+// runs on its values' places. Consecutive empty instructions (noop, cvar) are one step.
 //
 // A step names the handler that runs its instruction. Checked runs the instruction through the
 // machine's general path with every check; it is the step of every instruction whose operands

@@ -895,10 +895,10 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         Next = At->Run(Stack, At, Index);
         if (Next < 0) goto Checked;
         if constexpr (!Counted) {
-          // The expression steps and tests, the jumps and empty instructions between them and
-          // for loops' count steps that follow run here, one after the other, until a step of
-          // another kind or one whose plain path does not hold: nothing they do can call a host
-          // routine or grow the stack.
+          // The expression steps and tests, the jumps between them and for loops' count steps
+          // (with the empty instructions after them) that follow run here, one after the other,
+          // until a step of another kind or one whose plain path does not hold: nothing they do
+          // can call a host routine or grow the stack.
           for (;;) {
             if (At->Kind == RunStep::ExpressionStore || At->Kind == RunStep::ExpressionCopyStore) {
               fused::RunLoop(Stack, Steps, Index, Next);
@@ -908,6 +908,15 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
             if (Then->Kind == RunStep::Jump) {
               Next = Then->A;
               Then = Steps + Next;
+            }
+            // A value the statement pushed (a case statement's selector) dropped.
+            if (Then->Kind == RunStep::Pops && PopRun(Then)) {
+              Next += Then->Length;
+              Then = Steps + Next;
+              if (Then->Kind == RunStep::Nothing) {
+                Next += Then->Length;
+                Then = Steps + Next;
+              }
             }
             if (Then->Kind == RunStep::CountStep) {
               if (!expression::Count(Stack, Then, Next, Next) &&
