@@ -895,10 +895,10 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         Next = At->Run(Stack, At, Index);
         if (Next < 0) goto Checked;
         if constexpr (!Counted) {
-          // The expression steps and tests, the jumps between them and for loops' count steps
-          // (with the empty instructions after them) that follow run here, one after the other,
-          // until a step of another kind or one whose plain path does not hold: nothing they do
-          // can call a host routine or grow the stack.
+          // The expression steps and tests, the jumps between them, the pops that end a
+          // statement and for loops' count steps (with the empty instructions after them) that
+          // follow run here, one after the other, until a step of another kind or one whose
+          // plain path does not hold: nothing they do can call a host routine or grow the stack.
           for (;;) {
             if (At->Kind == RunStep::ExpressionStore || At->Kind == RunStep::ExpressionCopyStore) {
               fused::RunLoop(Stack, Steps, Index, Next);
