@@ -105,10 +105,24 @@ void TQorvexGamePlayer::WritePosition(TStream& Stream) const {
   Stream.WriteBuffer(Block.data(), static_cast<int64_t>(Block.size()));
 }
 
+TQorvexGamePlayer::TPositionSource TQorvexGamePlayer::PositionSource() const {
+  TPositionSource Source{};
+  std::size_t At = 0;
+  for (const TVec3d* Vector : {&Position, &ViewDirection, &Color}) {
+    for (const double Component : {Vector->x, Vector->y, Vector->z}) {
+      Source[At++] = std::bit_cast<uint64_t>(Component);
+    }
+  }
+  Source[At] = WalkOnMatType | (Running ? 0x100u : 0u);
+  return Source;
+}
+
 std::array<char, kPositionBlockBytes> TQorvexGamePlayer::PositionBlock() const {
-  // [f32 x3 position][f32 x3 view direction][u8 x3 colour][u8 flags], written in place: the
-  // server sends it for every poll of the player.
-  std::array<char, kPositionBlockBytes> Block{};
+  // [f32 x3 position][f32 x3 view direction][u8 x3 colour][u8 flags], written in place and built
+  // again only when a field it is made of changed.
+  const TPositionSource Source = PositionSource();
+  if (positionBlockBuilt_ && Source == positionBlockSource_) return positionBlock_;
+  std::array<char, kPositionBlockBytes>& Block = positionBlock_;
   StoreSingleVector(Block.data(), Position);
   StoreSingleVector(Block.data() + 12, ViewDirection);
   const TVec3b Colour = NetColorBytes(Color);
@@ -117,6 +131,8 @@ std::array<char, kPositionBlockBytes> TQorvexGamePlayer::PositionBlock() const {
   Block[26] = static_cast<char>(Colour.z);
   // The mask keeps a material above 127 from setting the running bit.
   Block[27] = static_cast<char>((WalkOnMatType & kMaterialTypeMask) | (Running ? kRunningFlag : 0));
+  positionBlockSource_ = Source;
+  positionBlockBuilt_ = true;
   return Block;
 }
 

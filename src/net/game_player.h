@@ -153,9 +153,20 @@ class TQorvexGamePlayer {
   double LastStepSoundTime = 0;  // seconds of the render window's time
 
  private:
+  // The fields a position block is made of, bit for bit (so that neither a NaN nor a negative
+  // zero is taken for another value): the nine vector components, then material and running.
+  using TPositionSource = std::array<uint64_t, 10>;
+
   // The 28 bytes of a position block; the flags only when ApplyFlags. False when the block is
   // not whole (nothing stored).
   bool ReadPositionBlock(TNetReader& Reader, bool ApplyFlags);
+  TPositionSource PositionSource() const;
+
+  // PositionBlock's last block and what it was made of: the server sends a player's block for
+  // every poll of it, many times between two of its moves.
+  mutable std::array<char, kPositionBlockBytes> positionBlock_{};
+  mutable TPositionSource positionBlockSource_{};
+  mutable bool positionBlockBuilt_ = false;
 };
 
 }  // namespace qorvex

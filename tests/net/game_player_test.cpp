@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/engine_options.h"
 #include "core/memory_stream.h"
@@ -58,6 +59,39 @@ TEST(GamePlayer, PositionBlockHoldsOutOfRangeValuesToTheirEncodings) {
   Player.WalkOnMatType = 0x85;  // above 127: must not set the running bit
   EXPECT_EQ(WrittenPositionBlock(Player), HexBytes("FFFF7F7F FFFF7FFF 00000000 FFFF7F7F 00000000 "
                                             "00000000 00 FF 00 05"));
+}
+
+// The block is kept between writes: every change of a field it is made of shows in the next
+// one, also a zero's sign and a NaN becoming a number, exactly as a player given the new values
+// from the start writes it.
+TEST(GamePlayer, PositionBlockFollowsEveryChangeOfItsFields) {
+  using TChange = void (*)(TQorvexGamePlayer&);
+  const std::pair<const char*, TChange> Changes[] = {
+      {"position", [](TQorvexGamePlayer& P) { P.Position.y += 0.25; }},
+      {"zero's sign", [](TQorvexGamePlayer& P) { P.Position.x = -0.0; }},
+      {"NaN to a number", [](TQorvexGamePlayer& P) { P.Position.z = 2; }},
+      {"view direction", [](TQorvexGamePlayer& P) { P.ViewDirection.z = 45; }},
+      {"colour", [](TQorvexGamePlayer& P) { P.Color.x = 0.25; }},
+      {"material", [](TQorvexGamePlayer& P) { P.WalkOnMatType = 9; }},
+      {"running", [](TQorvexGamePlayer& P) { P.Running = !P.Running; }},
+  };
+  const auto Start = [](TQorvexGamePlayer& P) {
+    P.Position = {0.0, 1, NAN};
+    P.ViewDirection = {0, 90, 0};
+    P.Color = {1, 0.5, 0};
+    P.WalkOnMatType = 5;
+  };
+  for (const auto& [What, Change] : Changes) {
+    TQorvexGamePlayer Player;
+    Start(Player);
+    const std::string Before = WrittenPositionBlock(Player);
+    Change(Player);
+    TQorvexGamePlayer Fresh;
+    Start(Fresh);
+    Change(Fresh);
+    EXPECT_EQ(WrittenPositionBlock(Player), WrittenPositionBlock(Fresh)) << What;
+    EXPECT_NE(WrittenPositionBlock(Player), Before) << What;
+  }
 }
 
 TEST(GamePlayer, RecordIsWrittenByteForByte) {
