@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <initializer_list>
 #include <ostream>
 #include <random>
 #include <string>
@@ -207,6 +208,30 @@ TEST(ExpressionStepsTest, GeneratedExpressionsAgreeWithTheGeneralPath) {
   EXPECT_GT(Fused, kPrograms / 2);
 }
 
+// A variable of kind Code holding Bits, and the snapshot a program on it leaves.
+struct TKindCase {
+  uint8_t Code;
+  int32_t Bits;
+  const char* Snapshot;
+};
+
+// Runs Program(Code, Bits) of each case on the machine and on its general path: the same outcome,
+// the case's snapshot, and the same pauses under each of Limits.
+template <class TMaker>
+void ExpectKindCases(const TMaker& Program, std::initializer_list<TKindCase> Cases,
+                     std::initializer_list<int64_t> Limits) {
+  for (const TKindCase& Case : Cases) {
+    SCOPED_TRACE(Case.Snapshot);
+    const TOutcome Outcome = RunOnce(Program(Case.Code, Case.Bits), false, 0);
+    EXPECT_EQ(Outcome, RunOnce(Program(Case.Code, Case.Bits), true, 0));
+    EXPECT_EQ(Outcome.Snapshots, std::vector<std::string>{Case.Snapshot});
+    for (const int64_t Limit : Limits) {
+      EXPECT_EQ(RunOnce(Program(Case.Code, Case.Bits), false, Limit),
+                RunOnce(Program(Case.Code, Case.Bits), true, Limit));
+    }
+  }
+}
+
 // Expressions stored as fresh copies (copys mode 1 and the pops), among the other endings.
 TEST(ExpressionStepsTest, GeneratedFreshCopiesAgreeWithTheGeneralPath) {
   TProgramMaker Maker(1217, 1);
@@ -238,22 +263,12 @@ TEST(ExpressionStepsTest, FreshCopyLeavesTheAliasedVariable) {
   };
   EXPECT_EQ(BuildRunSteps(Program(T::Integer, 4), 0)[3].Kind, RunStep::ExpressionFreshStore);
   EXPECT_EQ(BuildRunSteps(Program(T::Integer, 4), 0)[3].Length, 7);
-  const struct {
-    uint8_t Code;
-    int32_t Bits;
-    const char* Snapshot;
-  } kCases[] = {
-      {T::Integer, 4, "[0:6] 4 - [1:6] 13 - "},
-      {T::Byte, 250, "[0:1] 250 - [1:1] 239 - "},
-      {T::Cardinal, -1, "[0:5] 4294967295 - [1:5] 4294967294 - "},
-      {T::Single, std::bit_cast<int32_t>(1.5f), "[0:7] 1.50 - [1:7] 5.50 - "},
-  };
-  for (const auto& Case : kCases) {
-    SCOPED_TRACE(Case.Snapshot);
-    const TOutcome Outcome = RunOnce(Program(Case.Code, Case.Bits), false, 0);
-    EXPECT_EQ(Outcome, RunOnce(Program(Case.Code, Case.Bits), true, 0));
-    EXPECT_EQ(Outcome.Snapshots, std::vector<std::string>{Case.Snapshot});
-  }
+  ExpectKindCases(Program,
+                  {{T::Integer, 4, "[0:6] 4 - [1:6] 13 - "},
+                   {T::Byte, 250, "[0:1] 250 - [1:1] 239 - "},
+                   {T::Cardinal, -1, "[0:5] 4294967295 - [1:5] 4294967294 - "},
+                   {T::Single, std::bit_cast<int32_t>(1.5f), "[0:7] 1.50 - [1:7] 5.50 - "}},
+                  {1, 2, 3, 5, 8});
 }
 
 // The compiler's "if i mod 3 = 0 then s := s + 1" on globals, and its while loop.
@@ -356,31 +371,17 @@ TEST(ExpressionStepsTest, CaseLabelsAgreeWithTheGeneralPath) {
   EXPECT_EQ(Steps[17].Length, 6);
   EXPECT_EQ(Steps[25].Kind, RunStep::Nothing);
   EXPECT_EQ(Steps[25].Length, 2);
-  const struct {
-    uint8_t Code;
-    int32_t Bits;
-    const char* Snapshot;
-  } kCases[] = {
-      {T::Integer, 7, "[0:6] 1 - [1:6] 7 - "},
-      {T::Integer, -1, "[0:6] 2 - [1:6] -1 - "},
-      {T::Integer, 300, "[0:6] 0 - [1:6] 300 - [2:6] 4 - "},
-      {T::Integer, 5, "[0:6] 0 - [1:6] 5 - [2:6] 4 - "},
-      {T::Byte, 7, "[0:6] 1 - [1:1] 7 - "},
-      {T::ShortInt, -1, "[0:6] 2 - [1:2] -1 - "},
-      {T::Word, 300, "[0:6] 0 - [1:3] 300 - [2:6] 4 - "},
-      {T::Cardinal, -1, "[0:6] 0 - [1:5] 4294967295 - [2:6] 4 - "},
-      {T::Single, std::bit_cast<int32_t>(7.0f), "[0:6] 1 - [1:7] 7.00 - "},
-  };
-  for (const auto& Case : kCases) {
-    SCOPED_TRACE(Case.Snapshot);
-    const TOutcome Outcome = RunOnce(Program(Case.Code, Case.Bits), false, 0);
-    EXPECT_EQ(Outcome, RunOnce(Program(Case.Code, Case.Bits), true, 0));
-    EXPECT_EQ(Outcome.Snapshots, std::vector<std::string>{Case.Snapshot});
-    for (const int64_t Limit : {1, 2, 3, 4, 5, 9}) {
-      EXPECT_EQ(RunOnce(Program(Case.Code, Case.Bits), false, Limit),
-                RunOnce(Program(Case.Code, Case.Bits), true, Limit));
-    }
-  }
+  ExpectKindCases(Program,
+                  {{T::Integer, 7, "[0:6] 1 - [1:6] 7 - "},
+                   {T::Integer, -1, "[0:6] 2 - [1:6] -1 - "},
+                   {T::Integer, 300, "[0:6] 0 - [1:6] 300 - [2:6] 4 - "},
+                   {T::Integer, 5, "[0:6] 0 - [1:6] 5 - [2:6] 4 - "},
+                   {T::Byte, 7, "[0:6] 1 - [1:1] 7 - "},
+                   {T::ShortInt, -1, "[0:6] 2 - [1:2] -1 - "},
+                   {T::Word, 300, "[0:6] 0 - [1:3] 300 - [2:6] 4 - "},
+                   {T::Cardinal, -1, "[0:6] 0 - [1:5] 4294967295 - [2:6] 4 - "},
+                   {T::Single, std::bit_cast<int32_t>(7.0f), "[0:6] 1 - [1:7] 7.00 - "}},
+                  {1, 2, 3, 4, 5, 9});
 }
 
 // A test of a slot the test itself would push onto (just above the top), and of an empty slot,
