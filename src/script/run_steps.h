@@ -15,7 +15,9 @@
 // evaluates it in registers, operator by operator, and then stores, jumps or pushes once. Its
 // plain path is chosen by the shape of the run and the kinds of its operands: a run of one
 // operator on two reads has a specialised routine per operand kind with nothing to look up
-// (RunSimple), any other run the general evaluation (RunExpression). At run time each read still
+// (RunSimple), a chain of operators each on the result so far and a read its own (RunPair,
+// RunChain), any other run an evaluation that calls nothing (RunTree); what these do not compute
+// inline goes to the general evaluation (RunExpression). At run time each read still
 // checks the kind of the value it finds (the integer kinds and single take the plain path, with
 // the general path's rules: the result keeps the left operand's kind, integers wrap, singles
 // round as extended does); anything else, and every case where the general path fails (an empty
