@@ -1,6 +1,6 @@
 // Writes seed streams for fuzz_script_stream: one program per version, using arithmetic, strings,
 // the calling convention, host routines of the "Fuzz" unit and public variables, a counting
-// loop in the compiler's sequences, expressions and a case statement.
+// loop in the compiler's sequences, expressions, a case statement and value parameters assigned.
 #include <bit>
 #include <cstdio>
 #include <string>
@@ -155,6 +155,34 @@ TCodeStreamProgram CaseSample() {
   return Program;
 }
 
+// A routine's value parameters assigned as the compiler assigns them (a fresh copy of the result
+// into the parameter's slot), a single's loop condition and narrow kinds: x (single), n
+// (integer), b (byte), then the parameters p (integer) and q (single).
+TCodeStreamProgram FreshCopySample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      Op(O::Pushs, T::Single, std::bit_cast<int32_t>(0.25f)), Op(O::Pushs, T::Integer, 0),
+      Op(O::Pushs, T::Byte, 200), Op(O::Pushs, T::Integer, 9),
+      Op(O::Pushs, T::Single, std::bit_cast<int32_t>(1.0f)),
+      // 5: while q < 20.0 do
+      Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0),
+      Op(O::Pushs, T::Single, std::bit_cast<int32_t>(20.0f)), Op(O::Comp, 2), Op(O::Jumpc, 0, 34),
+      // 10: q := q * 1.5 + x
+      Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0),
+      Op(O::Pushs, T::Single, std::bit_cast<int32_t>(1.5f)), Op(O::Opr, 4), Op(O::Gvar, 1, 0),
+      Op(O::Opr, 2), Op(O::Copys, 1, 0, -1), Op(O::Pops),
+      // 18: p := p mod 4 - n
+      Op(O::Gvar, 0, -1), Op(O::Pushs, T::Integer, 4), Op(O::Opr, 9), Op(O::Gvar, 1, 1),
+      Op(O::Opr, 3), Op(O::Copys, 1, 0, -2), Op(O::Pops),
+      // 25: n := n + 1; b := b + p (a byte wraps)
+      Op(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 1, 1),
+      Op(O::Gvar, 1, 2), Op(O::Gvar, 0, -2), Op(O::Opr, 2), Op(O::Svar, 1, 2), Op(O::Goto, 0, 5),
+      // 34
+      Op(O::Jump)};
+  return Program;
+}
+
 bool WriteSeed(const std::string& Path, const TCodeStreamProgram& Program) {
   const std::string Bytes = CodeStreamBytes(Program);
   std::FILE* File = std::fopen(Path.c_str(), "wb");
@@ -176,7 +204,8 @@ int Main(int argc, char** argv) {
   }
   return WriteSeed(std::string(argv[1]) + "/counting.bin", CountingSample()) &&
                  WriteSeed(std::string(argv[1]) + "/expressions.bin", ExpressionSample()) &&
-                 WriteSeed(std::string(argv[1]) + "/cases.bin", CaseSample())
+                 WriteSeed(std::string(argv[1]) + "/cases.bin", CaseSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/fresh_copies.bin", FreshCopySample())
              ? 0
              : 1;
 }

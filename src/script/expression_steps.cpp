@@ -150,7 +150,7 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
     }
     if (Chain) return &RunChain<Kind>;
   }
-  return &RunExpression<Kind>;
+  return &RunTree<Kind>;
 }
 
 }  // namespace
@@ -163,6 +163,8 @@ TExpressionRun ChooseExpressionRun(uint8_t Kind, std::span<const TQorScript_RunS
       return RunFor<RunStep::ExpressionStore>(Steps, Index, Count, Result, Depth);
     case RunStep::ExpressionCopyStore:
       return RunFor<RunStep::ExpressionCopyStore>(Steps, Index, Count, Result, Depth);
+    case RunStep::ExpressionFreshStore:
+      return RunFor<RunStep::ExpressionFreshStore>(Steps, Index, Count, Result, Depth);
     case RunStep::ExpressionJump:
       return RunFor<RunStep::ExpressionJump>(Steps, Index, Count, Result, Depth);
     default: return RunFor<RunStep::ExpressionPush>(Steps, Index, Count, Result, Depth);

@@ -256,8 +256,27 @@ template <int Count>
   if (Held != 0) [[unlikely]] EmptySlots(Stack, Top + 1, Top + Count);
 }
 
+// Left := Left Operation Right for an operator or a comparison (the part Operation) of the plain
+// path that calls nothing; false where it does not take the pair (a single compared with an
+// integer kind).
+template <uint8_t Operation>
+[[gnu::always_inline]] inline bool ComputeQuickly(TNumber& Left, TNumber Right, uint8_t Mode) {
+  if constexpr (Operation == Micro::Compare) {
+    if (Left.Code() == ScriptType::Single || Right.Code() == ScriptType::Single) {
+      if (Left.Code() != Right.Code()) return false;
+      Left = NumberOf(ScriptType::Byte, Relate(SingleOf(Left), SingleOf(Right), Mode));
+      return true;
+    }
+    Left = NumberOf(ScriptType::Byte, RelateIntegers(IntegerOf(Left), IntegerOf(Right), Mode));
+    return true;
+  } else {
+    return OperateQuickly(Left, Right, Mode);
+  }
+}
+
 // Operand's number, for a run whose first instruction has level Base on a stack whose top is Top;
-// the operators' results are in Values.
+// the operators' results are in Values. Quickly: as Read's.
+template <bool Quickly = false>
 [[gnu::always_inline]] inline bool Load(const TQorScript_Stack& Stack,
                                         const TQorScript_Operand& Operand, int64_t Top,
                                         int32_t Base, const TNumber* Values, TNumber& Number) {
@@ -266,14 +285,16 @@ template <int Count>
     case TQorScript_Operand::Constant:
       Number = NumberOf(Operand.Code, static_cast<uint32_t>(Operand.Value));
       return true;
-    case TQorScript_Operand::Global: return Read(Stack, Operand.Value, Top, Number);
-    default: return Read(Stack, Top - Base + Operand.Value, Top, Number);
+    case TQorScript_Operand::Global: return Read<Quickly>(Stack, Operand.Value, Top, Number);
+    default: return Read<Quickly>(Stack, Top - Base + Operand.Value, Top, Number);
   }
 }
 
 // Evaluates the Count instructions from At on, on a stack whose top is Top: their operators one
 // after the other, each with its operands read where they are, into Values; then Result, the
-// run's value. False where the plain path does not take the run.
+// run's value. False where the plain path does not take the run. Quickly: false also where a
+// read or an operator would call something (ComputeQuickly's pairs are the plain ones).
+template <bool Quickly = false>
 [[gnu::always_inline]] inline bool Evaluate(const TQorScript_Stack& Stack,
                                             const TQorScript_RunStep* At, int32_t Count,
                                             int64_t Top, TNumber* Values, TNumber& Result) {
@@ -281,27 +302,34 @@ template <int Count>
   for (int32_t Offset = At->NextOperator; Offset < Count; Offset += At[Offset].NextOperator) {
     const TQorScript_RunStep& Step = At[Offset];
     TNumber Left;
-    if (!Load(Stack, Step.Operands[0], Top, Base, Values, Left)) return false;
+    if (!Load<Quickly>(Stack, Step.Operands[0], Top, Base, Values, Left)) return false;
     if (Step.Role == Micro::Negate) {
-      if (!Operate(Left, Left, ScriptOperator::Negate)) return false;
+      if (!(Quickly ? OperateQuickly(Left, Left, ScriptOperator::Negate)
+                    : Operate(Left, Left, ScriptOperator::Negate))) {
+        return false;
+      }
       Values[Step.Level - 1 - Base] = Left;
       continue;
     }
     TNumber Right;
-    if (!Load(Stack, Step.Operands[1], Top, Base, Values, Right)) return false;
+    if (!Load<Quickly>(Stack, Step.Operands[1], Top, Base, Values, Right)) return false;
     if (Step.Role == Micro::Compare) {
-      Values[Step.Level - 2 - Base] =
-          NumberOf(ScriptType::Byte, Compare(Left, Right, Step.Mode) ? 1 : 0);
-    } else {
-      if (!Operate(Left, Right, Step.Mode)) return false;
-      Values[Step.Level - 2 - Base] = Left;
+      if constexpr (Quickly) {
+        if (!ComputeQuickly<Micro::Compare>(Left, Right, Step.Mode)) return false;
+      } else {
+        Left = NumberOf(ScriptType::Byte, Compare(Left, Right, Step.Mode) ? 1 : 0);
+      }
+    } else if (!(Quickly ? OperateQuickly(Left, Right, Step.Mode)
+                         : Operate(Left, Right, Step.Mode))) {
+      return false;
     }
+    Values[Step.Level - 2 - Base] = Left;
   }
-  return Load(Stack, At->Operands[0], Top, Base, Values, Result);
+  return Load<Quickly>(Stack, At->Operands[0], Top, Base, Values, Result);
 }
 
 // The end of an expression step of kind Kind whose run left Result, on a stack whose top was Top
-// (and still is): the store, the jump or the push; Depth is the step's (0: read from it).
+// (and still is): the store, the fresh copy, the jump or the push; Depth is the step's (0: read from it).
 // Quickly: -1 also where the store or the push would call something (before it changed
 // anything). Returns where the run goes on, -1 where the
 // plain path does not take it.
@@ -317,6 +345,12 @@ template <uint8_t Kind, int Depth, bool Quickly = false>
     if (Dest > Top || !Stack.Holds(Dest) || !Store<Quickly>(Stack.KnownRawSlot(Dest), Result)) {
       return -1;
     }
+  } else if constexpr (Kind == RunStep::ExpressionFreshStore) {
+    // The slot's record is replaced (its aliases keep the old one) by a fresh one of the result.
+    const int64_t Dest = Top + 1 + At[Length - 2].B;
+    if (!Stack.Holds(Dest) || (Quickly && Result.Code() < ScriptType::Cardinal)) return -1;
+    Stack.KnownRawSlot(Dest).Empty();
+    Push(Stack, Dest, Result);
   } else if constexpr (Kind == RunStep::ExpressionJump) {
     if (IsZero(Result)) Next = At[Length - 1].A;
   }
@@ -336,9 +370,10 @@ template <uint8_t Kind, int Depth, bool Quickly = false>
 // The instructions after the run of an expression step of kind Kind: the store, the copys and
 // pops, the jumpc, or none.
 template <uint8_t Kind>
-inline constexpr int32_t kEnding = Kind == RunStep::ExpressionCopyStore ? 2
-                                   : Kind == RunStep::ExpressionPush    ? 0
-                                                                        : 1;
+inline constexpr int32_t kEnding =
+    Kind == RunStep::ExpressionCopyStore || Kind == RunStep::ExpressionFreshStore ? 2
+    : Kind == RunStep::ExpressionPush                                             ? 0
+                                                                                  : 1;
 
 // The plain path of any expression step of kind Kind.
 template <uint8_t Kind>
@@ -351,6 +386,22 @@ int32_t RunExpression(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int
     return -1;
   }
   return Finish<Kind, 0>(Stack, At, Index, Top, Result);
+}
+
+// The plain path of an expression step of kind Kind whose run has no shape of its own (operators
+// on the results of earlier ones, as in "(a + b) * (c - d)"): RunExpression's evaluation without
+// a call, which RunExpression takes over where it does not hold.
+template <uint8_t Kind>
+int32_t RunTree(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+  const int64_t Top = Stack.Top;
+  TNumber Values[kMaxDepth];
+  TNumber Result;
+  if (Stack.HasRoomFor(At->Depth) &&
+      Evaluate<true>(Stack, At, At->Length - kEnding<Kind>, Top, Values, Result)) {
+    const int32_t Next = Finish<Kind, 0, true>(Stack, At, Index, Top, Result);
+    if (Next >= 0) return Next;
+  }
+  return RunExpression<Kind>(Stack, At, Index);
 }
 
 // An operand of a kind known when the program's steps are built.
@@ -388,16 +439,7 @@ int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
     TNumber Right;
     Done = LoadKnown<LeftKind>(Stack, Step.Operands[0], Top, Base, Result) &&
            LoadKnown<RightKind>(Stack, Step.Operands[1], Top, Base, Right);
-    if constexpr (Operation == Micro::Compare) {
-      if (Done && Result.Code() != ScriptType::Single && Right.Code() != ScriptType::Single) {
-        Result = NumberOf(ScriptType::Byte,
-                          RelateIntegers(IntegerOf(Result), IntegerOf(Right), Step.Mode) ? 1 : 0);
-      } else {
-        Done = false;
-      }
-    } else {
-      Done = Done && OperateQuickly(Result, Right, Step.Mode);
-    }
+    Done = Done && ComputeQuickly<Operation>(Result, Right, Step.Mode);
   }
   if (Done) {
     const int32_t Next = Finish<Kind, Depth, true>(Stack, At, Index, Top, Result);
@@ -416,19 +458,6 @@ int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
     case TQorScript_Operand::Global:
       return LoadKnown<TQorScript_Operand::Global>(Stack, Operand, Top, Base, Number);
     default: return LoadKnown<TQorScript_Operand::Relative>(Stack, Operand, Top, Base, Number);
-  }
-}
-
-// Left := Left Operation Right for an operator or a comparison (the part Operation) of the plain
-// path that calls nothing; false where it does not take the pair.
-template <uint8_t Operation>
-[[gnu::always_inline]] inline bool ComputeQuickly(TNumber& Left, TNumber Right, uint8_t Mode) {
-  if constexpr (Operation == Micro::Compare) {
-    if (Left.Code() == ScriptType::Single || Right.Code() == ScriptType::Single) return false;
-    Left = NumberOf(ScriptType::Byte, RelateIntegers(IntegerOf(Left), IntegerOf(Right), Mode));
-    return true;
-  } else {
-    return OperateQuickly(Left, Right, Mode);
   }
 }
 

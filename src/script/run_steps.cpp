@@ -375,9 +375,10 @@ TQorScript_RunStep ExpressionStep(TProgram Program, std::span<const TQorScript_R
     if (IsStore(End) && (End.Mode == 1 || End.A < 0)) {
       return Ending(RunStep::ExpressionStore, Run, 1, LastProducer);
     }
-    if (End.Opcode == Opcode::Copys && End.Mode != 1 && End.A == 0 && End.B < 0 &&
-        At + 1 < Program.size() && IsPop(Program[At + 1])) {
-      return Ending(RunStep::ExpressionCopyStore, Run, 2, LastProducer);
+    if (End.Opcode == Opcode::Copys && End.A == 0 && End.B < 0 && At + 1 < Program.size() &&
+        IsPop(Program[At + 1])) {
+      return Ending(End.Mode == 1 ? RunStep::ExpressionFreshStore : RunStep::ExpressionCopyStore,
+                    Run, 2, LastProducer);
     }
     if (End.Opcode == Opcode::Jumpc && IsTarget(Program, End.A)) {
       return Ending(RunStep::ExpressionJump, Run, 1, LastProducer);

@@ -10,11 +10,14 @@
 // when the run is evaluated: in a variable's slot (a global's absolute slot, a local's or
 // parameter's slot counted from the top; a var parameter's slot holds its variable's record), a
 // constant, or the result of an earlier operator of the run. The run's first instruction becomes
-// an expression step (ExpressionStore, ExpressionCopyStore, ExpressionJump, ExpressionPush) that
+// an expression step (ExpressionStore, ExpressionCopyStore, ExpressionFreshStore, ExpressionJump,
+// ExpressionPush) that
 // evaluates it in registers, operator by operator, and then stores, jumps or pushes once. Its
 // plain path is chosen by the shape of the run and the kinds of its operands: a run of one
 // operator on two reads has a specialised routine per operand kind with nothing to look up
-// (RunSimple), any other run the general evaluation (RunExpression). At run time each read still
+// (RunSimple), a chain of operators each on the result so far and a read its own (RunPair,
+// RunChain), any other run an evaluation that calls nothing (RunTree); what these do not compute
+// inline goes to the general evaluation (RunExpression). At run time each read still
 // checks the kind of the value it finds (the integer kinds and single take the plain path, with
 // the general path's rules: the result keeps the left operand's kind, integers wrap, singles
 // round as extended does); anything else, and every case where the general path fails (an empty
@@ -140,7 +143,9 @@ inline constexpr uint8_t HostCallLoop = 41;
 // A run of reads, constants, operators and comparisons (the instructions with a Role) evaluated
 // in registers (expression_steps.h), then: svar, B = 0, of the one value left (ExpressionStore);
 // copys in place of it, B < 0, and the pops of it (ExpressionCopyStore); the jumpc on it
-// (ExpressionJump); or nothing, the value left pushed (ExpressionPush).
+// (ExpressionJump); nothing, the value left pushed (ExpressionPush); or a fresh copy of it, copys
+// mode 1, B < 0, and the pops of it (ExpressionFreshStore, 70: as the compiler assigns a value
+// parameter).
 inline constexpr uint8_t ExpressionStore = 42;
 inline constexpr uint8_t ExpressionCopyStore = 43;
 inline constexpr uint8_t ExpressionJump = 44;
@@ -151,6 +156,7 @@ inline constexpr uint8_t Aliases = 46;
 // jumpc (as the compiler tests a Boolean): X an integer kind, continue at T unless X R K. Where
 // no budget counts the steps, the tests that follow it (a case statement's labels) run with it.
 inline constexpr uint8_t ReadTestJump = 60;
+inline constexpr uint8_t ExpressionFreshStore = 70;
 }  // namespace RunStep
 
 // What an instruction does inside an expression step, whichever step it is part of (its Role);

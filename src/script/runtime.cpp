@@ -581,8 +581,13 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       &&Checked, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked,
       &&Checked, &&Checked, &&Checked, &&Checked, &&Checked,
       // 60 on: the steps of routine bodies.
-      &&StepReadTestJump};
-  static_assert(std::size(kHandlers) == RunStep::ReadTestJump + 1);
+      &&StepReadTestJump,
+      // 61 to 69: the steps of calls.
+      &&Checked, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked,
+      &&Checked,
+      // 70 on: the expression steps.
+      &&StepExpressionFreshStore};
+  static_assert(std::size(kHandlers) == RunStep::ExpressionFreshStore + 1);
   int32_t Index = Verified(InstructionPointer);
   for (;;) {
     // Index is inside the program or names the Outside step after it.
@@ -890,6 +895,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         [[fallthrough]];
       QORVEX_RUN_STEP(ExpressionStore)
       QORVEX_RUN_STEP(ExpressionCopyStore)
+      QORVEX_RUN_STEP(ExpressionFreshStore)
       QORVEX_RUN_STEP(ExpressionJump)
       QORVEX_RUN_STEP(ExpressionPush)
         Next = At->Run(Stack, At, Index);
@@ -900,7 +906,8 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
           // follow run here, one after the other, until a step of another kind or one whose
           // plain path does not hold: nothing they do can call a host routine or grow the stack.
           for (;;) {
-            if (At->Kind == RunStep::ExpressionStore || At->Kind == RunStep::ExpressionCopyStore) {
+            if (At->Kind == RunStep::ExpressionStore || At->Kind == RunStep::ExpressionCopyStore ||
+                At->Kind == RunStep::ExpressionFreshStore) {
               fused::RunLoop(Stack, Steps, Index, Next);
               ReturnAfterStore(Next);
             }

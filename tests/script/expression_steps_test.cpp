@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <initializer_list>
 #include <ostream>
 #include <random>
 #include <string>
@@ -69,10 +70,12 @@ constexpr uint8_t kKinds[] = {T::Byte,     T::ShortInt, T::Word,  T::SmallInt,
                               T::Cardinal, T::Integer,  T::Single};
 
 // Builds random programs: four variables (slots 0 to 3) of random kinds, then one expression
-// with its ending, a snapshot and the halt.
+// with its ending, a snapshot and the halt. CopyMode is the mode of the copys that ends some of
+// them (0 copies in place, 1 a fresh copy, as the compiler assigns a value parameter).
 class TProgramMaker {
  public:
-  explicit TProgramMaker(uint32_t Seed) : Random_(Seed) {}
+  explicit TProgramMaker(uint32_t Seed, uint8_t CopyMode = 0)
+      : Random_(Seed), CopyMode_(CopyMode) {}
 
   TProgram Make() {
     Program_.clear();
@@ -96,7 +99,7 @@ class TProgramMaker {
     switch (Pick(4)) {
       case 0: Program_.push_back(Op(O::Svar, 1, Pick(4), 0)); break;
       case 1:
-        Program_.push_back(Op(O::Copys, 0, 0, -1 - Pick(6)));
+        Program_.push_back(Op(O::Copys, CopyMode_, 0, -1 - Pick(6)));
         Program_.push_back(Op(O::Pops));
         break;
       case 2: {
@@ -175,13 +178,15 @@ class TProgramMaker {
   }
 
   std::mt19937 Random_;
+  uint8_t CopyMode_;
   TProgram Program_;
   int32_t Top_ = 0;
   int32_t Depth_ = 0;
 };
 
 bool IsExpressionStep(uint8_t Kind) {
-  return Kind >= RunStep::ExpressionStore && Kind <= RunStep::ExpressionPush;
+  return (Kind >= RunStep::ExpressionStore && Kind <= RunStep::ExpressionPush) ||
+         Kind == RunStep::ExpressionFreshStore;
 }
 
 TEST(ExpressionStepsTest, GeneratedExpressionsAgreeWithTheGeneralPath) {
@@ -201,6 +206,69 @@ TEST(ExpressionStepsTest, GeneratedExpressionsAgreeWithTheGeneralPath) {
   }
   // Most programs hold an expression step.
   EXPECT_GT(Fused, kPrograms / 2);
+}
+
+// A variable of kind Code holding Bits, and the snapshot a program on it leaves.
+struct TKindCase {
+  uint8_t Code;
+  int32_t Bits;
+  const char* Snapshot;
+};
+
+// Runs Program(Code, Bits) of each case on the machine and on its general path: the same outcome,
+// the case's snapshot, and the same pauses under each of Limits.
+template <class TMaker>
+void ExpectKindCases(const TMaker& Program, std::initializer_list<TKindCase> Cases,
+                     std::initializer_list<int64_t> Limits) {
+  for (const TKindCase& Case : Cases) {
+    SCOPED_TRACE(Case.Snapshot);
+    const TOutcome Outcome = RunOnce(Program(Case.Code, Case.Bits), false, 0);
+    EXPECT_EQ(Outcome, RunOnce(Program(Case.Code, Case.Bits), true, 0));
+    EXPECT_EQ(Outcome.Snapshots, std::vector<std::string>{Case.Snapshot});
+    for (const int64_t Limit : Limits) {
+      EXPECT_EQ(RunOnce(Program(Case.Code, Case.Bits), false, Limit),
+                RunOnce(Program(Case.Code, Case.Bits), true, Limit));
+    }
+  }
+}
+
+// Expressions stored as fresh copies (copys mode 1 and the pops), among the other endings.
+TEST(ExpressionStepsTest, GeneratedFreshCopiesAgreeWithTheGeneralPath) {
+  TProgramMaker Maker(1217, 1);
+  int Fresh = 0;
+  constexpr int kPrograms = 2000;
+  for (int Index = 0; Index < kPrograms; ++Index) {
+    const TProgram Program = Maker.Make();
+    for (const TQorScript_RunStep& Step : BuildRunSteps(Program, 1)) {
+      Fresh += Step.Kind == RunStep::ExpressionFreshStore ? 1 : 0;
+    }
+    SCOPED_TRACE(Index);
+    ASSERT_EQ(RunOnce(Program, false, 0), RunOnce(Program, true, 0));
+    const int64_t Limit = 1 + Index % 5;
+    ASSERT_EQ(RunOnce(Program, false, Limit), RunOnce(Program, true, Limit));
+  }
+  // About a quarter of the programs end so.
+  EXPECT_GT(Fresh, kPrograms / 8);
+}
+
+// A fresh copy replaces the slot's record: the variable it aliased keeps its value, and the
+// result keeps the left operand's kind (a byte wraps, a single stays one).
+TEST(ExpressionStepsTest, FreshCopyLeavesTheAliasedVariable) {
+  const auto Program = [](uint8_t Code, int32_t Bits) {
+    return TProgram{Op(O::Pushs, Code, Bits), Op(O::Incm, 0, 1), Op(O::Moves, 1, 0, 0),
+                    // 3: the alias := alias * 3 + 1, a fresh copy
+                    Op(O::Gvar, 0, 0), Op(O::Pushs, T::Integer, 3), Op(O::Opr, 4),
+                    Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Copys, 1, 0, -1),
+                    Op(O::Pops), SnapshotOp(), kHalt};
+  };
+  EXPECT_EQ(BuildRunSteps(Program(T::Integer, 4), 0)[3].Kind, RunStep::ExpressionFreshStore);
+  EXPECT_EQ(BuildRunSteps(Program(T::Integer, 4), 0)[3].Length, 7);
+  ExpectKindCases(Program,
+                  {{T::Integer, 4, "[0:6] 4 - [1:6] 13 - "},
+                   {T::Byte, 250, "[0:1] 250 - [1:1] 239 - "},
+                   {T::Cardinal, -1, "[0:5] 4294967295 - [1:5] 4294967294 - "},
+                   {T::Single, std::bit_cast<int32_t>(1.5f), "[0:7] 1.50 - [1:7] 5.50 - "}},
+                  {1, 2, 3, 5, 8});
 }
 
 // The compiler's "if i mod 3 = 0 then s := s + 1" on globals, and its while loop.
@@ -303,31 +371,17 @@ TEST(ExpressionStepsTest, CaseLabelsAgreeWithTheGeneralPath) {
   EXPECT_EQ(Steps[17].Length, 6);
   EXPECT_EQ(Steps[25].Kind, RunStep::Nothing);
   EXPECT_EQ(Steps[25].Length, 2);
-  const struct {
-    uint8_t Code;
-    int32_t Bits;
-    const char* Snapshot;
-  } kCases[] = {
-      {T::Integer, 7, "[0:6] 1 - [1:6] 7 - "},
-      {T::Integer, -1, "[0:6] 2 - [1:6] -1 - "},
-      {T::Integer, 300, "[0:6] 0 - [1:6] 300 - [2:6] 4 - "},
-      {T::Integer, 5, "[0:6] 0 - [1:6] 5 - [2:6] 4 - "},
-      {T::Byte, 7, "[0:6] 1 - [1:1] 7 - "},
-      {T::ShortInt, -1, "[0:6] 2 - [1:2] -1 - "},
-      {T::Word, 300, "[0:6] 0 - [1:3] 300 - [2:6] 4 - "},
-      {T::Cardinal, -1, "[0:6] 0 - [1:5] 4294967295 - [2:6] 4 - "},
-      {T::Single, std::bit_cast<int32_t>(7.0f), "[0:6] 1 - [1:7] 7.00 - "},
-  };
-  for (const auto& Case : kCases) {
-    SCOPED_TRACE(Case.Snapshot);
-    const TOutcome Outcome = RunOnce(Program(Case.Code, Case.Bits), false, 0);
-    EXPECT_EQ(Outcome, RunOnce(Program(Case.Code, Case.Bits), true, 0));
-    EXPECT_EQ(Outcome.Snapshots, std::vector<std::string>{Case.Snapshot});
-    for (const int64_t Limit : {1, 2, 3, 4, 5, 9}) {
-      EXPECT_EQ(RunOnce(Program(Case.Code, Case.Bits), false, Limit),
-                RunOnce(Program(Case.Code, Case.Bits), true, Limit));
-    }
-  }
+  ExpectKindCases(Program,
+                  {{T::Integer, 7, "[0:6] 1 - [1:6] 7 - "},
+                   {T::Integer, -1, "[0:6] 2 - [1:6] -1 - "},
+                   {T::Integer, 300, "[0:6] 0 - [1:6] 300 - [2:6] 4 - "},
+                   {T::Integer, 5, "[0:6] 0 - [1:6] 5 - [2:6] 4 - "},
+                   {T::Byte, 7, "[0:6] 1 - [1:1] 7 - "},
+                   {T::ShortInt, -1, "[0:6] 2 - [1:2] -1 - "},
+                   {T::Word, 300, "[0:6] 0 - [1:3] 300 - [2:6] 4 - "},
+                   {T::Cardinal, -1, "[0:6] 0 - [1:5] 4294967295 - [2:6] 4 - "},
+                   {T::Single, std::bit_cast<int32_t>(7.0f), "[0:6] 1 - [1:7] 7.00 - "}},
+                  {1, 2, 3, 4, 5, 9});
 }
 
 // A test of a slot the test itself would push onto (just above the top), and of an empty slot,
@@ -474,6 +528,31 @@ INSTANTIATE_TEST_SUITE_P(
                     " end;\r result := result + c;\rend;\r"
                     "begin\r zero := 0; s := Pick(12, 1, 3);\r"
                     " while s > 0 do s := s - 1000;\r s := s / zero;\rend."},
+        TSourceCase{"ValueParametersAssigned",
+                    "unit G;\rvar s, i, j, zero: integer; y: single;\r"
+                    "function Gcd(a, b: integer): integer;\rvar t: integer;\r"
+                    "begin\r while b <> 0 do begin t := a mod b; a := b; b := t; end;\r"
+                    " result := a;\rend;\r"
+                    "function Wrap(b: byte; c: cardinal; x: single): integer;\r"
+                    "begin\r b := b * 7 + 3; c := c - 5; x := x * 0.5 - x;\r"
+                    " result := b; if x < 0.0 then result := result + 1000;\rend;\r"
+                    "begin\r s := 0; zero := 0; y := 0.0;\r"
+                    " for i := 1 to 12 do for j := 0 to 9 do begin\r"
+                    "  s := s + Gcd(i, j) + Wrap(i * 40, j, y); y := y + 0.25;\r end;\r"
+                    " s := s / zero;\rend."},
+        TSourceCase{"SingleConditions",
+                    "unit R;\rvar n, total, zero: integer; cr, ci: single;\r"
+                    "function Escape(cr, ci: single): integer;\rvar zr, zi, t: single;\r"
+                    "begin\r zr := 0.0; zi := 0.0; result := 0;\r"
+                    " while (result < 30) and (zr * zr + zi * zi <= 4.0) do begin\r"
+                    "  t := zr * zr - zi * zi + cr;\r  zi := 2.0 * zr * zi + ci;\r  zr := t;\r"
+                    "  result := result + 1;\r end;\r"
+                    " if zr = zi then result := 0 - result;\r"
+                    " if zr <> zr then result := 1000;\rend;\r"
+                    "begin\r total := 0; zero := 0; ci := 0.0 - 1.0;\r"
+                    " for n := 0 to 3 do begin\r  cr := 0.0 - 1.5;\r"
+                    "  while cr < 0.5 do begin total := total + Escape(cr, ci); cr := cr + 0.5; end;\r"
+                    "  ci := ci + 0.5;\r end;\r total := total / zero;\rend."},
         TSourceCase{"CaseDispatch",
                     "unit C;\rvar a, b, i, zero: integer; w: word;\r"
                     "begin\r a := 0; b := 0; zero := 0; w := 65000;\r"
