@@ -51,8 +51,8 @@ template <class T>
 constinit inline thread_local TScriptCastMemo ScriptCastMemo{};
 
 // An inline scalar of a stack slot as a host call shows it to its routine: a copy that goes back
-// into the slot after the call. Slots hold only the plain 32-bit kinds inline (integer, single,
-// cardinal), whose bits are the whole number.
+// into the slot after the call. Slots hold only 32-bit kinds inline (integer, single, cardinal,
+// and the handles of pointer and object values), whose bits are the whole value.
 struct TScriptHostScalar {
   uint32_t Bits = 0;
   uint8_t Code = 0;
@@ -80,7 +80,7 @@ class TScriptHostCell {
   // Float() rounded to double, read without the extended round trip where none is needed: every
   // kind but extended and int64 is exact in double, and those two are rounded once either way.
   double Double() const {
-    if (Scalar_ != nullptr) return ScalarNumber<double>();
+    if (Scalar_ != nullptr && IsNumericType(Scalar_->Code)) return ScalarNumber<double>();
     switch (TypeCode()) {
       case ScriptType::Single: return Value_->Get<float>();
       case ScriptType::Double: return Value_->Get<double>();

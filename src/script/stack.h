@@ -5,8 +5,8 @@
 // (var-parameter aliases), and emptying a slot drops only its own reference.
 //
 // Inline scalars spare the machine's calls a record per frame slot: the fast steps push a
-// result, a return address or an integer argument as a type code and payload bytes in the slot
-// itself. Nothing else sees them: every accessor that hands out a record (Slot, KnownSlot,
+// result, a return address, an integer argument or an object's handle as a type code and payload
+// bytes in the slot itself. Nothing else sees them: every accessor that hands out a record (Slot, KnownSlot,
 // Find, ValueAt) first turns an inline scalar into a record of the same code and payload, so an
 // alias, a host call or a trace gets the record it always got, and an empty slot stays an
 // error however it was emptied. The slot list grows in steps
@@ -22,8 +22,15 @@
 
 namespace qorvex {
 
-// One stack slot, 16 bytes. Code != 0 marks an inline scalar (a 32-bit kind: integer, single or
-// cardinal, without TypeRef); the record reference is then nil.
+// The kinds a slot may hold inline: the 32-bit kinds whose records hold nothing but their bits
+// (integer, single, cardinal, and the handles of pointer and object values), without TypeRef.
+inline bool IsInlineSlotKind(uint8_t Code) {
+  return Code == ScriptType::Integer || Code == ScriptType::Single ||
+         Code == ScriptType::Cardinal || IsAddressType(Code);
+}
+
+// One stack slot, 16 bytes. Code != 0 marks an inline scalar (IsInlineSlotKind); the record
+// reference is then nil.
 struct TQorScript_Slot {
   TQorScript_ValueRef Ref;
   // Payload bytes 0 to 3 of the inline scalar; a record of it holds zeros after them.
