@@ -809,6 +809,18 @@ TEST(RunStepsTest, GrownStackHoldsAnAbsoluteSlotBeyondTheVerifiedOnes) {
   EXPECT_EQ(Result.Snapshots, std::vector<std::string>{"[0:6] 7 - "});
 }
 
+// Expects a run to have left Snapshots and, unless Error is empty, that one error.
+void ExpectOutcome(const TRunResult& Result, const std::vector<std::string>& Snapshots,
+                   const std::string& Error) {
+  EXPECT_EQ(Result.Snapshots, Snapshots);
+  if (Error.empty()) {
+    EXPECT_TRUE(Result.Errors.empty());
+  } else {
+    ASSERT_EQ(Result.Errors.size(), 1u);
+    EXPECT_EQ(Result.Errors[0].second, Error);
+  }
+}
+
 struct THostLoopCase {
   const char* Name;
   THostLoop Loop;
@@ -824,13 +836,7 @@ class HostCallLoopTest : public ::testing::TestWithParam<THostLoopCase> {};
 TEST_P(HostCallLoopTest, AgreesWithTheGeneralPath) {
   const THostLoopCase& Case = GetParam();
   const TRunResult Result = RunBothWays(HostLoop(Case.Loop));
-  EXPECT_EQ(Result.Snapshots, Case.Snapshots);
-  if (Case.Error.empty()) {
-    EXPECT_TRUE(Result.Errors.empty());
-  } else {
-    ASSERT_EQ(Result.Errors.size(), 1u);
-    EXPECT_EQ(Result.Errors[0].second, Case.Error);
-  }
+  ExpectOutcome(Result, Case.Snapshots, Case.Error);
 }
 
 std::vector<THostLoopCase> HostLoopCases() {
@@ -984,13 +990,7 @@ TEST_P(ObjectCallsTest, AgreesWithTheGeneralPath) {
     if (Program[I].Opcode == O::Call) Program[I].A = Stubs + 2 * Program[I].A;
   }
   const TRunResult Result = RunBothWays(Program);
-  EXPECT_EQ(Result.Snapshots, Case.Snapshots);
-  if (Case.Error.empty()) {
-    EXPECT_TRUE(Result.Errors.empty());
-  } else {
-    ASSERT_EQ(Result.Errors.size(), 1u);
-    EXPECT_EQ(Result.Errors[0].second, Case.Error);
-  }
+  ExpectOutcome(Result, Case.Snapshots, Case.Error);
 }
 
 std::vector<TObjectCallCase> ObjectCallCases() {
