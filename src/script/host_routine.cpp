@@ -31,7 +31,7 @@ void TScriptHostCell::FailKind(const char* Expected) const {
                         std::to_string(TypeCode()) + ")");
 }
 
-int64_t TScriptHostCell::Integer() const {
+int64_t TScriptHostCell::AnyInteger() const {
   const uint8_t Code = TypeCode();
   if (Scalar_ != nullptr) {
     switch (Code) {

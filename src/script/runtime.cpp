@@ -61,7 +61,8 @@ std::string ValueText(const TQorScript_Value& Value) {
 // code (cells keep a value's type code). A routine that reads the stack turns the slot into a
 // record of the scalar as it was before the call (Before): what the routine then wrote goes into
 // that record, as it would have gone had the slot held the record all along.
-void WriteBackHostScalar(const TScriptHostScalar& Scalar, uint32_t Before, TQorScript_Slot* Slot) {
+[[gnu::always_inline]] inline void WriteBackHostScalar(const TScriptHostScalar& Scalar,
+                                                       uint32_t Before, TQorScript_Slot* Slot) {
   if (Slot == nullptr) return;
   if (Slot->Code == Scalar.Code) {
     Slot->Bits = Scalar.Bits;
