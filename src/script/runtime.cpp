@@ -112,7 +112,9 @@ class THostScalarCall {
   explicit THostScalarCall(TQorScript_RunTime& RunTime)
       : Call_(RunTime, std::span<TQorScript_Value* const>(NoRecords_), ArgScalars_.data(), nullptr,
               HasResult ? &Scalars_[0] : nullptr, false, 0) {
-    for (size_t I = 0; I < ArgScalars_.size(); ++I) ArgScalars_[I] = &Scalars_[kScalars - Arguments + I];
+    for (size_t I = 0; I < ArgScalars_.size(); ++I) {
+      ArgScalars_[I] = &Scalars_[kScalars - Arguments + I];
+    }
   }
   THostScalarCall(const THostScalarCall&) = delete;
   THostScalarCall& operator=(const THostScalarCall&) = delete;

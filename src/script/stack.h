@@ -6,13 +6,13 @@
 //
 // Inline scalars spare the machine's calls a record per frame slot: the fast steps push a
 // result, a return address, an integer argument or an object's handle as a type code and payload
-// bytes in the slot itself. Nothing else sees them: every accessor that hands out a record (Slot, KnownSlot,
-// Find, ValueAt) first turns an inline scalar into a record of the same code and payload, so an
-// alias, a host call or a trace gets the record it always got, and an empty slot stays an
-// error however it was emptied. The slot list grows in steps
-// (EnsureRoom asks for Index + count + 10 when fewer than Index + 10 slots exist) and never
-// shrinks while the owner lives; a growth that asks for more than MaxSlots fails with
-// "Stack overflow", so a stack filled one value at a time holds at most 8285 values.
+// bytes in the slot itself. Nothing else sees them: every accessor that hands out a record (Slot,
+// KnownSlot, Find, ValueAt) first turns an inline scalar into a record of the same code and
+// payload, so an alias or a trace gets the record it always got (a host call sees the scalar
+// through a cell of the call), and an empty slot stays an error however it was emptied. The slot
+// list grows in steps (EnsureRoom asks for Index + count + 10 when fewer than Index + 10 slots
+// exist) and never shrinks while the owner lives; a growth that asks for more than MaxSlots fails
+// with "Stack overflow", so a stack filled one value at a time holds at most 8285 values.
 #pragma once
 
 #include <cstdint>

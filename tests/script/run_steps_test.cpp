@@ -998,8 +998,8 @@ std::vector<TObjectCallCase> ObjectCallCases() {
   const std::string Globals = "[0:25] 42 - [1:6] 42 - ";
   return {
       {"ProcedureChangesOnlyItsCopies",
-       {Op(O::Pushs, T::Cardinal, 13), Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Call, 0, 1),
-        S, Op(O::Pops), Op(O::Pops), Op(O::Pops), S},
+       {Op(O::Pushs, T::Cardinal, 13), Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0),
+        Op(O::Call, 0, 1), S, Op(O::Pops), Op(O::Pops), Op(O::Pops), S},
        {Globals, Globals + "[2:5] 13 - [3:25] 142 - [4:6] 84 - ", Globals}},
       {"FunctionOfAHandleAndANumber",
        {Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 14), Op(O::Gvar, 1, 0, 0),
