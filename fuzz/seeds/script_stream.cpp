@@ -1,6 +1,7 @@
 // Writes seed streams for fuzz_script_stream: one program per version, using arithmetic, strings,
 // the calling convention, host routines of the "Fuzz" unit and public variables, a counting
-// loop in the compiler's sequences, expressions, a case statement and value parameters assigned.
+// loop in the compiler's sequences, expressions, a case statement, value parameters assigned and
+// object handles passed to host routines.
 #include <bit>
 #include <cstdio>
 #include <string>
@@ -183,6 +184,31 @@ TCodeStreamProgram FreshCopySample() {
   return Program;
 }
 
+// Object handles as host calls take them: obj := Echo(obj, n) gives the fuzz object, n :=
+// Echo(a local copy of obj, n), and Strict(obj) fails on the object.
+TCodeStreamProgram ObjectSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.ExternalMethods = {{"Echo", "Fuzz", 30}, {"Strict", "Fuzz", 32}};
+  Program.Instructions = {
+      // 0: obj (an object, nil), n (integer)
+      Op(O::Pushs, T::Object, 0), Op(O::Pushs, T::Integer, 3),
+      // 2: obj := Echo(obj, n); the return address names 6, so the run goes on at 7
+      Op(O::Pushs, T::Object, 0), Op(O::Pushs, T::Cardinal, 6), Op(O::Gvar, 1, 0),
+      Op(O::Gvar, 1, 1), Op(O::Call, 0, 30), Op(O::Pops), Op(O::Pops), Op(O::Pops),
+      Op(O::Svar, 1, 0),
+      // 11: a local copy of obj; n := Echo(a copy of the local, n)
+      Op(O::Incm, 0, 1), Op(O::Copys, 1, -2, 0), Op(O::Pushs, T::Integer, 0),
+      Op(O::Pushs, T::Cardinal, 18), Op(O::Incm, 0, 1), Op(O::Copys, 1, -3, 0), Op(O::Gvar, 1, 1),
+      Op(O::Call, 0, 30), Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Svar, 1, 1), Op(O::Pops),
+      // 24: Strict(obj)
+      Op(O::Pushs, T::Cardinal, 26), Op(O::Gvar, 1, 0), Op(O::Call, 0, 32), Op(O::Pops),
+      Op(O::Pops), Op(O::Jump),
+      // 30: the stubs of Echo, a function of two arguments, and Strict, a procedure of one
+      Op(O::Calex, 1, 0, 2), Op(O::Disc, 0, -2), Op(O::Calex, 0, 0, 1), Op(O::Disc, 0, -1)};
+  return Program;
+}
+
 bool WriteSeed(const std::string& Path, const TCodeStreamProgram& Program) {
   const std::string Bytes = CodeStreamBytes(Program);
   std::FILE* File = std::fopen(Path.c_str(), "wb");
@@ -205,7 +231,8 @@ int Main(int argc, char** argv) {
   return WriteSeed(std::string(argv[1]) + "/counting.bin", CountingSample()) &&
                  WriteSeed(std::string(argv[1]) + "/expressions.bin", ExpressionSample()) &&
                  WriteSeed(std::string(argv[1]) + "/cases.bin", CaseSample()) &&
-                 WriteSeed(std::string(argv[1]) + "/fresh_copies.bin", FreshCopySample())
+                 WriteSeed(std::string(argv[1]) + "/fresh_copies.bin", FreshCopySample()) &&
+                 WriteSeed(std::string(argv[1]) + "/objects.bin", ObjectSample())
              ? 0
              : 1;
 }

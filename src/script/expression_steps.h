@@ -88,7 +88,7 @@ template <bool Quickly = false>
   const TQorScript_Slot& Slot = *Stack.FindSlot(Index);
   if (Slot.Code != 0) {
     Number = NumberOf(Slot.Code, Slot.Bits);
-    return true;
+    return IsPlainKind(Slot.Code);  // not an object's handle
   }
   const TQorScript_Value* Value = Slot.Ref.Get();
   if (Value == nullptr) return false;

@@ -175,10 +175,15 @@ template <int Count>
   const TQorScript_Slot* Source = ExistingSlot(Stack, Top + 1 + At[1].A, Top);
   if (Source == nullptr || !Stack.HasRoomFor(1)) return false;
   TQorScript_Slot& Copy = Stack.KnownRawSlot(Top + 1);
+  const TQorScript_Value* Record = Source->Ref.Get();
   if (Source->Code != 0) {
     // An inline scalar's copy is the same scalar.
     Copy.Empty();
     Copy.SetInline(Source->Code, Source->Bits);
+  } else if (Record->TypeRef == nullptr && IsInlineSlotKind(Record->TypeCode)) {
+    // So is a fresh record's of such a kind.
+    Copy.Empty();
+    Copy.SetInline(Record->TypeCode, Record->Get<uint32_t>());
   } else {
     const TQorScript_Value& Value = *Source->Ref;
     TQorScript_ValueRef Made(NewValue(Value.TypeCode));

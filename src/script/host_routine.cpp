@@ -31,13 +31,14 @@ void TScriptHostCell::FailKind(const char* Expected) const {
                         std::to_string(TypeCode()) + ")");
 }
 
-int64_t TScriptHostCell::Integer() const {
+int64_t TScriptHostCell::AnyInteger() const {
   const uint8_t Code = TypeCode();
   if (Scalar_ != nullptr) {
     switch (Code) {
       case ScriptType::Single: return RoundToInt64(ScalarNumber<long double>());
       case ScriptType::Cardinal: return Scalar_->Bits;
-      default: return static_cast<int32_t>(Scalar_->Bits);
+      case ScriptType::Integer: return static_cast<int32_t>(Scalar_->Bits);
+      default: FailKind("a number");
     }
   }
   if (IsIntegerType(Code)) return IntegerOf(*Value_);
@@ -66,7 +67,7 @@ char TScriptHostCell::Char() const {
 
 uint32_t TScriptHostCell::Handle() const {
   if (!IsAddressType(TypeCode())) FailKind("an object");
-  return Value_->Get<uint32_t>();
+  return Scalar_ != nullptr ? Scalar_->Bits : Value_->Get<uint32_t>();
 }
 
 void TScriptHostCell::FailNil() const {
@@ -133,7 +134,11 @@ void TScriptHostCell::SetChar(char Character) const {
 
 void TScriptHostCell::SetHandle(uint32_t ObjectHandle) const {
   if (!IsAddressType(TypeCode())) FailKind("an object");
-  Value_->Set(ObjectHandle);
+  if (Scalar_ != nullptr) {
+    Scalar_->Bits = ObjectHandle;
+  } else {
+    Value_->Set(ObjectHandle);
+  }
 }
 
 void TScriptHostCell::SetObject(TScriptObject* ObjectToStore) const {

@@ -51,8 +51,8 @@ template <class T>
 constinit inline thread_local TScriptCastMemo ScriptCastMemo{};
 
 // An inline scalar of a stack slot as a host call shows it to its routine: a copy that goes back
-// into the slot after the call. Slots hold only the plain 32-bit kinds inline (integer, single,
-// cardinal), whose bits are the whole number.
+// into the slot after the call. Slots hold only 32-bit kinds inline (integer, single, cardinal,
+// and the handles of pointer and object values), whose bits are the whole value.
 struct TScriptHostScalar {
   uint32_t Bits = 0;
   uint8_t Code = 0;
@@ -70,8 +70,14 @@ class TScriptHostCell {
   uint8_t TypeCode() const {
     return Scalar_ != nullptr ? Scalar_->Code : EffectiveTypeCode(*Value_);
   }
-  // Numeric values; floats are rounded to even for Integer, integers exact for Float.
-  int64_t Integer() const;
+  // Numeric values; floats are rounded to even for Integer, integers exact for Float. The
+  // machine's inline integers are read without a call.
+  int64_t Integer() const {
+    if (Scalar_ != nullptr && Scalar_->Code == ScriptType::Integer) {
+      return static_cast<int32_t>(Scalar_->Bits);
+    }
+    return AnyInteger();
+  }
   long double Float() const {
     const uint8_t Code = TypeCode();
     if (!IsNumericType(Code)) FailKind("a number");
@@ -80,7 +86,7 @@ class TScriptHostCell {
   // Float() rounded to double, read without the extended round trip where none is needed: every
   // kind but extended and int64 is exact in double, and those two are rounded once either way.
   double Double() const {
-    if (Scalar_ != nullptr) return ScalarNumber<double>();
+    if (Scalar_ != nullptr && IsNumericType(Scalar_->Code)) return ScalarNumber<double>();
     switch (TypeCode()) {
       case ScriptType::Single: return Value_->Get<float>();
       case ScriptType::Double: return Value_->Get<double>();
@@ -113,19 +119,21 @@ class TScriptHostCell {
     } else {
       TScriptObject* Found = ObjectOrNil(T::StaticScriptClass());
       if (Found == nullptr) return nullptr;
-      // An object whose script class is the one T declares itself is a T.
-      constexpr bool DeclaresOwnClass =
-          std::is_same_v<decltype(&T::ScriptClass), const THandleClass& (T::*)() const>;
-      if constexpr (DeclaresOwnClass) {
-        if (&Found->ScriptClass() == &T::StaticScriptClass()) return static_cast<T*>(Found);
-      }
-      // An object of the dynamic type the last cast accepted converts as that one did.
+      // An object of the dynamic type the last cast accepted converts as that one did: asked
+      // first, as it costs no call.
       const std::type_info& Type = typeid(*Found);
       TScriptCastMemo& Memo = ScriptCastMemo<T>;
       if (Memo.Type == &Type) {
         return reinterpret_cast<T*>(reinterpret_cast<char*>(Found) + Memo.Offset);
       }
-      T* Typed = dynamic_cast<T*>(Found);
+      // An object whose script class is the one T declares itself is a T.
+      constexpr bool DeclaresOwnClass =
+          std::is_same_v<decltype(&T::ScriptClass), const THandleClass& (T::*)() const>;
+      T* Typed = nullptr;
+      if constexpr (DeclaresOwnClass) {
+        if (&Found->ScriptClass() == &T::StaticScriptClass()) Typed = static_cast<T*>(Found);
+      }
+      if (Typed == nullptr) Typed = dynamic_cast<T*>(Found);
       if (Typed == nullptr) FailNotLive(T::StaticScriptClass().Name);
       Memo = {&Type, reinterpret_cast<char*>(Typed) - reinterpret_cast<char*>(Found)};
       return Typed;
@@ -169,6 +177,8 @@ class TScriptHostCell {
  private:
   TScriptObject* ObjectOrNil(const THandleClass& Class) const;
   TScriptObject* AnyObjectOrNil() const;
+  // Integer() of every kind but the inline integer.
+  int64_t AnyInteger() const;
   // SetFloat of a value that is not a float: rounded into an integer, else a failure.
   void SetFloatAsInteger(uint8_t Code, long double Number) const;
   // The number of a scalar cell, exact in T (double or extended).
@@ -234,7 +244,7 @@ class TScriptHostCall {
   int32_t Count() const { return Count_; }
   int32_t High() const { return Count() > 0 ? Count() : -1; }
   // Argument Index; an index outside 0..High() is a run-time error.
-  TScriptHostCell Arg(int32_t Index) const {
+  [[gnu::always_inline]] TScriptHostCell Arg(int32_t Index) const {
     if (Index < 0 || Index >= Count()) FailArgIndex(Index);
     if (HeldArgs_ != nullptr) return TScriptHostCell(HeldArgs_[Index].Get(), Index);
     if (TQorScript_Value* Value = ArgValues_[Index]) return TScriptHostCell(Value, Index);
@@ -242,7 +252,7 @@ class TScriptHostCall {
   }
   bool HasResult() const { return Result_ != nullptr || ResultScalar_ != nullptr; }
   // The function result; calling it in a procedure is a run-time error.
-  TScriptHostCell Result() const {
+  [[gnu::always_inline]] TScriptHostCell Result() const {
     if (Result_ != nullptr) return TScriptHostCell(Result_, TScriptHostCell::kResultIndex);
     if (ResultScalar_ == nullptr) Fail("Host call: the routine has no result");
     return TScriptHostCell(ResultScalar_, TScriptHostCell::kResultIndex);

@@ -61,7 +61,8 @@ std::string ValueText(const TQorScript_Value& Value) {
 // code (cells keep a value's type code). A routine that reads the stack turns the slot into a
 // record of the scalar as it was before the call (Before): what the routine then wrote goes into
 // that record, as it would have gone had the slot held the record all along.
-void WriteBackHostScalar(const TScriptHostScalar& Scalar, uint32_t Before, TQorScript_Slot* Slot) {
+[[gnu::always_inline]] inline void WriteBackHostScalar(const TScriptHostScalar& Scalar,
+                                                       uint32_t Before, TQorScript_Slot* Slot) {
   if (Slot == nullptr) return;
   if (Slot->Code == Scalar.Code) {
     Slot->Bits = Scalar.Bits;
@@ -99,38 +100,48 @@ class THostCallScalars {
   size_t Count_ = 0;
 };
 
-// A host function's call on inline scalars, the result and Arguments arguments, made once and run
-// as often as its caller likes, each time on the scalars set anew. The routine sees every scalar
-// as a cell of the call; afterwards they go back into the slots they came from.
-template <int32_t Arguments>
+// A host routine's call on inline scalars, a function's result (HasResult) and Arguments
+// arguments, made once and run as often as its caller likes, each time on the scalars set anew.
+// The routine sees every scalar as a cell of the call; afterwards they go back into the slots
+// they came from.
+template <int32_t Arguments, bool HasResult = true>
 class THostScalarCall {
  public:
+  static constexpr size_t kScalars = Arguments + (HasResult ? 1 : 0);
+
   explicit THostScalarCall(TQorScript_RunTime& RunTime)
       : Call_(RunTime, std::span<TQorScript_Value* const>(NoRecords_), ArgScalars_.data(), nullptr,
-              &Scalars_[0], false, 0) {
-    for (size_t I = 0; I < ArgScalars_.size(); ++I) ArgScalars_[I] = &Scalars_[I + 1];
+              HasResult ? &Scalars_[0] : nullptr, false, 0) {
+    for (size_t I = 0; I < ArgScalars_.size(); ++I) {
+      ArgScalars_[I] = &Scalars_[kScalars - Arguments + I];
+    }
   }
   THostScalarCall(const THostScalarCall&) = delete;
   THostScalarCall& operator=(const THostScalarCall&) = delete;
 
-  // Scalar Index: the result (0) or argument Index - 1, holding what a slot holds inline.
+  // The slot of scalar Index when the arguments start at slot FirstArgument: a function's result
+  // (0) lies below the return address, the arguments follow in order.
+  static int64_t SlotOf(size_t Index, int64_t FirstArgument) {
+    return HasResult && Index == 0 ? FirstArgument - 2
+                                   : FirstArgument + static_cast<int64_t>(Index + Arguments) -
+                                         static_cast<int64_t>(kScalars);
+  }
+  // Scalar Index (as SlotOf numbers them), holding what a slot holds inline.
   void Set(size_t Index, uint32_t Bits, uint8_t Code) {
     Scalars_[Index] = {Bits, Code};
     Before_[Index] = Bits;
   }
-  // Runs Routine, then writes the scalars back into the slots from ResultIndex on (the result,
-  // the return address, the arguments).
-  void Run(TScriptHostProc Routine, const TQorScript_Stack& Stack, int64_t ResultIndex) {
+  // Runs Routine, then writes the scalars back into their slots.
+  void Run(TScriptHostProc Routine, const TQorScript_Stack& Stack, int64_t FirstArgument) {
     Routine(Call_);
-    for (size_t I = 0; I < Scalars_.size(); ++I) {
-      const int64_t Index = ResultIndex + (I == 0 ? 0 : static_cast<int64_t>(I) + 1);
-      WriteBackHostScalar(Scalars_[I], Before_[I], Stack.FindSlot(Index));
+    for (size_t I = 0; I < kScalars; ++I) {
+      WriteBackHostScalar(Scalars_[I], Before_[I], Stack.FindSlot(SlotOf(I, FirstArgument)));
     }
   }
 
  private:
-  std::array<TScriptHostScalar, Arguments + 1> Scalars_;
-  std::array<uint32_t, Arguments + 1> Before_;
+  std::array<TScriptHostScalar, kScalars> Scalars_;
+  std::array<uint32_t, kScalars> Before_;
   std::array<TQorScript_Value*, Arguments> NoRecords_{};
   std::array<TScriptHostScalar*, Arguments> ArgScalars_;
   TScriptHostCall Call_;
@@ -463,8 +474,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
     TQorScript_Slot& Slot = Stack.KnownRawSlot(Stack.Top);
     Slot.Empty();
     const uint8_t Code = Source.TypeCode;
-    if (Source.TypeRef == nullptr && (Code == ScriptType::Integer || Code == ScriptType::Single ||
-                                      Code == ScriptType::Cardinal)) {
+    if (Source.TypeRef == nullptr && IsInlineSlotKind(Code)) {
       // A fresh record would hold these bits and zeros: the slot holds them.
       Slot.SetInline(Code, Source.Get<uint32_t>());
     } else {
@@ -819,7 +829,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
             // and otherwise takes the general one (CallHost would try the plain path again).
             if (Stub->Mode != 1 || Stub->B != 1) {
               CallHost(Stub->Routine, Stub->Mode, Stub->B);
-            } else if (!CallHostOnScalars<1>(Stub->Routine)) {
+            } else if (!CallHostOnScalars<1, true>(Stub->Routine)) {
               CallHostHolding<1>(Stub->Routine, 1, 1);
             }
             if (!StepsGoOnAfterCalex(Steps, Size)) return Stop(TStepsEnd::AfterCalex);
@@ -983,15 +993,14 @@ void TQorScript_RunTime::CallExternal(int32_t Proc, uint8_t Mode, int32_t Count)
 }
 
 void TQorScript_RunTime::CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t Count) {
+  // A plain procedure or function whose cells all sit inline in their slots runs on scalars of
+  // the call, without the general path's records and lists.
+  if ((Mode == 0 && CallHostOnScalars<false>(Routine, Count)) ||
+      (Mode == 1 && CallHostOnScalars<true>(Routine, Count))) {
+    return;
+  }
   // Most routines take a few arguments: their references are held in a fixed array of the exact
   // size, which costs neither the list's bookkeeping nor a loop.
-  if (Mode == 1) {
-    switch (Count) {
-      case 1: if (CallHostOnScalars<1>(Routine)) return; break;
-      case 2: if (CallHostOnScalars<2>(Routine)) return; break;
-      default: break;
-    }
-  }
   switch (Count) {
     case 0: CallHostHolding<0>(Routine, Mode, Count); break;
     case 1: CallHostHolding<1>(Routine, Mode, Count); break;
@@ -1001,24 +1010,32 @@ void TQorScript_RunTime::CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t
   }
 }
 
-template <int32_t Arguments>
+template <bool HasResult>
+bool TQorScript_RunTime::CallHostOnScalars(TScriptHostProc Routine, int32_t Count) {
+  switch (Count) {
+    case 1: return CallHostOnScalars<1, HasResult>(Routine);
+    case 2: return CallHostOnScalars<2, HasResult>(Routine);
+    case 3: return CallHostOnScalars<3, HasResult>(Routine);
+    default: return false;
+  }
+}
+
+template <int32_t Arguments, bool HasResult>
 bool TQorScript_RunTime::CallHostOnScalars(TScriptHostProc Routine) {
-  // The result sits below the return address, the arguments above it up to Top (as the general
-  // path reads them).
-  const int64_t ResultIndex = int64_t{Stack_.Top} - Arguments - 1;
-  if (ResultIndex < 0 || !Stack_.Holds(ResultIndex + Arguments + 1) || Routine == nullptr) {
+  using TCall = THostScalarCall<Arguments, HasResult>;
+  // The arguments end at Top (as the general path reads them).
+  const int64_t FirstArgument = int64_t{Stack_.Top} - Arguments + 1;
+  if (TCall::SlotOf(0, FirstArgument) < 0 || !Stack_.Holds(Stack_.Top) || Routine == nullptr) {
     return false;
   }
-  // Scalars[0] is the result, Scalars[I + 1] argument I (in the slots after the return
-  // address); the counts are fixed, so the loops unroll.
-  THostScalarCall<Arguments> Call(*this);
-  for (size_t I = 0; I < Arguments + 1; ++I) {
-    const TQorScript_Slot& Slot =
-        Stack_.KnownRawSlot(ResultIndex + (I == 0 ? 0 : static_cast<int64_t>(I) + 1));
+  // The counts are fixed, so the loops unroll.
+  TCall Call(*this);
+  for (size_t I = 0; I < TCall::kScalars; ++I) {
+    const TQorScript_Slot& Slot = Stack_.KnownRawSlot(TCall::SlotOf(I, FirstArgument));
     if (Slot.Code == 0) return false;
     Call.Set(I, Slot.Bits, Slot.Code);
   }
-  Call.Run(Routine, Stack_, ResultIndex);
+  Call.Run(Routine, Stack_, FirstArgument);
   return true;
 }
 
@@ -1066,7 +1083,7 @@ int32_t TQorScript_RunTime::RunHostCallLoop(const TQorScript_RunStep* Steps, siz
     Current = Opcode::Calex;
     Call.Set(0, static_cast<uint32_t>(At[0].A), At[0].Mode);
     Call.Set(1, ArgumentBits, ArgumentCode);
-    Call.Run(Routine, Stack, Top + 1);
+    Call.Run(Routine, Stack, Top + 3);
     if (!StepsGoOnAfterCalex(Steps, Size)) {
       Stopped = true;
       return StubIndex;

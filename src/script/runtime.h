@@ -145,11 +145,15 @@ class TQorScript_RunTime {
   static constexpr int32_t kAnyArgumentCount = -1;
   template <int32_t Fixed>
   void CallHostHolding(TScriptHostProc Routine, uint8_t Mode, int32_t Count);
-  // CallHost of a function (Mode 1) whose Arguments and result all sit inline in their slots:
-  // records of the call stand for them, without the general path's lists. False, having done
-  // nothing, when a slot holds a record or the routine is not assigned.
-  template <int32_t Arguments>
+  // CallHost of a plain function (Mode 1, HasResult) or procedure (Mode 0) whose Arguments and
+  // result all sit inline in their slots: scalars of the call stand for them, without the
+  // general path's records and lists. False, having done nothing, when a slot holds a record or
+  // the routine is not assigned.
+  template <int32_t Arguments, bool HasResult>
   bool CallHostOnScalars(TScriptHostProc Routine);
+  // The same for Count arguments; false for counts it has no form for.
+  template <bool HasResult>
+  bool CallHostOnScalars(TScriptHostProc Routine, int32_t Count);
   // After a calex that RunSteps ran with the program's Steps of Size instructions: whether the
   // steps may go on. Run would only advance past the calex and come back, unless the routine
   // suspended the run, asked for a trace or a step limit, replaced the program or shrank the

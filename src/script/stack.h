@@ -5,14 +5,14 @@
 // (var-parameter aliases), and emptying a slot drops only its own reference.
 //
 // Inline scalars spare the machine's calls a record per frame slot: the fast steps push a
-// result, a return address or an integer argument as a type code and payload bytes in the slot
-// itself. Nothing else sees them: every accessor that hands out a record (Slot, KnownSlot,
-// Find, ValueAt) first turns an inline scalar into a record of the same code and payload, so an
-// alias, a host call or a trace gets the record it always got, and an empty slot stays an
-// error however it was emptied. The slot list grows in steps
-// (EnsureRoom asks for Index + count + 10 when fewer than Index + 10 slots exist) and never
-// shrinks while the owner lives; a growth that asks for more than MaxSlots fails with
-// "Stack overflow", so a stack filled one value at a time holds at most 8285 values.
+// result, a return address, an integer argument or an object's handle as a type code and payload
+// bytes in the slot itself. Nothing else sees them: every accessor that hands out a record (Slot,
+// KnownSlot, Find, ValueAt) first turns an inline scalar into a record of the same code and
+// payload, so an alias or a trace gets the record it always got (a host call sees the scalar
+// through a cell of the call), and an empty slot stays an error however it was emptied. The slot
+// list grows in steps (EnsureRoom asks for Index + count + 10 when fewer than Index + 10 slots
+// exist) and never shrinks while the owner lives; a growth that asks for more than MaxSlots fails
+// with "Stack overflow", so a stack filled one value at a time holds at most 8285 values.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +22,15 @@
 
 namespace qorvex {
 
-// One stack slot, 16 bytes. Code != 0 marks an inline scalar (a 32-bit kind: integer, single or
-// cardinal, without TypeRef); the record reference is then nil.
+// The kinds a slot may hold inline: the 32-bit kinds whose records hold nothing but their bits
+// (integer, single, cardinal, and the handles of pointer and object values), without TypeRef.
+inline bool IsInlineSlotKind(uint8_t Code) {
+  return Code == ScriptType::Integer || Code == ScriptType::Single ||
+         Code == ScriptType::Cardinal || IsAddressType(Code);
+}
+
+// One stack slot, 16 bytes. Code != 0 marks an inline scalar (IsInlineSlotKind); the record
+// reference is then nil.
 struct TQorScript_Slot {
   TQorScript_ValueRef Ref;
   // Payload bytes 0 to 3 of the inline scalar; a record of it holds zeros after them.

@@ -40,10 +40,6 @@ void FailNotFinite(const TScriptHostCell& Cell) {
   throw EQorScriptError("Host call: " + Cell.Description() + " is not a finite number");
 }
 
-int32_t ReadInteger(const TScriptHostCell& Cell) {
-  return static_cast<int32_t>(static_cast<uint32_t>(Cell.Integer()));
-}
-
 bool ReadBoolean(const TScriptHostCell& Cell) { return (Cell.Integer() & 0xFF) == 1; }
 
 const std::string& ReadStoredText(const TScriptHostCell& Cell) {

@@ -141,7 +141,9 @@ inline void CheckShape(const TScriptHostCall& Call, int32_t Cells, bool HasResul
 inline void CheckKind(const TScriptHostCell& Cell, TScriptKind Kind) {
   if (!KindFits(Cell.TypeCode(), Kind)) FailKind(Cell, Kind);
 }
-int32_t ReadInteger(const TScriptHostCell& Cell);
+inline int32_t ReadInteger(const TScriptHostCell& Cell) {
+  return static_cast<int32_t>(static_cast<uint32_t>(Cell.Integer()));
+}
 inline float ReadSingle(const TScriptHostCell& Cell) {
   const auto Value = static_cast<float>(Cell.Float());
   if (!std::isfinite(Value)) FailNotFinite(Cell);

@@ -809,6 +809,18 @@ TEST(RunStepsTest, GrownStackHoldsAnAbsoluteSlotBeyondTheVerifiedOnes) {
   EXPECT_EQ(Result.Snapshots, std::vector<std::string>{"[0:6] 7 - "});
 }
 
+// Expects a run to have left Snapshots and, unless Error is empty, that one error.
+void ExpectOutcome(const TRunResult& Result, const std::vector<std::string>& Snapshots,
+                   const std::string& Error) {
+  EXPECT_EQ(Result.Snapshots, Snapshots);
+  if (Error.empty()) {
+    EXPECT_TRUE(Result.Errors.empty());
+  } else {
+    ASSERT_EQ(Result.Errors.size(), 1u);
+    EXPECT_EQ(Result.Errors[0].second, Error);
+  }
+}
+
 struct THostLoopCase {
   const char* Name;
   THostLoop Loop;
@@ -824,13 +836,7 @@ class HostCallLoopTest : public ::testing::TestWithParam<THostLoopCase> {};
 TEST_P(HostCallLoopTest, AgreesWithTheGeneralPath) {
   const THostLoopCase& Case = GetParam();
   const TRunResult Result = RunBothWays(HostLoop(Case.Loop));
-  EXPECT_EQ(Result.Snapshots, Case.Snapshots);
-  if (Case.Error.empty()) {
-    EXPECT_TRUE(Result.Errors.empty());
-  } else {
-    ASSERT_EQ(Result.Errors.size(), 1u);
-    EXPECT_EQ(Result.Errors[0].second, Case.Error);
-  }
+  ExpectOutcome(Result, Case.Snapshots, Case.Error);
 }
 
 std::vector<THostLoopCase> HostLoopCases() {
@@ -925,6 +931,110 @@ TEST(RunStepsTest, HostRoutineThatStartsATraceIsHonouredAtOnce) {
   for (const auto& [Index, Text] : Log.Traces) Indices.push_back(Index);
   EXPECT_EQ(Indices, (std::vector<int32_t>{1, 2, 3}));
 }
+
+// Host routines of object handles: an object result made from a number, a procedure that changes
+// its copy of the handle and its number, and a function of both.
+void HandleOfTheNumber(TScriptHostCall& Call) {
+  Call.Result().SetHandle(static_cast<uint32_t>(Call.Arg(0).Integer()));
+}
+void ChangesItsCopies(TScriptHostCall& Call) {
+  Call.Arg(0).SetHandle(Call.Arg(0).Handle() + 100);
+  Call.Arg(1).SetInteger(Call.Arg(1).Integer() * 2);
+}
+void HandlePlusNumber(TScriptHostCall& Call) {
+  Call.Result().SetInteger(static_cast<int64_t>(Call.Arg(0).Handle()) + Call.Arg(1).Integer());
+}
+void HandleAsNumber(TScriptHostCall& Call) { Call.Result().SetFloat(Call.Arg(0).Double()); }
+
+// After the globals obj (slot 0, an object) and n (slot 1, 42), obj := HandleOfTheNumber(n) and a
+// snapshot, then Tail: the stubs follow at Stubs (of HandleOfTheNumber, ChangesItsCopies,
+// HandlePlusNumber and HandleAsNumber, two instructions each).
+std::vector<TQorScript_Instruction> ObjectCalls(const std::vector<TQorScript_Instruction>& Tail) {
+  std::vector<TQorScript_Instruction> Program = {
+      Op(O::Pushs, T::Object, 0), Op(O::Pushs, T::Integer, 42), Op(O::Pushs, T::Object, 0),
+      Op(O::Pushs, T::Cardinal, 5), Op(O::Gvar, 1, 1, 0), Op(O::Call, 0, -1), Op(O::Pops),
+      Op(O::Pops), Op(O::Svar, 1, 0, 0), SnapshotOp()};
+  Program.insert(Program.end(), Tail.begin(), Tail.end());
+  Program.push_back(kHalt);
+  const int32_t Stubs = static_cast<int32_t>(Program.size());
+  Program[5].A = Stubs;
+  for (const auto& [Routine, Mode] : {std::pair{&HandleOfTheNumber, 1}, {&ChangesItsCopies, 0},
+                                      {&HandlePlusNumber, 1}, {&HandleAsNumber, 1}}) {
+    const int32_t Arguments = Routine == &HandleOfTheNumber || Routine == &HandleAsNumber ? 1 : 2;
+    Program.push_back(Op(O::Calex, static_cast<uint8_t>(Mode), ScriptHostProcHandle(Routine),
+                         Arguments));
+    Program.push_back(Op(O::Disc, 0, -Arguments));
+  }
+  return Program;
+}
+
+// A tail for ObjectCalls whose calls name the stubs by number (0 to 3, in ObjectCalls's order),
+// with the snapshots and the error of its run.
+struct TObjectCallCase {
+  const char* Name;
+  std::vector<TQorScript_Instruction> Tail;
+  std::vector<std::string> Snapshots;
+  std::string Error = {};
+};
+
+void PrintTo(const TObjectCallCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class ObjectCallsTest : public ::testing::TestWithParam<TObjectCallCase> {};
+
+TEST_P(ObjectCallsTest, AgreesWithTheGeneralPath) {
+  const TObjectCallCase& Case = GetParam();
+  std::vector<TQorScript_Instruction> Program = ObjectCalls(Case.Tail);
+  // A call's A names a stub by its number: the stubs follow the halt.
+  const int32_t Stubs = static_cast<int32_t>(Program.size()) - 8;
+  for (size_t I = 10; I < Program.size() - 9; ++I) {
+    if (Program[I].Opcode == O::Call) Program[I].A = Stubs + 2 * Program[I].A;
+  }
+  const TRunResult Result = RunBothWays(Program);
+  ExpectOutcome(Result, Case.Snapshots, Case.Error);
+}
+
+std::vector<TObjectCallCase> ObjectCallCases() {
+  const TQorScript_Instruction S = SnapshotOp();
+  const std::string Globals = "[0:25] 42 - [1:6] 42 - ";
+  return {
+      {"ProcedureChangesOnlyItsCopies",
+       {Op(O::Pushs, T::Cardinal, 13), Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0),
+        Op(O::Call, 0, 1), S, Op(O::Pops), Op(O::Pops), Op(O::Pops), S},
+       {Globals, Globals + "[2:5] 13 - [3:25] 142 - [4:6] 84 - ", Globals}},
+      {"FunctionOfAHandleAndANumber",
+       {Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 14), Op(O::Gvar, 1, 0, 0),
+        Op(O::Gvar, 1, 1, 0), Op(O::Call, 0, 2), Op(O::Pops), Op(O::Pops), Op(O::Pops),
+        Op(O::Svar, 1, 1, 0), S},
+       {Globals, "[0:25] 42 - [1:6] 84 - "}},
+      // incm 1; copys 1 -2: a local copy of the handle, passed on, read by an operator and
+      // passed where a number is read.
+      {"LocalCopyOfAHandle",
+       {Op(O::Incm, 0, 1), Op(O::Copys, 1, -2, 0), Op(O::Pushs, T::Integer, 0),
+        Op(O::Pushs, T::Cardinal, 17), Op(O::Incm, 0, 1), Op(O::Copys, 1, -3, 0),
+        Op(O::Gvar, 1, 1, 0), Op(O::Call, 0, 2), Op(O::Pops), Op(O::Pops), Op(O::Pops), S,
+        Op(O::Pops), Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Pushs, T::Integer, 1),
+        Op(O::Opr, 2), S},
+       {Globals, Globals + "[2:25] 42 - [3:6] 84 - ", Globals + "[2:25] 42 - [3:25] 42 - "}},
+      {"HandleReadAsANumber",
+       {Op(O::Pushs, T::Single, 0), Op(O::Pushs, T::Cardinal, 13), Op(O::Gvar, 1, 0, 0),
+        Op(O::Call, 0, 3), S},
+       {Globals},
+       "Error in opr: calex Host call: argument 0 is not a number (type code 25)"},
+      {"HandleWhereANumberIsRead",
+       {Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 14), Op(O::Gvar, 1, 0, 0),
+        Op(O::Gvar, 1, 0, 0), Op(O::Call, 0, 2), S},
+       {Globals},
+       "Error in opr: calex Host call: argument 1 is not a number (type code 25)"},
+      {"NumberWhereAHandleIsRead",
+       {Op(O::Pushs, T::Cardinal, 13), Op(O::Gvar, 1, 1, 0), Op(O::Gvar, 1, 1, 0),
+        Op(O::Call, 0, 1), S},
+       {Globals},
+       "Error in opr: calex Host call: argument 0 is not an object (type code 6)"},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ObjectCallsTest, ::testing::ValuesIn(ObjectCallCases()),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace
 }  // namespace qorvex
