@@ -9,8 +9,8 @@
 // then the simulator, not the server, lagged.
 // The relay case adds, for every playing viewer, a shot (20) twice a second and an animation
 // (18) once a second, each relayed to every viewer and read to its end; it reports the p99 from a
-// shot to its own copy coming back and the viewers that heard every other's 20 and 18, and
-// prints its 128 / 16 ratios too.
+// shot to its own copy coming back, the p99 from a shot to the other viewers' copies of it and
+// the viewers that heard every other's 20 and 18, and prints its 128 / 16 ratios too.
 // The simulator's threads run the frames of all their viewers at once, so the server meets bursts
 // (a fair worst case); the spread cases give each viewer's frame a phase of its own, spread over
 // the frame as real viewers' are, and report the same figures.
@@ -126,6 +126,8 @@ void RunServerLoad(benchmark::State& State, test::TCrowdLoad Load,
       State.counters["shot_p50_ms"] = Counters.Shots.QuantileMs(0.5);
       State.counters["shot_p99_ms"] = Result.P99Ms;
       State.counters["shot_max_ms"] = Counters.Shots.MaxMs();
+      // The copies the other viewers get: the same shot seen by those it is relayed to.
+      State.counters["others_shot_p99_ms"] = Counters.OthersShots.QuantileMs(0.99);
       State.counters["relayed"] = Relayed;
     }
   }

@@ -45,13 +45,41 @@ constexpr std::chrono::milliseconds kShotGap{500};
 constexpr std::chrono::milliseconds kAnimationGap{1000};
 constexpr int kShotFloats = 6;
 constexpr int kShotUnitBytes = 3;
+// Shots a viewer's sending times are kept for: 4 s of shots, longer than any copy takes.
+constexpr std::size_t kShotsKept = 8;
 
 }  // namespace
+
+// Written by the sender's thread, read by the others: a reader takes a time only when the
+// sequence number beside it names its shot before and after the read.
+struct TViewerCrowd::TShotsSent {
+  struct TSent {
+    std::atomic<uint32_t> Sequence{UINT32_MAX};
+    std::atomic<int64_t> Nanos{0};
+  };
+  std::array<TSent, kShotsKept> Sent;
+
+  void Note(uint32_t Sequence, CrowdClock::time_point At) {
+    TSent& Entry = Sent[Sequence % kShotsKept];
+    Entry.Sequence.store(UINT32_MAX, std::memory_order_release);
+    Entry.Nanos.store(At.time_since_epoch().count(), std::memory_order_release);
+    Entry.Sequence.store(Sequence, std::memory_order_release);
+  }
+  bool Find(uint32_t Sequence, CrowdClock::time_point& At) const {
+    const TSent& Entry = Sent[Sequence % kShotsKept];
+    if (Entry.Sequence.load(std::memory_order_acquire) != Sequence) return false;
+    const int64_t Nanos = Entry.Nanos.load(std::memory_order_acquire);
+    if (Entry.Sequence.load(std::memory_order_acquire) != Sequence) return false;
+    At = CrowdClock::time_point(CrowdClock::duration(Nanos));
+    return true;
+  }
+};
 
 void TViewerCrowdCounters::Merge(const TViewerCrowdCounters& Other) {
   OwnPositions.Merge(Other.OwnPositions);
   Polls.Merge(Other.Polls);
   Shots.Merge(Other.Shots);
+  OthersShots.Merge(Other.OthersShots);
   MessagesSent += Other.MessagesSent;
   MessagesReceived += Other.MessagesReceived;
   LateFrames += Other.LateFrames;
@@ -319,6 +347,11 @@ class TViewerCrowd::TThread {
     const int Sender = static_cast<int>(Floats[3]);
     const auto Sequence = static_cast<uint32_t>(Floats[4]);
     if (Sender != Viewer.Number) {
+      CrowdClock::time_point SentAt;
+      if (Measuring() && Sender >= 1 && Sender <= crowd_.viewers_ &&
+          crowd_.shotsSent_[Sender - 1].Find(Sequence, SentAt)) {
+        Counters.OthersShots.Add(CrowdClock::now() - SentAt);
+      }
       Viewer.ShotsFrom.insert(Sender);
       return CheckRelayed(Viewer);
     }
@@ -347,6 +380,7 @@ class TViewerCrowd::TThread {
       TQorvexClient::WriteFireWeapon(message_, 1, Viewer.Self.Position, Direction, TVec3d{0, 1, 0});
       Send(Viewer);
       Viewer.ShotsOut.emplace_back(Sequence, Now);
+      crowd_.shotsSent_[Viewer.Number - 1].Note(Sequence, Now);
       Viewer.NextShot = Now + kShotGap;
     }
     if (Now >= Viewer.NextAnimation) {
@@ -427,7 +461,10 @@ class TViewerCrowd::TThread {
 
 TViewerCrowd::TViewerCrowd(int Viewers, int Threads, uint16_t Port, TCrowdLoad Load,
                            TCrowdPacing Pacing)
-    : viewers_(Viewers), load_(Load), pacing_(Pacing) {
+    : shotsSent_(std::make_unique<TShotsSent[]>(static_cast<std::size_t>(Viewers))),
+      viewers_(Viewers),
+      load_(Load),
+      pacing_(Pacing) {
   for (int Index = 0; Index < Threads; ++Index) threads_.push_back(std::make_unique<TThread>(*this, Port));
   for (int Number = 0; Number < Viewers; ++Number) threads_[Number % Threads]->Add(Number + 1);
 }

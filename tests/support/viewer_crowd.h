@@ -14,7 +14,7 @@
 // viewers' frames are. Pings (1) are answered at once. Positions walk a small circle. Under the
 // relay load each playing viewer also fires a shot (20) twice a second and changes its animation
 // (18) once a second; every viewer reads each copy to its end and times its own shots' copies,
-// which come back to it.
+// which come back to it, and the other viewers' copies, from the sending time its sender noted.
 //
 // Counters are each thread's own and read only after Stop has joined the threads.
 #include <atomic>
@@ -62,6 +62,7 @@ struct TViewerCrowdCounters {
   TRoundTripHistogram OwnPositions;  // 15 to its echo
   TRoundTripHistogram Polls;         // 16 to its answer
   TRoundTripHistogram Shots;         // 20 to its own copy (relay load)
+  TRoundTripHistogram OthersShots;   // 20 to the other viewers' copies (relay load)
   uint64_t MessagesSent = 0;
   uint64_t MessagesReceived = 0;
   // Frames that began more than one frame late: the simulator, not the server, fell behind.
@@ -107,6 +108,10 @@ class TViewerCrowd {
   std::atomic<int> playing_{0};
   std::atomic<int> dropped_{0};
   std::atomic<int> relayed_{0};
+  // Each viewer's last shots' sequence numbers and sending times, by viewer number, so the
+  // threads of the other viewers can time their copies.
+  struct TShotsSent;
+  std::unique_ptr<TShotsSent[]> shotsSent_;
   const int viewers_;
   const TCrowdLoad load_;
   const TCrowdPacing pacing_;
