@@ -916,41 +916,46 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
           // follow run here, one after the other, until a step of another kind or one whose
           // plain path does not hold: nothing they do can call a host routine or grow the stack.
           for (;;) {
-            if (At->Kind == RunStep::ExpressionStore || At->Kind == RunStep::ExpressionCopyStore ||
-                At->Kind == RunStep::ExpressionFreshStore) {
-              fused::RunLoop(Stack, Steps, Index, Next);
-              ReturnAfterStore(Next);
-            }
             const TQorScript_RunStep* Then = Steps + Next;
-            if (Then->Kind == RunStep::Jump) {
-              Next = Then->A;
-              Then = Steps + Next;
-            }
-            // A value the statement pushed (a case statement's selector) dropped.
-            if (Then->Kind == RunStep::Pops && PopRun(Then)) {
-              Next += Then->Length;
-              Then = Steps + Next;
+            // The steps handled here have no Run: an expression step next is called at once.
+            if (Then->Run == nullptr) {
+              if (At->Kind == RunStep::ExpressionStore ||
+                  At->Kind == RunStep::ExpressionCopyStore ||
+                  At->Kind == RunStep::ExpressionFreshStore) {
+                fused::RunLoop(Stack, Steps, Index, Next);
+                ReturnAfterStore(Next);
+                Then = Steps + Next;
+              }
+              if (Then->Kind == RunStep::Jump) {
+                Next = Then->A;
+                Then = Steps + Next;
+              }
+              // A value the statement pushed (a case statement's selector) dropped.
+              if (Then->Kind == RunStep::Pops && PopRun(Then)) {
+                Next += Then->Length;
+                Then = Steps + Next;
+                if (Then->Kind == RunStep::Nothing) {
+                  Next += Then->Length;
+                  Then = Steps + Next;
+                }
+              }
+              if (Then->Kind == RunStep::CountStep) {
+                if (!expression::Count(Stack, Then, Next, Next) &&
+                    !fused::CountStep(Stack, Then, Next, Next)) {
+                  break;
+                }
+                fused::LoopHead(Stack, Steps, Next);
+                Then = Steps + Next;
+              } else if (Then->Kind == RunStep::GlobalCountStep) {
+                if (!fused::GlobalCountAndHead(Stack, Steps, Next, Next)) break;
+                Then = Steps + Next;
+              }
               if (Then->Kind == RunStep::Nothing) {
                 Next += Then->Length;
                 Then = Steps + Next;
               }
+              if (Then->Run == nullptr) break;
             }
-            if (Then->Kind == RunStep::CountStep) {
-              if (!expression::Count(Stack, Then, Next, Next) &&
-                  !fused::CountStep(Stack, Then, Next, Next)) {
-                break;
-              }
-              fused::LoopHead(Stack, Steps, Next);
-              Then = Steps + Next;
-            } else if (Then->Kind == RunStep::GlobalCountStep) {
-              if (!fused::GlobalCountAndHead(Stack, Steps, Next, Next)) break;
-              Then = Steps + Next;
-            }
-            if (Then->Kind == RunStep::Nothing) {
-              Next += Then->Length;
-              Then = Steps + Next;
-            }
-            if (Then->Run == nullptr) break;
             const int32_t After = Then->Run(Stack, Then, Next);
             if (After < 0) break;
             At = Then;

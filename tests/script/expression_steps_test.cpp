@@ -558,7 +558,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "begin\r a := 0; b := 0; zero := 0; w := 65000;\r"
                     " for i := 1 to 100 do\r  case i mod 5 of\r   0: a := a + 1;\r"
                     "   1: b := b - a;\r   2: w := w + 300;\r   3: a := a xor b;\r"
-                    "  else a := (a + b) mod 7;\r  end;\r a := a / zero;\rend."}),
+                    "  else a := (a + b) mod 7;\r  end;\r a := a / zero;\rend."},
+        // Statements straight after each other: stores, tests, the jumps and returns between
+        // them, a store before a count step and one that ends a function.
+        TSourceCase{"StatementsBackToBack",
+                    "unit B;\rvar a, b, c, i, j, zero: integer; s: single;\r"
+                    "function Mix(x, y: integer): integer;\rvar t: integer;\r"
+                    "begin\r t := x * 3; t := t - y; if t > 50 then t := t mod 50 else"
+                    " t := t + 1;\r result := t * 2 + x;\rend;\r"
+                    "begin\r a := 1; b := 2; c := 3; zero := 0; s := 0.5;\r"
+                    " for i := 1 to 40 do begin\r  a := a + b; b := b xor a; c := c - 1;\r"
+                    "  if a > 1000 then a := a mod 97;\r"
+                    "  if b < 0 then b := 0 - b else c := c + b;\r"
+                    "  for j := 1 to 3 do begin c := c + j; s := s * 1.5; end;\r"
+                    "  b := b + Mix(a, c);\r  while c > 500 do c := c / 3 - 1;\r"
+                    "  s := s - 0.25;\r end;\r a := a / zero;\rend."}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace
