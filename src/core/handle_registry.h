@@ -45,11 +45,20 @@ class THandleRegistry {
 
   // The object's handle, 0 when it has none.
   uint32_t Find(const void* Object) const;
-  // The object behind Handle when it is live and of class Expected or derived from it; else nil.
-  // Inline, as every object argument of every host call resolves its handle.
-  void* Resolve(uint32_t Handle, const THandleClass& Expected) const {
+  // An object with the class it was registered under.
+  struct TTarget {
+    void* Object = nullptr;
+    const THandleClass* Class = nullptr;
+  };
+  // The object behind Handle with its class when it is live and of class Expected or derived
+  // from it; else nil. Inline, as every object argument of every host call resolves its handle.
+  TTarget ResolveTarget(uint32_t Handle, const THandleClass& Expected) const {
     const TSlot* Slot = LiveSlot(Handle);
-    return Slot == nullptr || !Slot->Class->InheritsFrom(Expected) ? nullptr : Slot->Object;
+    if (Slot == nullptr || !Slot->Class->InheritsFrom(Expected)) return {};
+    return {Slot->Object, Slot->Class};
+  }
+  void* Resolve(uint32_t Handle, const THandleClass& Expected) const {
+    return ResolveTarget(Handle, Expected).Object;
   }
   // The class of a live handle, nil for nil or stale handles.
   const THandleClass* ClassOf(uint32_t Handle) const;

@@ -65,9 +65,9 @@ char TScriptHostCell::Char() const {
   return static_cast<char>(Value_->Get<uint8_t>());
 }
 
-uint32_t TScriptHostCell::Handle() const {
+uint32_t TScriptHostCell::AnyHandle() const {
   if (!IsAddressType(TypeCode())) FailKind("an object");
-  return Scalar_ != nullptr ? Scalar_->Bits : Value_->Get<uint32_t>();
+  return Value_->Get<uint32_t>();
 }
 
 void TScriptHostCell::FailNil() const {
@@ -76,14 +76,6 @@ void TScriptHostCell::FailNil() const {
 
 void TScriptHostCell::FailNotLive(const char* ClassName) const {
   throw EQorScriptError("Host call: " + Description() + " is not a live " + ClassName + " object");
-}
-
-TScriptObject* TScriptHostCell::ObjectOrNil(const THandleClass& Class) const {
-  const uint32_t ObjectHandle = Handle();
-  if (ObjectHandle == 0) return nullptr;
-  TScriptObject* Found = ResolveScriptObject(ObjectHandle, Class);
-  if (Found == nullptr) FailNotLive(Class.Name);
-  return Found;
 }
 
 TScriptObject* TScriptHostCell::AnyObjectOrNil() const {

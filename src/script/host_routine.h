@@ -101,7 +101,10 @@ class TScriptHostCell {
   std::string& VarString() const;
   char Char() const;
   // The raw handle of a pointer or object value (0 = nil), for values that are only carried.
-  uint32_t Handle() const;
+  uint32_t Handle() const {
+    if (Scalar_ != nullptr && IsAddressType(Scalar_->Code)) return Scalar_->Bits;
+    return AnyHandle();
+  }
   // The live script object of the handle, of T's script class or a derived one (T =
   // TScriptObject: of any class); nil is an error.
   template <class T>
@@ -117,23 +120,25 @@ class TScriptHostCell {
     if constexpr (std::is_same_v<T, TScriptObject>) {
       return AnyObjectOrNil();
     } else {
-      TScriptObject* Found = ObjectOrNil(T::StaticScriptClass());
-      if (Found == nullptr) return nullptr;
-      // An object of the dynamic type the last cast accepted converts as that one did: asked
-      // first, as it costs no call.
+      const uint32_t ObjectHandle = Handle();
+      if (ObjectHandle == 0) return nullptr;
+      const THandleRegistry::TTarget Target =
+          ScriptObjectHandles().ResolveTarget(ObjectHandle, T::StaticScriptClass());
+      if (Target.Object == nullptr) FailNotLive(T::StaticScriptClass().Name);
+      auto* Found = static_cast<TScriptObject*>(Target.Object);
+      // An object registered under the script class T declares itself is a T.
+      constexpr bool DeclaresOwnClass =
+          std::is_same_v<decltype(&T::ScriptClass), const THandleClass& (T::*)() const>;
+      if constexpr (DeclaresOwnClass) {
+        if (Target.Class == &T::StaticScriptClass()) return static_cast<T*>(Found);
+      }
+      // An object of the dynamic type the last cast accepted converts as that one did.
       const std::type_info& Type = typeid(*Found);
       TScriptCastMemo& Memo = ScriptCastMemo<T>;
       if (Memo.Type == &Type) {
         return reinterpret_cast<T*>(reinterpret_cast<char*>(Found) + Memo.Offset);
       }
-      // An object whose script class is the one T declares itself is a T.
-      constexpr bool DeclaresOwnClass =
-          std::is_same_v<decltype(&T::ScriptClass), const THandleClass& (T::*)() const>;
-      T* Typed = nullptr;
-      if constexpr (DeclaresOwnClass) {
-        if (&Found->ScriptClass() == &T::StaticScriptClass()) Typed = static_cast<T*>(Found);
-      }
-      if (Typed == nullptr) Typed = dynamic_cast<T*>(Found);
+      T* Typed = dynamic_cast<T*>(Found);
       if (Typed == nullptr) FailNotLive(T::StaticScriptClass().Name);
       Memo = {&Type, reinterpret_cast<char*>(Typed) - reinterpret_cast<char*>(Found)};
       return Typed;
@@ -175,8 +180,9 @@ class TScriptHostCell {
   std::string Description() const;
 
  private:
-  TScriptObject* ObjectOrNil(const THandleClass& Class) const;
   TScriptObject* AnyObjectOrNil() const;
+  // Handle() of every kind but the inline handle.
+  uint32_t AnyHandle() const;
   // Integer() of every kind but the inline integer.
   int64_t AnyInteger() const;
   // SetFloat of a value that is not a float: rounded into an integer, else a failure.

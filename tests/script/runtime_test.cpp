@@ -487,7 +487,9 @@ class TFakeNode : public TScriptObject {
   QORVEX_SCRIPT_CLASS("TFakeNode", &TNode::StaticScriptClass())
 };
 
+// Read from a value cell and from an inline scalar cell alike.
 TEST(ObjectCellTest, EachDerivedTypeConvertsAsItsOwnWhateverCameBefore) {
+  TNode Node{33};
   TLight Light{11};
   TDoor Door{22};
   TFakeNode Fake;
@@ -495,24 +497,48 @@ TEST(ObjectCellTest, EachDerivedTypeConvertsAsItsOwnWhateverCameBefore) {
     TScriptObject* Object;
     int Id;  // 0: refused
   };
-  const TCase Cases[] = {{&Light, 11}, {&Door, 22}, {&Door, 22}, {&Light, 11}, {&Fake, 0},
-                         {&Light, 11}, {&Fake, 0},  {&Door, 22}};
-  for (const TCase& Case : Cases) {
-    TQorScript_Value Value;
-    Value.TypeCode = T::Object;
-    Value.Set(Case.Object->ScriptHandle());
-    const TScriptHostCell Cell(&Value, 0);
-    if (Case.Id != 0) {
-      EXPECT_EQ(Cell.ObjectAs<TNode>()->Id, Case.Id);
-    } else {
-      try {
-        Cell.ObjectAs<TNode>();
-        ADD_FAILURE() << "an object that is no TNode passed";
-      } catch (const EQorScriptError& Failure) {
-        EXPECT_STREQ(Failure.what(), "Host call: argument 0 is not a live TNode object");
+  const TCase Cases[] = {{&Light, 11}, {&Door, 22}, {&Node, 33}, {&Door, 22}, {&Light, 11},
+                         {&Fake, 0},   {&Node, 33}, {&Light, 11}, {&Fake, 0}, {&Door, 22}};
+  for (const bool Inline : {false, true}) {
+    for (const TCase& Case : Cases) {
+      TQorScript_Value Value;
+      Value.TypeCode = T::Object;
+      Value.Set(Case.Object->ScriptHandle());
+      TScriptHostScalar Scalar{Case.Object->ScriptHandle(), T::Object};
+      const TScriptHostCell Cell = Inline ? TScriptHostCell(&Scalar, 0) : TScriptHostCell(&Value, 0);
+      if (Case.Id != 0) {
+        EXPECT_EQ(Cell.ObjectAs<TNode>()->Id, Case.Id);
+      } else {
+        try {
+          Cell.ObjectAs<TNode>();
+          ADD_FAILURE() << "an object that is no TNode passed";
+        } catch (const EQorScriptError& Failure) {
+          EXPECT_STREQ(Failure.what(), "Host call: argument 0 is not a live TNode object");
+        }
       }
     }
   }
+  // A stale handle and a cell of another kind are refused; nil is no object.
+  const uint32_t Stale = Node.ScriptHandle();
+  Node.DropScriptHandle();
+  struct TRefusal {
+    TScriptHostScalar Scalar;
+    const char* Failure;
+  };
+  const TRefusal Refusals[] = {
+      {{Stale, T::Object}, "Host call: argument 0 is not a live TNode object"},
+      {{Light.ScriptHandle(), T::Integer}, "Host call: argument 0 is not an object (type code 6)"},
+  };
+  for (TRefusal Refusal : Refusals) {
+    try {
+      TScriptHostCell(&Refusal.Scalar, 0).ObjectOrNilAs<TNode>();
+      ADD_FAILURE() << Refusal.Failure;
+    } catch (const EQorScriptError& Failure) {
+      EXPECT_STREQ(Failure.what(), Refusal.Failure);
+    }
+  }
+  TScriptHostScalar Nil{0, T::Object};
+  EXPECT_EQ(TScriptHostCell(&Nil, 0).ObjectOrNilAs<TNode>(), nullptr);
 }
 
 // The single and double forms of the number accessors give what the extended ones give, on
