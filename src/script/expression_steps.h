@@ -329,7 +329,8 @@ template <bool Quickly = false>
 }
 
 // The end of an expression step of kind Kind whose run left Result, on a stack whose top was Top
-// (and still is): the store, the fresh copy, the jump or the push; Depth is the step's (0: read from it).
+// (and still is): the store, the fresh copy, the jump or the push; Depth is the step's (0: read
+// from it).
 // Quickly: -1 also where the store or the push would call something (before it changed
 // anything). Returns where the run goes on, -1 where the
 // plain path does not take it.

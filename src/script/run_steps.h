@@ -11,9 +11,8 @@
 // parameter's slot counted from the top; a var parameter's slot holds its variable's record), a
 // constant, or the result of an earlier operator of the run. The run's first instruction becomes
 // an expression step (ExpressionStore, ExpressionCopyStore, ExpressionFreshStore, ExpressionJump,
-// ExpressionPush) that
-// evaluates it in registers, operator by operator, and then stores, jumps or pushes once. Its
-// plain path is chosen by the shape of the run and the kinds of its operands: a run of one
+// ExpressionPush) that evaluates it in registers, operator by operator, and then stores, jumps or
+// pushes once. Its plain path is chosen by the shape of the run and the kinds of its operands: a run of one
 // operator on two reads has a specialised routine per operand kind with nothing to look up
 // (RunSimple), a chain of operators each on the result so far and a read its own (RunPair,
 // RunChain), any other run an evaluation that calls nothing (RunTree); what these do not compute
