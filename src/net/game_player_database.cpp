@@ -11,6 +11,8 @@ namespace qorvex {
 
 namespace {
 
+constexpr std::size_t kMinIndexSlots = 16;
+
 template <typename TPredicate>
 int FirstPlayerIndex(const std::vector<std::unique_ptr<TQorvexGamePlayer>>& Players,
                      TPredicate Matches) {
@@ -22,14 +24,14 @@ int FirstPlayerIndex(const std::vector<std::unique_ptr<TQorvexGamePlayer>>& Play
 }  // namespace
 
 TQorvexGamePlayer& TQorvexGamePlayerDataBase::Add() {
-  ++membershipChanges_;
+  indexValid_ = false;
   return *players_.emplace_back(std::make_unique<TQorvexGamePlayer>());
 }
 
 bool TQorvexGamePlayerDataBase::Delete(int Index) {
   if (!InRange(Index)) return false;
   players_.erase(players_.begin() + Index);
-  ++membershipChanges_;
+  indexValid_ = false;
   return true;
 }
 
@@ -39,20 +41,45 @@ int TQorvexGamePlayerDataBase::IndexOfID(uint16_t PlayerID) const {
   });
 }
 
-TQorvexGamePlayer* TQorvexGamePlayerDataBase::FindID(uint16_t PlayerID) {
-  if (foundByID_.empty()) foundByID_.resize(std::size_t{UINT16_MAX} + 1, nullptr);
-  if (membershipChanges_ != foundAtChanges_) {
-    for (const uint16_t ID : foundIDs_) foundByID_[ID] = nullptr;
-    foundIDs_.clear();
-    foundAtChanges_ = membershipChanges_;
+TQorvexGamePlayerDataBase::TIndexSlot& TQorvexGamePlayerDataBase::IndexSlot(uint16_t PlayerID) {
+  // Fibonacci hashing spreads ids that differ only in their high bits; the table is never full.
+  const std::size_t Mask = index_.size() - 1;
+  std::size_t At = ((PlayerID * std::size_t{0x9E3779B1u}) >> 16) & Mask;
+  while (index_[At].Player != nullptr && index_[At].ID != PlayerID) At = (At + 1) & Mask;
+  return index_[At];
+}
+
+void TQorvexGamePlayerDataBase::RebuildIndex() {
+  std::size_t Size = kMinIndexSlots;
+  while (Size < 2 * players_.size()) Size *= 2;
+  index_.assign(Size, TIndexSlot{});
+  indexUsed_ = 0;
+  for (const std::unique_ptr<TQorvexGamePlayer>& Player : players_) {
+    TIndexSlot& Slot = IndexSlot(Player->PlayerID);
+    if (Slot.Player != nullptr) continue;
+    Slot = {Player->PlayerID, Player.get()};
+    ++indexUsed_;
   }
-  TQorvexGamePlayer*& Found = foundByID_[PlayerID];
-  if (Found != nullptr && Found->PlayerID == PlayerID) return Found;
+  indexValid_ = true;
+}
+
+TQorvexGamePlayer* TQorvexGamePlayerDataBase::FindID(uint16_t PlayerID) {
+  if (!indexValid_) RebuildIndex();
+  TIndexSlot* Slot = &IndexSlot(PlayerID);
+  if (Slot->Player != nullptr && Slot->Player->PlayerID == PlayerID) return Slot->Player;
+  // The id is not indexed or its player took another one in place.
   const int Index = IndexOfID(PlayerID);
   if (Index < 0) return nullptr;
-  if (Found == nullptr) foundIDs_.push_back(PlayerID);
-  Found = players_[static_cast<std::size_t>(Index)].get();
-  return Found;
+  if (Slot->Player == nullptr) {
+    // Ids changed in place fill the table; keep it at most half full.
+    if (2 * (indexUsed_ + 1) > index_.size()) {
+      RebuildIndex();
+      Slot = &IndexSlot(PlayerID);
+    }
+    if (Slot->Player == nullptr) ++indexUsed_;
+  }
+  *Slot = {PlayerID, players_[static_cast<std::size_t>(Index)].get()};
+  return Slot->Player;
 }
 
 int TQorvexGamePlayerDataBase::IndexOfUniqueID(const TUniqueID& ID) const {

@@ -1,6 +1,7 @@
 #pragma once
 // TQorvexGamePlayerDataBase: an owning, ordered list of network players. The viewer's list
 // holds the other players only, the server's every admitted player. Main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,7 +16,7 @@ class TQorvexGamePlayerDataBase {
   TQorvexGamePlayer& Add();
   void Clear() {
     players_.clear();
-    ++membershipChanges_;
+    indexValid_ = false;
   }
   int Count() const { return static_cast<int>(players_.size()); }
   // Frees and removes the player at Index; false when Index is out of range.
@@ -23,8 +24,10 @@ class TQorvexGamePlayerDataBase {
   // The index of the first player with PlayerID, -1 when none has it.
   int IndexOfID(uint16_t PlayerID) const;
   // A player with PlayerID (the lists hold each id once), nil when none has it. Position
-  // messages ask for every player many times a second: the player found for an id is kept and
-  // trusted while no player was added or removed and it still has that id.
+  // messages ask for every player many times a second, so the players are indexed by id: a
+  // found player costs one probe of a small table and a look at the player itself; the list is
+  // scanned only for an id the index does not hold (a player's id changed in place, or none has
+  // it).
   TQorvexGamePlayer* FindID(uint16_t PlayerID);
   // The index of the first player whose unique ID equals ID in all four words, -1 when none.
   int IndexOfUniqueID(const TUniqueID& ID) const;
@@ -42,15 +45,25 @@ class TQorvexGamePlayerDataBase {
  private:
   bool InRange(int Index) const { return Index >= 0 && Index < Count(); }
 
+  // One slot of the index; Player null when free.
+  struct TIndexSlot {
+    uint16_t ID = 0;
+    TQorvexGamePlayer* Player = nullptr;
+  };
+
+  // The slot holding PlayerID, or the free slot where it would go.
+  TIndexSlot& IndexSlot(uint16_t PlayerID);
+  // Indexes every player by its id (the first of an id wins, as in IndexOfID), in a table at
+  // most half full.
+  void RebuildIndex();
+
   std::vector<std::unique_ptr<TQorvexGamePlayer>> players_;
-  // Counts Add, Delete and Clear: a player pointer taken while it stays the same still points
-  // at a listed player.
-  uint64_t membershipChanges_ = 0;
-  // FindID's players per id (all 65536 ids once it ran), the ids set there, and the count of
-  // membership changes they were found at.
-  std::vector<TQorvexGamePlayer*> foundByID_;
-  std::vector<uint16_t> foundIDs_;
-  uint64_t foundAtChanges_ = 0;
+  // Open addressing with linear probing, a power of two in size. An entry is a hint: the player
+  // it names is listed (Add, Delete and Clear drop the index), but its id may have changed since,
+  // so FindID checks it.
+  std::vector<TIndexSlot> index_;
+  std::size_t indexUsed_ = 0;
+  bool indexValid_ = false;
 };
 
 }  // namespace qorvex

@@ -1,8 +1,12 @@
-// The list of network players: finding by PlayerID (also through FindID's kept players) and
+// The list of network players: finding by PlayerID (also through FindID's index) and
 // by unique ID, removal, out-of-range indices and the player request.
 #include "net/game_player_database.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
 
 #include "core/memory_stream.h"
 #include "support/hex_bytes.h"
@@ -52,6 +56,41 @@ TEST(GamePlayerDataBase, FindIDFollowsTheListAndTheIDs) {
   List.Clear();
   EXPECT_EQ(List.FindID(5), nullptr);
   EXPECT_EQ(List.FindID(7), nullptr);
+}
+
+// FindID against a scan of the list through many adds, removals, ids reused after a removal,
+// ids changed in place and clears: the index grows past its first size, and ids that differ
+// only in their high bits share its slots.
+TEST(GamePlayerDataBase, FindIDAgreesWithTheListThroughChanges) {
+  TQorvexGamePlayerDataBase List;
+  std::mt19937 Random(163);
+  std::vector<uint16_t> Ids;  // each held once; some differ by multiples of 4096 only
+  for (uint16_t Low = 0; Low < 40; ++Low) {
+    for (const uint16_t High : {0, 4096, 8192, 61440}) Ids.push_back(static_cast<uint16_t>(High + Low));
+  }
+  const auto FreeId = [&] {
+    while (true) {
+      const uint16_t ID = Ids[Random() % Ids.size()];
+      if (List.IndexOfID(ID) < 0) return ID;
+    }
+  };
+  for (int Step = 0; Step < 3000; ++Step) {
+    const unsigned Action = Random() % 100;
+    if (Action < 45 && List.Count() < 120) {
+      List.Add().PlayerID = FreeId();
+    } else if (Action < 80 && List.Count() > 0) {
+      ASSERT_TRUE(List.Delete(static_cast<int>(Random() % static_cast<unsigned>(List.Count()))));
+    } else if (Action < 99 && List.Count() > 0) {
+      List.GetPlayer(static_cast<int>(Random() % static_cast<unsigned>(List.Count())))->PlayerID = FreeId();
+    } else {
+      List.Clear();
+    }
+    // Every id, in an order of its own each step.
+    std::shuffle(Ids.begin(), Ids.end(), Random);
+    for (const uint16_t ID : Ids) {
+      ASSERT_EQ(List.FindID(ID), List.GetPlayer(List.IndexOfID(ID))) << "step " << Step << " id " << ID;
+    }
+  }
 }
 
 TEST(GamePlayerDataBase, IndicesOutOfRangeChangeNothing) {
