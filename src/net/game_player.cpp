@@ -106,22 +106,21 @@ void TQorvexGamePlayer::WritePosition(TStream& Stream) const {
 }
 
 TQorvexGamePlayer::TPositionSource TQorvexGamePlayer::PositionSource() const {
-  TPositionSource Source{};
-  std::size_t At = 0;
-  for (const TVec3d* Vector : {&Position, &ViewDirection, &Color}) {
-    for (const double Component : {Vector->x, Vector->y, Vector->z}) {
-      Source[At++] = std::bit_cast<uint64_t>(Component);
-    }
-  }
-  Source[At] = WalkOnMatType | (Running ? 0x100u : 0u);
-  return Source;
+  const auto Bits = [](double Component) { return std::bit_cast<uint64_t>(Component); };
+  return {Bits(Position.x),      Bits(Position.y),      Bits(Position.z),
+          Bits(ViewDirection.x), Bits(ViewDirection.y), Bits(ViewDirection.z),
+          Bits(Color.x),         Bits(Color.y),         Bits(Color.z),
+          WalkOnMatType | (Running ? 0x100u : 0u)};
 }
 
 std::array<char, kPositionBlockBytes> TQorvexGamePlayer::PositionBlock() const {
   // [f32 x3 position][f32 x3 view direction][u8 x3 colour][u8 flags], written in place and built
   // again only when a field it is made of changed.
   const TPositionSource Source = PositionSource();
-  if (positionBlockBuilt_ && Source == positionBlockSource_) return positionBlock_;
+  // Compared word by word without a branch (each poll of the player comes here).
+  uint64_t Changed = 0;
+  for (std::size_t At = 0; At < Source.size(); ++At) Changed |= Source[At] ^ positionBlockSource_[At];
+  if (positionBlockBuilt_ && Changed == 0) return positionBlock_;
   std::array<char, kPositionBlockBytes>& Block = positionBlock_;
   StoreSingleVector(Block.data(), Position);
   StoreSingleVector(Block.data() + 12, ViewDirection);

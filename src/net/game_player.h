@@ -86,7 +86,8 @@ class TConstantTimePasswordCheck final : public TPasswordCheck {
   std::string expected_;
 };
 
-class TQorvexGamePlayer {
+// Aligned to a cache line, so that the fields a poll reads share the fewest lines.
+class alignas(64) TQorvexGamePlayer {
  public:
   // Makes the model through the installed factory (none without one), then Reset.
   TQorvexGamePlayer();
@@ -134,18 +135,33 @@ class TQorvexGamePlayer {
   // "default", on animation 22 and with nothing on "tag_weapon"; empty without a package.
   void LoadModel();
 
-  TUniqueID UniqueID;
+  // First, and beside the position block kept below: a poll's answer reads these and nothing
+  // else of the player, three cache lines in all.
   uint16_t PlayerID = 0;
+  uint8_t WalkOnMatType = 0;  // 7 bits used
+  bool Running = false;
+  TVec3d Position;
+  TVec3d ViewDirection;  // angles in degrees
+  TVec3d Color;          // components 0..1
+
+ private:
+  // The fields a position block is made of, bit for bit (so that neither a NaN nor a negative
+  // zero is taken for another value): the nine vector components, then material and running.
+  using TPositionSource = std::array<uint64_t, 10>;
+
+  // PositionBlock's last block and what it was made of: the server sends a player's block for
+  // every poll of it, many times between two of its moves.
+  mutable std::array<char, kPositionBlockBytes> positionBlock_{};
+  mutable bool positionBlockBuilt_ = false;
+  mutable TPositionSource positionBlockSource_{};
+
+ public:
+  TUniqueID UniqueID;
   int64_t PollStamp = 0;  // performance-counter value of the last poll
   bool PollAllowed = true;
   std::string Nick;
   std::string ModelName;  // package ModelName + ".qMd"
   uint16_t Animation = 0;
-  TVec3d Position;
-  TVec3d ViewDirection;  // angles in degrees
-  TVec3d Color;          // components 0..1
-  uint8_t WalkOnMatType = 0;  // 7 bits used
-  bool Running = false;
   uint16_t PlayerType = 0;
   uint16_t PlayerMode = 0;
   int16_t Weapon = 0;
@@ -153,20 +169,10 @@ class TQorvexGamePlayer {
   double LastStepSoundTime = 0;  // seconds of the render window's time
 
  private:
-  // The fields a position block is made of, bit for bit (so that neither a NaN nor a negative
-  // zero is taken for another value): the nine vector components, then material and running.
-  using TPositionSource = std::array<uint64_t, 10>;
-
   // The 28 bytes of a position block; the flags only when ApplyFlags. False when the block is
   // not whole (nothing stored).
   bool ReadPositionBlock(TNetReader& Reader, bool ApplyFlags);
   TPositionSource PositionSource() const;
-
-  // PositionBlock's last block and what it was made of: the server sends a player's block for
-  // every poll of it, many times between two of its moves.
-  mutable std::array<char, kPositionBlockBytes> positionBlock_{};
-  mutable TPositionSource positionBlockSource_{};
-  mutable bool positionBlockBuilt_ = false;
 };
 
 }  // namespace qorvex
