@@ -207,12 +207,8 @@ constexpr std::size_t LargestFrame(TNetDirection Direction) {
 static_assert(LargestFrame(TNetDirection::ToServer) == kMaxFrameBytesToServer);
 static_assert(LargestFrame(TNetDirection::ToClient) == kMaxFrameBytesToClient);
 
-// The length of each message whose fields all have fixed sizes (no string, no condition), per
-// direction and id, as the walk would find it; 0 for the others, which are walked. Most messages
-// of a game (positions, polls, shots) are fixed: framing them costs one look-up.
-using TFixedFrameLengths = std::array<std::array<uint16_t, 256>, 2>;
-constexpr TFixedFrameLengths MakeFixedFrameLengths() {
-  TFixedFrameLengths Lengths{};
+constexpr TNetFixedFrameLengths MakeFixedFrameLengths() {
+  TNetFixedFrameLengths Lengths{};
   for (const TNetDirection Direction : {TNetDirection::ToServer, TNetDirection::ToClient}) {
     for (std::size_t Id = 0; Id < 256; ++Id) {
       const int16_t At = kLayoutIndex[static_cast<std::size_t>(Direction)][Id];
@@ -230,9 +226,11 @@ constexpr TFixedFrameLengths MakeFixedFrameLengths() {
   }
   return Lengths;
 }
-constexpr TFixedFrameLengths kFixedFrameLengths = MakeFixedFrameLengths();
 
 }  // namespace
+
+// External: declared in the header, where FrameLength reads it.
+constexpr TNetFixedFrameLengths kNetFixedFrameLengths = MakeFixedFrameLengths();
 
 std::span<const TNetField> NetMessageFields(TNetDirection Direction, uint8_t Id) {
   const int16_t At = kLayoutIndex[static_cast<std::size_t>(Direction)][Id];
@@ -241,11 +239,8 @@ std::span<const TNetField> NetMessageFields(TNetDirection Direction, uint8_t Id)
   return {Layout.Fields.data(), Layout.Count};
 }
 
-std::optional<std::size_t> FrameLength(const TNetFrameContext& Context, std::string_view Bytes) {
-  if (Bytes.empty()) return std::nullopt;
-  const std::size_t Fixed =
-      kFixedFrameLengths[static_cast<std::size_t>(Context.Direction)][static_cast<uint8_t>(Bytes[0])];
-  if (Fixed != 0) return Bytes.size() >= Fixed ? std::optional<std::size_t>(Fixed) : std::nullopt;
+std::optional<std::size_t> WalkedFrameLength(const TNetFrameContext& Context,
+                                             std::string_view Bytes) {
   TNetReader Reader(Bytes.substr(1));
   if (!WalkNetMessage(Context, static_cast<uint8_t>(Bytes[0]), Reader,
                       [](const TNetField&, const TNetFieldValue&) {})) {

@@ -9,6 +9,7 @@
 // or on the file type of this end's own pending file request (message 31). A string field counts
 // its u16 length and all its bytes, whether or not its length lies within the reader's bounds,
 // so a string a reader refuses is skipped whole. Ids without a layout are one byte.
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -145,8 +146,25 @@ bool WalkNetMessage(const TNetFrameContext& Context, uint8_t Id, TNetReader& Rea
   return true;
 }
 
+// The length of each message whose fields all have fixed sizes (no string, no condition), per
+// direction and id, as the walk would find it; 0 for the others, which are walked. Most messages
+// of a game (positions, polls, shots) are fixed: framing them costs one look-up.
+using TNetFixedFrameLengths = std::array<std::array<uint16_t, 256>, 2>;
+extern const TNetFixedFrameLengths kNetFixedFrameLengths;
+
+// FrameLength of a message whose length is not fixed: its fields walked. Bytes is not empty.
+std::optional<std::size_t> WalkedFrameLength(const TNetFrameContext& Context,
+                                             std::string_view Bytes);
+
 // The length of the whole message at the front of Bytes (id included), or nothing while Bytes
-// holds only part of it (or nothing).
-std::optional<std::size_t> FrameLength(const TNetFrameContext& Context, std::string_view Bytes);
+// holds only part of it (or nothing). Inline: the inbox frames every received message here.
+inline std::optional<std::size_t> FrameLength(const TNetFrameContext& Context,
+                                              std::string_view Bytes) {
+  if (Bytes.empty()) return std::nullopt;
+  const std::size_t Fixed = kNetFixedFrameLengths[static_cast<std::size_t>(Context.Direction)]
+                                                 [static_cast<uint8_t>(Bytes[0])];
+  if (Fixed == 0) return WalkedFrameLength(Context, Bytes);
+  return Bytes.size() >= Fixed ? std::optional<std::size_t>(Fixed) : std::nullopt;
+}
 
 }  // namespace qorvex
