@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <new>
+
+// Its poisoning macros do nothing in a build without AddressSanitizer.
+#include <sanitizer/asan_interface.h>
 
 #include "core/memory_stream.h"
 #include "core/stream_reader.h"
@@ -14,23 +19,55 @@ namespace {
 constexpr std::size_t kMinIndexSlots = 16;
 
 template <typename TPredicate>
-int FirstPlayerIndex(const std::vector<std::unique_ptr<TQorvexGamePlayer>>& Players,
-                     TPredicate Matches) {
+int FirstPlayerIndex(const std::vector<TQorvexGamePlayer*>& Players, TPredicate Matches) {
   const auto Found = std::find_if(Players.begin(), Players.end(),
-                                  [&](const auto& Player) { return Matches(*Player); });
+                                  [&](const TQorvexGamePlayer* Player) { return Matches(*Player); });
   return Found == Players.end() ? -1 : static_cast<int>(Found - Players.begin());
 }
 
 }  // namespace
 
 TQorvexGamePlayer& TQorvexGamePlayerDataBase::Add() {
+  if (freeSlots_.empty()) {
+    TPlayerChunk& Chunk = *chunks_.emplace_back(std::make_unique<TPlayerChunk>());
+    // Backwards, so that a chunk's slots are taken in address order.
+    for (auto Slot = Chunk.rbegin(); Slot != Chunk.rend(); ++Slot) {
+      freeSlots_.push_back(Slot->Bytes);
+      ASAN_POISON_MEMORY_REGION(Slot->Bytes, sizeof Slot->Bytes);
+    }
+  }
+  players_.reserve(players_.size() + 1);
+  std::byte* Storage = freeSlots_.back();
+  ASAN_UNPOISON_MEMORY_REGION(Storage, sizeof(TQorvexGamePlayer));
+  TQorvexGamePlayer* Player = ::new (Storage) TQorvexGamePlayer();
+  freeSlots_.pop_back();
+  players_.push_back(Player);
   indexValid_ = false;
-  return *players_.emplace_back(std::make_unique<TQorvexGamePlayer>());
+  return *Player;
+}
+
+void TQorvexGamePlayerDataBase::Clear() {
+  for (TQorvexGamePlayer* Player : players_) std::destroy_at(Player);
+  players_.clear();
+  freeSlots_.clear();
+  // Freed whole: the allocator watches them from here on.
+  for (const std::unique_ptr<TPlayerChunk>& Chunk : chunks_) {
+    ASAN_UNPOISON_MEMORY_REGION(Chunk.get(), sizeof(TPlayerChunk));
+  }
+  chunks_.clear();
+  indexValid_ = false;
 }
 
 bool TQorvexGamePlayerDataBase::Delete(int Index) {
   if (!InRange(Index)) return false;
-  players_.erase(players_.begin() + Index);
+  const auto At = players_.begin() + Index;
+  TQorvexGamePlayer* Player = *At;
+  players_.erase(At);
+  std::destroy_at(Player);
+  // The player was made at the start of its slot's storage. Poisoned, a removed player still
+  // read through a kept pointer stops an AddressSanitizer build, as a freed one would.
+  freeSlots_.push_back(reinterpret_cast<std::byte*>(Player));
+  ASAN_POISON_MEMORY_REGION(Player, sizeof(TQorvexGamePlayer));
   indexValid_ = false;
   return true;
 }
@@ -54,10 +91,10 @@ void TQorvexGamePlayerDataBase::RebuildIndex() {
   while (Size < 2 * players_.size()) Size *= 2;
   index_.assign(Size, TIndexSlot{});
   indexUsed_ = 0;
-  for (const std::unique_ptr<TQorvexGamePlayer>& Player : players_) {
+  for (TQorvexGamePlayer* Player : players_) {
     TIndexSlot& Slot = IndexSlot(Player->PlayerID);
     if (Slot.Player != nullptr) continue;
-    Slot = {Player->PlayerID, Player.get()};
+    Slot = {Player->PlayerID, Player};
     ++indexUsed_;
   }
   indexValid_ = true;
@@ -78,7 +115,7 @@ TQorvexGamePlayer* TQorvexGamePlayerDataBase::FindID(uint16_t PlayerID) {
     }
     if (Slot->Player == nullptr) ++indexUsed_;
   }
-  *Slot = {PlayerID, players_[static_cast<std::size_t>(Index)].get()};
+  *Slot = {PlayerID, players_[static_cast<std::size_t>(Index)]};
   return Slot->Player;
 }
 

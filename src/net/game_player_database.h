@@ -1,6 +1,12 @@
 #pragma once
 // TQorvexGamePlayerDataBase: an owning, ordered list of network players. The viewer's list
 // holds the other players only, the server's every admitted player. Main thread only.
+//
+// The players live in chunks of kPlayersPerChunk slots that the list keeps until it is cleared or
+// destroyed: the players a burst of position polls reads lie on a few pages, not spread among
+// every connection's buffers. A removed player is destroyed at once and its slot taken by a later
+// Add; a player never moves, so a pointer to it holds until it is removed.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,12 +18,15 @@ namespace qorvex {
 
 class TQorvexGamePlayerDataBase {
  public:
+  TQorvexGamePlayerDataBase() = default;
+  ~TQorvexGamePlayerDataBase() { Clear(); }
+  TQorvexGamePlayerDataBase(const TQorvexGamePlayerDataBase&) = delete;
+  TQorvexGamePlayerDataBase& operator=(const TQorvexGamePlayerDataBase&) = delete;
+
   // A new player appended at the end; the list owns it.
   TQorvexGamePlayer& Add();
-  void Clear() {
-    players_.clear();
-    indexValid_ = false;
-  }
+  // Removes and frees every player.
+  void Clear();
   int Count() const { return static_cast<int>(players_.size()); }
   // Frees and removes the player at Index; false when Index is out of range.
   bool Delete(int Index);
@@ -33,7 +42,7 @@ class TQorvexGamePlayerDataBase {
   int IndexOfUniqueID(const TUniqueID& ID) const;
   // Nil when Index is out of range.
   TQorvexGamePlayer* GetPlayer(int Index) const {
-    return InRange(Index) ? players_[static_cast<std::size_t>(Index)].get() : nullptr;
+    return InRange(Index) ? players_[static_cast<std::size_t>(Index)] : nullptr;
   }
 
   // [5][u32 Index], the request for the server's player at Index.
@@ -57,7 +66,15 @@ class TQorvexGamePlayerDataBase {
   // most half full.
   void RebuildIndex();
 
-  std::vector<std::unique_ptr<TQorvexGamePlayer>> players_;
+  static constexpr std::size_t kPlayersPerChunk = 16;
+  struct alignas(TQorvexGamePlayer) TPlayerSlot {
+    std::byte Bytes[sizeof(TQorvexGamePlayer)];
+  };
+  using TPlayerChunk = std::array<TPlayerSlot, kPlayersPerChunk>;
+
+  std::vector<TQorvexGamePlayer*> players_;  // in list order, each in a slot of chunks_
+  std::vector<std::unique_ptr<TPlayerChunk>> chunks_;
+  std::vector<std::byte*> freeSlots_;  // the storage of free slots; the next Add takes the last
   // Open addressing with linear probing, a power of two in size. An entry is a hint: the player
   // it names is listed (Add, Delete and Clear drop the index), but its id may have changed since,
   // so FindID checks it.
