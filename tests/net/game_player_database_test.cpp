@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/memory_stream.h"
@@ -91,6 +92,41 @@ TEST(GamePlayerDataBase, FindIDAgreesWithTheListThroughChanges) {
       ASSERT_EQ(List.FindID(ID), List.GetPlayer(List.IndexOfID(ID))) << "step " << Step << " id " << ID;
     }
   }
+}
+
+// Players are made in slots the list keeps: a player stays where it is while others are added
+// and removed, and a new player never shares a slot with a listed one.
+TEST(GamePlayerDataBase, PlayersStayInPlaceWhileOthersComeAndGo) {
+  TQorvexGamePlayerDataBase List;
+  std::vector<TQorvexGamePlayer*> Made;
+  for (int Number = 0; Number < 40; ++Number) {
+    TQorvexGamePlayer& Player = List.Add();
+    Player.PlayerID = static_cast<uint16_t>(Number + 1);
+    Player.Nick = "Player " + std::to_string(Number + 1);
+    Made.push_back(&Player);
+  }
+  for (const int Index : {35, 20, 17, 3, 0}) ASSERT_TRUE(List.Delete(Index));
+  for (int Number = 0; Number < 8; ++Number) {
+    TQorvexGamePlayer& Player = List.Add();
+    EXPECT_EQ(Player.PlayerID, 0);  // made afresh, not what a removed player left there
+    EXPECT_TRUE(Player.Nick.empty());
+    Player.PlayerID = static_cast<uint16_t>(100 + Number);
+  }
+  ASSERT_EQ(List.Count(), 43);
+  std::vector<TQorvexGamePlayer*> Listed;
+  for (int Index = 0; Index < List.Count(); ++Index) Listed.push_back(List.GetPlayer(Index));
+  std::vector<TQorvexGamePlayer*> Distinct = Listed;
+  std::sort(Distinct.begin(), Distinct.end());
+  EXPECT_EQ(std::unique(Distinct.begin(), Distinct.end()), Distinct.end());
+  // The 35 that stayed, in their order and places, with what they held.
+  int Index = 0;
+  for (int Number = 0; Number < 40; ++Number) {
+    if (Number == 0 || Number == 3 || Number == 17 || Number == 20 || Number == 35) continue;
+    EXPECT_EQ(Listed[static_cast<std::size_t>(Index)], Made[static_cast<std::size_t>(Number)]);
+    EXPECT_EQ(Listed[static_cast<std::size_t>(Index)]->Nick, "Player " + std::to_string(Number + 1));
+    ++Index;
+  }
+  EXPECT_EQ(Index, 35);
 }
 
 TEST(GamePlayerDataBase, IndicesOutOfRangeChangeNothing) {
