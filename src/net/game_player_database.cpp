@@ -36,7 +36,10 @@ TQorvexGamePlayer& TQorvexGamePlayerDataBase::Add() {
       ASAN_POISON_MEMORY_REGION(Slot->Bytes, sizeof Slot->Bytes);
     }
   }
-  players_.reserve(players_.size() + 1);
+  // Room first, growing as push_back would, so that nothing can fail once the player is made.
+  if (players_.size() == players_.capacity()) {
+    players_.reserve(std::max<std::size_t>(kMinIndexSlots, 2 * players_.size()));
+  }
   std::byte* Storage = freeSlots_.back();
   ASAN_UNPOISON_MEMORY_REGION(Storage, sizeof(TQorvexGamePlayer));
   TQorvexGamePlayer* Player = ::new (Storage) TQorvexGamePlayer();
