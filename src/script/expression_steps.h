@@ -14,6 +14,7 @@
 // which fails or goes on as it always did.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -76,29 +77,48 @@ inline constexpr int kMaxDepth = 16;
   return NumberOf(ScriptType::Single, Bits);
 }
 
-// The number in slot Index, a slot at most Highest (one the run did not push); false for an
-// empty slot, one outside the list or another kind of value.
 // Read for a record with a TypeRef (a compiler constant).
 bool ReadDeclared(const TQorScript_Value& Value, TNumber& Number);
+
+// The number in Slot; false for an empty slot or another kind of value. An inline scalar's
+// payload and code lie side by side as a TNumber packs them, so it is read with one load.
 // Quickly: false for a record with a TypeRef too, so the read calls nothing.
 template <bool Quickly = false>
-[[gnu::always_inline]] inline bool Read(const TQorScript_Stack& Stack, int64_t Index,
-                                        int64_t Highest, TNumber& Number) {
-  if (Index > Highest || !Stack.Holds(Index)) return false;
-  const TQorScript_Slot& Slot = *Stack.FindSlot(Index);
-  if (Slot.Code != 0) {
-    Number = NumberOf(Slot.Code, Slot.Bits);
-    return IsPlainKind(Slot.Code);  // not an object's handle
-  }
+[[gnu::always_inline]] inline bool ReadSlot(const TQorScript_Slot& Slot, TNumber& Number) {
+  static_assert(offsetof(TQorScript_Slot, Code) == offsetof(TQorScript_Slot, Bits) + 4 &&
+                offsetof(TQorScript_Slot, Bits) + 8 <= sizeof(TQorScript_Slot));
+  uint64_t Packed;
+  __builtin_memcpy(&Packed, reinterpret_cast<const char*>(&Slot) + offsetof(TQorScript_Slot, Bits),
+                   sizeof Packed);
+  Number.Packed = Packed & 0xFF'FFFF'FFFFu;  // the padding after the code dropped
+  const uint8_t Code = Number.Code();
+  if (Code != 0) return IsPlainKind(Code);  // not an object's handle
   const TQorScript_Value* Value = Slot.Ref.Get();
   if (Value == nullptr) return false;
   if (Value->TypeRef != nullptr) [[unlikely]] {
     return !Quickly && ReadDeclared(*Value, Number);
   }
-  const uint8_t Code = Value->TypeCode;
-  if (!IsPlainKind(Code)) return false;
-  Number = NumberOf(Code, Value->Get<uint32_t>());
+  if (!IsPlainKind(Value->TypeCode)) return false;
+  Number = NumberOf(Value->TypeCode, Value->Get<uint32_t>());
   return true;
+}
+
+// The number in slot Index, a slot at most Highest (one the run did not push); false for an
+// empty slot, one outside the list or another kind of value.
+template <bool Quickly = false>
+[[gnu::always_inline]] inline bool Read(const TQorScript_Stack& Stack, int64_t Index,
+                                        int64_t Highest, TNumber& Number) {
+  if (Index > Highest || !Stack.Holds(Index)) return false;
+  return ReadSlot<Quickly>(Stack.KnownRawSlot(Index), Number);
+}
+
+// Whether the run of the expression step At fits the frame of a stack whose top is Top: every
+// slot it reads or stores into is inside it (LowestTop), and Depth values fit above the top
+// without growing the list. Its plain path then reads and stores without further checks.
+[[gnu::always_inline]] inline bool FitsFrame(const TQorScript_Stack& Stack,
+                                             const TQorScript_RunStep* At, int64_t Top,
+                                             int Depth) {
+  return Top >= At->LowestTop && Stack.HasRoomFor(Depth);
 }
 
 // Left := Left Operator Right for the pairs outside two integers (ExecuteOperator's rules);
@@ -274,8 +294,24 @@ template <uint8_t Operation>
   }
 }
 
+// An operand of a kind known when the program's steps are built, read (not a temporary) from a
+// frame that fits the run (FitsFrame), calling nothing.
+template <uint8_t OperandKind>
+[[gnu::always_inline]] inline bool LoadKnown(const TQorScript_Stack& Stack,
+                                             const TQorScript_Operand& Operand, int64_t Top,
+                                             int32_t Base, TNumber& Number) {
+  if constexpr (OperandKind == TQorScript_Operand::Constant) {
+    Number = NumberOf(Operand.Code, static_cast<uint32_t>(Operand.Value));
+    return true;
+  } else if constexpr (OperandKind == TQorScript_Operand::Global) {
+    return ReadSlot<true>(Stack.KnownRawSlot(Operand.Value), Number);
+  } else {
+    return ReadSlot<true>(Stack.KnownRawSlot(Top - Base + Operand.Value), Number);
+  }
+}
+
 // Operand's number, for a run whose first instruction has level Base on a stack whose top is Top;
-// the operators' results are in Values. Quickly: as Read's.
+// the operators' results are in Values. Quickly: as LoadKnown's, in a frame that fits the run.
 template <bool Quickly = false>
 [[gnu::always_inline]] inline bool Load(const TQorScript_Stack& Stack,
                                         const TQorScript_Operand& Operand, int64_t Top,
@@ -283,17 +319,25 @@ template <bool Quickly = false>
   switch (Operand.Kind) {
     case TQorScript_Operand::Temporary: Number = Values[Operand.Value - Base]; return true;
     case TQorScript_Operand::Constant:
-      Number = NumberOf(Operand.Code, static_cast<uint32_t>(Operand.Value));
-      return true;
-    case TQorScript_Operand::Global: return Read<Quickly>(Stack, Operand.Value, Top, Number);
-    default: return Read<Quickly>(Stack, Top - Base + Operand.Value, Top, Number);
+      return LoadKnown<TQorScript_Operand::Constant>(Stack, Operand, Top, Base, Number);
+    case TQorScript_Operand::Global:
+      if constexpr (Quickly) {
+        return LoadKnown<TQorScript_Operand::Global>(Stack, Operand, Top, Base, Number);
+      }
+      return Read(Stack, Operand.Value, Top, Number);
+    default:
+      if constexpr (Quickly) {
+        return LoadKnown<TQorScript_Operand::Relative>(Stack, Operand, Top, Base, Number);
+      }
+      return Read(Stack, Top - Base + Operand.Value, Top, Number);
   }
 }
 
 // Evaluates the Count instructions from At on, on a stack whose top is Top: their operators one
 // after the other, each with its operands read where they are, into Values; then Result, the
 // run's value. False where the plain path does not take the run. Quickly: false also where a
-// read or an operator would call something (ComputeQuickly's pairs are the plain ones).
+// read or an operator would call something (ComputeQuickly's pairs are the plain ones); the
+// frame fits the run.
 template <bool Quickly = false>
 [[gnu::always_inline]] inline bool Evaluate(const TQorScript_Stack& Stack,
                                             const TQorScript_RunStep* At, int32_t Count,
@@ -332,8 +376,8 @@ template <bool Quickly = false>
 // (and still is): the store, the fresh copy, the jump or the push; Depth is the step's (0: read
 // from it).
 // Quickly: -1 also where the store or the push would call something (before it changed
-// anything). Returns where the run goes on, -1 where the
-// plain path does not take it.
+// anything); the frame fits the run. Returns where the run goes on, -1 where the plain path
+// does not take it.
 template <uint8_t Kind, int Depth, bool Quickly = false>
 [[gnu::always_inline]] inline int32_t Finish(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
                                              int32_t Index, int64_t Top, TNumber Result) {
@@ -343,13 +387,12 @@ template <uint8_t Kind, int Depth, bool Quickly = false>
     const int64_t Dest = Kind == RunStep::ExpressionStore ? SlotAddress(At[Length - 1], Top + 1)
                                                           : Top + 1 + At[Length - 2].B;
     // A store into one of the run's own values is left to the general path.
-    if (Dest > Top || !Stack.Holds(Dest) || !Store<Quickly>(Stack.KnownRawSlot(Dest), Result)) {
-      return -1;
-    }
+    if (!Quickly && (Dest > Top || !Stack.Holds(Dest))) return -1;
+    if (!Store<Quickly>(Stack.KnownRawSlot(Dest), Result)) return -1;
   } else if constexpr (Kind == RunStep::ExpressionFreshStore) {
     // The slot's record is replaced (its aliases keep the old one) by a fresh one of the result.
     const int64_t Dest = Top + 1 + At[Length - 2].B;
-    if (!Stack.Holds(Dest) || (Quickly && Result.Code() < ScriptType::Cardinal)) return -1;
+    if (Quickly ? Result.Code() < ScriptType::Cardinal : !Stack.Holds(Dest)) return -1;
     Stack.KnownRawSlot(Dest).Empty();
     Push(Stack, Dest, Result);
   } else if constexpr (Kind == RunStep::ExpressionJump) {
@@ -397,27 +440,12 @@ int32_t RunTree(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t I
   const int64_t Top = Stack.Top;
   TNumber Values[kMaxDepth];
   TNumber Result;
-  if (Stack.HasRoomFor(At->Depth) &&
+  if (FitsFrame(Stack, At, Top, At->Depth) &&
       Evaluate<true>(Stack, At, At->Length - kEnding<Kind>, Top, Values, Result)) {
     const int32_t Next = Finish<Kind, 0, true>(Stack, At, Index, Top, Result);
     if (Next >= 0) return Next;
   }
   return RunExpression<Kind>(Stack, At, Index);
-}
-
-// An operand of a kind known when the program's steps are built.
-template <uint8_t OperandKind>
-[[gnu::always_inline]] inline bool LoadKnown(const TQorScript_Stack& Stack,
-                                             const TQorScript_Operand& Operand, int64_t Top,
-                                             int32_t Base, TNumber& Number) {
-  if constexpr (OperandKind == TQorScript_Operand::Constant) {
-    Number = NumberOf(Operand.Code, static_cast<uint32_t>(Operand.Value));
-    return true;
-  } else if constexpr (OperandKind == TQorScript_Operand::Global) {
-    return Read<true>(Stack, Operand.Value, Top, Number);
-  } else {
-    return Read<true>(Stack, Top - Base + Operand.Value, Top, Number);
-  }
 }
 
 // The plain path of an expression step of kind Kind whose run reads one value (Operation None)
@@ -430,7 +458,7 @@ int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
   constexpr int Depth = Operation == Micro::None ? 1 : 2;
   const int64_t Top = Stack.Top;
   const int32_t Base = At->Level;
-  if (!Stack.HasRoomFor(Depth)) return -1;
+  if (!FitsFrame(Stack, At, Top, Depth)) return RunExpression<Kind>(Stack, At, Index);
   TNumber Result;
   bool Done;
   if constexpr (Operation == Micro::None) {
@@ -449,7 +477,8 @@ int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
   return RunExpression<Kind>(Stack, At, Index);
 }
 
-// An operand read (not a temporary) of the plain path that calls nothing.
+// An operand read (not a temporary) of the plain path that calls nothing, in a frame that fits
+// the run.
 [[gnu::always_inline]] inline bool LoadQuickly(const TQorScript_Stack& Stack,
                                                const TQorScript_Operand& Operand, int64_t Top,
                                                int32_t Base, TNumber& Number) {
@@ -469,7 +498,7 @@ template <uint8_t Kind, uint8_t First, uint8_t Second>
 int32_t RunPair(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
   const int64_t Top = Stack.Top;
   const int32_t Base = At->Level;
-  if (!Stack.HasRoomFor(2)) return -1;
+  if (!FitsFrame(Stack, At, Top, 2)) return RunExpression<Kind>(Stack, At, Index);
   const TQorScript_RunStep& One = At[At->NextOperator];
   const TQorScript_RunStep& Two = (&One)[One.NextOperator];
   TNumber Result;
@@ -493,7 +522,7 @@ template <uint8_t Kind>
 int32_t RunChain(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
   const int64_t Top = Stack.Top;
   const int32_t Base = At->Level;
-  if (!Stack.HasRoomFor(2)) return -1;
+  if (!FitsFrame(Stack, At, Top, 2)) return RunExpression<Kind>(Stack, At, Index);
   const int32_t Count = At->Length - kEnding<Kind>;
   int32_t Offset = At->NextOperator;
   TNumber Result;

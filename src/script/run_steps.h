@@ -209,6 +209,10 @@ struct TQorScript_RunStep : TQorScript_Instruction {
   // An instruction with a part: how many values the instructions with a part before it left,
   // counted from the last one that found too few; values and temporaries are numbered by it.
   int32_t Level = 0;
+  // An expression step: the lowest top at which every slot its run reads (a global at most the
+  // top, a local at least slot 0) and the slot its ending stores into lie inside the stack's frame,
+  // so that its plain path reads and stores them without a check of each.
+  int32_t LowestTop = 0;
   // An operator: its operands (Operands[0] only for negate). The first read of an expression
   // step: where its result is, in Operands[0].
   TQorScript_Operand Operands[2];
