@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <span>
 
@@ -491,57 +492,92 @@ int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
   }
 }
 
-// The plain path of an expression step of kind Kind whose run computes two operators: the first,
-// of part First, on two reads, the second, of part Second, on its result and a read (as in
-// "i mod 3 = 0" or "d * d <= n"). Like RunSimple, it calls nothing.
-template <uint8_t Kind, uint8_t First, uint8_t Second>
-int32_t RunPair(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
-  const int64_t Top = Stack.Top;
-  const int32_t Base = At->Level;
-  if (!FitsFrame(Stack, At, Top, 2)) return RunExpression<Kind>(Stack, At, Index);
-  const TQorScript_RunStep& One = At[At->NextOperator];
-  const TQorScript_RunStep& Two = (&One)[One.NextOperator];
-  TNumber Result;
-  TNumber Right;
-  TNumber Last;
-  if (LoadQuickly(Stack, One.Operands[0], Top, Base, Result) &&
-      LoadQuickly(Stack, One.Operands[1], Top, Base, Right) &&
-      ComputeQuickly<First>(Result, Right, One.Mode) &&
-      LoadQuickly(Stack, Two.Operands[1], Top, Base, Last) &&
-      ComputeQuickly<Second>(Result, Last, Two.Mode)) {
-    const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Result);
-    if (Next >= 0) return Next;
-  }
-  return RunExpression<Kind>(Stack, At, Index);
+// The handler of a chained operator (TQorScript_RunStep::Operation): its operation (opr 2 to 9,
+// comp 1 to 6, then any other comparison) times the kind of its right operand (a constant, a
+// global or a local read), so that a chain dispatches once per operator on what was known when
+// the steps were built.
+inline constexpr int kChainOperations = 15;
+inline constexpr int kOperandKinds = 3;
+inline uint8_t ChainHandler(uint8_t Role, uint8_t Mode, uint8_t RightKind) {
+  const int Operation = Role == Micro::Operator                           ? Mode - 2
+                        : Mode >= 1 && Mode <= ScriptRelation::NotEqual ? Mode + 7
+                                                                          : 14;
+  return static_cast<uint8_t>(Operation * kOperandKinds + RightKind - TQorScript_Operand::Constant);
 }
 
-// The plain path of an expression step of kind Kind whose run is a longer chain of operators: the
-// first on two reads, each further one on the result so far and a read (as in
-// "(d * d <= n) and p"). Like RunSimple, it calls nothing.
+// Result := Result Operation Right for a chained operator Step of part Role and mode Mode (0:
+// Step's, for the comparisons without a relation of their own), its right operand of kind
+// OperandKind; false where ComputeQuickly does not take the pair.
+template <uint8_t Role, uint8_t Mode, uint8_t OperandKind>
+[[gnu::always_inline]] inline bool Chained(const TQorScript_Stack& Stack,
+                                           const TQorScript_RunStep* Step, int64_t Top,
+                                           int32_t Base, TNumber& Result) {
+  TNumber Right;
+  return LoadKnown<OperandKind>(Stack, Step->Operands[1], Top, Base, Right) &&
+         ComputeQuickly<Role>(Result, Right, Mode != 0 ? Mode : Step->Mode);
+}
+
+// The plain path of an expression step of kind Kind whose run is a chain of operators: the first
+// on two reads, each further one on the result so far and a read (as in "i mod 3 = 0" or
+// "(d * d <= n) and p"). Each operator jumps straight to the code of the next one's handler, with
+// its operation and operand kind fixed. Like RunSimple, it calls nothing.
 template <uint8_t Kind>
 int32_t RunChain(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
   const int64_t Top = Stack.Top;
   const int32_t Base = At->Level;
   if (!FitsFrame(Stack, At, Top, 2)) return RunExpression<Kind>(Stack, At, Index);
-  const int32_t Count = At->Length - kEnding<Kind>;
-  int32_t Offset = At->NextOperator;
+  const TQorScript_RunStep* const End = At + (At->Length - kEnding<Kind>);
+  const TQorScript_RunStep* Step = At + At->NextOperator;
   TNumber Result;
-  bool Done = LoadQuickly(Stack, At[Offset].Operands[0], Top, Base, Result);
-  for (; Done && Offset < Count; Offset += At[Offset].NextOperator) {
-    const TQorScript_RunStep& Step = At[Offset];
-    TNumber Right;
-    Done = LoadQuickly(Stack, Step.Operands[1], Top, Base, Right);
-    if (Done) {
-      Done = Step.Role == Micro::Compare
-                 ? ComputeQuickly<Micro::Compare>(Result, Right, Step.Mode)
-                 : ComputeQuickly<Micro::Operator>(Result, Right, Step.Mode);
-    }
+  if (!LoadQuickly(Stack, Step->Operands[0], Top, Base, Result)) {
+    return RunExpression<Kind>(Stack, At, Index);
   }
-  if (Done) {
-    const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Result);
-    if (Next >= 0) return Next;
-  }
-  return RunExpression<Kind>(Stack, At, Index);
+#define QORVEX_CHAIN_KINDS(Name) &&Name##Constant, &&Name##Global, &&Name##Relative
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+  static const void* const kHandlers[] = {
+      QORVEX_CHAIN_KINDS(Add),   QORVEX_CHAIN_KINDS(Subtract), QORVEX_CHAIN_KINDS(Multiply),
+      QORVEX_CHAIN_KINDS(Divide), QORVEX_CHAIN_KINDS(And),      QORVEX_CHAIN_KINDS(Or),
+      QORVEX_CHAIN_KINDS(Xor),   QORVEX_CHAIN_KINDS(Mod),      QORVEX_CHAIN_KINDS(Equal),
+      QORVEX_CHAIN_KINDS(Less),  QORVEX_CHAIN_KINDS(Greater),  QORVEX_CHAIN_KINDS(GreaterOrEqual),
+      QORVEX_CHAIN_KINDS(LessOrEqual), QORVEX_CHAIN_KINDS(NotEqual),
+      QORVEX_CHAIN_KINDS(OtherRelation)};
+  static_assert(std::size(kHandlers) == kChainOperations * kOperandKinds);
+#undef QORVEX_CHAIN_KINDS
+  goto* kHandlers[Step->Operation];
+#define QORVEX_CHAIN_KIND(Name, Role, Mode, OperandKind)                                      \
+  Name##OperandKind:                                                                          \
+  if (!Chained<Role, Mode, TQorScript_Operand::OperandKind>(Stack, Step, Top, Base, Result)) { \
+    return RunExpression<Kind>(Stack, At, Index);                                             \
+  }                                                                                           \
+  Step += Step->NextOperator;                                                                 \
+  if (Step >= End) goto Done;                                                                 \
+  goto* kHandlers[Step->Operation];
+#define QORVEX_CHAIN(Name, Role, Mode)              \
+  QORVEX_CHAIN_KIND(Name, Role, Mode, Constant)     \
+  QORVEX_CHAIN_KIND(Name, Role, Mode, Global)       \
+  QORVEX_CHAIN_KIND(Name, Role, Mode, Relative)
+  QORVEX_CHAIN(Add, Micro::Operator, ScriptOperator::Add)
+  QORVEX_CHAIN(Subtract, Micro::Operator, ScriptOperator::Subtract)
+  QORVEX_CHAIN(Multiply, Micro::Operator, ScriptOperator::Multiply)
+  QORVEX_CHAIN(Divide, Micro::Operator, ScriptOperator::Divide)
+  QORVEX_CHAIN(And, Micro::Operator, ScriptOperator::And)
+  QORVEX_CHAIN(Or, Micro::Operator, ScriptOperator::Or)
+  QORVEX_CHAIN(Xor, Micro::Operator, ScriptOperator::Xor)
+  QORVEX_CHAIN(Mod, Micro::Operator, ScriptOperator::Mod)
+  QORVEX_CHAIN(Equal, Micro::Compare, ScriptRelation::Equal)
+  QORVEX_CHAIN(Less, Micro::Compare, ScriptRelation::Less)
+  QORVEX_CHAIN(Greater, Micro::Compare, ScriptRelation::Greater)
+  QORVEX_CHAIN(GreaterOrEqual, Micro::Compare, ScriptRelation::GreaterOrEqual)
+  QORVEX_CHAIN(LessOrEqual, Micro::Compare, ScriptRelation::LessOrEqual)
+  QORVEX_CHAIN(NotEqual, Micro::Compare, ScriptRelation::NotEqual)
+  QORVEX_CHAIN(OtherRelation, Micro::Compare, 0)
+#undef QORVEX_CHAIN
+#undef QORVEX_CHAIN_KIND
+#pragma GCC diagnostic pop
+Done:
+  const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Result);
+  return Next >= 0 ? Next : RunExpression<Kind>(Stack, At, Index);
 }
 
 // The count step of a for loop (CountStep: gvar X; gvar Y; pushs integer K; opr +/-; svar Z;

@@ -295,6 +295,10 @@ void SetParts(TProgram Program, std::span<TQorScript_RunStep> Steps) {
           IsZero(Right)) {
         Step.Role = Micro::Same;
       }
+      if ((Step.Role == Micro::Operator || Step.Role == Micro::Compare) &&
+          Right.Kind != TQorScript_Operand::Temporary) {
+        Step.Operation = expression::ChainHandler(Step.Role, Program[Index].Mode, Right.Kind);
+      }
       Producers.resize(Producers.size() - Operands);
     }
     Producers.push_back(Index);
@@ -548,6 +552,7 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
     const TQorScript_RunStep& Parts = Steps[Index];
     Step.Role = Parts.Role;
     Step.NextOperator = Parts.NextOperator;
+    Step.Operation = Parts.Operation;
     Step.Level = Parts.Level;
     if (!IsLeaf(Parts.Role)) std::copy_n(Parts.Operands, 2, Step.Operands);
     Steps[Index] = Step;
