@@ -14,7 +14,6 @@
 // which fails or goes on as it always did.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -81,19 +80,16 @@ inline constexpr int kMaxDepth = 16;
 // Read for a record with a TypeRef (a compiler constant).
 bool ReadDeclared(const TQorScript_Value& Value, TNumber& Number);
 
-// The number in Slot; false for an empty slot or another kind of value. An inline scalar's
-// payload and code lie side by side as a TNumber packs them, so it is read with one load.
+// The number in Slot; false for an empty slot or another kind of value. The payload and the code
+// of an inline scalar are loaded apart, as the steps store them, so each load takes its bytes
+// straight from the store before it.
 // Quickly: false for a record with a TypeRef too, so the read calls nothing.
 template <bool Quickly = false>
 [[gnu::always_inline]] inline bool ReadSlot(const TQorScript_Slot& Slot, TNumber& Number) {
-  static_assert(offsetof(TQorScript_Slot, Code) == offsetof(TQorScript_Slot, Bits) + 4 &&
-                offsetof(TQorScript_Slot, Bits) + 8 <= sizeof(TQorScript_Slot));
-  uint64_t Packed;
-  __builtin_memcpy(&Packed, reinterpret_cast<const char*>(&Slot) + offsetof(TQorScript_Slot, Bits),
-                   sizeof Packed);
-  Number.Packed = Packed & 0xFF'FFFF'FFFFu;  // the padding after the code dropped
-  const uint8_t Code = Number.Code();
-  if (Code != 0) return IsPlainKind(Code);  // not an object's handle
+  if (Slot.Code != 0) {
+    Number = NumberOf(Slot.Code, Slot.Bits);
+    return IsPlainKind(Slot.Code);  // not an object's handle
+  }
   const TQorScript_Value* Value = Slot.Ref.Get();
   if (Value == nullptr) return false;
   if (Value->TypeRef != nullptr) [[unlikely]] {
