@@ -425,23 +425,23 @@ TEST(ExpressionStepsTest, ChainsOfEveryOperationAgreeWithTheGeneralPath) {
     for (int Kind = 0; Kind < 3; ++Kind) {
       for (const bool Jumps : {false, true}) {
         const auto Program = [&](uint8_t Code, int32_t Bits) {
-          TProgram Code3 = {Op(O::Pushs, T::Integer, 7), Op(O::Pushs, Code, Bits),
+          TProgram Instructions = {Op(O::Pushs, T::Integer, 7), Op(O::Pushs, Code, Bits),
                             Op(O::Pushs, T::Integer, -2),
                             // 3: (slot 0 - slot 1) * slot 2, then the operation on the last operand
                             Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 0, -2, 0), Op(O::Opr, 3),
                             Op(O::Gvar, 1, 2, 0), Op(O::Opr, 4)};
-          for (const TQorScript_Instruction& I : Last(Kind)) Code3.push_back(I);
-          Code3.push_back(Op(Operation.Opcode, Operation.Mode));
+          for (const TQorScript_Instruction& I : Last(Kind)) Instructions.push_back(I);
+          Instructions.push_back(Op(Operation.Opcode, Operation.Mode));
           if (Jumps) {
-            const auto Target = static_cast<int32_t>(Code3.size()) + 2;
-            Code3.push_back(Op(O::Jumpc, 0, Target));
-            Code3.push_back(SnapshotOp());
+            const auto Target = static_cast<int32_t>(Instructions.size()) + 2;
+            Instructions.push_back(Op(O::Jumpc, 0, Target));
+            Instructions.push_back(SnapshotOp());
           } else {
-            Code3.push_back(Op(O::Svar, 1, 1, 0));
+            Instructions.push_back(Op(O::Svar, 1, 1, 0));
           }
-          Code3.push_back(SnapshotOp());
-          Code3.push_back(kHalt);
-          return Code3;
+          Instructions.push_back(SnapshotOp());
+          Instructions.push_back(kHalt);
+          return Instructions;
         };
         SCOPED_TRACE(testing::Message() << int{Operation.Opcode} << " " << int{Operation.Mode}
                                         << " " << Kind << " " << Jumps);
