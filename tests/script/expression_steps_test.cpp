@@ -425,11 +425,11 @@ TEST(ExpressionStepsTest, ChainsOfEveryOperationAgreeWithTheGeneralPath) {
     for (int Kind = 0; Kind < 3; ++Kind) {
       for (const bool Jumps : {false, true}) {
         const auto Program = [&](uint8_t Code, int32_t Bits) {
-          TProgram Instructions = {Op(O::Pushs, T::Integer, 7), Op(O::Pushs, Code, Bits),
-                            Op(O::Pushs, T::Integer, -2),
-                            // 3: (slot 0 - slot 1) * slot 2, then the operation on the last operand
-                            Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 0, -2, 0), Op(O::Opr, 3),
-                            Op(O::Gvar, 1, 2, 0), Op(O::Opr, 4)};
+          TProgram Instructions = {
+              Op(O::Pushs, T::Integer, 7), Op(O::Pushs, Code, Bits), Op(O::Pushs, T::Integer, -2),
+              // 3: (slot 0 - slot 1) * slot 2, then the operation on the last operand
+              Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 0, -2, 0), Op(O::Opr, 3), Op(O::Gvar, 1, 2, 0),
+              Op(O::Opr, 4)};
           for (const TQorScript_Instruction& I : Last(Kind)) Instructions.push_back(I);
           Instructions.push_back(Op(Operation.Opcode, Operation.Mode));
           if (Jumps) {
