@@ -1,7 +1,7 @@
 // Writes seed streams for fuzz_script_stream: one program per version, using arithmetic, strings,
 // the calling convention, host routines of the "Fuzz" unit and public variables, a counting
-// loop in the compiler's sequences, expressions, a case statement, value parameters assigned and
-// object handles passed to host routines.
+// loop in the compiler's sequences, expressions, a case statement, value parameters assigned,
+// object handles passed to host routines and chains of operators.
 #include <bit>
 #include <cstdio>
 #include <string>
@@ -209,6 +209,36 @@ TCodeStreamProgram ObjectSample() {
   return Program;
 }
 
+// Chains of operators, as the machine runs them from one operator's code to the next: each on a
+// global, a constant and a routine's local, on an integer and a cardinal, stored and tested in a
+// loop; then a chain on a slot the dropped frame left above the top, which the general path takes.
+TCodeStreamProgram ChainSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      // 0: a (integer), b (cardinal), c (integer), n (integer), a local 7
+      Op(O::Pushs, T::Integer, 12), Op(O::Pushs, T::Cardinal, 5), Op(O::Pushs, T::Integer, -3),
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 7),
+      // 5: c := (a - b) * c mod 5 xor local
+      Op(O::Gvar, 1, 0), Op(O::Gvar, 1, 1), Op(O::Opr, 3), Op(O::Gvar, 1, 2), Op(O::Opr, 4),
+      Op(O::Pushs, T::Integer, 5), Op(O::Opr, 9), Op(O::Incm, 0, 1), Op(O::Copys, 1, -2, 0),
+      Op(O::Opr, 8), Op(O::Svar, 1, 2),
+      // 16: if (a or b) and c >= local then a := a / 3
+      Op(O::Gvar, 1, 0), Op(O::Gvar, 1, 1), Op(O::Opr, 7), Op(O::Gvar, 1, 2), Op(O::Opr, 6),
+      Op(O::Incm, 0, 1), Op(O::Copys, 1, -2, 0), Op(O::Comp, 4), Op(O::Jumpc, 0, 29),
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 3), Op(O::Opr, 5), Op(O::Svar, 1, 0),
+      // 29: n := n + 1; while n < 20
+      Op(O::Gvar, 1, 3), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 1, 3),
+      Op(O::Gvar, 1, 3), Op(O::Pushs, T::Integer, 20), Op(O::Comp, 2), Op(O::Jumpc, 0, 38),
+      Op(O::Goto, 0, 5),
+      // 38: the frame dropped to a and b; a := (a + c) * b
+      Op(O::Decm, 0, 3), Op(O::Gvar, 1, 0), Op(O::Gvar, 1, 2), Op(O::Opr, 2), Op(O::Gvar, 1, 1),
+      Op(O::Opr, 4), Op(O::Svar, 1, 0),
+      // 45
+      Op(O::Jump)};
+  return Program;
+}
+
 bool WriteSeed(const std::string& Path, const TCodeStreamProgram& Program) {
   const std::string Bytes = CodeStreamBytes(Program);
   std::FILE* File = std::fopen(Path.c_str(), "wb");
@@ -232,7 +262,8 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/expressions.bin", ExpressionSample()) &&
                  WriteSeed(std::string(argv[1]) + "/cases.bin", CaseSample()) &&
                  WriteSeed(std::string(argv[1]) + "/fresh_copies.bin", FreshCopySample()) &&
-                 WriteSeed(std::string(argv[1]) + "/objects.bin", ObjectSample())
+                 WriteSeed(std::string(argv[1]) + "/objects.bin", ObjectSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/chains.bin", ChainSample())
              ? 0
              : 1;
 }

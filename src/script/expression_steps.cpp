@@ -138,16 +138,6 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
       Chain = Step.Role != Micro::Negate && LeftFits &&
               Step.Operands[1].Kind != TOperand::Temporary;
     }
-    if (Chain && Operators == 2) {
-      const bool FirstCompares = At[First].Role == Micro::Compare;
-      const bool SecondCompares = At[First + At[First].NextOperator].Role == Micro::Compare;
-      if (FirstCompares) {
-        return SecondCompares ? &RunPair<Kind, Micro::Compare, Micro::Compare>
-                              : &RunPair<Kind, Micro::Compare, Micro::Operator>;
-      }
-      return SecondCompares ? &RunPair<Kind, Micro::Operator, Micro::Compare>
-                            : &RunPair<Kind, Micro::Operator, Micro::Operator>;
-    }
     if (Chain) return &RunChain<Kind>;
   }
   return &RunTree<Kind>;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <span>
 
@@ -76,16 +77,15 @@ inline constexpr int kMaxDepth = 16;
   return NumberOf(ScriptType::Single, Bits);
 }
 
-// The number in slot Index, a slot at most Highest (one the run did not push); false for an
-// empty slot, one outside the list or another kind of value.
 // Read for a record with a TypeRef (a compiler constant).
 bool ReadDeclared(const TQorScript_Value& Value, TNumber& Number);
+
+// The number in Slot; false for an empty slot or another kind of value. The payload and the code
+// of an inline scalar are loaded apart, as the steps store them, so each load takes its bytes
+// straight from the store before it.
 // Quickly: false for a record with a TypeRef too, so the read calls nothing.
 template <bool Quickly = false>
-[[gnu::always_inline]] inline bool Read(const TQorScript_Stack& Stack, int64_t Index,
-                                        int64_t Highest, TNumber& Number) {
-  if (Index > Highest || !Stack.Holds(Index)) return false;
-  const TQorScript_Slot& Slot = *Stack.FindSlot(Index);
+[[gnu::always_inline]] inline bool ReadSlot(const TQorScript_Slot& Slot, TNumber& Number) {
   if (Slot.Code != 0) {
     Number = NumberOf(Slot.Code, Slot.Bits);
     return IsPlainKind(Slot.Code);  // not an object's handle
@@ -95,10 +95,27 @@ template <bool Quickly = false>
   if (Value->TypeRef != nullptr) [[unlikely]] {
     return !Quickly && ReadDeclared(*Value, Number);
   }
-  const uint8_t Code = Value->TypeCode;
-  if (!IsPlainKind(Code)) return false;
-  Number = NumberOf(Code, Value->Get<uint32_t>());
+  if (!IsPlainKind(Value->TypeCode)) return false;
+  Number = NumberOf(Value->TypeCode, Value->Get<uint32_t>());
   return true;
+}
+
+// The number in slot Index, a slot at most Highest (one the run did not push); false for an
+// empty slot, one outside the list or another kind of value.
+template <bool Quickly = false>
+[[gnu::always_inline]] inline bool Read(const TQorScript_Stack& Stack, int64_t Index,
+                                        int64_t Highest, TNumber& Number) {
+  if (Index > Highest || !Stack.Holds(Index)) return false;
+  return ReadSlot<Quickly>(Stack.KnownRawSlot(Index), Number);
+}
+
+// Whether the run of the expression step At fits the frame of a stack whose top is Top: every
+// slot it reads or stores into is inside it (LowestTop), and Depth values fit above the top
+// without growing the list. Its plain path then reads and stores without further checks.
+[[gnu::always_inline]] inline bool FitsFrame(const TQorScript_Stack& Stack,
+                                             const TQorScript_RunStep* At, int64_t Top,
+                                             int Depth) {
+  return Top >= At->LowestTop && Stack.HasRoomFor(Depth);
 }
 
 // Left := Left Operator Right for the pairs outside two integers (ExecuteOperator's rules);
@@ -274,8 +291,24 @@ template <uint8_t Operation>
   }
 }
 
+// An operand of a kind known when the program's steps are built, read (not a temporary) from a
+// frame that fits the run (FitsFrame), calling nothing.
+template <uint8_t OperandKind>
+[[gnu::always_inline]] inline bool LoadKnown(const TQorScript_Stack& Stack,
+                                             const TQorScript_Operand& Operand, int64_t Top,
+                                             int32_t Base, TNumber& Number) {
+  if constexpr (OperandKind == TQorScript_Operand::Constant) {
+    Number = NumberOf(Operand.Code, static_cast<uint32_t>(Operand.Value));
+    return true;
+  } else if constexpr (OperandKind == TQorScript_Operand::Global) {
+    return ReadSlot<true>(Stack.KnownRawSlot(Operand.Value), Number);
+  } else {
+    return ReadSlot<true>(Stack.KnownRawSlot(Top - Base + Operand.Value), Number);
+  }
+}
+
 // Operand's number, for a run whose first instruction has level Base on a stack whose top is Top;
-// the operators' results are in Values. Quickly: as Read's.
+// the operators' results are in Values. Quickly: as LoadKnown's, in a frame that fits the run.
 template <bool Quickly = false>
 [[gnu::always_inline]] inline bool Load(const TQorScript_Stack& Stack,
                                         const TQorScript_Operand& Operand, int64_t Top,
@@ -283,17 +316,25 @@ template <bool Quickly = false>
   switch (Operand.Kind) {
     case TQorScript_Operand::Temporary: Number = Values[Operand.Value - Base]; return true;
     case TQorScript_Operand::Constant:
-      Number = NumberOf(Operand.Code, static_cast<uint32_t>(Operand.Value));
-      return true;
-    case TQorScript_Operand::Global: return Read<Quickly>(Stack, Operand.Value, Top, Number);
-    default: return Read<Quickly>(Stack, Top - Base + Operand.Value, Top, Number);
+      return LoadKnown<TQorScript_Operand::Constant>(Stack, Operand, Top, Base, Number);
+    case TQorScript_Operand::Global:
+      if constexpr (Quickly) {
+        return LoadKnown<TQorScript_Operand::Global>(Stack, Operand, Top, Base, Number);
+      }
+      return Read(Stack, Operand.Value, Top, Number);
+    default:
+      if constexpr (Quickly) {
+        return LoadKnown<TQorScript_Operand::Relative>(Stack, Operand, Top, Base, Number);
+      }
+      return Read(Stack, Top - Base + Operand.Value, Top, Number);
   }
 }
 
 // Evaluates the Count instructions from At on, on a stack whose top is Top: their operators one
 // after the other, each with its operands read where they are, into Values; then Result, the
 // run's value. False where the plain path does not take the run. Quickly: false also where a
-// read or an operator would call something (ComputeQuickly's pairs are the plain ones).
+// read or an operator would call something (ComputeQuickly's pairs are the plain ones); the
+// frame fits the run.
 template <bool Quickly = false>
 [[gnu::always_inline]] inline bool Evaluate(const TQorScript_Stack& Stack,
                                             const TQorScript_RunStep* At, int32_t Count,
@@ -332,8 +373,8 @@ template <bool Quickly = false>
 // (and still is): the store, the fresh copy, the jump or the push; Depth is the step's (0: read
 // from it).
 // Quickly: -1 also where the store or the push would call something (before it changed
-// anything). Returns where the run goes on, -1 where the
-// plain path does not take it.
+// anything); the frame fits the run. Returns where the run goes on, -1 where the plain path
+// does not take it.
 template <uint8_t Kind, int Depth, bool Quickly = false>
 [[gnu::always_inline]] inline int32_t Finish(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
                                              int32_t Index, int64_t Top, TNumber Result) {
@@ -343,13 +384,12 @@ template <uint8_t Kind, int Depth, bool Quickly = false>
     const int64_t Dest = Kind == RunStep::ExpressionStore ? SlotAddress(At[Length - 1], Top + 1)
                                                           : Top + 1 + At[Length - 2].B;
     // A store into one of the run's own values is left to the general path.
-    if (Dest > Top || !Stack.Holds(Dest) || !Store<Quickly>(Stack.KnownRawSlot(Dest), Result)) {
-      return -1;
-    }
+    if (!Quickly && (Dest > Top || !Stack.Holds(Dest))) return -1;
+    if (!Store<Quickly>(Stack.KnownRawSlot(Dest), Result)) return -1;
   } else if constexpr (Kind == RunStep::ExpressionFreshStore) {
     // The slot's record is replaced (its aliases keep the old one) by a fresh one of the result.
     const int64_t Dest = Top + 1 + At[Length - 2].B;
-    if (!Stack.Holds(Dest) || (Quickly && Result.Code() < ScriptType::Cardinal)) return -1;
+    if (Quickly ? Result.Code() < ScriptType::Cardinal : !Stack.Holds(Dest)) return -1;
     Stack.KnownRawSlot(Dest).Empty();
     Push(Stack, Dest, Result);
   } else if constexpr (Kind == RunStep::ExpressionJump) {
@@ -397,27 +437,12 @@ int32_t RunTree(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t I
   const int64_t Top = Stack.Top;
   TNumber Values[kMaxDepth];
   TNumber Result;
-  if (Stack.HasRoomFor(At->Depth) &&
+  if (FitsFrame(Stack, At, Top, At->Depth) &&
       Evaluate<true>(Stack, At, At->Length - kEnding<Kind>, Top, Values, Result)) {
     const int32_t Next = Finish<Kind, 0, true>(Stack, At, Index, Top, Result);
     if (Next >= 0) return Next;
   }
   return RunExpression<Kind>(Stack, At, Index);
-}
-
-// An operand of a kind known when the program's steps are built.
-template <uint8_t OperandKind>
-[[gnu::always_inline]] inline bool LoadKnown(const TQorScript_Stack& Stack,
-                                             const TQorScript_Operand& Operand, int64_t Top,
-                                             int32_t Base, TNumber& Number) {
-  if constexpr (OperandKind == TQorScript_Operand::Constant) {
-    Number = NumberOf(Operand.Code, static_cast<uint32_t>(Operand.Value));
-    return true;
-  } else if constexpr (OperandKind == TQorScript_Operand::Global) {
-    return Read<true>(Stack, Operand.Value, Top, Number);
-  } else {
-    return Read<true>(Stack, Top - Base + Operand.Value, Top, Number);
-  }
 }
 
 // The plain path of an expression step of kind Kind whose run reads one value (Operation None)
@@ -430,7 +455,7 @@ int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
   constexpr int Depth = Operation == Micro::None ? 1 : 2;
   const int64_t Top = Stack.Top;
   const int32_t Base = At->Level;
-  if (!Stack.HasRoomFor(Depth)) return -1;
+  if (!FitsFrame(Stack, At, Top, Depth)) return RunExpression<Kind>(Stack, At, Index);
   TNumber Result;
   bool Done;
   if constexpr (Operation == Micro::None) {
@@ -449,7 +474,8 @@ int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
   return RunExpression<Kind>(Stack, At, Index);
 }
 
-// An operand read (not a temporary) of the plain path that calls nothing.
+// An operand read (not a temporary) of the plain path that calls nothing, in a frame that fits
+// the run.
 [[gnu::always_inline]] inline bool LoadQuickly(const TQorScript_Stack& Stack,
                                                const TQorScript_Operand& Operand, int64_t Top,
                                                int32_t Base, TNumber& Number) {
@@ -462,57 +488,92 @@ int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
   }
 }
 
-// The plain path of an expression step of kind Kind whose run computes two operators: the first,
-// of part First, on two reads, the second, of part Second, on its result and a read (as in
-// "i mod 3 = 0" or "d * d <= n"). Like RunSimple, it calls nothing.
-template <uint8_t Kind, uint8_t First, uint8_t Second>
-int32_t RunPair(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
-  const int64_t Top = Stack.Top;
-  const int32_t Base = At->Level;
-  if (!Stack.HasRoomFor(2)) return -1;
-  const TQorScript_RunStep& One = At[At->NextOperator];
-  const TQorScript_RunStep& Two = (&One)[One.NextOperator];
-  TNumber Result;
-  TNumber Right;
-  TNumber Last;
-  if (LoadQuickly(Stack, One.Operands[0], Top, Base, Result) &&
-      LoadQuickly(Stack, One.Operands[1], Top, Base, Right) &&
-      ComputeQuickly<First>(Result, Right, One.Mode) &&
-      LoadQuickly(Stack, Two.Operands[1], Top, Base, Last) &&
-      ComputeQuickly<Second>(Result, Last, Two.Mode)) {
-    const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Result);
-    if (Next >= 0) return Next;
-  }
-  return RunExpression<Kind>(Stack, At, Index);
+// The handler of a chained operator (TQorScript_RunStep::Operation): its operation (opr 2 to 9,
+// comp 1 to 6, then any other comparison) times the kind of its right operand (a constant, a
+// global or a local read), so that a chain dispatches once per operator on what was known when
+// the steps were built.
+inline constexpr int kChainOperations = 15;
+inline constexpr int kOperandKinds = 3;
+inline uint8_t ChainHandler(uint8_t Role, uint8_t Mode, uint8_t RightKind) {
+  const int Operation = Role == Micro::Operator                           ? Mode - 2
+                        : Mode >= 1 && Mode <= ScriptRelation::NotEqual ? Mode + 7
+                                                                          : 14;
+  return static_cast<uint8_t>(Operation * kOperandKinds + RightKind - TQorScript_Operand::Constant);
 }
 
-// The plain path of an expression step of kind Kind whose run is a longer chain of operators: the
-// first on two reads, each further one on the result so far and a read (as in
-// "(d * d <= n) and p"). Like RunSimple, it calls nothing.
+// Result := Result Operation Right for a chained operator Step of part Role and mode Mode (0:
+// Step's, for the comparisons without a relation of their own), its right operand of kind
+// OperandKind; false where ComputeQuickly does not take the pair.
+template <uint8_t Role, uint8_t Mode, uint8_t OperandKind>
+[[gnu::always_inline]] inline bool Chained(const TQorScript_Stack& Stack,
+                                           const TQorScript_RunStep* Step, int64_t Top,
+                                           int32_t Base, TNumber& Result) {
+  TNumber Right;
+  return LoadKnown<OperandKind>(Stack, Step->Operands[1], Top, Base, Right) &&
+         ComputeQuickly<Role>(Result, Right, Mode != 0 ? Mode : Step->Mode);
+}
+
+// The plain path of an expression step of kind Kind whose run is a chain of operators: the first
+// on two reads, each further one on the result so far and a read (as in "i mod 3 = 0" or
+// "(d * d <= n) and p"). Each operator jumps straight to the code of the next one's handler, with
+// its operation and operand kind fixed. Like RunSimple, it calls nothing.
 template <uint8_t Kind>
 int32_t RunChain(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
   const int64_t Top = Stack.Top;
   const int32_t Base = At->Level;
-  if (!Stack.HasRoomFor(2)) return -1;
-  const int32_t Count = At->Length - kEnding<Kind>;
-  int32_t Offset = At->NextOperator;
+  if (!FitsFrame(Stack, At, Top, 2)) return RunExpression<Kind>(Stack, At, Index);
+  const TQorScript_RunStep* const End = At + (At->Length - kEnding<Kind>);
+  const TQorScript_RunStep* Step = At + At->NextOperator;
   TNumber Result;
-  bool Done = LoadQuickly(Stack, At[Offset].Operands[0], Top, Base, Result);
-  for (; Done && Offset < Count; Offset += At[Offset].NextOperator) {
-    const TQorScript_RunStep& Step = At[Offset];
-    TNumber Right;
-    Done = LoadQuickly(Stack, Step.Operands[1], Top, Base, Right);
-    if (Done) {
-      Done = Step.Role == Micro::Compare
-                 ? ComputeQuickly<Micro::Compare>(Result, Right, Step.Mode)
-                 : ComputeQuickly<Micro::Operator>(Result, Right, Step.Mode);
-    }
+  if (!LoadQuickly(Stack, Step->Operands[0], Top, Base, Result)) {
+    return RunExpression<Kind>(Stack, At, Index);
   }
-  if (Done) {
-    const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Result);
-    if (Next >= 0) return Next;
-  }
-  return RunExpression<Kind>(Stack, At, Index);
+#define QORVEX_CHAIN_KINDS(Name) &&Name##Constant, &&Name##Global, &&Name##Relative
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+  static const void* const kHandlers[] = {
+      QORVEX_CHAIN_KINDS(Add),   QORVEX_CHAIN_KINDS(Subtract), QORVEX_CHAIN_KINDS(Multiply),
+      QORVEX_CHAIN_KINDS(Divide), QORVEX_CHAIN_KINDS(And),      QORVEX_CHAIN_KINDS(Or),
+      QORVEX_CHAIN_KINDS(Xor),   QORVEX_CHAIN_KINDS(Mod),      QORVEX_CHAIN_KINDS(Equal),
+      QORVEX_CHAIN_KINDS(Less),  QORVEX_CHAIN_KINDS(Greater),  QORVEX_CHAIN_KINDS(GreaterOrEqual),
+      QORVEX_CHAIN_KINDS(LessOrEqual), QORVEX_CHAIN_KINDS(NotEqual),
+      QORVEX_CHAIN_KINDS(OtherRelation)};
+  static_assert(std::size(kHandlers) == kChainOperations * kOperandKinds);
+#undef QORVEX_CHAIN_KINDS
+  goto* kHandlers[Step->Operation];
+#define QORVEX_CHAIN_KIND(Name, Role, Mode, OperandKind)                                      \
+  Name##OperandKind:                                                                          \
+  if (!Chained<Role, Mode, TQorScript_Operand::OperandKind>(Stack, Step, Top, Base, Result)) { \
+    return RunExpression<Kind>(Stack, At, Index);                                             \
+  }                                                                                           \
+  Step += Step->NextOperator;                                                                 \
+  if (Step >= End) goto Done;                                                                 \
+  goto* kHandlers[Step->Operation];
+#define QORVEX_CHAIN(Name, Role, Mode)              \
+  QORVEX_CHAIN_KIND(Name, Role, Mode, Constant)     \
+  QORVEX_CHAIN_KIND(Name, Role, Mode, Global)       \
+  QORVEX_CHAIN_KIND(Name, Role, Mode, Relative)
+  QORVEX_CHAIN(Add, Micro::Operator, ScriptOperator::Add)
+  QORVEX_CHAIN(Subtract, Micro::Operator, ScriptOperator::Subtract)
+  QORVEX_CHAIN(Multiply, Micro::Operator, ScriptOperator::Multiply)
+  QORVEX_CHAIN(Divide, Micro::Operator, ScriptOperator::Divide)
+  QORVEX_CHAIN(And, Micro::Operator, ScriptOperator::And)
+  QORVEX_CHAIN(Or, Micro::Operator, ScriptOperator::Or)
+  QORVEX_CHAIN(Xor, Micro::Operator, ScriptOperator::Xor)
+  QORVEX_CHAIN(Mod, Micro::Operator, ScriptOperator::Mod)
+  QORVEX_CHAIN(Equal, Micro::Compare, ScriptRelation::Equal)
+  QORVEX_CHAIN(Less, Micro::Compare, ScriptRelation::Less)
+  QORVEX_CHAIN(Greater, Micro::Compare, ScriptRelation::Greater)
+  QORVEX_CHAIN(GreaterOrEqual, Micro::Compare, ScriptRelation::GreaterOrEqual)
+  QORVEX_CHAIN(LessOrEqual, Micro::Compare, ScriptRelation::LessOrEqual)
+  QORVEX_CHAIN(NotEqual, Micro::Compare, ScriptRelation::NotEqual)
+  QORVEX_CHAIN(OtherRelation, Micro::Compare, 0)
+#undef QORVEX_CHAIN
+#undef QORVEX_CHAIN_KIND
+#pragma GCC diagnostic pop
+Done:
+  const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Result);
+  return Next >= 0 ? Next : RunExpression<Kind>(Stack, At, Index);
 }
 
 // The count step of a for loop (CountStep: gvar X; gvar Y; pushs integer K; opr +/-; svar Z;

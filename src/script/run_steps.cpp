@@ -1,6 +1,7 @@
 #include "script/run_steps.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "script/expression_steps.h"
 #include "script/fused_steps.h"
@@ -294,6 +295,10 @@ void SetParts(TProgram Program, std::span<TQorScript_RunStep> Steps) {
           IsZero(Right)) {
         Step.Role = Micro::Same;
       }
+      if ((Step.Role == Micro::Operator || Step.Role == Micro::Compare) &&
+          Right.Kind != TQorScript_Operand::Temporary) {
+        Step.Operation = expression::ChainHandler(Step.Role, Program[Index].Mode, Right.Kind);
+      }
       Producers.resize(Producers.size() - Operands);
     }
     Producers.push_back(Index);
@@ -316,6 +321,39 @@ void SetParts(TProgram Program, std::span<TQorScript_RunStep> Steps) {
     Step.NextOperator = static_cast<uint8_t>(std::min<size_t>(Following - Index, 255));
     if (!IsLeaf(Step.Role) && Step.Role != Micro::Same) Following = Index;
   }
+}
+
+// The lowest top at which the slots of an expression step's run of Count instructions from
+// Index, and the slot Dest its ending stores into (if any), lie inside the stack's frame: a slot
+// Top + Offset at least slot 0, an absolute slot at most the top (none below slot 0 ever is).
+int32_t LowestTopOf(TProgram Program, std::span<const TQorScript_RunStep> Steps, size_t Index,
+                    size_t Count, const TQorScript_Instruction* Dest) {
+  static constexpr int64_t kNever = std::numeric_limits<int32_t>::max();
+  int64_t Lowest = -1;
+  const auto Absolute = [&Lowest](int64_t Slot) {
+    Lowest = std::max(Lowest, Slot < 0 ? kNever : Slot);
+  };
+  const auto Relative = [&Lowest](int64_t Offset) { Lowest = std::max(Lowest, -Offset); };
+  const int32_t Base = Steps[Index].Level;
+  for (size_t At = Index; At < Index + Count; ++At) {
+    const uint8_t Role = Steps[At].Role;
+    if (Role != Micro::Read && Role != Micro::ReadLocal) continue;
+    const TQorScript_Operand Operand = OperandOf(Program, Steps, At);
+    if (Operand.Kind == TQorScript_Operand::Global) {
+      Absolute(Operand.Value);
+    } else {
+      Relative(int64_t{Operand.Value} - Base);
+    }
+  }
+  if (Dest != nullptr) {
+    // svar (Mode, A), B = 0, or copys into Top + B, both from a top one above the run's.
+    if (Dest->Opcode == Opcode::Svar && Dest->Mode == 1) {
+      Absolute(Dest->A);
+    } else {
+      Relative(int64_t{1} + (Dest->Opcode == Opcode::Svar ? Dest->A : Dest->B));
+    }
+  }
+  return static_cast<int32_t>(Lowest);
 }
 
 // The expression step at Index: the longest run of instructions with a part whose values are
@@ -364,6 +402,9 @@ TQorScript_RunStep ExpressionStep(TProgram Program, std::span<const TQorScript_R
                                                        size_t Producer) {
     Step.Kind = Kind;
     Step.Length = static_cast<uint8_t>(Count + Extra);
+    const bool Stores = Kind != RunStep::ExpressionJump && Kind != RunStep::ExpressionPush;
+    Step.LowestTop =
+        LowestTopOf(Program, Steps, Index, Count, Stores ? &Program[Index + Count] : nullptr);
     Step.Operands[0] = OperandOf(Program, Steps, Producer);
     Step.Run = expression::ChooseExpressionRun(Kind, Steps, Index, static_cast<int32_t>(Count),
                                                Step.Operands[0], Step.Depth);
@@ -511,6 +552,7 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
     const TQorScript_RunStep& Parts = Steps[Index];
     Step.Role = Parts.Role;
     Step.NextOperator = Parts.NextOperator;
+    Step.Operation = Parts.Operation;
     Step.Level = Parts.Level;
     if (!IsLeaf(Parts.Role)) std::copy_n(Parts.Operands, 2, Step.Operands);
     Steps[Index] = Step;

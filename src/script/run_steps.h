@@ -12,23 +12,27 @@
 // constant, or the result of an earlier operator of the run. The run's first instruction becomes
 // an expression step (ExpressionStore, ExpressionCopyStore, ExpressionFreshStore, ExpressionJump,
 // ExpressionPush) that evaluates it in registers, operator by operator, and then stores, jumps or
-// pushes once. Its plain path is chosen by the shape of the run and the kinds of its operands: a run of one
-// operator on two reads has a specialised routine per operand kind with nothing to look up
-// (RunSimple), a chain of operators each on the result so far and a read its own (RunPair,
-// RunChain), any other run an evaluation that calls nothing (RunTree); what these do not compute
-// inline goes to the general evaluation (RunExpression). At run time each read still
-// checks the kind of the value it finds (the integer kinds and single take the plain path, with
-// the general path's rules: the result keeps the left operand's kind, integers wrap, singles
-// round as extended does); anything else, and every case where the general path fails (an empty
-// slot, a division by zero, a stack that has to grow), runs the run's first instruction through
-// the general path instead, so results, errors, their instruction indices, traces and pauses are
-// those of the instructions. A condition that tests one variable against an integer constant
-// (gvar; pushs; comp; jumpc, as "if n > 10", "while n <> 1" and each label of a case statement
-// compile) is a step of its own, ReadTestJump, which reads the variable once and jumps. Where no
-// step limit counts, the expression steps and these tests, the jumps between them and for
-// loops' count steps run one after the other without the machine's dispatch (a case statement
-// tries its labels so, in one step), and a for loop whose body is one integer operator stored
-// runs on its values' places. Consecutive empty instructions (noop, cvar) are one step.
+// pushes once. Its plain path is chosen by the shape of the run and the kinds of its operands: a
+// run of one operator on two reads has a specialised routine per operand kind with nothing to
+// look up (RunSimple), a chain of operators each on the result so far and a read its own jumps
+// from each operator straight to the code for the next one's operation and operand kind
+// (RunChain), any other run an evaluation that calls nothing (RunTree); what these do not
+// compute inline goes to the general evaluation (RunExpression). What the steps' building verified
+// is not checked again: a step knows the lowest top at which every slot its run reads or stores
+// into lies inside the frame, and one test of the top against it stands for the bounds checks of
+// each read and store. At run time each read still checks the kind of the value it finds (the
+// integer kinds and single take the plain path, with the general path's rules: the result keeps the
+// left operand's kind, integers wrap, singles round as extended does); anything else, and every
+// case where the general path fails (an empty slot, a division by zero, a stack that has to grow),
+// runs the run's first instruction through the general path instead, so results, errors, their
+// instruction indices, traces and pauses are those of the instructions. A condition that tests one
+// variable against an integer constant (gvar; pushs; comp; jumpc, as "if n > 10", "while n <> 1"
+// and each label of a case statement compile) is a step of its own, ReadTestJump, which reads the
+// variable once and jumps. Where no step limit counts, the expression steps and these tests, the
+// jumps between them and for loops' count steps run one after the other without the machine's
+// dispatch (a case statement tries its labels so, in one step), and a for loop whose body is one
+// integer operator stored runs on its values' places. Consecutive empty instructions (noop, cvar)
+// are one step.
 //
 // A step names the handler that runs its instruction. Checked runs the instruction through the
 // machine's general path with every check; it is the step of every instruction whose operands
@@ -206,9 +210,15 @@ struct TQorScript_RunStep : TQorScript_Instruction {
   // An instruction with a part: how far on the next operator that computes is (or the end of the
   // instructions with a part), at most 255.
   uint8_t NextOperator = 0;
+  // An operator on a read or a constant: its handler in a chain (expression::ChainHandler).
+  uint8_t Operation = 0;
   // An instruction with a part: how many values the instructions with a part before it left,
   // counted from the last one that found too few; values and temporaries are numbered by it.
   int32_t Level = 0;
+  // An expression step: the lowest top at which every slot its run reads (a global at most the
+  // top, a local at least slot 0) and the slot its ending stores into lie inside the stack's frame,
+  // so that its plain path reads and stores them without a check of each.
+  int32_t LowestTop = 0;
   // An operator: its operands (Operands[0] only for negate). The first read of an expression
   // step: where its result is, in Operands[0].
   TQorScript_Operand Operands[2];
@@ -217,6 +227,7 @@ struct TQorScript_RunStep : TQorScript_Instruction {
   // The routine a Calex step calls, looked up once (handles never change their routine).
   TScriptHostProc Routine = nullptr;
 };
+static_assert(sizeof(TQorScript_RunStep) == 64, "steps are indexed by a shift");
 
 // Absolute slots below this number exist in every runtime after its reset (the stack grows in
 // steps and never shrinks), so their numbers are verified once; the machine runs the verified

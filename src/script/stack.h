@@ -114,6 +114,9 @@ class TQorScript_Stack {
   }
   // Slot Index as it is, which the caller knows to be inside the list.
   [[gnu::always_inline]] TQorScript_Slot& KnownRawSlot(int64_t Index) { return Data_[Index]; }
+  [[gnu::always_inline]] const TQorScript_Slot& KnownRawSlot(int64_t Index) const {
+    return Data_[Index];
+  }
   // Empties slot Index, which the caller knows to be inside the list.
   [[gnu::always_inline]] void EmptyKnownSlot(int64_t Index) { Data_[Index].Empty(); }
   // Moves Top by Delta; a Top beyond the slot limit in either direction is "Stack overflow".

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime_fixture.h"
+#include "script/expression_steps.h"
 #include "script/operators.h"
 #include "script/parser.h"
 #include "script/run_steps.h"
@@ -398,6 +399,110 @@ TEST(ExpressionStepsTest, TestOfASlotItCannotReadFailsAtItsRead) {
     EXPECT_EQ(Outcome, RunOnce(Program, true, 0));
     ASSERT_EQ(Outcome.Errors.size(), 1u);
     EXPECT_EQ(Outcome.Errors[0].first, 2);
+  }
+}
+
+// A chain of operators (three reads, then each operation on a constant, a global or a local),
+// stored and tested, with every operation a chain dispatches on, relations without a meaning of
+// their own among them, on integers and on the kinds the chain leaves to the general evaluation.
+TEST(ExpressionStepsTest, ChainsOfEveryOperationAgreeWithTheGeneralPath) {
+  struct TOperation {
+    uint8_t Opcode;
+    uint8_t Mode;
+  };
+  std::vector<TOperation> Operations;
+  for (uint8_t Mode = ScriptOperator::Add; Mode <= ScriptOperator::Mod; ++Mode) {
+    Operations.push_back({O::Opr, Mode});
+  }
+  for (uint8_t Mode = 0; Mode <= 7; ++Mode) Operations.push_back({O::Comp, Mode});
+  // The last operand: a constant, a global, or a local (a routine's copy of slot 1).
+  const auto Last = [](int Kind) -> std::vector<TQorScript_Instruction> {
+    if (Kind == 0) return {Op(O::Pushs, T::Integer, 3)};
+    if (Kind == 1) return {Op(O::Gvar, 1, 2, 0)};
+    return {Op(O::Incm, 0, 1), Op(O::Copys, 1, -2, 0)};
+  };
+  for (const TOperation& Operation : Operations) {
+    for (int Kind = 0; Kind < 3; ++Kind) {
+      for (const bool Jumps : {false, true}) {
+        const auto Program = [&](uint8_t Code, int32_t Bits) {
+          TProgram Instructions = {
+              Op(O::Pushs, T::Integer, 7), Op(O::Pushs, Code, Bits), Op(O::Pushs, T::Integer, -2),
+              // 3: (slot 0 - slot 1) * slot 2, then the operation on the last operand
+              Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 0, -2, 0), Op(O::Opr, 3), Op(O::Gvar, 1, 2, 0),
+              Op(O::Opr, 4)};
+          for (const TQorScript_Instruction& I : Last(Kind)) Instructions.push_back(I);
+          Instructions.push_back(Op(Operation.Opcode, Operation.Mode));
+          if (Jumps) {
+            const auto Target = static_cast<int32_t>(Instructions.size()) + 2;
+            Instructions.push_back(Op(O::Jumpc, 0, Target));
+            Instructions.push_back(SnapshotOp());
+          } else {
+            Instructions.push_back(Op(O::Svar, 1, 1, 0));
+          }
+          Instructions.push_back(SnapshotOp());
+          Instructions.push_back(kHalt);
+          return Instructions;
+        };
+        SCOPED_TRACE(testing::Message() << int{Operation.Opcode} << " " << int{Operation.Mode}
+                                        << " " << Kind << " " << Jumps);
+        ASSERT_EQ(BuildRunSteps(Program(T::Integer, 4), 0)[3].Run,
+                  Jumps ? &expression::RunChain<RunStep::ExpressionJump>
+                        : &expression::RunChain<RunStep::ExpressionStore>);
+        for (const TKindCase& Case : std::initializer_list<TKindCase>{
+                 {T::Integer, 4, ""},
+                 {T::Integer, 7, ""},
+                 {T::Byte, 200, ""},
+                 {T::Cardinal, -1, ""},
+                 {T::Single, std::bit_cast<int32_t>(2.5f), ""}}) {
+          SCOPED_TRACE(int{Case.Code});
+          const TProgram Each = Program(Case.Code, Case.Bits);
+          EXPECT_EQ(RunOnce(Each, false, 0), RunOnce(Each, true, 0));
+          EXPECT_EQ(RunOnce(Each, false, 3), RunOnce(Each, true, 3));
+        }
+      }
+    }
+  }
+}
+
+// A run whose slots lie outside the frame (a global above the top or below slot 0, a local
+// below slot 0, a store above the top) is left to the general path, which fails or goes on as it
+// always did, at the same instruction.
+TEST(ExpressionStepsTest, RunsOutsideTheFrameTakeTheGeneralPath) {
+  struct TFrameCase {
+    const char* Name;
+    std::vector<TQorScript_Instruction> Run;
+  };
+  const TFrameCase Cases[] = {
+      {"global above the top", {Op(O::Gvar, 1, 3, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2),
+                                Op(O::Svar, 1, 0, 0)}},
+      {"global below slot 0", {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, -1, 0), Op(O::Opr, 2),
+                               Op(O::Svar, 1, 0, 0)}},
+      {"local below slot 0", {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 0, -4, 0), Op(O::Opr, 4),
+                              Op(O::Pushs, T::Integer, 2), Op(O::Opr, 3), Op(O::Svar, 1, 1, 0)}},
+      {"store above the top", {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Opr, 2),
+                               Op(O::Svar, 1, 6, 0)}},
+      {"store below slot 0", {Op(O::Gvar, 1, 0, 0), Op(O::Pushs, T::Integer, 5), Op(O::Opr, 2),
+                              Op(O::Svar, 0, -5, 0)}},
+      {"chain on a global above the top",
+       {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Opr, 2), Op(O::Gvar, 1, 2, 0),
+        Op(O::Comp, ScriptRelation::Less), Op(O::Jumpc, 0, 9)}},
+      {"inside the frame", {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 0, -1, 0), Op(O::Opr, 2),
+                            Op(O::Gvar, 1, 1, 0), Op(O::Opr, 4), Op(O::Svar, 1, 0, 0)}},
+  };
+  for (const TFrameCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    // Two globals, so the top is slot 1; the run starts at 2.
+    TProgram Program = {Op(O::Pushs, T::Integer, 6), Op(O::Pushs, T::Integer, 9)};
+    Program.insert(Program.end(), Case.Run.begin(), Case.Run.end());
+    Program.resize(9, Op(O::Noop));
+    Program.push_back(SnapshotOp());
+    Program.push_back(kHalt);
+    EXPECT_TRUE(IsExpressionStep(BuildRunSteps(Program, 0)[2].Kind));
+    const TOutcome Outcome = RunOnce(Program, false, 0);
+    EXPECT_EQ(Outcome, RunOnce(Program, true, 0));
+    for (const int64_t Limit : {1, 2, 4}) {
+      EXPECT_EQ(RunOnce(Program, false, Limit), RunOnce(Program, true, Limit));
+    }
   }
 }
 
