@@ -466,7 +466,9 @@ TQorScript_RunStep SingleStep(TProgram Program, size_t Index, size_t StringCount
       return JumpStep(Program, I.A);
     case Opcode::Jumpc: return StepIf(IsTarget(Program, I.A), RunStep::Jumpc);
     case Opcode::Disc: return Step(RunStep::Disc);
-    case Opcode::Opr: return StepIf(IsAddOrSubtract(I), RunStep::Opr);
+    case Opcode::Opr:
+      return StepIf(I.Mode >= ScriptOperator::Negate && I.Mode <= ScriptOperator::Mod,
+                    RunStep::Opr);
     case Opcode::Comp: return Step(RunStep::Comp);
     case Opcode::Lst:
       return StepIf(I.A >= 0 && static_cast<size_t>(I.A) < StringCount, RunStep::Literal);
