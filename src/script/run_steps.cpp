@@ -368,6 +368,7 @@ TQorScript_RunStep ExpressionStep(TProgram Program, std::span<const TQorScript_R
   // The run up to the last place where it had computed one value, and that value's producer.
   size_t Single = 0;
   size_t SingleProducer = 0;
+  int SingleDeepest = 0;
   size_t LastProducer = Index;
   size_t At = Index;
   while (At < Program.size() && At - Index < kLongest) {
@@ -393,6 +394,7 @@ TQorScript_RunStep ExpressionStep(TProgram Program, std::span<const TQorScript_R
     if (Depth == 1 && !IsLeaf(Role)) {
       Single = At - Index;
       SingleProducer = LastProducer;
+      SingleDeepest = Deepest;
     }
   }
   const size_t Run = At - Index;
@@ -425,8 +427,11 @@ TQorScript_RunStep ExpressionStep(TProgram Program, std::span<const TQorScript_R
       return Ending(RunStep::ExpressionJump, Run, 1, LastProducer);
     }
   }
-  // A value computed for what follows.
-  return Single > 0 ? Ending(RunStep::ExpressionPush, Single, 0, SingleProducer) : Step;
+  // A value computed for what follows (the next argument of a call, say), which holds no more
+  // values at once than its own part of the run does.
+  if (Single == 0) return Step;
+  Step.Depth = static_cast<uint8_t>(SingleDeepest);
+  return Ending(RunStep::ExpressionPush, Single, 0, SingleProducer);
 }
 
 // The fused steps of calls and counting loops, which the machine follows from one to the next
@@ -502,7 +507,9 @@ TQorScript_RunStep SingleStep(TProgram Program, size_t Index, size_t StringCount
       return JumpStep(Program, I.A);
     case Opcode::Jumpc: return StepIf(IsTarget(Program, I.A), RunStep::Jumpc);
     case Opcode::Disc: return Step(RunStep::Disc);
-    case Opcode::Opr: return StepIf(IsAddOrSubtract(I), RunStep::Opr);
+    case Opcode::Opr:
+      return StepIf(I.Mode >= ScriptOperator::Negate && I.Mode <= ScriptOperator::Mod,
+                    RunStep::Opr);
     case Opcode::Comp: return Step(RunStep::Comp);
     case Opcode::Lst:
       return StepIf(I.A >= 0 && static_cast<size_t>(I.A) < StringCount, RunStep::Literal);

@@ -80,7 +80,7 @@ inline constexpr uint8_t Copys = 13;
 inline constexpr uint8_t Svar = 14;
 inline constexpr uint8_t Moves = 15;
 inline constexpr uint8_t Disc = 16;
-inline constexpr uint8_t Opr = 17;  // opr + or -
+inline constexpr uint8_t Opr = 17;  // opr 1 to 9
 inline constexpr uint8_t Comp = 18;
 // call of a host routine's stub (calex; disc) inside the program. Where no budget counts the
 // steps and the stub's steps are Calex and Disc, the routine and the return run with the call;

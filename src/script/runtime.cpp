@@ -756,13 +756,23 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         if (!ReturnFrom(At, Next)) goto Checked;
         break;
       QORVEX_RUN_STEP(Opr) {
-        TQorScript_Value* Left = Stack.Find(Top - 1);
-        const TQorScript_Value* Right = Stack.Find(Top);
-        if (Left == nullptr || Right == nullptr || !TryIntegerOperator(*Left, *Right, At->Mode)) {
+        // On values pushed before it (a call's result, say), by the expression steps' rules: the
+        // result, of the left operand's kind, replaces the left operand in place (every alias
+        // sees it), as the general path computes it.
+        const bool Negates = At->Mode == ScriptOperator::Negate;
+        const int64_t Operand = Negates ? Top : Top - 1;
+        expression::TNumber Result;
+        expression::TNumber Right;
+        if (!expression::Read(Stack, Operand, Top, Result) ||
+            !expression::Read(Stack, Top, Top, Right) ||
+            !expression::Operate(Result, Right, At->Mode)) {
           goto Checked;
         }
-        Stack.EmptyKnownSlot(Top);
-        --Stack.Top;
+        expression::Store(Stack.KnownRawSlot(Operand), Result);
+        if (!Negates) {
+          Stack.EmptyKnownSlot(Top);
+          --Stack.Top;
+        }
         break;
       }
       QORVEX_RUN_STEP(Comp) {

@@ -677,7 +677,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "  if b < 0 then b := 0 - b else c := c + b;\r"
                     "  for j := 1 to 3 do begin c := c + j; s := s * 1.5; end;\r"
                     "  b := b + Mix(a, c);\r  while c > 500 do c := c / 3 - 1;\r"
-                    "  s := s - 0.25;\r end;\r a := a / zero;\rend."}),
+                    "  s := s - 0.25;\r end;\r a := a / zero;\rend."},
+        // Operators on a call's result, which was pushed before them: every operator, on the
+        // integer kinds, single and Booleans, with negation; the last divides a result by zero.
+        TSourceCase{"OperatorsOnCallResults",
+                    "unit O;\rvar a, i, zero: integer; b: byte; w: word; s: single; p: boolean;\r"
+                    "function Twice(n: integer): integer;\rbegin\r result := n * 2;\rend;\r"
+                    "function Low(n: integer): byte;\rbegin\r result := n;\rend;\r"
+                    "function Wide(n: integer): word;\rbegin\r result := n * 999;\rend;\r"
+                    "function Half(x: single): single;\rbegin\r result := x * 0.5;\rend;\r"
+                    "function Odd(n: integer): boolean;\rbegin\r result := n mod 2 = 1;\rend;\r"
+                    "begin\r a := 7; zero := 0; b := 3; w := 1; s := 1.5;\r"
+                    " for i := 1 to 60 do begin\r  a := (a + Twice(i) * 3) mod 1000;\r"
+                    "  a := -Twice(i) + (a xor Twice(a) / 7);\r  a := a and 4095 or Twice(i) mod 5;\r"
+                    "  b := b + Low(i * 37) * 2;\r  w := w - Wide(i) * 3;\r"
+                    "  s := -Half(s) * 0.75 + s - Half(1.0) / 3.0;\r"
+                    "  p := Odd(i) and (i > 20) or (Odd(a) xor p);\r  if p then a := a + 1;\r end;\r"
+                    " a := Twice(a) mod zero;\rend."}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace
