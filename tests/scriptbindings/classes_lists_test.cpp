@@ -3,6 +3,7 @@
 // the text forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -246,6 +247,47 @@ TEST(ClassesRows, FloatListKeepsNaNAndInfinities) {
   EXPECT_EQ(List.IndexOf(std::numeric_limits<float>::quiet_NaN()), -1);
   EXPECT_EQ(List.IndexOf(std::numeric_limits<float>::infinity()), 1);
   EXPECT_EQ(List.IndexOf(0.0f), 2);
+  ScriptOwnedObjects().ReleaseUnowned();
+}
+
+// Adds, inserts, deletes and moves across many growths of the list's block agree with a vector
+// doing the same, and a cleared list fills again from its start.
+TEST(ClassesRows, IntegerListAgreesWithAVectorAcrossGrowths) {
+  TIntegerList& List = ScriptOwnedObjects().Make<TIntegerList>();
+  std::vector<int32_t> Model;
+  for (int Round = 0; Round < 2; ++Round) {
+    for (int32_t I = 0; I < 1000; ++I) {
+      const auto Count = static_cast<int32_t>(Model.size());
+      const int32_t At = (I * 7919) % (Count + 1);
+      switch (I % 5) {
+        case 0:
+        case 1: List.Add(I); Model.push_back(I); break;
+        case 2: List.Insert(At, -I); Model.insert(Model.begin() + At, -I); break;
+        case 3:
+          EXPECT_EQ(List.Delete(At), At < Count);
+          if (At < Count) Model.erase(Model.begin() + At);
+          break;
+        default:
+          if (Count > 1) {
+            List.Move(At % Count, Count - 1 - At % Count);
+            const auto From = Model.begin() + At % Count;
+            const auto To = Model.begin() + (Count - 1 - At % Count);
+            if (From < To) std::rotate(From, From + 1, To + 1);
+            if (To < From) std::rotate(To, From, From + 1);
+          }
+      }
+    }
+    ASSERT_EQ(List.Count(), static_cast<int32_t>(Model.size()));
+    for (int32_t I = 0; I < List.Count(); ++I) {
+      ASSERT_EQ(List.Item(I), Model[static_cast<size_t>(I)]) << I;
+    }
+    const auto First = std::find(Model.begin(), Model.end(), Model.back());
+    EXPECT_EQ(List.IndexOf(Model.back()), static_cast<int32_t>(First - Model.begin()));
+    EXPECT_EQ(List.Item(List.Count()), 0);
+    List.Clear();
+    Model.clear();
+    EXPECT_EQ(List.Count(), 0);
+  }
   ScriptOwnedObjects().ReleaseUnowned();
 }
 

@@ -24,9 +24,9 @@ void ExchangeEntries(std::vector<T>& Items, int32_t Index1, int32_t Index2) {
 }
 
 // Moves Items[CurIndex] to NewIndex, the entries between shifting by one; both indexes must be
-// valid.
-template <class T>
-void MoveEntry(std::vector<T>& Items, int32_t CurIndex, int32_t NewIndex) {
+// valid. Items is a std::vector or a storage with the same begin and size.
+template <class Storage>
+void MoveEntry(Storage& Items, int32_t CurIndex, int32_t NewIndex) {
   RequireListIndex(CurIndex, Items.size());
   RequireListIndex(NewIndex, Items.size());
   const auto Cur = Items.begin() + CurIndex;
