@@ -557,51 +557,8 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
     }
     return true;
   };
-  // Pushes the aliases of Aliases step At when every slot aliased is there; false, with nothing
-  // changed, otherwise.
-  const auto PushAliases = [&Stack](const TQorScript_RunStep* At) __attribute__((always_inline)) {
-    const int64_t Top = Stack.Top;
-    const int32_t Pairs = At->Length / 2;
-    if (!Stack.HasRoomFor(Pairs)) return false;
-    // Every slot aliased is there before any is pushed; each names its slot from the top the
-    // incm before it leaves.
-    for (int32_t Pair = 0; Pair < Pairs; ++Pair) {
-      if (!Stack.Holds(SlotAddress(At[2 * Pair + 1], Top + Pair + 1))) return false;
-    }
-    for (int32_t Pair = 0; Pair < Pairs; ++Pair) {
-      const int64_t Target = Top + Pair + 1;
-      TQorScript_ValueRef Shared = Stack.KnownSlot(SlotAddress(At[2 * Pair + 1], Target));
-      Stack.KnownSlot(Target) = std::move(Shared);
-    }
-    Stack.Top = static_cast<int32_t>(Top + Pairs);
-    return true;
-  };
-  // Where nothing counts the steps: the steps that build a call's frame from Next on (constants
-  // pushed, copies of locals, aliases of var arguments, the call's jump and then the callee's
-  // pushes of its locals) run one after the other, up to a step of another kind or one whose
-  // plain path does not hold, which Next then names.
-  const auto BuildFrame = [&Stack, &PushConstants, &PushAliases, Steps](int32_t& Next)
-                              __attribute__((always_inline)) {
-    for (;;) {
-      const TQorScript_RunStep* Then = Steps + Next;
-      if (Then->Kind == RunStep::Pushes) {
-        if (!Stack.HasRoomFor(Then->Length)) return;
-        PushConstants(Then, Then->Length);
-        Next += Then->Length;
-      } else if (Then->Kind == RunStep::PushCopy) {
-        if (!fused::PushCopy(Stack, Then, Next, Next)) return;
-      } else if (Then->Kind == RunStep::Aliases) {
-        if (!PushAliases(Then)) return;
-        Next += Then->Length;
-      } else if (Then->Kind == RunStep::Jump && Then->Opcode == Opcode::Call) {
-        Next = Then->A;
-      } else {
-        return;
-      }
-    }
-  };
-  // After a store or the pops of locals that end a routine: the return at Next, a disc or a jump
-  // to one, runs at once. One that cannot take its plain path is left to its own step.
+  // After a store that ends a function: the return at Next, a disc or a jump to one, runs at
+  // once. One that cannot take its plain path is left to its own step.
   const auto ReturnAfterStore = [&ReturnFrom, Steps](int32_t& Next)
                                     __attribute__((always_inline)) {
     const TQorScript_RunStep* Then = Steps + Next;
@@ -705,19 +662,6 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         if (!Stack.HasRoomFor(Count)) goto Checked;
         PushConstants(At, Count);
         Next = Index + Count;
-        if constexpr (!Counted) {
-          // The result and return address of a call: the rest of its frame follows at once, and
-          // an expression step where it ends (an argument, the callee's first statement) runs
-          // without the dispatch.
-          BuildFrame(Next);
-          if (Steps[Next].Run != nullptr) {
-            Index = Next;
-            At = Steps + Index;
-            Top = Stack.Top;
-            Next = Index + 1;
-            goto StepExpressionStore;
-          }
-        }
         break;
       }
       QORVEX_RUN_STEP(CallFrame) {
@@ -764,7 +708,6 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       QORVEX_RUN_STEP(Pops)
         if (!PopRun(At)) goto Checked;
         Next = Index + At->Length;
-        if (!Counted) ReturnAfterStore(Next);
         break;
       QORVEX_RUN_STEP(Copys) {
         const TQorScript_Value* Source = Stack.Find(Top + At->A);
@@ -792,10 +735,23 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         Stack.KnownSlot(Target) = std::move(Shared);
         break;
       }
-      QORVEX_RUN_STEP(Aliases)
-        if (!PushAliases(At)) goto Checked;
+      QORVEX_RUN_STEP(Aliases) {
+        const int32_t Pairs = At->Length / 2;
+        if (!Stack.HasRoomFor(Pairs)) goto Checked;
+        // Every slot aliased is there before any is pushed; each names its slot from the top the
+        // incm before it leaves.
+        for (int32_t Pair = 0; Pair < Pairs; ++Pair) {
+          if (!Stack.Holds(SlotAddress(At[2 * Pair + 1], Top + Pair + 1))) goto Checked;
+        }
+        for (int32_t Pair = 0; Pair < Pairs; ++Pair) {
+          const int64_t Target = Top + Pair + 1;
+          TQorScript_ValueRef Shared = Stack.KnownSlot(SlotAddress(At[2 * Pair + 1], Target));
+          Stack.KnownSlot(Target) = std::move(Shared);
+        }
+        Stack.Top = static_cast<int32_t>(Top + Pairs);
         Next = Index + At->Length;
         break;
+      }
       QORVEX_RUN_STEP(Disc)
         if (!ReturnFrom(At, Next)) goto Checked;
         break;
@@ -984,11 +940,9 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
                 Next = Then->A;
                 Then = Steps + Next;
               }
-              // A value the statement pushed (a case statement's selector) dropped, or a
-              // routine's locals before its return, which then runs too.
+              // A value the statement pushed (a case statement's selector) dropped.
               if (Then->Kind == RunStep::Pops && PopRun(Then)) {
                 Next += Then->Length;
-                ReturnAfterStore(Next);
                 Then = Steps + Next;
                 if (Then->Kind == RunStep::Nothing) {
                   Next += Then->Length;
@@ -1010,8 +964,6 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
                 Next += Then->Length;
                 Then = Steps + Next;
               }
-              BuildFrame(Next);
-              Then = Steps + Next;
               if (Then->Run == nullptr) break;
             }
             const int32_t After = Then->Run(Stack, Then, Next);
