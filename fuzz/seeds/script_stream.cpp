@@ -1,7 +1,7 @@
 // Writes seed streams for fuzz_script_stream: one program per version, using arithmetic, strings,
 // the calling convention, host routines of the "Fuzz" unit and public variables, a counting
 // loop in the compiler's sequences, expressions, a case statement, value parameters assigned,
-// object handles passed to host routines and chains of operators.
+// object handles passed to host routines, chains of operators and a procedure's frame.
 #include <bit>
 #include <cstdio>
 #include <string>
@@ -239,6 +239,34 @@ TCodeStreamProgram ChainSample() {
   return Program;
 }
 
+// A procedure's frame as the compiler pushes it, run in a loop: "procedure P(var a: integer; v, w:
+// integer); var t: integer; begin t := v + w + a; a := t; end" called as P(x, n, n) while n > 0,
+// the copy of n made once from the global and once from the frame's own slot.
+TCodeStreamProgram FrameSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      // 0: x, n; 2: while n > 0
+      Op(O::Pushs, T::Integer, 7), Op(O::Pushs, T::Integer, 3), Op(O::Gvar, 1, 1),
+      Op(O::Pushs, T::Integer, 0), Op(O::Comp, 3), Op(O::Jumpc, 0, 22),
+      // 6: the return address names the call at 12, so the run goes on at 13
+      Op(O::Pushs, T::Cardinal, 12), Op(O::Incm, 0, 1), Op(O::Moves, 1, 0, 0), Op(O::Gvar, 1, 1),
+      Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Call, 0, 30), Op(O::Pops), Op(O::Pops),
+      Op(O::Pops), Op(O::Pops),
+      // 17: n := n - 1
+      Op(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 3), Op(O::Svar, 1, 1),
+      Op(O::Goto, 0, 2),
+      // 22
+      Op(O::Jump), Op(O::Noop), Op(O::Noop), Op(O::Noop), Op(O::Noop), Op(O::Noop), Op(O::Noop),
+      Op(O::Noop),
+      // 30: P: t, t := v + w + a, a := t, the return
+      Op(O::Pushs, T::Integer, 0), Op(O::Incm, 0, 1), Op(O::Copys, 1, -3, 0), Op(O::Incm, 0, 1),
+      Op(O::Copys, 1, -3, 0), Op(O::Opr, 2), Op(O::Incm, 0, 1), Op(O::Copys, 1, -5, 0),
+      Op(O::Opr, 2), Op(O::Svar, 0, -1, 0), Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0),
+      Op(O::Copys, 0, 0, -4), Op(O::Pops), Op(O::Pops), Op(O::Disc, 0, -3)};
+  return Program;
+}
+
 bool WriteSeed(const std::string& Path, const TCodeStreamProgram& Program) {
   const std::string Bytes = CodeStreamBytes(Program);
   std::FILE* File = std::fopen(Path.c_str(), "wb");
@@ -263,7 +291,8 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/cases.bin", CaseSample()) &&
                  WriteSeed(std::string(argv[1]) + "/fresh_copies.bin", FreshCopySample()) &&
                  WriteSeed(std::string(argv[1]) + "/objects.bin", ObjectSample()) &&
-                 WriteSeed(std::string(argv[1]) + "/chains.bin", ChainSample())
+                 WriteSeed(std::string(argv[1]) + "/chains.bin", ChainSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/frames.bin", FrameSample())
              ? 0
              : 1;
 }

@@ -664,6 +664,37 @@ INSTANTIATE_TEST_SUITE_P(
                     " for i := 1 to 100 do\r  case i mod 5 of\r   0: a := a + 1;\r"
                     "   1: b := b - a;\r   2: w := w + 300;\r   3: a := a xor b;\r"
                     "  else a := (a + b) mod 7;\r  end;\r a := a / zero;\rend."},
+        // Calls of other shapes: a procedure of a var and two value parameters in a while loop,
+        // a recursive procedure with a var parameter, a call as another's argument, a function
+        // with locals inside an expression.
+        TSourceCase{"ProcedureInAWhileLoop",
+                    "unit A;\rvar total, i, zero: integer;\r"
+                    "procedure Acc(var s: integer; a, b: integer);\r"
+                    "begin\r s := (s + a * b - (a mod 7)) mod 1000;\rend;\r"
+                    "begin\r total := 0; i := 0; zero := 0;\r"
+                    " while i < 50 do begin Acc(total, i, 3); i := i + 1; end;\r"
+                    " total := total / zero;\rend."},
+        TSourceCase{"RecursiveVarProcedure",
+                    "unit W;\rvar c, zero: integer;\r"
+                    "procedure Walk(depth: integer; var count: integer);\r"
+                    "begin\r count := count + 1;\r"
+                    " if depth > 0 then begin Walk(depth - 1, count); Walk(depth - 2, count);"
+                    " end;\rend;\r"
+                    "begin\r c := 0; zero := 0; Walk(8, c);\r c := c / zero;\rend."},
+        TSourceCase{"Ackermann",
+                    "unit K;\rvar s, zero: integer;\r"
+                    "function Ack(m, n: integer): integer;\r"
+                    "begin\r if m = 0 then result := n + 1\r"
+                    " else if n = 0 then result := Ack(m - 1, 1)\r"
+                    " else result := Ack(m - 1, Ack(m, n - 1));\rend;\r"
+                    "begin\r zero := 0; s := Ack(2, 3) + Ack(1, 5);\r s := s / zero;\rend."},
+        TSourceCase{"FunctionWithLocalsInAnExpression",
+                    "unit X;\rvar i, s, zero: integer;\r"
+                    "function Mix(a, b: integer): integer;\rvar p, q: integer;\r"
+                    "begin\r p := a + b; q := a * 2 + b; result := p * q mod 1000 + p;\rend;\r"
+                    "begin\r s := 0; zero := 0;\r"
+                    " for i := 1 to 60 do s := (s + Mix(i mod 10, s mod 7) * 2) mod 100000;\r"
+                    " s := s / zero;\rend."},
         // Statements straight after each other: stores, tests, the jumps and returns between
         // them, a store before a count step and one that ends a function.
         TSourceCase{"StatementsBackToBack",

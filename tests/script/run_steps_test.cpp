@@ -406,6 +406,24 @@ std::vector<TQorScript_Instruction> CallFrame(
                Body});
 }
 
+// After Prefix: X pushed (X's instructions push one slot), then "procedure P(var a: integer; v:
+// integer); var t: integer; begin t := v + 5; a := t; end" called as P(X, X), as the compiler
+// emits both; after the return the snapshot shows X.
+std::vector<TQorScript_Instruction> VarProcedure(const std::vector<TQorScript_Instruction>& Prefix,
+                                                 const std::vector<TQorScript_Instruction>& X) {
+  const int32_t Main = static_cast<int32_t>(Prefix.size() + X.size());
+  const int32_t P = Main + 11;
+  return Join({Prefix, X,
+               {Op(O::Pushs, T::Cardinal, Main + 5), Op(O::Incm, 0, 1), Op(O::Moves, 0, -2, 0),
+                Op(O::Incm, 0, 1), Op(O::Copys, 1, -3, 0), Op(O::Call, 0, P), Op(O::Pops),
+                Op(O::Pops), Op(O::Pops), SnapshotOp(), kHalt},
+               // P: t := v + 5; a := t; the return
+               {Op(O::Pushs, T::Integer, 0), Op(O::Incm, 0, 1), Op(O::Copys, 1, -2, 0),
+                Op(O::Pushs, T::Integer, 5), Op(O::Opr, kAdd), Op(O::Svar, 0, -1, 0),
+                Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Copys, 0, 0, -3), Op(O::Pops),
+                Op(O::Pops), Op(O::Disc, 0, -2)}});
+}
+
 // After Prefix: fib(N), N of kind Code, as the compiler emits "function fib(n: integer): integer; begin if n < 2
 // then result := n else result := fib(n - 1) + fib(n - 2); end" and its call; the pops after the
 // return leave the result, which a snapshot shows.
@@ -686,6 +704,16 @@ std::vector<TEdgeCase> EdgeCases() {
             Op(O::Pops), Op(O::Gvar, 1, 0, 6), Op(O::Pops), Op(O::Gvar, 1, 0, 7), Op(O::Pops),
             Op(O::Gvar, 1, 0, 8), Op(O::Pops)},
            4)},
+      {"VarProcedure", VarProcedure({}, {Op(O::Pushs, T::Integer, 7)})},
+      {"VarProcedureOfAByte", VarProcedure({}, {Op(O::Pushs, T::Byte, 7)})},
+      // The variable passed is empty: the callee's read of it fails.
+      {"VarProcedureOfAnEmptySlot", VarProcedure({}, {Op(O::Incm, 0, 1)})},
+      // Frames pushed where the stack grows, their pieces one slot nearer to the growth each time.
+      {"VarProcedureAtAGrowth1014", VarProcedure({Op(O::Incm, 0, 1014)}, {Op(O::Pushs, T::Integer, 7)})},
+      {"VarProcedureAtAGrowth1015", VarProcedure({Op(O::Incm, 0, 1015)}, {Op(O::Pushs, T::Integer, 7)})},
+      {"VarProcedureAtAGrowth1016", VarProcedure({Op(O::Incm, 0, 1016)}, {Op(O::Pushs, T::Integer, 7)})},
+      {"VarProcedureAtAGrowth1017", VarProcedure({Op(O::Incm, 0, 1017)}, {Op(O::Pushs, T::Integer, 7)})},
+      {"VarProcedureAtAGrowth1018", VarProcedure({Op(O::Incm, 0, 1018)}, {Op(O::Pushs, T::Integer, 7)})},
       // The loop's head compares the bound with the counter, not the counter with the bound.
       {"GlobalLoopWithTheBoundOnTheLeft",
        BoundOnTheLeft(CountingLoop(T::Integer, T::Integer, 1, 9))},
@@ -788,6 +816,23 @@ TEST(RunStepsTest, HostFunctionOfAnArgumentHeldAsARecordSeesWhatTheRoutineWrote)
   EXPECT_EQ(Result.Snapshots,
             (std::vector<std::string>{"[0:1] 7 - [1:7] 3.50 - [2:5] 6 - [3:1] 21 - ",
                                       "[0:1] 7 - [1:7] 3.50 - "}));
+}
+
+TEST(RunStepsTest, VarProcedureStoresThroughItsAlias) {
+  const struct {
+    const char* Name;
+    const char* Snapshot;
+  } Cases[] = {{"VarProcedure", "[0:6] 12 - "}, {"VarProcedureOfAByte", "[0:1] 12 - "}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const TRunResult Result = RunBothWays(EdgeCaseNamed(Case.Name));
+    EXPECT_TRUE(Result.Errors.empty());
+    EXPECT_EQ(Result.Snapshots, std::vector<std::string>{Case.Snapshot});
+  }
+}
+
+TEST(RunStepsTest, StepLimitPausesInAVarProcedureWhereTheGeneralPathPauses) {
+  ExpectPausesOfTheGeneralPath(EdgeCaseNamed("VarProcedure"), 30);
 }
 
 TEST(RunStepsTest, FunctionArgumentStoredThroughAnAliasIsReturned) {
