@@ -107,6 +107,34 @@ TExpressionRun SimpleRun(uint8_t Left, uint8_t Right) {
   }
 }
 
+template <uint8_t Kind, uint8_t Left, uint8_t Right>
+TExpressionRun ConditionRun(uint8_t Compared) {
+  switch (Compared) {
+    case TOperand::Constant: return &RunCondition<Kind, Left, Right, TOperand::Constant>;
+    case TOperand::Global: return &RunCondition<Kind, Left, Right, TOperand::Global>;
+    default: return &RunCondition<Kind, Left, Right, TOperand::Relative>;
+  }
+}
+
+template <uint8_t Kind, uint8_t Left>
+TExpressionRun ConditionRun(uint8_t Right, uint8_t Compared) {
+  switch (Right) {
+    case TOperand::Constant: return ConditionRun<Kind, Left, TOperand::Constant>(Compared);
+    case TOperand::Global: return ConditionRun<Kind, Left, TOperand::Global>(Compared);
+    default: return ConditionRun<Kind, Left, TOperand::Relative>(Compared);
+  }
+}
+
+// RunCondition for the steps that test (a jump) or keep (a store) a condition.
+template <uint8_t Kind>
+TExpressionRun ConditionRun(uint8_t Left, uint8_t Right, uint8_t Compared) {
+  if constexpr (Kind == RunStep::ExpressionJump || Kind == RunStep::ExpressionStore) {
+    if (Left == TOperand::Global) return ConditionRun<Kind, TOperand::Global>(Right, Compared);
+    if (Left == TOperand::Relative) return ConditionRun<Kind, TOperand::Relative>(Right, Compared);
+  }
+  return &RunChain<Kind>;
+}
+
 template <uint8_t Kind>
 TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, int32_t Count,
                       const TOperand& Result, int Depth) {
@@ -138,7 +166,14 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
       Chain = Step.Role != Micro::Negate && LeftFits &&
               Step.Operands[1].Kind != TOperand::Temporary;
     }
-    if (Chain) return &RunChain<Kind>;
+    if (!Chain) return &RunTree<Kind>;
+    const TQorScript_RunStep& Operator = At[First];
+    const TQorScript_RunStep& Comparison = At[First + Operator.NextOperator];
+    if (Operators == 2 && Operator.Role == Micro::Operator && Comparison.Role == Micro::Compare) {
+      return ConditionRun<Kind>(Operator.Operands[0].Kind, Operator.Operands[1].Kind,
+                                Comparison.Operands[1].Kind);
+    }
+    return &RunChain<Kind>;
   }
   return &RunTree<Kind>;
 }

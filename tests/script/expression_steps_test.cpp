@@ -464,6 +464,74 @@ TEST(ExpressionStepsTest, ChainsOfEveryOperationAgreeWithTheGeneralPath) {
   }
 }
 
+// A condition (an operator on two reads, then a comparison of its result with a read), tested
+// and stored, with every operator and relation, its reads of every kind (a global, a local, and
+// for the right operands a constant), on integers and on the kinds and cases the condition leaves
+// to the general evaluation (a division by zero among them).
+TEST(ExpressionStepsTest, ConditionsOfEveryOperatorAndRelationAgreeWithTheGeneralPath) {
+  // Slots 0 to 2 hold the operands, slot 3 the stored condition. A read of slot Slot when Level
+  // values are pushed above them: a constant (Bits), a global, or a local (a routine's copy).
+  const auto Read = [](int Kind, int32_t Slot, int32_t Level,
+                       int32_t Bits) -> std::vector<TQorScript_Instruction> {
+    if (Kind == 0) return {Op(O::Pushs, T::Integer, Bits)};
+    if (Kind == 1) return {Op(O::Gvar, 1, Slot, 0)};
+    return {Op(O::Incm, 0, 1), Op(O::Copys, 1, Slot - (4 + Level), 0)};
+  };
+  for (uint8_t Operator = ScriptOperator::Add; Operator <= ScriptOperator::Mod; ++Operator) {
+    for (uint8_t Relation = 0; Relation <= 7; ++Relation) {
+      for (int Left = 1; Left < 3; ++Left) {
+        for (int Right = 0; Right < 3; ++Right) {
+          for (int Compared = 0; Compared < 3; ++Compared) {
+            for (const bool Jumps : {false, true}) {
+              const auto Program = [&](uint8_t Code, int32_t Bits, int32_t Divisor) {
+                TProgram Instructions = {Op(O::Pushs, Code, Bits), Op(O::Pushs, T::Integer, Divisor),
+                                         Op(O::Pushs, T::Integer, 5), Op(O::Pushs, T::Byte, 0)};
+                for (const auto& Part : {Read(Left, 0, 0, 0), Read(Right, 1, 1, Divisor),
+                                         std::vector{Op(O::Opr, Operator)},
+                                         Read(Compared, 2, 1, 5),
+                                         std::vector{Op(O::Comp, Relation)}}) {
+                  Instructions.insert(Instructions.end(), Part.begin(), Part.end());
+                }
+                if (Jumps) {
+                  const auto Target = static_cast<int32_t>(Instructions.size()) + 2;
+                  Instructions.push_back(Op(O::Jumpc, 0, Target));
+                  Instructions.push_back(SnapshotOp());
+                } else {
+                  Instructions.push_back(Op(O::Svar, 1, 3, 0));
+                }
+                Instructions.push_back(SnapshotOp());
+                Instructions.push_back(kHalt);
+                return Instructions;
+              };
+              SCOPED_TRACE(testing::Message() << int{Operator} << " " << int{Relation} << " "
+                                              << Left << Right << Compared << " " << Jumps);
+              const TExpressionRun Chosen = BuildRunSteps(Program(T::Integer, 4, 3), 0)[4].Run;
+              EXPECT_NE(Chosen, Jumps ? &expression::RunChain<RunStep::ExpressionJump>
+                                   : &expression::RunChain<RunStep::ExpressionStore>);
+              EXPECT_NE(Chosen, Jumps ? &expression::RunTree<RunStep::ExpressionJump>
+                                   : &expression::RunTree<RunStep::ExpressionStore>);
+              for (const TKindCase& Case : std::initializer_list<TKindCase>{
+                       {T::Integer, 4, ""},
+                       {T::Integer, 15, ""},
+                       {T::Integer, -7, ""},
+                       {T::Byte, 200, ""},
+                       {T::Cardinal, -1, ""},
+                       {T::Single, std::bit_cast<int32_t>(2.5f), ""}}) {
+                SCOPED_TRACE(int{Case.Code});
+                for (const int32_t Divisor : {3, 0}) {
+                  const TProgram Each = Program(Case.Code, Case.Bits, Divisor);
+                  EXPECT_EQ(RunOnce(Each, false, 0), RunOnce(Each, true, 0));
+                  EXPECT_EQ(RunOnce(Each, false, 4), RunOnce(Each, true, 4));
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // A run whose slots lie outside the frame (a global above the top or below slot 0, a local
 // below slot 0, a store above the top) is left to the general path, which fails or goes on as it
 // always did, at the same instruction.
