@@ -385,6 +385,36 @@ TEST(ExpressionStepsTest, CaseLabelsAgreeWithTheGeneralPath) {
                   {1, 2, 3, 4, 5, 9});
 }
 
+// Tests that follow one another on different variables (x, then y, then x again) each compare
+// their own variable's value, whatever the test before them read.
+TEST(ExpressionStepsTest, TestsOfDifferentVariablesInARowReadEachOne) {
+  const auto Program = [](uint8_t Code, int32_t Bits) {
+    return TProgram{Op(O::Pushs, Code, Bits), Op(O::Pushs, T::Integer, 5),
+                    // 2: if x = 7 then push 1
+                    Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 7),
+                    Op(O::Comp, ScriptRelation::Equal), Op(O::Jumpc, 0, 7),
+                    Op(O::Pushs, T::Integer, 1),
+                    // 7: if y = 5 then push 2
+                    Op(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 5),
+                    Op(O::Comp, ScriptRelation::Equal), Op(O::Jumpc, 0, 12),
+                    Op(O::Pushs, T::Integer, 2),
+                    // 12: if x <> 5 then push 3
+                    Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 5),
+                    Op(O::Comp, ScriptRelation::NotEqual), Op(O::Jumpc, 0, 17),
+                    Op(O::Pushs, T::Integer, 3),
+                    // 17
+                    SnapshotOp(), kHalt};
+  };
+  const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program(T::Integer, 7), 0);
+  for (const size_t Place : {2, 7, 12}) EXPECT_EQ(Steps[Place].Kind, RunStep::ReadTestJump);
+  ExpectKindCases(Program,
+                  {{T::Integer, 7, "[0:6] 7 - [1:6] 5 - [2:6] 1 - [3:6] 2 - [4:6] 3 - "},
+                   {T::Integer, 5, "[0:6] 5 - [1:6] 5 - [2:6] 2 - "},
+                   {T::Byte, 9, "[0:1] 9 - [1:6] 5 - [2:6] 2 - [3:6] 3 - "},
+                   {T::Single, std::bit_cast<int32_t>(5.0f), "[0:7] 5.00 - [1:6] 5 - [2:6] 2 - "}},
+                  {1, 2, 3, 5});
+}
+
 // A test of a slot the test itself would push onto (just above the top), and of an empty slot,
 // fails as the general path fails, at its own gvar.
 TEST(ExpressionStepsTest, TestOfASlotItCannotReadFailsAtItsRead) {
