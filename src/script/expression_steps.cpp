@@ -1,5 +1,7 @@
 #include "script/expression_steps.h"
 
+#include <type_traits>
+
 namespace qorvex::expression {
 
 namespace {
@@ -89,48 +91,37 @@ namespace {
 
 using TOperand = TQorScript_Operand;
 
-template <uint8_t Kind, uint8_t Operation, uint8_t Left>
-TExpressionRun SimpleRun(uint8_t Right) {
-  switch (Right) {
-    case TOperand::Constant: return &RunSimple<Kind, Operation, Left, TOperand::Constant>;
-    case TOperand::Global: return &RunSimple<Kind, Operation, Left, TOperand::Global>;
-    default: return &RunSimple<Kind, Operation, Left, TOperand::Relative>;
+// Make(kind) with the operand kind Kind as a constant (std::integral_constant), so that Make can
+// name the routine of that kind.
+template <class TMake>
+TExpressionRun WithOperandKind(uint8_t Kind, const TMake& Make) {
+  switch (Kind) {
+    case TOperand::Constant: return Make(std::integral_constant<uint8_t, TOperand::Constant>());
+    case TOperand::Global: return Make(std::integral_constant<uint8_t, TOperand::Global>());
+    default: return Make(std::integral_constant<uint8_t, TOperand::Relative>());
   }
 }
 
 template <uint8_t Kind, uint8_t Operation>
 TExpressionRun SimpleRun(uint8_t Left, uint8_t Right) {
-  switch (Left) {
-    case TOperand::Constant: return SimpleRun<Kind, Operation, TOperand::Constant>(Right);
-    case TOperand::Global: return SimpleRun<Kind, Operation, TOperand::Global>(Right);
-    default: return SimpleRun<Kind, Operation, TOperand::Relative>(Right);
-  }
-}
-
-template <uint8_t Kind, uint8_t Left, uint8_t Right>
-TExpressionRun ConditionRun(uint8_t Compared) {
-  switch (Compared) {
-    case TOperand::Constant: return &RunCondition<Kind, Left, Right, TOperand::Constant>;
-    case TOperand::Global: return &RunCondition<Kind, Left, Right, TOperand::Global>;
-    default: return &RunCondition<Kind, Left, Right, TOperand::Relative>;
-  }
-}
-
-template <uint8_t Kind, uint8_t Left>
-TExpressionRun ConditionRun(uint8_t Right, uint8_t Compared) {
-  switch (Right) {
-    case TOperand::Constant: return ConditionRun<Kind, Left, TOperand::Constant>(Compared);
-    case TOperand::Global: return ConditionRun<Kind, Left, TOperand::Global>(Compared);
-    default: return ConditionRun<Kind, Left, TOperand::Relative>(Compared);
-  }
+  return WithOperandKind(Left, [Right](auto L) {
+    return WithOperandKind(Right, [](auto R) {
+      return &RunSimple<Kind, Operation, decltype(L)::value, decltype(R)::value>;
+    });
+  });
 }
 
 // RunCondition for the steps that test (a jump) or keep (a store) a condition.
 template <uint8_t Kind>
 TExpressionRun ConditionRun(uint8_t Left, uint8_t Right, uint8_t Compared) {
   if constexpr (Kind == RunStep::ExpressionJump || Kind == RunStep::ExpressionStore) {
-    if (Left == TOperand::Global) return ConditionRun<Kind, TOperand::Global>(Right, Compared);
-    if (Left == TOperand::Relative) return ConditionRun<Kind, TOperand::Relative>(Right, Compared);
+    return WithOperandKind(Left, [Right, Compared](auto L) {
+      return WithOperandKind(Right, [Compared](auto R) {
+        return WithOperandKind(Compared, [](auto C) {
+          return &RunCondition<Kind, decltype(L)::value, decltype(R)::value, decltype(C)::value>;
+        });
+      });
+    });
   }
   return &RunChain<Kind>;
 }
