@@ -1,7 +1,8 @@
 // Writes seed streams for fuzz_script_stream: one program per version, using arithmetic, strings,
 // the calling convention, host routines of the "Fuzz" unit and public variables, a counting
 // loop in the compiler's sequences, expressions, a case statement, value parameters assigned,
-// object handles passed to host routines, chains of operators and a procedure's frame.
+// object handles passed to host routines, chains of operators, a procedure's frame and
+// conditions.
 #include <bit>
 #include <cstdio>
 #include <string>
@@ -267,6 +268,36 @@ TCodeStreamProgram FrameSample() {
   return Program;
 }
 
+// Conditions, as the machine runs them in one step: an operator on two reads, then a comparison
+// of its result with a read (a global, a constant, a routine's local), tested and stored in a
+// loop on an integer, a cardinal and a byte; then one whose operator divides by zero, which fails
+// at its own instruction.
+TCodeStreamProgram ConditionSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      // 0: n (integer), c (cardinal), f (byte), s (integer), a local 3
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 7), Op(O::Pushs, T::Byte, 1),
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 3),
+      // 5: if n mod local = 0 then s := s + c
+      Op(O::Gvar, 1, 0), Op(O::Incm, 0, 1), Op(O::Copys, 1, -2, 0), Op(O::Opr, 9),
+      Op(O::Pushs, T::Integer, 0), Op(O::Comp, 1), Op(O::Jumpc, 0, 16),
+      Op(O::Gvar, 1, 3), Op(O::Gvar, 1, 1), Op(O::Opr, 2), Op(O::Svar, 1, 3),
+      // 16: f := n * c > 20
+      Op(O::Gvar, 1, 0), Op(O::Gvar, 1, 1), Op(O::Opr, 4), Op(O::Pushs, T::Integer, 20),
+      Op(O::Comp, 3), Op(O::Svar, 1, 2),
+      // 22: n := n + 1; while n - 30 < local
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 1, 0),
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 30), Op(O::Opr, 3), Op(O::Incm, 0, 1),
+      Op(O::Copys, 1, -2, 0), Op(O::Comp, 2), Op(O::Jumpc, 0, 34), Op(O::Goto, 0, 5),
+      // 34: if s / 0 = 1
+      Op(O::Gvar, 1, 3), Op(O::Pushs, T::Integer, 0), Op(O::Opr, 5), Op(O::Pushs, T::Integer, 1),
+      Op(O::Comp, 1), Op(O::Jumpc, 0, 40),
+      // 40
+      Op(O::Jump)};
+  return Program;
+}
+
 bool WriteSeed(const std::string& Path, const TCodeStreamProgram& Program) {
   const std::string Bytes = CodeStreamBytes(Program);
   std::FILE* File = std::fopen(Path.c_str(), "wb");
@@ -292,7 +323,8 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/fresh_copies.bin", FreshCopySample()) &&
                  WriteSeed(std::string(argv[1]) + "/objects.bin", ObjectSample()) &&
                  WriteSeed(std::string(argv[1]) + "/chains.bin", ChainSample()) &&
-                 WriteSeed(std::string(argv[1]) + "/frames.bin", FrameSample())
+                 WriteSeed(std::string(argv[1]) + "/frames.bin", FrameSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/conditions.bin", ConditionSample())
              ? 0
              : 1;
 }

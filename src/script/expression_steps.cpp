@@ -1,5 +1,7 @@
 #include "script/expression_steps.h"
 
+#include <type_traits>
+
 namespace qorvex::expression {
 
 namespace {
@@ -89,22 +91,39 @@ namespace {
 
 using TOperand = TQorScript_Operand;
 
-template <uint8_t Kind, uint8_t Operation, uint8_t Left>
-TExpressionRun SimpleRun(uint8_t Right) {
-  switch (Right) {
-    case TOperand::Constant: return &RunSimple<Kind, Operation, Left, TOperand::Constant>;
-    case TOperand::Global: return &RunSimple<Kind, Operation, Left, TOperand::Global>;
-    default: return &RunSimple<Kind, Operation, Left, TOperand::Relative>;
+// Make(kind) with the operand kind Kind as a constant (std::integral_constant), so that Make can
+// name the routine of that kind.
+template <class TMake>
+TExpressionRun WithOperandKind(uint8_t Kind, const TMake& Make) {
+  switch (Kind) {
+    case TOperand::Constant: return Make(std::integral_constant<uint8_t, TOperand::Constant>());
+    case TOperand::Global: return Make(std::integral_constant<uint8_t, TOperand::Global>());
+    default: return Make(std::integral_constant<uint8_t, TOperand::Relative>());
   }
 }
 
 template <uint8_t Kind, uint8_t Operation>
 TExpressionRun SimpleRun(uint8_t Left, uint8_t Right) {
-  switch (Left) {
-    case TOperand::Constant: return SimpleRun<Kind, Operation, TOperand::Constant>(Right);
-    case TOperand::Global: return SimpleRun<Kind, Operation, TOperand::Global>(Right);
-    default: return SimpleRun<Kind, Operation, TOperand::Relative>(Right);
+  return WithOperandKind(Left, [Right](auto L) {
+    return WithOperandKind(Right, [](auto R) {
+      return &RunSimple<Kind, Operation, decltype(L)::value, decltype(R)::value>;
+    });
+  });
+}
+
+// RunCondition for the steps that test (a jump) or keep (a store) a condition.
+template <uint8_t Kind>
+TExpressionRun ConditionRun(uint8_t Left, uint8_t Right, uint8_t Compared) {
+  if constexpr (Kind == RunStep::ExpressionJump || Kind == RunStep::ExpressionStore) {
+    return WithOperandKind(Left, [Right, Compared](auto L) {
+      return WithOperandKind(Right, [Compared](auto R) {
+        return WithOperandKind(Compared, [](auto C) {
+          return &RunCondition<Kind, decltype(L)::value, decltype(R)::value, decltype(C)::value>;
+        });
+      });
+    });
   }
+  return &RunChain<Kind>;
 }
 
 template <uint8_t Kind>
@@ -138,7 +157,14 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
       Chain = Step.Role != Micro::Negate && LeftFits &&
               Step.Operands[1].Kind != TOperand::Temporary;
     }
-    if (Chain) return &RunChain<Kind>;
+    if (!Chain) return &RunTree<Kind>;
+    const TQorScript_RunStep& Operator = At[First];
+    const TQorScript_RunStep& Comparison = At[First + Operator.NextOperator];
+    if (Operators == 2 && Operator.Role == Micro::Operator && Comparison.Role == Micro::Compare) {
+      return ConditionRun<Kind>(Operator.Operands[0].Kind, Operator.Operands[1].Kind,
+                                Comparison.Operands[1].Kind);
+    }
+    return &RunChain<Kind>;
   }
   return &RunTree<Kind>;
 }

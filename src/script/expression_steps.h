@@ -474,6 +474,32 @@ int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
   return RunExpression<Kind>(Stack, At, Index);
 }
 
+// The plain path of an expression step of kind Kind whose run is a condition: an operator on
+// two reads, then a comparison of its result with a read (as in "i mod 3 = 0", "d * d <= n" or
+// "a + b > c"); the kinds of the three operands are known. Like RunSimple, it calls nothing and
+// leaves to RunExpression what it does not take.
+template <uint8_t Kind, uint8_t LeftKind, uint8_t RightKind, uint8_t ComparedKind>
+int32_t RunCondition(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+  const int64_t Top = Stack.Top;
+  const int32_t Base = At->Level;
+  if (FitsFrame(Stack, At, Top, 2)) {
+    const TQorScript_RunStep& Operator = At[At->NextOperator];
+    const TQorScript_RunStep& Comparison = (&Operator)[Operator.NextOperator];
+    TNumber Result;
+    TNumber Right;
+    TNumber Compared;
+    if (LoadKnown<LeftKind>(Stack, Operator.Operands[0], Top, Base, Result) &&
+        LoadKnown<RightKind>(Stack, Operator.Operands[1], Top, Base, Right) &&
+        OperateQuickly(Result, Right, Operator.Mode) &&
+        LoadKnown<ComparedKind>(Stack, Comparison.Operands[1], Top, Base, Compared) &&
+        ComputeQuickly<Micro::Compare>(Result, Compared, Comparison.Mode)) {
+      const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Result);
+      if (Next >= 0) return Next;
+    }
+  }
+  return RunExpression<Kind>(Stack, At, Index);
+}
+
 // An operand read (not a temporary) of the plain path that calls nothing, in a frame that fits
 // the run.
 [[gnu::always_inline]] inline bool LoadQuickly(const TQorScript_Stack& Stack,

@@ -430,46 +430,71 @@ template <int32_t Length>
   return true;
 }
 
+// The value of X, the variable the test At (ReadTestJump) reads, on a stack whose top is Top;
+// false where it is not of an integer kind.
+[[gnu::always_inline]] inline bool ReadTested(const TQorScript_Stack& Stack,
+                                              const TQorScript_RunStep* At, int64_t Top,
+                                              int64_t& Value) {
+  expression::TNumber Number;
+  if (!expression::Read<true>(Stack, SlotAddress(*At, Top), Top, Number) ||
+      Number.Code() == ScriptType::Single) {
+    return false;
+  }
+  Value = expression::IntegerOf(Number);
+  return true;
+}
+
+// Where the test At at Index goes on when X's value is Value.
+[[gnu::always_inline]] inline int32_t AfterTest(const TQorScript_RunStep* At, int32_t Index,
+                                                int64_t Value) {
+  const int32_t Length = At->Length;
+  return AfterCondition(RelateIntegers(Value, At[1].A, At[2].Mode), At[Length - 1],
+                        Index + Length);
+}
+
+// ReadTested, on a stack with room for the test's two pushes, whose slots it empties.
+[[gnu::always_inline]] inline bool ReadForTest(TQorScript_Stack& Stack,
+                                               const TQorScript_RunStep* At, int64_t Top,
+                                               int64_t& Value) {
+  if (!Stack.HasRoomFor(2) || !ReadTested(Stack, At, Top, Value)) return false;
+  EmptyPushed<2>(Stack, Top);
+  return true;
+}
+
 // gvar X (B = 0); pushs integer K; comp R; jumpc T (ReadTestJump, Length 4, or 6 with pushs
 // integer 0; comp <> before the jumpc, which tests the same byte): continues at T unless X R K, X
-// of an integer kind. Settled: the caller checked the room and emptied the two slots above the
-// top.
-template <bool Settled = false>
+// of an integer kind.
 [[gnu::always_inline]] inline bool ReadTestJump(TQorScript_Stack& Stack,
                                                 const TQorScript_RunStep* At, int32_t Index,
                                                 int32_t& Next) {
-  const int64_t Top = Stack.Top;
-  expression::TNumber Value;
-  if ((!Settled && !Stack.HasRoomFor(2)) ||
-      !expression::Read<true>(Stack, SlotAddress(*At, Top), Top, Value) ||
-      Value.Code() == ScriptType::Single) {
-    return false;
-  }
-  if (!Settled) EmptyPushed<2>(Stack, Top);
-  const int32_t Length = At->Length;
-  Next = AfterCondition(RelateIntegers(expression::IntegerOf(Value), At[1].A, At[2].Mode),
-                        At[Length - 1], Index + Length);
+  int64_t Value;
+  if (!ReadForTest(Stack, At, Stack.Top, Value)) return false;
+  Next = AfterTest(At, Index, Value);
   return true;
 }
 
 // The plain path of a ReadTestJump at Index where no budget counts the steps: the tests that its
 // target or its continuation starts run with it, as long as each takes its plain path (a case
 // statement tries its labels so, a while loop's condition goes on into its body's test). The
-// steps follow one another in memory, so each is found from At. -1 where the first does not take
-// its plain path.
+// steps follow one another in memory, so each is found from At. A test of the variable the one
+// before it read (a case statement's next label) compares the value read then: tests change no
+// variable. -1 where the first does not take its plain path.
 inline int32_t RunReadTests(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
                             int32_t Index) {
-  int32_t Next;
-  if (!ReadTestJump(Stack, At, Index, Next)) return -1;
+  const int64_t Top = Stack.Top;
+  int64_t Value;
+  if (!ReadForTest(Stack, At, Top, Value)) return -1;
+  int32_t Next = AfterTest(At, Index, Value);
   for (;;) {
     const TQorScript_RunStep* Then = At + (Next - Index);
-    int32_t After;
-    if (Then->Kind != RunStep::ReadTestJump || !ReadTestJump<true>(Stack, Then, Next, After)) {
+    if (Then->Kind != RunStep::ReadTestJump) return Next;
+    if (SlotAddress(*Then, Top) != SlotAddress(*At, Top) &&
+        !ReadTested(Stack, Then, Top, Value)) {
       return Next;
     }
     At = Then;
     Index = Next;
-    Next = After;
+    Next = AfterTest(At, Index, Value);
   }
 }
 

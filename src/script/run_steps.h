@@ -13,26 +13,27 @@
 // an expression step (ExpressionStore, ExpressionCopyStore, ExpressionFreshStore, ExpressionJump,
 // ExpressionPush) that evaluates it in registers, operator by operator, and then stores, jumps or
 // pushes once. Its plain path is chosen by the shape of the run and the kinds of its operands: a
-// run of one operator on two reads has a specialised routine per operand kind with nothing to
-// look up (RunSimple), a chain of operators each on the result so far and a read its own jumps
-// from each operator straight to the code for the next one's operation and operand kind
-// (RunChain), any other run an evaluation that calls nothing (RunTree); what these do not
-// compute inline goes to the general evaluation (RunExpression). What the steps' building verified
-// is not checked again: a step knows the lowest top at which every slot its run reads or stores
-// into lies inside the frame, and one test of the top against it stands for the bounds checks of
-// each read and store. At run time each read still checks the kind of the value it finds (the
-// integer kinds and single take the plain path, with the general path's rules: the result keeps the
-// left operand's kind, integers wrap, singles round as extended does); anything else, and every
-// case where the general path fails (an empty slot, a division by zero, a stack that has to grow),
-// runs the run's first instruction through the general path instead, so results, errors, their
-// instruction indices, traces and pauses are those of the instructions. A condition that tests one
-// variable against an integer constant (gvar; pushs; comp; jumpc, as "if n > 10", "while n <> 1"
-// and each label of a case statement compile) is a step of its own, ReadTestJump, which reads the
-// variable once and jumps. Where no step limit counts, the expression steps and these tests, the
-// jumps between them and for loops' count steps run one after the other without the machine's
-// dispatch (a case statement tries its labels so, in one step), and a for loop whose body is one
-// integer operator stored runs on its values' places. Consecutive empty instructions (noop, cvar)
-// are one step.
+// run of one operator on two reads has a specialised routine per operand kind with nothing to look
+// up (RunSimple), and so has a condition, an operator on two reads whose result is compared with a
+// read (RunCondition, as "i mod 3 = 0" or "d * d <= n"); a longer chain of operators each on the
+// result so far and a read its own jumps from each operator straight to the code for the next one's
+// operation and operand kind (RunChain), any other run an evaluation that calls nothing (RunTree);
+// what these do not compute inline goes to the general evaluation (RunExpression). What the steps'
+// building verified is not checked again: a step knows the lowest top at which every slot its run
+// reads or stores into lies inside the frame, and one test of the top against it stands for the
+// bounds checks of each read and store. At run time each read still checks the kind of the value it
+// finds (the integer kinds and single take the plain path, with the general path's rules: the
+// result keeps the left operand's kind, integers wrap, singles round as extended does); anything
+// else, and every case where the general path fails (an empty slot, a division by zero, a stack
+// that has to grow), runs the run's first instruction through the general path instead, so results,
+// errors, their instruction indices, traces and pauses are those of the instructions. A condition
+// that tests one variable against an integer constant (gvar; pushs; comp; jumpc, as "if n > 10",
+// "while n <> 1" and each label of a case statement compile) is a step of its own, ReadTestJump,
+// which reads the variable once and jumps. Where no step limit counts, the expression steps and
+// these tests, the jumps between them and for loops' count steps run one after the other without
+// the machine's dispatch (a case statement tries its labels so, in one step), and a for loop whose
+// body is one integer operator stored runs on its values' places. Consecutive empty instructions
+// (noop, cvar) are one step.
 //
 // A step names the handler that runs its instruction. Checked runs the instruction through the
 // machine's general path with every check; it is the step of every instruction whose operands

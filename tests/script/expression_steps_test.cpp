@@ -385,6 +385,36 @@ TEST(ExpressionStepsTest, CaseLabelsAgreeWithTheGeneralPath) {
                   {1, 2, 3, 4, 5, 9});
 }
 
+// Tests that follow one another on different variables (x, then y, then x again) each compare
+// their own variable's value, whatever the test before them read.
+TEST(ExpressionStepsTest, TestsOfDifferentVariablesInARowReadEachOne) {
+  const auto Program = [](uint8_t Code, int32_t Bits) {
+    return TProgram{Op(O::Pushs, Code, Bits), Op(O::Pushs, T::Integer, 5),
+                    // 2: if x = 7 then push 1
+                    Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 7),
+                    Op(O::Comp, ScriptRelation::Equal), Op(O::Jumpc, 0, 7),
+                    Op(O::Pushs, T::Integer, 1),
+                    // 7: if y = 5 then push 2
+                    Op(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 5),
+                    Op(O::Comp, ScriptRelation::Equal), Op(O::Jumpc, 0, 12),
+                    Op(O::Pushs, T::Integer, 2),
+                    // 12: if x <> 5 then push 3
+                    Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 5),
+                    Op(O::Comp, ScriptRelation::NotEqual), Op(O::Jumpc, 0, 17),
+                    Op(O::Pushs, T::Integer, 3),
+                    // 17
+                    SnapshotOp(), kHalt};
+  };
+  const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program(T::Integer, 7), 0);
+  for (const size_t Place : {2, 7, 12}) EXPECT_EQ(Steps[Place].Kind, RunStep::ReadTestJump);
+  ExpectKindCases(Program,
+                  {{T::Integer, 7, "[0:6] 7 - [1:6] 5 - [2:6] 1 - [3:6] 2 - [4:6] 3 - "},
+                   {T::Integer, 5, "[0:6] 5 - [1:6] 5 - [2:6] 2 - "},
+                   {T::Byte, 9, "[0:1] 9 - [1:6] 5 - [2:6] 2 - [3:6] 3 - "},
+                   {T::Single, std::bit_cast<int32_t>(5.0f), "[0:7] 5.00 - [1:6] 5 - [2:6] 2 - "}},
+                  {1, 2, 3, 5});
+}
+
 // A test of a slot the test itself would push onto (just above the top), and of an empty slot,
 // fails as the general path fails, at its own gvar.
 TEST(ExpressionStepsTest, TestOfASlotItCannotReadFailsAtItsRead) {
@@ -458,6 +488,74 @@ TEST(ExpressionStepsTest, ChainsOfEveryOperationAgreeWithTheGeneralPath) {
           const TProgram Each = Program(Case.Code, Case.Bits);
           EXPECT_EQ(RunOnce(Each, false, 0), RunOnce(Each, true, 0));
           EXPECT_EQ(RunOnce(Each, false, 3), RunOnce(Each, true, 3));
+        }
+      }
+    }
+  }
+}
+
+// A condition (an operator on two reads, then a comparison of its result with a read), tested
+// and stored, with every operator and relation, its reads of every kind (a global, a local, and
+// for the right operands a constant), on integers and on the kinds and cases the condition leaves
+// to the general evaluation (a division by zero among them).
+TEST(ExpressionStepsTest, ConditionsOfEveryOperatorAndRelationAgreeWithTheGeneralPath) {
+  // Slots 0 to 2 hold the operands, slot 3 the stored condition. A read of slot Slot when Level
+  // values are pushed above them: a constant (Bits), a global, or a local (a routine's copy).
+  const auto Read = [](int Kind, int32_t Slot, int32_t Level,
+                       int32_t Bits) -> std::vector<TQorScript_Instruction> {
+    if (Kind == 0) return {Op(O::Pushs, T::Integer, Bits)};
+    if (Kind == 1) return {Op(O::Gvar, 1, Slot, 0)};
+    return {Op(O::Incm, 0, 1), Op(O::Copys, 1, Slot - (4 + Level), 0)};
+  };
+  for (uint8_t Operator = ScriptOperator::Add; Operator <= ScriptOperator::Mod; ++Operator) {
+    for (uint8_t Relation = 0; Relation <= 7; ++Relation) {
+      for (int Left = 1; Left < 3; ++Left) {
+        for (int Right = 0; Right < 3; ++Right) {
+          for (int Compared = 0; Compared < 3; ++Compared) {
+            for (const bool Jumps : {false, true}) {
+              const auto Program = [&](uint8_t Code, int32_t Bits, int32_t Divisor) {
+                TProgram Instructions = {Op(O::Pushs, Code, Bits), Op(O::Pushs, T::Integer, Divisor),
+                                         Op(O::Pushs, T::Integer, 5), Op(O::Pushs, T::Byte, 0)};
+                for (const auto& Part : {Read(Left, 0, 0, 0), Read(Right, 1, 1, Divisor),
+                                         std::vector{Op(O::Opr, Operator)},
+                                         Read(Compared, 2, 1, 5),
+                                         std::vector{Op(O::Comp, Relation)}}) {
+                  Instructions.insert(Instructions.end(), Part.begin(), Part.end());
+                }
+                if (Jumps) {
+                  const auto Target = static_cast<int32_t>(Instructions.size()) + 2;
+                  Instructions.push_back(Op(O::Jumpc, 0, Target));
+                  Instructions.push_back(SnapshotOp());
+                } else {
+                  Instructions.push_back(Op(O::Svar, 1, 3, 0));
+                }
+                Instructions.push_back(SnapshotOp());
+                Instructions.push_back(kHalt);
+                return Instructions;
+              };
+              SCOPED_TRACE(testing::Message() << int{Operator} << " " << int{Relation} << " "
+                                              << Left << Right << Compared << " " << Jumps);
+              const TExpressionRun Chosen = BuildRunSteps(Program(T::Integer, 4, 3), 0)[4].Run;
+              EXPECT_NE(Chosen, Jumps ? &expression::RunChain<RunStep::ExpressionJump>
+                                   : &expression::RunChain<RunStep::ExpressionStore>);
+              EXPECT_NE(Chosen, Jumps ? &expression::RunTree<RunStep::ExpressionJump>
+                                   : &expression::RunTree<RunStep::ExpressionStore>);
+              for (const TKindCase& Case : std::initializer_list<TKindCase>{
+                       {T::Integer, 4, ""},
+                       {T::Integer, 15, ""},
+                       {T::Integer, -7, ""},
+                       {T::Byte, 200, ""},
+                       {T::Cardinal, -1, ""},
+                       {T::Single, std::bit_cast<int32_t>(2.5f), ""}}) {
+                SCOPED_TRACE(int{Case.Code});
+                for (const int32_t Divisor : {3, 0}) {
+                  const TProgram Each = Program(Case.Code, Case.Bits, Divisor);
+                  EXPECT_EQ(RunOnce(Each, false, 0), RunOnce(Each, true, 0));
+                  EXPECT_EQ(RunOnce(Each, false, 4), RunOnce(Each, true, 4));
+                }
+              }
+            }
+          }
         }
       }
     }
