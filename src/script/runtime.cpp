@@ -1025,8 +1025,10 @@ void TQorScript_RunTime::CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t
   }
 }
 
+// Inline, in CallHost: a host call then costs one call of the machine's besides the routine.
 template <bool HasResult>
-bool TQorScript_RunTime::CallHostOnScalars(TScriptHostProc Routine, int32_t Count) {
+[[gnu::always_inline]] inline bool TQorScript_RunTime::CallHostOnScalars(TScriptHostProc Routine,
+                                                                         int32_t Count) {
   switch (Count) {
     case 1: return CallHostOnScalars<1, HasResult>(Routine);
     case 2: return CallHostOnScalars<2, HasResult>(Routine);
@@ -1036,7 +1038,7 @@ bool TQorScript_RunTime::CallHostOnScalars(TScriptHostProc Routine, int32_t Coun
 }
 
 template <int32_t Arguments, bool HasResult>
-bool TQorScript_RunTime::CallHostOnScalars(TScriptHostProc Routine) {
+[[gnu::always_inline]] inline bool TQorScript_RunTime::CallHostOnScalars(TScriptHostProc Routine) {
   using TCall = THostScalarCall<Arguments, HasResult>;
   // The arguments end at Top (as the general path reads them).
   const int64_t FirstArgument = int64_t{Stack_.Top} - Arguments + 1;
