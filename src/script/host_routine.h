@@ -147,7 +147,14 @@ class TScriptHostCell {
 
   // Writes keep the value's own type code: integers into an integer value (low bits), numbers
   // into a float value (rounded to its format), floats into an integer value (rounded to even).
-  void SetInteger(int64_t Number) const;
+  void SetInteger(int64_t Number) const {
+    // The machine's inline integers are written without a call.
+    if (Scalar_ != nullptr && Scalar_->Code == ScriptType::Integer) {
+      Scalar_->Bits = static_cast<uint32_t>(Number);
+    } else {
+      SetAnyInteger(Number);
+    }
+  }
   void SetFloat(long double Number) const {
     const uint8_t Code = TypeCode();
     if (Code == ScriptType::Single) {
@@ -210,6 +217,8 @@ class TScriptHostCell {
   uint32_t AnyHandle() const;
   // Integer() of every kind but the inline integer.
   int64_t AnyInteger() const;
+  // SetInteger of every kind but the inline integer.
+  void SetAnyInteger(int64_t Number) const;
   // SetFloat of a value that is not a float: rounded into an integer, else a failure.
   void SetFloatAsInteger(uint8_t Code, long double Number) const;
   // The number of a scalar cell, exact in T (double or extended).

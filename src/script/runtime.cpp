@@ -112,6 +112,7 @@ class THostScalarCall {
   explicit THostScalarCall(TQorScript_RunTime& RunTime)
       : Call_(RunTime, std::span<TQorScript_Value* const>(NoRecords_), ArgScalars_.data(), nullptr,
               HasResult ? &Scalars_[0] : nullptr, false, 0) {
+#pragma GCC unroll 4
     for (size_t I = 0; I < ArgScalars_.size(); ++I) {
       ArgScalars_[I] = &Scalars_[kScalars - Arguments + I];
     }
@@ -134,6 +135,7 @@ class THostScalarCall {
   // Runs Routine, then writes the scalars back into their slots.
   void Run(TScriptHostProc Routine, const TQorScript_Stack& Stack, int64_t FirstArgument) {
     Routine(Call_);
+#pragma GCC unroll 4
     for (size_t I = 0; I < kScalars; ++I) {
       WriteBackHostScalar(Scalars_[I], Before_[I], Stack.FindSlot(SlotOf(I, FirstArgument)));
     }
@@ -1047,6 +1049,7 @@ template <int32_t Arguments, bool HasResult>
   }
   // The counts are fixed, so the loops unroll.
   TCall Call(*this);
+#pragma GCC unroll 4
   for (size_t I = 0; I < TCall::kScalars; ++I) {
     const TQorScript_Slot& Slot = Stack_.KnownRawSlot(TCall::SlotOf(I, FirstArgument));
     if (Slot.Code == 0) return false;
