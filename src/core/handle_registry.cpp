@@ -42,6 +42,7 @@ void THandleRegistry::Unregister(const void* Object) {
   Slot.Class = nullptr;
   Slot.Generation = (Slot.Generation + 1) & kGenerationMask;
   FreeSlots_.push_back(Index);
+  ++Unregistered_;
 }
 
 uint32_t THandleRegistry::Find(const void* Object) const {

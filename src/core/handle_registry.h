@@ -52,7 +52,8 @@ class THandleRegistry {
   };
   // The object behind Handle with its class when it is live and of class Expected or derived
   // from it; else nil. Inline, as every object argument of every host call resolves its handle.
-  TTarget ResolveTarget(uint32_t Handle, const THandleClass& Expected) const {
+  [[gnu::always_inline]] TTarget ResolveTarget(uint32_t Handle,
+                                              const THandleClass& Expected) const {
     const TSlot* Slot = LiveSlot(Handle);
     if (Slot == nullptr || !Slot->Class->InheritsFrom(Expected)) return {};
     return {Slot->Object, Slot->Class};
@@ -64,6 +65,9 @@ class THandleRegistry {
   const THandleClass* ClassOf(uint32_t Handle) const;
 
   size_t Count() const { return ByObject_.size(); }
+  // How many objects were unregistered so far: while it stays the same, every handle that was
+  // live is still live, naming the same object.
+  uint64_t Unregistered() const { return Unregistered_; }
 
  private:
   struct TSlot {
@@ -71,7 +75,7 @@ class THandleRegistry {
     const THandleClass* Class = nullptr;
     uint32_t Generation = 0;
   };
-  const TSlot* LiveSlot(uint32_t Handle) const {
+  [[gnu::always_inline]] const TSlot* LiveSlot(uint32_t Handle) const {
     const uint32_t Stored = Handle & kMaxObjects;
     if (Stored == 0 || Stored > Slots_.size()) return nullptr;
     const TSlot& Slot = Slots_[Stored - 1];
@@ -82,10 +86,11 @@ class THandleRegistry {
   std::vector<TSlot> Slots_;
   std::deque<uint32_t> FreeSlots_;
   std::unordered_map<const void*, uint32_t> ByObject_;
+  uint64_t Unregistered_ = 0;
 };
 
 // The one registry of the process through which script values name engine objects.
-inline THandleRegistry& ScriptObjectHandles() {
+[[gnu::always_inline]] inline THandleRegistry& ScriptObjectHandles() {
   static THandleRegistry Registry;
   return Registry;
 }

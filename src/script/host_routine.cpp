@@ -86,7 +86,7 @@ TScriptObject* TScriptHostCell::AnyObjectOrNil() const {
   return Found;
 }
 
-void TScriptHostCell::SetInteger(int64_t Number) const {
+void TScriptHostCell::SetAnyInteger(int64_t Number) const {
   const uint8_t Code = TypeCode();
   if (IsIntegerType(Code)) {
     StoreIntegerBits(static_cast<uint64_t>(Number));

@@ -50,6 +50,18 @@ struct TScriptCastMemo {
 template <class T>
 constinit inline thread_local TScriptCastMemo ScriptCastMemo{};
 
+// The object ObjectOrNilAs<T> found last, by its handle: a routine called on one object again and
+// again finds it without a look-up, for as long as no handle turned stale (the registry's
+// Unregistered() unchanged). Per thread, as ScriptCastMemo.
+template <class T>
+struct TScriptObjectMemo {
+  uint32_t Handle = 0;  // 0: none (nil is never looked up)
+  uint64_t Unregistered = 0;
+  T* Object = nullptr;
+};
+template <class T>
+constinit inline thread_local TScriptObjectMemo<T> ScriptObjectMemo{};
+
 // An inline scalar of a stack slot as a host call shows it to its routine: a copy that goes back
 // into the slot after the call. Slots hold only 32-bit kinds inline (integer, single, cardinal,
 // and the handles of pointer and object values), whose bits are the whole value.
@@ -72,7 +84,7 @@ class TScriptHostCell {
   }
   // Numeric values; floats are rounded to even for Integer, integers exact for Float. The
   // machine's inline integers are read without a call.
-  int64_t Integer() const {
+  [[gnu::always_inline]] int64_t Integer() const {
     if (Scalar_ != nullptr && Scalar_->Code == ScriptType::Integer) {
       return static_cast<int32_t>(Scalar_->Bits);
     }
@@ -122,32 +134,27 @@ class TScriptHostCell {
     } else {
       const uint32_t ObjectHandle = Handle();
       if (ObjectHandle == 0) return nullptr;
-      const THandleRegistry::TTarget Target =
-          ScriptObjectHandles().ResolveTarget(ObjectHandle, T::StaticScriptClass());
-      if (Target.Object == nullptr) FailNotLive(T::StaticScriptClass().Name);
-      auto* Found = static_cast<TScriptObject*>(Target.Object);
-      // An object registered under the script class T declares itself is a T.
-      constexpr bool DeclaresOwnClass =
-          std::is_same_v<decltype(&T::ScriptClass), const THandleClass& (T::*)() const>;
-      if constexpr (DeclaresOwnClass) {
-        if (Target.Class == &T::StaticScriptClass()) return static_cast<T*>(Found);
+      const THandleRegistry& Registry = ScriptObjectHandles();
+      TScriptObjectMemo<T>& Last = ScriptObjectMemo<T>;
+      if (Last.Handle == ObjectHandle && Last.Unregistered == Registry.Unregistered()) {
+        return Last.Object;
       }
-      // An object of the dynamic type the last cast accepted converts as that one did.
-      const std::type_info& Type = typeid(*Found);
-      TScriptCastMemo& Memo = ScriptCastMemo<T>;
-      if (Memo.Type == &Type) {
-        return reinterpret_cast<T*>(reinterpret_cast<char*>(Found) + Memo.Offset);
-      }
-      T* Typed = dynamic_cast<T*>(Found);
-      if (Typed == nullptr) FailNotLive(T::StaticScriptClass().Name);
-      Memo = {&Type, reinterpret_cast<char*>(Typed) - reinterpret_cast<char*>(Found)};
-      return Typed;
+      T* Found = LiveObjectAs<T>(Registry, ObjectHandle);
+      Last = {ObjectHandle, Registry.Unregistered(), Found};
+      return Found;
     }
   }
 
   // Writes keep the value's own type code: integers into an integer value (low bits), numbers
   // into a float value (rounded to its format), floats into an integer value (rounded to even).
-  void SetInteger(int64_t Number) const;
+  void SetInteger(int64_t Number) const {
+    // The machine's inline integers are written without a call.
+    if (Scalar_ != nullptr && Scalar_->Code == ScriptType::Integer) {
+      Scalar_->Bits = static_cast<uint32_t>(Number);
+    } else {
+      SetAnyInteger(Number);
+    }
+  }
   void SetFloat(long double Number) const {
     const uint8_t Code = TypeCode();
     if (Code == ScriptType::Single) {
@@ -180,11 +187,38 @@ class TScriptHostCell {
   std::string Description() const;
 
  private:
+  // The live object of a handle other than nil, of T's script class or a derived one; anything
+  // else is an error.
+  template <class T>
+  T* LiveObjectAs(const THandleRegistry& Registry, uint32_t ObjectHandle) const {
+    const THandleRegistry::TTarget Target =
+        Registry.ResolveTarget(ObjectHandle, T::StaticScriptClass());
+    if (Target.Object == nullptr) FailNotLive(T::StaticScriptClass().Name);
+    auto* Found = static_cast<TScriptObject*>(Target.Object);
+    // An object registered under the script class T declares itself is a T.
+    constexpr bool DeclaresOwnClass =
+        std::is_same_v<decltype(&T::ScriptClass), const THandleClass& (T::*)() const>;
+    if constexpr (DeclaresOwnClass) {
+      if (Target.Class == &T::StaticScriptClass()) return static_cast<T*>(Found);
+    }
+    // An object of the dynamic type the last cast accepted converts as that one did.
+    const std::type_info& Type = typeid(*Found);
+    TScriptCastMemo& Memo = ScriptCastMemo<T>;
+    if (Memo.Type == &Type) {
+      return reinterpret_cast<T*>(reinterpret_cast<char*>(Found) + Memo.Offset);
+    }
+    T* Typed = dynamic_cast<T*>(Found);
+    if (Typed == nullptr) FailNotLive(T::StaticScriptClass().Name);
+    Memo = {&Type, reinterpret_cast<char*>(Typed) - reinterpret_cast<char*>(Found)};
+    return Typed;
+  }
   TScriptObject* AnyObjectOrNil() const;
   // Handle() of every kind but the inline handle.
   uint32_t AnyHandle() const;
   // Integer() of every kind but the inline integer.
   int64_t AnyInteger() const;
+  // SetInteger of every kind but the inline integer.
+  void SetAnyInteger(int64_t Number) const;
   // SetFloat of a value that is not a float: rounded into an integer, else a failure.
   void SetFloatAsInteger(uint8_t Code, long double Number) const;
   // The number of a scalar cell, exact in T (double or extended).

@@ -112,6 +112,7 @@ class THostScalarCall {
   explicit THostScalarCall(TQorScript_RunTime& RunTime)
       : Call_(RunTime, std::span<TQorScript_Value* const>(NoRecords_), ArgScalars_.data(), nullptr,
               HasResult ? &Scalars_[0] : nullptr, false, 0) {
+#pragma GCC unroll 4
     for (size_t I = 0; I < ArgScalars_.size(); ++I) {
       ArgScalars_[I] = &Scalars_[kScalars - Arguments + I];
     }
@@ -134,6 +135,7 @@ class THostScalarCall {
   // Runs Routine, then writes the scalars back into their slots.
   void Run(TScriptHostProc Routine, const TQorScript_Stack& Stack, int64_t FirstArgument) {
     Routine(Call_);
+#pragma GCC unroll 4
     for (size_t I = 0; I < kScalars; ++I) {
       WriteBackHostScalar(Scalars_[I], Before_[I], Stack.FindSlot(SlotOf(I, FirstArgument)));
     }
@@ -1025,8 +1027,10 @@ void TQorScript_RunTime::CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t
   }
 }
 
+// Inline, in CallHost: a host call then costs one call of the machine's besides the routine.
 template <bool HasResult>
-bool TQorScript_RunTime::CallHostOnScalars(TScriptHostProc Routine, int32_t Count) {
+[[gnu::always_inline]] inline bool TQorScript_RunTime::CallHostOnScalars(TScriptHostProc Routine,
+                                                                         int32_t Count) {
   switch (Count) {
     case 1: return CallHostOnScalars<1, HasResult>(Routine);
     case 2: return CallHostOnScalars<2, HasResult>(Routine);
@@ -1036,7 +1040,7 @@ bool TQorScript_RunTime::CallHostOnScalars(TScriptHostProc Routine, int32_t Coun
 }
 
 template <int32_t Arguments, bool HasResult>
-bool TQorScript_RunTime::CallHostOnScalars(TScriptHostProc Routine) {
+[[gnu::always_inline]] inline bool TQorScript_RunTime::CallHostOnScalars(TScriptHostProc Routine) {
   using TCall = THostScalarCall<Arguments, HasResult>;
   // The arguments end at Top (as the general path reads them).
   const int64_t FirstArgument = int64_t{Stack_.Top} - Arguments + 1;
@@ -1045,6 +1049,7 @@ bool TQorScript_RunTime::CallHostOnScalars(TScriptHostProc Routine) {
   }
   // The counts are fixed, so the loops unroll.
   TCall Call(*this);
+#pragma GCC unroll 4
   for (size_t I = 0; I < TCall::kScalars; ++I) {
     const TQorScript_Slot& Slot = Stack_.KnownRawSlot(TCall::SlotOf(I, FirstArgument));
     if (Slot.Code == 0) return false;

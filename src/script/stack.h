@@ -24,7 +24,7 @@ namespace qorvex {
 
 // The kinds a slot may hold inline: the 32-bit kinds whose records hold nothing but their bits
 // (integer, single, cardinal, and the handles of pointer and object values), without TypeRef.
-inline bool IsInlineSlotKind(uint8_t Code) {
+[[gnu::always_inline]] inline bool IsInlineSlotKind(uint8_t Code) {
   return Code == ScriptType::Integer || Code == ScriptType::Single ||
          Code == ScriptType::Cardinal || IsAddressType(Code);
 }

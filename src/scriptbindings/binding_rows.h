@@ -121,7 +121,7 @@ namespace binding_detail {
 [[noreturn]] void FailKind(const TScriptHostCell& Cell, TScriptKind Kind);
 [[noreturn]] void FailNotFinite(const TScriptHostCell& Cell);
 
-inline bool KindFits(uint8_t Code, TScriptKind Kind) {
+[[gnu::always_inline]] inline bool KindFits(uint8_t Code, TScriptKind Kind) {
   switch (Kind) {
     case TScriptKind::Integer:
     case TScriptKind::Boolean: return IsIntegerType(Code);
@@ -133,12 +133,13 @@ inline bool KindFits(uint8_t Code, TScriptKind Kind) {
   }
   return false;
 }
-inline void CheckShape(const TScriptHostCall& Call, int32_t Cells, bool HasResult) {
+[[gnu::always_inline]] inline void CheckShape(const TScriptHostCall& Call, int32_t Cells,
+                                              bool HasResult) {
   if (Call.IsMethod() || Call.Count() != Cells || Call.HasResult() != HasResult) {
     FailShape(Call, Cells, HasResult);
   }
 }
-inline void CheckKind(const TScriptHostCell& Cell, TScriptKind Kind) {
+[[gnu::always_inline]] inline void CheckKind(const TScriptHostCell& Cell, TScriptKind Kind) {
   if (!KindFits(Cell.TypeCode(), Kind)) FailKind(Cell, Kind);
 }
 inline int32_t ReadInteger(const TScriptHostCell& Cell) {

@@ -44,8 +44,10 @@ TEST(HandleRegistryTest, UnregisteredHandleStaysStaleWhenSlotIsReused) {
   THandleRegistry Registry;
   std::vector<int> Objects(3000);
   const uint32_t Old = Registry.Register(&Objects[0], kBase);
+  EXPECT_EQ(Registry.Unregistered(), 0u);
   Registry.Unregister(&Objects[0]);
   Registry.Unregister(&Objects[0]);  // a second time is ignored
+  EXPECT_EQ(Registry.Unregistered(), 1u);
   EXPECT_EQ(Registry.Resolve(Old, kBase), nullptr);
   EXPECT_EQ(Registry.ClassOf(Old), nullptr);
   EXPECT_EQ(Registry.Find(&Objects[0]), 0u);
@@ -60,6 +62,7 @@ TEST(HandleRegistryTest, UnregisteredHandleStaysStaleWhenSlotIsReused) {
     for (int& Object : Objects) Registry.Unregister(&Object);
   }
   EXPECT_EQ(Registry.Count(), 0u);
+  EXPECT_EQ(Registry.Unregistered(), 1u + 3 * Objects.size());
   EXPECT_EQ(Registry.Resolve(Old, kBase), nullptr);
 }
 

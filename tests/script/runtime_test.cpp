@@ -541,6 +541,41 @@ TEST(ObjectCellTest, EachDerivedTypeConvertsAsItsOwnWhateverCameBefore) {
   EXPECT_EQ(TScriptHostCell(&Nil, 0).ObjectOrNilAs<TNode>(), nullptr);
 }
 
+// A handle found again is the object it named for as long as it is live: once the object
+// dropped it, it is refused, even right after it was found and when its slot names another
+// object now; objects found in turn are each found as themselves.
+TEST(ObjectCellTest, HandleFoundAgainIsRefusedOnceStale) {
+  TNode First{1};
+  TLight Second{2};
+  TNode Third{3};
+  const auto Found = [](uint32_t Handle) {
+    TScriptHostScalar Scalar{Handle, T::Object};
+    try {
+      return TScriptHostCell(&Scalar, 0).ObjectAs<TNode>()->Id;
+    } catch (const EQorScriptError& Failure) {
+      EXPECT_STREQ(Failure.what(), "Host call: argument 0 is not a live TNode object");
+      return 0;
+    }
+  };
+  const uint32_t FirstHandle = First.ScriptHandle();
+  const uint32_t SecondHandle = Second.ScriptHandle();
+  EXPECT_EQ(Found(FirstHandle), 1);
+  EXPECT_EQ(Found(FirstHandle), 1);
+  EXPECT_EQ(Found(SecondHandle), 2);
+  EXPECT_EQ(Found(FirstHandle), 1);
+  First.DropScriptHandle();
+  EXPECT_EQ(Found(FirstHandle), 0);
+  // The freed slot goes to the next object registered, under a new generation.
+  const uint32_t ThirdHandle = Third.ScriptHandle();
+  EXPECT_NE(ThirdHandle, FirstHandle);
+  EXPECT_EQ(Found(ThirdHandle), 3);
+  EXPECT_EQ(Found(FirstHandle), 0);
+  EXPECT_EQ(Found(SecondHandle), 2);
+  Second.DropScriptHandle();
+  EXPECT_EQ(Found(SecondHandle), 0);
+  EXPECT_EQ(Found(ThirdHandle), 3);
+}
+
 // The single and double forms of the number accessors give what the extended ones give, on
 // every numeric kind: ties and overflow of the single rounding, integers rounded to even, int64
 // and extended numbers that double cannot hold, NaN and infinities.
