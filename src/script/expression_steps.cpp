@@ -85,6 +85,76 @@ bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation) {
   return Relate(FloatOf(Left), FloatOf(Right), Relation);
 }
 
+TNumber EvaluateTree(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Count,
+                     int64_t Top) {
+  const int32_t Base = At->Level;
+  const int64_t Frame = Top - Base;
+  const TQorScript_RunStep* const End = At + Count;
+  const TQorScript_RunStep* Step = At + At->NextOperator;
+  TNumber Values[kMaxDepth];
+  TNumber Latest{0};
+  namespace S = TreeSource;
+#define QORVEX_TREE_PAIRS(Name)                                                             \
+  &&Name##LatestRead, &&Name##LatestConstant, &&Name##ReadLatest, &&Name##ConstantLatest,   \
+      &&Name##EarlierLatest, &&Name##ReadRead, &&Name##ReadConstant, &&Name##ConstantRead, \
+      &&Name##ConstantConstant
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+  static const void* const kHandlers[] = {
+      QORVEX_TREE_PAIRS(Add),         QORVEX_TREE_PAIRS(Subtract),
+      QORVEX_TREE_PAIRS(Multiply),    QORVEX_TREE_PAIRS(Divide),
+      QORVEX_TREE_PAIRS(And),         QORVEX_TREE_PAIRS(Or),
+      QORVEX_TREE_PAIRS(Xor),         QORVEX_TREE_PAIRS(Mod),
+      QORVEX_TREE_PAIRS(Equal),       QORVEX_TREE_PAIRS(Less),
+      QORVEX_TREE_PAIRS(Greater),     QORVEX_TREE_PAIRS(GreaterOrEqual),
+      QORVEX_TREE_PAIRS(LessOrEqual), QORVEX_TREE_PAIRS(NotEqual),
+      QORVEX_TREE_PAIRS(OtherRelation), &&NegateLatestLatest, &&NegateReadLatest,
+      &&NegateConstantLatest};
+  static_assert(std::size(kHandlers) == kTreeHandlers);
+#undef QORVEX_TREE_PAIRS
+  goto* kHandlers[Step->TreeOperation];
+#define QORVEX_TREE_PAIR(Name, Role, Mode, Left, Right)                                      \
+  Name##Left##Right:                                                                         \
+  if (!Branch<Role, Mode, S::Left, S::Right>(Stack, Step, Frame, Base, Values, Latest)) {    \
+    return TNumber{0};                                                                       \
+  }                                                                                          \
+  Step += Step->NextOperator;                                                                \
+  if (Step >= End) return Latest;                                                            \
+  goto* kHandlers[Step->TreeOperation];
+#define QORVEX_TREE(Name, Role, Mode)                      \
+  QORVEX_TREE_PAIR(Name, Role, Mode, Latest, Read)         \
+  QORVEX_TREE_PAIR(Name, Role, Mode, Latest, Constant)     \
+  QORVEX_TREE_PAIR(Name, Role, Mode, Read, Latest)         \
+  QORVEX_TREE_PAIR(Name, Role, Mode, Constant, Latest)     \
+  QORVEX_TREE_PAIR(Name, Role, Mode, Earlier, Latest)      \
+  QORVEX_TREE_PAIR(Name, Role, Mode, Read, Read)           \
+  QORVEX_TREE_PAIR(Name, Role, Mode, Read, Constant)       \
+  QORVEX_TREE_PAIR(Name, Role, Mode, Constant, Read)       \
+  QORVEX_TREE_PAIR(Name, Role, Mode, Constant, Constant)
+  QORVEX_TREE(Add, Micro::Operator, ScriptOperator::Add)
+  QORVEX_TREE(Subtract, Micro::Operator, ScriptOperator::Subtract)
+  QORVEX_TREE(Multiply, Micro::Operator, ScriptOperator::Multiply)
+  QORVEX_TREE(Divide, Micro::Operator, ScriptOperator::Divide)
+  QORVEX_TREE(And, Micro::Operator, ScriptOperator::And)
+  QORVEX_TREE(Or, Micro::Operator, ScriptOperator::Or)
+  QORVEX_TREE(Xor, Micro::Operator, ScriptOperator::Xor)
+  QORVEX_TREE(Mod, Micro::Operator, ScriptOperator::Mod)
+  QORVEX_TREE(Equal, Micro::Compare, ScriptRelation::Equal)
+  QORVEX_TREE(Less, Micro::Compare, ScriptRelation::Less)
+  QORVEX_TREE(Greater, Micro::Compare, ScriptRelation::Greater)
+  QORVEX_TREE(GreaterOrEqual, Micro::Compare, ScriptRelation::GreaterOrEqual)
+  QORVEX_TREE(LessOrEqual, Micro::Compare, ScriptRelation::LessOrEqual)
+  QORVEX_TREE(NotEqual, Micro::Compare, ScriptRelation::NotEqual)
+  QORVEX_TREE(OtherRelation, Micro::Compare, 0)
+  // Negate has one operand; its Right is not read.
+  QORVEX_TREE_PAIR(Negate, Micro::Negate, ScriptOperator::Negate, Latest, Latest)
+  QORVEX_TREE_PAIR(Negate, Micro::Negate, ScriptOperator::Negate, Read, Latest)
+  QORVEX_TREE_PAIR(Negate, Micro::Negate, ScriptOperator::Negate, Constant, Latest)
+#undef QORVEX_TREE
+#undef QORVEX_TREE_PAIR
+#pragma GCC diagnostic pop
+}
+
 namespace {
 
 using TOperand = TQorScript_Operand;
@@ -140,7 +210,7 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
     }
     if (Chain) return &RunChain<Kind>;
   }
-  return &RunTree<Kind>;
+  return Result.Kind == TOperand::Temporary ? &RunTree<Kind> : &RunExpression<Kind>;
 }
 
 }  // namespace

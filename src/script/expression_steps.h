@@ -308,8 +308,7 @@ template <uint8_t OperandKind>
 }
 
 // Operand's number, for a run whose first instruction has level Base on a stack whose top is Top;
-// the operators' results are in Values. Quickly: as LoadKnown's, in a frame that fits the run.
-template <bool Quickly = false>
+// the operators' results are in Values.
 [[gnu::always_inline]] inline bool Load(const TQorScript_Stack& Stack,
                                         const TQorScript_Operand& Operand, int64_t Top,
                                         int32_t Base, const TNumber* Values, TNumber& Number) {
@@ -317,25 +316,14 @@ template <bool Quickly = false>
     case TQorScript_Operand::Temporary: Number = Values[Operand.Value - Base]; return true;
     case TQorScript_Operand::Constant:
       return LoadKnown<TQorScript_Operand::Constant>(Stack, Operand, Top, Base, Number);
-    case TQorScript_Operand::Global:
-      if constexpr (Quickly) {
-        return LoadKnown<TQorScript_Operand::Global>(Stack, Operand, Top, Base, Number);
-      }
-      return Read(Stack, Operand.Value, Top, Number);
-    default:
-      if constexpr (Quickly) {
-        return LoadKnown<TQorScript_Operand::Relative>(Stack, Operand, Top, Base, Number);
-      }
-      return Read(Stack, Top - Base + Operand.Value, Top, Number);
+    case TQorScript_Operand::Global: return Read(Stack, Operand.Value, Top, Number);
+    default: return Read(Stack, Top - Base + Operand.Value, Top, Number);
   }
 }
 
 // Evaluates the Count instructions from At on, on a stack whose top is Top: their operators one
 // after the other, each with its operands read where they are, into Values; then Result, the
-// run's value. False where the plain path does not take the run. Quickly: false also where a
-// read or an operator would call something (ComputeQuickly's pairs are the plain ones); the
-// frame fits the run.
-template <bool Quickly = false>
+// run's value. False where the plain path does not take the run.
 [[gnu::always_inline]] inline bool Evaluate(const TQorScript_Stack& Stack,
                                             const TQorScript_RunStep* At, int32_t Count,
                                             int64_t Top, TNumber* Values, TNumber& Result) {
@@ -343,30 +331,22 @@ template <bool Quickly = false>
   for (int32_t Offset = At->NextOperator; Offset < Count; Offset += At[Offset].NextOperator) {
     const TQorScript_RunStep& Step = At[Offset];
     TNumber Left;
-    if (!Load<Quickly>(Stack, Step.Operands[0], Top, Base, Values, Left)) return false;
+    if (!Load(Stack, Step.Operands[0], Top, Base, Values, Left)) return false;
     if (Step.Role == Micro::Negate) {
-      if (!(Quickly ? OperateQuickly(Left, Left, ScriptOperator::Negate)
-                    : Operate(Left, Left, ScriptOperator::Negate))) {
-        return false;
-      }
+      if (!Operate(Left, Left, ScriptOperator::Negate)) return false;
       Values[Step.Level - 1 - Base] = Left;
       continue;
     }
     TNumber Right;
-    if (!Load<Quickly>(Stack, Step.Operands[1], Top, Base, Values, Right)) return false;
+    if (!Load(Stack, Step.Operands[1], Top, Base, Values, Right)) return false;
     if (Step.Role == Micro::Compare) {
-      if constexpr (Quickly) {
-        if (!ComputeQuickly<Micro::Compare>(Left, Right, Step.Mode)) return false;
-      } else {
-        Left = NumberOf(ScriptType::Byte, Compare(Left, Right, Step.Mode) ? 1 : 0);
-      }
-    } else if (!(Quickly ? OperateQuickly(Left, Right, Step.Mode)
-                         : Operate(Left, Right, Step.Mode))) {
+      Left = NumberOf(ScriptType::Byte, Compare(Left, Right, Step.Mode) ? 1 : 0);
+    } else if (!Operate(Left, Right, Step.Mode)) {
       return false;
     }
     Values[Step.Level - 2 - Base] = Left;
   }
-  return Load<Quickly>(Stack, At->Operands[0], Top, Base, Values, Result);
+  return Load(Stack, At->Operands[0], Top, Base, Values, Result);
 }
 
 // The end of an expression step of kind Kind whose run left Result, on a stack whose top was Top
@@ -429,22 +409,6 @@ int32_t RunExpression(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int
   return Finish<Kind, 0>(Stack, At, Index, Top, Result);
 }
 
-// The plain path of an expression step of kind Kind whose run has no shape of its own (operators
-// on the results of earlier ones, as in "(a + b) * (c - d)"): RunExpression's evaluation without
-// a call, which RunExpression takes over where it does not hold.
-template <uint8_t Kind>
-int32_t RunTree(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
-  const int64_t Top = Stack.Top;
-  TNumber Values[kMaxDepth];
-  TNumber Result;
-  if (FitsFrame(Stack, At, Top, At->Depth) &&
-      Evaluate<true>(Stack, At, At->Length - kEnding<Kind>, Top, Values, Result)) {
-    const int32_t Next = Finish<Kind, 0, true>(Stack, At, Index, Top, Result);
-    if (Next >= 0) return Next;
-  }
-  return RunExpression<Kind>(Stack, At, Index);
-}
-
 // The plain path of an expression step of kind Kind whose run reads one value (Operation None)
 // or computes one operator, of part Operation, on two read values; the kinds of its operands
 // are known. It calls nothing: where a value, an operator or the ending needs more than the
@@ -494,11 +458,15 @@ int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
 // the steps were built.
 inline constexpr int kChainOperations = 15;
 inline constexpr int kOperandKinds = 3;
+// The operation of an operator of part Role and mode Mode, in that order.
+inline int ChainOperation(uint8_t Role, uint8_t Mode) {
+  return Role == Micro::Operator                           ? Mode - 2
+         : Mode >= 1 && Mode <= ScriptRelation::NotEqual ? Mode + 7
+                                                           : 14;
+}
 inline uint8_t ChainHandler(uint8_t Role, uint8_t Mode, uint8_t RightKind) {
-  const int Operation = Role == Micro::Operator                           ? Mode - 2
-                        : Mode >= 1 && Mode <= ScriptRelation::NotEqual ? Mode + 7
-                                                                          : 14;
-  return static_cast<uint8_t>(Operation * kOperandKinds + RightKind - TQorScript_Operand::Constant);
+  return static_cast<uint8_t>(ChainOperation(Role, Mode) * kOperandKinds + RightKind -
+                              TQorScript_Operand::Constant);
 }
 
 // Result := Result Operation Right for a chained operator Step of part Role and mode Mode (0:
@@ -574,6 +542,119 @@ int32_t RunChain(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t 
 Done:
   const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Result);
   return Next >= 0 ? Next : RunExpression<Kind>(Stack, At, Index);
+}
+
+// Where an operator of a tree finds an operand: the value the operator before it computed
+// (Latest), one an earlier operator computed (Earlier), a read or a constant. The run is in
+// postfix order, so a computed right operand is always the latest value, and so is a computed
+// left one beside a right one that is not computed; a left one is an earlier value only when
+// both are computed.
+namespace TreeSource {
+inline constexpr uint8_t Latest = 0;
+inline constexpr uint8_t Earlier = 1;
+inline constexpr uint8_t Read = 2;
+inline constexpr uint8_t Constant = 3;
+}  // namespace TreeSource
+
+// The handler of an operator in a tree (TQorScript_RunStep::TreeOperation): its operation (as
+// a chain's, then negate) times the sources of its operands, so that a tree dispatches once per
+// operator on what was known when the steps were built. The pairs of sources, in handler order:
+// (Latest, Read), (Latest, Constant), (Read, Latest), (Constant, Latest), (Earlier, Latest),
+// (Read, Read), (Read, Constant), (Constant, Read), (Constant, Constant); negate's operand is
+// Latest, Read or Constant.
+inline constexpr int kTreePairs = 9;
+inline constexpr int kTreeHandlers = kChainOperations * kTreePairs + 3;
+inline uint8_t TreeHandler(uint8_t Role, uint8_t Mode, const TQorScript_Operand& Left,
+                           const TQorScript_Operand& Right) {
+  using TOperand = TQorScript_Operand;
+  // 0 for a read, 1 for a constant.
+  const auto Leaf = [](const TOperand& Operand) {
+    return Operand.Kind == TOperand::Constant ? 1 : 0;
+  };
+  const bool LeftComputed = Left.Kind == TOperand::Temporary;
+  if (Role == Micro::Negate) {
+    return static_cast<uint8_t>(kChainOperations * kTreePairs + (LeftComputed ? 0 : 1 + Leaf(Left)));
+  }
+  int Pair;
+  if (Right.Kind == TOperand::Temporary) {
+    Pair = LeftComputed ? 4 : 2 + Leaf(Left);
+  } else {
+    Pair = LeftComputed ? Leaf(Right) : 5 + 2 * Leaf(Left) + Leaf(Right);
+  }
+  return static_cast<uint8_t>(ChainOperation(Role, Mode) * kTreePairs + Pair);
+}
+
+// An operand of a tree's operator from its source (TreeSource); Frame is the stack's top less the
+// run's base level Base, the operators' results are in Values, the latest also in Latest.
+template <uint8_t Source>
+[[gnu::always_inline]] inline bool Fetch(const TQorScript_Stack& Stack,
+                                         const TQorScript_Operand& Operand, int64_t Frame,
+                                         int32_t Base, const TNumber* Values, TNumber Latest,
+                                         TNumber& Number) {
+  if constexpr (Source == TreeSource::Latest) {
+    Number = Latest;
+    return true;
+  } else if constexpr (Source == TreeSource::Earlier) {
+    Number = Values[Operand.Value - Base];
+    return true;
+  } else if constexpr (Source == TreeSource::Constant) {
+    Number = NumberOf(Operand.Code, static_cast<uint32_t>(Operand.Value));
+    return true;
+  } else {
+    // A global's slot is absolute, a local's counted from the frame: one addition either way.
+    const int64_t Slot = Operand.Value + (Operand.Kind == TQorScript_Operand::Global ? 0 : Frame);
+    return ReadSlot<true>(Stack.KnownRawSlot(Slot), Number);
+  }
+}
+
+// Latest := the operator Step of part Role and mode Mode (0: Step's, for the comparisons without
+// a relation of their own) on its operands from their sources, also kept in Values; false where
+// ComputeQuickly does not take the pair.
+template <uint8_t Role, uint8_t Mode, uint8_t LeftSource, uint8_t RightSource>
+[[gnu::always_inline]] inline bool Branch(const TQorScript_Stack& Stack,
+                                          const TQorScript_RunStep* Step, int64_t Frame,
+                                          int32_t Base, TNumber* Values, TNumber& Latest) {
+  TNumber Left;
+  if (!Fetch<LeftSource>(Stack, Step->Operands[0], Frame, Base, Values, Latest, Left)) {
+    return false;
+  }
+  if constexpr (Role == Micro::Negate) {
+    if (!OperateQuickly(Left, Left, ScriptOperator::Negate)) return false;
+    Values[Step->Level - 1 - Base] = Left;
+  } else {
+    TNumber Right;
+    if (!Fetch<RightSource>(Stack, Step->Operands[1], Frame, Base, Values, Latest, Right) ||
+        !ComputeQuickly<Role>(Left, Right, Mode != 0 ? Mode : Step->Mode)) {
+      return false;
+    }
+    Values[Step->Level - 2 - Base] = Left;
+  }
+  Latest = Left;
+  return true;
+}
+
+// The value of the run of Count instructions from At, operators on the results of earlier ones
+// among them, on a stack whose top is Top, in a frame that fits the run: each operator jumps
+// straight to the code of the next one's handler, with its operation and the sources of its
+// operands fixed. It calls nothing; a number of code 0 where that plain path does not take the
+// run.
+TNumber EvaluateTree(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Count,
+                     int64_t Top);
+
+// The plain path of an expression step of kind Kind whose run has no shape of its own (operators
+// on the results of earlier ones, as in "(a + b) * (c - d)"): EvaluateTree, or RunExpression
+// where it does not hold.
+template <uint8_t Kind>
+int32_t RunTree(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+  const int64_t Top = Stack.Top;
+  if (FitsFrame(Stack, At, Top, At->Depth)) {
+    const TNumber Result = EvaluateTree(Stack, At, At->Length - kEnding<Kind>, Top);
+    if (Result.Code() != 0) {
+      const int32_t Next = Finish<Kind, 0, true>(Stack, At, Index, Top, Result);
+      if (Next >= 0) return Next;
+    }
+  }
+  return RunExpression<Kind>(Stack, At, Index);
 }
 
 // The count step of a for loop (CountStep: gvar X; gvar Y; pushs integer K; opr +/-; svar Z;

@@ -299,6 +299,10 @@ void SetParts(TProgram Program, std::span<TQorScript_RunStep> Steps) {
           Right.Kind != TQorScript_Operand::Temporary) {
         Step.Operation = expression::ChainHandler(Step.Role, Program[Index].Mode, Right.Kind);
       }
+      if (Step.Role != Micro::Same) {
+        Step.TreeOperation = expression::TreeHandler(Step.Role, Program[Index].Mode,
+                                                     Step.Operands[0], Right);
+      }
       Producers.resize(Producers.size() - Operands);
     }
     Producers.push_back(Index);
@@ -560,6 +564,7 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
     Step.Role = Parts.Role;
     Step.NextOperator = Parts.NextOperator;
     Step.Operation = Parts.Operation;
+    Step.TreeOperation = Parts.TreeOperation;
     Step.Level = Parts.Level;
     if (!IsLeaf(Parts.Role)) std::copy_n(Parts.Operands, 2, Step.Operands);
     Steps[Index] = Step;

@@ -212,6 +212,8 @@ struct TQorScript_RunStep : TQorScript_Instruction {
   uint8_t NextOperator = 0;
   // An operator on a read or a constant: its handler in a chain (expression::ChainHandler).
   uint8_t Operation = 0;
+  // An operator: its handler in a tree (expression::TreeHandler).
+  uint8_t TreeOperation = 0;
   // An instruction with a part: how many values the instructions with a part before it left,
   // counted from the last one that found too few; values and temporaries are numbered by it.
   int32_t Level = 0;
