@@ -30,10 +30,7 @@ bool ReadDeclared(const TQorScript_Value& Value, TNumber& Number) {
 bool OperateSlowly(TNumber& Left, TNumber Right, uint8_t Operator) {
   const uint8_t LeftCode = Left.Code();
   if (LeftCode == ScriptType::Single) {
-    if (Operator == ScriptOperator::Negate) {
-      Left = NumberOf(LeftCode, Left.Bits() ^ 0x80000000u);  // the sign bit only, as the general
-      return true;                                          // path flips it
-    }
+    // Negate is OperateQuickly's.
     const long double L = FloatOf(Left);
     const long double R = FloatOf(Right);
     switch (Operator) {
@@ -89,6 +86,7 @@ TNumber EvaluateTree(const TQorScript_Stack& Stack, const TQorScript_RunStep* At
                      int64_t Top) {
   const int32_t Base = At->Level;
   const int64_t Frame = Top - Base;
+  const TQorScript_Slot* const Slots = &Stack.KnownRawSlot(0);
   const TQorScript_RunStep* const End = At + Count;
   const TQorScript_RunStep* Step = At + At->NextOperator;
   TNumber Values[kMaxDepth];
@@ -115,7 +113,7 @@ TNumber EvaluateTree(const TQorScript_Stack& Stack, const TQorScript_RunStep* At
   goto* kHandlers[Step->TreeOperation];
 #define QORVEX_TREE_PAIR(Name, Role, Mode, Left, Right)                                      \
   Name##Left##Right:                                                                         \
-  if (!Branch<Role, Mode, S::Left, S::Right>(Stack, Step, Frame, Base, Values, Latest)) {    \
+  if (!Branch<Role, Mode, S::Left, S::Right>(Slots, Step, Frame, Base, Values, Latest)) {    \
     return TNumber{0};                                                                       \
   }                                                                                          \
   Step += Step->NextOperator;                                                                \

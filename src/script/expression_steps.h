@@ -124,9 +124,10 @@ bool OperateSlowly(TNumber& Left, TNumber Right, uint8_t Operator);
 // Left Relation Right for the pairs outside two integers (CompareValues's rules).
 bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
 
-// Left := Left Operator Right (2 to 9), or Left := -Left (1), for two integers, two singles that
-// are not NaN or two bytes under and, or and xor; false, with Left unchanged, for every other
-// pair and where the general path fails (an integer division by zero, the lowest integer by -1).
+// Left := Left Operator Right (2 to 9), or Left := -Left (1), for two integers, two singles
+// whose result is not NaN (a single negated whatever it holds) or two bytes under and, or and
+// xor; false, with Left unchanged, for every other pair and where the general path fails (an
+// integer division by zero, the lowest integer by -1).
 [[gnu::always_inline]] inline bool OperateQuickly(TNumber& Left, TNumber Right, uint8_t Operator) {
   if (Left.Code() != ScriptType::Integer || Right.Code() != ScriptType::Integer) {
     // Booleans: two bytes stay a byte under and, or and xor.
@@ -139,21 +140,28 @@ bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
                                                                           : L ^ R);
       return true;
     }
-    if (Left.Code() == ScriptType::Single && Right.Code() == ScriptType::Single &&
-        Operator >= ScriptOperator::Add && Operator <= ScriptOperator::Divide) {
+    if (Left.Code() == ScriptType::Single && Right.Code() == ScriptType::Single) {
       // Extended has more than twice a single's precision, so the general path's extended
       // result rounded to single is the correctly rounded single the float operation gives.
-      // NaN operands are left to it: the x87's rules for their payloads differ.
+      // A NaN is left to it: the x87's rules for NaN payloads differ. A NaN operand gives a NaN
+      // result, so testing the result alone covers both.
       const float L = SingleOf(Left);
       const float R = SingleOf(Right);
-      if (L == L && R == R) {
-        switch (Operator) {
-          case ScriptOperator::Add: Left = NumberOfSingle(L + R); return true;
-          case ScriptOperator::Subtract: Left = NumberOfSingle(L - R); return true;
-          case ScriptOperator::Multiply: Left = NumberOfSingle(L * R); return true;
-          default: Left = NumberOfSingle(L / R); return true;
-        }
+      float Result;
+      switch (Operator) {
+        case ScriptOperator::Negate:
+          // The sign bit only, as the general path flips it, NaN or not.
+          Left = NumberOf(ScriptType::Single, Left.Bits() ^ 0x80000000u);
+          return true;
+        case ScriptOperator::Add: Result = L + R; break;
+        case ScriptOperator::Subtract: Result = L - R; break;
+        case ScriptOperator::Multiply: Result = L * R; break;
+        case ScriptOperator::Divide: Result = L / R; break;
+        default: return false;
       }
+      if (Result != Result) return false;
+      Left = NumberOfSingle(Result);
+      return true;
     }
     return false;
   }
@@ -272,6 +280,19 @@ template <int Count>
   }
   if (Held != 0) [[unlikely]] EmptySlots(Stack, Top + 1, Top + Count);
 }
+// EmptyTemporaries of the Depth slots above Top, where the stack has room for them (HasRoomFor,
+// which leaves room for four at least): four slots are tested at once, without a loop; a
+// deeper run, or one of them held, goes to EmptySlots.
+[[gnu::always_inline]] inline void EmptyTemporariesAbove(TQorScript_Stack& Stack, int64_t Top,
+                                                         int Depth) {
+  constexpr int kTested = 4;
+  const TQorScript_Slot* First = &Stack.KnownRawSlot(Top + 1);
+  uintptr_t Held = 0;
+  for (int Slot = 0; Slot < kTested; ++Slot) {
+    Held |= reinterpret_cast<uintptr_t>(First[Slot].Ref.Get()) | First[Slot].Code;
+  }
+  if (Held != 0 || Depth > kTested) [[unlikely]] EmptySlots(Stack, Top + 1, Top + Depth);
+}
 
 // Left := Left Operation Right for an operator or a comparison (the part Operation) of the plain
 // path that calls nothing; false where it does not take the pair (a single compared with an
@@ -288,6 +309,20 @@ template <uint8_t Operation>
     return true;
   } else {
     return OperateQuickly(Left, Right, Mode);
+  }
+}
+
+// ComputeQuickly, and where it does not take the pair, the plain path's other pairs (a single
+// with an integer kind, integer kinds of different widths) out of line; false where the plain
+// path does not take the pair.
+template <uint8_t Operation>
+[[gnu::always_inline]] inline bool Compute(TNumber& Left, TNumber Right, uint8_t Mode) {
+  if (ComputeQuickly<Operation>(Left, Right, Mode)) [[likely]] return true;
+  if constexpr (Operation == Micro::Compare) {
+    Left = NumberOf(ScriptType::Byte, CompareSlowly(Left, Right, Mode) ? 1 : 0);
+    return true;
+  } else {
+    return OperateSlowly(Left, Right, Mode);
   }
 }
 
@@ -378,7 +413,7 @@ template <uint8_t Kind, int Depth, bool Quickly = false>
   if constexpr (Depth > 0) {
     EmptyTemporaries<Depth>(Stack, Top);
   } else {
-    EmptyTemporaries(Stack, Top + 1, Top + At->Depth);
+    EmptyTemporariesAbove(Stack, Top, At->Depth);
   }
   if constexpr (Kind == RunStep::ExpressionPush) {
     if (Quickly && Result.Code() < ScriptType::Cardinal) return -1;
@@ -584,10 +619,11 @@ inline uint8_t TreeHandler(uint8_t Role, uint8_t Mode, const TQorScript_Operand&
   return static_cast<uint8_t>(ChainOperation(Role, Mode) * kTreePairs + Pair);
 }
 
-// An operand of a tree's operator from its source (TreeSource); Frame is the stack's top less the
-// run's base level Base, the operators' results are in Values, the latest also in Latest.
+// An operand of a tree's operator from its source (TreeSource); Slots are the stack's slots from
+// slot 0 on, Frame is its top less the run's base level Base, the operators' results are in
+// Values, the latest also in Latest.
 template <uint8_t Source>
-[[gnu::always_inline]] inline bool Fetch(const TQorScript_Stack& Stack,
+[[gnu::always_inline]] inline bool Fetch(const TQorScript_Slot* Slots,
                                          const TQorScript_Operand& Operand, int64_t Frame,
                                          int32_t Base, const TNumber* Values, TNumber Latest,
                                          TNumber& Number) {
@@ -603,28 +639,28 @@ template <uint8_t Source>
   } else {
     // A global's slot is absolute, a local's counted from the frame: one addition either way.
     const int64_t Slot = Operand.Value + (Operand.Kind == TQorScript_Operand::Global ? 0 : Frame);
-    return ReadSlot<true>(Stack.KnownRawSlot(Slot), Number);
+    return ReadSlot<true>(Slots[Slot], Number);
   }
 }
 
 // Latest := the operator Step of part Role and mode Mode (0: Step's, for the comparisons without
 // a relation of their own) on its operands from their sources, also kept in Values; false where
-// ComputeQuickly does not take the pair.
+// Compute does not take the pair.
 template <uint8_t Role, uint8_t Mode, uint8_t LeftSource, uint8_t RightSource>
-[[gnu::always_inline]] inline bool Branch(const TQorScript_Stack& Stack,
+[[gnu::always_inline]] inline bool Branch(const TQorScript_Slot* Slots,
                                           const TQorScript_RunStep* Step, int64_t Frame,
                                           int32_t Base, TNumber* Values, TNumber& Latest) {
   TNumber Left;
-  if (!Fetch<LeftSource>(Stack, Step->Operands[0], Frame, Base, Values, Latest, Left)) {
+  if (!Fetch<LeftSource>(Slots, Step->Operands[0], Frame, Base, Values, Latest, Left)) {
     return false;
   }
   if constexpr (Role == Micro::Negate) {
-    if (!OperateQuickly(Left, Left, ScriptOperator::Negate)) return false;
+    if (!Compute<Role>(Left, Left, ScriptOperator::Negate)) return false;
     Values[Step->Level - 1 - Base] = Left;
   } else {
     TNumber Right;
-    if (!Fetch<RightSource>(Stack, Step->Operands[1], Frame, Base, Values, Latest, Right) ||
-        !ComputeQuickly<Role>(Left, Right, Mode != 0 ? Mode : Step->Mode)) {
+    if (!Fetch<RightSource>(Slots, Step->Operands[1], Frame, Base, Values, Latest, Right) ||
+        !Compute<Role>(Left, Right, Mode != 0 ? Mode : Step->Mode)) {
       return false;
     }
     Values[Step->Level - 2 - Base] = Left;
@@ -636,8 +672,8 @@ template <uint8_t Role, uint8_t Mode, uint8_t LeftSource, uint8_t RightSource>
 // The value of the run of Count instructions from At, operators on the results of earlier ones
 // among them, on a stack whose top is Top, in a frame that fits the run: each operator jumps
 // straight to the code of the next one's handler, with its operation and the sources of its
-// operands fixed. It calls nothing; a number of code 0 where that plain path does not take the
-// run.
+// operands fixed. Only the pairs ComputeQuickly leaves call something; a number of code 0 where
+// the plain path does not take the run (a record with a TypeRef read, an operator that fails).
 TNumber EvaluateTree(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Count,
                      int64_t Top);
 
