@@ -7,6 +7,7 @@
 #include "script/fused_steps.h"
 #include "script/host_routine.h"
 #include "script/operators.h"
+#include "script/system_unit_binding.h"
 #include "script/value.h"
 
 namespace qorvex {
@@ -585,7 +586,10 @@ TQorScript_RunStep CalexStep(const TQorScript_Instruction& Instruction) {
   const bool IsBound = Routine != nullptr && Instruction.B >= 0;
   TQorScript_RunStep Result = Step(IsBound ? RunStep::Calex : RunStep::Checked);
   static_cast<TQorScript_Instruction&>(Result) = Instruction;
-  if (IsBound) Result.Routine = Routine;
+  if (IsBound) {
+    Result.Routine = Routine;
+    Result.SystemFunction = SystemSingleFunctionNumber(Routine);
+  }
   return Result;
 }
 

@@ -658,6 +658,17 @@ INSTANTIATE_TEST_SUITE_P(
                     " for n := 0 to 3 do begin\r  cr := 0.0 - 1.5;\r"
                     "  while cr < 0.5 do begin total := total + Escape(cr, ci); cr := cr + 0.5; end;\r"
                     "  ci := ci + 0.5;\r end;\r total := total / zero;\rend."},
+        // The System unit's functions of one single (Sqrt, Sin, Int, ...) inside expressions
+        // and stored, NaN among their values.
+        TSourceCase{"SystemFunctions",
+                    "unit F;\rvar x, y, z: single; i, zero: integer;\r"
+                    "begin\r x := 0.25; z := 0.0; zero := 0;\r"
+                    " for i := -12 to 12 do begin\r"
+                    "  y := Sqrt(ToFloat(i)) + Sqr(x) - Int(x * 3.7);\r"
+                    "  z := z + Frac(y) * Sin(x + y) - Cos(z) / ArcTan(y + 1.0);\r"
+                    "  x := Sqrt(x * x + y) + Tan(z) * 0.001 - Sqrt(x - 2.0);\r"
+                    "  if x <> x then x := ArcSin(0.5) + ArcCos(x / 20.0);\r"
+                    "  if y <> y then y := Sqr(z) - Sqr(x);\r end;\r i := i / zero;\rend."},
         TSourceCase{"CaseDispatch",
                     "unit C;\rvar a, b, i, zero: integer; w: word;\r"
                     "begin\r a := 0; b := 0; zero := 0; w := 65000;\r"
