@@ -588,7 +588,10 @@ TQorScript_RunStep CalexStep(const TQorScript_Instruction& Instruction) {
   static_cast<TQorScript_Instruction&>(Result) = Instruction;
   if (IsBound) {
     Result.Routine = Routine;
-    Result.SystemFunction = SystemSingleFunctionNumber(Routine);
+    // A function's call of one argument: its result lies below the return address.
+    if (Instruction.Mode == 1 && Instruction.B == 1) {
+      Result.SystemFunction = SystemSingleFunctionNumber(Routine);
+    }
   }
   return Result;
 }

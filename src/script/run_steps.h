@@ -214,8 +214,9 @@ struct TQorScript_RunStep : TQorScript_Instruction {
   uint8_t Operation = 0;
   // An operator: its handler in a tree (expression::TreeHandler).
   uint8_t TreeOperation = 0;
-  // A Calex step of a System routine of one single argument and a single result: its number
-  // (SystemSingleFunctionNumber), so that a call on scalars computes the result without its cells.
+  // A Calex step of a function's call of one argument, of a System routine of one single and a
+  // single result: its number (SystemSingleFunctionNumber), so that a call on scalars computes
+  // the result without its cells.
   uint8_t SystemFunction = 0;
   // An instruction with a part: how many values the instructions with a part before it left,
   // counted from the last one that found too few; values and temporaries are numbered by it.

@@ -819,7 +819,9 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       QORVEX_RUN_STEP(Calex)
         InstructionPointer = Index;
         Current = Opcode::Calex;
-        CallHost(At->Routine, At->Mode, At->B);
+        if (At->SystemFunction == 0 || !CallSystemFunction(At->SystemFunction)) {
+          CallHost(At->Routine, At->Mode, At->B);
+        }
         if (!StepsGoOnAfterCalex(Steps, Size)) return Stop(TStepsEnd::AfterCalex);
         Next = Following();
         break;
@@ -859,7 +861,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
             // and otherwise takes the general one (CallHost would try the plain path again).
             if (Stub->Mode != 1 || Stub->B != 1) {
               CallHost(Stub->Routine, Stub->Mode, Stub->B);
-            } else if (!(Stub->SystemFunction != 0 && CallSystemFunction(Stub->SystemFunction)) &&
+            } else if ((Stub->SystemFunction == 0 || !CallSystemFunction(Stub->SystemFunction)) &&
                        !CallHostOnScalars<1, true>(Stub->Routine)) {
               CallHostHolding<1>(Stub->Routine, 1, 1);
             }
