@@ -16,13 +16,16 @@
 // run of one operator on two reads has a specialised routine per operand kind with nothing to
 // look up (RunSimple), a chain of operators each on the result so far and a read its own jumps
 // from each operator straight to the code for the next one's operation and operand kind
-// (RunChain), any other run an evaluation that calls nothing (RunTree); what these do not
-// compute inline goes to the general evaluation (RunExpression). What the steps' building verified
+// (RunChain), and any other run, a tree, jumps likewise from each operator to the code for the
+// next one's operation and the sources of its operands, each the latest value computed (kept in
+// a register), an earlier one, a read or a constant (RunTree); what these do not compute inline
+// goes to the general evaluation (RunExpression). What the steps' building verified
 // is not checked again: a step knows the lowest top at which every slot its run reads or stores
 // into lies inside the frame, and one test of the top against it stands for the bounds checks of
 // each read and store. At run time each read still checks the kind of the value it finds (the
 // integer kinds and single take the plain path, with the general path's rules: the result keeps the
-// left operand's kind, integers wrap, singles round as extended does); anything else, and every
+// left operand's kind, integers wrap, singles round as extended does, a NaN result is left to the
+// general path, a single with an integer kind is computed out of line); anything else, and every
 // case where the general path fails (an empty slot, a division by zero, a stack that has to grow),
 // runs the run's first instruction through the general path instead, so results, errors, their
 // instruction indices, traces and pauses are those of the instructions. A condition that tests one
@@ -32,7 +35,9 @@
 // jumps between them and for loops' count steps run one after the other without the machine's
 // dispatch (a case statement tries its labels so, in one step), and a for loop whose body is one
 // integer operator stored runs on its values' places. Consecutive empty instructions (noop, cvar)
-// are one step.
+// are one step. A function call of one argument to one of the System unit's routines of a single
+// whose single result depends on nothing else (Sqrt, Sin, ...) computes the result from the
+// argument's scalar without the call's cells.
 //
 // A step names the handler that runs its instruction. Checked runs the instruction through the
 // machine's general path with every check; it is the step of every instruction whose operands
