@@ -98,16 +98,11 @@ TNumber EvaluateTree(const TQorScript_Stack& Stack, const TQorScript_RunStep* At
       &&Name##ConstantConstant
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
+#define QORVEX_TREE_HANDLERS(Name, Role, Mode) QORVEX_TREE_PAIRS(Name),
   static const void* const kHandlers[] = {
-      QORVEX_TREE_PAIRS(Add),         QORVEX_TREE_PAIRS(Subtract),
-      QORVEX_TREE_PAIRS(Multiply),    QORVEX_TREE_PAIRS(Divide),
-      QORVEX_TREE_PAIRS(And),         QORVEX_TREE_PAIRS(Or),
-      QORVEX_TREE_PAIRS(Xor),         QORVEX_TREE_PAIRS(Mod),
-      QORVEX_TREE_PAIRS(Equal),       QORVEX_TREE_PAIRS(Less),
-      QORVEX_TREE_PAIRS(Greater),     QORVEX_TREE_PAIRS(GreaterOrEqual),
-      QORVEX_TREE_PAIRS(LessOrEqual), QORVEX_TREE_PAIRS(NotEqual),
-      QORVEX_TREE_PAIRS(OtherRelation), &&NegateLatestLatest, &&NegateReadLatest,
-      &&NegateConstantLatest};
+      QORVEX_EXPRESSION_OPERATIONS(QORVEX_TREE_HANDLERS) &&NegateLatestLatest,
+      &&NegateReadLatest, &&NegateConstantLatest};
+#undef QORVEX_TREE_HANDLERS
   static_assert(std::size(kHandlers) == kTreeHandlers);
 #undef QORVEX_TREE_PAIRS
   goto* kHandlers[Step->TreeOperation];
@@ -129,21 +124,7 @@ TNumber EvaluateTree(const TQorScript_Stack& Stack, const TQorScript_RunStep* At
   QORVEX_TREE_PAIR(Name, Role, Mode, Read, Constant)       \
   QORVEX_TREE_PAIR(Name, Role, Mode, Constant, Read)       \
   QORVEX_TREE_PAIR(Name, Role, Mode, Constant, Constant)
-  QORVEX_TREE(Add, Micro::Operator, ScriptOperator::Add)
-  QORVEX_TREE(Subtract, Micro::Operator, ScriptOperator::Subtract)
-  QORVEX_TREE(Multiply, Micro::Operator, ScriptOperator::Multiply)
-  QORVEX_TREE(Divide, Micro::Operator, ScriptOperator::Divide)
-  QORVEX_TREE(And, Micro::Operator, ScriptOperator::And)
-  QORVEX_TREE(Or, Micro::Operator, ScriptOperator::Or)
-  QORVEX_TREE(Xor, Micro::Operator, ScriptOperator::Xor)
-  QORVEX_TREE(Mod, Micro::Operator, ScriptOperator::Mod)
-  QORVEX_TREE(Equal, Micro::Compare, ScriptRelation::Equal)
-  QORVEX_TREE(Less, Micro::Compare, ScriptRelation::Less)
-  QORVEX_TREE(Greater, Micro::Compare, ScriptRelation::Greater)
-  QORVEX_TREE(GreaterOrEqual, Micro::Compare, ScriptRelation::GreaterOrEqual)
-  QORVEX_TREE(LessOrEqual, Micro::Compare, ScriptRelation::LessOrEqual)
-  QORVEX_TREE(NotEqual, Micro::Compare, ScriptRelation::NotEqual)
-  QORVEX_TREE(OtherRelation, Micro::Compare, 0)
+  QORVEX_EXPRESSION_OPERATIONS(QORVEX_TREE)
   // Negate has one operand; its Right is not read.
   QORVEX_TREE_PAIR(Negate, Micro::Negate, ScriptOperator::Negate, Latest, Latest)
   QORVEX_TREE_PAIR(Negate, Micro::Negate, ScriptOperator::Negate, Read, Latest)

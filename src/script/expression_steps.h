@@ -494,6 +494,25 @@ int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
 // the steps were built.
 inline constexpr int kChainOperations = 15;
 inline constexpr int kOperandKinds = 3;
+// The operations of chains' and trees' handlers in ChainOperation's order, as X(Name, Role, Mode)
+// (Mode 0: the operator's own, for the comparisons without a relation of their own).
+#define QORVEX_EXPRESSION_OPERATIONS(X)                                  \
+  X(Add, Micro::Operator, ScriptOperator::Add)                           \
+  X(Subtract, Micro::Operator, ScriptOperator::Subtract)                 \
+  X(Multiply, Micro::Operator, ScriptOperator::Multiply)                 \
+  X(Divide, Micro::Operator, ScriptOperator::Divide)                     \
+  X(And, Micro::Operator, ScriptOperator::And)                           \
+  X(Or, Micro::Operator, ScriptOperator::Or)                             \
+  X(Xor, Micro::Operator, ScriptOperator::Xor)                           \
+  X(Mod, Micro::Operator, ScriptOperator::Mod)                           \
+  X(Equal, Micro::Compare, ScriptRelation::Equal)                        \
+  X(Less, Micro::Compare, ScriptRelation::Less)                          \
+  X(Greater, Micro::Compare, ScriptRelation::Greater)                    \
+  X(GreaterOrEqual, Micro::Compare, ScriptRelation::GreaterOrEqual)      \
+  X(LessOrEqual, Micro::Compare, ScriptRelation::LessOrEqual)            \
+  X(NotEqual, Micro::Compare, ScriptRelation::NotEqual)                  \
+  X(OtherRelation, Micro::Compare, 0)
+
 // The operation of an operator of part Role and mode Mode, in that order.
 inline int ChainOperation(uint8_t Role, uint8_t Mode) {
   return Role == Micro::Operator                           ? Mode - 2
@@ -536,13 +555,9 @@ int32_t RunChain(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t 
 #define QORVEX_CHAIN_KINDS(Name) &&Name##Constant, &&Name##Global, &&Name##Relative
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
-  static const void* const kHandlers[] = {
-      QORVEX_CHAIN_KINDS(Add),   QORVEX_CHAIN_KINDS(Subtract), QORVEX_CHAIN_KINDS(Multiply),
-      QORVEX_CHAIN_KINDS(Divide), QORVEX_CHAIN_KINDS(And),      QORVEX_CHAIN_KINDS(Or),
-      QORVEX_CHAIN_KINDS(Xor),   QORVEX_CHAIN_KINDS(Mod),      QORVEX_CHAIN_KINDS(Equal),
-      QORVEX_CHAIN_KINDS(Less),  QORVEX_CHAIN_KINDS(Greater),  QORVEX_CHAIN_KINDS(GreaterOrEqual),
-      QORVEX_CHAIN_KINDS(LessOrEqual), QORVEX_CHAIN_KINDS(NotEqual),
-      QORVEX_CHAIN_KINDS(OtherRelation)};
+#define QORVEX_CHAIN_HANDLERS(Name, Role, Mode) QORVEX_CHAIN_KINDS(Name),
+  static const void* const kHandlers[] = {QORVEX_EXPRESSION_OPERATIONS(QORVEX_CHAIN_HANDLERS)};
+#undef QORVEX_CHAIN_HANDLERS
   static_assert(std::size(kHandlers) == kChainOperations * kOperandKinds);
 #undef QORVEX_CHAIN_KINDS
   goto* kHandlers[Step->Operation];
@@ -558,21 +573,7 @@ int32_t RunChain(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t 
   QORVEX_CHAIN_KIND(Name, Role, Mode, Constant)     \
   QORVEX_CHAIN_KIND(Name, Role, Mode, Global)       \
   QORVEX_CHAIN_KIND(Name, Role, Mode, Relative)
-  QORVEX_CHAIN(Add, Micro::Operator, ScriptOperator::Add)
-  QORVEX_CHAIN(Subtract, Micro::Operator, ScriptOperator::Subtract)
-  QORVEX_CHAIN(Multiply, Micro::Operator, ScriptOperator::Multiply)
-  QORVEX_CHAIN(Divide, Micro::Operator, ScriptOperator::Divide)
-  QORVEX_CHAIN(And, Micro::Operator, ScriptOperator::And)
-  QORVEX_CHAIN(Or, Micro::Operator, ScriptOperator::Or)
-  QORVEX_CHAIN(Xor, Micro::Operator, ScriptOperator::Xor)
-  QORVEX_CHAIN(Mod, Micro::Operator, ScriptOperator::Mod)
-  QORVEX_CHAIN(Equal, Micro::Compare, ScriptRelation::Equal)
-  QORVEX_CHAIN(Less, Micro::Compare, ScriptRelation::Less)
-  QORVEX_CHAIN(Greater, Micro::Compare, ScriptRelation::Greater)
-  QORVEX_CHAIN(GreaterOrEqual, Micro::Compare, ScriptRelation::GreaterOrEqual)
-  QORVEX_CHAIN(LessOrEqual, Micro::Compare, ScriptRelation::LessOrEqual)
-  QORVEX_CHAIN(NotEqual, Micro::Compare, ScriptRelation::NotEqual)
-  QORVEX_CHAIN(OtherRelation, Micro::Compare, 0)
+  QORVEX_EXPRESSION_OPERATIONS(QORVEX_CHAIN)
 #undef QORVEX_CHAIN
 #undef QORVEX_CHAIN_KIND
 #pragma GCC diagnostic pop
