@@ -464,6 +464,80 @@ TEST(ExpressionStepsTest, ChainsOfEveryOperationAgreeWithTheGeneralPath) {
   }
 }
 
+// Trees (an operator on a computed left operand and a computed right one makes a run one): every
+// operation, and negation, on each pair of operand sources a tree's handlers tell apart (the
+// latest value, an earlier one, a read, a constant), on integers, the narrower and unsigned kinds,
+// singles and NaN, as the general path computes them, stored and under a step limit.
+TEST(ExpressionStepsTest, TreesOfEveryOperationAndSourceAgreeWithTheGeneralPath) {
+  using TRun = std::vector<TQorScript_Instruction>;
+  // Slot 0 a 7, slot 1 the case's value, slot 2 a -2.
+  const TRun Computed = {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Opr, 3)};
+  const TRun Other = {Op(O::Gvar, 1, 2, 0), Op(O::Gvar, 1, 1, 0), Op(O::Opr, 4)};
+  const TRun Read = {Op(O::Gvar, 1, 1, 0)};
+  const TRun Constant = {Op(O::Pushs, T::Integer, 3)};
+  const struct {
+    const char* Name;
+    TRun Left;
+    TRun Right;
+  } Pairs[] = {{"latest, read", Computed, Read},         {"latest, constant", Computed, Constant},
+               {"read, latest", Read, Computed},         {"constant, latest", Constant, Computed},
+               {"earlier, latest", Computed, Other},     {"read, read", Read, Read},
+               {"read, constant", Read, Constant},       {"constant, read", Constant, Read},
+               {"constant, constant", Constant, Constant}};
+  std::vector<TQorScript_Instruction> Operations;
+  for (uint8_t Mode = ScriptOperator::Add; Mode <= ScriptOperator::Mod; ++Mode) {
+    Operations.push_back(Op(O::Opr, Mode));
+  }
+  for (uint8_t Mode = 0; Mode <= 7; ++Mode) Operations.push_back(Op(O::Comp, Mode));
+  Operations.push_back(Op(O::Opr, ScriptOperator::Negate));
+  for (const TQorScript_Instruction& Operation : Operations) {
+    for (const auto& Pair : Pairs) {
+      const bool Negates = Operation.Mode == ScriptOperator::Negate && Operation.Opcode == O::Opr;
+      const auto Program = [&](uint8_t Code, int32_t Bits) {
+        TProgram Instructions = {Op(O::Pushs, T::Integer, 7), Op(O::Pushs, Code, Bits),
+                                 Op(O::Pushs, T::Integer, -2)};
+        // 3: (the pair's operation) + slot 2 * 2, stored into slot 1
+        Instructions.insert(Instructions.end(), Pair.Left.begin(), Pair.Left.end());
+        if (!Negates) Instructions.insert(Instructions.end(), Pair.Right.begin(), Pair.Right.end());
+        Instructions.push_back(Operation);
+        Instructions.push_back(Op(O::Gvar, 1, 2, 0));
+        Instructions.push_back(Op(O::Pushs, T::Integer, 2));
+        Instructions.push_back(Op(O::Opr, 4));
+        Instructions.push_back(Op(O::Opr, 2));
+        Instructions.push_back(Op(O::Svar, 1, 1, 0));
+        Instructions.push_back(SnapshotOp());
+        Instructions.push_back(kHalt);
+        return Instructions;
+      };
+      SCOPED_TRACE(testing::Message() << int{Operation.Opcode} << " " << int{Operation.Mode}
+                                      << " " << Pair.Name);
+      const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program(T::Integer, 4), 0);
+      ASSERT_EQ(Steps[3].Run, &expression::RunTree<RunStep::ExpressionStore>);
+      // On integers the tree's own handlers compute it, not the general evaluation after them.
+      TQorScript_Stack Stack;
+      Stack.EnsureRoom(3);
+      for (const int32_t Value : {7, 4, -2}) {
+        Stack.KnownRawSlot(++Stack.Top).SetInline(T::Integer, static_cast<uint32_t>(Value));
+      }
+      EXPECT_NE(
+          expression::EvaluateTree(Stack, &Steps[3], Steps[3].Length - 1, Stack.Top).Code(), 0);
+      for (const TKindCase& Case : std::initializer_list<TKindCase>{
+               {T::Integer, 4, ""},
+               {T::Integer, 0, ""},
+               {T::Byte, 200, ""},
+               {T::SmallInt, -300, ""},
+               {T::Cardinal, -1, ""},
+               {T::Single, std::bit_cast<int32_t>(2.5f), ""},
+               {T::Single, 0x7FC00000, ""}}) {
+        SCOPED_TRACE(int{Case.Code});
+        const TProgram Each = Program(Case.Code, Case.Bits);
+        EXPECT_EQ(RunOnce(Each, false, 0), RunOnce(Each, true, 0));
+        EXPECT_EQ(RunOnce(Each, false, 4), RunOnce(Each, true, 4));
+      }
+    }
+  }
+}
+
 // A run whose slots lie outside the frame (a global above the top or below slot 0, a local
 // below slot 0, a store above the top) is left to the general path, which fails or goes on as it
 // always did, at the same instruction.
