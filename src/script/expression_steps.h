@@ -446,9 +446,8 @@ int32_t RunExpression(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int
 
 // The plain path of an expression step of kind Kind whose run reads one value (Operation None)
 // or computes one operator, of part Operation, on two read values; the kinds of its operands
-// are known. Only the pairs ComputeQuickly leaves call something (Compute): where a value, an
-// operator or the ending needs more than the integer and single kinds inline, the step is run by
-// RunExpression instead.
+// are known. It calls nothing: where a value, an operator or the ending needs more than the
+// integer and single kinds inline, the step is run by RunExpression instead.
 template <uint8_t Kind, uint8_t Operation, uint8_t LeftKind, uint8_t RightKind>
 int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
   // A read alone holds one value, an operator its two operands.
@@ -465,7 +464,7 @@ int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
     TNumber Right;
     Done = LoadKnown<LeftKind>(Stack, Step.Operands[0], Top, Base, Result) &&
            LoadKnown<RightKind>(Stack, Step.Operands[1], Top, Base, Right);
-    Done = Done && Compute<Operation>(Result, Right, Step.Mode);
+    Done = Done && ComputeQuickly<Operation>(Result, Right, Step.Mode);
   }
   if (Done) {
     const int32_t Next = Finish<Kind, Depth, true>(Stack, At, Index, Top, Result);
@@ -526,21 +525,20 @@ inline uint8_t ChainHandler(uint8_t Role, uint8_t Mode, uint8_t RightKind) {
 
 // Result := Result Operation Right for a chained operator Step of part Role and mode Mode (0:
 // Step's, for the comparisons without a relation of their own), its right operand of kind
-// OperandKind; false where Compute does not take the pair.
+// OperandKind; false where ComputeQuickly does not take the pair.
 template <uint8_t Role, uint8_t Mode, uint8_t OperandKind>
 [[gnu::always_inline]] inline bool Chained(const TQorScript_Stack& Stack,
                                            const TQorScript_RunStep* Step, int64_t Top,
                                            int32_t Base, TNumber& Result) {
   TNumber Right;
   return LoadKnown<OperandKind>(Stack, Step->Operands[1], Top, Base, Right) &&
-         Compute<Role>(Result, Right, Mode != 0 ? Mode : Step->Mode);
+         ComputeQuickly<Role>(Result, Right, Mode != 0 ? Mode : Step->Mode);
 }
 
 // The plain path of an expression step of kind Kind whose run is a chain of operators: the first
 // on two reads, each further one on the result so far and a read (as in "i mod 3 = 0" or
 // "(d * d <= n) and p"). Each operator jumps straight to the code of the next one's handler, with
-// its operation and operand kind fixed. Like RunSimple, it calls nothing but Compute's slow
-// pairs.
+// its operation and operand kind fixed. Like RunSimple, it calls nothing.
 template <uint8_t Kind>
 int32_t RunChain(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
   const int64_t Top = Stack.Top;
