@@ -1,8 +1,8 @@
 // Writes seed streams for fuzz_script_stream: one program per version, using arithmetic, strings,
 // the calling convention, host routines of the "Fuzz" unit and public variables, a counting
 // loop in the compiler's sequences, expressions, a case statement, value parameters assigned,
-// object handles passed to host routines, chains of operators, a procedure's frame and
-// conditions.
+// object handles passed to host routines, chains and trees of operators, a System function, a
+// procedure's frame and conditions.
 #include <bit>
 #include <cstdio>
 #include <string>
@@ -298,6 +298,47 @@ TCodeStreamProgram ConditionSample() {
   return Program;
 }
 
+// Trees of operators, as the machine runs them from one operator's code to the next (operands
+// that are the latest value, an earlier one, a read or a constant, a negation, a single with an
+// integer), and a System function of one single called on a tree's value: x (single), y
+// (single), n (integer) and a counter i; while i < 30: x := Sqrt(x * x + y * y) + (y - 1.5) *
+// -x; y := (y + n) * (x - y) / 3; n := (n * 3 + 1) mod (n + 7) - i xor 5; i := i + 1.
+TCodeStreamProgram TreeSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.ExternalMethods = {{"Sqrt", "System", 59}};
+  Program.Instructions = {
+      Op(O::Pushs, T::Single, std::bit_cast<int32_t>(0.5f)),
+      Op(O::Pushs, T::Single, std::bit_cast<int32_t>(2.0f)), Op(O::Pushs, T::Integer, 3),
+      Op(O::Pushs, T::Integer, 0),
+      // 4: while i < 30 do
+      Op(O::Gvar, 1, 3), Op(O::Pushs, T::Integer, 30), Op(O::Comp, 2), Op(O::Jumpc, 0, 58),
+      // 8: the frame of Sqrt(x * x + y * y); the return address names 18, so the run goes on
+      // at 19 and pops the argument and the address
+      Op(O::Pushs, T::Single, 0), Op(O::Pushs, T::Cardinal, 18), Op(O::Gvar, 1, 0),
+      Op(O::Gvar, 1, 0), Op(O::Opr, 4), Op(O::Gvar, 1, 1), Op(O::Gvar, 1, 1), Op(O::Opr, 4),
+      Op(O::Opr, 2), Op(O::Call, 0, 59), Op(O::Pops), Op(O::Pops), Op(O::Pops),
+      // 21: x := the result + (y - 1.5) * -x
+      Op(O::Gvar, 1, 1), Op(O::Pushs, T::Single, std::bit_cast<int32_t>(1.5f)), Op(O::Opr, 3),
+      Op(O::Gvar, 1, 0), Op(O::Opr, 1), Op(O::Opr, 4), Op(O::Opr, 2), Op(O::Svar, 1, 0),
+      // 29: y := (y + n) * (x - y) / 3
+      Op(O::Gvar, 1, 1), Op(O::Gvar, 1, 2), Op(O::Opr, 2), Op(O::Gvar, 1, 0), Op(O::Gvar, 1, 1),
+      Op(O::Opr, 3), Op(O::Opr, 4), Op(O::Pushs, T::Integer, 3), Op(O::Opr, 5), Op(O::Svar, 1, 1),
+      // 39: n := (n * 3 + 1) mod (n + 7) - i xor 5
+      Op(O::Gvar, 1, 2), Op(O::Pushs, T::Integer, 3), Op(O::Opr, 4), Op(O::Pushs, T::Integer, 1),
+      Op(O::Opr, 2), Op(O::Gvar, 1, 2), Op(O::Pushs, T::Integer, 7), Op(O::Opr, 2),
+      Op(O::Opr, 9), Op(O::Gvar, 1, 3), Op(O::Opr, 3), Op(O::Pushs, T::Integer, 5),
+      Op(O::Opr, 8), Op(O::Svar, 1, 2),
+      // 53: i := i + 1
+      Op(O::Gvar, 1, 3), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 1, 3),
+      Op(O::Goto, 0, 4),
+      // 58
+      Op(O::Jump),
+      // 59: the stub of Sqrt, a function of one argument
+      Op(O::Calex, 1, 0, 1), Op(O::Disc, 0, -1)};
+  return Program;
+}
+
 bool WriteSeed(const std::string& Path, const TCodeStreamProgram& Program) {
   const std::string Bytes = CodeStreamBytes(Program);
   std::FILE* File = std::fopen(Path.c_str(), "wb");
@@ -324,7 +365,8 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/objects.bin", ObjectSample()) &&
                  WriteSeed(std::string(argv[1]) + "/chains.bin", ChainSample()) &&
                  WriteSeed(std::string(argv[1]) + "/frames.bin", FrameSample()) &&
-                 WriteSeed(std::string(argv[1]) + "/conditions.bin", ConditionSample())
+                 WriteSeed(std::string(argv[1]) + "/conditions.bin", ConditionSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/trees.bin", TreeSample())
              ? 0
              : 1;
 }

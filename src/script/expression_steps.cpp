@@ -32,10 +32,7 @@ bool ReadDeclared(const TQorScript_Value& Value, TNumber& Number) {
 bool OperateSlowly(TNumber& Left, TNumber Right, uint8_t Operator) {
   const uint8_t LeftCode = Left.Code();
   if (LeftCode == ScriptType::Single) {
-    if (Operator == ScriptOperator::Negate) {
-      Left = NumberOf(LeftCode, Left.Bits() ^ 0x80000000u);  // the sign bit only, as the general
-      return true;                                          // path flips it
-    }
+    // Negate is OperateQuickly's.
     const long double L = FloatOf(Left);
     const long double R = FloatOf(Right);
     switch (Operator) {
@@ -85,6 +82,58 @@ bool OperateSlowly(TNumber& Left, TNumber Right, uint8_t Operator) {
 
 bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation) {
   return Relate(FloatOf(Left), FloatOf(Right), Relation);
+}
+
+TNumber EvaluateTree(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Count,
+                     int64_t Top) {
+  const int32_t Base = At->Level;
+  const int64_t Frame = Top - Base;
+  const TQorScript_Slot* const Slots = &Stack.KnownRawSlot(0);
+  const TQorScript_RunStep* const End = At + Count;
+  const TQorScript_RunStep* Step = At + At->NextOperator;
+  TNumber Values[kMaxDepth];
+  TNumber Latest{0};
+  namespace S = TreeSource;
+#define QORVEX_TREE_PAIRS(Name)                                                             \
+  &&Name##LatestRead, &&Name##LatestConstant, &&Name##ReadLatest, &&Name##ConstantLatest,   \
+      &&Name##EarlierLatest, &&Name##ReadRead, &&Name##ReadConstant, &&Name##ConstantRead, \
+      &&Name##ConstantConstant
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#define QORVEX_TREE_HANDLERS(Name, Role, Mode) QORVEX_TREE_PAIRS(Name),
+  static const void* const kHandlers[] = {
+      QORVEX_EXPRESSION_OPERATIONS(QORVEX_TREE_HANDLERS) &&NegateLatestLatest,
+      &&NegateReadLatest, &&NegateConstantLatest};
+#undef QORVEX_TREE_HANDLERS
+  static_assert(std::size(kHandlers) == kTreeHandlers);
+#undef QORVEX_TREE_PAIRS
+  goto* kHandlers[Step->TreeOperation];
+#define QORVEX_TREE_PAIR(Name, Role, Mode, Left, Right)                                      \
+  Name##Left##Right:                                                                         \
+  if (!Branch<Role, Mode, S::Left, S::Right>(Slots, Step, Frame, Base, Values, Latest)) {    \
+    return TNumber{0};                                                                       \
+  }                                                                                          \
+  Step += Step->NextOperator;                                                                \
+  if (Step >= End) return Latest;                                                            \
+  goto* kHandlers[Step->TreeOperation];
+#define QORVEX_TREE(Name, Role, Mode)                      \
+  QORVEX_TREE_PAIR(Name, Role, Mode, Latest, Read)         \
+  QORVEX_TREE_PAIR(Name, Role, Mode, Latest, Constant)     \
+  QORVEX_TREE_PAIR(Name, Role, Mode, Read, Latest)         \
+  QORVEX_TREE_PAIR(Name, Role, Mode, Constant, Latest)     \
+  QORVEX_TREE_PAIR(Name, Role, Mode, Earlier, Latest)      \
+  QORVEX_TREE_PAIR(Name, Role, Mode, Read, Read)           \
+  QORVEX_TREE_PAIR(Name, Role, Mode, Read, Constant)       \
+  QORVEX_TREE_PAIR(Name, Role, Mode, Constant, Read)       \
+  QORVEX_TREE_PAIR(Name, Role, Mode, Constant, Constant)
+  QORVEX_EXPRESSION_OPERATIONS(QORVEX_TREE)
+  // Negate has one operand; its Right is not read.
+  QORVEX_TREE_PAIR(Negate, Micro::Negate, ScriptOperator::Negate, Latest, Latest)
+  QORVEX_TREE_PAIR(Negate, Micro::Negate, ScriptOperator::Negate, Read, Latest)
+  QORVEX_TREE_PAIR(Negate, Micro::Negate, ScriptOperator::Negate, Constant, Latest)
+#undef QORVEX_TREE
+#undef QORVEX_TREE_PAIR
+#pragma GCC diagnostic pop
 }
 
 namespace {
@@ -166,7 +215,7 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
     }
     return &RunChain<Kind>;
   }
-  return &RunTree<Kind>;
+  return Result.Kind == TOperand::Temporary ? &RunTree<Kind> : &RunExpression<Kind>;
 }
 
 }  // namespace

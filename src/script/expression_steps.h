@@ -124,9 +124,10 @@ bool OperateSlowly(TNumber& Left, TNumber Right, uint8_t Operator);
 // Left Relation Right for the pairs outside two integers (CompareValues's rules).
 bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
 
-// Left := Left Operator Right (2 to 9), or Left := -Left (1), for two integers, two singles that
-// are not NaN or two bytes under and, or and xor; false, with Left unchanged, for every other
-// pair and where the general path fails (an integer division by zero, the lowest integer by -1).
+// Left := Left Operator Right (2 to 9), or Left := -Left (1), for two integers, two singles
+// whose result is not NaN (a single negated whatever it holds) or two bytes under and, or and
+// xor; false, with Left unchanged, for every other pair and where the general path fails (an
+// integer division by zero, the lowest integer by -1).
 [[gnu::always_inline]] inline bool OperateQuickly(TNumber& Left, TNumber Right, uint8_t Operator) {
   if (Left.Code() != ScriptType::Integer || Right.Code() != ScriptType::Integer) {
     // Booleans: two bytes stay a byte under and, or and xor.
@@ -139,21 +140,28 @@ bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
                                                                           : L ^ R);
       return true;
     }
-    if (Left.Code() == ScriptType::Single && Right.Code() == ScriptType::Single &&
-        Operator >= ScriptOperator::Add && Operator <= ScriptOperator::Divide) {
+    if (Left.Code() == ScriptType::Single && Right.Code() == ScriptType::Single) {
       // Extended has more than twice a single's precision, so the general path's extended
       // result rounded to single is the correctly rounded single the float operation gives.
-      // NaN operands are left to it: the x87's rules for their payloads differ.
+      // A NaN is left to it: the x87's rules for NaN payloads differ. A NaN operand gives a NaN
+      // result, so testing the result alone covers both.
       const float L = SingleOf(Left);
       const float R = SingleOf(Right);
-      if (L == L && R == R) {
-        switch (Operator) {
-          case ScriptOperator::Add: Left = NumberOfSingle(L + R); return true;
-          case ScriptOperator::Subtract: Left = NumberOfSingle(L - R); return true;
-          case ScriptOperator::Multiply: Left = NumberOfSingle(L * R); return true;
-          default: Left = NumberOfSingle(L / R); return true;
-        }
+      float Result;
+      switch (Operator) {
+        case ScriptOperator::Negate:
+          // The sign bit only, as the general path flips it, NaN or not.
+          Left = NumberOf(ScriptType::Single, Left.Bits() ^ 0x80000000u);
+          return true;
+        case ScriptOperator::Add: Result = L + R; break;
+        case ScriptOperator::Subtract: Result = L - R; break;
+        case ScriptOperator::Multiply: Result = L * R; break;
+        case ScriptOperator::Divide: Result = L / R; break;
+        default: return false;
       }
+      if (Result != Result) return false;
+      Left = NumberOfSingle(Result);
+      return true;
     }
     return false;
   }
@@ -272,6 +280,19 @@ template <int Count>
   }
   if (Held != 0) [[unlikely]] EmptySlots(Stack, Top + 1, Top + Count);
 }
+// EmptyTemporaries of the Depth slots above Top, where the stack has room for them (HasRoomFor,
+// which leaves room for four at least): four slots are tested at once, without a loop; a
+// deeper run, or one of them held, goes to EmptySlots.
+[[gnu::always_inline]] inline void EmptyTemporariesAbove(TQorScript_Stack& Stack, int64_t Top,
+                                                         int Depth) {
+  constexpr int kTested = 4;
+  const TQorScript_Slot* First = &Stack.KnownRawSlot(Top + 1);
+  uintptr_t Held = 0;
+  for (int Slot = 0; Slot < kTested; ++Slot) {
+    Held |= reinterpret_cast<uintptr_t>(First[Slot].Ref.Get()) | First[Slot].Code;
+  }
+  if (Held != 0 || Depth > kTested) [[unlikely]] EmptySlots(Stack, Top + 1, Top + Depth);
+}
 
 // Left := Left Operation Right for an operator or a comparison (the part Operation) of the plain
 // path that calls nothing; false where it does not take the pair (a single compared with an
@@ -288,6 +309,20 @@ template <uint8_t Operation>
     return true;
   } else {
     return OperateQuickly(Left, Right, Mode);
+  }
+}
+
+// ComputeQuickly, and where it does not take the pair, the plain path's other pairs (a single
+// with an integer kind, integer kinds of different widths) out of line; false where the plain
+// path does not take the pair.
+template <uint8_t Operation>
+[[gnu::always_inline]] inline bool Compute(TNumber& Left, TNumber Right, uint8_t Mode) {
+  if (ComputeQuickly<Operation>(Left, Right, Mode)) [[likely]] return true;
+  if constexpr (Operation == Micro::Compare) {
+    Left = NumberOf(ScriptType::Byte, CompareSlowly(Left, Right, Mode) ? 1 : 0);
+    return true;
+  } else {
+    return OperateSlowly(Left, Right, Mode);
   }
 }
 
@@ -308,8 +343,7 @@ template <uint8_t OperandKind>
 }
 
 // Operand's number, for a run whose first instruction has level Base on a stack whose top is Top;
-// the operators' results are in Values. Quickly: as LoadKnown's, in a frame that fits the run.
-template <bool Quickly = false>
+// the operators' results are in Values.
 [[gnu::always_inline]] inline bool Load(const TQorScript_Stack& Stack,
                                         const TQorScript_Operand& Operand, int64_t Top,
                                         int32_t Base, const TNumber* Values, TNumber& Number) {
@@ -317,25 +351,14 @@ template <bool Quickly = false>
     case TQorScript_Operand::Temporary: Number = Values[Operand.Value - Base]; return true;
     case TQorScript_Operand::Constant:
       return LoadKnown<TQorScript_Operand::Constant>(Stack, Operand, Top, Base, Number);
-    case TQorScript_Operand::Global:
-      if constexpr (Quickly) {
-        return LoadKnown<TQorScript_Operand::Global>(Stack, Operand, Top, Base, Number);
-      }
-      return Read(Stack, Operand.Value, Top, Number);
-    default:
-      if constexpr (Quickly) {
-        return LoadKnown<TQorScript_Operand::Relative>(Stack, Operand, Top, Base, Number);
-      }
-      return Read(Stack, Top - Base + Operand.Value, Top, Number);
+    case TQorScript_Operand::Global: return Read(Stack, Operand.Value, Top, Number);
+    default: return Read(Stack, Top - Base + Operand.Value, Top, Number);
   }
 }
 
 // Evaluates the Count instructions from At on, on a stack whose top is Top: their operators one
 // after the other, each with its operands read where they are, into Values; then Result, the
-// run's value. False where the plain path does not take the run. Quickly: false also where a
-// read or an operator would call something (ComputeQuickly's pairs are the plain ones); the
-// frame fits the run.
-template <bool Quickly = false>
+// run's value. False where the plain path does not take the run.
 [[gnu::always_inline]] inline bool Evaluate(const TQorScript_Stack& Stack,
                                             const TQorScript_RunStep* At, int32_t Count,
                                             int64_t Top, TNumber* Values, TNumber& Result) {
@@ -343,30 +366,22 @@ template <bool Quickly = false>
   for (int32_t Offset = At->NextOperator; Offset < Count; Offset += At[Offset].NextOperator) {
     const TQorScript_RunStep& Step = At[Offset];
     TNumber Left;
-    if (!Load<Quickly>(Stack, Step.Operands[0], Top, Base, Values, Left)) return false;
+    if (!Load(Stack, Step.Operands[0], Top, Base, Values, Left)) return false;
     if (Step.Role == Micro::Negate) {
-      if (!(Quickly ? OperateQuickly(Left, Left, ScriptOperator::Negate)
-                    : Operate(Left, Left, ScriptOperator::Negate))) {
-        return false;
-      }
+      if (!Operate(Left, Left, ScriptOperator::Negate)) return false;
       Values[Step.Level - 1 - Base] = Left;
       continue;
     }
     TNumber Right;
-    if (!Load<Quickly>(Stack, Step.Operands[1], Top, Base, Values, Right)) return false;
+    if (!Load(Stack, Step.Operands[1], Top, Base, Values, Right)) return false;
     if (Step.Role == Micro::Compare) {
-      if constexpr (Quickly) {
-        if (!ComputeQuickly<Micro::Compare>(Left, Right, Step.Mode)) return false;
-      } else {
-        Left = NumberOf(ScriptType::Byte, Compare(Left, Right, Step.Mode) ? 1 : 0);
-      }
-    } else if (!(Quickly ? OperateQuickly(Left, Right, Step.Mode)
-                         : Operate(Left, Right, Step.Mode))) {
+      Left = NumberOf(ScriptType::Byte, Compare(Left, Right, Step.Mode) ? 1 : 0);
+    } else if (!Operate(Left, Right, Step.Mode)) {
       return false;
     }
     Values[Step.Level - 2 - Base] = Left;
   }
-  return Load<Quickly>(Stack, At->Operands[0], Top, Base, Values, Result);
+  return Load(Stack, At->Operands[0], Top, Base, Values, Result);
 }
 
 // The end of an expression step of kind Kind whose run left Result, on a stack whose top was Top
@@ -398,7 +413,7 @@ template <uint8_t Kind, int Depth, bool Quickly = false>
   if constexpr (Depth > 0) {
     EmptyTemporaries<Depth>(Stack, Top);
   } else {
-    EmptyTemporaries(Stack, Top + 1, Top + At->Depth);
+    EmptyTemporariesAbove(Stack, Top, At->Depth);
   }
   if constexpr (Kind == RunStep::ExpressionPush) {
     if (Quickly && Result.Code() < ScriptType::Cardinal) return -1;
@@ -427,22 +442,6 @@ int32_t RunExpression(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int
     return -1;
   }
   return Finish<Kind, 0>(Stack, At, Index, Top, Result);
-}
-
-// The plain path of an expression step of kind Kind whose run has no shape of its own (operators
-// on the results of earlier ones, as in "(a + b) * (c - d)"): RunExpression's evaluation without
-// a call, which RunExpression takes over where it does not hold.
-template <uint8_t Kind>
-int32_t RunTree(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
-  const int64_t Top = Stack.Top;
-  TNumber Values[kMaxDepth];
-  TNumber Result;
-  if (FitsFrame(Stack, At, Top, At->Depth) &&
-      Evaluate<true>(Stack, At, At->Length - kEnding<Kind>, Top, Values, Result)) {
-    const int32_t Next = Finish<Kind, 0, true>(Stack, At, Index, Top, Result);
-    if (Next >= 0) return Next;
-  }
-  return RunExpression<Kind>(Stack, At, Index);
 }
 
 // The plain path of an expression step of kind Kind whose run reads one value (Operation None)
@@ -520,11 +519,34 @@ int32_t RunCondition(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int3
 // the steps were built.
 inline constexpr int kChainOperations = 15;
 inline constexpr int kOperandKinds = 3;
+// The operations of chains' and trees' handlers in ChainOperation's order, as X(Name, Role, Mode)
+// (Mode 0: the operator's own, for the comparisons without a relation of their own).
+#define QORVEX_EXPRESSION_OPERATIONS(X)                                  \
+  X(Add, Micro::Operator, ScriptOperator::Add)                           \
+  X(Subtract, Micro::Operator, ScriptOperator::Subtract)                 \
+  X(Multiply, Micro::Operator, ScriptOperator::Multiply)                 \
+  X(Divide, Micro::Operator, ScriptOperator::Divide)                     \
+  X(And, Micro::Operator, ScriptOperator::And)                           \
+  X(Or, Micro::Operator, ScriptOperator::Or)                             \
+  X(Xor, Micro::Operator, ScriptOperator::Xor)                           \
+  X(Mod, Micro::Operator, ScriptOperator::Mod)                           \
+  X(Equal, Micro::Compare, ScriptRelation::Equal)                        \
+  X(Less, Micro::Compare, ScriptRelation::Less)                          \
+  X(Greater, Micro::Compare, ScriptRelation::Greater)                    \
+  X(GreaterOrEqual, Micro::Compare, ScriptRelation::GreaterOrEqual)      \
+  X(LessOrEqual, Micro::Compare, ScriptRelation::LessOrEqual)            \
+  X(NotEqual, Micro::Compare, ScriptRelation::NotEqual)                  \
+  X(OtherRelation, Micro::Compare, 0)
+
+// The operation of an operator of part Role and mode Mode, in that order.
+inline int ChainOperation(uint8_t Role, uint8_t Mode) {
+  return Role == Micro::Operator                           ? Mode - 2
+         : Mode >= 1 && Mode <= ScriptRelation::NotEqual ? Mode + 7
+                                                           : 14;
+}
 inline uint8_t ChainHandler(uint8_t Role, uint8_t Mode, uint8_t RightKind) {
-  const int Operation = Role == Micro::Operator                           ? Mode - 2
-                        : Mode >= 1 && Mode <= ScriptRelation::NotEqual ? Mode + 7
-                                                                          : 14;
-  return static_cast<uint8_t>(Operation * kOperandKinds + RightKind - TQorScript_Operand::Constant);
+  return static_cast<uint8_t>(ChainOperation(Role, Mode) * kOperandKinds + RightKind -
+                              TQorScript_Operand::Constant);
 }
 
 // Result := Result Operation Right for a chained operator Step of part Role and mode Mode (0:
@@ -557,13 +579,9 @@ int32_t RunChain(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t 
 #define QORVEX_CHAIN_KINDS(Name) &&Name##Constant, &&Name##Global, &&Name##Relative
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
-  static const void* const kHandlers[] = {
-      QORVEX_CHAIN_KINDS(Add),   QORVEX_CHAIN_KINDS(Subtract), QORVEX_CHAIN_KINDS(Multiply),
-      QORVEX_CHAIN_KINDS(Divide), QORVEX_CHAIN_KINDS(And),      QORVEX_CHAIN_KINDS(Or),
-      QORVEX_CHAIN_KINDS(Xor),   QORVEX_CHAIN_KINDS(Mod),      QORVEX_CHAIN_KINDS(Equal),
-      QORVEX_CHAIN_KINDS(Less),  QORVEX_CHAIN_KINDS(Greater),  QORVEX_CHAIN_KINDS(GreaterOrEqual),
-      QORVEX_CHAIN_KINDS(LessOrEqual), QORVEX_CHAIN_KINDS(NotEqual),
-      QORVEX_CHAIN_KINDS(OtherRelation)};
+#define QORVEX_CHAIN_HANDLERS(Name, Role, Mode) QORVEX_CHAIN_KINDS(Name),
+  static const void* const kHandlers[] = {QORVEX_EXPRESSION_OPERATIONS(QORVEX_CHAIN_HANDLERS)};
+#undef QORVEX_CHAIN_HANDLERS
   static_assert(std::size(kHandlers) == kChainOperations * kOperandKinds);
 #undef QORVEX_CHAIN_KINDS
   goto* kHandlers[Step->Operation];
@@ -579,27 +597,127 @@ int32_t RunChain(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t 
   QORVEX_CHAIN_KIND(Name, Role, Mode, Constant)     \
   QORVEX_CHAIN_KIND(Name, Role, Mode, Global)       \
   QORVEX_CHAIN_KIND(Name, Role, Mode, Relative)
-  QORVEX_CHAIN(Add, Micro::Operator, ScriptOperator::Add)
-  QORVEX_CHAIN(Subtract, Micro::Operator, ScriptOperator::Subtract)
-  QORVEX_CHAIN(Multiply, Micro::Operator, ScriptOperator::Multiply)
-  QORVEX_CHAIN(Divide, Micro::Operator, ScriptOperator::Divide)
-  QORVEX_CHAIN(And, Micro::Operator, ScriptOperator::And)
-  QORVEX_CHAIN(Or, Micro::Operator, ScriptOperator::Or)
-  QORVEX_CHAIN(Xor, Micro::Operator, ScriptOperator::Xor)
-  QORVEX_CHAIN(Mod, Micro::Operator, ScriptOperator::Mod)
-  QORVEX_CHAIN(Equal, Micro::Compare, ScriptRelation::Equal)
-  QORVEX_CHAIN(Less, Micro::Compare, ScriptRelation::Less)
-  QORVEX_CHAIN(Greater, Micro::Compare, ScriptRelation::Greater)
-  QORVEX_CHAIN(GreaterOrEqual, Micro::Compare, ScriptRelation::GreaterOrEqual)
-  QORVEX_CHAIN(LessOrEqual, Micro::Compare, ScriptRelation::LessOrEqual)
-  QORVEX_CHAIN(NotEqual, Micro::Compare, ScriptRelation::NotEqual)
-  QORVEX_CHAIN(OtherRelation, Micro::Compare, 0)
+  QORVEX_EXPRESSION_OPERATIONS(QORVEX_CHAIN)
 #undef QORVEX_CHAIN
 #undef QORVEX_CHAIN_KIND
 #pragma GCC diagnostic pop
 Done:
   const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Result);
   return Next >= 0 ? Next : RunExpression<Kind>(Stack, At, Index);
+}
+
+// Where an operator of a tree finds an operand: the value the operator before it computed
+// (Latest), one an earlier operator computed (Earlier), a read or a constant. The run is in
+// postfix order, so a computed right operand is always the latest value, and so is a computed
+// left one beside a right one that is not computed; a left one is an earlier value only when
+// both are computed.
+namespace TreeSource {
+inline constexpr uint8_t Latest = 0;
+inline constexpr uint8_t Earlier = 1;
+inline constexpr uint8_t Read = 2;
+inline constexpr uint8_t Constant = 3;
+}  // namespace TreeSource
+
+// The handler of an operator in a tree (TQorScript_RunStep::TreeOperation): its operation (as
+// a chain's, then negate) times the sources of its operands, so that a tree dispatches once per
+// operator on what was known when the steps were built. The pairs of sources, in handler order:
+// (Latest, Read), (Latest, Constant), (Read, Latest), (Constant, Latest), (Earlier, Latest),
+// (Read, Read), (Read, Constant), (Constant, Read), (Constant, Constant); negate's operand is
+// Latest, Read or Constant.
+inline constexpr int kTreePairs = 9;
+inline constexpr int kTreeHandlers = kChainOperations * kTreePairs + 3;
+inline uint8_t TreeHandler(uint8_t Role, uint8_t Mode, const TQorScript_Operand& Left,
+                           const TQorScript_Operand& Right) {
+  using TOperand = TQorScript_Operand;
+  // 0 for a read, 1 for a constant.
+  const auto Leaf = [](const TOperand& Operand) {
+    return Operand.Kind == TOperand::Constant ? 1 : 0;
+  };
+  const bool LeftComputed = Left.Kind == TOperand::Temporary;
+  if (Role == Micro::Negate) {
+    return static_cast<uint8_t>(kChainOperations * kTreePairs + (LeftComputed ? 0 : 1 + Leaf(Left)));
+  }
+  int Pair;
+  if (Right.Kind == TOperand::Temporary) {
+    Pair = LeftComputed ? 4 : 2 + Leaf(Left);
+  } else {
+    Pair = LeftComputed ? Leaf(Right) : 5 + 2 * Leaf(Left) + Leaf(Right);
+  }
+  return static_cast<uint8_t>(ChainOperation(Role, Mode) * kTreePairs + Pair);
+}
+
+// An operand of a tree's operator from its source (TreeSource); Slots are the stack's slots from
+// slot 0 on, Frame is its top less the run's base level Base, the operators' results are in
+// Values, the latest also in Latest.
+template <uint8_t Source>
+[[gnu::always_inline]] inline bool Fetch(const TQorScript_Slot* Slots,
+                                         const TQorScript_Operand& Operand, int64_t Frame,
+                                         int32_t Base, const TNumber* Values, TNumber Latest,
+                                         TNumber& Number) {
+  if constexpr (Source == TreeSource::Latest) {
+    Number = Latest;
+    return true;
+  } else if constexpr (Source == TreeSource::Earlier) {
+    Number = Values[Operand.Value - Base];
+    return true;
+  } else if constexpr (Source == TreeSource::Constant) {
+    Number = NumberOf(Operand.Code, static_cast<uint32_t>(Operand.Value));
+    return true;
+  } else {
+    // A global's slot is absolute, a local's counted from the frame: one addition either way.
+    const int64_t Slot = Operand.Value + (Operand.Kind == TQorScript_Operand::Global ? 0 : Frame);
+    return ReadSlot<true>(Slots[Slot], Number);
+  }
+}
+
+// Latest := the operator Step of part Role and mode Mode (0: Step's, for the comparisons without
+// a relation of their own) on its operands from their sources, also kept in Values; false where
+// Compute does not take the pair.
+template <uint8_t Role, uint8_t Mode, uint8_t LeftSource, uint8_t RightSource>
+[[gnu::always_inline]] inline bool Branch(const TQorScript_Slot* Slots,
+                                          const TQorScript_RunStep* Step, int64_t Frame,
+                                          int32_t Base, TNumber* Values, TNumber& Latest) {
+  TNumber Left;
+  if (!Fetch<LeftSource>(Slots, Step->Operands[0], Frame, Base, Values, Latest, Left)) {
+    return false;
+  }
+  if constexpr (Role == Micro::Negate) {
+    if (!Compute<Role>(Left, Left, ScriptOperator::Negate)) return false;
+    Values[Step->Level - 1 - Base] = Left;
+  } else {
+    TNumber Right;
+    if (!Fetch<RightSource>(Slots, Step->Operands[1], Frame, Base, Values, Latest, Right) ||
+        !Compute<Role>(Left, Right, Mode != 0 ? Mode : Step->Mode)) {
+      return false;
+    }
+    Values[Step->Level - 2 - Base] = Left;
+  }
+  Latest = Left;
+  return true;
+}
+
+// The value of the run of Count instructions from At, operators on the results of earlier ones
+// among them, on a stack whose top is Top, in a frame that fits the run: each operator jumps
+// straight to the code of the next one's handler, with its operation and the sources of its
+// operands fixed. Only the pairs ComputeQuickly leaves call something; a number of code 0 where
+// the plain path does not take the run (a record with a TypeRef read, an operator that fails).
+TNumber EvaluateTree(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Count,
+                     int64_t Top);
+
+// The plain path of an expression step of kind Kind whose run has no shape of its own (operators
+// on the results of earlier ones, as in "(a + b) * (c - d)"): EvaluateTree, or RunExpression
+// where it does not hold.
+template <uint8_t Kind>
+int32_t RunTree(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+  const int64_t Top = Stack.Top;
+  if (FitsFrame(Stack, At, Top, At->Depth)) {
+    const TNumber Result = EvaluateTree(Stack, At, At->Length - kEnding<Kind>, Top);
+    if (Result.Code() != 0) {
+      const int32_t Next = Finish<Kind, 0, true>(Stack, At, Index, Top, Result);
+      if (Next >= 0) return Next;
+    }
+  }
+  return RunExpression<Kind>(Stack, At, Index);
 }
 
 // The count step of a for loop (CountStep: gvar X; gvar Y; pushs integer K; opr +/-; svar Z;

@@ -7,6 +7,7 @@
 #include "script/fused_steps.h"
 #include "script/host_routine.h"
 #include "script/operators.h"
+#include "script/system_unit_binding.h"
 #include "script/value.h"
 
 namespace qorvex {
@@ -299,6 +300,10 @@ void SetParts(TProgram Program, std::span<TQorScript_RunStep> Steps) {
           Right.Kind != TQorScript_Operand::Temporary) {
         Step.Operation = expression::ChainHandler(Step.Role, Program[Index].Mode, Right.Kind);
       }
+      if (Step.Role != Micro::Same) {
+        Step.TreeOperation = expression::TreeHandler(Step.Role, Program[Index].Mode,
+                                                     Step.Operands[0], Right);
+      }
       Producers.resize(Producers.size() - Operands);
     }
     Producers.push_back(Index);
@@ -560,6 +565,7 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
     Step.Role = Parts.Role;
     Step.NextOperator = Parts.NextOperator;
     Step.Operation = Parts.Operation;
+    Step.TreeOperation = Parts.TreeOperation;
     Step.Level = Parts.Level;
     if (!IsLeaf(Parts.Role)) std::copy_n(Parts.Operands, 2, Step.Operands);
     Steps[Index] = Step;
@@ -580,7 +586,13 @@ TQorScript_RunStep CalexStep(const TQorScript_Instruction& Instruction) {
   const bool IsBound = Routine != nullptr && Instruction.B >= 0;
   TQorScript_RunStep Result = Step(IsBound ? RunStep::Calex : RunStep::Checked);
   static_cast<TQorScript_Instruction&>(Result) = Instruction;
-  if (IsBound) Result.Routine = Routine;
+  if (IsBound) {
+    Result.Routine = Routine;
+    // A function's call of one argument: its result lies below the return address.
+    if (Instruction.Mode == 1 && Instruction.B == 1) {
+      Result.SystemFunction = SystemSingleFunctionNumber(Routine);
+    }
+  }
   return Result;
 }
 

@@ -17,13 +17,16 @@
 // up (RunSimple), and so has a condition, an operator on two reads whose result is compared with a
 // read (RunCondition, as "i mod 3 = 0" or "d * d <= n"); a longer chain of operators each on the
 // result so far and a read its own jumps from each operator straight to the code for the next one's
-// operation and operand kind (RunChain), any other run an evaluation that calls nothing (RunTree);
-// what these do not compute inline goes to the general evaluation (RunExpression). What the steps'
+// operation and operand kind (RunChain), and any other run, a tree, jumps likewise from each
+// operator to the code for the next one's operation and the sources of its operands, each the
+// latest value computed (kept in a register), an earlier one, a read or a constant (RunTree); what
+// these do not compute inline goes to the general evaluation (RunExpression). What the steps'
 // building verified is not checked again: a step knows the lowest top at which every slot its run
 // reads or stores into lies inside the frame, and one test of the top against it stands for the
 // bounds checks of each read and store. At run time each read still checks the kind of the value it
 // finds (the integer kinds and single take the plain path, with the general path's rules: the
-// result keeps the left operand's kind, integers wrap, singles round as extended does); anything
+// result keeps the left operand's kind, integers wrap, singles round as extended does, a NaN result
+// is left to the general path, a single with an integer kind is computed out of line); anything
 // else, and every case where the general path fails (an empty slot, a division by zero, a stack
 // that has to grow), runs the run's first instruction through the general path instead, so results,
 // errors, their instruction indices, traces and pauses are those of the instructions. A condition
@@ -33,7 +36,9 @@
 // these tests, the jumps between them and for loops' count steps run one after the other without
 // the machine's dispatch (a case statement tries its labels so, in one step), and a for loop whose
 // body is one integer operator stored runs on its values' places. Consecutive empty instructions
-// (noop, cvar) are one step.
+// (noop, cvar) are one step. A function call of one argument to one of the System unit's routines
+// of a single whose single result depends on nothing else (Sqrt, Sin, ...) computes the result from
+// the argument's scalar without the call's cells.
 //
 // A step names the handler that runs its instruction. Checked runs the instruction through the
 // machine's general path with every check; it is the step of every instruction whose operands
@@ -213,6 +218,12 @@ struct TQorScript_RunStep : TQorScript_Instruction {
   uint8_t NextOperator = 0;
   // An operator on a read or a constant: its handler in a chain (expression::ChainHandler).
   uint8_t Operation = 0;
+  // An operator: its handler in a tree (expression::TreeHandler).
+  uint8_t TreeOperation = 0;
+  // A Calex step of a function's call of one argument, of a System routine of one single and a
+  // single result: its number (SystemSingleFunctionNumber), so that a call on scalars computes
+  // the result without its cells.
+  uint8_t SystemFunction = 0;
   // An instruction with a part: how many values the instructions with a part before it left,
   // counted from the last one that found too few; values and temporaries are numbered by it.
   int32_t Level = 0;

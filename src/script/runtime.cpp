@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -559,6 +560,25 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
     }
     return true;
   };
+  // The call of System routine Number (SystemSingleFunction) on the argument at the top, a scalar
+  // of a number kind, into the function's single result below the return address, as the routine
+  // reads and stores them; false, with nothing changed, where either is not such a scalar.
+  const auto CallSystemFunction = [&Stack](uint8_t Number) __attribute__((always_inline)) {
+    const int64_t Top = Stack.Top;
+    if (Top < 2 || !Stack.Holds(Top)) return false;
+    const TQorScript_Slot& Argument = Stack.KnownRawSlot(Top);
+    TQorScript_Slot& Result = Stack.KnownRawSlot(Top - 2);
+    if (Result.Code != ScriptType::Single) return false;
+    float X;
+    switch (Argument.Code) {
+      case ScriptType::Single: X = std::bit_cast<float>(Argument.Bits); break;
+      case ScriptType::Integer: X = static_cast<float>(static_cast<int32_t>(Argument.Bits)); break;
+      case ScriptType::Cardinal: X = static_cast<float>(Argument.Bits); break;
+      default: return false;
+    }
+    Result.Bits = std::bit_cast<uint32_t>(SystemSingleFunction(Number, X));
+    return true;
+  };
   // After a store that ends a function: the return at Next, a disc or a jump to one, runs at
   // once. One that cannot take its plain path is left to its own step.
   const auto ReturnAfterStore = [&ReturnFrom, Steps](int32_t& Next)
@@ -801,7 +821,9 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       QORVEX_RUN_STEP(Calex)
         InstructionPointer = Index;
         Current = Opcode::Calex;
-        CallHost(At->Routine, At->Mode, At->B);
+        if (At->SystemFunction == 0 || !CallSystemFunction(At->SystemFunction)) {
+          CallHost(At->Routine, At->Mode, At->B);
+        }
         if (!StepsGoOnAfterCalex(Steps, Size)) return Stop(TStepsEnd::AfterCalex);
         Next = Following();
         break;
@@ -841,7 +863,8 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
             // and otherwise takes the general one (CallHost would try the plain path again).
             if (Stub->Mode != 1 || Stub->B != 1) {
               CallHost(Stub->Routine, Stub->Mode, Stub->B);
-            } else if (!CallHostOnScalars<1, true>(Stub->Routine)) {
+            } else if ((Stub->SystemFunction == 0 || !CallSystemFunction(Stub->SystemFunction)) &&
+                       !CallHostOnScalars<1, true>(Stub->Routine)) {
               CallHostHolding<1>(Stub->Routine, 1, 1);
             }
             if (!StepsGoOnAfterCalex(Steps, Size)) return Stop(TStepsEnd::AfterCalex);

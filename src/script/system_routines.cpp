@@ -48,6 +48,24 @@ void ResultDateTime(Call& call, double value) { call.SetResultSingle(static_cast
 
 void ResultBoolean(Call& call, bool value) { call.SetResultByte(value ? 1 : 0); }
 
+// The routine of one single argument whose result is Function of it (TSystemRoutine::Single).
+template <float (*Function)(float)>
+constexpr TSystemRoutine SingleRoutine(const char* name) {
+  return {name, [](Call& c) { c.SetResultSingle(Function(c.Single(0))); }, Function};
+}
+
+// Function computed in extended and rounded to single.
+template <long double (*Function)(long double)>
+float Rounded(float x) {
+  return static_cast<float>(Function(x));
+}
+
+// A square root or a square computed in extended and rounded to single is what the single
+// operation gives: a single's square is exact in extended, and extended's precision is more than
+// twice a single's plus two bits, so rounding a square root twice gives the correctly rounded one.
+float SquareRoot(float x) { return std::sqrt(x); }
+float Square(float x) { return x * x; }
+
 template <typename TryParse>
 void ParseDateTimeOrDefault(Call& call, TryParse parse) {
   const auto parsed = parse(call.String(0), RegionalSettings());
@@ -113,12 +131,12 @@ const TSystemRoutine kRoutines[] = {
     {"StrToFloat", [](Call& c) { c.SetResultSingle(StrToFloat(c.String(0), RegionalSettings())); }},
     {"StrToFloatDef",
      [](Call& c) { c.SetResultSingle(TryStrToFloat(c.String(0), RegionalSettings()).value_or(c.Single(1))); }},
-    {"Sin", [](Call& c) { ResultSingle(c, Sin(Extended(c, 0))); }},
-    {"Cos", [](Call& c) { ResultSingle(c, Cos(Extended(c, 0))); }},
-    {"Tan", [](Call& c) { ResultSingle(c, Tan(Extended(c, 0))); }},
-    {"ArcSin", [](Call& c) { ResultSingle(c, ArcSin(Extended(c, 0))); }},
-    {"ArcCos", [](Call& c) { ResultSingle(c, ArcCos(Extended(c, 0))); }},
-    {"ArcTan", [](Call& c) { ResultSingle(c, ArcTan(Extended(c, 0))); }},
+    SingleRoutine<Rounded<Sin>>("Sin"),
+    SingleRoutine<Rounded<Cos>>("Cos"),
+    SingleRoutine<Rounded<Tan>>("Tan"),
+    SingleRoutine<Rounded<ArcSin>>("ArcSin"),
+    SingleRoutine<Rounded<ArcCos>>("ArcCos"),
+    SingleRoutine<Rounded<ArcTan>>("ArcTan"),
     {"SinCos",
      [](Call& c) {
        const long double theta = Extended(c, 0);
@@ -127,15 +145,11 @@ const TSystemRoutine kRoutines[] = {
      }},
     {"Power", [](Call& c) { ResultSingle(c, Power(Extended(c, 0), Extended(c, 1))); }},
     {"IntPower", [](Call& c) { ResultSingle(c, IntPower(Extended(c, 0), c.Integer(1))); }},
-    {"Sqrt", [](Call& c) { ResultSingle(c, std::sqrt(Extended(c, 0))); }},
-    {"Sqr",
-     [](Call& c) {
-       const long double x = Extended(c, 0);
-       ResultSingle(c, x * x);
-     }},
+    SingleRoutine<SquareRoot>("Sqrt"),
+    SingleRoutine<Square>("Sqr"),
     {"Round", [](Call& c) { c.SetResultInteger(Round(Extended(c, 0))); }},
-    {"Int", [](Call& c) { ResultSingle(c, Int(Extended(c, 0))); }},
-    {"Frac", [](Call& c) { ResultSingle(c, Frac(Extended(c, 0))); }},
+    SingleRoutine<Rounded<Int>>("Int"),
+    SingleRoutine<Rounded<Frac>>("Frac"),
     {"Trunc", [](Call& c) { c.SetResultInteger(Trunc(Extended(c, 0))); }},
     {"ToFloat", [](Call& c) { c.SetResultSingle(static_cast<float>(c.Integer(0))); }},
     // Rounding the fraction to single can give exactly 1.0 for the highest seeds.

@@ -40,6 +40,10 @@ class TSystemRoutineCall {
 struct TSystemRoutine {
   const char* Name;  // the script name
   void (*Run)(TSystemRoutineCall& call);
+  // A routine of one single argument whose single result depends on nothing else: the result for
+  // argument x, which Run stores. Callers holding the argument as a number may compute the result
+  // with it, without a call's cells.
+  float (*Single)(float x) = nullptr;
 };
 
 inline constexpr size_t kSystemRoutineCount = 66;

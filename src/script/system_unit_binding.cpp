@@ -56,4 +56,20 @@ std::span<const TScriptHostRoutine> SystemUnitHostRoutines() {
   return Table;
 }
 
+static_assert(system_unit::kSystemRoutineCount < 255, "numbers fit in a step's byte");
+
+uint8_t SystemSingleFunctionNumber(TScriptHostProc Routine) {
+  const std::span<const TScriptHostRoutine> Table = SystemUnitHostRoutines();
+  for (size_t Index = 0; Index < Table.size(); ++Index) {
+    if (Table[Index].Proc == Routine && system_unit::SystemRoutines()[Index].Single != nullptr) {
+      return static_cast<uint8_t>(Index + 1);
+    }
+  }
+  return 0;
+}
+
+float SystemSingleFunction(uint8_t Number, float X) {
+  return system_unit::SystemRoutines()[Number - 1u].Single(X);
+}
+
 }  // namespace qorvex

@@ -562,6 +562,80 @@ TEST(ExpressionStepsTest, ConditionsOfEveryOperatorAndRelationAgreeWithTheGenera
   }
 }
 
+// Trees (an operator on a computed left operand and a computed right one makes a run one): every
+// operation, and negation, on each pair of operand sources a tree's handlers tell apart (the
+// latest value, an earlier one, a read, a constant), on integers, the narrower and unsigned kinds,
+// singles and NaN, as the general path computes them, stored and under a step limit.
+TEST(ExpressionStepsTest, TreesOfEveryOperationAndSourceAgreeWithTheGeneralPath) {
+  using TRun = std::vector<TQorScript_Instruction>;
+  // Slot 0 a 7, slot 1 the case's value, slot 2 a -2.
+  const TRun Computed = {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Opr, 3)};
+  const TRun Other = {Op(O::Gvar, 1, 2, 0), Op(O::Gvar, 1, 1, 0), Op(O::Opr, 4)};
+  const TRun Read = {Op(O::Gvar, 1, 1, 0)};
+  const TRun Constant = {Op(O::Pushs, T::Integer, 3)};
+  const struct {
+    const char* Name;
+    TRun Left;
+    TRun Right;
+  } Pairs[] = {{"latest, read", Computed, Read},         {"latest, constant", Computed, Constant},
+               {"read, latest", Read, Computed},         {"constant, latest", Constant, Computed},
+               {"earlier, latest", Computed, Other},     {"read, read", Read, Read},
+               {"read, constant", Read, Constant},       {"constant, read", Constant, Read},
+               {"constant, constant", Constant, Constant}};
+  std::vector<TQorScript_Instruction> Operations;
+  for (uint8_t Mode = ScriptOperator::Add; Mode <= ScriptOperator::Mod; ++Mode) {
+    Operations.push_back(Op(O::Opr, Mode));
+  }
+  for (uint8_t Mode = 0; Mode <= 7; ++Mode) Operations.push_back(Op(O::Comp, Mode));
+  Operations.push_back(Op(O::Opr, ScriptOperator::Negate));
+  for (const TQorScript_Instruction& Operation : Operations) {
+    for (const auto& Pair : Pairs) {
+      const bool Negates = Operation.Mode == ScriptOperator::Negate && Operation.Opcode == O::Opr;
+      const auto Program = [&](uint8_t Code, int32_t Bits) {
+        TProgram Instructions = {Op(O::Pushs, T::Integer, 7), Op(O::Pushs, Code, Bits),
+                                 Op(O::Pushs, T::Integer, -2)};
+        // 3: (the pair's operation) + slot 2 * 2, stored into slot 1
+        Instructions.insert(Instructions.end(), Pair.Left.begin(), Pair.Left.end());
+        if (!Negates) Instructions.insert(Instructions.end(), Pair.Right.begin(), Pair.Right.end());
+        Instructions.push_back(Operation);
+        Instructions.push_back(Op(O::Gvar, 1, 2, 0));
+        Instructions.push_back(Op(O::Pushs, T::Integer, 2));
+        Instructions.push_back(Op(O::Opr, 4));
+        Instructions.push_back(Op(O::Opr, 2));
+        Instructions.push_back(Op(O::Svar, 1, 1, 0));
+        Instructions.push_back(SnapshotOp());
+        Instructions.push_back(kHalt);
+        return Instructions;
+      };
+      SCOPED_TRACE(testing::Message() << int{Operation.Opcode} << " " << int{Operation.Mode}
+                                      << " " << Pair.Name);
+      const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program(T::Integer, 4), 0);
+      ASSERT_EQ(Steps[3].Run, &expression::RunTree<RunStep::ExpressionStore>);
+      // On integers the tree's own handlers compute it, not the general evaluation after them.
+      TQorScript_Stack Stack;
+      Stack.EnsureRoom(3);
+      for (const int32_t Value : {7, 4, -2}) {
+        Stack.KnownRawSlot(++Stack.Top).SetInline(T::Integer, static_cast<uint32_t>(Value));
+      }
+      EXPECT_NE(
+          expression::EvaluateTree(Stack, &Steps[3], Steps[3].Length - 1, Stack.Top).Code(), 0);
+      for (const TKindCase& Case : std::initializer_list<TKindCase>{
+               {T::Integer, 4, ""},
+               {T::Integer, 0, ""},
+               {T::Byte, 200, ""},
+               {T::SmallInt, -300, ""},
+               {T::Cardinal, -1, ""},
+               {T::Single, std::bit_cast<int32_t>(2.5f), ""},
+               {T::Single, 0x7FC00000, ""}}) {
+        SCOPED_TRACE(int{Case.Code});
+        const TProgram Each = Program(Case.Code, Case.Bits);
+        EXPECT_EQ(RunOnce(Each, false, 0), RunOnce(Each, true, 0));
+        EXPECT_EQ(RunOnce(Each, false, 4), RunOnce(Each, true, 4));
+      }
+    }
+  }
+}
+
 // A run whose slots lie outside the frame (a global above the top or below slot 0, a local
 // below slot 0, a store above the top) is left to the general path, which fails or goes on as it
 // always did, at the same instruction.
@@ -756,6 +830,17 @@ INSTANTIATE_TEST_SUITE_P(
                     " for n := 0 to 3 do begin\r  cr := 0.0 - 1.5;\r"
                     "  while cr < 0.5 do begin total := total + Escape(cr, ci); cr := cr + 0.5; end;\r"
                     "  ci := ci + 0.5;\r end;\r total := total / zero;\rend."},
+        // The System unit's functions of one single (Sqrt, Sin, Int, ...) inside expressions
+        // and stored, NaN among their values.
+        TSourceCase{"SystemFunctions",
+                    "unit F;\rvar x, y, z: single; i, zero: integer;\r"
+                    "begin\r x := 0.25; z := 0.0; zero := 0;\r"
+                    " for i := -12 to 12 do begin\r"
+                    "  y := Sqrt(ToFloat(i)) + Sqr(x) - Int(x * 3.7);\r"
+                    "  z := z + Frac(y) * Sin(x + y) - Cos(z) / ArcTan(y + 1.0);\r"
+                    "  x := Sqrt(x * x + y) + Tan(z) * 0.001 - Sqrt(x - 2.0);\r"
+                    "  if x <> x then x := ArcSin(0.5) + ArcCos(x / 20.0);\r"
+                    "  if y <> y then y := Sqr(z) - Sqr(x);\r end;\r i := i / zero;\rend."},
         TSourceCase{"CaseDispatch",
                     "unit C;\rvar a, b, i, zero: integer; w: word;\r"
                     "begin\r a := 0; b := 0; zero := 0; w := 65000;\r"

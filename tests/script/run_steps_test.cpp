@@ -3,6 +3,7 @@
 // stack, and pause at the same points under a step limit.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <initializer_list>
 #include <limits>
 #include <ostream>
@@ -12,6 +13,7 @@
 #include "runtime_fixture.h"
 #include "script/operators.h"
 #include "script/run_steps.h"
+#include "script/system_unit_binding.h"
 
 namespace qorvex {
 namespace {
@@ -511,13 +513,14 @@ void GrowsTheStack(TScriptHostCall& Call) {
   ResultIsTheArgument(Call);
 }
 
-// After slot 0 was pushed (a 7 of Code): the call of Routine (HalveAndTriple) with a global's
+// After slot 0 was pushed (a 7 of Code, or Bits): the call of Routine (HalveAndTriple) with a global's
 // copy (slot Global), as the compiler emits it, a snapshot with the frame still there, then the
 // pops after the return. The noop keeps the first push out of the frame's step, which a run of
 // pushes would otherwise start.
 std::vector<TQorScript_Instruction> HostFrame(int32_t Global, uint8_t Code = T::Integer,
-                                              TScriptHostProc Routine = &HalveAndTriple) {
-  return {Op(O::Pushs, Code, 7),
+                                              TScriptHostProc Routine = &HalveAndTriple,
+                                              int32_t Bits = 7) {
+  return {Op(O::Pushs, Code, Bits),
           Op(O::Noop),
           Op(O::Pushs, T::Single, 0),
           Op(O::Pushs, T::Cardinal, 6),
@@ -833,6 +836,35 @@ TEST(RunStepsTest, VarProcedureStoresThroughItsAlias) {
 
 TEST(RunStepsTest, StepLimitPausesInAVarProcedureWhereTheGeneralPathPauses) {
   ExpectPausesOfTheGeneralPath(EdgeCaseNamed("VarProcedure"), 30);
+}
+
+// A System function of one single (Sqrt) called on scalars computes its result without the
+// call's cells, from a single, an integer or a cardinal argument, NaN among the results; a byte's
+// record takes the routine's call. Each as the general path computes it.
+TEST(RunStepsTest, SystemFunctionOnScalarsGivesTheRoutinesResult) {
+  TScriptHostProc Sqrt = nullptr;
+  for (const TScriptHostRoutine& Routine : SystemUnitHostRoutines()) {
+    if (std::string_view(Routine.Name) == "Sqrt") Sqrt = Routine.Proc;
+  }
+  ASSERT_NE(Sqrt, nullptr);
+  const struct {
+    uint8_t Code;
+    int32_t Bits;
+    const char* Result;
+  } Cases[] = {{T::Single, std::bit_cast<int32_t>(6.25f), "[1:7] 2.50 - "},
+               {T::Integer, 49, "[1:7] 7.00 - "},
+               {T::Cardinal, -1, "[1:7] 65536.00 - "},
+               {T::Byte, 9, "[1:7] 3.00 - "},
+               {T::Single, std::bit_cast<int32_t>(-4.0f), "[1:7] "}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Result);
+    const std::vector<TQorScript_Instruction> Program = HostFrame(0, Case.Code, Sqrt, Case.Bits);
+    EXPECT_NE(BuildRunSteps(Program, 0)[12].SystemFunction, 0);
+    const TRunResult Result = RunBothWays(Program);
+    EXPECT_TRUE(Result.Errors.empty());
+    ASSERT_EQ(Result.Snapshots.size(), 2u);
+    EXPECT_NE(Result.Snapshots[1].find(Case.Result), std::string::npos) << Result.Snapshots[1];
+  }
 }
 
 TEST(RunStepsTest, FunctionArgumentStoredThroughAnAliasIsReturned) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <set>
 #include <variant>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "script/date_time.h"
 #include "script/regional_settings.h"
 #include "script/script_error.h"
+#include "script/system_math.h"
 
 namespace qorvex::system_unit {
 namespace {
@@ -277,6 +279,39 @@ TEST(SystemRoutines, TableHoldsTheSixtySixRoutinesAndEachIsTested) {
 }
 
 void Call(const char* name, TCellCall& call) { FindRoutine(name)->Run(call); }
+
+// The routines whose result is a function of their single argument (Single) are the ten
+// mathematical ones: each function gives, bit for bit, the routine's extended computation rounded
+// to single (a square root and a square in single arithmetic among them), and Run stores it.
+TEST(SystemRoutines, SingleFunctionsRoundTheirExtendedValues) {
+  using TExtended = long double (*)(long double);
+  const std::map<std::string, TExtended> kExtended = {
+      {"Sin", Sin},       {"Cos", Cos},       {"Tan", Tan},
+      {"ArcSin", ArcSin}, {"ArcCos", ArcCos}, {"ArcTan", ArcTan},
+      {"Int", Int},       {"Frac", Frac},
+      {"Sqrt", [](long double x) { return std::sqrt(x); }},
+      {"Sqr", [](long double x) { return x * x; }}};
+  const float kArguments[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 2.0f, 3.7f, -2.5f, 1e-40f, 1e30f,
+                              -1e30f, 100.25f, 16777217.0f, 0.1f, 3.4e38f,
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()};
+  size_t Count = 0;
+  for (const TSystemRoutine& routine : SystemRoutines()) {
+    if (routine.Single == nullptr) continue;
+    ++Count;
+    ASSERT_TRUE(kExtended.contains(routine.Name)) << routine.Name;
+    for (const float x : kArguments) {
+      SCOPED_TRACE(testing::Message() << routine.Name << " " << x);
+      const Cell expected = static_cast<float>(kExtended.at(routine.Name)(x));
+      EXPECT_TRUE(SameCell(routine.Single(x), expected));
+      TCellCall call({x});
+      routine.Run(call);
+      EXPECT_TRUE(SameCell(call.Result, expected)) << Describe(call.Result);
+    }
+  }
+  EXPECT_EQ(Count, kExtended.size());
+}
 
 TEST(SystemRoutines, CommaDecimalSeparatorSettings) {
   const TRegionalSettings saved = RegionalSettings();
