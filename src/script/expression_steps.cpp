@@ -103,7 +103,8 @@ TNumber EvaluateTree(const TQorScript_Stack& Stack, const TQorScript_RunStep* At
 #define QORVEX_TREE_HANDLERS(Name, Role, Mode) QORVEX_TREE_PAIRS(Name),
   static const void* const kHandlers[] = {
       QORVEX_EXPRESSION_OPERATIONS(QORVEX_TREE_HANDLERS) &&NegateLatestLatest,
-      &&NegateReadLatest, &&NegateConstantLatest};
+      &&NegateReadLatest, &&NegateConstantLatest, &&FunctionLatestLatest,
+      &&FunctionReadLatest, &&FunctionConstantLatest};
 #undef QORVEX_TREE_HANDLERS
   static_assert(std::size(kHandlers) == kTreeHandlers);
 #undef QORVEX_TREE_PAIRS
@@ -131,6 +132,10 @@ TNumber EvaluateTree(const TQorScript_Stack& Stack, const TQorScript_RunStep* At
   QORVEX_TREE_PAIR(Negate, Micro::Negate, ScriptOperator::Negate, Latest, Latest)
   QORVEX_TREE_PAIR(Negate, Micro::Negate, ScriptOperator::Negate, Read, Latest)
   QORVEX_TREE_PAIR(Negate, Micro::Negate, ScriptOperator::Negate, Constant, Latest)
+  // So has a Function.
+  QORVEX_TREE_PAIR(Function, Micro::Function, 0, Latest, Latest)
+  QORVEX_TREE_PAIR(Function, Micro::Function, 0, Read, Latest)
+  QORVEX_TREE_PAIR(Function, Micro::Function, 0, Constant, Latest)
 #undef QORVEX_TREE
 #undef QORVEX_TREE_PAIR
 #pragma GCC diagnostic pop
@@ -203,7 +208,7 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
       const TQorScript_RunStep& Step = At[Offset];
       const bool LeftFits = Offset == First ? Step.Operands[0].Kind != TOperand::Temporary
                                             : Step.Operands[0].Kind == TOperand::Temporary;
-      Chain = Step.Role != Micro::Negate && LeftFits &&
+      Chain = (Step.Role == Micro::Operator || Step.Role == Micro::Compare) && LeftFits &&
               Step.Operands[1].Kind != TOperand::Temporary;
     }
     if (!Chain) return &RunTree<Kind>;

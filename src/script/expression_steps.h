@@ -23,6 +23,7 @@
 #include "script/operators.h"
 #include "script/run_steps.h"
 #include "script/stack.h"
+#include "script/system_unit_binding.h"
 #include "script/value.h"
 
 namespace qorvex::expression {
@@ -208,6 +209,19 @@ bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
   return CompareSlowly(Left, Right, Relation);
 }
 
+// Number := the result of the System routine that the call Step (Micro::Function) makes on it,
+// as the routine reads a single argument and stores its single result; false, with Number
+// unchanged, where the call's stub no longer calls such a routine (its handle was bound anew).
+[[gnu::always_inline]] inline bool CallFunction(const TQorScript_RunStep* Step, TNumber& Number) {
+  const uint8_t Function = Step[Step->Operands[1].Value].SystemFunction;
+  if (Function == 0) return false;
+  // An integer kind is exact in extended, which the routine rounds to single: one rounding.
+  const float X = Number.Code() == ScriptType::Single ? SingleOf(Number)
+                                                       : static_cast<float>(IntegerOf(Number));
+  Number = NumberOfSingle(SystemSingleFunction(Function, X));
+  return true;
+}
+
 // Whether jumpc counts Number as zero (a single compares like the x87: NaN counts as zero).
 [[gnu::always_inline]] inline bool IsZero(TNumber Number) {
   if (Number.Code() == ScriptType::Single) {
@@ -370,6 +384,11 @@ template <uint8_t OperandKind>
     if (Step.Role == Micro::Negate) {
       if (!Operate(Left, Left, ScriptOperator::Negate)) return false;
       Values[Step.Level - 1 - Base] = Left;
+      continue;
+    }
+    if (Step.Role == Micro::Function) {
+      if (!CallFunction(&Step, Left)) return false;
+      Values[Step.Level - 3 - Base] = Left;
       continue;
     }
     TNumber Right;
@@ -619,13 +638,13 @@ inline constexpr uint8_t Constant = 3;
 }  // namespace TreeSource
 
 // The handler of an operator in a tree (TQorScript_RunStep::TreeOperation): its operation (as
-// a chain's, then negate) times the sources of its operands, so that a tree dispatches once per
-// operator on what was known when the steps were built. The pairs of sources, in handler order:
-// (Latest, Read), (Latest, Constant), (Read, Latest), (Constant, Latest), (Earlier, Latest),
-// (Read, Read), (Read, Constant), (Constant, Read), (Constant, Constant); negate's operand is
-// Latest, Read or Constant.
+// a chain's, then negate, then a Function) times the sources of its operands, so that a tree
+// dispatches once per operator on what was known when the steps were built. The pairs of
+// sources, in handler order: (Latest, Read), (Latest, Constant), (Read, Latest), (Constant,
+// Latest), (Earlier, Latest), (Read, Read), (Read, Constant), (Constant, Read), (Constant,
+// Constant); negate's and a Function's operand is Latest, Read or Constant.
 inline constexpr int kTreePairs = 9;
-inline constexpr int kTreeHandlers = kChainOperations * kTreePairs + 3;
+inline constexpr int kTreeHandlers = kChainOperations * kTreePairs + 6;
 inline uint8_t TreeHandler(uint8_t Role, uint8_t Mode, const TQorScript_Operand& Left,
                            const TQorScript_Operand& Right) {
   using TOperand = TQorScript_Operand;
@@ -634,8 +653,9 @@ inline uint8_t TreeHandler(uint8_t Role, uint8_t Mode, const TQorScript_Operand&
     return Operand.Kind == TOperand::Constant ? 1 : 0;
   };
   const bool LeftComputed = Left.Kind == TOperand::Temporary;
-  if (Role == Micro::Negate) {
-    return static_cast<uint8_t>(kChainOperations * kTreePairs + (LeftComputed ? 0 : 1 + Leaf(Left)));
+  if (Role == Micro::Negate || Role == Micro::Function) {
+    return static_cast<uint8_t>(kChainOperations * kTreePairs + (Role == Micro::Function ? 3 : 0) +
+                                (LeftComputed ? 0 : 1 + Leaf(Left)));
   }
   int Pair;
   if (Right.Kind == TOperand::Temporary) {
@@ -684,6 +704,9 @@ template <uint8_t Role, uint8_t Mode, uint8_t LeftSource, uint8_t RightSource>
   if constexpr (Role == Micro::Negate) {
     if (!Compute<Role>(Left, Left, ScriptOperator::Negate)) return false;
     Values[Step->Level - 1 - Base] = Left;
+  } else if constexpr (Role == Micro::Function) {
+    if (!CallFunction(Step, Left)) return false;
+    Values[Step->Level - 3 - Base] = Left;
   } else {
     TNumber Right;
     if (!Fetch<RightSource>(Slots, Step->Operands[1], Frame, Base, Values, Latest, Right) ||

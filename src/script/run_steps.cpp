@@ -202,6 +202,28 @@ bool IsZero(const TQorScript_Operand& Operand) {
 // int32, so that adding levels to it stays inside them.
 bool IsNearOffset(int32_t A) { return A > -(1 << 24) && A < (1 << 24); }
 
+// Whether the call at Index may be a Function (Micro): its stub calls a System routine of a
+// single with a single result and returns past the instruction after the call to two pops.
+bool IsSystemFunctionCall(TProgram Program, size_t Index) {
+  const int32_t Target = Program[Index].A;
+  if (!IsTarget(Program, Target) || !IsHostStub(Program, Target) || Index + 3 >= Program.size()) {
+    return false;
+  }
+  const TQorScript_Instruction& Stub = Program[static_cast<size_t>(Target)];
+  return Stub.Mode == 1 && Stub.B == 1 && Program[static_cast<size_t>(Target) + 1].A == -1 &&
+         IsPop(Program[Index + 1]) && IsPop(Program[Index + 2]) && IsPop(Program[Index + 3]) &&
+         CalexStep(Stub).SystemFunction != 0;
+}
+
+// Whether the pushs at Result and Address are the frame of a Function at Index: a single result
+// and the return address Index + 1.
+bool IsFunctionFrame(TProgram Program, size_t Result, size_t Address, size_t Index) {
+  const TQorScript_Instruction& R = Program[Result];
+  const TQorScript_Instruction& A = Program[Address];
+  return R.Opcode == Opcode::Pushs && R.Mode == ScriptType::Single && A.Opcode == Opcode::Pushs &&
+         A.Mode == ScriptType::Cardinal && static_cast<size_t>(A.A) == Index + 1;
+}
+
 // The part the instruction at Index plays in an expression step (Micro).
 uint8_t PartOf(TProgram Program, size_t Index) {
   const TQorScript_Instruction& I = Program[Index];
@@ -222,6 +244,8 @@ uint8_t PartOf(TProgram Program, size_t Index) {
       return I.Mode >= ScriptOperator::Add && I.Mode <= ScriptOperator::Mod ? Micro::Operator
                                                                             : Micro::None;
     case Opcode::Comp: return Micro::Compare;
+    case Opcode::Call:
+      return IsSystemFunctionCall(Program, Index) ? Micro::Function : Micro::None;
     default: return Micro::None;
   }
 }
@@ -231,6 +255,16 @@ bool IsTest(uint8_t Role) { return Role == Micro::Compare || Role == Micro::Same
 
 bool IsLeaf(uint8_t Role) {
   return Role == Micro::Read || Role == Micro::ReadLocal || Role == Micro::Constant;
+}
+
+// The values an instruction with the part takes.
+size_t OperandsOf(uint8_t Role) {
+  return Role == Micro::Negate ? 1 : Role == Micro::Function ? 3 : IsLeaf(Role) ? 0 : 2;
+}
+
+// The instructions the part spans.
+size_t SpanOf(uint8_t Role) {
+  return Role == Micro::ReadLocal ? 2 : Role == Micro::Function ? 4 : 1;
 }
 
 // Where the value that the instruction at Index (a part) leaves is found by an operator after it.
@@ -255,6 +289,7 @@ TQorScript_Operand OperandOf(TProgram Program, std::span<const TQorScript_RunSte
       Operand.Code = I.Mode;
       break;
     case Micro::Negate: Operand.Value = Step.Level - 1; break;
+    case Micro::Function: Operand.Value = Step.Level - 3; break;  // the level of its result
     default: Operand.Value = Step.Level - 2; break;  // the level of its left operand
   }
   return Operand;
@@ -269,12 +304,18 @@ void SetParts(TProgram Program, std::span<TQorScript_RunStep> Steps) {
   std::vector<size_t> Producers;
   for (size_t Index = 0; Index < Size;) {
     TQorScript_RunStep& Step = Steps[Index];
+    const size_t Operands = OperandsOf(Step.Role);
+    if (Step.Role == Micro::Function &&
+        (Producers.size() < Operands ||
+         !IsFunctionFrame(Program, Producers[Producers.size() - 3],
+                          Producers[Producers.size() - 2], Index))) {
+      Step.Role = Micro::None;
+    }
     if (Step.Role == Micro::None) {
       Producers.clear();
       ++Index;
       continue;
     }
-    const size_t Operands = Step.Role == Micro::Negate ? 1 : IsLeaf(Step.Role) ? 0 : 2;
     if (Producers.size() < Operands) {
       // Its operands were pushed before the stretch: no run holds it, and its value starts none.
       Producers.clear();
@@ -282,7 +323,14 @@ void SetParts(TProgram Program, std::span<TQorScript_RunStep> Steps) {
       continue;
     }
     Step.Level = static_cast<int32_t>(Producers.size());
-    if (Operands > 0) {
+    if (Step.Role == Micro::Function) {
+      Step.Operands[0] = OperandOf(Program, Steps, Producers.back());
+      Step.Operands[1].Kind = TQorScript_Operand::Constant;
+      Step.Operands[1].Value = static_cast<int32_t>(Program[Index].A - static_cast<int64_t>(Index));
+      Step.TreeOperation =
+          expression::TreeHandler(Step.Role, 0, Step.Operands[0], Step.Operands[1]);
+      Producers.resize(Producers.size() - Operands);
+    } else if (Operands > 0) {
       for (size_t Operand = 0; Operand < Operands; ++Operand) {
         Step.Operands[Operand] =
             OperandOf(Program, Steps, Producers[Producers.size() - Operands + Operand]);
@@ -307,12 +355,9 @@ void SetParts(TProgram Program, std::span<TQorScript_RunStep> Steps) {
       Producers.resize(Producers.size() - Operands);
     }
     Producers.push_back(Index);
-    if (Step.Role == Micro::ReadLocal) {
-      Steps[Index + 1].Role = Micro::Copied;
-      Index += 2;
-    } else {
-      ++Index;
-    }
+    const size_t Span = SpanOf(Step.Role);
+    for (size_t Part = 1; Part < Span; ++Part) Steps[Index + Part].Role = Micro::Copied;
+    Index += Span;
   }
   // The links to the next operator that computes, from the end of each stretch back.
   size_t Following = Size;
@@ -389,13 +434,13 @@ TQorScript_RunStep ExpressionStep(TProgram Program, std::span<const TQorScript_R
       }
       ++Depth;
     } else {
-      const int Operands = Role == Micro::Negate ? 1 : 2;
+      const int Operands = static_cast<int>(OperandsOf(Role));
       if (Depth < Operands) break;
       Depth -= Operands - 1;
     }
     Deepest = std::max(Deepest, Depth);
     LastProducer = At;
-    At += Role == Micro::ReadLocal ? 2 : 1;
+    At += SpanOf(Role);
     if (Depth == 1 && !IsLeaf(Role)) {
       Single = At - Index;
       SingleProducer = LastProducer;
@@ -413,6 +458,9 @@ TQorScript_RunStep ExpressionStep(TProgram Program, std::span<const TQorScript_R
     Step.LowestTop =
         LowestTopOf(Program, Steps, Index, Count, Stores ? &Program[Index + Count] : nullptr);
     Step.Operands[0] = OperandOf(Program, Steps, Producer);
+    Step.SystemFunction = static_cast<uint8_t>(std::count_if(
+        &Steps[Index], &Steps[Index + Count],
+        [](const TQorScript_RunStep& Part) { return Part.Role == Micro::Function; }));
     Step.Run = expression::ChooseExpressionRun(Kind, Steps, Index, static_cast<int32_t>(Count),
                                                Step.Operands[0], Step.Depth);
     return Step;

@@ -38,7 +38,9 @@
 // body is one integer operator stored runs on its values' places. Consecutive empty instructions
 // (noop, cvar) are one step. A function call of one argument to one of the System unit's routines
 // of a single whose single result depends on nothing else (Sqrt, Sin, ...) computes the result from
-// the argument's scalar without the call's cells.
+// the argument's scalar without the call's cells; inside an expression such a call, its frame and
+// the pops after it are an operator of the run (Micro::Function), so "r := Sqrt(x * x + y * y)"
+// is one expression step.
 //
 // A step names the handler that runs its instruction. Checked runs the instruction through the
 // machine's general path with every check; it is the step of every instruction whose operands
@@ -181,8 +183,14 @@ inline constexpr uint8_t Compare = 6;    // comp
 // comp <> of a comparison's byte and a zero constant, as the compiler tests a Boolean: the byte
 // stays as it is, so nothing is computed.
 inline constexpr uint8_t Same = 7;
-// The copys of a ReadLocal.
+// The copys of a ReadLocal, and the three pops after a Function.
 inline constexpr uint8_t Copied = 8;
+// call of a System routine's stub (a calex of a function of one argument and disc -1) whose
+// routine has a single result of a single alone (SystemSingleFunctionNumber), after the pushs
+// of a single result and of a return address to the instruction after the call, and followed by
+// three pops: the result of the routine on the argument, with the return and the pops of the
+// address and the argument.
+inline constexpr uint8_t Function = 9;
 }  // namespace Micro
 
 // Where an operator of an expression step finds an operand: the value an earlier operator of
@@ -222,7 +230,8 @@ struct TQorScript_RunStep : TQorScript_Instruction {
   uint8_t TreeOperation = 0;
   // A Calex step of a function's call of one argument, of a System routine of one single and a
   // single result: its number (SystemSingleFunctionNumber), so that a call on scalars computes
-  // the result without its cells.
+  // the result without its cells. An expression step: how many such calls its run makes
+  // (Micro::Function), each of which a step limit counts as one instruction more than it spans.
   uint8_t SystemFunction = 0;
   // An instruction with a part: how many values the instructions with a part before it left,
   // counted from the last one that found too few; values and temporaries are numbered by it.
@@ -231,8 +240,9 @@ struct TQorScript_RunStep : TQorScript_Instruction {
   // top, a local at least slot 0) and the slot its ending stores into lie inside the stack's frame,
   // so that its plain path reads and stores them without a check of each.
   int32_t LowestTop = 0;
-  // An operator: its operands (Operands[0] only for negate). The first read of an expression
-  // step: where its result is, in Operands[0].
+  // An operator: its operands (Operands[0] only for negate; a Function's argument, and in
+  // Operands[1].Value how far on its stub's step is). The first read of an expression step:
+  // where its result is, in Operands[0].
   TQorScript_Operand Operands[2];
   // An expression step: its plain path, chosen for its ending, operators and operands.
   TExpressionRun Run = nullptr;

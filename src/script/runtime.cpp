@@ -943,6 +943,12 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       QORVEX_RUN_STEP(ExpressionFreshStore)
       QORVEX_RUN_STEP(ExpressionJump)
       QORVEX_RUN_STEP(ExpressionPush)
+        if constexpr (Counted) {
+          // Each System function's call of the run runs its stub's calex and disc, and not the
+          // instruction after the call.
+          if (At->Length + At->SystemFunction > Remaining) goto Checked;
+          Ran += At->SystemFunction;
+        }
         Next = At->Run(Stack, At, Index);
         if (Next < 0) goto Checked;
         if constexpr (!Counted) {

@@ -694,26 +694,39 @@ struct TSourceCase {
 
 void PrintTo(const TSourceCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
-std::vector<std::string> Transcript(const TQorScript_InstructionsList& Code, bool Careful,
-                                    int64_t Limit) {
+// Runs Code on a fresh runtime (Careful: the general path only) to its end, resumed after each
+// pause of a step limit Limit (0: none); OnError sees its run-time error, AfterRound the runtime
+// after each round and its number.
+template <class TOnError, class TAfterRound>
+void RunResumed(const TQorScript_InstructionsList& Code, bool Careful, int64_t Limit,
+                const TOnError& OnError, const TAfterRound& AfterRound) {
   TQorScript_RunTime RunTime;
-  std::vector<std::string> Lines;
-  RunTime.OnRuntimeError = [&Lines](TQorScript_RunTime& Sender, int32_t Index,
-                                    const std::string& Text) {
-    Lines.push_back("error " + std::to_string(Index) + " " + Text + " | " + Sender.StackText());
-  };
+  RunTime.OnRuntimeError = OnError;
   RunTime.Reset(true);
   RunTime.AssignProgram(Code);
   RunTime.GeneralPathOnly = Careful;
   RunTime.StepLimit = Limit;
-  for (int Round = 0; Round < 100000 && !RunTime.Completed(); ++Round) {
+  for (int Round = 0; Round < 1000000 && !RunTime.Completed(); ++Round) {
     RunTime.Suspended = false;
     RunTime.Run();
-    if (Limit > 0 && Round % 7 == 0) {
-      Lines.push_back(std::to_string(RunTime.InstructionPointer) + " " + RunTime.StackText());
-    }
+    AfterRound(RunTime, Round);
   }
   EXPECT_TRUE(RunTime.Completed());
+}
+
+std::vector<std::string> Transcript(const TQorScript_InstructionsList& Code, bool Careful,
+                                    int64_t Limit) {
+  std::vector<std::string> Lines;
+  RunResumed(
+      Code, Careful, Limit,
+      [&Lines](TQorScript_RunTime& Sender, int32_t Index, const std::string& Text) {
+        Lines.push_back("error " + std::to_string(Index) + " " + Text + " | " + Sender.StackText());
+      },
+      [&Lines, Limit](const TQorScript_RunTime& RunTime, int Round) {
+        if (Limit > 0 && Round % 7 == 0) {
+          Lines.push_back(std::to_string(RunTime.InstructionPointer) + " " + RunTime.StackText());
+        }
+      });
   return Lines;
 }
 
@@ -909,6 +922,63 @@ INSTANTIATE_TEST_SUITE_P(
                     "  p := Odd(i) and (i > 20) or (Odd(a) xor p);\r  if p then a := a + 1;\r end;\r"
                     " a := Twice(a) mod zero;\rend."}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The kind and bits of every slot up to the top when the run of Code fails (its last statement
+// divides by zero), run as the machine runs it or through the general path (Careful), resumed
+// after each pause of a step limit Limit (0: none).
+std::vector<uint64_t> SlotsAtTheFailure(const TQorScript_InstructionsList& Code, bool Careful,
+                                        int64_t Limit) {
+  std::vector<uint64_t> Slots;
+  RunResumed(
+      Code, Careful, Limit,
+      [&Slots](TQorScript_RunTime& Sender, int32_t, const std::string&) {
+        const TQorScript_Stack& Stack = Sender.Stack();
+        for (int64_t Index = 0; Index <= Stack.Top; ++Index) {
+          expression::TNumber Number{0};
+          expression::ReadSlot(Stack.KnownRawSlot(Index), Number);
+          Slots.push_back(Number.Packed);
+        }
+      },
+      [](const TQorScript_RunTime&, int) {});
+  return Slots;
+}
+
+// The System unit's functions of one single inside expressions, each an operator of its run: on
+// a computed value, a read (a global, a parameter, a local) and a constant, nested, as a user
+// function's argument, on both sides of an operator, in conditions and with NaN results. Every
+// single is the general path's to the bit, with and without step limits.
+TEST(ExpressionStepsTest, SystemFunctionsInExpressionsGiveTheGeneralPathsBits) {
+  TQorScript_Parser Parser;
+  Parser.SetSource(
+      "unit B;\rvar x, y, z, w, v: single; i, zero: integer;\r"
+      "function Mix(a: single; n: integer): single;\rvar t: single;\r"
+      "begin\r t := Sqrt(a * a + 1.0) - Sin(a) * Cos(0.5 * n);\r"
+      " result := Sqr(t) / (1.0 + Sqrt(Sqrt(Sqr(a) + 2.0))) + Sqrt(t);\rend;\r"
+      "begin\r x := 0.0; y := 1.5; z := 0.0; w := 0.0; v := 0.0; zero := 0;\r"
+      " for i := -90 to 90 do begin\r"
+      "  x := 0.173 * i + Sin(0.01 * i);\r"
+      "  y := y * 0.5 + Sqrt(x * x + y * y) * Cos(x) - Int(x) + Frac(y);\r"
+      "  z := z + Mix(x, i) + Sqrt(2.0) * ArcTan(x) - Sqrt(y) * Sqrt(x * 0.25);\r"
+      "  if Sqrt(x * x) > 5.0 then w := w - Sqrt(Sqr(x)) else w := w + Tan(x * 0.1);\r"
+      "  while Sqr(y) > 100.0 do y := y * 0.5;\r"
+      "  v := Sqrt(x) + ArcSin(x * 0.01) - Cos(0.0);\r"
+      " end;\r i := i / zero;\rend.");
+  ASSERT_TRUE(Parser.Compile());
+  // Every statement with a call but "w := w + Tan(x * 0.1)" (a frame of its own) is one step.
+  const TQorScript_RunnableProgram Runnable(Parser.Code);
+  int Calls = 0;
+  for (const TQorScript_RunStep& Step : Runnable.Steps()) {
+    if (Step.Run != nullptr) Calls += Step.SystemFunction;
+  }
+  EXPECT_GE(Calls, 18);
+  const std::vector<uint64_t> Careful = SlotsAtTheFailure(Parser.Code, true, 0);
+  ASSERT_GE(Careful.size(), 7u);
+  EXPECT_EQ(SlotsAtTheFailure(Parser.Code, false, 0), Careful);
+  for (const int64_t Limit : {1, 13, 1000}) {
+    SCOPED_TRACE(Limit);
+    EXPECT_EQ(SlotsAtTheFailure(Parser.Code, false, Limit), Careful);
+  }
+}
 
 }  // namespace
 }  // namespace qorvex
