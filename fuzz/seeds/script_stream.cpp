@@ -2,9 +2,10 @@
 // the calling convention, host routines of the "Fuzz" unit and public variables, a counting
 // loop in the compiler's sequences, expressions, a case statement, value parameters assigned,
 // object handles passed to host routines, chains and trees of operators, a System function, a
-// procedure's frame and conditions.
+// procedure's frame, conditions and System functions inside expressions.
 #include <bit>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "../../tests/script/code_stream_writer.h"
@@ -339,6 +340,65 @@ TCodeStreamProgram TreeSample() {
   return Program;
 }
 
+// System functions of one single inside expressions, each an operator of its run, on a global
+// integer, single, cardinal and byte, on a constant and on another's result: x (single), n
+// (integer), c (cardinal), b (byte) and a counter i; while i < 20: x := Sin(n) * Sqrt(x) +
+// Cos(2.5); x := Sqrt(Sqrt(x * x + c)) + Sqrt(b); n := n - 3; i := i + 1.
+TCodeStreamProgram FunctionSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.ExternalMethods = {{"Sqrt", "System", 69}, {"Sin", "System", 71}, {"Cos", "System", 73}};
+  // The frame of a call at Call: its single result and the return address Call + 1.
+  const auto Frame = [](int32_t Call) {
+    return std::initializer_list<TQorScript_Instruction>{Op(O::Pushs, T::Single, 0),
+                                                         Op(O::Pushs, T::Cardinal, Call + 1)};
+  };
+  // The call of the stub at Stub and the pops the return comes back to.
+  const auto Call = [](int32_t Stub) {
+    return std::initializer_list<TQorScript_Instruction>{Op(O::Call, 0, Stub), Op(O::Pops),
+                                                         Op(O::Pops), Op(O::Pops)};
+  };
+  const auto Append = [&Program](std::initializer_list<TQorScript_Instruction> Part) {
+    Program.Instructions.insert(Program.Instructions.end(), Part);
+  };
+  Append({Op(O::Pushs, T::Single, std::bit_cast<int32_t>(2.0f)), Op(O::Pushs, T::Integer, 7),
+          Op(O::Pushs, T::Cardinal, 5), Op(O::Pushs, T::Byte, 9), Op(O::Pushs, T::Integer, 0),
+          // 5: while i < 20 do
+          Op(O::Gvar, 1, 4), Op(O::Pushs, T::Integer, 20), Op(O::Comp, 2), Op(O::Jumpc, 0, 68)});
+  // 9: x := Sin(n) * Sqrt(x) + Cos(2.5)
+  Append(Frame(12));
+  Append({Op(O::Gvar, 1, 1)});
+  Append(Call(71));
+  Append(Frame(19));
+  Append({Op(O::Gvar, 1, 0)});
+  Append(Call(69));
+  Append({Op(O::Opr, 4)});
+  Append(Frame(27));
+  Append({Op(O::Pushs, T::Single, std::bit_cast<int32_t>(2.5f))});
+  Append(Call(73));
+  Append({Op(O::Opr, 2), Op(O::Svar, 1, 0)});
+  // 33: x := Sqrt(Sqrt(x * x + c)) + Sqrt(b)
+  Append(Frame(46));
+  Append(Frame(42));
+  Append({Op(O::Gvar, 1, 0), Op(O::Gvar, 1, 0), Op(O::Opr, 4), Op(O::Gvar, 1, 2), Op(O::Opr, 2)});
+  Append(Call(69));
+  Append(Call(69));
+  Append(Frame(53));
+  Append({Op(O::Gvar, 1, 3)});
+  Append(Call(69));
+  Append({Op(O::Opr, 2), Op(O::Svar, 1, 0),
+          // 59: n := n - 3; i := i + 1
+          Op(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 3), Op(O::Opr, 3), Op(O::Svar, 1, 1),
+          Op(O::Gvar, 1, 4), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 1, 4),
+          Op(O::Goto, 0, 5),
+          // 68
+          Op(O::Jump),
+          // 69: the stubs of Sqrt, Sin and Cos
+          Op(O::Calex, 1, 0, 1), Op(O::Disc, 0, -1), Op(O::Calex, 1, 0, 1), Op(O::Disc, 0, -1),
+          Op(O::Calex, 1, 0, 1), Op(O::Disc, 0, -1)});
+  return Program;
+}
+
 bool WriteSeed(const std::string& Path, const TCodeStreamProgram& Program) {
   const std::string Bytes = CodeStreamBytes(Program);
   std::FILE* File = std::fopen(Path.c_str(), "wb");
@@ -366,7 +426,8 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/chains.bin", ChainSample()) &&
                  WriteSeed(std::string(argv[1]) + "/frames.bin", FrameSample()) &&
                  WriteSeed(std::string(argv[1]) + "/conditions.bin", ConditionSample()) &&
-                 WriteSeed(std::string(argv[1]) + "/trees.bin", TreeSample())
+                 WriteSeed(std::string(argv[1]) + "/trees.bin", TreeSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/functions.bin", FunctionSample())
              ? 0
              : 1;
 }
