@@ -603,7 +603,9 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
   SetParts(Program, Steps);
   for (size_t Index = 0; Index < Program.size(); ++Index) {
     TQorScript_RunStep Step = FusedStep(Program, Index);
-    if (!IsFrameOrLoopStep(Step.Kind)) {
+    // The frame of a System function's call on a global is an operator of the run it starts.
+    if (!IsFrameOrLoopStep(Step.Kind) ||
+        (Step.Kind == RunStep::HostFrame && Steps[Index + 3].Role == Micro::Function)) {
       TQorScript_RunStep Expression = ReadTestStep(Program, Index);
       if (Expression.Kind == RunStep::Checked) Expression = ExpressionStep(Program, Steps, Index);
       if (Expression.Kind != RunStep::Checked) Step = Expression;

@@ -867,6 +867,43 @@ TEST(RunStepsTest, SystemFunctionOnScalarsGivesTheRoutinesResult) {
   }
 }
 
+// Such a call inside an expression (its frame, the call and the three pops, then "+ 0.5" and a
+// store) is an operator of the expression step, on each kind of argument, a byte's record among
+// them, and a NaN result, which the next operator leaves to the general path.
+TEST(RunStepsTest, SystemFunctionInsideAnExpressionGivesTheRoutinesResult) {
+  TScriptHostProc Sqrt = nullptr;
+  for (const TScriptHostRoutine& Routine : SystemUnitHostRoutines()) {
+    if (std::string_view(Routine.Name) == "Sqrt") Sqrt = Routine.Proc;
+  }
+  ASSERT_NE(Sqrt, nullptr);
+  const struct {
+    uint8_t Code;
+    int32_t Bits;
+    const char* Result;
+  } Cases[] = {{T::Single, std::bit_cast<int32_t>(6.25f), "[0:7] 3.00 - "},
+               {T::Integer, 49, "[0:7] 7.50 - "},
+               {T::Cardinal, -1, "[0:7] 65536.50 - "},
+               {T::Byte, 9, "[0:7] 3.50 - "},
+               {T::Single, std::bit_cast<int32_t>(-4.0f), "[0:7] "}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Result);
+    // Slot 0 := Sqrt(slot 0) + 0.5; the return address names 6, so the run goes on at 7.
+    const std::vector<TQorScript_Instruction> Program = {
+        Op(O::Pushs, Case.Code, Case.Bits), Op(O::Noop), Op(O::Pushs, T::Single, 0),
+        Op(O::Pushs, T::Cardinal, 6), Op(O::Gvar, 1, 0, 0), Op(O::Call, 0, 14), Op(O::Pops),
+        Op(O::Pops), Op(O::Pops), Op(O::Pushs, T::Single, std::bit_cast<int32_t>(0.5f)),
+        Op(O::Opr, ScriptOperator::Add), Op(O::Svar, 1, 0), SnapshotOp(), kHalt,
+        Op(O::Calex, 1, ScriptHostProcHandle(Sqrt), 1), Op(O::Disc, 0, -1)};
+    const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program, 0);
+    EXPECT_EQ(Steps[2].Kind, RunStep::ExpressionStore);
+    EXPECT_EQ(Steps[2].SystemFunction, 1);
+    const TRunResult Result = RunBothWays(Program);
+    EXPECT_TRUE(Result.Errors.empty());
+    ASSERT_EQ(Result.Snapshots.size(), 1u);
+    EXPECT_NE(Result.Snapshots[0].find(Case.Result), std::string::npos) << Result.Snapshots[0];
+  }
+}
+
 TEST(RunStepsTest, FunctionArgumentStoredThroughAnAliasIsReturned) {
   const TRunResult Result = RunBothWays(EdgeCaseNamed("FunctionArgumentAliased"));
   EXPECT_TRUE(Result.Errors.empty());
