@@ -838,32 +838,44 @@ TEST(RunStepsTest, StepLimitPausesInAVarProcedureWhereTheGeneralPathPauses) {
   ExpectPausesOfTheGeneralPath(EdgeCaseNamed("VarProcedure"), 30);
 }
 
+// The System unit's Sqrt.
+TScriptHostProc SqrtRoutine() {
+  for (const TScriptHostRoutine& Routine : SystemUnitHostRoutines()) {
+    if (std::string_view(Routine.Name) == "Sqrt") return Routine.Proc;
+  }
+  return nullptr;
+}
+
+// Arguments of Sqrt, as slot 0 holds them: a single, an integer, a cardinal, a byte's record and
+// a negative single, whose root is NaN; with the text of slot 1 holding the root (Root) and of
+// slot 0 holding the root plus 0.5 (RootAndAHalf), NaN's left out.
+struct TSqrtCase {
+  uint8_t Code;
+  int32_t Bits;
+  const char* Root;
+  const char* RootAndAHalf;
+};
+const TSqrtCase kSqrtCases[] = {
+    {T::Single, std::bit_cast<int32_t>(6.25f), "[1:7] 2.50 - ", "[0:7] 3.00 - "},
+    {T::Integer, 49, "[1:7] 7.00 - ", "[0:7] 7.50 - "},
+    {T::Cardinal, -1, "[1:7] 65536.00 - ", "[0:7] 65536.50 - "},
+    {T::Byte, 9, "[1:7] 3.00 - ", "[0:7] 3.50 - "},
+    {T::Single, std::bit_cast<int32_t>(-4.0f), "[1:7] ", "[0:7] "}};
+
 // A System function of one single (Sqrt) called on scalars computes its result without the
 // call's cells, from a single, an integer or a cardinal argument, NaN among the results; a byte's
 // record takes the routine's call. Each as the general path computes it.
 TEST(RunStepsTest, SystemFunctionOnScalarsGivesTheRoutinesResult) {
-  TScriptHostProc Sqrt = nullptr;
-  for (const TScriptHostRoutine& Routine : SystemUnitHostRoutines()) {
-    if (std::string_view(Routine.Name) == "Sqrt") Sqrt = Routine.Proc;
-  }
+  const TScriptHostProc Sqrt = SqrtRoutine();
   ASSERT_NE(Sqrt, nullptr);
-  const struct {
-    uint8_t Code;
-    int32_t Bits;
-    const char* Result;
-  } Cases[] = {{T::Single, std::bit_cast<int32_t>(6.25f), "[1:7] 2.50 - "},
-               {T::Integer, 49, "[1:7] 7.00 - "},
-               {T::Cardinal, -1, "[1:7] 65536.00 - "},
-               {T::Byte, 9, "[1:7] 3.00 - "},
-               {T::Single, std::bit_cast<int32_t>(-4.0f), "[1:7] "}};
-  for (const auto& Case : Cases) {
-    SCOPED_TRACE(Case.Result);
+  for (const TSqrtCase& Case : kSqrtCases) {
+    SCOPED_TRACE(Case.Root);
     const std::vector<TQorScript_Instruction> Program = HostFrame(0, Case.Code, Sqrt, Case.Bits);
     EXPECT_NE(BuildRunSteps(Program, 0)[12].SystemFunction, 0);
     const TRunResult Result = RunBothWays(Program);
     EXPECT_TRUE(Result.Errors.empty());
     ASSERT_EQ(Result.Snapshots.size(), 2u);
-    EXPECT_NE(Result.Snapshots[1].find(Case.Result), std::string::npos) << Result.Snapshots[1];
+    EXPECT_NE(Result.Snapshots[1].find(Case.Root), std::string::npos) << Result.Snapshots[1];
   }
 }
 
@@ -871,22 +883,10 @@ TEST(RunStepsTest, SystemFunctionOnScalarsGivesTheRoutinesResult) {
 // store) is an operator of the expression step, on each kind of argument, a byte's record among
 // them, and a NaN result, which the next operator leaves to the general path.
 TEST(RunStepsTest, SystemFunctionInsideAnExpressionGivesTheRoutinesResult) {
-  TScriptHostProc Sqrt = nullptr;
-  for (const TScriptHostRoutine& Routine : SystemUnitHostRoutines()) {
-    if (std::string_view(Routine.Name) == "Sqrt") Sqrt = Routine.Proc;
-  }
+  const TScriptHostProc Sqrt = SqrtRoutine();
   ASSERT_NE(Sqrt, nullptr);
-  const struct {
-    uint8_t Code;
-    int32_t Bits;
-    const char* Result;
-  } Cases[] = {{T::Single, std::bit_cast<int32_t>(6.25f), "[0:7] 3.00 - "},
-               {T::Integer, 49, "[0:7] 7.50 - "},
-               {T::Cardinal, -1, "[0:7] 65536.50 - "},
-               {T::Byte, 9, "[0:7] 3.50 - "},
-               {T::Single, std::bit_cast<int32_t>(-4.0f), "[0:7] "}};
-  for (const auto& Case : Cases) {
-    SCOPED_TRACE(Case.Result);
+  for (const TSqrtCase& Case : kSqrtCases) {
+    SCOPED_TRACE(Case.RootAndAHalf);
     // Slot 0 := Sqrt(slot 0) + 0.5; the return address names 6, so the run goes on at 7.
     const std::vector<TQorScript_Instruction> Program = {
         Op(O::Pushs, Case.Code, Case.Bits), Op(O::Noop), Op(O::Pushs, T::Single, 0),
@@ -900,7 +900,8 @@ TEST(RunStepsTest, SystemFunctionInsideAnExpressionGivesTheRoutinesResult) {
     const TRunResult Result = RunBothWays(Program);
     EXPECT_TRUE(Result.Errors.empty());
     ASSERT_EQ(Result.Snapshots.size(), 1u);
-    EXPECT_NE(Result.Snapshots[0].find(Case.Result), std::string::npos) << Result.Snapshots[0];
+    EXPECT_NE(Result.Snapshots[0].find(Case.RootAndAHalf), std::string::npos)
+        << Result.Snapshots[0];
   }
 }
 
