@@ -5,8 +5,8 @@
 // procedure's frame, conditions and System functions inside expressions.
 #include <bit>
 #include <cstdio>
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "../../tests/script/code_stream_writer.h"
 
@@ -350,16 +350,16 @@ TCodeStreamProgram FunctionSample() {
   Program.ExternalMethods = {{"Sqrt", "System", 69}, {"Sin", "System", 71}, {"Cos", "System", 73}};
   // The frame of a call at Call: its single result and the return address Call + 1.
   const auto Frame = [](int32_t Call) {
-    return std::initializer_list<TQorScript_Instruction>{Op(O::Pushs, T::Single, 0),
-                                                         Op(O::Pushs, T::Cardinal, Call + 1)};
+    return std::vector<TQorScript_Instruction>{Op(O::Pushs, T::Single, 0),
+                                               Op(O::Pushs, T::Cardinal, Call + 1)};
   };
   // The call of the stub at Stub and the pops the return comes back to.
   const auto Call = [](int32_t Stub) {
-    return std::initializer_list<TQorScript_Instruction>{Op(O::Call, 0, Stub), Op(O::Pops),
-                                                         Op(O::Pops), Op(O::Pops)};
+    return std::vector<TQorScript_Instruction>{Op(O::Call, 0, Stub), Op(O::Pops), Op(O::Pops),
+                                               Op(O::Pops)};
   };
-  const auto Append = [&Program](std::initializer_list<TQorScript_Instruction> Part) {
-    Program.Instructions.insert(Program.Instructions.end(), Part);
+  const auto Append = [&Program](const std::vector<TQorScript_Instruction>& Part) {
+    Program.Instructions.insert(Program.Instructions.end(), Part.begin(), Part.end());
   };
   Append({Op(O::Pushs, T::Single, std::bit_cast<int32_t>(2.0f)), Op(O::Pushs, T::Integer, 7),
           Op(O::Pushs, T::Cardinal, 5), Op(O::Pushs, T::Byte, 9), Op(O::Pushs, T::Integer, 0),
