@@ -1032,13 +1032,20 @@ void TQorScript_RunTime::CallExternal(int32_t Proc, uint8_t Mode, int32_t Count)
   CallHost(FindScriptHostProc(Proc), Mode, Count);
 }
 
-void TQorScript_RunTime::CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t Count) {
+// Inline in the steps: a host call on scalars then costs no call of the machine's besides the
+// routine.
+[[gnu::always_inline]] inline void TQorScript_RunTime::CallHost(TScriptHostProc Routine,
+                                                                uint8_t Mode, int32_t Count) {
   // A plain procedure or function whose cells all sit inline in their slots runs on scalars of
   // the call, without the general path's records and lists.
   if ((Mode == 0 && CallHostOnScalars<false>(Routine, Count)) ||
       (Mode == 1 && CallHostOnScalars<true>(Routine, Count))) {
     return;
   }
+  CallHostHeld(Routine, Mode, Count);
+}
+
+void TQorScript_RunTime::CallHostHeld(TScriptHostProc Routine, uint8_t Mode, int32_t Count) {
   // Most routines take a few arguments: their references are held in a fixed array of the exact
   // size, which costs neither the list's bookkeeping nor a loop.
   switch (Count) {

@@ -140,6 +140,8 @@ class TQorScript_RunTime {
   TStepsEnd RunSteps(uint8_t& Current, int64_t& Budget);
   // CallExternal with the routine already looked up (nil: not assigned).
   void CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t Count);
+  // CallHost on records: the arguments held as the general path holds them.
+  void CallHostHeld(TScriptHostProc Routine, uint8_t Mode, int32_t Count);
   // CallHost for Count arguments held in a fixed array of Fixed, or in HostArgs_'s storage for
   // kAnyArgumentCount.
   static constexpr int32_t kAnyArgumentCount = -1;
