@@ -133,12 +133,24 @@ class THostScalarCall {
     Scalars_[Index] = {Bits, Code};
     Before_[Index] = Bits;
   }
+  // How far scalar Index's slot lies above scalar 0's.
+  static constexpr int64_t OffsetOf(size_t Index) { return SlotOf(Index, 0) - SlotOf(0, 0); }
   // Runs Routine, then writes the scalars back into their slots.
   void Run(TScriptHostProc Routine, const TQorScript_Stack& Stack, int64_t FirstArgument) {
     Routine(Call_);
+    // The slot list may have moved or shrunk: where the highest slot is still in it, so are the
+    // others, and one test stands for all.
+    constexpr size_t kLast = kScalars - 1;
+    if (TQorScript_Slot* const Last = Stack.FindSlot(SlotOf(kLast, FirstArgument))) {
 #pragma GCC unroll 4
-    for (size_t I = 0; I < kScalars; ++I) {
-      WriteBackHostScalar(Scalars_[I], Before_[I], Stack.FindSlot(SlotOf(I, FirstArgument)));
+      for (size_t I = 0; I < kScalars; ++I) {
+        WriteBackHostScalar(Scalars_[I], Before_[I], Last - OffsetOf(kLast) + OffsetOf(I));
+      }
+    } else {
+#pragma GCC unroll 4
+      for (size_t I = 0; I < kScalars; ++I) {
+        WriteBackHostScalar(Scalars_[I], Before_[I], Stack.FindSlot(SlotOf(I, FirstArgument)));
+      }
     }
   }
 
@@ -1077,14 +1089,21 @@ template <int32_t Arguments, bool HasResult>
   if (TCall::SlotOf(0, FirstArgument) < 0 || !Stack_.Holds(Stack_.Top) || Routine == nullptr) {
     return false;
   }
-  // The counts are fixed, so the loops unroll.
-  TCall Call(*this);
+  // The counts are fixed, so the loops unroll. Every slot is read before a scalar is stored:
+  // the bytes stored would make the compiler reload the stack's data.
+  const TQorScript_Slot* const Lowest = &Stack_.KnownRawSlot(TCall::SlotOf(0, FirstArgument));
+  std::array<uint32_t, TCall::kScalars> Bits;
+  std::array<uint8_t, TCall::kScalars> Codes;
 #pragma GCC unroll 4
   for (size_t I = 0; I < TCall::kScalars; ++I) {
-    const TQorScript_Slot& Slot = Stack_.KnownRawSlot(TCall::SlotOf(I, FirstArgument));
+    const TQorScript_Slot& Slot = Lowest[TCall::OffsetOf(I)];
     if (Slot.Code == 0) return false;
-    Call.Set(I, Slot.Bits, Slot.Code);
+    Bits[I] = Slot.Bits;
+    Codes[I] = Slot.Code;
   }
+  TCall Call(*this);
+#pragma GCC unroll 4
+  for (size_t I = 0; I < TCall::kScalars; ++I) Call.Set(I, Bits[I], Codes[I]);
   Call.Run(Routine, Stack_, FirstArgument);
   return true;
 }
