@@ -138,19 +138,9 @@ class THostScalarCall {
   // Runs Routine, then writes the scalars back into their slots.
   void Run(TScriptHostProc Routine, const TQorScript_Stack& Stack, int64_t FirstArgument) {
     Routine(Call_);
-    // The slot list may have moved or shrunk: where the highest slot is still in it, so are the
-    // others, and one test stands for all.
-    constexpr size_t kLast = kScalars - 1;
-    if (TQorScript_Slot* const Last = Stack.FindSlot(SlotOf(kLast, FirstArgument))) {
 #pragma GCC unroll 4
-      for (size_t I = 0; I < kScalars; ++I) {
-        WriteBackHostScalar(Scalars_[I], Before_[I], Last - OffsetOf(kLast) + OffsetOf(I));
-      }
-    } else {
-#pragma GCC unroll 4
-      for (size_t I = 0; I < kScalars; ++I) {
-        WriteBackHostScalar(Scalars_[I], Before_[I], Stack.FindSlot(SlotOf(I, FirstArgument)));
-      }
+    for (size_t I = 0; I < kScalars; ++I) {
+      WriteBackHostScalar(Scalars_[I], Before_[I], Stack.FindSlot(SlotOf(I, FirstArgument)));
     }
   }
 
