@@ -1,8 +1,9 @@
 // Writes seed streams for fuzz_script_stream: one program per version, using arithmetic, strings,
 // the calling convention, host routines of the "Fuzz" unit and public variables, a counting
 // loop in the compiler's sequences, expressions, a case statement, value parameters assigned,
-// object handles passed to host routines, chains and trees of operators, a System function, a
-// procedure's frame, conditions and System functions inside expressions.
+// object handles passed to host routines, host calls' frames of globals, chains and trees of
+// operators, a System function, a procedure's frame, conditions and System functions inside
+// expressions.
 #include <bit>
 #include <cstdio>
 #include <string>
@@ -208,6 +209,39 @@ TCodeStreamProgram ObjectSample() {
       Op(O::Pops), Op(O::Jump),
       // 30: the stubs of Echo, a function of two arguments, and Strict, a procedure of one
       Op(O::Calex, 1, 0, 2), Op(O::Disc, 0, -2), Op(O::Calex, 0, 0, 1), Op(O::Disc, 0, -1)};
+  return Program;
+}
+
+// Host calls whose frames of constants and globals the machine pushes and calls in one step, in
+// a loop while n < 20: n := Echo(n, obj) + 1 (a function of two globals), Echo(4, obj, n) (a
+// procedure of a constant and two globals) and x := Echo(n, n, n) (a single result).
+TCodeStreamProgram HostFrameSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.ExternalMethods = {{"Echo", "Fuzz", 44}, {"Echo", "Fuzz", 46}, {"Echo", "Fuzz", 48}};
+  Program.Instructions = {
+      // 0: obj (an object, nil), n (integer), x (single)
+      Op(O::Pushs, T::Object, 0), Op(O::Pushs, T::Integer, 3), Op(O::Pushs, T::Single, 0),
+      Op(O::Noop),
+      // 4: the head
+      Op(O::Pushs, T::Integer, 20), Op(O::Gvar, 1, 1), Op(O::Comp, 3), Op(O::Jumpc, 0, 43),
+      // 8: n := Echo(n, obj) + 1; the return address names 13, so the run goes on at 14
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 13), Op(O::Gvar, 1, 1),
+      Op(O::Gvar, 1, 0), Op(O::Call, 0, 44), Op(O::Noop), Op(O::Pops), Op(O::Pops), Op(O::Pops),
+      Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 1, 1),
+      // 20: Echo(4, obj, n)
+      Op(O::Pushs, T::Cardinal, 25), Op(O::Pushs, T::Integer, 4), Op(O::Gvar, 1, 0),
+      Op(O::Gvar, 1, 1), Op(O::Call, 0, 46), Op(O::Noop), Op(O::Pops), Op(O::Pops), Op(O::Pops),
+      Op(O::Pops),
+      // 30: x := Echo(n, n, n)
+      Op(O::Pushs, T::Single, 0), Op(O::Pushs, T::Cardinal, 36), Op(O::Gvar, 1, 1),
+      Op(O::Gvar, 1, 1), Op(O::Gvar, 1, 1), Op(O::Call, 0, 48), Op(O::Noop), Op(O::Pops),
+      Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Svar, 1, 2), Op(O::Goto, 0, 4),
+      // 43
+      Op(O::Jump),
+      // 44: the stubs: a function of two arguments, a procedure and a function of three
+      Op(O::Calex, 1, 0, 2), Op(O::Disc, 0, -2), Op(O::Calex, 0, 0, 3), Op(O::Disc, 0, -3),
+      Op(O::Calex, 1, 0, 3), Op(O::Disc, 0, -3)};
   return Program;
 }
 
@@ -423,6 +457,7 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/cases.bin", CaseSample()) &&
                  WriteSeed(std::string(argv[1]) + "/fresh_copies.bin", FreshCopySample()) &&
                  WriteSeed(std::string(argv[1]) + "/objects.bin", ObjectSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/host_frames.bin", HostFrameSample()) &&
                  WriteSeed(std::string(argv[1]) + "/chains.bin", ChainSample()) &&
                  WriteSeed(std::string(argv[1]) + "/frames.bin", FrameSample()) &&
                  WriteSeed(std::string(argv[1]) + "/conditions.bin", ConditionSample()) &&

@@ -95,7 +95,6 @@ constexpr TShape kCallFrame[] = {IsPlainPush,      IsPlainPush, IsIncrementByOne
 bool IsGlobalCopy(const TQorScript_Instruction& I) {
   return I.Opcode == Opcode::Gvar && I.B == 0 && IsVerifiedGlobal(I);
 }
-constexpr TShape kHostFrame[] = {IsPlainPush, IsPlainPush, IsGlobalCopy};
 
 // pops, or decm 1, which does the same.
 bool IsPop(const TQorScript_Instruction& I) {
@@ -130,6 +129,22 @@ bool IsHostCall(TProgram Program, size_t Index) {
   return I.Opcode == Opcode::Call && IsTarget(Program, I.A) && IsHostStub(Program, I.A);
 }
 
+// How many instructions of the shape follow one another from Index, at most 255.
+size_t RunFrom(TProgram Program, size_t Index, TShape Shape) {
+  size_t Count = 0;
+  while (Index + Count < Program.size() && Count < 255 && Shape(Program[Index + Count])) ++Count;
+  return Count;
+}
+
+// The length of the HostFrame at Index (plain pushs, then copies of globals, then the call of a
+// host routine's stub), or 0 when none starts there.
+size_t HostFrameLength(TProgram Program, size_t Index) {
+  const size_t Pushes = RunFrom(Program, Index, IsPlainPush);
+  const size_t Reads = Pushes == 0 ? 0 : RunFrom(Program, Index + Pushes, IsGlobalCopy);
+  if (Reads == 0 || Pushes + Reads + 1 > RunStep::kHostFrameLongest) return 0;
+  return IsHostCall(Program, Index + Pushes + Reads) ? Pushes + Reads + 1 : 0;
+}
+
 TQorScript_RunStep Fused(uint8_t Kind, size_t Length) {
   TQorScript_RunStep Step;
   Step.Kind = Kind;
@@ -142,8 +157,8 @@ TQorScript_RunStep FusedStep(TProgram Program, size_t Index) {
   if (Matches(Program, Index, kCallFrame, false) && IsScriptCall(Program, Index + 6)) {
     return Fused(RunStep::CallFrame, 7);
   }
-  if (Matches(Program, Index, kHostFrame, false) && IsHostCall(Program, Index + 3)) {
-    return Fused(RunStep::HostFrame, 4);
+  if (const size_t Length = HostFrameLength(Program, Index); Length > 0) {
+    return Fused(RunStep::HostFrame, Length);
   }
   if (Matches(Program, Index, kCopyTest, true)) return Fused(RunStep::CopyTestJump, 7);
   if (Matches(Program, Index, kCopyCompare, true)) return Fused(RunStep::CopyCompareJump, 5);
@@ -510,12 +525,6 @@ bool DoesNothing(const TQorScript_Instruction& I) {
   return I.Opcode == Opcode::Cvar || I.Opcode == Opcode::Noop || I.Opcode >= Opcode::Count;
 }
 
-// How many instructions of the shape follow one another from Index, at most 255.
-size_t RunFrom(TProgram Program, size_t Index, TShape Shape) {
-  size_t Count = 0;
-  while (Index + Count < Program.size() && Count < 255 && Shape(Program[Index + Count])) ++Count;
-  return Count;
-}
 TQorScript_RunStep Step(uint8_t Kind) { return Fused(Kind, 1); }
 TQorScript_RunStep StepIf(bool Verified, uint8_t Kind) {
   return Verified ? Step(Kind) : Step(RunStep::Checked);
@@ -576,6 +585,7 @@ TQorScript_RunStep SingleStep(TProgram Program, size_t Index, size_t StringCount
 bool IsHostCallLoop(std::span<const TQorScript_RunStep> Steps, size_t Frame) {
   const size_t Size = Steps.size() - 1;
   const TQorScript_RunStep* At = &Steps[Frame];
+  if (At->Length != 4 || At[1].Opcode != Opcode::Pushs) return false;
   const TQorScript_RunStep& Stub = Steps[static_cast<size_t>(At[3].A)];
   if (!fused::IsInlineKind(At[0].Mode) || At[1].Mode != ScriptType::Cardinal || At[1].A < 0 ||
       Stub.Mode != 1 || Stub.B != 1 || (&Stub)[1].A != -1) {

@@ -139,10 +139,15 @@ inline constexpr uint8_t OperatorPopStore = 36;
 // no budget counts the steps, the callee's entry compare of its argument runs with it, and so do
 // a "result := argument" it leads to and the return after that, or a call that starts the callee.
 inline constexpr uint8_t CallFrame = 38;
-// pushs C; pushs R (B = 0, the result and the return address); gvar G (B = 0, a verified absolute
-// slot below the top); call S, a host routine's stub: the frame of a host function called with a
-// global, pushed in one step, then the call as HostCall makes it.
+// pushs (B = 0, one or more: the result, the return address, constant arguments); gvar G (B = 0,
+// one or more verified absolute slots below the top); call S, a host routine's stub: the frame of
+// a host routine called with globals (a method on a global object, say), pushed in one step, then
+// the call as HostCall makes it. Where no budget counts the steps, the frame of a function or
+// procedure of one to three arguments that holds nothing but its cells and the return address,
+// all of inline kinds, is pushed as scalars and the routine runs on them without reading the
+// slots again. At most kHostFrameLongest instructions.
 inline constexpr uint8_t HostFrame = 39;
+inline constexpr size_t kHostFrameLongest = 8;
 // goto or jump to a disc: where no budget counts the steps, the return runs with the jump.
 inline constexpr uint8_t JumpReturn = 40;
 // HostFrame of a function of one argument whose frame is the whole body of a for loop: the call

@@ -133,6 +133,8 @@ class THostScalarCall {
     Scalars_[Index] = {Bits, Code};
     Before_[Index] = Bits;
   }
+  // How far scalar Index's slot lies above scalar 0's.
+  static constexpr int64_t OffsetOf(size_t Index) { return SlotOf(Index, 0) - SlotOf(0, 0); }
   // Runs Routine, then writes the scalars back into their slots.
   void Run(TScriptHostProc Routine, const TQorScript_Stack& Stack, int64_t FirstArgument) {
     Routine(Call_);
@@ -471,6 +473,13 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
   const TQorScript_RunStep* const Steps = Steps_.data();
   const size_t Size = Instructions_.size();
   TQorScript_Stack& Stack = Stack_;
+  // Pushes an inline scalar; the caller made sure that the stack has room without growing.
+  const auto PushInline = [&Stack](uint8_t Code, uint32_t Bits) __attribute__((always_inline)) {
+    ++Stack.Top;
+    TQorScript_Slot& Slot = Stack.KnownRawSlot(Stack.Top);
+    Slot.Empty();
+    Slot.SetInline(Code, Bits);
+  };
   // Pushes a fresh copy of Source; the caller made sure that the stack has room without growing.
   const auto PushCopyOf = [&Stack](const TQorScript_Value& Source) __attribute__((always_inline)) {
     ++Stack.Top;
@@ -838,15 +847,44 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         }
         goto StepHostFrame;
       QORVEX_RUN_STEP(HostFrame) {
-        // The global is read with both pushes done, as the instructions read it: a slot below
-        // the top, which they do not touch.
-        if (At[2].A > Top || !Stack.HasRoomFor(3)) goto Checked;
-        const TQorScript_Value* Source = Stack.KnownSlot(At[2].A).Get();
-        if (Source == nullptr) goto Checked;
-        PushConstants(At, 2);
-        PushCopyOf(*Source);
-        Index += 3;
-        At += 3;
+        const int32_t Frame = At->Length - 1;
+        if constexpr (!Counted) {
+          // The frame, the routine and the return in one go, as HostCall runs them.
+          const int32_t StubIndex = At[Frame].A;
+          const TQorScript_RunStep* const Stub = Steps + StubIndex;
+          // A function whose result is no inline kind (a string) takes the general path.
+          if (Stub->Kind == RunStep::Calex && Stub[1].Kind == RunStep::Disc &&
+              (Stub->Mode != 1 || fused::IsInlineKind(At->Mode)) &&
+              CallHostFrame(At, *Stub, StubIndex, Current)) {
+            if (!StepsGoOnAfterCalex(Steps, Size)) return Stop(TStepsEnd::AfterCalex);
+            Next = StubIndex;
+            if (!ReturnFrom(Stub + 1, Next)) ++Next;  // the disc fails on the general path
+            break;
+          }
+        }
+        // The globals are read with the pushes done, as the instructions read them: slots below
+        // the top, which the pushes do not touch.
+        if (!Stack.HasRoomFor(Frame)) goto Checked;
+        for (const TQorScript_RunStep* Part = At; Part != At + Frame; ++Part) {
+          if (Part->Opcode != Opcode::Pushs &&
+              (Part->A > Top || !Stack.KnownRawSlot(Part->A).Holds())) {
+            goto Checked;
+          }
+        }
+        for (const TQorScript_RunStep* Part = At; Part != At + Frame; ++Part) {
+          if (Part->Opcode == Opcode::Pushs) {
+            PushConstants(Part, 1);
+            continue;
+          }
+          const TQorScript_Slot& Source = Stack.KnownRawSlot(Part->A);
+          if (Source.Code != 0) {
+            PushInline(Source.Code, Source.Bits);
+          } else {
+            PushCopyOf(*Source.Ref);
+          }
+        }
+        Index += Frame;
+        At += Frame;
         Next = Index + 1;
         goto StepHostCall;
       }
@@ -1038,13 +1076,20 @@ void TQorScript_RunTime::CallExternal(int32_t Proc, uint8_t Mode, int32_t Count)
   CallHost(FindScriptHostProc(Proc), Mode, Count);
 }
 
-void TQorScript_RunTime::CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t Count) {
+// Inline in the steps: a host call on scalars then costs no call of the machine's besides the
+// routine.
+[[gnu::always_inline]] inline void TQorScript_RunTime::CallHost(TScriptHostProc Routine,
+                                                                uint8_t Mode, int32_t Count) {
   // A plain procedure or function whose cells all sit inline in their slots runs on scalars of
   // the call, without the general path's records and lists.
   if ((Mode == 0 && CallHostOnScalars<false>(Routine, Count)) ||
       (Mode == 1 && CallHostOnScalars<true>(Routine, Count))) {
     return;
   }
+  CallHostHeld(Routine, Mode, Count);
+}
+
+void TQorScript_RunTime::CallHostHeld(TScriptHostProc Routine, uint8_t Mode, int32_t Count) {
   // Most routines take a few arguments: their references are held in a fixed array of the exact
   // size, which costs neither the list's bookkeeping nor a loop.
   switch (Count) {
@@ -1076,15 +1121,101 @@ template <int32_t Arguments, bool HasResult>
   if (TCall::SlotOf(0, FirstArgument) < 0 || !Stack_.Holds(Stack_.Top) || Routine == nullptr) {
     return false;
   }
-  // The counts are fixed, so the loops unroll.
-  TCall Call(*this);
+  // The counts are fixed, so the loops unroll. Every slot is read before a scalar is stored:
+  // the bytes stored would make the compiler reload the stack's data.
+  const TQorScript_Slot* const Lowest = &Stack_.KnownRawSlot(TCall::SlotOf(0, FirstArgument));
+  std::array<uint32_t, TCall::kScalars> Bits;
+  std::array<uint8_t, TCall::kScalars> Codes;
 #pragma GCC unroll 4
   for (size_t I = 0; I < TCall::kScalars; ++I) {
-    const TQorScript_Slot& Slot = Stack_.KnownRawSlot(TCall::SlotOf(I, FirstArgument));
+    const TQorScript_Slot& Slot = Lowest[TCall::OffsetOf(I)];
     if (Slot.Code == 0) return false;
-    Call.Set(I, Slot.Bits, Slot.Code);
+    Bits[I] = Slot.Bits;
+    Codes[I] = Slot.Code;
   }
+  TCall Call(*this);
+#pragma GCC unroll 4
+  for (size_t I = 0; I < TCall::kScalars; ++I) Call.Set(I, Bits[I], Codes[I]);
   Call.Run(Routine, Stack_, FirstArgument);
+  return true;
+}
+
+bool TQorScript_RunTime::CallHostFrame(const TQorScript_RunStep* At,
+                                       const TQorScript_RunStep& Stub, int32_t StubIndex,
+                                       uint8_t& Current) {
+  // The frame holds the result (a function's), the return address and the arguments, no more.
+  // A System function of a single has a step of its own (HostCall's).
+  if (Stub.SystemFunction != 0 || Stub.Mode > 1 || At->Length != Stub.B + Stub.Mode + 2) {
+    return false;
+  }
+  switch (Stub.B * 2 + Stub.Mode) {
+    case 2: return CallHostFrame<1, false>(At, Stub.Routine, StubIndex, Current);
+    case 3: return CallHostFrame<1, true>(At, Stub.Routine, StubIndex, Current);
+    case 4: return CallHostFrame<2, false>(At, Stub.Routine, StubIndex, Current);
+    case 5: return CallHostFrame<2, true>(At, Stub.Routine, StubIndex, Current);
+    case 6: return CallHostFrame<3, false>(At, Stub.Routine, StubIndex, Current);
+    case 7: return CallHostFrame<3, true>(At, Stub.Routine, StubIndex, Current);
+    default: return false;
+  }
+}
+
+// Not inline: the dispatch above stays small, and so does the cost of a frame that does not fit.
+template <int32_t Arguments, bool HasResult>
+[[gnu::noinline]] bool TQorScript_RunTime::CallHostFrame(const TQorScript_RunStep* At,
+                                                         TScriptHostProc Routine,
+                                       int32_t StubIndex, uint8_t& Current) {
+  using TCall = THostScalarCall<Arguments, HasResult>;
+  // The result, the return address, the arguments.
+  constexpr int32_t kSlots = Arguments + (HasResult ? 2 : 1);
+  constexpr int32_t kFirstArgument = kSlots - Arguments;
+  TQorScript_Stack& Stack = Stack_;
+  const int64_t Top = Stack.Top;
+  if (!Stack.HasRoomFor(kSlots)) return false;
+  // What the pushs and gvar would push: a constant of an inline kind, or a global's value below
+  // the top, inline or in a record of an inline kind.
+  std::array<uint32_t, kSlots> Bits;
+  std::array<uint8_t, kSlots> Codes;
+#pragma GCC unroll 4
+  for (int32_t I = 0; I < kSlots; ++I) {
+    const TQorScript_RunStep& Part = At[I];
+    if (Part.Opcode == Opcode::Pushs) {
+      if (!fused::IsInlineKind(Part.Mode)) return false;
+      Codes[I] = Part.Mode;
+      Bits[I] = static_cast<uint32_t>(Part.A);
+      continue;
+    }
+    if (Part.A > Top) return false;
+    const TQorScript_Slot& Source = Stack.KnownRawSlot(Part.A);
+    if (Source.Code != 0) {
+      Codes[I] = Source.Code;
+      Bits[I] = Source.Bits;
+      continue;
+    }
+    const TQorScript_Value* Value = Source.Ref.Get();
+    if (Value == nullptr || Value->TypeRef != nullptr || !IsInlineSlotKind(Value->TypeCode)) {
+      return false;
+    }
+    Codes[I] = Value->TypeCode;
+    Bits[I] = Value->Get<uint32_t>();
+  }
+  // Through a pointer: the bytes stored would make the compiler reload the stack's data.
+  TQorScript_Slot* const Pushed = &Stack.KnownRawSlot(Top + 1);
+#pragma GCC unroll 4
+  for (int32_t I = 0; I < kSlots; ++I) {
+    Pushed[I].Empty();
+    Pushed[I].SetInline(Codes[I], Bits[I]);
+  }
+  Stack.Top = static_cast<int32_t>(Top + kSlots);
+  InstructionPointer = StubIndex;
+  Current = Opcode::Calex;
+  TCall Call(*this);
+  if constexpr (HasResult) Call.Set(0, Bits[0], Codes[0]);
+#pragma GCC unroll 4
+  for (int32_t I = 0; I < Arguments; ++I) {
+    Call.Set(static_cast<size_t>(I + (HasResult ? 1 : 0)), Bits[kFirstArgument + I],
+             Codes[kFirstArgument + I]);
+  }
+  Call.Run(Routine, Stack, Top + 1 + kFirstArgument);
   return true;
 }
 

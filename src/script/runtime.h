@@ -140,6 +140,8 @@ class TQorScript_RunTime {
   TStepsEnd RunSteps(uint8_t& Current, int64_t& Budget);
   // CallExternal with the routine already looked up (nil: not assigned).
   void CallHost(TScriptHostProc Routine, uint8_t Mode, int32_t Count);
+  // CallHost on records: the arguments held as the general path holds them.
+  void CallHostHeld(TScriptHostProc Routine, uint8_t Mode, int32_t Count);
   // CallHost for Count arguments held in a fixed array of Fixed, or in HostArgs_'s storage for
   // kAnyArgumentCount.
   static constexpr int32_t kAnyArgumentCount = -1;
@@ -165,6 +167,15 @@ class TQorScript_RunTime {
   // (StepsGoOnAfterCalex), InstructionPointer naming its calex.
   int32_t RunHostCallLoop(const TQorScript_RunStep* Steps, size_t Size, int32_t Frame,
                           uint8_t& Current, bool& Stopped);
+  // The uncounted HostFrame step At of a plain function or procedure (the stub's calex Stub, at
+  // StubIndex) whose frame holds only its cells and the return address, each a constant or a
+  // global of an inline kind: pushes the frame as inline scalars and calls the routine on scalars
+  // read once, InstructionPointer naming the calex. False, having done nothing, otherwise.
+  bool CallHostFrame(const TQorScript_RunStep* At, const TQorScript_RunStep& Stub,
+                     int32_t StubIndex, uint8_t& Current);
+  template <int32_t Arguments, bool HasResult>
+  bool CallHostFrame(const TQorScript_RunStep* At, TScriptHostProc Routine, int32_t StubIndex,
+                     uint8_t& Current);
   int64_t AddressOf(uint8_t Mode, int32_t A) const;
   void ContinueAt(int32_t Target);
   void LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B);

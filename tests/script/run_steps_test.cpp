@@ -536,6 +536,47 @@ std::vector<TQorScript_Instruction> HostFrame(int32_t Global, uint8_t Code = T::
           Op(O::Disc, 0, -1)};
 }
 
+// Sums its arguments into its result (a function's) and triples its first argument, or fails
+// on a sum of 13 and suspends on a sum of 14; the snapshot after the call shows the frame.
+void SumsAndTriplesTheFirst(TScriptHostCall& Call) {
+  int64_t Sum = 0;
+  for (int32_t I = 0; I < Call.Count(); ++I) Sum += Call.Arg(I).Integer();
+  if (Sum == 13) Call.Fail("thirteen");
+  Call.RunTime().Suspended = Sum == 14;
+  if (Call.HasResult()) Call.Result().SetInteger(Sum);
+  Call.Arg(0).SetInteger(Call.Arg(0).Integer() * 3);
+}
+void SnapshotsAndSums(TScriptHostCall& Call) {
+  SnapshotRoutine(Call);
+  SumsAndTriplesTheFirst(Call);
+}
+
+// After two globals (slot 0: 7 of Code, slot 1: Second, an integer), the call of a host routine
+// as the compiler emits it: the result constant (when Result is not 0, its code), the return
+// address, the Arguments (constants and copies of globals), the call; then a snapshot with the
+// frame still there, the pops after the return and a snapshot. The noop keeps the globals'
+// pushes out of the frame's step.
+std::vector<TQorScript_Instruction> HostCallOf(std::vector<TQorScript_Instruction> Arguments,
+                                               uint8_t Result = T::Integer,
+                                               TScriptHostProc Routine = &SumsAndTriplesTheFirst,
+                                               uint8_t Code = T::Integer, int32_t Second = 5) {
+  std::vector<TQorScript_Instruction> Program{Op(O::Pushs, Code, 7),
+                                              Op(O::Pushs, T::Integer, Second), Op(O::Noop)};
+  if (Result != 0) Program.push_back(Op(O::Pushs, Result, 0));
+  const auto Count = static_cast<int32_t>(Arguments.size());
+  const auto Call = static_cast<int32_t>(Program.size() + 1 + Arguments.size());
+  Program.push_back(Op(O::Pushs, T::Cardinal, Call + 1));
+  Program.insert(Program.end(), Arguments.begin(), Arguments.end());
+  const int32_t Stub = Call + 6 + Count;
+  Program.insert(Program.end(), {Op(O::Call, 0, Stub), Op(O::Noop), SnapshotOp()});
+  Program.insert(Program.end(), static_cast<size_t>(Count + 1), Op(O::Pops));
+  Program.insert(Program.end(),
+                 {SnapshotOp(), kHalt,
+                  Op(O::Calex, Result != 0 ? 1 : 0, ScriptHostProcHandle(Routine), Count),
+                  Op(O::Disc, 0, -Count)});
+  return Program;
+}
+
 // "for i := First to Last do V := F(G)" as the compiler emits it (the frame at 10, the stub of F
 // at 29): V in slot 0, the counter i in slot 1 (addressed from the top when Local), slot 2 a 7
 // of kind Other, the bound in slot 3; G is slot Argument. The call returns to Pops pops after its
@@ -721,6 +762,35 @@ std::vector<TEdgeCase> EdgeCases() {
       {"GlobalLoopWithTheBoundOnTheLeft",
        BoundOnTheLeft(CountingLoop(T::Integer, T::Integer, 1, 9))},
       {"HostFunctionOfAGlobal", HostFrame(0)},
+      {"HostFunctionOfTwoGlobals", HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)})},
+      {"HostFunctionOfThreeGlobals",
+       HostCallOf({Op(O::Gvar, 1, 1, 0), Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)})},
+      {"HostFunctionOfAConstantAndAGlobal",
+       HostCallOf({Op(O::Pushs, T::Integer, 4), Op(O::Gvar, 1, 1, 0)})},
+      {"HostProcedureOfTwoGlobals", HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}, 0)},
+      {"HostProcedureOfAGlobal", HostCallOf({Op(O::Gvar, 1, 1, 0)}, 0)},
+      // The globals' values in records of an inline kind (an object's handle), and of others.
+      {"HostFunctionOfAHandle",
+       HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}, T::Integer,
+                  &SumsAndTriplesTheFirst, T::Pointer)},
+      {"HostFunctionOfAByte",
+       HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}, T::Integer,
+                  &SumsAndTriplesTheFirst, T::Byte)},
+      {"HostFunctionOfAString",
+       HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}, T::Integer,
+                  &SumsAndTriplesTheFirst, T::String)},
+      // A single result takes the sum; a string result refuses it.
+      {"HostFunctionWithASingleResult",
+       HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}, T::Single)},
+      {"HostFunctionWithAStringResult",
+       HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}, T::String)},
+      // The second global is a slot the frame pushes (the result's).
+      {"HostFunctionOfASlotItsFrameOfTwoPushes",
+       HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 2, 0)})},
+      {"HostFunctionThatFails", HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)},
+                                           T::Integer, &SumsAndTriplesTheFirst, T::Integer, 6)},
+      {"HostFunctionOfTwoGlobalsThatReadsTheStack",
+       HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}, T::Integer, &SnapshotsAndSums)},
       {"HostFunctionOfASlotItsFramePushes", HostFrame(2)},
       // The routine's snapshot turns the frame's slots into records before it writes its result.
       {"HostFunctionThatReadsTheStack", HostFrame(0, T::Integer, &SnapshotsItsFrame)},
@@ -1025,6 +1095,48 @@ TEST(RunStepsTest, HostCallLoopSuspendedByItsRoutinePausesWhereTheGeneralPathPau
   EXPECT_EQ(PausesUnderLimit(Program, 0, false), Careful);
   ASSERT_EQ(Careful.size(), 2u);
   EXPECT_EQ(Careful[0].InstructionPointer, 30);
+}
+
+TEST(RunStepsTest, HostCallFramesAreOneStepAndSeeWhatTheRoutineWrote) {
+  const struct {
+    const char* Name;
+    std::vector<TQorScript_Instruction> Program;
+    const char* Snapshots[2];
+  } Cases[] = {
+      {"function of two globals",
+       HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}),
+       {"[0:6] 7 - [1:6] 5 - [2:6] 12 - [3:5] 8 - [4:6] 21 - [5:6] 5 - ",
+        "[0:6] 7 - [1:6] 5 - [2:6] 12 - "}},
+      {"procedure of two globals",
+       HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}, 0),
+       {"[0:6] 7 - [1:6] 5 - [2:5] 7 - [3:6] 21 - [4:6] 5 - ", "[0:6] 7 - [1:6] 5 - "}},
+      {"function of a constant and a global",
+       HostCallOf({Op(O::Pushs, T::Integer, 4), Op(O::Gvar, 1, 1, 0)}),
+       {"[0:6] 7 - [1:6] 5 - [2:6] 9 - [3:5] 8 - [4:6] 12 - [5:6] 5 - ",
+        "[0:6] 7 - [1:6] 5 - [2:6] 9 - "}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    EXPECT_EQ(BuildRunSteps(Case.Program, 0)[3].Kind, RunStep::HostFrame);
+    const TRunResult Result = RunBothWays(Case.Program);
+    EXPECT_TRUE(Result.Errors.empty());
+    EXPECT_EQ(Result.Snapshots, (std::vector<std::string>{Case.Snapshots[0], Case.Snapshots[1]}));
+  }
+}
+
+TEST(RunStepsTest, StepLimitPausesInHostCallFramesWhereTheGeneralPathPauses) {
+  ExpectPausesOfTheGeneralPath(HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}), 20);
+  ExpectPausesOfTheGeneralPath(HostCallOf({Op(O::Gvar, 1, 1, 0)}, 0), 20);
+}
+
+TEST(RunStepsTest, HostCallFrameSuspendedByItsRoutinePausesWhereTheGeneralPathPauses) {
+  const std::vector<TQorScript_Instruction> Program = HostCallOf(
+      {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}, T::Integer, &SumsAndTriplesTheFirst,
+      T::Integer, 7);
+  const std::vector<TPause> Careful = PausesUnderLimit(Program, 0, true);
+  EXPECT_EQ(PausesUnderLimit(Program, 0, false), Careful);
+  ASSERT_EQ(Careful.size(), 2u);
+  EXPECT_EQ(Careful[0].InstructionPointer, 16);  // after the calex
 }
 
 // A host routine that asks for a trace: the run goes on traced from the next instruction.
