@@ -615,7 +615,8 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
     TQorScript_RunStep Step = FusedStep(Program, Index);
     // The frame of a System function's call on a global is an operator of the run it starts.
     if (!IsFrameOrLoopStep(Step.Kind) ||
-        (Step.Kind == RunStep::HostFrame && Steps[Index + 3].Role == Micro::Function)) {
+        (Step.Kind == RunStep::HostFrame &&
+         Steps[Index + Step.Length - 1].Role == Micro::Function)) {
       TQorScript_RunStep Expression = ReadTestStep(Program, Index);
       if (Expression.Kind == RunStep::Checked) Expression = ExpressionStep(Program, Steps, Index);
       if (Expression.Kind != RunStep::Checked) Step = Expression;
