@@ -2,8 +2,8 @@
 // the calling convention, host routines of the "Fuzz" unit and public variables, a counting
 // loop in the compiler's sequences, expressions, a case statement, value parameters assigned,
 // object handles passed to host routines, host calls' frames of globals, chains and trees of
-// operators, a System function, a procedure's frame, conditions and System functions inside
-// expressions.
+// operators, a System function, a procedure's frame, a function's frame of copied arguments,
+// conditions and System functions inside expressions.
 #include <bit>
 #include <cstdio>
 #include <string>
@@ -433,6 +433,33 @@ TCodeStreamProgram FunctionSample() {
   return Program;
 }
 
+// A function's frame of copies of the caller's slots, one of them changed, as a recursive routine
+// passes its parameters on: "function G(x, y: integer): integer; begin if y < 1 then result := x
+// else result := G(x + 1, y - 1); end" called as G(a, b).
+TCodeStreamProgram CopiedArgumentSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      // 0: a, b; 2: G(a, b), returning to the pops at 10
+      Op(O::Pushs, T::Integer, 5), Op(O::Pushs, T::Integer, 3), Op(O::Pushs, T::Integer, 0),
+      Op(O::Pushs, T::Cardinal, 9), Op(O::Incm, 0, 1), Op(O::Copys, 1, -4, 0), Op(O::Incm, 0, 1),
+      Op(O::Copys, 1, -4, 0), Op(O::Call, 0, 14), Op(O::Pops), Op(O::Pops), Op(O::Pops),
+      Op(O::Pops), Op(O::Jump),
+      // 14: G: if y < 1
+      Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Pushs, T::Integer, 1), Op(O::Comp, 2),
+      Op(O::Jumpc, 0, 23),
+      // 19: result := x
+      Op(O::Incm, 0, 1), Op(O::Copys, 1, -2, 0), Op(O::Svar, 0, -4, 0), Op(O::Goto, 0, 39),
+      // 23: result := G(x + 1, y - 1), returning to the pops at 35
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 34), Op(O::Incm, 0, 1),
+      Op(O::Copys, 1, -4, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Incm, 0, 1),
+      Op(O::Copys, 1, -4, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 3), Op(O::Call, 0, 14),
+      Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Svar, 0, -4, 0),
+      // 39: the return
+      Op(O::Disc, 0, -2)};
+  return Program;
+}
+
 bool WriteSeed(const std::string& Path, const TCodeStreamProgram& Program) {
   const std::string Bytes = CodeStreamBytes(Program);
   std::FILE* File = std::fopen(Path.c_str(), "wb");
@@ -460,6 +487,8 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/host_frames.bin", HostFrameSample()) &&
                  WriteSeed(std::string(argv[1]) + "/chains.bin", ChainSample()) &&
                  WriteSeed(std::string(argv[1]) + "/frames.bin", FrameSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/copied_arguments.bin",
+                           CopiedArgumentSample()) &&
                  WriteSeed(std::string(argv[1]) + "/conditions.bin", ConditionSample()) &&
                  WriteSeed(std::string(argv[1]) + "/trees.bin", TreeSample()) &&
                  WriteSeed(std::string(argv[1]) + "/functions.bin", FunctionSample())

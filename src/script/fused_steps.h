@@ -277,6 +277,73 @@ template <int32_t Length>
   return Frame;
 }
 
+// ArgumentFrame At (run_steps.h): the frame and its arguments pushed as its instructions push
+// them, into slots made empty first; every argument is read, from a slot below the frame, before
+// any slot is written. False, with nothing changed, where the stack lacks room for the frame (and
+// a changed copy's constant above it) or an argument's slot does not hold what a fresh copy
+// holds inline (for a changed copy, a 32-bit integer).
+[[gnu::always_inline]] inline bool PushArgumentFrame(TQorScript_Stack& Stack,
+                                                     const TQorScript_RunStep* At) {
+  const int64_t Top = Stack.Top;
+  const int32_t Results = At->LowestTop & 1;
+  const int32_t Arguments = At->Depth;
+  const uint32_t Changed = static_cast<uint32_t>(At->LowestTop) >> 1;
+  const int64_t Slots = Results + 1 + Arguments;
+  if (!Stack.HasRoomFor(Slots + 1)) return false;
+  uint8_t Codes[ArgumentPiece::Most];
+  uint32_t Bits[ArgumentPiece::Most];
+  const TQorScript_RunStep* Piece = At + Results + 1;
+  for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
+    // The copy's slot, counted from the top before the argument's incm.
+    const int64_t Source = Top + Results + 2 + Argument + Piece[1].A;
+    if (((Changed >> Argument) & 1) == 0) {
+      const TQorScript_Slot* Slot = Source <= Top ? Stack.FindSlot(Source) : nullptr;
+      if (Slot == nullptr) return false;
+      if (Slot->Code != 0) {
+        Codes[Argument] = Slot->Code;
+        Bits[Argument] = Slot->Bits;
+      } else {
+        // A fresh copy of a record of a kind a slot holds inline is that scalar.
+        const TQorScript_Value* Record = Slot->Ref.Get();
+        if (Record == nullptr || Record->TypeRef != nullptr ||
+            !IsInlineSlotKind(Record->TypeCode)) {
+          return false;
+        }
+        Codes[Argument] = Record->TypeCode;
+        Bits[Argument] = Record->Get<uint32_t>();
+      }
+      Piece += 2;
+    } else {
+      int64_t Left;
+      if (!ReadInteger32(Stack, Source, Top, Left)) return false;
+      Codes[Argument] = ScriptType::Integer;
+      Bits[Argument] = AddOrSubtract(Left, Piece[2].A, Piece[3].Mode);
+      Piece += 4;
+    }
+  }
+  // A changed copy's constant, pushed and popped above the frame, leaves that slot empty.
+  const bool ChangedLast = ((Changed >> (Arguments - 1)) & 1) != 0;
+  const int64_t Written = Slots + (ChangedLast ? 1 : 0);
+  // Through a pointer: the bytes stored would make the compiler reload the stack's data.
+  TQorScript_Slot* const Frame = &Stack.KnownRawSlot(Top + 1);
+  uintptr_t Held = 0;
+  for (int64_t Slot = 0; Slot < Written; ++Slot) {
+    Held |= reinterpret_cast<uintptr_t>(Frame[Slot].Ref.Get());
+  }
+  if (Held != 0) {
+    for (int64_t Slot = 0; Slot < Written; ++Slot) Frame[Slot].Empty();
+  }
+  if (Results != 0) Frame[0].SetInline(At[0].Mode, static_cast<uint32_t>(At[0].A));
+  Frame[Results].SetInline(ScriptType::Cardinal, static_cast<uint32_t>(At[Results].A));
+  TQorScript_Slot* const Pushed = Frame + Results + 1;
+  for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
+    Pushed[Argument].SetInline(Codes[Argument], Bits[Argument]);
+  }
+  if (ChangedLast) Pushed[Arguments].Code = 0;
+  Stack.Top = static_cast<int32_t>(Top + Slots);
+  return true;
+}
+
 // After PushCallFrame, whose room check covered it: the callee's first step at Next, when it
 // compares a copy of the argument with a constant and jumps (CopyCompareJump, CopyTestJump on the
 // top), runs at once on the argument it knows; so does a CopyStore where it goes on, when that

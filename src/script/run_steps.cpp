@@ -152,6 +152,59 @@ TQorScript_RunStep Fused(uint8_t Kind, size_t Length) {
   return Step;
 }
 
+bool IsInlinePush(const TQorScript_Instruction& I) {
+  return IsPlainPush(I) && fused::IsInlineKind(I.Mode);
+}
+
+// The ArgumentPiece at Index and its length; false for none.
+bool FindArgumentPiece(TProgram Program, size_t Index, uint32_t& Piece, size_t& Length) {
+  if (Matches(Program, Index, kCopyOperator, false)) {
+    Piece = ArgumentPiece::Changed;
+    Length = 4;
+  } else if (Matches(Program, Index, kPushCopy, false)) {
+    Piece = ArgumentPiece::Copy;
+    Length = 2;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The ArgumentFrame at Index (run_steps.h); Checked when none starts there.
+TQorScript_RunStep ArgumentFrameStep(TProgram Program, size_t Index) {
+  for (const int32_t Results : {1, 0}) {
+    const size_t Address = Index + static_cast<size_t>(Results);
+    if (Address >= Program.size() || (Results == 1 && !IsInlinePush(Program[Index])) ||
+        !IsPlainPush(Program[Address]) || Program[Address].Mode != ScriptType::Cardinal) {
+      continue;
+    }
+    const size_t Call = static_cast<size_t>(Program[Address].A) - 1;
+    uint32_t Pieces = 0;
+    int32_t Arguments = 0;
+    size_t At = Address + 1;
+    uint32_t Piece;
+    size_t Length;
+    while (At < Call && Arguments < ArgumentPiece::Most && At < Program.size() &&
+           FindArgumentPiece(Program, At, Piece, Length)) {
+      Pieces |= Piece << Arguments;
+      ++Arguments;
+      At += Length;
+    }
+    if (Arguments == 0 || At != Call || !IsScriptCall(Program, Call)) continue;
+    TQorScript_RunStep Step = Fused(RunStep::ArgumentFrame, Call + 1 - Index);
+    Step.Depth = static_cast<uint8_t>(Arguments);
+    Step.LowestTop = static_cast<int32_t>(static_cast<uint32_t>(Results) | Pieces << 1);
+    return Step;
+  }
+  return {};
+}
+
+// Whether a call's frame that its own step pushes starts at Index.
+bool StartsFrame(TProgram Program, size_t Index) {
+  return (Matches(Program, Index, kCallFrame, false) && IsScriptCall(Program, Index + 6)) ||
+         ArgumentFrameStep(Program, Index).Kind != RunStep::Checked;
+}
+
 // The fused step at Index, longest sequence first; Checked when none starts there.
 TQorScript_RunStep FusedStep(TProgram Program, size_t Index) {
   if (Matches(Program, Index, kCallFrame, false) && IsScriptCall(Program, Index + 6)) {
@@ -159,6 +212,10 @@ TQorScript_RunStep FusedStep(TProgram Program, size_t Index) {
   }
   if (const size_t Length = HostFrameLength(Program, Index); Length > 0) {
     return Fused(RunStep::HostFrame, Length);
+  }
+  if (TQorScript_RunStep Frame = ArgumentFrameStep(Program, Index);
+      Frame.Kind != RunStep::Checked) {
+    return Frame;
   }
   if (Matches(Program, Index, kCopyTest, true)) return Fused(RunStep::CopyTestJump, 7);
   if (Matches(Program, Index, kCopyCompare, true)) return Fused(RunStep::CopyCompareJump, 5);
@@ -508,6 +565,7 @@ TQorScript_RunStep ExpressionStep(TProgram Program, std::span<const TQorScript_R
 bool IsFrameOrLoopStep(uint8_t Kind) {
   switch (Kind) {
     case RunStep::CallFrame:
+    case RunStep::ArgumentFrame:
     case RunStep::HostFrame:
     case RunStep::CopyTestJump:
     case RunStep::CopyCompareJump:
@@ -557,9 +615,14 @@ TQorScript_RunStep SingleStep(TProgram Program, size_t Index, size_t StringCount
       return Step(I.Mode == 1 && I.A >= 0 && I.A < kVerifiedSlots ? RunStep::Global
                                                                   : RunStep::Gvar);
     case Opcode::Svar: return Step(RunStep::Svar);
-    case Opcode::Pushs:
-      return I.B == 0 ? Fused(RunStep::Pushes, RunFrom(Program, Index, IsPlainPush))
-                      : Step(RunStep::Checked);
+    case Opcode::Pushs: {
+      if (I.B != 0) return Step(RunStep::Checked);
+      // Up to a frame that its own step pushes (the frame of a call made for an argument).
+      const size_t Count = RunFrom(Program, Index, IsPlainPush);
+      size_t Pushes = 1;
+      while (Pushes < Count && !StartsFrame(Program, Index + Pushes)) ++Pushes;
+      return Fused(RunStep::Pushes, Pushes);
+    }
     case Opcode::Pops: return Fused(RunStep::Pops, RunFrom(Program, Index, IsPop));
     case Opcode::Copys: return Step(RunStep::Copys);
     case Opcode::Moves: return Step(RunStep::Moves);

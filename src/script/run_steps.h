@@ -168,12 +168,26 @@ inline constexpr uint8_t ExpressionJump = 44;
 inline constexpr uint8_t ExpressionPush = 45;
 // Length / 2 pairs of incm 1; moves, B = 0: the aliases of var arguments pushed.
 inline constexpr uint8_t Aliases = 46;
+// [pushs C] (an inline kind: a function's result); pushs cardinal R (the return address); Depth
+// arguments, one to eight, each an ArgumentPiece; call T at R - 1, a routine of the program: the
+// frame pushed with one room check, without a record, and the jump. LowestTop holds whether C is
+// there (bit 0) and the pieces, a bit each from bit 1. Where it does not take its plain path, its
+// pushes before the arguments are a Pushes.
+inline constexpr uint8_t ArgumentFrame = 47;
 // gvar X (B = 0); pushs integer K; comp R; jumpc T, or with pushs integer 0; comp <> before the
 // jumpc (as the compiler tests a Boolean): X an integer kind, continue at T unless X R K. Where
 // no budget counts the steps, the tests that follow it (a case statement's labels) run with it.
 inline constexpr uint8_t ReadTestJump = 60;
 inline constexpr uint8_t ExpressionFreshStore = 70;
 }  // namespace RunStep
+
+// The arguments of an ArgumentFrame: copies of slots below the frame, as a routine passes its
+// own parameters and locals on.
+namespace ArgumentPiece {
+inline constexpr uint8_t Copy = 0;     // incm 1; copys mode 1 A, B = 0: a fresh copy of a slot
+inline constexpr uint8_t Changed = 1;  // incm 1; copys mode 1 A; pushs integer K; opr +/-
+inline constexpr int32_t Most = 8;
+}  // namespace ArgumentPiece
 
 // What an instruction does inside an expression step, whichever step it is part of (its Role);
 // None ends the run.
@@ -224,7 +238,8 @@ struct TQorScript_RunStep : TQorScript_Instruction {
   uint8_t Length = 1;
   // The instruction's part in an expression step (Micro).
   uint8_t Role = Micro::None;
-  // An expression step: the most values its run holds at once above the top.
+  // An expression step: the most values its run holds at once above the top. An ArgumentFrame:
+  // its arguments.
   uint8_t Depth = 0;
   // An instruction with a part: how far on the next operator that computes is (or the end of the
   // instructions with a part), at most 255.
@@ -243,7 +258,8 @@ struct TQorScript_RunStep : TQorScript_Instruction {
   int32_t Level = 0;
   // An expression step: the lowest top at which every slot its run reads (a global at most the
   // top, a local at least slot 0) and the slot its ending stores into lie inside the stack's frame,
-  // so that its plain path reads and stores them without a check of each.
+  // so that its plain path reads and stores them without a check of each. An ArgumentFrame: its
+  // result and pieces.
   int32_t LowestTop = 0;
   // An operator: its operands (Operands[0] only for negate; a Function's argument, and in
   // Operands[1].Value how far on its stub's step is). The first read of an expression step:

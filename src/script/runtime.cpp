@@ -617,10 +617,10 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       &&StepCopyCompareJump, &&StepCopyTestJump, &&StepCopyStore, &&StepCopyOperator,
       &&StepOperatorPopStore, &&StepHostCall, &&StepCallFrame, &&StepHostFrame,
       &&StepJumpReturn, &&StepHostCallLoop, &&StepExpressionStore, &&StepExpressionCopyStore,
-      &&StepExpressionJump, &&StepExpressionPush, &&StepAliases,
-      // 47 to 59: the steps of calls.
+      &&StepExpressionJump, &&StepExpressionPush, &&StepAliases, &&StepArgumentFrame,
+      // 48 to 59: the steps of calls.
       &&Checked, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked,
-      &&Checked, &&Checked, &&Checked, &&Checked, &&Checked,
+      &&Checked, &&Checked, &&Checked, &&Checked,
       // 60 on: the steps of routine bodies.
       &&StepReadTestJump,
       // 61 to 69: the steps of calls.
@@ -725,6 +725,19 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
           Ran = 2;
         }
         break;
+      QORVEX_RUN_STEP(ArgumentFrame) {
+        if (fused::PushArgumentFrame(Stack, At)) {
+          Next = At[At->Length - 1].A;
+          break;
+        }
+        // The pushes before the arguments stand as a step of their own.
+        const int32_t Count = 1 + (At->LowestTop & 1);
+        if (!Stack.HasRoomFor(Count)) goto Checked;
+        PushConstants(At, Count);
+        Next = Index + Count;
+        Ran = Count;
+        break;
+      }
       QORVEX_RUN_STEP(Incm)
         if (!Stack.HasRoomFor(At->A)) goto Checked;
         Stack.Top = static_cast<int32_t>(Top + At->A);

@@ -426,6 +426,40 @@ std::vector<TQorScript_Instruction> VarProcedure(const std::vector<TQorScript_In
                 Op(O::Pops), Op(O::Disc, 0, -2)}});
 }
 
+// After Prefix pushed a and b: the call of "function F(x, y: integer): integer; begin result :=
+// x - y end" (Result) or of "procedure P(x, y: integer); begin g := x end", g the first slot, as
+// the compiler emits it, with copies of a and b (the copy of a from FirstCopy, counted from the
+// top after its incm, by default a's slot; the copy of b changed by -1 when ChangesSecond); the
+// pops after the return and a snapshot. A noop ends Prefix: pushes before the frame's would run
+// as one step with its own.
+std::vector<TQorScript_Instruction> ArgumentCall(const std::vector<TQorScript_Instruction>& Prefix,
+                                                 bool Result, bool ChangesSecond,
+                                                 int32_t FirstCopy = 0) {
+  const int32_t Main = static_cast<int32_t>(Prefix.size());
+  const int32_t Copy = Result ? -4 : -3;
+  std::vector<TQorScript_Instruction> Frame;
+  if (Result) Frame.push_back(Op(O::Pushs, T::Integer, 0));
+  const int32_t Call = Main + static_cast<int32_t>(Frame.size()) + 5 + (ChangesSecond ? 2 : 0);
+  Frame = Join({Frame,
+                {Op(O::Pushs, T::Cardinal, Call + 1), Op(O::Incm, 0, 1),
+                 Op(O::Copys, 1, FirstCopy != 0 ? FirstCopy : Copy, 0), Op(O::Incm, 0, 1),
+                 Op(O::Copys, 1, Copy, 0)}});
+  if (ChangesSecond) Frame = Join({Frame, {Op(O::Pushs, T::Integer, 1), Op(O::Opr, kSubtract)}});
+  const std::vector<TQorScript_Instruction> Body =
+      Result ? std::vector<TQorScript_Instruction>{Op(O::Incm, 0, 1), Op(O::Copys, 1, -2, 0),
+                                                   Op(O::Incm, 0, 1), Op(O::Copys, 1, -2, 0),
+                                                   Op(O::Opr, kSubtract), Op(O::Svar, 0, -4, 0),
+                                                   Op(O::Disc, 0, -2)}
+             : std::vector<TQorScript_Instruction>{Op(O::Incm, 0, 1), Op(O::Copys, 1, -2, 0),
+                                                   Op(O::Svar, 1, 0, 0), Op(O::Disc, 0, -2)};
+  return Join({Prefix, Frame,
+               {Op(O::Call, 0, Call + 7), Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Pops),
+                SnapshotOp(), kHalt},
+               Body});
+}
+const std::vector<TQorScript_Instruction> kTwoIntegers = {
+    Op(O::Pushs, T::Integer, 7), Op(O::Pushs, T::Integer, 3), Op(O::Noop)};
+
 // After Prefix: fib(N), N of kind Code, as the compiler emits "function fib(n: integer): integer; begin if n < 2
 // then result := n else result := fib(n - 1) + fib(n - 2); end" and its call; the pops after the
 // return leave the result, which a snapshot shows.
@@ -748,6 +782,39 @@ std::vector<TEdgeCase> EdgeCases() {
             Op(O::Pops), Op(O::Gvar, 1, 0, 6), Op(O::Pops), Op(O::Gvar, 1, 0, 7), Op(O::Pops),
             Op(O::Gvar, 1, 0, 8), Op(O::Pops)},
            4)},
+      {"FunctionOfTwoCopies", ArgumentCall(kTwoIntegers, true, false)},
+      {"FunctionOfACopyAndACopyChanged", ArgumentCall(kTwoIntegers, true, true)},
+      {"ProcedureOfTwoCopies", ArgumentCall(kTwoIntegers, false, false)},
+      {"ProcedureOfACopyAndACopyChanged", ArgumentCall(kTwoIntegers, false, true)},
+      // Slots above the top hold values (gvar with B > 0) where the frame and the constant go.
+      {"FunctionOfCopiesOverLeftovers",
+       ArgumentCall({Op(O::Pushs, T::Integer, 7), Op(O::Pushs, T::Integer, 3),
+                     Op(O::Gvar, 1, 0, 1), Op(O::Pops), Op(O::Gvar, 1, 0, 2), Op(O::Pops),
+                     Op(O::Gvar, 1, 0, 3), Op(O::Pops), Op(O::Gvar, 1, 0, 4), Op(O::Pops),
+                     Op(O::Noop)},
+                    true, true)},
+      // A copy of a string, a byte changed, a copy of a slot the frame pushed (its result) and of
+      // an empty slot take the general path.
+      {"FunctionOfAStringCopy",
+       ArgumentCall({Op(O::Pushs, T::String, 0), Op(O::Pushs, T::Integer, 3), Op(O::Noop)}, true,
+                    false)},
+      {"FunctionOfAByteChanged",
+       ArgumentCall({Op(O::Pushs, T::Integer, 7), Op(O::Pushs, T::Byte, 3), Op(O::Noop)}, true,
+                    true)},
+      {"FunctionOfACopyOfItsResult", ArgumentCall(kTwoIntegers, true, true, -2)},
+      {"FunctionOfAnEmptySlot",
+       ArgumentCall({Op(O::Incm, 0, 1), Op(O::Pushs, T::Integer, 3), Op(O::Noop)}, true, false)},
+      // Frames pushed where the stack grows, one slot nearer to the growth each time.
+      {"FunctionOfCopiesAtAGrowth1012",
+       ArgumentCall(Join({{Op(O::Incm, 0, 1012)}, kTwoIntegers}), true, true)},
+      {"FunctionOfCopiesAtAGrowth1013",
+       ArgumentCall(Join({{Op(O::Incm, 0, 1013)}, kTwoIntegers}), true, true)},
+      {"FunctionOfCopiesAtAGrowth1014",
+       ArgumentCall(Join({{Op(O::Incm, 0, 1014)}, kTwoIntegers}), true, true)},
+      {"FunctionOfCopiesAtAGrowth1015",
+       ArgumentCall(Join({{Op(O::Incm, 0, 1015)}, kTwoIntegers}), true, true)},
+      {"FunctionOfCopiesAtAGrowth1016",
+       ArgumentCall(Join({{Op(O::Incm, 0, 1016)}, kTwoIntegers}), true, true)},
       {"VarProcedure", VarProcedure({}, {Op(O::Pushs, T::Integer, 7)})},
       {"VarProcedureOfAByte", VarProcedure({}, {Op(O::Pushs, T::Byte, 7)})},
       // The variable passed is empty: the callee's read of it fails.
@@ -840,6 +907,43 @@ TEST(RunStepsTest, FunctionCallLeavesTheArgumentMinusOne) {
   const TRunResult Result = RunBothWays(Program);
   EXPECT_TRUE(Result.Errors.empty());
   EXPECT_EQ(Result.Snapshots, std::vector<std::string>{"[0:6] 5 - [1:6] 4 - "});
+}
+
+TEST(RunStepsTest, StepLimitPausesInAFrameOfCopiesWhereTheGeneralPathPauses) {
+  ExpectPausesOfTheGeneralPath(ArgumentCall(kTwoIntegers, true, true), 20);
+}
+
+TEST(RunStepsTest, FrameOfCopiesIsOneStepAndPassesItsArguments) {
+  const struct {
+    bool Result;
+    bool ChangesSecond;
+    const char* Snapshot;
+  } Cases[] = {{true, false, "[0:6] 7 - [1:6] 3 - [2:6] 4 - "},
+               {true, true, "[0:6] 7 - [1:6] 3 - [2:6] 5 - "},
+               {false, false, "[0:6] 7 - [1:6] 3 - "}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Result);
+    SCOPED_TRACE(Case.ChangesSecond);
+    const std::vector<TQorScript_Instruction> Program =
+        ArgumentCall(kTwoIntegers, Case.Result, Case.ChangesSecond);
+    EXPECT_EQ(BuildRunSteps(Program, 0)[3].Kind, RunStep::ArgumentFrame);
+    const TRunResult Result = RunBothWays(Program);
+    EXPECT_TRUE(Result.Errors.empty());
+    EXPECT_EQ(Result.Snapshots, std::vector<std::string>{Case.Snapshot});
+  }
+}
+
+// Pushes before a frame (the outer frame of a call made for an argument, say) end where the
+// frame's step starts, so that the step runs.
+TEST(RunStepsTest, PushesEndWhereAFrameOfCopiesStarts) {
+  const std::vector<TQorScript_Instruction> Program =
+      ArgumentCall({Op(O::Pushs, T::Integer, 7), Op(O::Pushs, T::Integer, 3)}, true, false);
+  const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program, 0);
+  EXPECT_EQ(Steps[0].Kind, RunStep::Pushes);
+  EXPECT_EQ(Steps[0].Length, 2);
+  EXPECT_EQ(Steps[2].Kind, RunStep::ArgumentFrame);
+  EXPECT_EQ(RunBothWays(Program).Snapshots,
+            std::vector<std::string>{"[0:6] 7 - [1:6] 3 - [2:6] 4 - "});
 }
 
 TEST(RunStepsTest, RecursiveFunctionGivesItsResult) {
