@@ -477,8 +477,8 @@ template <int32_t Length>
 // their variable's value is Value.
 [[gnu::always_inline]] inline int32_t CaseTarget(const TQorScript_RunStep* At, int64_t Value) {
   const uint64_t Offset = static_cast<uint64_t>(Value - At[CaseTable::Lowest].Table);
-  return Offset < static_cast<uint64_t>(At->Table) ? At[CaseTable::Targets + Offset].Table
-                                                   : At[CaseTable::Unmatched].Table;
+  const uint64_t Count = static_cast<uint64_t>(-int64_t{At->Table});
+  return Offset < Count ? At[CaseTable::Targets + Offset].Table : At[CaseTable::Unmatched].Table;
 }
 
 // The plain path of a ReadTestJump at Index where no budget counts the steps: the tests that its
@@ -492,7 +492,7 @@ inline int32_t RunReadTests(TQorScript_Stack& Stack, const TQorScript_RunStep* A
   const int64_t Top = Stack.Top;
   int64_t Value;
   if (!ReadForTest(Stack, At, Top, Value)) return -1;
-  int32_t Next = At->Table != 0 ? CaseTarget(At, Value) : AfterTest(At, Index, Value);
+  int32_t Next = At->Table < 0 ? CaseTarget(At, Value) : AfterTest(At, Index, Value);
   for (;;) {
     const TQorScript_RunStep* Then = At + (Next - Index);
     if (Then->Kind != RunStep::ReadTestJump) return Next;

@@ -590,7 +590,7 @@ void SetCaseTables(std::span<TQorScript_RunStep> Steps) {
             Taken.begin() + static_cast<ptrdiff_t>(End)) {
       continue;
     }
-    Steps[Head].Table = static_cast<int32_t>(Count);
+    Steps[Head].Table = static_cast<int32_t>(-Count);
     Steps[Head + CaseTable::Lowest].Table = Lowest;
     Steps[Head + CaseTable::Unmatched].Table = static_cast<int32_t>(Test);
     for (int64_t Value = 0; Value < Count; ++Value) {
