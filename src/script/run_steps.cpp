@@ -189,7 +189,7 @@ TQorScript_RunStep ReadTestStep(TProgram Program, size_t Index) {
   } else {
     return Step;
   }
-  Step.Run = fused::RunReadTests;
+  Step.Run = fused::RunReadTests<false>;
   return Step;
 }
 
@@ -590,7 +590,8 @@ void SetCaseTables(std::span<TQorScript_RunStep> Steps) {
             Taken.begin() + static_cast<ptrdiff_t>(End)) {
       continue;
     }
-    Steps[Head].Table = static_cast<int32_t>(-Count);
+    Steps[Head].Table = static_cast<int32_t>(Count);
+    Steps[Head].Run = fused::RunReadTests<true>;
     Steps[Head + CaseTable::Lowest].Table = Lowest;
     Steps[Head + CaseTable::Unmatched].Table = static_cast<int32_t>(Test);
     for (int64_t Value = 0; Value < Count; ++Value) {

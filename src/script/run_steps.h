@@ -246,13 +246,12 @@ static_assert(sizeof(TQorScript_RunStep) == 64, "steps are indexed by a shift");
 
 // A case statement's table: the head of a chain of at least kCaseTableLabels ReadTestJump steps
 // that compare one variable for equality with constants, each going on to the next when its
-// label does not match, holds in Table how many values the table covers, negated, from the
-// lowest label on; the steps after the head hold the rest in their Table: the lowest label, where
-// the chain goes on when no label matches, then for each value from the lowest on where its
-// first label goes on. The steps of the head's constant and comparison hold the first two, so a
-// test with a negative Table is always a head: the labels after it may hold targets. Where no
-// budget counts the steps, the head's plain path looks its value up in the table, which leads
-// where the chain of tests leads.
+// label does not match, holds in Table how many values the table covers, from the lowest label
+// on; the steps after the head hold the rest in their Table: the lowest label, where the chain
+// goes on when no label matches, then for each value from the lowest on where its first label
+// goes on (the labels after the head among them, which keep their own tests). Where no budget
+// counts the steps, the head's plain path (its Run, the table's) looks its value up in the table,
+// which leads where the chain of tests leads.
 inline constexpr int kCaseTableLabels = 4;
 // Where each part of the table is, counted from the head.
 namespace CaseTable {

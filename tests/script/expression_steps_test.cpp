@@ -412,7 +412,7 @@ TEST(ExpressionStepsTest, CaseStatementKeepsATableOfItsLabels) {
   const std::vector<TQorScript_RunStep> Steps =
       BuildRunSteps(CaseOnTop({3, -1, 3, 0, 5}, T::Integer, 0), 0);
   ASSERT_EQ(Steps[4].Kind, RunStep::ReadTestJump);
-  EXPECT_EQ(Steps[4].Table, -7);  // -1 to 5
+  EXPECT_EQ(Steps[4].Table, 7);  // -1 to 5
   EXPECT_EQ(Steps[4 + CaseTable::Lowest].Table, -1);
   const int32_t Else = 4 + 7 * 5;
   EXPECT_EQ(Steps[4 + CaseTable::Unmatched].Table, Else);
@@ -432,7 +432,7 @@ TEST(ExpressionStepsTest, CaseTableAgreesWithTheGeneralPath) {
   const auto Program = [](uint8_t Code, int32_t Bits) {
     return CaseOnTop({3, -1, 3, 0, 5, 7}, Code, Bits);
   };
-  ASSERT_LT(BuildRunSteps(Program(T::Integer, 0), 0)[4].Table, 0);
+  ASSERT_GT(BuildRunSteps(Program(T::Integer, 0), 0)[4].Table, 0);
   ExpectKindCases(Program,
                   {{T::Integer, 3, "[0:6] 1 - [1:6] 3 - "},
                    {T::Integer, -1, "[0:6] 2 - [1:6] -1 - "},
