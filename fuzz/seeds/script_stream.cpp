@@ -1,11 +1,12 @@
 // Writes seed streams for fuzz_script_stream: one program per version, using arithmetic, strings,
 // the calling convention, host routines of the "Fuzz" unit and public variables, a counting
-// loop in the compiler's sequences, expressions, a case statement, value parameters assigned,
-// object handles passed to host routines, host calls' frames of globals, chains and trees of
-// operators, a System function, a procedure's frame, a function's frame of copied arguments,
-// conditions and System functions inside expressions.
+// loop in the compiler's sequences, expressions, case statements (one with a table), value
+// parameters assigned, object handles passed to host routines, host calls' frames of globals,
+// chains and trees of operators, a System function, a procedure's frame, a function's frame of
+// copied arguments, conditions and System functions inside expressions.
 #include <bit>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,40 @@ TCodeStreamProgram CaseSample() {
       Op(O::Svar, 1, 2), Op(O::Goto, 0, 3),
       // 47
       Op(O::Jump)};
+  return Program;
+}
+
+// A case statement of enough labels for a table (a duplicate among them) on a pushed selector,
+// i mod 6, in a while loop: each label's body stores its number into a, the else part 9.
+TCodeStreamProgram CaseTableSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  constexpr int32_t kLabels[] = {0, 3, 1, 3, 5};
+  constexpr int32_t kFirstLabel = 10;
+  constexpr int32_t kElse = kFirstLabel + 7 * static_cast<int32_t>(std::size(kLabels));
+  constexpr int32_t kDrop = kElse + 3;
+  constexpr int32_t kEnd = kDrop + 6;
+  Program.Instructions = {
+      // 0: i, a; 2: while i < 40 do; 6: case i mod 6 of
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 0), Op(O::Gvar, 1, 0),
+      Op(O::Pushs, T::Integer, 40), Op(O::Comp, 2), Op(O::Jumpc, 0, kEnd), Op(O::Noop),
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 6), Op(O::Opr, 9)};
+  int32_t Body = 1;
+  for (const int32_t Label : kLabels) {
+    const int32_t Next = static_cast<int32_t>(Program.Instructions.size()) + 7;
+    Program.Instructions.insert(
+        Program.Instructions.end(),
+        {Op(O::Gvar, 0, 0), Op(O::Pushs, T::Integer, Label), Op(O::Comp, 1), Op(O::Jumpc, 0, Next),
+         Op(O::Pushs, T::Integer, Body++), Op(O::Svar, 1, 1), Op(O::Goto, 0, kDrop)});
+  }
+  Program.Instructions.insert(
+      Program.Instructions.end(),
+      {Op(O::Pushs, T::Integer, 9), Op(O::Svar, 1, 1), Op(O::Noop),
+       // kDrop: drop the selector; i := i + 1
+       Op(O::Pops), Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2),
+       Op(O::Svar, 1, 0), Op(O::Goto, 0, 2),
+       // kEnd
+       Op(O::Jump)});
   return Program;
 }
 
@@ -482,6 +517,7 @@ int Main(int argc, char** argv) {
   return WriteSeed(std::string(argv[1]) + "/counting.bin", CountingSample()) &&
                  WriteSeed(std::string(argv[1]) + "/expressions.bin", ExpressionSample()) &&
                  WriteSeed(std::string(argv[1]) + "/cases.bin", CaseSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/case_tables.bin", CaseTableSample()) &&
                  WriteSeed(std::string(argv[1]) + "/fresh_copies.bin", FreshCopySample()) &&
                  WriteSeed(std::string(argv[1]) + "/objects.bin", ObjectSample()) &&
                  WriteSeed(std::string(argv[1]) + "/host_frames.bin", HostFrameSample()) &&

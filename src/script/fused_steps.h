@@ -540,18 +540,27 @@ template <int32_t Length>
   return true;
 }
 
+// Where the labels of the case statement whose table (CaseTable) the test At heads lead when
+// their variable's value is Value.
+[[gnu::always_inline]] inline int32_t CaseTarget(const TQorScript_RunStep* At, int64_t Value) {
+  const uint64_t Offset = static_cast<uint64_t>(Value - At[CaseTable::Lowest].Table);
+  return Offset < static_cast<uint64_t>(At->Table) ? At[CaseTable::Targets + Offset].Table
+                                                   : At[CaseTable::Unmatched].Table;
+}
+
 // The plain path of a ReadTestJump at Index where no budget counts the steps: the tests that its
 // target or its continuation starts run with it, as long as each takes its plain path (a case
-// statement tries its labels so, a while loop's condition goes on into its body's test). The
-// steps follow one another in memory, so each is found from At. A test of the variable the one
-// before it read (a case statement's next label) compares the value read then: tests change no
-// variable. -1 where the first does not take its plain path.
-inline int32_t RunReadTests(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
-                            int32_t Index) {
+// statement tries its labels so, or looks the value up in its table; a while loop's condition
+// goes on into its body's test). The steps follow one another in memory, so each is found from
+// At. A test of the variable the one before it read (a case statement's next label) compares the
+// value read then: tests change no variable. -1 where the first does not take its plain path.
+// Tabled: the test heads a case statement's table.
+template <bool Tabled>
+int32_t RunReadTests(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
   const int64_t Top = Stack.Top;
   int64_t Value;
   if (!ReadForTest(Stack, At, Top, Value)) return -1;
-  int32_t Next = AfterTest(At, Index, Value);
+  int32_t Next = Tabled ? CaseTarget(At, Value) : AfterTest(At, Index, Value);
   for (;;) {
     const TQorScript_RunStep* Then = At + (Next - Index);
     if (Then->Kind != RunStep::ReadTestJump) return Next;

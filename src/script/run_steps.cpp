@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 
 #include "script/expression_steps.h"
 #include "script/fused_steps.h"
@@ -260,7 +261,7 @@ TQorScript_RunStep ReadTestStep(TProgram Program, size_t Index) {
   } else {
     return Step;
   }
-  Step.Run = fused::RunReadTests;
+  Step.Run = fused::RunReadTests<false>;
   return Step;
 }
 
@@ -669,6 +670,62 @@ bool IsHostCallLoop(std::span<const TQorScript_RunStep> Steps, size_t Frame) {
          static_cast<size_t>(Head) + 4 == Frame;
 }
 
+// Whether the step at Test is a test for equality (ReadTestJump) of the variable the one at Head
+// reads, with its own constant. Steps holds the steps of the program's instructions.
+bool IsLabelOf(std::span<const TQorScript_RunStep> Steps, size_t Head, size_t Test) {
+  const TQorScript_RunStep& First = Steps[Head];
+  const TQorScript_RunStep& Label = Steps[Test];
+  return Label.Kind == RunStep::ReadTestJump && Label.Mode == First.Mode && Label.A == First.A &&
+         Steps[Test + 2].Mode == ScriptRelation::Equal;
+}
+
+// The tables of the case statements among Steps (the program's Size steps and the Outside step),
+// as CaseTable describes them. A table covers at most four values per label and lies inside the
+// program after its head; a chain that leads back into itself, or whose table would share a step
+// with another's, keeps its tests.
+void SetCaseTables(std::span<TQorScript_RunStep> Steps) {
+  const size_t Size = Steps.size() - 1;
+  // The steps a table or a chain of labels already holds.
+  std::vector<bool> Taken(Size, false);
+  for (size_t Head = 0; Head < Size; ++Head) {
+    if (Taken[Head] || !IsLabelOf(Steps, Head, Head)) continue;
+    std::vector<size_t> Labels;
+    // Each label's value and where it goes on, the first of equal labels winning.
+    std::map<int32_t, int32_t> Targets;
+    size_t Test = Head;
+    bool Loops = false;
+    while (IsLabelOf(Steps, Head, Test) && !Loops) {
+      Loops = std::find(Labels.begin(), Labels.end(), Test) != Labels.end();
+      Labels.push_back(Test);
+      const TQorScript_RunStep& Label = Steps[Test];
+      Targets.emplace(Steps[Test + 1].A, static_cast<int32_t>(Test + Label.Length));
+      Test = static_cast<size_t>(Steps[Test + Label.Length - 1].A);
+    }
+    if (Loops || Labels.size() < kCaseTableLabels) continue;
+    const int32_t Lowest = Targets.begin()->first;
+    const int64_t Count = int64_t{Targets.rbegin()->first} - Lowest + 1;
+    const size_t End = Head + CaseTable::Targets + static_cast<size_t>(Count);
+    if (Count > 4 * static_cast<int64_t>(Targets.size()) || End > Size ||
+        std::find(Taken.begin() + static_cast<ptrdiff_t>(Head),
+                  Taken.begin() + static_cast<ptrdiff_t>(End), true) !=
+            Taken.begin() + static_cast<ptrdiff_t>(End)) {
+      continue;
+    }
+    Steps[Head].Table = static_cast<int32_t>(Count);
+    Steps[Head].Run = fused::RunReadTests<true>;
+    Steps[Head + CaseTable::Lowest].Table = Lowest;
+    Steps[Head + CaseTable::Unmatched].Table = static_cast<int32_t>(Test);
+    for (int64_t Value = 0; Value < Count; ++Value) {
+      const auto Found = Targets.find(static_cast<int32_t>(Lowest + Value));
+      Steps[Head + CaseTable::Targets + static_cast<size_t>(Value)].Table =
+          Found != Targets.end() ? Found->second : static_cast<int32_t>(Test);
+    }
+    std::fill(Taken.begin() + static_cast<ptrdiff_t>(Head),
+              Taken.begin() + static_cast<ptrdiff_t>(End), true);
+    for (const size_t Label : Labels) Taken[Label] = true;
+  }
+}
+
 }  // namespace
 
 std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCount) {
@@ -702,6 +759,7 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
       Steps[Index].Kind = RunStep::HostCallLoop;
     }
   }
+  SetCaseTables(Steps);
   return Steps;
 }
 

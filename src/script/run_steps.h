@@ -176,7 +176,8 @@ inline constexpr uint8_t Aliases = 46;
 inline constexpr uint8_t ArgumentFrame = 47;
 // gvar X (B = 0); pushs integer K; comp R; jumpc T, or with pushs integer 0; comp <> before the
 // jumpc (as the compiler tests a Boolean): X an integer kind, continue at T unless X R K. Where
-// no budget counts the steps, the tests that follow it (a case statement's labels) run with it.
+// no budget counts the steps, the tests that follow it (a case statement's labels) run with it,
+// and the labels of a case statement's table (CaseTable) are looked up in it.
 inline constexpr uint8_t ReadTestJump = 60;
 inline constexpr uint8_t ExpressionFreshStore = 70;
 }  // namespace RunStep
@@ -265,12 +266,30 @@ struct TQorScript_RunStep : TQorScript_Instruction {
   // Operands[1].Value how far on its stub's step is). The first read of an expression step:
   // where its result is, in Operands[0].
   TQorScript_Operand Operands[2];
+  // A case statement's table (CaseTable), kept in the head of its labels and the steps after it.
+  int32_t Table = 0;
   // An expression step: its plain path, chosen for its ending, operators and operands.
   TExpressionRun Run = nullptr;
   // The routine a Calex step calls, looked up once (handles never change their routine).
   TScriptHostProc Routine = nullptr;
 };
 static_assert(sizeof(TQorScript_RunStep) == 64, "steps are indexed by a shift");
+
+// A case statement's table: the head of a chain of at least kCaseTableLabels ReadTestJump steps
+// that compare one variable for equality with constants, each going on to the next when its
+// label does not match, holds in Table how many values the table covers, from the lowest label
+// on; the steps after the head hold the rest in their Table: the lowest label, where the chain
+// goes on when no label matches, then for each value from the lowest on where its first label
+// goes on (the labels after the head among them, which keep their own tests). Where no budget
+// counts the steps, the head's plain path (its Run, the table's) looks its value up in the table,
+// which leads where the chain of tests leads.
+inline constexpr int kCaseTableLabels = 4;
+// Where each part of the table is, counted from the head.
+namespace CaseTable {
+inline constexpr int Lowest = 1;
+inline constexpr int Unmatched = 2;
+inline constexpr int Targets = 3;
+}  // namespace CaseTable
 
 // Absolute slots below this number exist in every runtime after its reset (the stack grows in
 // steps and never shrinks), so their numbers are verified once; the machine runs the verified

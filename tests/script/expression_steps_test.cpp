@@ -385,6 +385,96 @@ TEST(ExpressionStepsTest, CaseLabelsAgreeWithTheGeneralPath) {
                   {1, 2, 3, 4, 5, 9});
 }
 
+// The labels of a case statement as the compiler emits them, on the selector at the top: label
+// Values[k] at 4 + 7k, each body storing k + 1 into slot 0 and jumping to the end; the else part
+// stores 99.
+TProgram CaseOnTop(std::initializer_list<int32_t> Values, uint8_t Code, int32_t Selector) {
+  TProgram Program{Op(O::Pushs, T::Integer, 0), Op(O::Pushs, Code, Selector), Op(O::Noop),
+                   Op(O::Noop)};
+  const int32_t End = 4 + 7 * static_cast<int32_t>(Values.size()) + 3;
+  int32_t Body = 1;
+  for (const int32_t Value : Values) {
+    const int32_t Next = static_cast<int32_t>(Program.size()) + 7;
+    Program.insert(Program.end(),
+                   {Op(O::Gvar, 0, 0), Op(O::Pushs, T::Integer, Value),
+                    Op(O::Comp, ScriptRelation::Equal), Op(O::Jumpc, 0, Next),
+                    Op(O::Pushs, T::Integer, Body++), Op(O::Svar, 1, 0), Op(O::Jump, 0, End)});
+  }
+  Program.insert(Program.end(), {Op(O::Pushs, T::Integer, 99), Op(O::Svar, 1, 0), Op(O::Noop),
+                                 Op(O::Noop), SnapshotOp(), kHalt});
+  return Program;
+}
+
+// A case statement of enough labels on one variable keeps a table of where each value leads:
+// the first of equal labels wins, values between the labels and outside them lead to the else
+// part. Fewer labels, or labels too far apart, keep their tests.
+TEST(ExpressionStepsTest, CaseStatementKeepsATableOfItsLabels) {
+  const std::vector<TQorScript_RunStep> Steps =
+      BuildRunSteps(CaseOnTop({3, -1, 3, 0, 5}, T::Integer, 0), 0);
+  ASSERT_EQ(Steps[4].Kind, RunStep::ReadTestJump);
+  EXPECT_EQ(Steps[4].Table, 7);  // -1 to 5
+  EXPECT_EQ(Steps[4 + CaseTable::Lowest].Table, -1);
+  const int32_t Else = 4 + 7 * 5;
+  EXPECT_EQ(Steps[4 + CaseTable::Unmatched].Table, Else);
+  const int32_t Expected[] = {15, 29, Else, Else, 8, Else, 36};  // -1, 0, 1, ..., 5
+  for (int32_t Value = 0; Value < 7; ++Value) {
+    EXPECT_EQ(Steps[4 + CaseTable::Targets + Value].Table, Expected[Value]) << Value;
+  }
+  // Fewer labels, or labels far apart, keep their tests.
+  EXPECT_EQ(BuildRunSteps(CaseOnTop({1, 2, 3}, T::Integer, 0), 0)[4].Table, 0);
+  EXPECT_EQ(BuildRunSteps(CaseOnTop({1, 2, 3, 100}, T::Integer, 0), 0)[4].Table, 0);
+}
+
+// The table leads where the labels' tests lead, for values on the labels, between and outside
+// them, on each integer kind, and a single takes the general path; under step limits the tests
+// run one by one.
+TEST(ExpressionStepsTest, CaseTableAgreesWithTheGeneralPath) {
+  const auto Program = [](uint8_t Code, int32_t Bits) {
+    return CaseOnTop({3, -1, 3, 0, 5, 7}, Code, Bits);
+  };
+  ASSERT_GT(BuildRunSteps(Program(T::Integer, 0), 0)[4].Table, 0);
+  ExpectKindCases(Program,
+                  {{T::Integer, 3, "[0:6] 1 - [1:6] 3 - "},
+                   {T::Integer, -1, "[0:6] 2 - [1:6] -1 - "},
+                   {T::Integer, 0, "[0:6] 4 - [1:6] 0 - "},
+                   {T::Integer, 7, "[0:6] 6 - [1:6] 7 - "},
+                   {T::Integer, 1, "[0:6] 99 - [1:6] 1 - "},
+                   {T::Integer, -2, "[0:6] 99 - [1:6] -2 - "},
+                   {T::Integer, 8, "[0:6] 99 - [1:6] 8 - "},
+                   {T::Integer, -2147483647 - 1, "[0:6] 99 - [1:6] -2147483648 - "},
+                   {T::Byte, 5, "[0:6] 5 - [1:1] 5 - "},
+                   {T::ShortInt, -1, "[0:6] 2 - [1:2] -1 - "},
+                   {T::Word, 65535, "[0:6] 99 - [1:3] 65535 - "},
+                   {T::Cardinal, -1, "[0:6] 99 - [1:5] 4294967295 - "},
+                   {T::Single, std::bit_cast<int32_t>(5.0f), "[0:6] 5 - [1:7] 5.00 - "}},
+                  {1, 3, 4, 9});
+}
+
+// A jump past the head into the labels (whose steps hold the head's table) runs their tests.
+TEST(ExpressionStepsTest, JumpIntoACaseTableRunsTheLabelsTests) {
+  const auto Program = [](uint8_t Code, int32_t Bits) {
+    TProgram Jumping = CaseOnTop({3, -1, 3, 0, 5, 7}, Code, Bits);
+    Jumping[2] = Op(O::Goto, 0, 11);
+    return Jumping;
+  };
+  ASSERT_GT(BuildRunSteps(Program(T::Integer, 0), 0)[11].Table, 0);
+  ExpectKindCases(Program,
+                  {{T::Integer, 3, "[0:6] 3 - [1:6] 3 - "},
+                   {T::Integer, 0, "[0:6] 4 - [1:6] 0 - "},
+                   {T::Integer, 8, "[0:6] 99 - [1:6] 8 - "}},
+                  {1, 2});
+}
+
+// A chain of labels that leads back into itself keeps its tests, which run as they always did.
+TEST(ExpressionStepsTest, CaseChainLeadingBackKeepsItsTests) {
+  TProgram Program = CaseOnTop({1, 2, 3, 4}, T::Integer, 3);
+  Program[4 + 7 * 3 + 3].A = 4 + 7;  // the last label's test goes back to the second
+  const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program, 0);
+  EXPECT_EQ(Steps[4].Table, 0);
+  EXPECT_EQ(Steps[11].Table, 0);
+  EXPECT_EQ(RunOnce(Program, false, 0), RunOnce(Program, true, 0));
+}
+
 // Tests that follow one another on different variables (x, then y, then x again) each compare
 // their own variable's value, whatever the test before them read.
 TEST(ExpressionStepsTest, TestsOfDifferentVariablesInARowReadEachOne) {
@@ -854,6 +944,42 @@ INSTANTIATE_TEST_SUITE_P(
                     "  x := Sqrt(x * x + y) + Tan(z) * 0.001 - Sqrt(x - 2.0);\r"
                     "  if x <> x then x := ArcSin(0.5) + ArcCos(x / 20.0);\r"
                     "  if y <> y then y := Sqr(z) - Sqr(x);\r end;\r i := i / zero;\rend."},
+        // Case statements with tables: on a global and on a local, nested in one another's
+        // branches, with labels far apart (no table) and a selector that is a byte.
+        TSourceCase{"CaseTables",
+                    "unit C;\rvar a, i, zero: integer; b: byte;\r"
+                    "function Score(n: integer): integer;\rvar k: integer;\r"
+                    "begin\r result := 0;\r for k := -2 to n do\r  case (k * 7 + 3) mod 12 of\r"
+                    "   0: result := result + 1;\r   1: result := result - 2;\r"
+                    "   2: case k mod 4 of 0: result := result * 2; 1: result := result + 9;"
+                    " 2: result := result - 1; 3: result := result xor 5; end;\r"
+                    "   3: result := result + 5;\r   5: result := result xor 3;\r"
+                    "   -7: result := result + 100;\r   11: result := result + k;\r"
+                    "  else result := result - 3;\r  end;\rend;\r"
+                    "begin\r a := 0; zero := 0; b := 250;\r"
+                    " for i := 1 to 90 do begin\r  a := a + Score(i mod 20);\r"
+                    "  case b of 250: b := 1; 1: b := 2; 2: b := 3; 3: b := 250; 4: b := 0; end;\r"
+                    "  case i of 1: a := a + 1; 1000: a := a - 1; 2000: a := 0;"
+                    " 3000: a := 7; end;\r"
+                    " end;\r a := a + b;\r a := a / zero;\rend."},
+        // Conditions of several comparisons joined by or and and, Booleans stored from
+        // comparisons and tested, a repeat loop and nested for loops on a Boolean local.
+        TSourceCase{"ConditionsOfOtherShapes",
+                    "unit L;\rvar x, y, n, i, zero: integer; done, b, c: boolean;\r"
+                    "function Count(size: integer): integer;\rvar i, j: integer; odd: boolean;\r"
+                    "begin\r result := 0;\r for i := 1 to size do begin\r"
+                    "  odd := i mod 2 = 1;\r  for j := 1 to size do\r"
+                    "   if odd then result := result + j else if j > i then result := result - 1;\r"
+                    " end;\rend;\r"
+                    "begin\r x := 0; y := 100; n := 0; zero := 0; done := false;\r"
+                    " while (done = false) or (n < 10) do begin\r  x := x + 3; y := y - 1;\r"
+                    "  if (x > y) or (x mod 7 = 0) then begin x := x - y; y := y + 50; end;\r"
+                    "  n := n + 1;\r  done := (n >= 300) or (y < (0 - 1000));\r end;\r"
+                    " for i := 1 to 50 do begin\r  b := (x > y) and (y > 0);\r"
+                    "  c := (b = false) and (i mod 3 <> 0);\r  if b or c then n := n + 1;\r"
+                    "  x := (x * 5 + i) mod 1000; y := (y * 3 + 7) mod 1000;\r end;\r"
+                    " i := 1;\r repeat\r  n := n + Count(i mod 6);\r  i := i + 7;\r until i > 60;\r"
+                    " n := n / zero;\rend."},
         TSourceCase{"CaseDispatch",
                     "unit C;\rvar a, b, i, zero: integer; w: word;\r"
                     "begin\r a := 0; b := 0; zero := 0; w := 65000;\r"
