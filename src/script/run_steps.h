@@ -34,13 +34,14 @@
 // "while n <> 1" and each label of a case statement compile) is a step of its own, ReadTestJump,
 // which reads the variable once and jumps. Where no step limit counts, the expression steps and
 // these tests, the jumps between them and for loops' count steps run one after the other without
-// the machine's dispatch (a case statement tries its labels so, in one step), and a for loop whose
-// body is one integer operator stored runs on its values' places. Consecutive empty instructions
-// (noop, cvar) are one step. A function call of one argument to one of the System unit's routines
-// of a single whose single result depends on nothing else (Sqrt, Sin, ...) computes the result from
-// the argument's scalar without the call's cells; inside an expression such a call, its frame and
-// the pops after it are an operator of the run (Micro::Function), so "r := Sqrt(x * x + y * y)"
-// is one expression step.
+// the machine's dispatch (a case statement tries its labels so, in one step; one of four or more
+// constant labels on one variable looks its value up in a table kept in its labels' steps,
+// CaseTable), and a for loop whose body is one integer operator stored runs on its values' places.
+// Consecutive empty instructions (noop, cvar) are one step. A function call of one argument to one
+// of the System unit's routines of a single whose single result depends on nothing else (Sqrt, Sin,
+// ...) computes the result from the argument's scalar without the call's cells; inside an
+// expression such a call, its frame and the pops after it are an operator of the run
+// (Micro::Function), so "r := Sqrt(x * x + y * y)" is one expression step.
 //
 // A step names the handler that runs its instruction. Checked runs the instruction through the
 // machine's general path with every check; it is the step of every instruction whose operands
@@ -52,7 +53,9 @@
 //
 // The fused steps (expression steps among them) stand for a sequence of instructions starting at
 // their own index: besides expressions, the sequences the compiler emits for calls, their
-// frames and returns, and the count step of for loops. A fused step replaces nothing else: the
+// frames (a host routine's frame of constants and globals, HostFrame, and a script routine's
+// frame of copies of the caller's slots, ArgumentFrame, each pushed at once) and returns, and the
+// count step of for loops. A fused step replaces nothing else: the
 // instructions it covers keep their own steps, so a jump into the middle of a sequence runs them
 // one by one, and so does the fused step whenever its sequence would not take the plain path. A
 // step limit counts a fused step as the instructions it stands for, and one that would pass the
