@@ -298,20 +298,7 @@ template <int32_t Length>
     const int64_t Source = Top + Results + 2 + Argument + Piece[1].A;
     if (((Changed >> Argument) & 1) == 0) {
       const TQorScript_Slot* Slot = Source <= Top ? Stack.FindSlot(Source) : nullptr;
-      if (Slot == nullptr) return false;
-      if (Slot->Code != 0) {
-        Codes[Argument] = Slot->Code;
-        Bits[Argument] = Slot->Bits;
-      } else {
-        // A fresh copy of a record of a kind a slot holds inline is that scalar.
-        const TQorScript_Value* Record = Slot->Ref.Get();
-        if (Record == nullptr || Record->TypeRef != nullptr ||
-            !IsInlineSlotKind(Record->TypeCode)) {
-          return false;
-        }
-        Codes[Argument] = Record->TypeCode;
-        Bits[Argument] = Record->Get<uint32_t>();
-      }
+      if (Slot == nullptr || !Slot->CopyAsScalar(Codes[Argument], Bits[Argument])) return false;
       Piece += 2;
     } else {
       int64_t Left;

@@ -1197,19 +1197,9 @@ template <int32_t Arguments, bool HasResult>
       Bits[I] = static_cast<uint32_t>(Part.A);
       continue;
     }
-    if (Part.A > Top) return false;
-    const TQorScript_Slot& Source = Stack.KnownRawSlot(Part.A);
-    if (Source.Code != 0) {
-      Codes[I] = Source.Code;
-      Bits[I] = Source.Bits;
-      continue;
-    }
-    const TQorScript_Value* Value = Source.Ref.Get();
-    if (Value == nullptr || Value->TypeRef != nullptr || !IsInlineSlotKind(Value->TypeCode)) {
+    if (Part.A > Top || !Stack.KnownRawSlot(Part.A).CopyAsScalar(Codes[I], Bits[I])) {
       return false;
     }
-    Codes[I] = Value->TypeCode;
-    Bits[I] = Value->Get<uint32_t>();
   }
   // Through a pointer: the bytes stored would make the compiler reload the stack's data.
   TQorScript_Slot* const Pushed = &Stack.KnownRawSlot(Top + 1);

@@ -55,6 +55,22 @@ struct TQorScript_Slot {
   }
   // Turns the inline scalar into a record.
   void MakeRecord();
+  // The inline scalar a fresh copy of the slot's value is: the slot's own, or a record's of an
+  // inline kind without TypeRef. False where the copy needs a record, or the slot is empty.
+  [[gnu::always_inline]] bool CopyAsScalar(uint8_t& ScalarCode, uint32_t& ScalarBits) const {
+    if (Code != 0) {
+      ScalarCode = Code;
+      ScalarBits = Bits;
+      return true;
+    }
+    const TQorScript_Value* Value = Ref.Get();
+    if (Value == nullptr || Value->TypeRef != nullptr || !IsInlineSlotKind(Value->TypeCode)) {
+      return false;
+    }
+    ScalarCode = Value->TypeCode;
+    ScalarBits = Value->Get<uint32_t>();
+    return true;
+  }
 };
 static_assert(sizeof(TQorScript_Slot) == 16, "slots are indexed by a shift");
 
