@@ -84,15 +84,130 @@ bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation) {
   return Relate(FloatOf(Left), FloatOf(Right), Relation);
 }
 
-TNumber EvaluateTree(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Count,
-                     int64_t Top) {
+namespace {
+
+// What a tree's evaluation of form Form keeps of each value: a number, or for a typed form the
+// float or the integer's bits.
+template <uint8_t Form>
+using TTreeValue = std::conditional_t<Form == TreeForm::Any, TNumber,
+                                      std::conditional_t<Form == TreeForm::Single, float, uint32_t>>;
+
+// An operand of a typed tree's operator from its source, as Fetch; false for a read that does not
+// hold an inline scalar of the form's kind.
+template <uint8_t Form, uint8_t Source>
+[[gnu::always_inline]] inline bool FetchTyped(const TQorScript_Slot* Slots,
+                                              const TQorScript_Operand& Operand, int64_t Frame,
+                                              int32_t Base, const TTreeValue<Form>* Values,
+                                              TTreeValue<Form> Latest, TTreeValue<Form>& Value) {
+  uint32_t Bits;
+  if constexpr (Source == TreeSource::Latest) {
+    Value = Latest;
+    return true;
+  } else if constexpr (Source == TreeSource::Earlier) {
+    Value = Values[Operand.Value - Base];
+    return true;
+  } else if constexpr (Source == TreeSource::Constant) {
+    // Of the form's kind: TypedForm saw to it.
+    Bits = static_cast<uint32_t>(Operand.Value);
+  } else {
+    const TQorScript_Slot& Slot =
+        Slots[Operand.Value + (Operand.Kind == TQorScript_Operand::Global ? 0 : Frame)];
+    if (Slot.Code != Form) return false;
+    Bits = Slot.Bits;
+  }
+  if constexpr (Source == TreeSource::Constant || Source == TreeSource::Read) {
+    __builtin_memcpy(&Value, &Bits, sizeof Bits);
+  }
+  return true;
+}
+
+// Latest := the operator Step of part Role and mode Mode on its operands from their sources, for
+// a typed form, as Branch; a comparison's byte goes to Answer instead. False where a read holds
+// another kind, the operator is not one of the form's (TypedForm leaves none such), an operand
+// of a Function or a comparison is a NaN, or an integer division fails.
+template <uint8_t Form, uint8_t Role, uint8_t Mode, uint8_t LeftSource, uint8_t RightSource>
+[[gnu::always_inline]] inline bool TypedBranch(const TQorScript_Slot* Slots,
+                                               const TQorScript_RunStep* Step, int64_t Frame,
+                                               int32_t Base, TTreeValue<Form>* Values,
+                                               TTreeValue<Form>& Latest, TNumber& Answer) {
+  using TValue = TTreeValue<Form>;
+  constexpr bool Single = Form == TreeForm::Single;
+  TValue Left;
+  if (!FetchTyped<Form, LeftSource>(Slots, Step->Operands[0], Frame, Base, Values, Latest, Left)) {
+    return false;
+  }
+  if constexpr (Role == Micro::Negate) {
+    Left = Single ? -Left : 0 - Left;
+    Values[Step->Level - 1 - Base] = Left;
+  } else if constexpr (Role == Micro::Function) {
+    if constexpr (Single) {
+      const uint8_t Function = Step[Step->Operands[1].Value].SystemFunction;
+      if (Function == 0 || Left != Left) return false;
+      Left = SystemSingleFunction(Function, Left);
+      Values[Step->Level - 3 - Base] = Left;
+    } else {
+      return false;
+    }
+  } else {
+    TValue Right;
+    if (!FetchTyped<Form, RightSource>(Slots, Step->Operands[1], Frame, Base, Values, Latest,
+                                       Right)) {
+      return false;
+    }
+    const uint8_t Operation = Mode != 0 ? Mode : Step->Mode;
+    if constexpr (Role == Micro::Compare) {
+      if constexpr (Single) {
+        if (__builtin_isunordered(Left, Right)) return false;
+        Answer = NumberOf(ScriptType::Byte, Relate(Left, Right, Operation));
+      } else {
+        Answer = NumberOf(ScriptType::Byte,
+                          RelateIntegers(static_cast<int32_t>(Left), static_cast<int32_t>(Right),
+                                         Operation));
+      }
+      return true;
+    } else if constexpr (Single) {
+      // The result's NaN stays a NaN through the operators after it, so it is found at the end.
+      switch (Operation) {
+        case ScriptOperator::Add: Left = Left + Right; break;
+        case ScriptOperator::Subtract: Left = Left - Right; break;
+        case ScriptOperator::Multiply: Left = Left * Right; break;
+        case ScriptOperator::Divide: Left = Left / Right; break;
+        default: return false;
+      }
+    } else {
+      TNumber Number = NumberOf(ScriptType::Integer, Left);
+      if (!OperateQuickly(Number, NumberOf(ScriptType::Integer, Right), Operation)) return false;
+      Left = Number.Bits();
+    }
+    Values[Step->Level - 2 - Base] = Left;
+  }
+  Latest = Left;
+  return true;
+}
+
+// The run's value from the latest value of a typed form; code 0 for a NaN single.
+template <uint8_t Form>
+[[gnu::always_inline]] inline TNumber TypedResult(TTreeValue<Form> Latest) {
+  if constexpr (Form == TreeForm::Single) {
+    return Latest != Latest ? TNumber{0} : NumberOfSingle(Latest);
+  } else {
+    return NumberOf(ScriptType::Integer, Latest);
+  }
+}
+
+// EvaluateTree (Form Any) or EvaluateTyped of a typed form: each operator's handler, chosen by
+// its TreeOperation, jumps straight to the next one's. A typed form's comparison ends the run.
+template <uint8_t Form>
+TNumber Walk(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Count,
+             int64_t Top) {
   const int32_t Base = At->Level;
   const int64_t Frame = Top - Base;
   const TQorScript_Slot* const Slots = &Stack.KnownRawSlot(0);
   const TQorScript_RunStep* const End = At + Count;
   const TQorScript_RunStep* Step = At + At->NextOperator;
-  TNumber Values[kMaxDepth];
-  TNumber Latest{0};
+  TTreeValue<Form> Values[kMaxDepth];
+  TTreeValue<Form> Latest{};
+  TNumber Answer{0};
   namespace S = TreeSource;
 #define QORVEX_TREE_PAIRS(Name)                                                             \
   &&Name##LatestRead, &&Name##LatestConstant, &&Name##ReadLatest, &&Name##ConstantLatest,   \
@@ -109,13 +224,29 @@ TNumber EvaluateTree(const TQorScript_Stack& Stack, const TQorScript_RunStep* At
   static_assert(std::size(kHandlers) == kTreeHandlers);
 #undef QORVEX_TREE_PAIRS
   goto* kHandlers[Step->TreeOperation];
-#define QORVEX_TREE_PAIR(Name, Role, Mode, Left, Right)                                      \
-  Name##Left##Right:                                                                         \
-  if (!Branch<Role, Mode, S::Left, S::Right>(Slots, Step, Frame, Base, Values, Latest)) {    \
-    return TNumber{0};                                                                       \
-  }                                                                                          \
-  Step += Step->NextOperator;                                                                \
-  if (Step >= End) return Latest;                                                            \
+#define QORVEX_TREE_PAIR(Name, Role, Mode, Left, Right)                                        \
+  Name##Left##Right:                                                                           \
+  if constexpr (Form == TreeForm::Any) {                                                       \
+    if (!Branch<Role, Mode, S::Left, S::Right>(Slots, Step, Frame, Base, Values, Latest)) {    \
+      return TNumber{0};                                                                       \
+    }                                                                                          \
+  } else {                                                                                     \
+    if (!TypedBranch<Form, Role, Mode, S::Left, S::Right>(Slots, Step, Frame, Base, Values,    \
+                                                          Latest, Answer)) {                   \
+      return TNumber{0};                                                                       \
+    }                                                                                          \
+    if constexpr (Role == Micro::Compare) {                                                    \
+      return Step + Step->NextOperator >= End ? Answer : TNumber{0};                           \
+    }                                                                                          \
+  }                                                                                            \
+  Step += Step->NextOperator;                                                                  \
+  if (Step >= End) {                                                                           \
+    if constexpr (Form == TreeForm::Any) {                                                     \
+      return Latest;                                                                           \
+    } else {                                                                                   \
+      return TypedResult<Form>(Latest);                                                        \
+    }                                                                                          \
+  }                                                                                            \
   goto* kHandlers[Step->TreeOperation];
 #define QORVEX_TREE(Name, Role, Mode)                      \
   QORVEX_TREE_PAIR(Name, Role, Mode, Latest, Read)         \
@@ -140,6 +271,36 @@ TNumber EvaluateTree(const TQorScript_Stack& Stack, const TQorScript_RunStep* At
 #undef QORVEX_TREE_PAIR
 #pragma GCC diagnostic pop
 }
+
+}  // namespace
+
+TNumber EvaluateTree(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Count,
+                     int64_t Top) {
+  return Walk<TreeForm::Any>(Stack, At, Count, Top);
+}
+
+template <uint8_t Form>
+TNumber EvaluateTyped(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Count,
+                      int64_t Top) {
+  if constexpr (Form == TreeForm::Scalar) {
+    // The first operator's left operand is a read.
+    const TQorScript_Operand& First = At[At->NextOperator].Operands[0];
+    const int64_t Slot = First.Value + (First.Kind == TQorScript_Operand::Global ? 0 : Top - At->Level);
+    switch (Stack.KnownRawSlot(Slot).Code) {
+      case ScriptType::Single: return Walk<TreeForm::Single>(Stack, At, Count, Top);
+      case ScriptType::Integer: return Walk<TreeForm::Integer>(Stack, At, Count, Top);
+      default: return TNumber{0};
+    }
+  } else {
+    return Walk<Form>(Stack, At, Count, Top);
+  }
+}
+template TNumber EvaluateTyped<TreeForm::Scalar>(const TQorScript_Stack&, const TQorScript_RunStep*,
+                                                 int32_t, int64_t);
+template TNumber EvaluateTyped<TreeForm::Integer>(const TQorScript_Stack&,
+                                                  const TQorScript_RunStep*, int32_t, int64_t);
+template TNumber EvaluateTyped<TreeForm::Single>(const TQorScript_Stack&, const TQorScript_RunStep*,
+                                                 int32_t, int64_t);
 
 namespace {
 
@@ -180,6 +341,56 @@ TExpressionRun ConditionRun(uint8_t Left, uint8_t Right, uint8_t Compared) {
   return &RunChain<Kind>;
 }
 
+// The form of the run of Count instructions from At (TreeForm): the kinds its values can all be
+// of. An operator on integers alone (and, or, xor, mod) or an integer constant rules out single,
+// a Function or a single constant rules out integer, a comparison before the last operator, a
+// constant of another kind or a test of a byte rules out both.
+uint8_t TypedForm(const TQorScript_RunStep* At, int32_t Count) {
+  bool Single = true;
+  bool Integer = true;
+  for (int32_t Offset = At->NextOperator; Offset < Count; Offset += At[Offset].NextOperator) {
+    const TQorScript_RunStep& Step = At[Offset];
+    const bool Binary = Step.Role == Micro::Operator || Step.Role == Micro::Compare;
+    for (int Operand = 0; Operand < (Binary ? 2 : 1); ++Operand) {
+      if (Step.Operands[Operand].Kind == TOperand::Constant) {
+        Single = Single && Step.Operands[Operand].Code == ScriptType::Single;
+        Integer = Integer && Step.Operands[Operand].Code == ScriptType::Integer;
+      }
+    }
+    // The steps after At do not hold their instructions yet: the operation is their handler's.
+    const int Operation = Step.TreeOperation / kTreePairs;
+    switch (Step.Role) {
+      case Micro::Operator:
+        Single = Single && Operation <= ChainOperation(Micro::Operator, ScriptOperator::Divide);
+        break;
+      case Micro::Negate: break;
+      case Micro::Function: Integer = false; break;
+      case Micro::Compare:
+        if (Offset + Step.NextOperator >= Count &&
+            Operation != ChainOperation(Micro::Compare, 0)) {
+          break;
+        }
+        [[fallthrough]];
+      default: Single = Integer = false; break;
+    }
+  }
+  return Single && Integer ? TreeForm::Scalar
+         : Single          ? TreeForm::Single
+         : Integer         ? TreeForm::Integer
+                           : TreeForm::Any;
+}
+
+// RunTree of the form of the run of Count instructions from At.
+template <uint8_t Kind>
+TExpressionRun TreeRun(const TQorScript_RunStep* At, int32_t Count) {
+  switch (TypedForm(At, Count)) {
+    case TreeForm::Scalar: return &RunTree<Kind, TreeForm::Scalar>;
+    case TreeForm::Single: return &RunTree<Kind, TreeForm::Single>;
+    case TreeForm::Integer: return &RunTree<Kind, TreeForm::Integer>;
+    default: return &RunTree<Kind>;
+  }
+}
+
 template <uint8_t Kind>
 TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, int32_t Count,
                       const TOperand& Result, int Depth) {
@@ -211,7 +422,7 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
       Chain = (Step.Role == Micro::Operator || Step.Role == Micro::Compare) && LeftFits &&
               Step.Operands[1].Kind != TOperand::Temporary;
     }
-    if (!Chain) return &RunTree<Kind>;
+    if (!Chain) return TreeRun<Kind>(At, Count);
     const TQorScript_RunStep& Operator = At[First];
     const TQorScript_RunStep& Comparison = At[First + Operator.NextOperator];
     if (Operators == 2 && Operator.Role == Micro::Operator && Comparison.Role == Micro::Compare) {
@@ -220,7 +431,7 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
     }
     return &RunChain<Kind>;
   }
-  return Result.Kind == TOperand::Temporary ? &RunTree<Kind> : &RunExpression<Kind>;
+  return Result.Kind == TOperand::Temporary ? TreeRun<Kind>(At, Count) : &RunExpression<Kind>;
 }
 
 }  // namespace

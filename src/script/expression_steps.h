@@ -727,14 +727,37 @@ template <uint8_t Role, uint8_t Mode, uint8_t LeftSource, uint8_t RightSource>
 TNumber EvaluateTree(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Count,
                      int64_t Top);
 
+// The kinds a run's values can all be of, as the steps' building finds them in its operators and
+// constants (TypedForm): then every read of the run is expected to hold an inline scalar of one
+// kind, and its operators compute on floats or 32-bit integers without a check of each operand.
+namespace TreeForm {
+inline constexpr uint8_t Any = 0;
+// No constant tells: the kind of the first read chooses between single and integer.
+inline constexpr uint8_t Scalar = 1;
+inline constexpr uint8_t Integer = ScriptType::Integer;  // and, or, xor, mod, or an integer constant
+inline constexpr uint8_t Single = ScriptType::Single;    // a Function, or a single constant
+}  // namespace TreeForm
+
+// EvaluateTree for a run of form Form (not Any) whose reads all hold inline scalars of its kind:
+// the operators other than a comparison at the end (which gives a byte) on floats or 32-bit
+// integers, a NaN where it matters (an operand of a Function or a comparison, the result) and a
+// division the general path fails found once. A number of code 0 where a read holds anything
+// else or such a case arises; EvaluateTree then takes the run.
+template <uint8_t Form>
+TNumber EvaluateTyped(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Count,
+                      int64_t Top);
+
 // The plain path of an expression step of kind Kind whose run has no shape of its own (operators
-// on the results of earlier ones, as in "(a + b) * (c - d)"): EvaluateTree, or RunExpression
-// where it does not hold.
-template <uint8_t Kind>
+// on the results of earlier ones, as in "(a + b) * (c - d)"), of form Form: EvaluateTyped, else
+// EvaluateTree, or RunExpression where neither holds.
+template <uint8_t Kind, uint8_t Form = TreeForm::Any>
 int32_t RunTree(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
   const int64_t Top = Stack.Top;
   if (FitsFrame(Stack, At, Top, At->Depth)) {
-    const TNumber Result = EvaluateTree(Stack, At, At->Length - kEnding<Kind>, Top);
+    const int32_t Count = At->Length - kEnding<Kind>;
+    TNumber Result{0};
+    if constexpr (Form != TreeForm::Any) Result = EvaluateTyped<Form>(Stack, At, Count, Top);
+    if (Result.Code() == 0) Result = EvaluateTree(Stack, At, Count, Top);
     if (Result.Code() != 0) {
       const int32_t Next = Finish<Kind, 0, true>(Stack, At, Index, Top, Result);
       if (Next >= 0) return Next;

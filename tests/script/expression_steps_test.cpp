@@ -652,75 +652,121 @@ TEST(ExpressionStepsTest, ConditionsOfEveryOperatorAndRelationAgreeWithTheGenera
   }
 }
 
+// Whether Run is the plain path of a tree stored by svar, of any form.
+bool IsTreeStore(TExpressionRun Run) {
+  namespace F = expression::TreeForm;
+  return Run == &expression::RunTree<RunStep::ExpressionStore> ||
+         Run == &expression::RunTree<RunStep::ExpressionStore, F::Scalar> ||
+         Run == &expression::RunTree<RunStep::ExpressionStore, F::Integer> ||
+         Run == &expression::RunTree<RunStep::ExpressionStore, F::Single>;
+}
+
 // Trees (an operator on a computed left operand and a computed right one makes a run one): every
 // operation, and negation, on each pair of operand sources a tree's handlers tell apart (the
-// latest value, an earlier one, a read, a constant), on integers, the narrower and unsigned kinds,
-// singles and NaN, as the general path computes them, stored and under a step limit.
+// latest value, an earlier one, a read, a constant), among integers and among singles (whose
+// trees the typed handlers take), with the narrower and unsigned kinds, NaN, infinities and zero
+// divisors among them, as the general path computes them, stored and under a step limit; the
+// operation either inside the tree or its last operator.
 TEST(ExpressionStepsTest, TreesOfEveryOperationAndSourceAgreeWithTheGeneralPath) {
   using TRun = std::vector<TQorScript_Instruction>;
-  // Slot 0 a 7, slot 1 the case's value, slot 2 a -2.
-  const TRun Computed = {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Opr, 3)};
-  const TRun Other = {Op(O::Gvar, 1, 2, 0), Op(O::Gvar, 1, 1, 0), Op(O::Opr, 4)};
-  const TRun Read = {Op(O::Gvar, 1, 1, 0)};
-  const TRun Constant = {Op(O::Pushs, T::Integer, 3)};
-  const struct {
-    const char* Name;
-    TRun Left;
-    TRun Right;
-  } Pairs[] = {{"latest, read", Computed, Read},         {"latest, constant", Computed, Constant},
-               {"read, latest", Read, Computed},         {"constant, latest", Constant, Computed},
-               {"earlier, latest", Computed, Other},     {"read, read", Read, Read},
-               {"read, constant", Read, Constant},       {"constant, read", Constant, Read},
-               {"constant, constant", Constant, Constant}};
-  std::vector<TQorScript_Instruction> Operations;
-  for (uint8_t Mode = ScriptOperator::Add; Mode <= ScriptOperator::Mod; ++Mode) {
-    Operations.push_back(Op(O::Opr, Mode));
-  }
-  for (uint8_t Mode = 0; Mode <= 7; ++Mode) Operations.push_back(Op(O::Comp, Mode));
-  Operations.push_back(Op(O::Opr, ScriptOperator::Negate));
-  for (const TQorScript_Instruction& Operation : Operations) {
-    for (const auto& Pair : Pairs) {
-      const bool Negates = Operation.Mode == ScriptOperator::Negate && Operation.Opcode == O::Opr;
-      const auto Program = [&](uint8_t Code, int32_t Bits) {
-        TProgram Instructions = {Op(O::Pushs, T::Integer, 7), Op(O::Pushs, Code, Bits),
-                                 Op(O::Pushs, T::Integer, -2)};
-        // 3: (the pair's operation) + slot 2 * 2, stored into slot 1
-        Instructions.insert(Instructions.end(), Pair.Left.begin(), Pair.Left.end());
-        if (!Negates) Instructions.insert(Instructions.end(), Pair.Right.begin(), Pair.Right.end());
-        Instructions.push_back(Operation);
-        Instructions.push_back(Op(O::Gvar, 1, 2, 0));
-        Instructions.push_back(Op(O::Pushs, T::Integer, 2));
-        Instructions.push_back(Op(O::Opr, 4));
-        Instructions.push_back(Op(O::Opr, 2));
-        Instructions.push_back(Op(O::Svar, 1, 1, 0));
-        Instructions.push_back(SnapshotOp());
-        Instructions.push_back(kHalt);
-        return Instructions;
-      };
-      SCOPED_TRACE(testing::Message() << int{Operation.Opcode} << " " << int{Operation.Mode}
-                                      << " " << Pair.Name);
-      const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program(T::Integer, 4), 0);
-      ASSERT_EQ(Steps[3].Run, &expression::RunTree<RunStep::ExpressionStore>);
-      // On integers the tree's own handlers compute it, not the general evaluation after them.
-      TQorScript_Stack Stack;
-      Stack.EnsureRoom(3);
-      for (const int32_t Value : {7, 4, -2}) {
-        Stack.KnownRawSlot(++Stack.Top).SetInline(T::Integer, static_cast<uint32_t>(Value));
-      }
-      EXPECT_NE(
-          expression::EvaluateTree(Stack, &Steps[3], Steps[3].Length - 1, Stack.Top).Code(), 0);
-      for (const TKindCase& Case : std::initializer_list<TKindCase>{
-               {T::Integer, 4, ""},
-               {T::Integer, 0, ""},
-               {T::Byte, 200, ""},
-               {T::SmallInt, -300, ""},
-               {T::Cardinal, -1, ""},
-               {T::Single, std::bit_cast<int32_t>(2.5f), ""},
-               {T::Single, 0x7FC00000, ""}}) {
-        SCOPED_TRACE(int{Case.Code});
-        const TProgram Each = Program(Case.Code, Case.Bits);
-        EXPECT_EQ(RunOnce(Each, false, 0), RunOnce(Each, true, 0));
-        EXPECT_EQ(RunOnce(Each, false, 4), RunOnce(Each, true, 4));
+  constexpr int32_t kNaN = 0x7FC00000;
+  constexpr int32_t kInfinity = 0x7F800000;
+  for (const uint8_t World : {T::Integer, T::Single}) {
+    // The bits of Value in the world's kind.
+    const auto Of = [World](int32_t Value) {
+      return World == T::Integer ? Value : std::bit_cast<int32_t>(static_cast<float>(Value));
+    };
+    // Slot 0 a 7, slot 1 the case's value, slot 2 a -2.
+    const TRun Computed = {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Opr, 3)};
+    const TRun Other = {Op(O::Gvar, 1, 2, 0), Op(O::Gvar, 1, 1, 0), Op(O::Opr, 4)};
+    const TRun Read = {Op(O::Gvar, 1, 1, 0)};
+    const TRun Constant = {Op(O::Pushs, World, Of(3))};
+    const struct {
+      const char* Name;
+      TRun Left;
+      TRun Right;
+    } Pairs[] = {{"latest, read", Computed, Read},     {"latest, constant", Computed, Constant},
+                 {"read, latest", Read, Computed},     {"constant, latest", Constant, Computed},
+                 {"earlier, latest", Computed, Other}, {"read, read", Read, Read},
+                 {"read, constant", Read, Constant},   {"constant, read", Constant, Read},
+                 {"constant, constant", Constant, Constant}};
+    std::vector<TQorScript_Instruction> Operations;
+    for (uint8_t Mode = ScriptOperator::Add; Mode <= ScriptOperator::Mod; ++Mode) {
+      Operations.push_back(Op(O::Opr, Mode));
+    }
+    for (uint8_t Mode = 0; Mode <= 7; ++Mode) Operations.push_back(Op(O::Comp, Mode));
+    Operations.push_back(Op(O::Opr, ScriptOperator::Negate));
+    for (const TQorScript_Instruction& Operation : Operations) {
+      for (const auto& Pair : Pairs) {
+        for (const bool Last : {false, true}) {
+          const bool Negates =
+              Operation.Mode == ScriptOperator::Negate && Operation.Opcode == O::Opr;
+          const auto Program = [&](uint8_t Code, int32_t Bits) {
+            TProgram Instructions = {Op(O::Pushs, World, Of(7)), Op(O::Pushs, Code, Bits),
+                                     Op(O::Pushs, World, Of(-2))};
+            // 3: (the pair's operation) + slot 2 * 2, or the operation alone, stored into slot 1
+            Instructions.insert(Instructions.end(), Pair.Left.begin(), Pair.Left.end());
+            if (!Negates) {
+              Instructions.insert(Instructions.end(), Pair.Right.begin(), Pair.Right.end());
+            }
+            Instructions.push_back(Operation);
+            if (!Last) {
+              Instructions.push_back(Op(O::Gvar, 1, 2, 0));
+              Instructions.push_back(Op(O::Pushs, World, Of(2)));
+              Instructions.push_back(Op(O::Opr, 4));
+              Instructions.push_back(Op(O::Opr, 2));
+            }
+            Instructions.push_back(Op(O::Svar, 1, 1, 0));
+            Instructions.push_back(SnapshotOp());
+            Instructions.push_back(kHalt);
+            return Instructions;
+          };
+          SCOPED_TRACE(testing::Message() << int{World} << " " << int{Operation.Opcode} << " "
+                                          << int{Operation.Mode} << " " << Pair.Name << " "
+                                          << Last);
+          const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program(World, Of(4)), 0);
+          if (!Last) {
+            ASSERT_TRUE(IsTreeStore(Steps[3].Run));
+            // The tree's own handlers compute it, not the general evaluation after them, and the
+            // typed ones, where they take it, compute the same.
+            TQorScript_Stack Stack;
+            Stack.EnsureRoom(3);
+            for (const int32_t Value : {7, 4, -2}) {
+              Stack.KnownRawSlot(++Stack.Top).SetInline(World, static_cast<uint32_t>(Of(Value)));
+            }
+            const int32_t Count = Steps[3].Length - 1;
+            const uint64_t Tree =
+                expression::EvaluateTree(Stack, &Steps[3], Count, Stack.Top).Packed;
+            if (World == T::Integer) {
+              EXPECT_NE(Tree, 0u);
+            }
+            const uint64_t Typed =
+                World == T::Integer
+                    ? expression::EvaluateTyped<T::Integer>(Stack, &Steps[3], Count, Stack.Top)
+                          .Packed
+                    : expression::EvaluateTyped<T::Single>(Stack, &Steps[3], Count, Stack.Top)
+                          .Packed;
+            if (Steps[3].Run != &expression::RunTree<RunStep::ExpressionStore>) {
+              EXPECT_EQ(Typed, Tree);
+            }
+          }
+          for (const TKindCase& Case : std::initializer_list<TKindCase>{
+                   {T::Integer, 4, ""},
+                   {T::Integer, 0, ""},
+                   {T::Integer, -1, ""},
+                   {T::Byte, 200, ""},
+                   {T::SmallInt, -300, ""},
+                   {T::Cardinal, -1, ""},
+                   {T::Single, std::bit_cast<int32_t>(2.5f), ""},
+                   {T::Single, 0, ""},
+                   {T::Single, kNaN, ""},
+                   {T::Single, kInfinity, ""}}) {
+            SCOPED_TRACE(int{Case.Code});
+            const TProgram Each = Program(Case.Code, Case.Bits);
+            EXPECT_EQ(RunOnce(Each, false, 0), RunOnce(Each, true, 0));
+            EXPECT_EQ(RunOnce(Each, false, 4), RunOnce(Each, true, 4));
+          }
+        }
       }
     }
   }
