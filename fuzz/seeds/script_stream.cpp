@@ -3,7 +3,7 @@
 // loop in the compiler's sequences, expressions, case statements (one with a table), value
 // parameters assigned, object handles passed to host routines, host calls' frames of globals,
 // chains and trees of operators, a System function, a procedure's frame, a function's frame of
-// copied arguments, conditions and System functions inside expressions.
+// copied arguments, conditions, System functions inside expressions and trees of one kind.
 #include <bit>
 #include <cstdio>
 #include <iterator>
@@ -409,6 +409,45 @@ TCodeStreamProgram TreeSample() {
   return Program;
 }
 
+// Trees and chains whose values are all singles or all integers, which typed handlers compute, and
+// such runs that meet another kind on the way or a zero divisor: x, y, z (singles), h and a counter
+// i (integers); while i < 25: z := x * x - y * y; if x * y + z < 4.0 then x := x + 0.25;
+// h := (h * 31 + i) mod (i - 30); y := x - y * h; i := i + 1; then h := -h / (i - 25).
+TCodeStreamProgram TypedSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      Op(O::Pushs, T::Single, std::bit_cast<int32_t>(0.5f)),
+      Op(O::Pushs, T::Single, std::bit_cast<int32_t>(1.5f)), Op(O::Pushs, T::Integer, 7),
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Single, 0),
+      // 5: while i < 25 do
+      Op(O::Gvar, 1, 3), Op(O::Pushs, T::Integer, 25), Op(O::Comp, 2), Op(O::Jumpc, 0, 50),
+      // 9: z := x * x - y * y
+      Op(O::Gvar, 1, 0), Op(O::Gvar, 1, 0), Op(O::Opr, 4), Op(O::Gvar, 1, 1), Op(O::Gvar, 1, 1),
+      Op(O::Opr, 4), Op(O::Opr, 3), Op(O::Svar, 1, 4),
+      // 17: if x * y + z < 4.0 then x := x + 0.25
+      Op(O::Gvar, 1, 0), Op(O::Gvar, 1, 1), Op(O::Opr, 4), Op(O::Gvar, 1, 4), Op(O::Opr, 2),
+      Op(O::Pushs, T::Single, std::bit_cast<int32_t>(4.0f)), Op(O::Comp, 2), Op(O::Jumpc, 0, 29),
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Single, std::bit_cast<int32_t>(0.25f)), Op(O::Opr, 2),
+      Op(O::Svar, 1, 0),
+      // 29: h := (h * 31 + i) mod (i - 30)
+      Op(O::Gvar, 1, 2), Op(O::Pushs, T::Integer, 31), Op(O::Opr, 4), Op(O::Gvar, 1, 3),
+      Op(O::Opr, 2), Op(O::Gvar, 1, 3), Op(O::Pushs, T::Integer, 30), Op(O::Opr, 3),
+      Op(O::Opr, 9), Op(O::Svar, 1, 2),
+      // 39: y := x - y * h
+      Op(O::Gvar, 1, 0), Op(O::Gvar, 1, 1), Op(O::Gvar, 1, 2), Op(O::Opr, 4), Op(O::Opr, 3),
+      Op(O::Svar, 1, 1),
+      // 45: i := i + 1
+      Op(O::Gvar, 1, 3), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 1, 3),
+      Op(O::Goto, 0, 5),
+      // 50: h := -h / (i - 25), a division by zero
+      Op(O::Gvar, 1, 2), Op(O::Opr, 1), Op(O::Gvar, 1, 3), Op(O::Pushs, T::Integer, 25),
+      Op(O::Opr, 3), Op(O::Opr, 5), Op(O::Svar, 1, 2),
+      // 57
+      Op(O::Jump)};
+  return Program;
+}
+
 // System functions of one single inside expressions, each an operator of its run, on a global
 // integer, single, cardinal and byte, on a constant and on another's result: x (single), n
 // (integer), c (cardinal), b (byte) and a counter i; while i < 20: x := Sin(n) * Sqrt(x) +
@@ -527,6 +566,7 @@ int Main(int argc, char** argv) {
                            CopiedArgumentSample()) &&
                  WriteSeed(std::string(argv[1]) + "/conditions.bin", ConditionSample()) &&
                  WriteSeed(std::string(argv[1]) + "/trees.bin", TreeSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/typed_trees.bin", TypedSample()) &&
                  WriteSeed(std::string(argv[1]) + "/functions.bin", FunctionSample())
              ? 0
              : 1;

@@ -93,30 +93,30 @@ using TTreeValue = std::conditional_t<Form == TreeForm::Any, TNumber,
                                       std::conditional_t<Form == TreeForm::Single, float, uint32_t>>;
 
 // An operand of a typed tree's operator from its source, as Fetch; false for a read that does not
-// hold an inline scalar of the form's kind.
+// hold a number of the form's kind, inline or in a record without TypeRef.
 template <uint8_t Form, uint8_t Source>
 [[gnu::always_inline]] inline bool FetchTyped(const TQorScript_Slot* Slots,
                                               const TQorScript_Operand& Operand, int64_t Frame,
                                               int32_t Base, const TTreeValue<Form>* Values,
                                               TTreeValue<Form> Latest, TTreeValue<Form>& Value) {
-  uint32_t Bits;
   if constexpr (Source == TreeSource::Latest) {
     Value = Latest;
-    return true;
   } else if constexpr (Source == TreeSource::Earlier) {
     Value = Values[Operand.Value - Base];
-    return true;
   } else if constexpr (Source == TreeSource::Constant) {
     // Of the form's kind: TypedForm saw to it.
-    Bits = static_cast<uint32_t>(Operand.Value);
+    __builtin_memcpy(&Value, &Operand.Value, sizeof Value);
   } else {
     const TQorScript_Slot& Slot =
         Slots[Operand.Value + (Operand.Kind == TQorScript_Operand::Global ? 0 : Frame)];
-    if (Slot.Code != Form) return false;
-    Bits = Slot.Bits;
-  }
-  if constexpr (Source == TreeSource::Constant || Source == TreeSource::Read) {
-    __builtin_memcpy(&Value, &Bits, sizeof Bits);
+    if (Slot.Code == Form) [[likely]] {
+      __builtin_memcpy(&Value, &Slot.Bits, sizeof Value);
+      return true;
+    }
+    // A variable's record (a global's, say) of the kind; an inline scalar has none.
+    const TQorScript_Value* Record = Slot.Ref.Get();
+    if (Record == nullptr || Record->TypeRef != nullptr || Record->TypeCode != Form) return false;
+    Value = Record->Get<TTreeValue<Form>>();
   }
   return true;
 }
@@ -285,8 +285,12 @@ TNumber EvaluateTyped(const TQorScript_Stack& Stack, const TQorScript_RunStep* A
   if constexpr (Form == TreeForm::Scalar) {
     // The first operator's left operand is a read.
     const TQorScript_Operand& First = At[At->NextOperator].Operands[0];
-    const int64_t Slot = First.Value + (First.Kind == TQorScript_Operand::Global ? 0 : Top - At->Level);
-    switch (Stack.KnownRawSlot(Slot).Code) {
+    const int64_t Slot =
+        First.Value + (First.Kind == TQorScript_Operand::Global ? 0 : Top - At->Level);
+    uint8_t Code;
+    uint32_t Bits;
+    if (!Stack.KnownRawSlot(Slot).CopyAsScalar(Code, Bits)) return TNumber{0};
+    switch (Code) {
       case ScriptType::Single: return Walk<TreeForm::Single>(Stack, At, Count, Top);
       case ScriptType::Integer: return Walk<TreeForm::Integer>(Stack, At, Count, Top);
       default: return TNumber{0};
@@ -380,15 +384,21 @@ uint8_t TypedForm(const TQorScript_RunStep* At, int32_t Count) {
                            : TreeForm::Any;
 }
 
-// RunTree of the form of the run of Count instructions from At.
+// Make(form) with the form of the run of Count instructions from At as a constant
+// (std::integral_constant), so that Make can name the routine of that form.
+template <class TMake>
+TExpressionRun WithForm(const TQorScript_RunStep* At, int32_t Count, const TMake& Make) {
+  switch (TypedForm(At, Count)) {
+    case TreeForm::Scalar: return Make(std::integral_constant<uint8_t, TreeForm::Scalar>());
+    case TreeForm::Single: return Make(std::integral_constant<uint8_t, TreeForm::Single>());
+    case TreeForm::Integer: return Make(std::integral_constant<uint8_t, TreeForm::Integer>());
+    default: return Make(std::integral_constant<uint8_t, TreeForm::Any>());
+  }
+}
+
 template <uint8_t Kind>
 TExpressionRun TreeRun(const TQorScript_RunStep* At, int32_t Count) {
-  switch (TypedForm(At, Count)) {
-    case TreeForm::Scalar: return &RunTree<Kind, TreeForm::Scalar>;
-    case TreeForm::Single: return &RunTree<Kind, TreeForm::Single>;
-    case TreeForm::Integer: return &RunTree<Kind, TreeForm::Integer>;
-    default: return &RunTree<Kind>;
-  }
+  return WithForm(At, Count, [](auto Form) { return &RunTree<Kind, decltype(Form)::value>; });
 }
 
 template <uint8_t Kind>
@@ -429,7 +439,7 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
       return ConditionRun<Kind>(Operator.Operands[0].Kind, Operator.Operands[1].Kind,
                                 Comparison.Operands[1].Kind);
     }
-    return &RunChain<Kind>;
+    return WithForm(At, Count, [](auto Form) { return &RunChain<Kind, decltype(Form)::value>; });
   }
   return Result.Kind == TOperand::Temporary ? TreeRun<Kind>(At, Count) : &RunExpression<Kind>;
 }

@@ -580,15 +580,43 @@ template <uint8_t Role, uint8_t Mode, uint8_t OperandKind>
          ComputeQuickly<Role>(Result, Right, Mode != 0 ? Mode : Step->Mode);
 }
 
+// The kinds a run's values can all be of, as the steps' building finds them in its operators and
+// constants (TypedForm): then every read of the run is expected to hold an inline scalar of one
+// kind, and its operators compute on floats or 32-bit integers without a check of each operand.
+namespace TreeForm {
+inline constexpr uint8_t Any = 0;
+// No constant tells: the kind of the first read chooses between single and integer.
+inline constexpr uint8_t Scalar = 1;
+inline constexpr uint8_t Integer = ScriptType::Integer;  // and, or, xor, mod, or an integer constant
+inline constexpr uint8_t Single = ScriptType::Single;    // a Function, or a single constant
+}  // namespace TreeForm
+
+// EvaluateTree for a run of form Form (not Any) whose reads all hold numbers of its kind, inline
+// or in records without TypeRef: the operators other than a comparison at the end (which gives a
+// byte) on floats or 32-bit integers, a NaN where it matters (an operand of a Function or a
+// comparison, the result) and a division the general path fails found once. A number of code 0
+// where a read holds anything else or such a case arises; EvaluateTree then takes the run.
+template <uint8_t Form>
+TNumber EvaluateTyped(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Count,
+                      int64_t Top);
+
 // The plain path of an expression step of kind Kind whose run is a chain of operators: the first
 // on two reads, each further one on the result so far and a read (as in "i mod 3 = 0" or
 // "(d * d <= n) and p"). Each operator jumps straight to the code of the next one's handler, with
-// its operation and operand kind fixed. Like RunSimple, it calls nothing.
-template <uint8_t Kind>
+// its operation and operand kind fixed. Like RunSimple, it calls nothing, but for a chain of a
+// typed form (TreeForm), which EvaluateTyped takes first.
+template <uint8_t Kind, uint8_t Form = TreeForm::Any>
 int32_t RunChain(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
   const int64_t Top = Stack.Top;
   const int32_t Base = At->Level;
   if (!FitsFrame(Stack, At, Top, 2)) return RunExpression<Kind>(Stack, At, Index);
+  if constexpr (Form != TreeForm::Any) {
+    const TNumber Typed = EvaluateTyped<Form>(Stack, At, At->Length - kEnding<Kind>, Top);
+    if (Typed.Code() != 0) {
+      const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Typed);
+      return Next >= 0 ? Next : RunExpression<Kind>(Stack, At, Index);
+    }
+  }
   const TQorScript_RunStep* const End = At + (At->Length - kEnding<Kind>);
   const TQorScript_RunStep* Step = At + At->NextOperator;
   TNumber Result;
@@ -726,26 +754,6 @@ template <uint8_t Role, uint8_t Mode, uint8_t LeftSource, uint8_t RightSource>
 // the plain path does not take the run (a record with a TypeRef read, an operator that fails).
 TNumber EvaluateTree(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Count,
                      int64_t Top);
-
-// The kinds a run's values can all be of, as the steps' building finds them in its operators and
-// constants (TypedForm): then every read of the run is expected to hold an inline scalar of one
-// kind, and its operators compute on floats or 32-bit integers without a check of each operand.
-namespace TreeForm {
-inline constexpr uint8_t Any = 0;
-// No constant tells: the kind of the first read chooses between single and integer.
-inline constexpr uint8_t Scalar = 1;
-inline constexpr uint8_t Integer = ScriptType::Integer;  // and, or, xor, mod, or an integer constant
-inline constexpr uint8_t Single = ScriptType::Single;    // a Function, or a single constant
-}  // namespace TreeForm
-
-// EvaluateTree for a run of form Form (not Any) whose reads all hold inline scalars of its kind:
-// the operators other than a comparison at the end (which gives a byte) on floats or 32-bit
-// integers, a NaN where it matters (an operand of a Function or a comparison, the result) and a
-// division the general path fails found once. A number of code 0 where a read holds anything
-// else or such a case arises; EvaluateTree then takes the run.
-template <uint8_t Form>
-TNumber EvaluateTyped(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Count,
-                      int64_t Top);
 
 // The plain path of an expression step of kind Kind whose run has no shape of its own (operators
 // on the results of earlier ones, as in "(a + b) * (c - d)"), of form Form: EvaluateTyped, else

@@ -522,9 +522,28 @@ TEST(ExpressionStepsTest, TestOfASlotItCannotReadFailsAtItsRead) {
   }
 }
 
+// Whether Run is the plain path of a chain (Chain) or a tree of any form, of an expression step
+// of kind Kind.
+template <uint8_t Kind>
+bool IsChainOrTree(TExpressionRun Run, bool Chain) {
+  namespace F = expression::TreeForm;
+  using expression::RunChain;
+  using expression::RunTree;
+  return Chain ? Run == &RunChain<Kind> || Run == &RunChain<Kind, F::Scalar> ||
+                     Run == &RunChain<Kind, F::Integer> || Run == &RunChain<Kind, F::Single>
+               : Run == &RunTree<Kind> || Run == &RunTree<Kind, F::Scalar> ||
+                     Run == &RunTree<Kind, F::Integer> || Run == &RunTree<Kind, F::Single>;
+}
+// The same for a chain or tree that jumps (Jumps) or stores.
+bool IsChainOrTree(TExpressionRun Run, bool Chain, bool Jumps) {
+  return Jumps ? IsChainOrTree<RunStep::ExpressionJump>(Run, Chain)
+               : IsChainOrTree<RunStep::ExpressionStore>(Run, Chain);
+}
+
 // A chain of operators (three reads, then each operation on a constant, a global or a local),
 // stored and tested, with every operation a chain dispatches on, relations without a meaning of
-// their own among them, on integers and on the kinds the chain leaves to the general evaluation.
+// their own among them, among integers and among singles (whose chains the typed handlers take
+// first), and on the kinds the chain leaves to the general evaluation.
 TEST(ExpressionStepsTest, ChainsOfEveryOperationAgreeWithTheGeneralPath) {
   struct TOperation {
     uint8_t Opcode;
@@ -535,49 +554,55 @@ TEST(ExpressionStepsTest, ChainsOfEveryOperationAgreeWithTheGeneralPath) {
     Operations.push_back({O::Opr, Mode});
   }
   for (uint8_t Mode = 0; Mode <= 7; ++Mode) Operations.push_back({O::Comp, Mode});
-  // The last operand: a constant, a global, or a local (a routine's copy of slot 1).
-  const auto Last = [](int Kind) -> std::vector<TQorScript_Instruction> {
-    if (Kind == 0) return {Op(O::Pushs, T::Integer, 3)};
-    if (Kind == 1) return {Op(O::Gvar, 1, 2, 0)};
-    return {Op(O::Incm, 0, 1), Op(O::Copys, 1, -2, 0)};
-  };
-  for (const TOperation& Operation : Operations) {
-    for (int Kind = 0; Kind < 3; ++Kind) {
-      for (const bool Jumps : {false, true}) {
-        const auto Program = [&](uint8_t Code, int32_t Bits) {
-          TProgram Instructions = {
-              Op(O::Pushs, T::Integer, 7), Op(O::Pushs, Code, Bits), Op(O::Pushs, T::Integer, -2),
-              // 3: (slot 0 - slot 1) * slot 2, then the operation on the last operand
-              Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 0, -2, 0), Op(O::Opr, 3), Op(O::Gvar, 1, 2, 0),
-              Op(O::Opr, 4)};
-          for (const TQorScript_Instruction& I : Last(Kind)) Instructions.push_back(I);
-          Instructions.push_back(Op(Operation.Opcode, Operation.Mode));
-          if (Jumps) {
-            const auto Target = static_cast<int32_t>(Instructions.size()) + 2;
-            Instructions.push_back(Op(O::Jumpc, 0, Target));
+  for (const uint8_t World : {T::Integer, T::Single}) {
+    // The bits of Value in the world's kind.
+    const auto Of = [World](int32_t Value) {
+      return World == T::Integer ? Value : std::bit_cast<int32_t>(static_cast<float>(Value));
+    };
+    // The last operand: a constant, a global, or a local (a routine's copy of slot 1).
+    const auto Last = [&Of, World](int Kind) -> std::vector<TQorScript_Instruction> {
+      if (Kind == 0) return {Op(O::Pushs, World, Of(3))};
+      if (Kind == 1) return {Op(O::Gvar, 1, 2, 0)};
+      return {Op(O::Incm, 0, 1), Op(O::Copys, 1, -2, 0)};
+    };
+    for (const TOperation& Operation : Operations) {
+      for (int Kind = 0; Kind < 3; ++Kind) {
+        for (const bool Jumps : {false, true}) {
+          const auto Program = [&](uint8_t Code, int32_t Bits) {
+            TProgram Instructions = {
+                Op(O::Pushs, World, Of(7)), Op(O::Pushs, Code, Bits), Op(O::Pushs, World, Of(-2)),
+                // 3: (slot 0 - slot 1) * slot 2, then the operation on the last operand
+                Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 0, -2, 0), Op(O::Opr, 3), Op(O::Gvar, 1, 2, 0),
+                Op(O::Opr, 4)};
+            for (const TQorScript_Instruction& I : Last(Kind)) Instructions.push_back(I);
+            Instructions.push_back(Op(Operation.Opcode, Operation.Mode));
+            if (Jumps) {
+              const auto Target = static_cast<int32_t>(Instructions.size()) + 2;
+              Instructions.push_back(Op(O::Jumpc, 0, Target));
+              Instructions.push_back(SnapshotOp());
+            } else {
+              Instructions.push_back(Op(O::Svar, 1, 1, 0));
+            }
             Instructions.push_back(SnapshotOp());
-          } else {
-            Instructions.push_back(Op(O::Svar, 1, 1, 0));
+            Instructions.push_back(kHalt);
+            return Instructions;
+          };
+          SCOPED_TRACE(testing::Message() << int{World} << " " << int{Operation.Opcode} << " "
+                                          << int{Operation.Mode} << " " << Kind << " " << Jumps);
+          ASSERT_TRUE(IsChainOrTree(BuildRunSteps(Program(World, Of(4)), 0)[3].Run, true, Jumps));
+          for (const TKindCase& Case : std::initializer_list<TKindCase>{
+                   {T::Integer, 4, ""},
+                   {T::Integer, 7, ""},
+                   {T::Byte, 200, ""},
+                   {T::Cardinal, -1, ""},
+                   {T::Single, std::bit_cast<int32_t>(2.5f), ""},
+                   {T::Single, std::bit_cast<int32_t>(7.0f), ""},
+                   {T::Single, 0x7FC00000, ""}}) {
+            SCOPED_TRACE(int{Case.Code});
+            const TProgram Each = Program(Case.Code, Case.Bits);
+            EXPECT_EQ(RunOnce(Each, false, 0), RunOnce(Each, true, 0));
+            EXPECT_EQ(RunOnce(Each, false, 3), RunOnce(Each, true, 3));
           }
-          Instructions.push_back(SnapshotOp());
-          Instructions.push_back(kHalt);
-          return Instructions;
-        };
-        SCOPED_TRACE(testing::Message() << int{Operation.Opcode} << " " << int{Operation.Mode}
-                                        << " " << Kind << " " << Jumps);
-        ASSERT_EQ(BuildRunSteps(Program(T::Integer, 4), 0)[3].Run,
-                  Jumps ? &expression::RunChain<RunStep::ExpressionJump>
-                        : &expression::RunChain<RunStep::ExpressionStore>);
-        for (const TKindCase& Case : std::initializer_list<TKindCase>{
-                 {T::Integer, 4, ""},
-                 {T::Integer, 7, ""},
-                 {T::Byte, 200, ""},
-                 {T::Cardinal, -1, ""},
-                 {T::Single, std::bit_cast<int32_t>(2.5f), ""}}) {
-          SCOPED_TRACE(int{Case.Code});
-          const TProgram Each = Program(Case.Code, Case.Bits);
-          EXPECT_EQ(RunOnce(Each, false, 0), RunOnce(Each, true, 0));
-          EXPECT_EQ(RunOnce(Each, false, 3), RunOnce(Each, true, 3));
         }
       }
     }
@@ -626,10 +651,8 @@ TEST(ExpressionStepsTest, ConditionsOfEveryOperatorAndRelationAgreeWithTheGenera
               SCOPED_TRACE(testing::Message() << int{Operator} << " " << int{Relation} << " "
                                               << Left << Right << Compared << " " << Jumps);
               const TExpressionRun Chosen = BuildRunSteps(Program(T::Integer, 4, 3), 0)[4].Run;
-              EXPECT_NE(Chosen, Jumps ? &expression::RunChain<RunStep::ExpressionJump>
-                                   : &expression::RunChain<RunStep::ExpressionStore>);
-              EXPECT_NE(Chosen, Jumps ? &expression::RunTree<RunStep::ExpressionJump>
-                                   : &expression::RunTree<RunStep::ExpressionStore>);
+              EXPECT_FALSE(IsChainOrTree(Chosen, true, Jumps));
+              EXPECT_FALSE(IsChainOrTree(Chosen, false, Jumps));
               for (const TKindCase& Case : std::initializer_list<TKindCase>{
                        {T::Integer, 4, ""},
                        {T::Integer, 15, ""},
@@ -650,15 +673,6 @@ TEST(ExpressionStepsTest, ConditionsOfEveryOperatorAndRelationAgreeWithTheGenera
       }
     }
   }
-}
-
-// Whether Run is the plain path of a tree stored by svar, of any form.
-bool IsTreeStore(TExpressionRun Run) {
-  namespace F = expression::TreeForm;
-  return Run == &expression::RunTree<RunStep::ExpressionStore> ||
-         Run == &expression::RunTree<RunStep::ExpressionStore, F::Scalar> ||
-         Run == &expression::RunTree<RunStep::ExpressionStore, F::Integer> ||
-         Run == &expression::RunTree<RunStep::ExpressionStore, F::Single>;
 }
 
 // Trees (an operator on a computed left operand and a computed right one makes a run one): every
@@ -726,7 +740,7 @@ TEST(ExpressionStepsTest, TreesOfEveryOperationAndSourceAgreeWithTheGeneralPath)
                                           << Last);
           const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program(World, Of(4)), 0);
           if (!Last) {
-            ASSERT_TRUE(IsTreeStore(Steps[3].Run));
+            ASSERT_TRUE(IsChainOrTree(Steps[3].Run, false, false));
             // The tree's own handlers compute it, not the general evaluation after them, and the
             // typed ones, where they take it, compute the same.
             TQorScript_Stack Stack;
@@ -747,6 +761,7 @@ TEST(ExpressionStepsTest, TreesOfEveryOperationAndSourceAgreeWithTheGeneralPath)
                     : expression::EvaluateTyped<T::Single>(Stack, &Steps[3], Count, Stack.Top)
                           .Packed;
             if (Steps[3].Run != &expression::RunTree<RunStep::ExpressionStore>) {
+              EXPECT_NE(Typed, 0u);
               EXPECT_EQ(Typed, Tree);
             }
           }
