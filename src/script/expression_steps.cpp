@@ -92,9 +92,24 @@ template <uint8_t Form>
 using TTreeValue = std::conditional_t<Form == TreeForm::Any, TNumber,
                                       std::conditional_t<Form == TreeForm::Single, float, uint32_t>>;
 
+// The integers a single holds exactly, which a single operator meets as the general path does
+// (in extended, rounded once).
+inline constexpr int32_t kExactInSingle = 1 << 24;
+
+// Value := the float of the integer of Bits; false where a single does not hold it exactly.
+template <class TValue>
+[[gnu::always_inline]] inline bool Widen(uint32_t Bits, TValue& Value) {
+  const auto Integer = static_cast<int32_t>(Bits);
+  if (Integer < -kExactInSingle || Integer > kExactInSingle) return false;
+  Value = static_cast<TValue>(Integer);
+  return true;
+}
+
 // An operand of a typed tree's operator from its source, as Fetch; false for a read that does not
-// hold a number of the form's kind, inline or in a record without TypeRef.
-template <uint8_t Form, uint8_t Source>
+// hold a number of the form's kind, inline or in a record without TypeRef. Widens (single only):
+// an integer read stands here too, as its float, where a single holds it exactly, and so does an
+// integer constant of an operation of part Role other than an operator.
+template <uint8_t Form, uint8_t Role, uint8_t Source, bool Widens>
 [[gnu::always_inline]] inline bool FetchTyped(const TQorScript_Slot* Slots,
                                               const TQorScript_Operand& Operand, int64_t Frame,
                                               int32_t Base, const TTreeValue<Form>* Values,
@@ -104,8 +119,13 @@ template <uint8_t Form, uint8_t Source>
   } else if constexpr (Source == TreeSource::Earlier) {
     Value = Values[Operand.Value - Base];
   } else if constexpr (Source == TreeSource::Constant) {
-    // Of the form's kind: TypedForm saw to it.
-    __builtin_memcpy(&Value, &Operand.Value, sizeof Value);
+    // Of the form's kind, or an integer that widens: TypedForm saw to it. A constant widens for
+    // a comparison or a Function alone, so an operator's constant is taken as it is.
+    if (Widens && Role != Micro::Operator && Operand.Code == ScriptType::Integer) {
+      Value = static_cast<float>(Operand.Value);
+    } else {
+      __builtin_memcpy(&Value, &Operand.Value, sizeof Value);
+    }
   } else {
     const TQorScript_Slot& Slot =
         Slots[Operand.Value + (Operand.Kind == TQorScript_Operand::Global ? 0 : Frame)];
@@ -113,27 +133,42 @@ template <uint8_t Form, uint8_t Source>
       __builtin_memcpy(&Value, &Slot.Bits, sizeof Value);
       return true;
     }
+    if (Widens && Slot.Code == ScriptType::Integer) return Widen(Slot.Bits, Value);
     // A variable's record (a global's, say) of the kind; an inline scalar has none.
     const TQorScript_Value* Record = Slot.Ref.Get();
-    if (Record == nullptr || Record->TypeRef != nullptr || Record->TypeCode != Form) return false;
-    Value = Record->Get<TTreeValue<Form>>();
+    if (Record == nullptr || Record->TypeRef != nullptr) return false;
+    if (Record->TypeCode == Form) {
+      Value = Record->Get<TTreeValue<Form>>();
+      return true;
+    }
+    return Widens && Record->TypeCode == ScriptType::Integer && Widen(Record->Get<uint32_t>(), Value);
   }
   return true;
 }
 
+// Whether an operation of part Role and mode Mode gives a byte: a comparison, and in a single
+// tree and, or and xor, which it takes on comparisons' bytes alone.
+template <uint8_t Form, uint8_t Role, uint8_t Mode>
+inline constexpr bool kGivesByte =
+    Role == Micro::Compare ||
+    (Form == TreeForm::Single && Role == Micro::Operator && Mode >= ScriptOperator::And &&
+     Mode <= ScriptOperator::Xor);
+
 // Latest := the operator Step of part Role and mode Mode on its operands from their sources, for
-// a typed form, as Branch; a comparison's byte goes to Answer instead. False where a read holds
-// another kind, the operator is not one of the form's (TypedForm leaves none such), an operand
-// of a Function or a comparison is a NaN, or an integer division fails.
+// a typed form, as Branch (a byte, kGivesByte, as 0 or 1). False where a read holds another kind,
+// the operator is not one of the form's (TypedForm leaves none such), an operand of a Function
+// or a comparison is a NaN, or an integer division fails.
 template <uint8_t Form, uint8_t Role, uint8_t Mode, uint8_t LeftSource, uint8_t RightSource>
 [[gnu::always_inline]] inline bool TypedBranch(const TQorScript_Slot* Slots,
                                                const TQorScript_RunStep* Step, int64_t Frame,
                                                int32_t Base, TTreeValue<Form>* Values,
-                                               TTreeValue<Form>& Latest, TNumber& Answer) {
+                                               TTreeValue<Form>& Latest) {
   using TValue = TTreeValue<Form>;
   constexpr bool Single = Form == TreeForm::Single;
   TValue Left;
-  if (!FetchTyped<Form, LeftSource>(Slots, Step->Operands[0], Frame, Base, Values, Latest, Left)) {
+  constexpr bool LeftWidens = Single && (Role == Micro::Compare || Role == Micro::Function);
+  if (!FetchTyped<Form, Role, LeftSource, LeftWidens>(Slots, Step->Operands[0], Frame, Base, Values,
+                                                Latest, Left)) {
     return false;
   }
   if constexpr (Role == Micro::Negate) {
@@ -150,28 +185,33 @@ template <uint8_t Form, uint8_t Role, uint8_t Mode, uint8_t LeftSource, uint8_t 
     }
   } else {
     TValue Right;
-    if (!FetchTyped<Form, RightSource>(Slots, Step->Operands[1], Frame, Base, Values, Latest,
-                                       Right)) {
+    // Not for and, or and xor, whose operands are bytes.
+    constexpr bool RightWidens =
+        Single && (Role == Micro::Compare || !kGivesByte<Form, Role, Mode>);
+    if (!FetchTyped<Form, Role, RightSource, RightWidens>(Slots, Step->Operands[1], Frame, Base, Values,
+                                                    Latest, Right)) {
       return false;
     }
     const uint8_t Operation = Mode != 0 ? Mode : Step->Mode;
     if constexpr (Role == Micro::Compare) {
       if constexpr (Single) {
         if (__builtin_isunordered(Left, Right)) return false;
-        Answer = NumberOf(ScriptType::Byte, Relate(Left, Right, Operation));
+        Left = Relate(Left, Right, Operation) ? 1.0f : 0.0f;
       } else {
-        Answer = NumberOf(ScriptType::Byte,
-                          RelateIntegers(static_cast<int32_t>(Left), static_cast<int32_t>(Right),
-                                         Operation));
+        Left = RelateIntegers(static_cast<int32_t>(Left), static_cast<int32_t>(Right), Operation);
       }
-      return true;
     } else if constexpr (Single) {
       // The result's NaN stays a NaN through the operators after it, so it is found at the end.
+      const bool L = Left != 0;
+      const bool R = Right != 0;
       switch (Operation) {
         case ScriptOperator::Add: Left = Left + Right; break;
         case ScriptOperator::Subtract: Left = Left - Right; break;
         case ScriptOperator::Multiply: Left = Left * Right; break;
         case ScriptOperator::Divide: Left = Left / Right; break;
+        case ScriptOperator::And: Left = L && R; break;
+        case ScriptOperator::Or: Left = L || R; break;
+        case ScriptOperator::Xor: Left = L != R; break;
         default: return false;
       }
     } else {
@@ -185,10 +225,13 @@ template <uint8_t Form, uint8_t Role, uint8_t Mode, uint8_t LeftSource, uint8_t 
   return true;
 }
 
-// The run's value from the latest value of a typed form; code 0 for a NaN single.
-template <uint8_t Form>
+// The run's value from the latest value of a typed form, computed by an operation that gives a
+// byte (Byte) or a number of the form's kind; code 0 for a NaN single.
+template <uint8_t Form, bool Byte>
 [[gnu::always_inline]] inline TNumber TypedResult(TTreeValue<Form> Latest) {
-  if constexpr (Form == TreeForm::Single) {
+  if constexpr (Byte) {
+    return NumberOf(ScriptType::Byte, Latest != 0);
+  } else if constexpr (Form == TreeForm::Single) {
     return Latest != Latest ? TNumber{0} : NumberOfSingle(Latest);
   } else {
     return NumberOf(ScriptType::Integer, Latest);
@@ -196,7 +239,7 @@ template <uint8_t Form>
 }
 
 // EvaluateTree (Form Any) or EvaluateTyped of a typed form: each operator's handler, chosen by
-// its TreeOperation, jumps straight to the next one's. A typed form's comparison ends the run.
+// its TreeOperation, jumps straight to the next one's.
 template <uint8_t Form>
 TNumber Walk(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Count,
              int64_t Top) {
@@ -207,7 +250,6 @@ TNumber Walk(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_
   const TQorScript_RunStep* Step = At + At->NextOperator;
   TTreeValue<Form> Values[kMaxDepth];
   TTreeValue<Form> Latest{};
-  TNumber Answer{0};
   namespace S = TreeSource;
 #define QORVEX_TREE_PAIRS(Name)                                                             \
   &&Name##LatestRead, &&Name##LatestConstant, &&Name##ReadLatest, &&Name##ConstantLatest,   \
@@ -232,11 +274,8 @@ TNumber Walk(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_
     }                                                                                          \
   } else {                                                                                     \
     if (!TypedBranch<Form, Role, Mode, S::Left, S::Right>(Slots, Step, Frame, Base, Values,    \
-                                                          Latest, Answer)) {                   \
+                                                          Latest)) {                           \
       return TNumber{0};                                                                       \
-    }                                                                                          \
-    if constexpr (Role == Micro::Compare) {                                                    \
-      return Step + Step->NextOperator >= End ? Answer : TNumber{0};                           \
     }                                                                                          \
   }                                                                                            \
   Step += Step->NextOperator;                                                                  \
@@ -244,7 +283,7 @@ TNumber Walk(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_
     if constexpr (Form == TreeForm::Any) {                                                     \
       return Latest;                                                                           \
     } else {                                                                                   \
-      return TypedResult<Form>(Latest);                                                        \
+      return TypedResult<Form, kGivesByte<Form, Role, Mode>>(Latest);                          \
     }                                                                                          \
   }                                                                                            \
   goto* kHandlers[Step->TreeOperation];
@@ -346,37 +385,76 @@ TExpressionRun ConditionRun(uint8_t Left, uint8_t Right, uint8_t Compared) {
 }
 
 // The form of the run of Count instructions from At (TreeForm): the kinds its values can all be
-// of. An operator on integers alone (and, or, xor, mod) or an integer constant rules out single,
-// a Function or a single constant rules out integer, a comparison before the last operator, a
-// constant of another kind or a test of a byte rules out both.
+// of. Integer: operators on integer constants, a comparison only as the last one. Single: +, -,
+// *, / and Functions on single constants, comparisons anywhere, and, or and xor on comparisons'
+// bytes alone; an integer read widens as the right operand of +, -, * and / and as an operand of
+// a comparison or a Function, and so does an integer constant a single holds exactly of the
+// latter two. Neither: any other operator or constant.
 uint8_t TypedForm(const TQorScript_RunStep* At, int32_t Count) {
+  const int32_t Base = At->Level;
   bool Single = true;
   bool Integer = true;
+  // Whether the value at each level from Base is a comparison's byte (of a single tree).
+  bool Bytes[kMaxDepth] = {};
+  const auto IsByte = [&](const TOperand& Operand) {
+    return Operand.Kind == TOperand::Temporary && Bytes[Operand.Value - Base];
+  };
+  // Whether a single tree takes Operand (not a byte; a read of any kind, its handler checks it),
+  // where an integer constant widens (Widens) or not.
+  const auto SingleTakes = [&](const TOperand& Operand, bool Widens) {
+    if (Operand.Kind != TOperand::Constant) return !IsByte(Operand);
+    if (Operand.Code == ScriptType::Single) return true;
+    return Widens && Operand.Code == ScriptType::Integer && Operand.Value >= -kExactInSingle &&
+           Operand.Value <= kExactInSingle;
+  };
+  const auto IntegerTakes = [](const TOperand& Operand) {
+    return Operand.Kind != TOperand::Constant || Operand.Code == ScriptType::Integer;
+  };
   for (int32_t Offset = At->NextOperator; Offset < Count; Offset += At[Offset].NextOperator) {
     const TQorScript_RunStep& Step = At[Offset];
-    const bool Binary = Step.Role == Micro::Operator || Step.Role == Micro::Compare;
-    for (int Operand = 0; Operand < (Binary ? 2 : 1); ++Operand) {
-      if (Step.Operands[Operand].Kind == TOperand::Constant) {
-        Single = Single && Step.Operands[Operand].Code == ScriptType::Single;
-        Integer = Integer && Step.Operands[Operand].Code == ScriptType::Integer;
-      }
-    }
+    const TOperand& Left = Step.Operands[0];
+    const TOperand& Right = Step.Operands[1];
     // The steps after At do not hold their instructions yet: the operation is their handler's.
     const int Operation = Step.TreeOperation / kTreePairs;
+    const bool Arithmetic = Operation <= ChainOperation(Micro::Operator, ScriptOperator::Divide);
+    const bool Logical = Operation >= ChainOperation(Micro::Operator, ScriptOperator::And) &&
+                         Operation <= ChainOperation(Micro::Operator, ScriptOperator::Xor);
+    bool Byte = false;
     switch (Step.Role) {
       case Micro::Operator:
-        Single = Single && Operation <= ChainOperation(Micro::Operator, ScriptOperator::Divide);
-        break;
-      case Micro::Negate: break;
-      case Micro::Function: Integer = false; break;
-      case Micro::Compare:
-        if (Offset + Step.NextOperator >= Count &&
-            Operation != ChainOperation(Micro::Compare, 0)) {
-          break;
+        Integer = Integer && IntegerTakes(Left) && IntegerTakes(Right);
+        if (Logical) {
+          Byte = IsByte(Left) && IsByte(Right);
+          Single = Single && Byte;
+        } else {
+          Single = Single && Arithmetic && SingleTakes(Left, false) && SingleTakes(Right, false);
         }
-        [[fallthrough]];
+        break;
+      case Micro::Negate:
+        Integer = Integer && IntegerTakes(Left);
+        Single = Single && SingleTakes(Left, false);
+        break;
+      case Micro::Function:
+        Integer = false;
+        Single = Single && SingleTakes(Left, true);
+        break;
+      case Micro::Compare:
+        if (Operation == ChainOperation(Micro::Compare, 0)) {
+          Single = Integer = false;
+        } else {
+          Integer = Integer && Offset + Step.NextOperator >= Count && IntegerTakes(Left) &&
+                    IntegerTakes(Right);
+          Single = Single && SingleTakes(Left, true) && SingleTakes(Right, true);
+          Byte = true;
+        }
+        break;
       default: Single = Integer = false; break;
     }
+    // The level of the result: its left operand's, or a Function's argument's two below.
+    const int32_t Result =
+        Step.Level - Base - (Step.Role == Micro::Negate ? 1 : Step.Role == Micro::Function ? 3 : 2);
+    if (Result < 0 || Result >= kMaxDepth) return TreeForm::Any;
+    Bytes[Result] = Byte;
   }
   return Single && Integer ? TreeForm::Scalar
          : Single          ? TreeForm::Single

@@ -775,11 +775,69 @@ TEST(ExpressionStepsTest, TreesOfEveryOperationAndSourceAgreeWithTheGeneralPath)
                    {T::Single, std::bit_cast<int32_t>(2.5f), ""},
                    {T::Single, 0, ""},
                    {T::Single, kNaN, ""},
-                   {T::Single, kInfinity, ""}}) {
+                   {T::Single, kInfinity, ""},
+                   {T::Integer, (1 << 24) + 1, ""}}) {
             SCOPED_TRACE(int{Case.Code});
             const TProgram Each = Program(Case.Code, Case.Bits);
             EXPECT_EQ(RunOnce(Each, false, 0), RunOnce(Each, true, 0));
             EXPECT_EQ(RunOnce(Each, false, 4), RunOnce(Each, true, 4));
+          }
+        }
+      }
+    }
+  }
+}
+
+// Comparisons joined by and, or and xor, "(a R b) L (c * d R 50)" as conditions of singles and
+// integers are written: the typed handlers take the singles and the integers a single holds
+// exactly (the integer constant 50 among them) and leave the rest, a NaN, an integer beyond a
+// single's exact ones and a byte, to the general evaluation; the same outcome, stored and tested.
+TEST(ExpressionStepsTest, JoinedComparisonsOfSinglesAndIntegersAgreeWithTheGeneralPath) {
+  const int32_t Half = std::bit_cast<int32_t>(0.5f);
+  const TKindCase Values[] = {{T::Single, std::bit_cast<int32_t>(7.0f), ""},
+                              {T::Single, std::bit_cast<int32_t>(-2.5f), ""},
+                              {T::Single, 0x7FC00000, ""},
+                              {T::Integer, 7, ""},
+                              {T::Integer, -3, ""},
+                              {T::Integer, (1 << 24) + 1, ""},
+                              {T::Byte, 1, ""}};
+  for (const uint8_t Joint : {ScriptOperator::And, ScriptOperator::Or, ScriptOperator::Xor}) {
+    for (const uint8_t Relation : {ScriptRelation::Less, ScriptRelation::Equal}) {
+      for (const bool Jumps : {false, true}) {
+        // Slots 0 to 3: a, b, c, d; the result goes into slot 4.
+        const auto Program = [&](const TKindCase& A, const TKindCase& C) {
+          TProgram Instructions = {Op(O::Pushs, A.Code, A.Bits), Op(O::Pushs, T::Single, Half),
+                                   Op(O::Pushs, C.Code, C.Bits), Op(O::Pushs, T::Integer, 9),
+                                   Op(O::Pushs, T::Byte, 0),
+                                   // 5: (a R b) L (c * d R 50)
+                                   Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0),
+                                   Op(O::Comp, Relation), Op(O::Gvar, 1, 2, 0),
+                                   Op(O::Gvar, 1, 3, 0), Op(O::Opr, ScriptOperator::Multiply),
+                                   Op(O::Pushs, T::Integer, 50), Op(O::Comp, Relation),
+                                   Op(O::Opr, Joint)};
+          if (Jumps) {
+            const auto Target = static_cast<int32_t>(Instructions.size()) + 2;
+            Instructions.push_back(Op(O::Jumpc, 0, Target));
+            Instructions.push_back(SnapshotOp());
+          } else {
+            Instructions.push_back(Op(O::Svar, 1, 4, 0));
+          }
+          Instructions.push_back(SnapshotOp());
+          Instructions.push_back(kHalt);
+          return Instructions;
+        };
+        SCOPED_TRACE(testing::Message() << int{Joint} << " " << int{Relation} << " " << Jumps);
+        const TExpressionRun Typed =
+            Jumps ? &expression::RunTree<RunStep::ExpressionJump, expression::TreeForm::Single>
+                  : &expression::RunTree<RunStep::ExpressionStore, expression::TreeForm::Single>;
+        EXPECT_EQ(BuildRunSteps(Program(Values[0], Values[0]), 0)[5].Run, Typed);
+        for (const TKindCase& A : Values) {
+          for (const TKindCase& C : Values) {
+            SCOPED_TRACE(testing::Message() << int{A.Code} << " " << A.Bits << " " << int{C.Code}
+                                            << " " << C.Bits);
+            const TProgram Each = Program(A, C);
+            EXPECT_EQ(RunOnce(Each, false, 0), RunOnce(Each, true, 0));
+            EXPECT_EQ(RunOnce(Each, false, 5), RunOnce(Each, true, 5));
           }
         }
       }
