@@ -581,21 +581,25 @@ template <uint8_t Role, uint8_t Mode, uint8_t OperandKind>
 }
 
 // The kinds a run's values can all be of, as the steps' building finds them in its operators and
-// constants (TypedForm): then every read of the run is expected to hold an inline scalar of one
-// kind, and its operators compute on floats or 32-bit integers without a check of each operand.
+// constants (TypedForm): then every read of the run is expected to hold a number of one kind, and
+// its operators compute on floats or 32-bit integers without a check of each operand's kind.
 namespace TreeForm {
 inline constexpr uint8_t Any = 0;
-// No constant tells: the kind of the first read chooses between single and integer.
+// No constant or operator tells: the kind of the first read chooses between single and integer.
 inline constexpr uint8_t Scalar = 1;
-inline constexpr uint8_t Integer = ScriptType::Integer;  // and, or, xor, mod, or an integer constant
-inline constexpr uint8_t Single = ScriptType::Single;    // a Function, or a single constant
+// Integers: mod, or an integer constant; a comparison only at the end.
+inline constexpr uint8_t Integer = ScriptType::Integer;
+// Singles: a Function, a single constant, a comparison before the end, and, or and xor on
+// comparisons' bytes; integers a single holds exactly widen where the general path computes
+// them in extended.
+inline constexpr uint8_t Single = ScriptType::Single;
 }  // namespace TreeForm
 
-// EvaluateTree for a run of form Form (not Any) whose reads all hold numbers of its kind, inline
-// or in records without TypeRef: the operators other than a comparison at the end (which gives a
-// byte) on floats or 32-bit integers, a NaN where it matters (an operand of a Function or a
-// comparison, the result) and a division the general path fails found once. A number of code 0
-// where a read holds anything else or such a case arises; EvaluateTree then takes the run.
+// EvaluateTree for a run of form Form (not Any) whose reads hold numbers of its kind, inline or in
+// records without TypeRef: the operators on floats or 32-bit integers (a comparison's byte as 0 or
+// 1), a NaN where it matters (an operand of a Function or a comparison, the result) and a
+// division the general path fails found once. A number of code 0 where a read holds anything
+// else or such a case arises; EvaluateTree then takes the run.
 template <uint8_t Form>
 TNumber EvaluateTyped(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Count,
                       int64_t Top);

@@ -26,7 +26,10 @@
 // bounds checks of each read and store. At run time each read still checks the kind of the value it
 // finds (the integer kinds and single take the plain path, with the general path's rules: the
 // result keeps the left operand's kind, integers wrap, singles round as extended does, a NaN result
-// is left to the general path, a single with an integer kind is computed out of line); anything
+// is left to the general path, a single with an integer kind is computed out of line). A tree or
+// chain whose operators and constants allow all its values to be singles or all integers (its
+// TreeForm) first runs on floats or 32-bit integers, each read checking for that kind alone, and
+// falls back to the checks of each operand where one does not hold it. Anything
 // else, and every case where the general path fails (an empty slot, a division by zero, a stack
 // that has to grow), runs the run's first instruction through the general path instead, so results,
 // errors, their instruction indices, traces and pauses are those of the instructions. A condition
