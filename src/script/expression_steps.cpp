@@ -89,8 +89,9 @@ namespace {
 // What a tree's evaluation of form Form keeps of each value: a number, or for a typed form the
 // float or the integer's bits.
 template <uint8_t Form>
-using TTreeValue = std::conditional_t<Form == TreeForm::Any, TNumber,
-                                      std::conditional_t<Form == TreeForm::Single, float, uint32_t>>;
+using TTreeValue =
+    std::conditional_t<Form == TreeForm::Any, TNumber,
+                       std::conditional_t<Form == TreeForm::Single, float, uint32_t>>;
 
 // The integers a single holds exactly, which a single operator meets as the general path does
 // (in extended, rounded once).
@@ -112,12 +113,12 @@ template <class TValue>
 template <uint8_t Form, uint8_t Role, uint8_t Source, bool Widens>
 [[gnu::always_inline]] inline bool FetchTyped(const TQorScript_Slot* Slots,
                                               const TQorScript_Operand& Operand, int64_t Frame,
-                                              int32_t Base, const TTreeValue<Form>* Values,
-                                              TTreeValue<Form> Latest, TTreeValue<Form>& Value) {
+                                              TTreeValue<Form>*& Spill, TTreeValue<Form> Latest,
+                                              TTreeValue<Form>& Value) {
   if constexpr (Source == TreeSource::Latest) {
     Value = Latest;
   } else if constexpr (Source == TreeSource::Earlier) {
-    Value = Values[Operand.Value - Base];
+    Value = *--Spill;
   } else if constexpr (Source == TreeSource::Constant) {
     // Of the form's kind, or an integer that widens: TypedForm saw to it. A constant widens for
     // a comparison or a Function alone, so an operator's constant is taken as it is.
@@ -141,7 +142,8 @@ template <uint8_t Form, uint8_t Role, uint8_t Source, bool Widens>
       Value = Record->Get<TTreeValue<Form>>();
       return true;
     }
-    return Widens && Record->TypeCode == ScriptType::Integer && Widen(Record->Get<uint32_t>(), Value);
+    return Widens && Record->TypeCode == ScriptType::Integer &&
+           Widen(Record->Get<uint32_t>(), Value);
   }
   return true;
 }
@@ -161,25 +163,22 @@ inline constexpr bool kGivesByte =
 template <uint8_t Form, uint8_t Role, uint8_t Mode, uint8_t LeftSource, uint8_t RightSource>
 [[gnu::always_inline]] inline bool TypedBranch(const TQorScript_Slot* Slots,
                                                const TQorScript_RunStep* Step, int64_t Frame,
-                                               int32_t Base, TTreeValue<Form>* Values,
-                                               TTreeValue<Form>& Latest) {
+                                               TTreeValue<Form>*& Spill, TTreeValue<Form>& Latest) {
   using TValue = TTreeValue<Form>;
   constexpr bool Single = Form == TreeForm::Single;
   TValue Left;
   constexpr bool LeftWidens = Single && (Role == Micro::Compare || Role == Micro::Function);
-  if (!FetchTyped<Form, Role, LeftSource, LeftWidens>(Slots, Step->Operands[0], Frame, Base, Values,
-                                                Latest, Left)) {
+  if (!FetchTyped<Form, Role, LeftSource, LeftWidens>(Slots, Step->Operands[0], Frame, Spill,
+                                                      Latest, Left)) {
     return false;
   }
   if constexpr (Role == Micro::Negate) {
     Left = Single ? -Left : 0 - Left;
-    Values[Step->Level - 1 - Base] = Left;
   } else if constexpr (Role == Micro::Function) {
     if constexpr (Single) {
       const uint8_t Function = Step[Step->Operands[1].Value].SystemFunction;
       if (Function == 0 || Left != Left) return false;
       Left = SystemSingleFunction(Function, Left);
-      Values[Step->Level - 3 - Base] = Left;
     } else {
       return false;
     }
@@ -188,8 +187,8 @@ template <uint8_t Form, uint8_t Role, uint8_t Mode, uint8_t LeftSource, uint8_t 
     // Not for and, or and xor, whose operands are bytes.
     constexpr bool RightWidens =
         Single && (Role == Micro::Compare || !kGivesByte<Form, Role, Mode>);
-    if (!FetchTyped<Form, Role, RightSource, RightWidens>(Slots, Step->Operands[1], Frame, Base, Values,
-                                                    Latest, Right)) {
+    if (!FetchTyped<Form, Role, RightSource, RightWidens>(Slots, Step->Operands[1], Frame, Spill,
+                                                          Latest, Right)) {
       return false;
     }
     const uint8_t Operation = Mode != 0 ? Mode : Step->Mode;
@@ -219,7 +218,6 @@ template <uint8_t Form, uint8_t Role, uint8_t Mode, uint8_t LeftSource, uint8_t 
       if (!OperateQuickly(Number, NumberOf(ScriptType::Integer, Right), Operation)) return false;
       Left = Number.Bits();
     }
-    Values[Step->Level - 2 - Base] = Left;
   }
   Latest = Left;
   return true;
@@ -248,7 +246,9 @@ TNumber Walk(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_
   const TQorScript_Slot* const Slots = &Stack.KnownRawSlot(0);
   const TQorScript_RunStep* const End = At + Count;
   const TQorScript_RunStep* Step = At + At->NextOperator;
-  TTreeValue<Form> Values[kMaxDepth];
+  // The first operator spills a Latest that is no value.
+  TTreeValue<Form> Spilled[kMaxDepth + 1];
+  TTreeValue<Form>* Spill = Spilled;
   TTreeValue<Form> Latest{};
   namespace S = TreeSource;
 #define QORVEX_TREE_PAIRS(Name)                                                             \
@@ -268,12 +268,13 @@ TNumber Walk(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_
   goto* kHandlers[Step->TreeOperation];
 #define QORVEX_TREE_PAIR(Name, Role, Mode, Left, Right)                                        \
   Name##Left##Right:                                                                           \
+  if constexpr (kSpills<Role, S::Left, S::Right>) *Spill++ = Latest;                           \
   if constexpr (Form == TreeForm::Any) {                                                       \
-    if (!Branch<Role, Mode, S::Left, S::Right>(Slots, Step, Frame, Base, Values, Latest)) {    \
+    if (!Branch<Role, Mode, S::Left, S::Right>(Slots, Step, Frame, Spill, Latest)) {           \
       return TNumber{0};                                                                       \
     }                                                                                          \
   } else {                                                                                     \
-    if (!TypedBranch<Form, Role, Mode, S::Left, S::Right>(Slots, Step, Frame, Base, Values,    \
+    if (!TypedBranch<Form, Role, Mode, S::Left, S::Right>(Slots, Step, Frame, Spill,           \
                                                           Latest)) {                           \
       return TNumber{0};                                                                       \
     }                                                                                          \

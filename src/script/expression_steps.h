@@ -699,18 +699,17 @@ inline uint8_t TreeHandler(uint8_t Role, uint8_t Mode, const TQorScript_Operand&
 }
 
 // An operand of a tree's operator from its source (TreeSource); Slots are the stack's slots from
-// slot 0 on, Frame is its top less the run's base level Base, the operators' results are in
-// Values, the latest also in Latest.
+// slot 0 on, Frame is its top less the run's base level Base, the latest value is in Latest and
+// the earlier ones still to be used below Spill (an earlier operand is the one spilled last).
 template <uint8_t Source>
 [[gnu::always_inline]] inline bool Fetch(const TQorScript_Slot* Slots,
                                          const TQorScript_Operand& Operand, int64_t Frame,
-                                         int32_t Base, const TNumber* Values, TNumber Latest,
-                                         TNumber& Number) {
+                                         TNumber*& Spill, TNumber Latest, TNumber& Number) {
   if constexpr (Source == TreeSource::Latest) {
     Number = Latest;
     return true;
   } else if constexpr (Source == TreeSource::Earlier) {
-    Number = Values[Operand.Value - Base];
+    Number = *--Spill;
     return true;
   } else if constexpr (Source == TreeSource::Constant) {
     Number = NumberOf(Operand.Code, static_cast<uint32_t>(Operand.Value));
@@ -722,30 +721,32 @@ template <uint8_t Source>
   }
 }
 
+// Whether an operator of part Role on operands from sources Left and Right starts a value of its
+// own rather than taking the latest one: the latest is then spilled, as an earlier value to come.
+template <uint8_t Role, uint8_t Left, uint8_t Right>
+inline constexpr bool kSpills =
+    Left != TreeSource::Latest &&
+    (Role == Micro::Negate || Role == Micro::Function || Right != TreeSource::Latest);
+
 // Latest := the operator Step of part Role and mode Mode (0: Step's, for the comparisons without
-// a relation of their own) on its operands from their sources, also kept in Values; false where
-// Compute does not take the pair.
+// a relation of their own) on its operands from their sources; false where Compute does not take
+// the pair.
 template <uint8_t Role, uint8_t Mode, uint8_t LeftSource, uint8_t RightSource>
 [[gnu::always_inline]] inline bool Branch(const TQorScript_Slot* Slots,
                                           const TQorScript_RunStep* Step, int64_t Frame,
-                                          int32_t Base, TNumber* Values, TNumber& Latest) {
+                                          TNumber*& Spill, TNumber& Latest) {
   TNumber Left;
-  if (!Fetch<LeftSource>(Slots, Step->Operands[0], Frame, Base, Values, Latest, Left)) {
-    return false;
-  }
+  if (!Fetch<LeftSource>(Slots, Step->Operands[0], Frame, Spill, Latest, Left)) return false;
   if constexpr (Role == Micro::Negate) {
     if (!Compute<Role>(Left, Left, ScriptOperator::Negate)) return false;
-    Values[Step->Level - 1 - Base] = Left;
   } else if constexpr (Role == Micro::Function) {
     if (!CallFunction(Step, Left)) return false;
-    Values[Step->Level - 3 - Base] = Left;
   } else {
     TNumber Right;
-    if (!Fetch<RightSource>(Slots, Step->Operands[1], Frame, Base, Values, Latest, Right) ||
+    if (!Fetch<RightSource>(Slots, Step->Operands[1], Frame, Spill, Latest, Right) ||
         !Compute<Role>(Left, Right, Mode != 0 ? Mode : Step->Mode)) {
       return false;
     }
-    Values[Step->Level - 2 - Base] = Left;
   }
   Latest = Left;
   return true;
