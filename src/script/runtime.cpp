@@ -594,12 +594,18 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
   const auto ReturnAfterStore = [&ReturnFrom, &PopRun, Steps](int32_t& Next)
                                     __attribute__((always_inline)) {
     const TQorScript_RunStep* Then = Steps + Next;
+    // Nearly every store is followed by a step of another kind: one test finds it.
+    constexpr uint64_t kReturns = uint64_t{1} << RunStep::JumpReturn |
+                                  uint64_t{1} << RunStep::Disc | uint64_t{1} << RunStep::Pops;
+    static_assert(RunStep::ExpressionFreshStore < 64 + RunStep::Pops,
+                  "no kind of 64 or more stands for one of these in the mask");
+    if (((kReturns >> (Then->Kind & 63)) & 1) == 0) return;
     if (Then->Kind == RunStep::JumpReturn) {
       Next = Then->A;
       ReturnFrom(Steps + Next, Next);
     } else if (Then->Kind == RunStep::Disc) {
       ReturnFrom(Then, Next);
-    } else if (Then->Kind == RunStep::Pops) {
+    } else {
       const TQorScript_RunStep* After = Then + Then->Length;
       if (After->Kind == RunStep::Disc && PopRun(Then)) {
         Next += Then->Length;
