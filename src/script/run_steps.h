@@ -86,7 +86,10 @@ inline constexpr uint8_t Jumpc = 4;    // jumpc to a target inside the program
 inline constexpr uint8_t Global = 5;   // gvar (B = 0) of an absolute slot every runtime has
 inline constexpr uint8_t Calex = 6;    // calex of a bound routine with a count of 0 or more
 inline constexpr uint8_t Literal = 7;  // lst of an index inside the string table
-inline constexpr uint8_t Pops = 8;     // Length consecutive pops (or decm 1)
+// Length consecutive pops (or decm 1). Where no budget counts the steps, a disc after them (the
+// return of a routine that pops its locals) runs with them, and so do they and the return after a
+// store that ends the routine.
+inline constexpr uint8_t Pops = 8;
 inline constexpr uint8_t Gvar = 9;     // gvar, B = 0
 inline constexpr uint8_t Incm = 11;    // incm, A >= 0
 inline constexpr uint8_t Decm = 12;    // decm, A >= 0

@@ -588,16 +588,32 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
     Result.Bits = std::bit_cast<uint32_t>(SystemSingleFunction(Number, X));
     return true;
   };
-  // After a store that ends a function: the return at Next, a disc or a jump to one, runs at
-  // once. One that cannot take its plain path is left to its own step.
-  const auto ReturnAfterStore = [&ReturnFrom, Steps](int32_t& Next)
+  // After a store that ends a routine: the return at Next, a disc or a jump to one, runs at
+  // once, also after the pops of the routine's locals. One that cannot take its plain path is
+  // left to its own step.
+  const auto ReturnAfterStore = [&ReturnFrom, &PopRun, Steps](int32_t& Next)
                                     __attribute__((always_inline)) {
     const TQorScript_RunStep* Then = Steps + Next;
+    // Nearly every store is followed by a step of another kind: one test finds it.
+    constexpr uint64_t kReturns = uint64_t{1} << RunStep::JumpReturn |
+                                  uint64_t{1} << RunStep::Disc | uint64_t{1} << RunStep::Pops;
+    static_assert(RunStep::ExpressionFreshStore < 64 + RunStep::Pops,
+                  "no kind of 64 or more stands for one of these in the mask");
+    if (((kReturns >> (Then->Kind & 63)) & 1) == 0) return;
     if (Then->Kind == RunStep::JumpReturn) {
       Next = Then->A;
       ReturnFrom(Steps + Next, Next);
     } else if (Then->Kind == RunStep::Disc) {
       ReturnFrom(Then, Next);
+    } else {
+      const TQorScript_RunStep* After = Then + Then->Length;
+      if (After->Kind == RunStep::Disc && PopRun(Then)) {
+        Next += Then->Length;
+        ReturnFrom(After, Next);
+      } else if (After->Kind == RunStep::JumpReturn && PopRun(Then)) {
+        Next = After->A;
+        ReturnFrom(Steps + Next, Next);
+      }
     }
   };
   // The handlers by step kind, for the threaded dispatch of the uncounted steps (a GNU extension
@@ -752,6 +768,8 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       QORVEX_RUN_STEP(Pops)
         if (!PopRun(At)) goto Checked;
         Next = Index + At->Length;
+        // The pops of a routine's locals: its return runs with them.
+        if (!Counted && Steps[Next].Kind == RunStep::Disc) ReturnFrom(Steps + Next, Next);
         break;
       QORVEX_RUN_STEP(Copys) {
         const TQorScript_Value* Source = Stack.Find(Top + At->A);
