@@ -22,6 +22,11 @@ void EmptySlots(TQorScript_Stack& Stack, int64_t From, int64_t To) {
   EmptyTemporaries(Stack, From, To);
 }
 
+int32_t EmptySlotsThen(TQorScript_Stack& Stack, int64_t From, int64_t To, int32_t Next) {
+  EmptyTemporaries(Stack, From, To);
+  return Next;
+}
+
 bool ReadDeclared(const TQorScript_Value& Value, TNumber& Number) {
   const uint8_t Code = EffectiveTypeCode(Value);
   if (!IsPlainKind(Code)) return false;

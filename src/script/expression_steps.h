@@ -125,6 +125,33 @@ bool OperateSlowly(TNumber& Left, TNumber Right, uint8_t Operator);
 // Left Relation Right for the pairs outside two integers (CompareValues's rules).
 bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
 
+// L := L Operator R (2 to 9), or L := -L (1), on the bits of two integers; false, with L
+// unchanged, where the general path fails (a division by zero, the lowest integer by -1).
+[[gnu::always_inline]] inline bool OperateIntegers(uint32_t& L, uint32_t R, uint8_t Operator) {
+  switch (Operator) {
+    case ScriptOperator::Negate: L = 0 - L; return true;
+    case ScriptOperator::Add: L = L + R; return true;
+    case ScriptOperator::Subtract: L = L - R; return true;
+    case ScriptOperator::Multiply: L = L * R; return true;
+    case ScriptOperator::And: L = L & R; return true;
+    case ScriptOperator::Or: L = L | R; return true;
+    case ScriptOperator::Xor: L = L ^ R; return true;
+    case ScriptOperator::Divide:
+    case ScriptOperator::Mod: {
+      const int32_t Dividend = static_cast<int32_t>(L);
+      const int32_t Divisor = static_cast<int32_t>(R);
+      // Zero and the lowest integer by -1 fail on the general path.
+      if (Divisor == 0 || (Divisor == -1 && Dividend == std::numeric_limits<int32_t>::min())) {
+        return false;
+      }
+      L = static_cast<uint32_t>(Operator == ScriptOperator::Divide ? Dividend / Divisor
+                                                                   : Dividend % Divisor);
+      return true;
+    }
+    default: return false;
+  }
+}
+
 // Left := Left Operator Right (2 to 9), or Left := -Left (1), for two integers, two singles
 // whose result is not NaN (a single negated whatever it holds) or two bytes under and, or and
 // xor; false, with Left unchanged, for every other pair and where the general path fails (an
@@ -166,31 +193,8 @@ bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
     }
     return false;
   }
-  const uint32_t L = Left.Bits();
-  const uint32_t R = Right.Bits();
-  uint32_t Bits;
-  switch (Operator) {
-    case ScriptOperator::Negate: Bits = 0 - L; break;
-    case ScriptOperator::Add: Bits = L + R; break;
-    case ScriptOperator::Subtract: Bits = L - R; break;
-    case ScriptOperator::Multiply: Bits = L * R; break;
-    case ScriptOperator::And: Bits = L & R; break;
-    case ScriptOperator::Or: Bits = L | R; break;
-    case ScriptOperator::Xor: Bits = L ^ R; break;
-    case ScriptOperator::Divide:
-    case ScriptOperator::Mod: {
-      const int32_t Dividend = static_cast<int32_t>(L);
-      const int32_t Divisor = static_cast<int32_t>(R);
-      // Zero and the lowest integer by -1 fail on the general path.
-      if (Divisor == 0 || (Divisor == -1 && Dividend == std::numeric_limits<int32_t>::min())) {
-        return false;
-      }
-      Bits = static_cast<uint32_t>(Operator == ScriptOperator::Divide ? Dividend / Divisor
-                                                                      : Dividend % Divisor);
-      break;
-    }
-    default: return false;
-  }
+  uint32_t Bits = Left.Bits();
+  if (!OperateIntegers(Bits, Right.Bits(), Operator)) return false;
   Left = NumberOf(ScriptType::Integer, Bits);
   return true;
 }
@@ -284,15 +288,29 @@ template <bool Quickly = false>
 }
 // EmptyTemporaries, not inlined: the caller then saves nothing for the call it nearly never makes.
 void EmptySlots(TQorScript_Stack& Stack, int64_t From, int64_t To);
-// EmptyTemporaries of the Count slots above Top, with one test for the usual case.
+// EmptySlots, then Next: as the last call of a plain path, which then saves no registers.
+[[gnu::cold]] int32_t EmptySlotsThen(TQorScript_Stack& Stack, int64_t From, int64_t To,
+                                     int32_t Next);
+// EmptyTemporaries of the Count slots above Top, with one test for the usual case, then Next
+// (at least 0) as EmptySlotsThen hands it on.
 template <int Count>
-[[gnu::always_inline]] inline void EmptyTemporaries(TQorScript_Stack& Stack, int64_t Top) {
+[[gnu::always_inline]] inline int32_t EmptyTemporariesThen(TQorScript_Stack& Stack, int64_t Top,
+                                                           int32_t Next) {
   const TQorScript_Slot* First = &Stack.KnownRawSlot(Top + 1);
   uintptr_t Held = 0;
   for (int Slot = 0; Slot < Count; ++Slot) {
     Held |= reinterpret_cast<uintptr_t>(First[Slot].Ref.Get()) | First[Slot].Code;
   }
-  if (Held != 0) [[unlikely]] EmptySlots(Stack, Top + 1, Top + Count);
+  if (Held != 0) [[unlikely]] {
+    Next = EmptySlotsThen(Stack, Top + 1, Top + Count, Next);
+    if (Next < 0) __builtin_unreachable();
+  }
+  return Next;
+}
+// EmptyTemporaries of the Count slots above Top.
+template <int Count>
+[[gnu::always_inline]] inline void EmptyTemporaries(TQorScript_Stack& Stack, int64_t Top) {
+  EmptyTemporariesThen<Count>(Stack, Top, 0);
 }
 // EmptyTemporaries of the Depth slots above Top, where the stack has room for them (HasRoomFor,
 // which leaves room for four at least): four slots are tested at once, without a loop; a
@@ -353,6 +371,35 @@ template <uint8_t OperandKind>
     return ReadSlot<true>(Stack.KnownRawSlot(Operand.Value), Number);
   } else {
     return ReadSlot<true>(Stack.KnownRawSlot(Top - Base + Operand.Value), Number);
+  }
+}
+
+// The 32-bit integer in Slot, inline or in a record without a TypeRef; false for anything else.
+[[gnu::always_inline]] inline bool IntegerIn(const TQorScript_Slot& Slot, uint32_t& Bits) {
+  if (Slot.Code != 0) {
+    Bits = Slot.Bits;
+    return Slot.Code == ScriptType::Integer;
+  }
+  const TQorScript_Value* Value = Slot.Ref.Get();
+  if (Value == nullptr || Value->TypeRef != nullptr || Value->TypeCode != ScriptType::Integer) {
+    return false;
+  }
+  Bits = Value->Get<uint32_t>();
+  return true;
+}
+
+// LoadKnown of an operand that holds a 32-bit integer; false for anything else.
+template <uint8_t OperandKind>
+[[gnu::always_inline]] inline bool LoadInteger(const TQorScript_Stack& Stack,
+                                               const TQorScript_Operand& Operand, int64_t Top,
+                                               int32_t Base, uint32_t& Bits) {
+  if constexpr (OperandKind == TQorScript_Operand::Constant) {
+    Bits = static_cast<uint32_t>(Operand.Value);
+    return Operand.Code == ScriptType::Integer;
+  } else if constexpr (OperandKind == TQorScript_Operand::Global) {
+    return IntegerIn(Stack.KnownRawSlot(Operand.Value), Bits);
+  } else {
+    return IntegerIn(Stack.KnownRawSlot(Top - Base + Operand.Value), Bits);
   }
 }
 
@@ -429,7 +476,9 @@ template <uint8_t Kind, int Depth, bool Quickly = false>
   } else if constexpr (Kind == RunStep::ExpressionJump) {
     if (IsZero(Result)) Next = At[Length - 1].A;
   }
-  if constexpr (Depth > 0) {
+  if constexpr (Depth > 0 && Kind != RunStep::ExpressionPush) {
+    return EmptyTemporariesThen<Depth>(Stack, Top, Next);
+  } else if constexpr (Depth > 0) {
     EmptyTemporaries<Depth>(Stack, Top);
   } else {
     EmptyTemporariesAbove(Stack, Top, At->Depth);
@@ -480,6 +529,21 @@ int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
     Done = LoadKnown<LeftKind>(Stack, At->Operands[0], Top, Base, Result);
   } else {
     const TQorScript_RunStep& Step = At[At->NextOperator];
+    uint32_t L;
+    uint32_t R;
+    if (LoadInteger<LeftKind>(Stack, Step.Operands[0], Top, Base, L) &&
+        LoadInteger<RightKind>(Stack, Step.Operands[1], Top, Base, R)) {
+      // Two integers, the usual pair: the result's kind is known, and so is the ending's work.
+      if constexpr (Operation == Micro::Compare) {
+        Result = NumberOf(ScriptType::Byte,
+                          RelateIntegers(static_cast<int32_t>(L), static_cast<int32_t>(R), Step.Mode));
+      } else {
+        if (!OperateIntegers(L, R, Step.Mode)) return RunExpression<Kind>(Stack, At, Index);
+        Result = NumberOf(ScriptType::Integer, L);
+      }
+      const int32_t Next = Finish<Kind, Depth, true>(Stack, At, Index, Top, Result);
+      return Next >= 0 ? Next : RunExpression<Kind>(Stack, At, Index);
+    }
     TNumber Right;
     Done = LoadKnown<LeftKind>(Stack, Step.Operands[0], Top, Base, Result) &&
            LoadKnown<RightKind>(Stack, Step.Operands[1], Top, Base, Right);
@@ -503,6 +567,20 @@ int32_t RunCondition(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int3
   if (FitsFrame(Stack, At, Top, 2)) {
     const TQorScript_RunStep& Operator = At[At->NextOperator];
     const TQorScript_RunStep& Comparison = (&Operator)[Operator.NextOperator];
+    uint32_t L;
+    uint32_t R;
+    uint32_t C;
+    if (LoadInteger<LeftKind>(Stack, Operator.Operands[0], Top, Base, L) &&
+        LoadInteger<RightKind>(Stack, Operator.Operands[1], Top, Base, R) &&
+        LoadInteger<ComparedKind>(Stack, Comparison.Operands[1], Top, Base, C)) {
+      // Three integers, the usual case, as in RunSimple.
+      if (!OperateIntegers(L, R, Operator.Mode)) return RunExpression<Kind>(Stack, At, Index);
+      const TNumber Answer = NumberOf(
+          ScriptType::Byte,
+          RelateIntegers(static_cast<int32_t>(L), static_cast<int32_t>(C), Comparison.Mode));
+      const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Answer);
+      return Next >= 0 ? Next : RunExpression<Kind>(Stack, At, Index);
+    }
     TNumber Result;
     TNumber Right;
     TNumber Compared;
