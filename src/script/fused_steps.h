@@ -489,9 +489,16 @@ template <int32_t Length>
 [[gnu::always_inline]] inline bool ReadTested(const TQorScript_Stack& Stack,
                                               const TQorScript_RunStep* At, int64_t Top,
                                               int64_t& Value) {
+  const int64_t Address = SlotAddress(*At, Top);
+  if (Address > Top || !Stack.Holds(Address)) return false;
+  const TQorScript_Slot& Slot = Stack.KnownRawSlot(Address);
+  uint32_t Bits;
+  if (expression::IntegerIn(Slot, Bits)) [[likely]] {
+    Value = static_cast<int32_t>(Bits);
+    return true;
+  }
   expression::TNumber Number;
-  if (!expression::Read<true>(Stack, SlotAddress(*At, Top), Top, Number) ||
-      Number.Code() == ScriptType::Single) {
+  if (!expression::ReadSlot<true>(Slot, Number) || Number.Code() == ScriptType::Single) {
     return false;
   }
   Value = expression::IntegerOf(Number);
@@ -542,12 +549,12 @@ template <int32_t Length>
 // At. A test of the variable the one before it read (a case statement's next label) compares the
 // value read then: tests change no variable. -1 where the first does not take its plain path.
 // Tabled: the test heads a case statement's table.
-template <bool Tabled>
-int32_t RunReadTests(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+// The tests that follow the test At at Index, which goes on at Next, X holding Value there:
+// RunReadTests's loop, on its own so that a test followed by none saves no registers for it.
+[[gnu::noinline]] inline int32_t RunFollowingTests(TQorScript_Stack& Stack,
+                                                   const TQorScript_RunStep* At, int32_t Index,
+                                                   int32_t Next, int64_t Value) {
   const int64_t Top = Stack.Top;
-  int64_t Value;
-  if (!ReadForTest(Stack, At, Top, Value)) return -1;
-  int32_t Next = Tabled ? CaseTarget(At, Value) : AfterTest(At, Index, Value);
   for (;;) {
     const TQorScript_RunStep* Then = At + (Next - Index);
     if (Then->Kind != RunStep::ReadTestJump) return Next;
@@ -559,6 +566,31 @@ int32_t RunReadTests(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int3
     Index = Next;
     Next = AfterTest(At, Index, Value);
   }
+}
+
+template <bool Tabled>
+int32_t RunReadTests(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index);
+// RunReadTests once the slots above the top are emptied: out of line, so that the tests, which
+// nearly never find them held, save no registers for it.
+template <bool Tabled>
+[[gnu::cold, gnu::noinline]] int32_t EmptyAndRunReadTests(TQorScript_Stack& Stack,
+                                                          const TQorScript_RunStep* At,
+                                                          int32_t Index) {
+  EmptyPushed<2>(Stack, Stack.Top);
+  return RunReadTests<Tabled>(Stack, At, Index);
+}
+
+template <bool Tabled>
+int32_t RunReadTests(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+  const int64_t Top = Stack.Top;
+  int64_t Value;
+  if (!Stack.HasRoomFor(2) || !ReadTested(Stack, At, Top, Value)) return -1;
+  if (HeldAbove<2>(Stack, Top) != 0) [[unlikely]] {
+    return EmptyAndRunReadTests<Tabled>(Stack, At, Index);
+  }
+  const int32_t Next = Tabled ? CaseTarget(At, Value) : AfterTest(At, Index, Value);
+  if (At[Next - Index].Kind != RunStep::ReadTestJump) return Next;
+  return RunFollowingTests(Stack, At, Index, Next, Value);
 }
 
 // pushs integer K; comp R: the top becomes the byte of top R K.
