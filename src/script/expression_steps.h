@@ -517,7 +517,8 @@ int32_t RunExpression(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int
 // are known. It calls nothing: where a value, an operator or the ending needs more than the
 // integer and single kinds inline, the step is run by RunExpression instead.
 template <uint8_t Kind, uint8_t Operation, uint8_t LeftKind, uint8_t RightKind>
-int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+[[gnu::noinline]] int32_t RunSimpleOnNumbers(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
+                                             int32_t Index) {
   // A read alone holds one value, an operator its two operands.
   constexpr int Depth = Operation == Micro::None ? 1 : 2;
   const int64_t Top = Stack.Top;
@@ -529,21 +530,6 @@ int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
     Done = LoadKnown<LeftKind>(Stack, At->Operands[0], Top, Base, Result);
   } else {
     const TQorScript_RunStep& Step = At[At->NextOperator];
-    uint32_t L;
-    uint32_t R;
-    if (LoadInteger<LeftKind>(Stack, Step.Operands[0], Top, Base, L) &&
-        LoadInteger<RightKind>(Stack, Step.Operands[1], Top, Base, R)) {
-      // Two integers, the usual pair: the result's kind is known, and so is the ending's work.
-      if constexpr (Operation == Micro::Compare) {
-        Result = NumberOf(ScriptType::Byte,
-                          RelateIntegers(static_cast<int32_t>(L), static_cast<int32_t>(R), Step.Mode));
-      } else {
-        if (!OperateIntegers(L, R, Step.Mode)) return RunExpression<Kind>(Stack, At, Index);
-        Result = NumberOf(ScriptType::Integer, L);
-      }
-      const int32_t Next = Finish<Kind, Depth, true>(Stack, At, Index, Top, Result);
-      return Next >= 0 ? Next : RunExpression<Kind>(Stack, At, Index);
-    }
     TNumber Right;
     Done = LoadKnown<LeftKind>(Stack, Step.Operands[0], Top, Base, Result) &&
            LoadKnown<RightKind>(Stack, Step.Operands[1], Top, Base, Right);
@@ -556,31 +542,45 @@ int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
   return RunExpression<Kind>(Stack, At, Index);
 }
 
+// RunSimpleOnNumbers of an operator or a comparison, for two 32-bit integers on a path of their
+// own: their result's kind is known, and so is the ending's work; other kinds go on to
+// RunSimpleOnNumbers, whose calls this path then saves no registers for.
+template <uint8_t Kind, uint8_t Operation, uint8_t LeftKind, uint8_t RightKind>
+int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+  const int64_t Top = Stack.Top;
+  const int32_t Base = At->Level;
+  const TQorScript_RunStep& Step = At[At->NextOperator];
+  uint32_t L;
+  uint32_t R;
+  if (!FitsFrame(Stack, At, Top, 2) ||
+      !LoadInteger<LeftKind>(Stack, Step.Operands[0], Top, Base, L) ||
+      !LoadInteger<RightKind>(Stack, Step.Operands[1], Top, Base, R)) {
+    return RunSimpleOnNumbers<Kind, Operation, LeftKind, RightKind>(Stack, At, Index);
+  }
+  TNumber Result;
+  if constexpr (Operation == Micro::Compare) {
+    Result = NumberOf(ScriptType::Byte,
+                      RelateIntegers(static_cast<int32_t>(L), static_cast<int32_t>(R), Step.Mode));
+  } else {
+    if (!OperateIntegers(L, R, Step.Mode)) return RunExpression<Kind>(Stack, At, Index);
+    Result = NumberOf(ScriptType::Integer, L);
+  }
+  const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Result);
+  return Next >= 0 ? Next : RunExpression<Kind>(Stack, At, Index);
+}
+
 // The plain path of an expression step of kind Kind whose run is a condition: an operator on
 // two reads, then a comparison of its result with a read (as in "i mod 3 = 0", "d * d <= n" or
 // "a + b > c"); the kinds of the three operands are known. Like RunSimple, it calls nothing and
 // leaves to RunExpression what it does not take.
 template <uint8_t Kind, uint8_t LeftKind, uint8_t RightKind, uint8_t ComparedKind>
-int32_t RunCondition(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+[[gnu::noinline]] int32_t RunConditionOnNumbers(TQorScript_Stack& Stack,
+                                                const TQorScript_RunStep* At, int32_t Index) {
   const int64_t Top = Stack.Top;
   const int32_t Base = At->Level;
   if (FitsFrame(Stack, At, Top, 2)) {
     const TQorScript_RunStep& Operator = At[At->NextOperator];
     const TQorScript_RunStep& Comparison = (&Operator)[Operator.NextOperator];
-    uint32_t L;
-    uint32_t R;
-    uint32_t C;
-    if (LoadInteger<LeftKind>(Stack, Operator.Operands[0], Top, Base, L) &&
-        LoadInteger<RightKind>(Stack, Operator.Operands[1], Top, Base, R) &&
-        LoadInteger<ComparedKind>(Stack, Comparison.Operands[1], Top, Base, C)) {
-      // Three integers, the usual case, as in RunSimple.
-      if (!OperateIntegers(L, R, Operator.Mode)) return RunExpression<Kind>(Stack, At, Index);
-      const TNumber Answer = NumberOf(
-          ScriptType::Byte,
-          RelateIntegers(static_cast<int32_t>(L), static_cast<int32_t>(C), Comparison.Mode));
-      const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Answer);
-      return Next >= 0 ? Next : RunExpression<Kind>(Stack, At, Index);
-    }
     TNumber Result;
     TNumber Right;
     TNumber Compared;
@@ -594,6 +594,30 @@ int32_t RunCondition(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int3
     }
   }
   return RunExpression<Kind>(Stack, At, Index);
+}
+
+// RunConditionOnNumbers for three 32-bit integers on a path of their own, as RunSimple.
+template <uint8_t Kind, uint8_t LeftKind, uint8_t RightKind, uint8_t ComparedKind>
+int32_t RunCondition(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+  const int64_t Top = Stack.Top;
+  const int32_t Base = At->Level;
+  const TQorScript_RunStep& Operator = At[At->NextOperator];
+  const TQorScript_RunStep& Comparison = (&Operator)[Operator.NextOperator];
+  uint32_t L;
+  uint32_t R;
+  uint32_t C;
+  if (!FitsFrame(Stack, At, Top, 2) ||
+      !LoadInteger<LeftKind>(Stack, Operator.Operands[0], Top, Base, L) ||
+      !LoadInteger<RightKind>(Stack, Operator.Operands[1], Top, Base, R) ||
+      !LoadInteger<ComparedKind>(Stack, Comparison.Operands[1], Top, Base, C)) {
+    return RunConditionOnNumbers<Kind, LeftKind, RightKind, ComparedKind>(Stack, At, Index);
+  }
+  if (!OperateIntegers(L, R, Operator.Mode)) return RunExpression<Kind>(Stack, At, Index);
+  const TNumber Answer = NumberOf(
+      ScriptType::Byte,
+      RelateIntegers(static_cast<int32_t>(L), static_cast<int32_t>(C), Comparison.Mode));
+  const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Answer);
+  return Next >= 0 ? Next : RunExpression<Kind>(Stack, At, Index);
 }
 
 // An operand read (not a temporary) of the plain path that calls nothing, in a frame that fits
@@ -828,17 +852,43 @@ int32_t RunTree(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t I
 [[gnu::always_inline]] inline bool Count(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
                                          int32_t Index, int32_t& Next) {
   const int64_t Top = Stack.Top;
+  if (!Stack.HasRoomFor(3)) return false;
+  const int64_t Dest = SlotAddress(At[4], Top + 2);
+  const int64_t Compared = SlotAddress(At[5], Top + 1);
+  {
+    // 32-bit integers, the usual for loop: X, Y and W read as they are, each a slot the sequence
+    // did not push, and Z holding a value.
+    const int64_t OldAt = SlotAddress(At[0], Top);
+    const int64_t FromAt = SlotAddress(At[1], Top + 1);
+    const auto Fits = [Top](int64_t Slot) {
+      return static_cast<uint64_t>(Slot) < static_cast<uint64_t>(Top + 1);
+    };
+    uint32_t Old;
+    uint32_t From;
+    uint32_t Bound;
+    if (Fits(OldAt) && Fits(FromAt) && Fits(Dest) && Fits(Compared) &&
+        IntegerIn(Stack.KnownRawSlot(OldAt), Old) && IntegerIn(Stack.KnownRawSlot(FromAt), From) &&
+        IntegerIn(Stack.KnownRawSlot(Compared), Bound) &&
+        OperateIntegers(From, static_cast<uint32_t>(At[2].A), At[3].Mode) &&
+        Store<true>(Stack.KnownRawSlot(Dest), NumberOf(ScriptType::Integer, From))) {
+      // W read after the store, which may be its own record: it stays a 32-bit integer.
+      IntegerIn(Stack.KnownRawSlot(Compared), Bound);
+      EmptyTemporaries<3>(Stack, Top);
+      Next = RelateIntegers(static_cast<int32_t>(Old), static_cast<int32_t>(Bound), At[6].Mode)
+                 ? Index + 8
+                 : At[7].A;
+      return true;
+    }
+  }
   TNumber Old;
   TNumber Counter;
   TNumber Bound;
-  if (!Stack.HasRoomFor(3) || !Read<true>(Stack, SlotAddress(At[0], Top), Top, Old) ||
+  if (!Read<true>(Stack, SlotAddress(At[0], Top), Top, Old) ||
       !Read<true>(Stack, SlotAddress(At[1], Top + 1), Top, Counter) ||
       !OperateQuickly(Counter, NumberOf(ScriptType::Integer, static_cast<uint32_t>(At[2].A)),
                       At[3].Mode)) {
     return false;
   }
-  const int64_t Dest = SlotAddress(At[4], Top + 2);
-  const int64_t Compared = SlotAddress(At[5], Top + 1);
   // W is checked before the store and read after it, as the instructions read it.
   if (Dest > Top || !Stack.Holds(Dest) || !Read<true>(Stack, Compared, Top, Bound) ||
       !Store<true>(Stack.KnownRawSlot(Dest), Counter)) {
