@@ -440,14 +440,14 @@ template <bool Settled = false>
   return true;
 }
 
-// After the step of a for loop: the compare at the loop's head, where it jumps back to, runs at
-// once when it takes the plain path, saving a trip through the dispatch. Only where no budget
-// counts the steps.
-template <bool Settled = false>
+// After the step of a for loop took its plain path: the compare at the loop's head, where it
+// jumps back to, runs at once when it takes the plain path, saving a trip through the dispatch.
+// The step left room for the compare's pushes and the slots above the top empty. Only where no
+// budget counts the steps.
 [[gnu::always_inline]] inline void LoopHead(TQorScript_Stack& Stack,
                                             const TQorScript_RunStep* Steps, int32_t& Next) {
   const TQorScript_RunStep* Head = Steps + Next;
-  if (Head->Kind == RunStep::CompareJump) CompareJump<Settled>(Stack, Head, Next, Next);
+  if (Head->Kind == RunStep::CompareJump) CompareJump<true>(Stack, Head, Next, Next);
 }
 
 // gvar Y; comp R; jumpc T: compares the top with Y and pops it.
@@ -708,17 +708,14 @@ template <bool Settled = false>
   if (!GlobalCountStep<Settled>(Stack, At, Index, Next)) return false;
   const TQorScript_RunStep* Head = Steps + Next;
   if (Next != At[7].A || Head->Kind != RunStep::CompareJump) return true;
+  // The count left room for the compare's pushes and the slots above the top empty.
   if (Head[0].Mode != 1 || Head[0].A != At[0].A) {
-    CompareJump<Settled>(Stack, Head, Next, Next);
+    CompareJump<true>(Stack, Head, Next, Next);
     return true;
   }
   const int64_t Top = Stack.Top;
   int64_t Right;
-  if ((!Settled && !Stack.HasRoomFor(2)) ||
-      !ReadInteger(Stack, SlotAddress(Head[1], Top + 1), Top, Right)) {
-    return true;
-  }
-  if (!Settled) EmptyPushed<2>(Stack, Top);
+  if (!ReadInteger(Stack, SlotAddress(Head[1], Top + 1), Top, Right)) return true;
   // The count left the counter a plain integer record.
   const int32_t Counter = Stack.KnownRawSlot(At[0].A).Ref->Get<int32_t>();
   Next = AfterCondition(RelateIntegers(Counter, Right, Head[2].Mode), Head[3], Next + 4);
@@ -762,7 +759,7 @@ template <bool Settled>
   } else {
     return false;
   }
-  LoopHead<Settled>(Stack, Steps, Next);
+  LoopHead(Stack, Steps, Next);
   if (Next != Body) return false;
   const TQorScript_RunStep* BodyStep = Steps + Body;
   if (BodyStep->Run != nullptr) {
