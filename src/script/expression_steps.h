@@ -112,11 +112,14 @@ template <bool Quickly = false>
 
 // Whether the run of the expression step At fits the frame of a stack whose top is Top: every
 // slot it reads or stores into is inside it (LowestTop), and Depth values fit above the top
-// without growing the list. Its plain path then reads and stores without further checks.
+// without growing the list (HasRoomFor, whose test of the top the test of LowestTop, -1 at
+// least, makes). Its plain path then reads and stores without further checks.
 [[gnu::always_inline]] inline bool FitsFrame(const TQorScript_Stack& Stack,
                                              const TQorScript_RunStep* At, int64_t Top,
                                              int Depth) {
-  return Top >= At->LowestTop && Stack.HasRoomFor(Depth);
+  const int32_t Lowest = At->LowestTop;
+  if (Lowest < -1) __builtin_unreachable();
+  return Top >= Lowest && Stack.HasRoomFor(Depth);
 }
 
 // Left := Left Operator Right for the pairs outside two integers (ExecuteOperator's rules);

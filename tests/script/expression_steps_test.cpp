@@ -197,7 +197,12 @@ TEST(ExpressionStepsTest, GeneratedExpressionsAgreeWithTheGeneralPath) {
   for (int Index = 0; Index < kPrograms; ++Index) {
     const TProgram Program = Maker.Make();
     const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program, 1);
-    for (const TQorScript_RunStep& Step : Steps) Fused += IsExpressionStep(Step.Kind) ? 1 : 0;
+    for (const TQorScript_RunStep& Step : Steps) {
+      if (!IsExpressionStep(Step.Kind)) continue;
+      ++Fused;
+      // The frame check of the plain path counts on it.
+      EXPECT_GE(Step.LowestTop, -1);
+    }
     SCOPED_TRACE(Index);
     const TOutcome Careful = RunOnce(Program, true, 0);
     ASSERT_EQ(RunOnce(Program, false, 0), Careful);
