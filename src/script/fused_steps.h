@@ -888,8 +888,9 @@ inline bool FindIntegerLoop(TQorScript_Stack& Stack, const TQorScript_RunStep* S
 // (the body, unrun, where its operator would fail). Nothing a pass does can change a record's
 // kind or a slot's record, so nothing needs checking. Not inlined: on its own the loop keeps
 // every place and operand in a register, where inside the machine's step loop the compiler
-// spilled them to the stack.
-[[gnu::noinline]] inline int32_t RunIntegerLoop(const TIntegerLoop& Places) {
+// spilled them to the stack. Aligned to a cache line, so that its loop's place in the fetched
+// lines does not change with the code around it.
+[[gnu::noinline, gnu::aligned(64)]] inline int32_t RunIntegerLoop(const TIntegerLoop& Places) {
   const TIntegerLoop Loop = Places;  // in registers: the stores below could alias a reference
   for (;;) {
     const int32_t Old = Loop.CountOld->Get<int32_t>();
