@@ -3,7 +3,8 @@
 // loop in the compiler's sequences, expressions, case statements (one with a table), value
 // parameters assigned, object handles passed to host routines, host calls' frames of globals,
 // chains and trees of operators, a System function, a procedure's frame, a function's frame of
-// copied arguments, conditions, System functions inside expressions and trees of one kind.
+// copied arguments, conditions, System functions inside expressions, trees of one kind, and a
+// for loop on a routine's local after slots above the top were left held.
 #include <bit>
 #include <cstdio>
 #include <iterator>
@@ -534,6 +535,32 @@ TCodeStreamProgram CopiedArgumentSample() {
   return Program;
 }
 
+// A for loop on a routine's local, its count step on slots counted from the top, after an
+// instruction left two slots above the top held: s := s + i while i < n, then a test of s and a
+// jump over a slot.
+TCodeStreamProgram LocalLoopSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      // 0: s, n, the local i; two values the top is moved down over
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 50), Op(O::Pushs, T::Integer, 1),
+      Op(O::Pushs, T::Integer, 9), Op(O::Pushs, T::Single, std::bit_cast<int32_t>(1.5f)),
+      Op(O::Incm, 0, -2),
+      // 6: the head: i <= n
+      Op(O::Gvar, 0, 0), Op(O::Gvar, 1, 1), Op(O::Comp, 5), Op(O::Jumpc, 0, 22),
+      // 10: s := s + i
+      Op(O::Gvar, 1, 0), Op(O::Gvar, 0, -1), Op(O::Opr, 2), Op(O::Svar, 1, 0),
+      // 14: the step: i := i + 1, back to the head unless the old i >= n
+      Op(O::Gvar, 0, 0), Op(O::Gvar, 0, -1), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2),
+      Op(O::Svar, 0, -2), Op(O::Gvar, 1, 1), Op(O::Comp, 4), Op(O::Jumpc, 0, 6),
+      // 22: if s > 100, jump over a slot
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 100), Op(O::Comp, 3), Op(O::Jumpc, 0, 28),
+      Op(O::Goto, 0, 28), Op(O::Pops),
+      // 28
+      Op(O::Jump)};
+  return Program;
+}
+
 bool WriteSeed(const std::string& Path, const TCodeStreamProgram& Program) {
   const std::string Bytes = CodeStreamBytes(Program);
   std::FILE* File = std::fopen(Path.c_str(), "wb");
@@ -567,7 +594,8 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/conditions.bin", ConditionSample()) &&
                  WriteSeed(std::string(argv[1]) + "/trees.bin", TreeSample()) &&
                  WriteSeed(std::string(argv[1]) + "/typed_trees.bin", TypedSample()) &&
-                 WriteSeed(std::string(argv[1]) + "/functions.bin", FunctionSample())
+                 WriteSeed(std::string(argv[1]) + "/functions.bin", FunctionSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/local_loops.bin", LocalLoopSample())
              ? 0
              : 1;
 }

@@ -22,6 +22,11 @@ void EmptySlots(TQorScript_Stack& Stack, int64_t From, int64_t To) {
   EmptyTemporaries(Stack, From, To);
 }
 
+int32_t EmptySlotsThen(TQorScript_Stack& Stack, int64_t From, int64_t To, int32_t Next) {
+  EmptyTemporaries(Stack, From, To);
+  return Next;
+}
+
 bool ReadDeclared(const TQorScript_Value& Value, TNumber& Number) {
   const uint8_t Code = EffectiveTypeCode(Value);
   if (!IsPlainKind(Code)) return false;
@@ -365,7 +370,12 @@ template <uint8_t Kind, uint8_t Operation>
 TExpressionRun SimpleRun(uint8_t Left, uint8_t Right) {
   return WithOperandKind(Left, [Right](auto L) {
     return WithOperandKind(Right, [](auto R) {
-      return &RunSimple<Kind, Operation, decltype(L)::value, decltype(R)::value>;
+      // A read alone has no integers' path of its own.
+      if constexpr (Operation == Micro::None) {
+        return &RunSimpleOnNumbers<Kind, Operation, decltype(L)::value, decltype(R)::value>;
+      } else {
+        return &RunSimple<Kind, Operation, decltype(L)::value, decltype(R)::value>;
+      }
     });
   });
 }

@@ -112,11 +112,14 @@ template <bool Quickly = false>
 
 // Whether the run of the expression step At fits the frame of a stack whose top is Top: every
 // slot it reads or stores into is inside it (LowestTop), and Depth values fit above the top
-// without growing the list. Its plain path then reads and stores without further checks.
+// without growing the list (HasRoomFor, whose test of the top the test of LowestTop, -1 at
+// least, makes). Its plain path then reads and stores without further checks.
 [[gnu::always_inline]] inline bool FitsFrame(const TQorScript_Stack& Stack,
                                              const TQorScript_RunStep* At, int64_t Top,
                                              int Depth) {
-  return Top >= At->LowestTop && Stack.HasRoomFor(Depth);
+  const int32_t Lowest = At->LowestTop;
+  if (Lowest < -1) __builtin_unreachable();
+  return Top >= Lowest && Stack.HasRoomFor(Depth);
 }
 
 // Left := Left Operator Right for the pairs outside two integers (ExecuteOperator's rules);
@@ -124,6 +127,33 @@ template <bool Quickly = false>
 bool OperateSlowly(TNumber& Left, TNumber Right, uint8_t Operator);
 // Left Relation Right for the pairs outside two integers (CompareValues's rules).
 bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
+
+// L := L Operator R (2 to 9), or L := -L (1), on the bits of two integers; false, with L
+// unchanged, where the general path fails (a division by zero, the lowest integer by -1).
+[[gnu::always_inline]] inline bool OperateIntegers(uint32_t& L, uint32_t R, uint8_t Operator) {
+  switch (Operator) {
+    case ScriptOperator::Negate: L = 0 - L; return true;
+    case ScriptOperator::Add: L = L + R; return true;
+    case ScriptOperator::Subtract: L = L - R; return true;
+    case ScriptOperator::Multiply: L = L * R; return true;
+    case ScriptOperator::And: L = L & R; return true;
+    case ScriptOperator::Or: L = L | R; return true;
+    case ScriptOperator::Xor: L = L ^ R; return true;
+    case ScriptOperator::Divide:
+    case ScriptOperator::Mod: {
+      const int32_t Dividend = static_cast<int32_t>(L);
+      const int32_t Divisor = static_cast<int32_t>(R);
+      // Zero and the lowest integer by -1 fail on the general path.
+      if (Divisor == 0 || (Divisor == -1 && Dividend == std::numeric_limits<int32_t>::min())) {
+        return false;
+      }
+      L = static_cast<uint32_t>(Operator == ScriptOperator::Divide ? Dividend / Divisor
+                                                                   : Dividend % Divisor);
+      return true;
+    }
+    default: return false;
+  }
+}
 
 // Left := Left Operator Right (2 to 9), or Left := -Left (1), for two integers, two singles
 // whose result is not NaN (a single negated whatever it holds) or two bytes under and, or and
@@ -166,31 +196,8 @@ bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
     }
     return false;
   }
-  const uint32_t L = Left.Bits();
-  const uint32_t R = Right.Bits();
-  uint32_t Bits;
-  switch (Operator) {
-    case ScriptOperator::Negate: Bits = 0 - L; break;
-    case ScriptOperator::Add: Bits = L + R; break;
-    case ScriptOperator::Subtract: Bits = L - R; break;
-    case ScriptOperator::Multiply: Bits = L * R; break;
-    case ScriptOperator::And: Bits = L & R; break;
-    case ScriptOperator::Or: Bits = L | R; break;
-    case ScriptOperator::Xor: Bits = L ^ R; break;
-    case ScriptOperator::Divide:
-    case ScriptOperator::Mod: {
-      const int32_t Dividend = static_cast<int32_t>(L);
-      const int32_t Divisor = static_cast<int32_t>(R);
-      // Zero and the lowest integer by -1 fail on the general path.
-      if (Divisor == 0 || (Divisor == -1 && Dividend == std::numeric_limits<int32_t>::min())) {
-        return false;
-      }
-      Bits = static_cast<uint32_t>(Operator == ScriptOperator::Divide ? Dividend / Divisor
-                                                                      : Dividend % Divisor);
-      break;
-    }
-    default: return false;
-  }
+  uint32_t Bits = Left.Bits();
+  if (!OperateIntegers(Bits, Right.Bits(), Operator)) return false;
   Left = NumberOf(ScriptType::Integer, Bits);
   return true;
 }
@@ -284,15 +291,29 @@ template <bool Quickly = false>
 }
 // EmptyTemporaries, not inlined: the caller then saves nothing for the call it nearly never makes.
 void EmptySlots(TQorScript_Stack& Stack, int64_t From, int64_t To);
-// EmptyTemporaries of the Count slots above Top, with one test for the usual case.
+// EmptySlots, then Next: as the last call of a plain path, which then saves no registers.
+[[gnu::cold]] int32_t EmptySlotsThen(TQorScript_Stack& Stack, int64_t From, int64_t To,
+                                     int32_t Next);
+// EmptyTemporaries of the Count slots above Top, with one test for the usual case, then Next
+// (at least 0) as EmptySlotsThen hands it on.
 template <int Count>
-[[gnu::always_inline]] inline void EmptyTemporaries(TQorScript_Stack& Stack, int64_t Top) {
+[[gnu::always_inline]] inline int32_t EmptyTemporariesThen(TQorScript_Stack& Stack, int64_t Top,
+                                                           int32_t Next) {
   const TQorScript_Slot* First = &Stack.KnownRawSlot(Top + 1);
   uintptr_t Held = 0;
   for (int Slot = 0; Slot < Count; ++Slot) {
     Held |= reinterpret_cast<uintptr_t>(First[Slot].Ref.Get()) | First[Slot].Code;
   }
-  if (Held != 0) [[unlikely]] EmptySlots(Stack, Top + 1, Top + Count);
+  if (Held != 0) [[unlikely]] {
+    Next = EmptySlotsThen(Stack, Top + 1, Top + Count, Next);
+    if (Next < 0) __builtin_unreachable();
+  }
+  return Next;
+}
+// EmptyTemporaries of the Count slots above Top.
+template <int Count>
+[[gnu::always_inline]] inline void EmptyTemporaries(TQorScript_Stack& Stack, int64_t Top) {
+  EmptyTemporariesThen<Count>(Stack, Top, 0);
 }
 // EmptyTemporaries of the Depth slots above Top, where the stack has room for them (HasRoomFor,
 // which leaves room for four at least): four slots are tested at once, without a loop; a
@@ -353,6 +374,35 @@ template <uint8_t OperandKind>
     return ReadSlot<true>(Stack.KnownRawSlot(Operand.Value), Number);
   } else {
     return ReadSlot<true>(Stack.KnownRawSlot(Top - Base + Operand.Value), Number);
+  }
+}
+
+// The 32-bit integer in Slot, inline or in a record without a TypeRef; false for anything else.
+[[gnu::always_inline]] inline bool IntegerIn(const TQorScript_Slot& Slot, uint32_t& Bits) {
+  if (Slot.Code != 0) {
+    Bits = Slot.Bits;
+    return Slot.Code == ScriptType::Integer;
+  }
+  const TQorScript_Value* Value = Slot.Ref.Get();
+  if (Value == nullptr || Value->TypeRef != nullptr || Value->TypeCode != ScriptType::Integer) {
+    return false;
+  }
+  Bits = Value->Get<uint32_t>();
+  return true;
+}
+
+// LoadKnown of an operand that holds a 32-bit integer; false for anything else.
+template <uint8_t OperandKind>
+[[gnu::always_inline]] inline bool LoadInteger(const TQorScript_Stack& Stack,
+                                               const TQorScript_Operand& Operand, int64_t Top,
+                                               int32_t Base, uint32_t& Bits) {
+  if constexpr (OperandKind == TQorScript_Operand::Constant) {
+    Bits = static_cast<uint32_t>(Operand.Value);
+    return Operand.Code == ScriptType::Integer;
+  } else if constexpr (OperandKind == TQorScript_Operand::Global) {
+    return IntegerIn(Stack.KnownRawSlot(Operand.Value), Bits);
+  } else {
+    return IntegerIn(Stack.KnownRawSlot(Top - Base + Operand.Value), Bits);
   }
 }
 
@@ -429,7 +479,9 @@ template <uint8_t Kind, int Depth, bool Quickly = false>
   } else if constexpr (Kind == RunStep::ExpressionJump) {
     if (IsZero(Result)) Next = At[Length - 1].A;
   }
-  if constexpr (Depth > 0) {
+  if constexpr (Depth > 0 && Kind != RunStep::ExpressionPush) {
+    return EmptyTemporariesThen<Depth>(Stack, Top, Next);
+  } else if constexpr (Depth > 0) {
     EmptyTemporaries<Depth>(Stack, Top);
   } else {
     EmptyTemporariesAbove(Stack, Top, At->Depth);
@@ -468,7 +520,8 @@ int32_t RunExpression(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int
 // are known. It calls nothing: where a value, an operator or the ending needs more than the
 // integer and single kinds inline, the step is run by RunExpression instead.
 template <uint8_t Kind, uint8_t Operation, uint8_t LeftKind, uint8_t RightKind>
-int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+[[gnu::noinline]] int32_t RunSimpleOnNumbers(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
+                                             int32_t Index) {
   // A read alone holds one value, an operator its two operands.
   constexpr int Depth = Operation == Micro::None ? 1 : 2;
   const int64_t Top = Stack.Top;
@@ -492,12 +545,40 @@ int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
   return RunExpression<Kind>(Stack, At, Index);
 }
 
+// RunSimpleOnNumbers of an operator or a comparison, for two 32-bit integers on a path of their
+// own: their result's kind is known, and so is the ending's work; other kinds go on to
+// RunSimpleOnNumbers, whose calls this path then saves no registers for.
+template <uint8_t Kind, uint8_t Operation, uint8_t LeftKind, uint8_t RightKind>
+int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+  const int64_t Top = Stack.Top;
+  const int32_t Base = At->Level;
+  const TQorScript_RunStep& Step = At[At->NextOperator];
+  uint32_t L;
+  uint32_t R;
+  if (!FitsFrame(Stack, At, Top, 2) ||
+      !LoadInteger<LeftKind>(Stack, Step.Operands[0], Top, Base, L) ||
+      !LoadInteger<RightKind>(Stack, Step.Operands[1], Top, Base, R)) {
+    return RunSimpleOnNumbers<Kind, Operation, LeftKind, RightKind>(Stack, At, Index);
+  }
+  TNumber Result;
+  if constexpr (Operation == Micro::Compare) {
+    Result = NumberOf(ScriptType::Byte,
+                      RelateIntegers(static_cast<int32_t>(L), static_cast<int32_t>(R), Step.Mode));
+  } else {
+    if (!OperateIntegers(L, R, Step.Mode)) return RunExpression<Kind>(Stack, At, Index);
+    Result = NumberOf(ScriptType::Integer, L);
+  }
+  const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Result);
+  return Next >= 0 ? Next : RunExpression<Kind>(Stack, At, Index);
+}
+
 // The plain path of an expression step of kind Kind whose run is a condition: an operator on
 // two reads, then a comparison of its result with a read (as in "i mod 3 = 0", "d * d <= n" or
 // "a + b > c"); the kinds of the three operands are known. Like RunSimple, it calls nothing and
 // leaves to RunExpression what it does not take.
 template <uint8_t Kind, uint8_t LeftKind, uint8_t RightKind, uint8_t ComparedKind>
-int32_t RunCondition(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+[[gnu::noinline]] int32_t RunConditionOnNumbers(TQorScript_Stack& Stack,
+                                                const TQorScript_RunStep* At, int32_t Index) {
   const int64_t Top = Stack.Top;
   const int32_t Base = At->Level;
   if (FitsFrame(Stack, At, Top, 2)) {
@@ -516,6 +597,30 @@ int32_t RunCondition(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int3
     }
   }
   return RunExpression<Kind>(Stack, At, Index);
+}
+
+// RunConditionOnNumbers for three 32-bit integers on a path of their own, as RunSimple.
+template <uint8_t Kind, uint8_t LeftKind, uint8_t RightKind, uint8_t ComparedKind>
+int32_t RunCondition(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+  const int64_t Top = Stack.Top;
+  const int32_t Base = At->Level;
+  const TQorScript_RunStep& Operator = At[At->NextOperator];
+  const TQorScript_RunStep& Comparison = (&Operator)[Operator.NextOperator];
+  uint32_t L;
+  uint32_t R;
+  uint32_t C;
+  if (!FitsFrame(Stack, At, Top, 2) ||
+      !LoadInteger<LeftKind>(Stack, Operator.Operands[0], Top, Base, L) ||
+      !LoadInteger<RightKind>(Stack, Operator.Operands[1], Top, Base, R) ||
+      !LoadInteger<ComparedKind>(Stack, Comparison.Operands[1], Top, Base, C)) {
+    return RunConditionOnNumbers<Kind, LeftKind, RightKind, ComparedKind>(Stack, At, Index);
+  }
+  if (!OperateIntegers(L, R, Operator.Mode)) return RunExpression<Kind>(Stack, At, Index);
+  const TNumber Answer = NumberOf(
+      ScriptType::Byte,
+      RelateIntegers(static_cast<int32_t>(L), static_cast<int32_t>(C), Comparison.Mode));
+  const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Answer);
+  return Next >= 0 ? Next : RunExpression<Kind>(Stack, At, Index);
 }
 
 // An operand read (not a temporary) of the plain path that calls nothing, in a frame that fits
@@ -786,17 +891,43 @@ int32_t RunTree(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t I
 [[gnu::always_inline]] inline bool Count(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
                                          int32_t Index, int32_t& Next) {
   const int64_t Top = Stack.Top;
+  if (!Stack.HasRoomFor(3)) return false;
+  const int64_t Dest = SlotAddress(At[4], Top + 2);
+  const int64_t Compared = SlotAddress(At[5], Top + 1);
+  {
+    // 32-bit integers, the usual for loop: X, Y and W read as they are, each a slot the sequence
+    // did not push, and Z holding a value.
+    const int64_t OldAt = SlotAddress(At[0], Top);
+    const int64_t FromAt = SlotAddress(At[1], Top + 1);
+    const auto Fits = [Top](int64_t Slot) {
+      return static_cast<uint64_t>(Slot) < static_cast<uint64_t>(Top + 1);
+    };
+    uint32_t Old;
+    uint32_t From;
+    uint32_t Bound;
+    if (Fits(OldAt) && Fits(FromAt) && Fits(Dest) && Fits(Compared) &&
+        IntegerIn(Stack.KnownRawSlot(OldAt), Old) && IntegerIn(Stack.KnownRawSlot(FromAt), From) &&
+        IntegerIn(Stack.KnownRawSlot(Compared), Bound) &&
+        OperateIntegers(From, static_cast<uint32_t>(At[2].A), At[3].Mode) &&
+        Store<true>(Stack.KnownRawSlot(Dest), NumberOf(ScriptType::Integer, From))) {
+      // W read after the store, which may be its own record: it stays a 32-bit integer.
+      IntegerIn(Stack.KnownRawSlot(Compared), Bound);
+      EmptyTemporaries<3>(Stack, Top);
+      Next = RelateIntegers(static_cast<int32_t>(Old), static_cast<int32_t>(Bound), At[6].Mode)
+                 ? Index + 8
+                 : At[7].A;
+      return true;
+    }
+  }
   TNumber Old;
   TNumber Counter;
   TNumber Bound;
-  if (!Stack.HasRoomFor(3) || !Read<true>(Stack, SlotAddress(At[0], Top), Top, Old) ||
+  if (!Read<true>(Stack, SlotAddress(At[0], Top), Top, Old) ||
       !Read<true>(Stack, SlotAddress(At[1], Top + 1), Top, Counter) ||
       !OperateQuickly(Counter, NumberOf(ScriptType::Integer, static_cast<uint32_t>(At[2].A)),
                       At[3].Mode)) {
     return false;
   }
-  const int64_t Dest = SlotAddress(At[4], Top + 2);
-  const int64_t Compared = SlotAddress(At[5], Top + 1);
   // W is checked before the store and read after it, as the instructions read it.
   if (Dest > Top || !Stack.Holds(Dest) || !Read<true>(Stack, Compared, Top, Bound) ||
       !Store<true>(Stack.KnownRawSlot(Dest), Counter)) {

@@ -440,14 +440,14 @@ template <bool Settled = false>
   return true;
 }
 
-// After the step of a for loop: the compare at the loop's head, where it jumps back to, runs at
-// once when it takes the plain path, saving a trip through the dispatch. Only where no budget
-// counts the steps.
-template <bool Settled = false>
+// After the step of a for loop took its plain path: the compare at the loop's head, where it
+// jumps back to, runs at once when it takes the plain path, saving a trip through the dispatch.
+// The step left room for the compare's pushes and the slots above the top empty. Only where no
+// budget counts the steps.
 [[gnu::always_inline]] inline void LoopHead(TQorScript_Stack& Stack,
                                             const TQorScript_RunStep* Steps, int32_t& Next) {
   const TQorScript_RunStep* Head = Steps + Next;
-  if (Head->Kind == RunStep::CompareJump) CompareJump<Settled>(Stack, Head, Next, Next);
+  if (Head->Kind == RunStep::CompareJump) CompareJump<true>(Stack, Head, Next, Next);
 }
 
 // gvar Y; comp R; jumpc T: compares the top with Y and pops it.
@@ -489,9 +489,16 @@ template <int32_t Length>
 [[gnu::always_inline]] inline bool ReadTested(const TQorScript_Stack& Stack,
                                               const TQorScript_RunStep* At, int64_t Top,
                                               int64_t& Value) {
+  const int64_t Address = SlotAddress(*At, Top);
+  if (Address > Top || !Stack.Holds(Address)) return false;
+  const TQorScript_Slot& Slot = Stack.KnownRawSlot(Address);
+  uint32_t Bits;
+  if (expression::IntegerIn(Slot, Bits)) [[likely]] {
+    Value = static_cast<int32_t>(Bits);
+    return true;
+  }
   expression::TNumber Number;
-  if (!expression::Read<true>(Stack, SlotAddress(*At, Top), Top, Number) ||
-      Number.Code() == ScriptType::Single) {
+  if (!expression::ReadSlot<true>(Slot, Number) || Number.Code() == ScriptType::Single) {
     return false;
   }
   Value = expression::IntegerOf(Number);
@@ -542,12 +549,12 @@ template <int32_t Length>
 // At. A test of the variable the one before it read (a case statement's next label) compares the
 // value read then: tests change no variable. -1 where the first does not take its plain path.
 // Tabled: the test heads a case statement's table.
-template <bool Tabled>
-int32_t RunReadTests(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+// The tests that follow the test At at Index, which goes on at Next, X holding Value there:
+// RunReadTests's loop, on its own so that a test followed by none saves no registers for it.
+[[gnu::noinline]] inline int32_t RunFollowingTests(TQorScript_Stack& Stack,
+                                                   const TQorScript_RunStep* At, int32_t Index,
+                                                   int32_t Next, int64_t Value) {
   const int64_t Top = Stack.Top;
-  int64_t Value;
-  if (!ReadForTest(Stack, At, Top, Value)) return -1;
-  int32_t Next = Tabled ? CaseTarget(At, Value) : AfterTest(At, Index, Value);
   for (;;) {
     const TQorScript_RunStep* Then = At + (Next - Index);
     if (Then->Kind != RunStep::ReadTestJump) return Next;
@@ -559,6 +566,31 @@ int32_t RunReadTests(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int3
     Index = Next;
     Next = AfterTest(At, Index, Value);
   }
+}
+
+template <bool Tabled>
+int32_t RunReadTests(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index);
+// RunReadTests once the slots above the top are emptied: out of line, so that the tests, which
+// nearly never find them held, save no registers for it.
+template <bool Tabled>
+[[gnu::cold, gnu::noinline]] int32_t EmptyAndRunReadTests(TQorScript_Stack& Stack,
+                                                          const TQorScript_RunStep* At,
+                                                          int32_t Index) {
+  EmptyPushed<2>(Stack, Stack.Top);
+  return RunReadTests<Tabled>(Stack, At, Index);
+}
+
+template <bool Tabled>
+int32_t RunReadTests(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+  const int64_t Top = Stack.Top;
+  int64_t Value;
+  if (!Stack.HasRoomFor(2) || !ReadTested(Stack, At, Top, Value)) return -1;
+  if (HeldAbove<2>(Stack, Top) != 0) [[unlikely]] {
+    return EmptyAndRunReadTests<Tabled>(Stack, At, Index);
+  }
+  const int32_t Next = Tabled ? CaseTarget(At, Value) : AfterTest(At, Index, Value);
+  if (At[Next - Index].Kind != RunStep::ReadTestJump) return Next;
+  return RunFollowingTests(Stack, At, Index, Next, Value);
 }
 
 // pushs integer K; comp R: the top becomes the byte of top R K.
@@ -676,17 +708,14 @@ template <bool Settled = false>
   if (!GlobalCountStep<Settled>(Stack, At, Index, Next)) return false;
   const TQorScript_RunStep* Head = Steps + Next;
   if (Next != At[7].A || Head->Kind != RunStep::CompareJump) return true;
+  // The count left room for the compare's pushes and the slots above the top empty.
   if (Head[0].Mode != 1 || Head[0].A != At[0].A) {
-    CompareJump<Settled>(Stack, Head, Next, Next);
+    CompareJump<true>(Stack, Head, Next, Next);
     return true;
   }
   const int64_t Top = Stack.Top;
   int64_t Right;
-  if ((!Settled && !Stack.HasRoomFor(2)) ||
-      !ReadInteger(Stack, SlotAddress(Head[1], Top + 1), Top, Right)) {
-    return true;
-  }
-  if (!Settled) EmptyPushed<2>(Stack, Top);
+  if (!ReadInteger(Stack, SlotAddress(Head[1], Top + 1), Top, Right)) return true;
   // The count left the counter a plain integer record.
   const int32_t Counter = Stack.KnownRawSlot(At[0].A).Ref->Get<int32_t>();
   Next = AfterCondition(RelateIntegers(Counter, Right, Head[2].Mode), Head[3], Next + 4);
@@ -730,7 +759,7 @@ template <bool Settled>
   } else {
     return false;
   }
-  LoopHead<Settled>(Stack, Steps, Next);
+  LoopHead(Stack, Steps, Next);
   if (Next != Body) return false;
   const TQorScript_RunStep* BodyStep = Steps + Body;
   if (BodyStep->Run != nullptr) {
@@ -859,8 +888,9 @@ inline bool FindIntegerLoop(TQorScript_Stack& Stack, const TQorScript_RunStep* S
 // (the body, unrun, where its operator would fail). Nothing a pass does can change a record's
 // kind or a slot's record, so nothing needs checking. Not inlined: on its own the loop keeps
 // every place and operand in a register, where inside the machine's step loop the compiler
-// spilled them to the stack.
-[[gnu::noinline]] inline int32_t RunIntegerLoop(const TIntegerLoop& Places) {
+// spilled them to the stack. Aligned to a cache line, so that its loop's place in the fetched
+// lines does not change with the code around it.
+[[gnu::noinline, gnu::aligned(64)]] inline int32_t RunIntegerLoop(const TIntegerLoop& Places) {
   const TIntegerLoop Loop = Places;  // in registers: the stores below could alias a reference
   for (;;) {
     const int32_t Old = Loop.CountOld->Get<int32_t>();

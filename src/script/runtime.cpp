@@ -1305,7 +1305,7 @@ int32_t TQorScript_RunTime::RunHostCallLoop(const TQorScript_RunStep* Steps, siz
       if (!fused::GlobalCountAndHead<true>(Stack, Steps, CountIndex, Next)) return CountIndex;
     } else {
       if (!fused::CountStep<true>(Stack, Count, CountIndex, Next)) return CountIndex;
-      fused::LoopHead<true>(Stack, Steps, Next);
+      fused::LoopHead(Stack, Steps, Next);
     }
     if (Next != Frame) return Next;
   }

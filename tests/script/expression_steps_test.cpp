@@ -197,7 +197,12 @@ TEST(ExpressionStepsTest, GeneratedExpressionsAgreeWithTheGeneralPath) {
   for (int Index = 0; Index < kPrograms; ++Index) {
     const TProgram Program = Maker.Make();
     const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program, 1);
-    for (const TQorScript_RunStep& Step : Steps) Fused += IsExpressionStep(Step.Kind) ? 1 : 0;
+    for (const TQorScript_RunStep& Step : Steps) {
+      if (!IsExpressionStep(Step.Kind)) continue;
+      ++Fused;
+      // The frame check of the plain path counts on it.
+      EXPECT_GE(Step.LowestTop, -1);
+    }
     SCOPED_TRACE(Index);
     const TOutcome Careful = RunOnce(Program, true, 0);
     ASSERT_EQ(RunOnce(Program, false, 0), Careful);
@@ -307,6 +312,55 @@ TEST(ExpressionStepsTest, DivisionByZeroFailsAtItsOperator) {
   ASSERT_EQ(Outcome.Errors.size(), 1u);
   EXPECT_EQ(Outcome.Errors[0].first, 5);
   EXPECT_TRUE(Outcome.Snapshots.empty());
+}
+
+// Slots above the top that an instruction left held (incm -3 moves the top down over three
+// values): a variable's test, a store of one operator, a condition and a for loop's count step
+// empty them and go on as the instructions do.
+TEST(ExpressionStepsTest, StepsFindingSlotsAboveTheTopHeldGoOnAsTheInstructions) {
+  using TRun = std::vector<TQorScript_Instruction>;
+  namespace R = ScriptRelation;
+  // Slot 0 x = 7, slot 1 y = 3; the body starts at 6.
+  const TRun Head = {Op(O::Pushs, T::Integer, 7),  Op(O::Pushs, T::Integer, 3),
+                     Op(O::Pushs, T::Integer, 9),  Op(O::Pushs, T::Single, 0x3FC00000),
+                     Op(O::Pushs, T::Integer, 9),  Op(O::Incm, 0, -3)};
+  const struct {
+    const char* Name;
+    uint8_t Kind;
+    TRun Body;  // a jumpc in it goes to kSkipped
+  } Cases[] = {
+      {"test", RunStep::ReadTestJump,
+       {Op(O::Gvar, 1, 0, 0), Op(O::Pushs, T::Integer, 5), Op(O::Comp, R::Greater), Op(O::Jumpc)}},
+      {"store", RunStep::ExpressionStore,
+       {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Opr, ScriptOperator::Multiply),
+        Op(O::Svar, 1, 1, 0)}},
+      {"condition", RunStep::ExpressionJump,
+       {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Opr, ScriptOperator::Mod),
+        Op(O::Pushs, T::Integer, 1), Op(O::Comp, R::Equal), Op(O::Jumpc)}},
+      {"count", RunStep::CountStep,
+       {Op(O::Gvar, 1, 1, 0), Op(O::Gvar, 1, 1, 0), Op(O::Pushs, T::Integer, 1),
+        Op(O::Opr, ScriptOperator::Add), Op(O::Svar, 1, 1, 0), Op(O::Gvar, 1, 0, 0),
+        Op(O::Comp, R::Less), Op(O::Jumpc)}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TProgram Program = Head;
+    Program.insert(Program.end(), Case.Body.begin(), Case.Body.end());
+    // Skipped where the body jumps: x := 1.
+    Program.push_back(Op(O::Pushs, T::Integer, 1));
+    Program.push_back(Op(O::Svar, 1, 0, 0));
+    const auto Skipped = static_cast<int32_t>(Program.size());
+    for (TQorScript_Instruction& I : Program) {
+      if (I.Opcode == O::Jumpc) I.A = Skipped;
+    }
+    Program.push_back(SnapshotOp());
+    Program.push_back(kHalt);
+    EXPECT_EQ(BuildRunSteps(Program, 0)[6].Kind, Case.Kind);
+    const TOutcome Outcome = RunOnce(Program, false, 0);
+    EXPECT_EQ(Outcome, RunOnce(Program, true, 0));
+    EXPECT_EQ(Outcome.Snapshots.size(), 1u);
+    EXPECT_EQ(RunOnce(Program, false, 3), RunOnce(Program, true, 3));
+  }
 }
 
 // Var arguments pushed as aliases (incm 1; moves) and dropped with decm 1: the step of the
@@ -1165,7 +1219,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "  b := b + Low(i * 37) * 2;\r  w := w - Wide(i) * 3;\r"
                     "  s := -Half(s) * 0.75 + s - Half(1.0) / 3.0;\r"
                     "  p := Odd(i) and (i > 20) or (Odd(a) xor p);\r  if p then a := a + 1;\r end;\r"
-                    " a := Twice(a) mod zero;\rend."}),
+                    " a := Twice(a) mod zero;\rend."},
+        // Loops on locals and globals, up and down, nested, at the ends of the integers, on
+        // narrower counters, with a bound the body changes, and repeat and while loops.
+        TSourceCase{"LoopsOfEveryShape",
+                    "unit L;\rvar s, g, zero: integer; b: byte;\r"
+                    "function Run(n: integer): integer;\rvar i, j, k: integer; w: word;\r"
+                    "begin\r result := 0;\r"
+                    " for i := n downto 1 do for j := 1 to 3 do result := result + (i xor j) - 3;\r"
+                    " for i := 2147483645 to 2147483647 do result := result + i mod 7;\r"
+                    " for i := -2147483646 downto -2147483647 - 1 do result := result - 1;\r"
+                    " k := 0;\r repeat k := k + 2; result := result xor k; until k >= n;\r"
+                    " for w := 65533 to 65535 do result := result + w;\r"
+                    " j := 5;\r for i := 1 to j do j := j - 1;\r result := result + j;\rend;\r"
+                    "begin\r zero := 0; s := Run(20);\r for b := 250 to 255 do s := s + b;\r"
+                    " for g := 1 to 10 do if g mod 4 = 1 then s := s - g else s := s + 1;\r"
+                    " while g > 0 do begin g := g - 3; s := s + g; end;\r"
+                    " repeat s := s - 1000 until s < 0;\r s := s / zero;\rend."}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // The kind and bits of every slot up to the top when the run of Code fails (its last statement
