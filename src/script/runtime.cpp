@@ -138,10 +138,21 @@ class THostScalarCall {
   // Runs Routine, then writes the scalars back into their slots.
   void Run(TScriptHostProc Routine, const TQorScript_Stack& Stack, int64_t FirstArgument) {
     Routine(Call_);
+    WriteBack(Stack, FirstArgument);
+  }
+  // Runs Routine alone: the caller writes the scalars back (WriteBack, WriteBackResult).
+  void RunOnly(TScriptHostProc Routine) { Routine(Call_); }
+  void WriteBack(const TQorScript_Stack& Stack, int64_t FirstArgument) const {
 #pragma GCC unroll 4
     for (size_t I = 0; I < kScalars; ++I) {
       WriteBackHostScalar(Scalars_[I], Before_[I], Stack.FindSlot(SlotOf(I, FirstArgument)));
     }
+  }
+  // The result alone, into Slot: the arguments' slots are popped unread.
+  void WriteBackResult(TQorScript_Slot& Slot) const
+    requires HasResult
+  {
+    WriteBackHostScalar(Scalars_[0], Before_[0], &Slot);
   }
 
  private:
@@ -886,12 +897,13 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
           // A function whose result is no inline kind (a string) takes the general path.
           if (Stub->Kind == RunStep::Calex && Stub[1].Kind == RunStep::Disc &&
               (Stub->Mode != 1 || fused::IsInlineKind(At->Mode)) &&
-              CallHostFrame(At, *Stub, StubIndex, Current)) {
+              (Next = CallHostFrame(Steps, Size, At, *Stub, StubIndex, Current)) >= 0) {
+            if (Next != StubIndex) break;  // the return ran with the call
             if (!StepsGoOnAfterCalex(Steps, Size)) return Stop(TStepsEnd::AfterCalex);
-            Next = StubIndex;
             if (!ReturnFrom(Stub + 1, Next)) ++Next;  // the disc fails on the general path
             break;
           }
+          Next = Index + 1;
         }
         // The globals are read with the pushes done, as the instructions read them: slots below
         // the top, which the pushes do not touch.
@@ -1171,37 +1183,40 @@ template <int32_t Arguments, bool HasResult>
   return true;
 }
 
-bool TQorScript_RunTime::CallHostFrame(const TQorScript_RunStep* At,
-                                       const TQorScript_RunStep& Stub, int32_t StubIndex,
-                                       uint8_t& Current) {
+int32_t TQorScript_RunTime::CallHostFrame(const TQorScript_RunStep* Steps, size_t Size,
+                                          const TQorScript_RunStep* At,
+                                          const TQorScript_RunStep& Stub, int32_t StubIndex,
+                                          uint8_t& Current) {
   // The frame holds the result (a function's), the return address and the arguments, no more.
   // A System function of a single has a step of its own (HostCall's).
   if (Stub.SystemFunction != 0 || Stub.Mode > 1 || At->Length != Stub.B + Stub.Mode + 2) {
-    return false;
+    return -1;
   }
   switch (Stub.B * 2 + Stub.Mode) {
-    case 2: return CallHostFrame<1, false>(At, Stub.Routine, StubIndex, Current);
-    case 3: return CallHostFrame<1, true>(At, Stub.Routine, StubIndex, Current);
-    case 4: return CallHostFrame<2, false>(At, Stub.Routine, StubIndex, Current);
-    case 5: return CallHostFrame<2, true>(At, Stub.Routine, StubIndex, Current);
-    case 6: return CallHostFrame<3, false>(At, Stub.Routine, StubIndex, Current);
-    case 7: return CallHostFrame<3, true>(At, Stub.Routine, StubIndex, Current);
-    default: return false;
+    case 2: return CallHostFrame<1, false>(Steps, Size, At, Stub.Routine, StubIndex, Current);
+    case 3: return CallHostFrame<1, true>(Steps, Size, At, Stub.Routine, StubIndex, Current);
+    case 4: return CallHostFrame<2, false>(Steps, Size, At, Stub.Routine, StubIndex, Current);
+    case 5: return CallHostFrame<2, true>(Steps, Size, At, Stub.Routine, StubIndex, Current);
+    case 6: return CallHostFrame<3, false>(Steps, Size, At, Stub.Routine, StubIndex, Current);
+    case 7: return CallHostFrame<3, true>(Steps, Size, At, Stub.Routine, StubIndex, Current);
+    default: return -1;
   }
 }
 
 // Not inline: the dispatch above stays small, and so does the cost of a frame that does not fit.
 template <int32_t Arguments, bool HasResult>
-[[gnu::noinline]] bool TQorScript_RunTime::CallHostFrame(const TQorScript_RunStep* At,
-                                                         TScriptHostProc Routine,
-                                       int32_t StubIndex, uint8_t& Current) {
+[[gnu::noinline]] int32_t TQorScript_RunTime::CallHostFrame(const TQorScript_RunStep* Steps,
+                                                            size_t Size,
+                                                            const TQorScript_RunStep* At,
+                                                            TScriptHostProc Routine,
+                                                            int32_t StubIndex, uint8_t& Current) {
   using TCall = THostScalarCall<Arguments, HasResult>;
   // The result, the return address, the arguments.
   constexpr int32_t kSlots = Arguments + (HasResult ? 2 : 1);
   constexpr int32_t kFirstArgument = kSlots - Arguments;
   TQorScript_Stack& Stack = Stack_;
   const int64_t Top = Stack.Top;
-  if (!Stack.HasRoomFor(kSlots)) return false;
+  if (!Stack.HasRoomFor(kSlots)) return -1;
   // What the pushs and gvar would push: a constant of an inline kind, or a global's value below
   // the top, inline or in a record of an inline kind.
   std::array<uint32_t, kSlots> Bits;
@@ -1210,13 +1225,13 @@ template <int32_t Arguments, bool HasResult>
   for (int32_t I = 0; I < kSlots; ++I) {
     const TQorScript_RunStep& Part = At[I];
     if (Part.Opcode == Opcode::Pushs) {
-      if (!fused::IsInlineKind(Part.Mode)) return false;
+      if (!fused::IsInlineKind(Part.Mode)) return -1;
       Codes[I] = Part.Mode;
       Bits[I] = static_cast<uint32_t>(Part.A);
       continue;
     }
     if (Part.A > Top || !Stack.KnownRawSlot(Part.A).CopyAsScalar(Codes[I], Bits[I])) {
-      return false;
+      return -1;
     }
   }
   // Through a pointer: the bytes stored would make the compiler reload the stack's data.
@@ -1236,8 +1251,28 @@ template <int32_t Arguments, bool HasResult>
     Call.Set(static_cast<size_t>(I + (HasResult ? 1 : 0)), Bits[kFirstArgument + I],
              Codes[kFirstArgument + I]);
   }
-  Call.Run(Routine, Stack, Top + 1 + kFirstArgument);
-  return true;
+  Call.RunOnly(Routine);
+  // The stub's disc and the pops of the return address and the arguments after it, as their
+  // steps would run them, where the routine left the frame as it was pushed: the arguments'
+  // scalars then need no write-back.
+  constexpr int32_t kAddress = kFirstArgument - 1;
+  constexpr int32_t kPopped = kSlots - kAddress;
+  const uint32_t Address = Bits[kAddress];
+  const size_t Resume = size_t{Address} + 1;
+  if (StepsGoOnAfterCalex(Steps, Size) && Stack.Top == Top + kSlots &&
+      Stack.Holds(Top + kSlots) && Steps[StubIndex + 1].A == -Arguments && Resume < Size &&
+      Steps[Resume].Kind == RunStep::Pops && Steps[Resume].Length == kPopped) {
+    TQorScript_Slot* const Frame = &Stack.KnownRawSlot(Top + 1);
+    if (Frame[kAddress].Code == ScriptType::Cardinal && Frame[kAddress].Bits == Address) {
+      if constexpr (HasResult) Call.WriteBackResult(Frame[0]);
+#pragma GCC unroll 4
+      for (int32_t I = kAddress; I < kSlots; ++I) Frame[I].Empty();
+      Stack.Top = static_cast<int32_t>(Top + kAddress);
+      return static_cast<int32_t>(Resume) + kPopped;
+    }
+  }
+  Call.WriteBack(Stack, Top + 1 + kFirstArgument);
+  return StubIndex;
 }
 
 int32_t TQorScript_RunTime::RunHostCallLoop(const TQorScript_RunStep* Steps, size_t Size,

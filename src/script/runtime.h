@@ -170,12 +170,15 @@ class TQorScript_RunTime {
   // The uncounted HostFrame step At of a plain function or procedure (the stub's calex Stub, at
   // StubIndex) whose frame holds only its cells and the return address, each a constant or a
   // global of an inline kind: pushes the frame as inline scalars and calls the routine on scalars
-  // read once, InstructionPointer naming the calex. False, having done nothing, otherwise.
-  bool CallHostFrame(const TQorScript_RunStep* At, const TQorScript_RunStep& Stub,
-                     int32_t StubIndex, uint8_t& Current);
+  // read once, InstructionPointer naming the calex. Returns StubIndex, or where the run goes on
+  // when the return and the pops after it ran too (the steps may go on then:
+  // StepsGoOnAfterCalex of the program's Steps of Size instructions); -1, having done nothing,
+  // otherwise.
+  int32_t CallHostFrame(const TQorScript_RunStep* Steps, size_t Size, const TQorScript_RunStep* At,
+                        const TQorScript_RunStep& Stub, int32_t StubIndex, uint8_t& Current);
   template <int32_t Arguments, bool HasResult>
-  bool CallHostFrame(const TQorScript_RunStep* At, TScriptHostProc Routine, int32_t StubIndex,
-                     uint8_t& Current);
+  int32_t CallHostFrame(const TQorScript_RunStep* Steps, size_t Size, const TQorScript_RunStep* At,
+                        TScriptHostProc Routine, int32_t StubIndex, uint8_t& Current);
   int64_t AddressOf(uint8_t Mode, int32_t A) const;
   void ContinueAt(int32_t Target);
   void LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B);

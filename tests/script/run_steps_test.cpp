@@ -588,12 +588,13 @@ void SnapshotsAndSums(TScriptHostCall& Call) {
 // After two globals (slot 0: 7 of Code, slot 1: Second, an integer), the call of a host routine
 // as the compiler emits it: the result constant (when Result is not 0, its code), the return
 // address, the Arguments (constants and copies of globals), the call; then a snapshot with the
-// frame still there, the pops after the return and a snapshot. The noop keeps the globals'
-// pushes out of the frame's step.
+// frame still there (unless the call returns straight to its pops: ToPops), the pops after the
+// return and a snapshot. The noop keeps the globals' pushes out of the frame's step.
 std::vector<TQorScript_Instruction> HostCallOf(std::vector<TQorScript_Instruction> Arguments,
                                                uint8_t Result = T::Integer,
                                                TScriptHostProc Routine = &SumsAndTriplesTheFirst,
-                                               uint8_t Code = T::Integer, int32_t Second = 5) {
+                                               uint8_t Code = T::Integer, int32_t Second = 5,
+                                               bool ToPops = false) {
   std::vector<TQorScript_Instruction> Program{Op(O::Pushs, Code, 7),
                                               Op(O::Pushs, T::Integer, Second), Op(O::Noop)};
   if (Result != 0) Program.push_back(Op(O::Pushs, Result, 0));
@@ -601,8 +602,9 @@ std::vector<TQorScript_Instruction> HostCallOf(std::vector<TQorScript_Instructio
   const auto Call = static_cast<int32_t>(Program.size() + 1 + Arguments.size());
   Program.push_back(Op(O::Pushs, T::Cardinal, Call + 1));
   Program.insert(Program.end(), Arguments.begin(), Arguments.end());
-  const int32_t Stub = Call + 6 + Count;
-  Program.insert(Program.end(), {Op(O::Call, 0, Stub), Op(O::Noop), SnapshotOp()});
+  const int32_t Stub = Call + (ToPops ? 5 : 6) + Count;
+  Program.insert(Program.end(), {Op(O::Call, 0, Stub), Op(O::Noop)});
+  if (!ToPops) Program.push_back(SnapshotOp());
   Program.insert(Program.end(), static_cast<size_t>(Count + 1), Op(O::Pops));
   Program.insert(Program.end(),
                  {SnapshotOp(), kHalt,
@@ -876,6 +878,23 @@ std::vector<TEdgeCase> EdgeCases() {
                                            T::Integer, &SumsAndTriplesTheFirst, T::Integer, 6)},
       {"HostFunctionOfTwoGlobalsThatReadsTheStack",
        HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}, T::Integer, &SnapshotsAndSums)},
+      // The return and the pops after it run with the call where the routine left its frame.
+      {"HostFunctionOfTwoGlobalsReturningToItsPops",
+       HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}, T::Integer,
+                  &SumsAndTriplesTheFirst, T::Integer, 5, true)},
+      {"HostProcedureOfTwoGlobalsReturningToItsPops",
+       HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}, 0, &SumsAndTriplesTheFirst,
+                  T::Integer, 5, true)},
+      {"HostFunctionReturningToItsPopsThatFails",
+       HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}, T::Integer,
+                  &SumsAndTriplesTheFirst, T::Integer, 6, true)},
+      {"HostFunctionReturningToItsPopsThatReadsTheStack",
+       HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}, T::Integer, &SnapshotsAndSums,
+                  T::Integer, 5, true)},
+      {"HostFunctionReturningToItsPopsThatPopsItsArgument",
+       HostCallOf({Op(O::Gvar, 1, 1, 0)}, T::Integer, &PopsItsArgument, T::Integer, 5, true)},
+      {"HostFunctionReturningToItsPopsThatGrowsTheStack",
+       HostCallOf({Op(O::Gvar, 1, 1, 0)}, T::Integer, &GrowsTheStack, T::Integer, 5, true)},
       {"HostFunctionOfASlotItsFramePushes", HostFrame(2)},
       // The routine's snapshot turns the frame's slots into records before it writes its result.
       {"HostFunctionThatReadsTheStack", HostFrame(0, T::Integer, &SnapshotsItsFrame)},
@@ -1252,13 +1271,17 @@ TEST(RunStepsTest, StepLimitPausesInHostCallFramesWhereTheGeneralPathPauses) {
 }
 
 TEST(RunStepsTest, HostCallFrameSuspendedByItsRoutinePausesWhereTheGeneralPathPauses) {
-  const std::vector<TQorScript_Instruction> Program = HostCallOf(
-      {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}, T::Integer, &SumsAndTriplesTheFirst,
-      T::Integer, 7);
-  const std::vector<TPause> Careful = PausesUnderLimit(Program, 0, true);
-  EXPECT_EQ(PausesUnderLimit(Program, 0, false), Careful);
-  ASSERT_EQ(Careful.size(), 2u);
-  EXPECT_EQ(Careful[0].InstructionPointer, 16);  // after the calex
+  // Returning to a snapshot, and straight to its pops (the calex one instruction earlier).
+  for (const bool ToPops : {false, true}) {
+    SCOPED_TRACE(ToPops);
+    const std::vector<TQorScript_Instruction> Program = HostCallOf(
+        {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}, T::Integer, &SumsAndTriplesTheFirst,
+        T::Integer, 7, ToPops);
+    const std::vector<TPause> Careful = PausesUnderLimit(Program, 0, true);
+    EXPECT_EQ(PausesUnderLimit(Program, 0, false), Careful);
+    ASSERT_EQ(Careful.size(), 2u);
+    EXPECT_EQ(Careful[0].InstructionPointer, ToPops ? 15 : 16);  // after the calex
+  }
 }
 
 // A host routine that asks for a trace: the run goes on traced from the next instruction.
