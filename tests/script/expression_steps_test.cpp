@@ -104,6 +104,11 @@ class TProgramMaker {
         Program_.push_back(Op(O::Pops));
         break;
       case 2: {
+        if (Pick(2) == 0) {
+          // A test against zero of whatever the expression left (Boolean operators' results).
+          Program_.push_back(Op(O::Pushs, T::Integer, 0));
+          Program_.push_back(Op(O::Comp, ScriptRelation::NotEqual));
+        }
         const int32_t After = static_cast<int32_t>(Program_.size()) + 2;
         Program_.push_back(Op(O::Jumpc, 0, After));
         Program_.push_back(SnapshotOp());
@@ -291,6 +296,42 @@ TEST(ExpressionStepsTest, ConditionAndStoresAreExpressionSteps) {
   const TOutcome Outcome = RunOnce(Program, false, 0);
   EXPECT_EQ(Outcome, RunOnce(Program, true, 0));
   EXPECT_EQ(Outcome.Snapshots, std::vector<std::string>{"[0:6] 1 - [1:6] 9 - "});
+}
+
+// "if (x <> 0) and b then s := 1" and "if x - b then s := s + 2": the test against zero of an
+// operator's result, Boolean or not, is made with the jumpc (a single's -0 is zero, its NaN not).
+TEST(ExpressionStepsTest, OperatorResultTestedAgainstZeroJumps) {
+  const auto Program = [](uint8_t Code, int32_t Bits) {
+    return TProgram{Op(O::Pushs, Code, Bits), Op(O::Pushs, T::Byte, 1), Op(O::Pushs, T::Integer, 0),
+                    // 3: if (x <> 0) and b then s := 1
+                    Op(O::Gvar, 1, 0, 0), Op(O::Pushs, T::Integer, 0),
+                    Op(O::Comp, ScriptRelation::NotEqual), Op(O::Gvar, 1, 1, 0),
+                    Op(O::Opr, ScriptOperator::And), Op(O::Pushs, T::Integer, 0),
+                    Op(O::Comp, ScriptRelation::NotEqual), Op(O::Jumpc, 0, 13),
+                    Op(O::Pushs, T::Integer, 1), Op(O::Svar, 1, 2, 0),
+                    // 13: if x - b then s := s + 2
+                    Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0),
+                    Op(O::Opr, ScriptOperator::Subtract), Op(O::Pushs, T::Integer, 0),
+                    Op(O::Comp, ScriptRelation::NotEqual), Op(O::Jumpc, 0, 23),
+                    Op(O::Gvar, 1, 2, 0), Op(O::Pushs, T::Integer, 2),
+                    Op(O::Opr, ScriptOperator::Add), Op(O::Svar, 1, 2, 0),
+                    // 23
+                    SnapshotOp(), kHalt};
+  };
+  const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program(T::Byte, 1), 0);
+  EXPECT_EQ(Steps[3].Kind, RunStep::ExpressionJump);
+  EXPECT_EQ(Steps[9].Role, Micro::Same);
+  EXPECT_EQ(Steps[13].Kind, RunStep::ExpressionJump);
+  EXPECT_EQ(Steps[17].Role, Micro::Same);
+  ExpectKindCases(Program,
+                  {{T::Byte, 1, "[0:1] 1 - [1:1] 1 - [2:6] 1 - "},
+                   {T::Byte, 0, "[0:1] 0 - [1:1] 1 - [2:6] 2 - "},
+                   {T::Integer, 2, "[0:6] 2 - [1:1] 1 - [2:6] 3 - "},
+                   {T::Integer, 1, "[0:6] 1 - [1:1] 1 - [2:6] 1 - "},
+                   {T::Single, std::bit_cast<int32_t>(1.0f), "[0:7] 1.00 - [1:1] 1 - [2:6] 1 - "},
+                   {T::Single, 0x7FC00000, "[0:7] NAN - [1:1] 1 - [2:6] 3 - "},
+                   {T::Single, std::bit_cast<int32_t>(-0.0f), "[0:7] -0.00 - [1:1] 1 - [2:6] 2 - "}},
+                  {1, 3, 6});
 }
 
 // A division by zero inside an expression fails at its own instruction, as the general path
