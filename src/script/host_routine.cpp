@@ -4,6 +4,7 @@
 
 #include "core/integer_rounding.h"
 #include "script/script_error.h"
+#include "script/stack.h"
 
 namespace qorvex {
 
@@ -36,7 +37,8 @@ int64_t TScriptHostCell::AnyInteger() const {
   if (Scalar_ != nullptr) {
     switch (Code) {
       case ScriptType::Single: return RoundToInt64(ScalarNumber<long double>());
-      case ScriptType::Cardinal: return Scalar_->Bits;
+      case ScriptType::Cardinal:
+      case ScriptType::Byte: return Scalar_->Bits;  // a byte's bits hold it alone
       case ScriptType::Integer: return static_cast<int32_t>(Scalar_->Bits);
       default: FailKind("a number");
     }
@@ -107,7 +109,8 @@ void TScriptHostCell::SetFloatAsInteger(uint8_t Code, long double Number) const 
 
 void TScriptHostCell::StoreIntegerBits(uint64_t Bits) const {
   if (Scalar_ != nullptr) {
-    Scalar_->Bits = static_cast<uint32_t>(Bits);  // integer or cardinal: 32 bits wide
+    // Integer and cardinal are 32 bits wide, a byte's bits hold it alone.
+    Scalar_->Bits = InlineBits(Scalar_->Code, static_cast<uint32_t>(Bits));
   } else {
     SetIntegerBits(*Value_, Bits);
   }

@@ -985,6 +985,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "  x := Sqrt(x * x + y) + Tan(z) * 0.001 - Sqrt(x - 2.0);\r"
                     "  if x <> x then x := ArcSin(0.5) + ArcCos(x / 20.0);\r"
                     "  if y <> y then y := Sqr(z) - Sqr(x);\r end;\r i := i / zero;\rend."},
+        // Booleans: functions of a Boolean result, Boolean locals and parameters (value and
+        // var), comparisons passed as arguments, flags tested with and, or and = false.
+        TSourceCase{"Booleans",
+                    "unit B;\rvar c, i, zero: integer; found, done: boolean;\r"
+                    "function IsOdd(n: integer): boolean;\rbegin\r result := n mod 2 = 1;\rend;\r"
+                    "procedure Flip(var f: boolean; g: boolean);\rbegin\r"
+                    " if g then f := f = false;\rend;\r"
+                    "function Check(n: integer; strict: boolean): boolean;\rvar ok: boolean;\r"
+                    "begin\r ok := (n mod 3 <> 0) and IsOdd(n);\r Flip(ok, strict and (n > 50));\r"
+                    " result := ok or (n = 7);\rend;\r"
+                    "begin\r c := 0; zero := 0;\r"
+                    " for i := 1 to 120 do begin\r  found := false; done := i mod 10 = 0;\r"
+                    "  if Check(i, i mod 4 = 1) then c := c + 1;\r"
+                    "  while (found = false) and (c > 3) do begin c := c - 3; found := c < 20; end;\r"
+                    "  repeat c := c + 2; until done or (c mod 5 = 0);\r end;\r"
+                    " c := c / zero;\rend."},
         // Case statements with tables: on a global and on a local, nested in one another's
         // branches, with labels far apart (no table) and a selector that is a byte.
         TSourceCase{"CaseTables",
