@@ -240,12 +240,6 @@ bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
   return IsZero(Number);
 }
 
-// Whether a slot holds a number of kind Code inline (IsInlineSlotKind): the 32-bit kinds and a
-// Boolean's byte.
-[[gnu::always_inline]] inline bool IsInline(uint8_t Code) {
-  return Code >= ScriptType::Cardinal || Code == ScriptType::Byte;
-}
-
 // Copies Number into Slot's value as CopyValue copies a value of its kind: the kind's width of
 // payload, and its code unless the record has a TypeRef. False, with nothing changed, for an
 // empty slot.
@@ -256,14 +250,8 @@ template <bool Quickly = false>
   const uint32_t Bits = Number.Bits();
   const uint8_t Code = Number.Code();
   if (Slot.Code != 0) {
-    // The 32-bit kinds first, without a mask.
     if (Code >= ScriptType::Cardinal) {
       Slot.Bits = Bits;
-      Slot.Code = Code;
-      return true;
-    }
-    if (Code == ScriptType::Byte) [[unlikely]] {
-      Slot.Bits = InlineBits(Code, Bits);
       Slot.Code = Code;
       return true;
     }
@@ -284,24 +272,15 @@ template <bool Quickly = false>
 
 // Pushes Number into slot Index, which the caller made sure is inside the list and empty, as the
 // value a fresh record of its kind would be.
-// Quickly: false, with nothing changed, for a kind a slot does not hold inline (whose record Push
-// makes), so the push calls nothing.
-template <bool Quickly = false>
-[[gnu::always_inline]] inline bool Push(TQorScript_Stack& Stack, int64_t Index, TNumber Number) {
+[[gnu::always_inline]] inline void Push(TQorScript_Stack& Stack, int64_t Index, TNumber Number) {
   TQorScript_Slot& Slot = Stack.KnownRawSlot(Index);
   const uint8_t Code = Number.Code();
   if (Code >= ScriptType::Cardinal) {
     Slot.SetInline(Code, Number.Bits());
-    return true;
+    return;
   }
-  if (Code == ScriptType::Byte) [[unlikely]] {
-    Slot.SetInline(Code, InlineBits(Code, Number.Bits()));
-    return true;
-  }
-  if (Quickly) return false;
   Slot.Ref = TQorScript_ValueRef(NewValue(Code));
   Store(Slot, Number);
-  return true;
 }
 
 // Empties slots From to To (the run's temporaries); they are nearly always empty already.
@@ -453,7 +432,7 @@ template <uint8_t Kind, int Depth, bool Quickly = false>
   } else if constexpr (Kind == RunStep::ExpressionFreshStore) {
     // The slot's record is replaced (its aliases keep the old one) by a fresh one of the result.
     const int64_t Dest = Top + 1 + At[Length - 2].B;
-    if (Quickly ? !IsInline(Result.Code()) : !Stack.Holds(Dest)) return -1;
+    if (Quickly ? Result.Code() < ScriptType::Cardinal : !Stack.Holds(Dest)) return -1;
     Stack.KnownRawSlot(Dest).Empty();
     Push(Stack, Dest, Result);
   } else if constexpr (Kind == RunStep::ExpressionJump) {
@@ -465,7 +444,8 @@ template <uint8_t Kind, int Depth, bool Quickly = false>
     EmptyTemporariesAbove(Stack, Top, At->Depth);
   }
   if constexpr (Kind == RunStep::ExpressionPush) {
-    if (!Push<Quickly>(Stack, Top + 1, Result)) return -1;
+    if (Quickly && Result.Code() < ScriptType::Cardinal) return -1;
+    Push(Stack, Top + 1, Result);
     Stack.Top = static_cast<int32_t>(Top + 1);
   }
   return Next;

@@ -183,7 +183,7 @@ template <int Count>
   } else if (Record->TypeRef == nullptr && IsInlineSlotKind(Record->TypeCode)) {
     // So is a fresh record's of such a kind.
     Copy.Empty();
-    Copy.SetInline(Record->TypeCode, InlineBitsOf(*Record));
+    Copy.SetInline(Record->TypeCode, Record->Get<uint32_t>());
   } else {
     const TQorScript_Value& Value = *Source->Ref;
     TQorScript_ValueRef Made(NewValue(Value.TypeCode));

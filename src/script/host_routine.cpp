@@ -4,7 +4,6 @@
 
 #include "core/integer_rounding.h"
 #include "script/script_error.h"
-#include "script/stack.h"
 
 namespace qorvex {
 
@@ -37,8 +36,7 @@ int64_t TScriptHostCell::AnyInteger() const {
   if (Scalar_ != nullptr) {
     switch (Code) {
       case ScriptType::Single: return RoundToInt64(ScalarNumber<long double>());
-      case ScriptType::Cardinal:
-      case ScriptType::Byte: return Scalar_->Bits;  // a byte's bits hold it alone
+      case ScriptType::Cardinal: return Scalar_->Bits;
       case ScriptType::Integer: return static_cast<int32_t>(Scalar_->Bits);
       default: FailKind("a number");
     }
@@ -109,8 +107,7 @@ void TScriptHostCell::SetFloatAsInteger(uint8_t Code, long double Number) const 
 
 void TScriptHostCell::StoreIntegerBits(uint64_t Bits) const {
   if (Scalar_ != nullptr) {
-    // Integer and cardinal are 32 bits wide, a byte's bits hold it alone.
-    Scalar_->Bits = InlineBits(Scalar_->Code, static_cast<uint32_t>(Bits));
+    Scalar_->Bits = static_cast<uint32_t>(Bits);  // integer or cardinal: 32 bits wide
   } else {
     SetIntegerBits(*Value_, Bits);
   }

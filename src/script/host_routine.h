@@ -64,7 +64,7 @@ constinit inline thread_local TScriptObjectMemo<T> ScriptObjectMemo{};
 
 // An inline scalar of a stack slot as a host call shows it to its routine: a copy that goes back
 // into the slot after the call. Slots hold only 32-bit kinds inline (integer, single, cardinal,
-// and the handles of pointer and object values) and bytes, whose bits are the whole value.
+// and the handles of pointer and object values), whose bits are the whole value.
 struct TScriptHostScalar {
   uint32_t Bits = 0;
   uint8_t Code = 0;
@@ -226,8 +226,7 @@ class TScriptHostCell {
   T ScalarNumber() const {
     switch (Scalar_->Code) {
       case ScriptType::Single: return std::bit_cast<float>(Scalar_->Bits);
-      case ScriptType::Cardinal:
-      case ScriptType::Byte: return static_cast<T>(Scalar_->Bits);
+      case ScriptType::Cardinal: return static_cast<T>(Scalar_->Bits);
       default: return static_cast<T>(static_cast<int32_t>(Scalar_->Bits));
     }
   }

@@ -488,7 +488,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
     const uint8_t Code = Source.TypeCode;
     if (Source.TypeRef == nullptr && IsInlineSlotKind(Code)) {
       // A fresh record would hold these bits and zeros: the slot holds them.
-      Slot.SetInline(Code, InlineBitsOf(Source));
+      Slot.SetInline(Code, Source.Get<uint32_t>());
     } else {
       TQorScript_ValueRef Copy(NewValue(Code));
       CopyValue(Source, *Copy);
@@ -521,9 +521,9 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       Slot.Empty();
       const uint8_t Code = Push->Mode;
       if (Code == ScriptType::Integer || Code == ScriptType::Cardinal ||
-          Code == ScriptType::Single || Code == ScriptType::Byte) {
-        // The constants StoreOperand stores as A's bits (a byte's low bits) live in the slot.
-        Slot.SetInline(Code, InlineBits(Code, static_cast<uint32_t>(Push->A)));
+          Code == ScriptType::Single) {
+        // The constants StoreOperand stores as A's bits live in the slot.
+        Slot.SetInline(Code, static_cast<uint32_t>(Push->A));
       } else {
         TQorScript_ValueRef Constant(NewValue(Code));
         StoreOperand(*Constant, Push->A, 0, Code);

@@ -5,8 +5,8 @@
 // (var-parameter aliases), and emptying a slot drops only its own reference.
 //
 // Inline scalars spare the machine's calls a record per frame slot: the fast steps push a
-// result, a return address, an integer argument, a Boolean or an object's handle as a type code
-// and payload bytes in the slot itself. Nothing else sees them: every accessor that hands out a record (Slot,
+// result, a return address, an integer argument or an object's handle as a type code and payload
+// bytes in the slot itself. Nothing else sees them: every accessor that hands out a record (Slot,
 // KnownSlot, Find, ValueAt) first turns an inline scalar into a record of the same code and
 // payload, so an alias or a trace gets the record it always got (a host call sees the scalar
 // through a cell of the call), and an empty slot stays an error however it was emptied. The slot
@@ -23,29 +23,17 @@
 namespace qorvex {
 
 // The kinds a slot may hold inline: the 32-bit kinds whose records hold nothing but their bits
-// (integer, single, cardinal, and the handles of pointer and object values), and the byte of
-// Booleans, without TypeRef.
+// (integer, single, cardinal, and the handles of pointer and object values), without TypeRef.
 [[gnu::always_inline]] inline bool IsInlineSlotKind(uint8_t Code) {
   return Code == ScriptType::Integer || Code == ScriptType::Single ||
-         Code == ScriptType::Cardinal || Code == ScriptType::Byte || IsAddressType(Code);
-}
-// The bits an inline scalar of kind Code holds for payload bytes Bits: a byte's first byte alone,
-// so that every reader of the scalar (a host call's among them) finds its value in the bits
-// whole. Payload bytes past a kind's width are never read, so a record of the scalar, which holds
-// zeros after the byte, stands for the value it came from.
-[[gnu::always_inline]] inline uint32_t InlineBits(uint8_t Code, uint32_t Bits) {
-  return Code == ScriptType::Byte ? Bits & 0xFF : Bits;
-}
-// The bits of a record of an inline kind as an inline scalar of it.
-[[gnu::always_inline]] inline uint32_t InlineBitsOf(const TQorScript_Value& Value) {
-  return InlineBits(Value.TypeCode, Value.Get<uint32_t>());
+         Code == ScriptType::Cardinal || IsAddressType(Code);
 }
 
 // One stack slot, 16 bytes. Code != 0 marks an inline scalar (IsInlineSlotKind); the record
 // reference is then nil.
 struct TQorScript_Slot {
   TQorScript_ValueRef Ref;
-  // Payload bytes 0 to 3 of the inline scalar (InlineBits); a record of it holds zeros after them.
+  // Payload bytes 0 to 3 of the inline scalar; a record of it holds zeros after them.
   uint32_t Bits = 0;
   uint8_t Code = 0;
 
@@ -80,7 +68,7 @@ struct TQorScript_Slot {
       return false;
     }
     ScalarCode = Value->TypeCode;
-    ScalarBits = InlineBitsOf(*Value);
+    ScalarBits = Value->Get<uint32_t>();
     return true;
   }
 };

@@ -630,7 +630,7 @@ TEST(NumberCellTest, DoubleAndSingleFormsMatchTheExtendedOnes) {
 }
 
 // A scalar of a call (an inline slot's copy) reads, writes and refuses as a record of the same
-// code and bits does, for each of the inline kinds of numbers.
+// code and bits does, for each of the three inline kinds.
 TEST(NumberCellTest, ScalarCellsBehaveAsRecordsOfTheirKind) {
   using TWrite = void (*)(const TScriptHostCell&);
   const std::pair<const char*, TWrite> Writes[] = {
@@ -648,8 +648,7 @@ TEST(NumberCellTest, ScalarCellsBehaveAsRecordsOfTheirKind) {
   const std::pair<uint8_t, uint32_t> Scalars[] = {
       {T::Integer, 0xFFFFFFF9u},
       {T::Cardinal, 0xFFFFFFF9u},
-      {T::Single, std::bit_cast<uint32_t>(-2.5f)},
-      {T::Byte, 0xF9u}};
+      {T::Single, std::bit_cast<uint32_t>(-2.5f)}};
   // What a cell gives, or the failure text.
   const auto Reads = [](const TScriptHostCell& Cell) {
     std::string Text;
@@ -695,7 +694,7 @@ TEST(NumberCellTest, ScalarCellsBehaveAsRecordsOfTheirKind) {
       EXPECT_EQ(ScalarFailure, RecordFailure);
       EXPECT_EQ(Scalar.Code, Code);
       EXPECT_EQ(Scalar.Bits, Record.Get<uint32_t>());
-      EXPECT_EQ(Record.Get<uint64_t>() >> 32, 0u);  // the kinds are at most 32 bits wide
+      EXPECT_EQ(Record.Get<uint64_t>() >> 32, 0u);  // the kinds are 32 bits wide
     }
   }
 }
