@@ -3,8 +3,8 @@
 // loop in the compiler's sequences, expressions, case statements (one with a table), value
 // parameters assigned, object handles passed to host routines, host calls' frames of globals,
 // chains and trees of operators, a System function, a procedure's frame, a function's frame of
-// copied arguments, conditions, System functions inside expressions, trees of one kind, and a
-// for loop on a routine's local after slots above the top were left held.
+// copied arguments, conditions, System functions inside expressions, trees of one kind, a for
+// loop on a routine's local after slots above the top were left held, and Boolean conditions.
 #include <bit>
 #include <cstdio>
 #include <iterator>
@@ -561,6 +561,41 @@ TCodeStreamProgram LocalLoopSample() {
   return Program;
 }
 
+// Boolean conditions as the compiler emits them, each tested against zero before its jumpc: a
+// flag f (byte), a counter i and a single x; while (f = false) and (i < 12):
+// if i mod 5 = 4 then f := true; x := x - 0.5 * x / (x - 1.0); i := i + 1; then if x - 1.0 then
+// i := 0.
+TCodeStreamProgram BooleanSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      // 0: the constants true and false, f, i, x
+      Op(O::Pushs, T::Byte, 1), Op(O::Pushs, T::Byte, 0), Op(O::Pushs, T::Byte, 0),
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Single, std::bit_cast<int32_t>(3.0f)),
+      // 5: while (f = false) and (i < 12) do
+      Op(O::Gvar, 1, 2), Op(O::Gvar, 1, 1), Op(O::Comp, 1), Op(O::Gvar, 1, 3),
+      Op(O::Pushs, T::Integer, 12), Op(O::Comp, 2), Op(O::Opr, 6), Op(O::Pushs, T::Integer, 0),
+      Op(O::Comp, 6), Op(O::Jumpc, 0, 41),
+      // 15: if i mod 5 = 4 then f := true
+      Op(O::Gvar, 1, 3), Op(O::Pushs, T::Integer, 5), Op(O::Opr, 9), Op(O::Pushs, T::Integer, 4),
+      Op(O::Comp, 1), Op(O::Pushs, T::Integer, 0), Op(O::Comp, 6), Op(O::Jumpc, 0, 25),
+      Op(O::Gvar, 1, 0), Op(O::Svar, 1, 2),
+      // 25: x := x - 0.5 * x / (x - 1.0)
+      Op(O::Gvar, 1, 4), Op(O::Pushs, T::Single, std::bit_cast<int32_t>(0.5f)), Op(O::Gvar, 1, 4),
+      Op(O::Opr, 4), Op(O::Gvar, 1, 4), Op(O::Pushs, T::Single, std::bit_cast<int32_t>(1.0f)),
+      Op(O::Opr, 3), Op(O::Opr, 5), Op(O::Opr, 3), Op(O::Svar, 1, 4),
+      // 35: i := i + 1
+      Op(O::Gvar, 1, 3), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 1, 3),
+      Op(O::Goto, 0, 5), Op(O::Noop),
+      // 41: if x - 1.0 then i := 0
+      Op(O::Gvar, 1, 4), Op(O::Pushs, T::Single, std::bit_cast<int32_t>(1.0f)), Op(O::Opr, 3),
+      Op(O::Pushs, T::Integer, 0), Op(O::Comp, 6), Op(O::Jumpc, 0, 49), Op(O::Pushs, T::Integer, 0),
+      Op(O::Svar, 1, 3),
+      // 49
+      Op(O::Jump)};
+  return Program;
+}
+
 bool WriteSeed(const std::string& Path, const TCodeStreamProgram& Program) {
   const std::string Bytes = CodeStreamBytes(Program);
   std::FILE* File = std::fopen(Path.c_str(), "wb");
@@ -583,6 +618,7 @@ int Main(int argc, char** argv) {
   return WriteSeed(std::string(argv[1]) + "/counting.bin", CountingSample()) &&
                  WriteSeed(std::string(argv[1]) + "/expressions.bin", ExpressionSample()) &&
                  WriteSeed(std::string(argv[1]) + "/cases.bin", CaseSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/booleans.bin", BooleanSample()) &&
                  WriteSeed(std::string(argv[1]) + "/case_tables.bin", CaseTableSample()) &&
                  WriteSeed(std::string(argv[1]) + "/fresh_copies.bin", FreshCopySample()) &&
                  WriteSeed(std::string(argv[1]) + "/objects.bin", ObjectSample()) &&

@@ -237,6 +237,15 @@ bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
   }
   return IntegerOf(Number) == 0;
 }
+// Whether the jumpc that ends the expression step At jumps on Number, the value of its run: when
+// it is zero, or where the run ends in a test against zero (Same), when that test is false. Only
+// a single tells the two apart: a NaN is not equal to zero.
+[[gnu::always_inline]] inline bool Jumps(const TQorScript_RunStep* At, TNumber Number) {
+  if (Number.Code() == ScriptType::Single && At[At->Length - 2].Role == Micro::Same) [[unlikely]] {
+    return SingleOf(Number) == 0;
+  }
+  return IsZero(Number);
+}
 
 // Copies Number into Slot's value as CopyValue copies a value of its kind: the kind's width of
 // payload, and its code unless the record has a TypeRef. False, with nothing changed, for an
@@ -477,7 +486,7 @@ template <uint8_t Kind, int Depth, bool Quickly = false>
     Stack.KnownRawSlot(Dest).Empty();
     Push(Stack, Dest, Result);
   } else if constexpr (Kind == RunStep::ExpressionJump) {
-    if (IsZero(Result)) Next = At[Length - 1].A;
+    if (Jumps(At, Result)) Next = At[Length - 1].A;
   }
   if constexpr (Depth > 0 && Kind != RunStep::ExpressionPush) {
     return EmptyTemporariesThen<Depth>(Stack, Top, Next);

@@ -326,6 +326,12 @@ uint8_t PartOf(TProgram Program, size_t Index) {
 // Whether the value of an instruction with the part is a comparison's byte.
 bool IsTest(uint8_t Role) { return Role == Micro::Compare || Role == Micro::Same; }
 
+// Whether a jumpc to a target inside the program takes the value the instruction at Index leaves.
+bool IsJumpedOn(TProgram Program, size_t Index) {
+  return Index + 1 < Program.size() && Program[Index + 1].Opcode == Opcode::Jumpc &&
+         IsTarget(Program, Program[Index + 1].A);
+}
+
 bool IsLeaf(uint8_t Role) {
   return Role == Micro::Read || Role == Micro::ReadLocal || Role == Micro::Constant;
 }
@@ -409,10 +415,11 @@ void SetParts(TProgram Program, std::span<TQorScript_RunStep> Steps) {
             OperandOf(Program, Steps, Producers[Producers.size() - Operands + Operand]);
       }
       const TQorScript_Operand& Right = Step.Operands[1];
-      // A comparison's byte tested against zero.
+      // A comparison's byte tested against zero, or any computed value whose test against zero
+      // a jumpc takes at once: the jumpc tests the value itself (expression::Jumps).
       if (Step.Role == Micro::Compare && Program[Index].Mode == ScriptRelation::NotEqual &&
           Step.Operands[0].Kind == TQorScript_Operand::Temporary &&
-          IsTest(Steps[Producers[Producers.size() - 2]].Role) &&
+          (IsTest(Steps[Producers[Producers.size() - 2]].Role) || IsJumpedOn(Program, Index)) &&
           Right.Kind == TQorScript_Operand::Constant && Right.Code <= ScriptType::Integer &&
           IsZero(Right)) {
         Step.Role = Micro::Same;

@@ -209,8 +209,9 @@ inline constexpr uint8_t Constant = 3;   // pushs, B = 0, of an integer kind or 
 inline constexpr uint8_t Negate = 4;     // opr 1
 inline constexpr uint8_t Operator = 5;   // opr 2 to 9
 inline constexpr uint8_t Compare = 6;    // comp
-// comp <> of a comparison's byte and a zero constant, as the compiler tests a Boolean: the byte
-// stays as it is, so nothing is computed.
+// comp <> of a comparison's byte and a zero constant, as the compiler tests a Boolean, or of any
+// computed value and a zero constant right before a jumpc: the value stays as it is, so nothing
+// is computed.
 inline constexpr uint8_t Same = 7;
 // The copys of a ReadLocal, and the three pops after a Function.
 inline constexpr uint8_t Copied = 8;

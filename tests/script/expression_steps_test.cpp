@@ -104,6 +104,11 @@ class TProgramMaker {
         Program_.push_back(Op(O::Pops));
         break;
       case 2: {
+        if (Pick(2) == 0) {
+          // A test against zero of whatever the expression left (Boolean operators' results).
+          Program_.push_back(Op(O::Pushs, T::Integer, 0));
+          Program_.push_back(Op(O::Comp, ScriptRelation::NotEqual));
+        }
         const int32_t After = static_cast<int32_t>(Program_.size()) + 2;
         Program_.push_back(Op(O::Jumpc, 0, After));
         Program_.push_back(SnapshotOp());
@@ -296,6 +301,42 @@ TEST(ExpressionStepsTest, ConditionAndStoresAreExpressionSteps) {
   const TOutcome Outcome = RunOnce(Program, false, 0);
   EXPECT_EQ(Outcome, RunOnce(Program, true, 0));
   EXPECT_EQ(Outcome.Snapshots, std::vector<std::string>{"[0:6] 1 - [1:6] 9 - "});
+}
+
+// "if (x <> 0) and b then s := 1" and "if x - b then s := s + 2": the test against zero of an
+// operator's result, Boolean or not, is made with the jumpc (a single's -0 is zero, its NaN not).
+TEST(ExpressionStepsTest, OperatorResultTestedAgainstZeroJumps) {
+  const auto Program = [](uint8_t Code, int32_t Bits) {
+    return TProgram{Op(O::Pushs, Code, Bits), Op(O::Pushs, T::Byte, 1), Op(O::Pushs, T::Integer, 0),
+                    // 3: if (x <> 0) and b then s := 1
+                    Op(O::Gvar, 1, 0, 0), Op(O::Pushs, T::Integer, 0),
+                    Op(O::Comp, ScriptRelation::NotEqual), Op(O::Gvar, 1, 1, 0),
+                    Op(O::Opr, ScriptOperator::And), Op(O::Pushs, T::Integer, 0),
+                    Op(O::Comp, ScriptRelation::NotEqual), Op(O::Jumpc, 0, 13),
+                    Op(O::Pushs, T::Integer, 1), Op(O::Svar, 1, 2, 0),
+                    // 13: if x - b then s := s + 2
+                    Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0),
+                    Op(O::Opr, ScriptOperator::Subtract), Op(O::Pushs, T::Integer, 0),
+                    Op(O::Comp, ScriptRelation::NotEqual), Op(O::Jumpc, 0, 23),
+                    Op(O::Gvar, 1, 2, 0), Op(O::Pushs, T::Integer, 2),
+                    Op(O::Opr, ScriptOperator::Add), Op(O::Svar, 1, 2, 0),
+                    // 23
+                    SnapshotOp(), kHalt};
+  };
+  const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program(T::Byte, 1), 0);
+  EXPECT_EQ(Steps[3].Kind, RunStep::ExpressionJump);
+  EXPECT_EQ(Steps[9].Role, Micro::Same);
+  EXPECT_EQ(Steps[13].Kind, RunStep::ExpressionJump);
+  EXPECT_EQ(Steps[17].Role, Micro::Same);
+  ExpectKindCases(Program,
+                  {{T::Byte, 1, "[0:1] 1 - [1:1] 1 - [2:6] 1 - "},
+                   {T::Byte, 0, "[0:1] 0 - [1:1] 1 - [2:6] 2 - "},
+                   {T::Integer, 2, "[0:6] 2 - [1:1] 1 - [2:6] 3 - "},
+                   {T::Integer, 1, "[0:6] 1 - [1:1] 1 - [2:6] 1 - "},
+                   {T::Single, std::bit_cast<int32_t>(1.0f), "[0:7] 1.00 - [1:1] 1 - [2:6] 1 - "},
+                   {T::Single, 0x7FC00000, "[0:7] NAN - [1:1] 1 - [2:6] 3 - "},
+                   {T::Single, std::bit_cast<int32_t>(-0.0f), "[0:7] -0.00 - [1:1] 1 - [2:6] 2 - "}},
+                  {1, 3, 6});
 }
 
 // A division by zero inside an expression fails at its own instruction, as the general path
@@ -1117,6 +1158,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "  x := Sqrt(x * x + y) + Tan(z) * 0.001 - Sqrt(x - 2.0);\r"
                     "  if x <> x then x := ArcSin(0.5) + ArcCos(x / 20.0);\r"
                     "  if y <> y then y := Sqr(z) - Sqr(x);\r end;\r i := i / zero;\rend."},
+        // Booleans: functions of a Boolean result, Boolean locals and parameters (value and
+        // var), comparisons passed as arguments, flags tested with and, or and = false.
+        TSourceCase{"Booleans",
+                    "unit B;\rvar c, i, zero: integer; found, done: boolean;\r"
+                    "function IsOdd(n: integer): boolean;\rbegin\r result := n mod 2 = 1;\rend;\r"
+                    "procedure Flip(var f: boolean; g: boolean);\rbegin\r"
+                    " if g then f := f = false;\rend;\r"
+                    "function Check(n: integer; strict: boolean): boolean;\rvar ok: boolean;\r"
+                    "begin\r ok := (n mod 3 <> 0) and IsOdd(n);\r Flip(ok, strict and (n > 50));\r"
+                    " result := ok or (n = 7);\rend;\r"
+                    "begin\r c := 0; zero := 0;\r"
+                    " for i := 1 to 120 do begin\r  found := false; done := i mod 10 = 0;\r"
+                    "  if Check(i, i mod 4 = 1) then c := c + 1;\r"
+                    "  while (found = false) and (c > 3) do begin c := c - 3; found := c < 20; end;\r"
+                    "  repeat c := c + 2; until done or (c mod 5 = 0);\r end;\r"
+                    " c := c / zero;\rend."},
         // Case statements with tables: on a global and on a local, nested in one another's
         // branches, with labels far apart (no table) and a selector that is a byte.
         TSourceCase{"CaseTables",
