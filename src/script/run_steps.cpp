@@ -101,14 +101,15 @@ bool IsGlobalCopy(const TQorScript_Instruction& I) {
 bool IsPop(const TQorScript_Instruction& I) {
   return I.Opcode == Opcode::Pops || (I.Opcode == Opcode::Decm && I.A == 1);
 }
-// incm 1; moves, B = 0 from Index on: how many such pairs follow one another, at most 127.
+// incm 1; moves, B = 0 from Index on, each of a verified absolute slot or of a slot at most the
+// one its incm pushes: how many such pairs follow one another, at most 127.
 size_t AliasPairs(TProgram Program, size_t Index) {
   size_t Pairs = 0;
   while (Pairs < 127 && Index + 2 * Pairs + 1 < Program.size()) {
     const TQorScript_Instruction& Grow = Program[Index + 2 * Pairs];
     const TQorScript_Instruction& Alias = Program[Index + 2 * Pairs + 1];
     if (Grow.Opcode != Opcode::Incm || Grow.A != 1 || Alias.Opcode != Opcode::Moves ||
-        Alias.B != 0) {
+        Alias.B != 0 || !(IsVerifiedGlobal(Alias) || (Alias.Mode != 1 && Alias.A <= 0))) {
       break;
     }
     ++Pairs;
@@ -150,6 +151,21 @@ TQorScript_RunStep Fused(uint8_t Kind, size_t Length) {
   TQorScript_RunStep Step;
   Step.Kind = Kind;
   Step.Length = static_cast<uint8_t>(Length);
+  return Step;
+}
+
+// The Aliases step of Pairs pairs at Index, with the lowest top at which every slot they alias
+// is at least slot 0.
+TQorScript_RunStep AliasesStep(TProgram Program, size_t Index, size_t Pairs) {
+  TQorScript_RunStep Step = Fused(RunStep::Aliases, 2 * Pairs);
+  Step.LowestTop = std::numeric_limits<int32_t>::min();
+  for (size_t Pair = 0; Pair < Pairs; ++Pair) {
+    const TQorScript_Instruction& Alias = Program[Index + 2 * Pair + 1];
+    // Pushed over a top of T, the pair's slot is T + Pair + 1 + A.
+    if (Alias.Mode != 1) {
+      Step.LowestTop = std::max(Step.LowestTop, -(static_cast<int32_t>(Pair) + 1 + Alias.A));
+    }
+  }
   return Step;
 }
 
@@ -613,7 +629,7 @@ TQorScript_RunStep SingleStep(TProgram Program, size_t Index, size_t StringCount
   switch (I.Opcode) {
     case Opcode::Incm:
       if (const size_t Pairs = AliasPairs(Program, Index); Pairs > 0) {
-        return Fused(RunStep::Aliases, 2 * Pairs);
+        return AliasesStep(Program, Index, Pairs);
       }
       return StepIf(I.A >= 0, RunStep::Incm);
     case Opcode::Decm:

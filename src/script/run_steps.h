@@ -175,7 +175,8 @@ inline constexpr uint8_t ExpressionStore = 42;
 inline constexpr uint8_t ExpressionCopyStore = 43;
 inline constexpr uint8_t ExpressionJump = 44;
 inline constexpr uint8_t ExpressionPush = 45;
-// Length / 2 pairs of incm 1; moves, B = 0: the aliases of var arguments pushed.
+// Length / 2 pairs of incm 1; moves, B = 0, each of a verified absolute slot or of a slot at
+// most the one its incm pushes: the aliases of var arguments pushed.
 inline constexpr uint8_t Aliases = 46;
 // [pushs C] (an inline kind: a function's result); pushs cardinal R (the return address); Depth
 // arguments, one to eight, each an ArgumentPiece; call T at R - 1, a routine of the program: the
@@ -270,7 +271,8 @@ struct TQorScript_RunStep : TQorScript_Instruction {
   // An expression step: the lowest top at which every slot its run reads (a global at most the
   // top, a local at least slot 0) and the slot its ending stores into lie inside the stack's frame,
   // so that its plain path reads and stores them without a check of each. An ArgumentFrame: its
-  // result and pieces.
+  // result and pieces. An Aliases step: the lowest top at which every slot it aliases is slot 0 or
+  // above.
   int32_t LowestTop = 0;
   // An operator: its operands (Operands[0] only for negate; a Function's argument, and in
   // Operands[1].Value how far on its stub's step is). The first read of an expression step:

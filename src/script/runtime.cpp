@@ -810,12 +810,9 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       }
       QORVEX_RUN_STEP(Aliases) {
         const int32_t Pairs = At->Length / 2;
-        if (!Stack.HasRoomFor(Pairs)) goto Checked;
-        // Every slot aliased is there before any is pushed; each names its slot from the top the
-        // incm before it leaves.
-        for (int32_t Pair = 0; Pair < Pairs; ++Pair) {
-          if (!Stack.Holds(SlotAddress(At[2 * Pair + 1], Top + Pair + 1))) goto Checked;
-        }
+        // The slots aliased, verified absolute ones or at most the top after the pushes, lie in
+        // the list from LowestTop on; each names its slot from the top the incm before it leaves.
+        if (Top < At->LowestTop || !Stack.HasRoomFor(Pairs)) goto Checked;
         for (int32_t Pair = 0; Pair < Pairs; ++Pair) {
           const int64_t Target = Top + Pair + 1;
           TQorScript_ValueRef Shared = Stack.KnownSlot(SlotAddress(At[2 * Pair + 1], Target));

@@ -434,6 +434,47 @@ TEST(ExpressionStepsTest, AliasesAndTheirDropAgreeWithTheGeneralPath) {
   }
 }
 
+// Aliases of slots counted from the top, as a routine passes its own var parameters and locals on:
+// a pair whose slot lies below slot 0 fails at its own moves, after the pairs before it, and a
+// slot above the one its incm pushes ends the step's pairs.
+TEST(ExpressionStepsTest, RelativeAliasesAgreeWithTheGeneralPath) {
+  struct TCase {
+    int32_t First;
+    int32_t Second;
+    uint8_t Kind;
+    int32_t FailsAt;  // -1: none
+  };
+  const TCase Cases[] = {{-2, -2, RunStep::Aliases, -1},
+                         {-1, -3, RunStep::Aliases, -1},
+                         {0, -2, RunStep::Aliases, 6},
+                         {-3, -2, RunStep::Aliases, 3},
+                         {-2, -4, RunStep::Aliases, 5},
+                         {1, -2, RunStep::Incm, 6}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(testing::Message() << Case.First << " " << Case.Second);
+    const TProgram Program{Op(O::Pushs, T::Integer, 4), Op(O::Pushs, T::Integer, 7),
+                           // 2: two aliases of slots counted from the top
+                           Op(O::Incm, 0, 1), Op(O::Moves, 0, Case.First, 0), Op(O::Incm, 0, 1),
+                           Op(O::Moves, 0, Case.Second, 0),
+                           // 6: first := first + 10 through the alias
+                           Op(O::Gvar, 0, -1), Op(O::Pushs, T::Integer, 10), Op(O::Opr, 2),
+                           Op(O::Svar, 0, -1), SnapshotOp(), kHalt};
+    EXPECT_EQ(BuildRunSteps(Program, 0)[2].Kind, Case.Kind);
+    const TOutcome Outcome = RunOnce(Program, false, 0);
+    EXPECT_EQ(Outcome, RunOnce(Program, true, 0));
+    if (Case.FailsAt < 0) {
+      EXPECT_TRUE(Outcome.Errors.empty());
+      EXPECT_EQ(Outcome.Snapshots.size(), 1u);
+    } else {
+      ASSERT_EQ(Outcome.Errors.size(), 1u);
+      EXPECT_EQ(Outcome.Errors[0].first, Case.FailsAt);
+    }
+    for (const int64_t Limit : {1, 2, 3}) {
+      EXPECT_EQ(RunOnce(Program, false, Limit), RunOnce(Program, true, Limit));
+    }
+  }
+}
+
 // A case statement's labels as the compiler emits them (a copy of the selector compared with
 // each label's constant, a jumpc to the next label), on a selector of each integer kind and on a
 // single, which the tests leave to the general path: the run ends where the general path ends,
