@@ -120,28 +120,26 @@ class TScriptHostCell {
   // The live script object of the handle, of T's script class or a derived one (T =
   // TScriptObject: of any class); nil is an error.
   template <class T>
-  T* ObjectAs() const {
+  [[gnu::always_inline]] T* ObjectAs() const {
     T* Found = ObjectOrNilAs<T>();
     if (Found == nullptr) FailNil();
     return Found;
   }
-  // Like ObjectAs, but nil gives nullptr.
+  // Like ObjectAs, but nil gives nullptr. Inline up to the memo, the look-up out of line.
   template <class T>
-  T* ObjectOrNilAs() const {
+  [[gnu::always_inline]] T* ObjectOrNilAs() const {
     static_assert(std::is_base_of_v<TScriptObject, T>, "script objects derive from TScriptObject");
     if constexpr (std::is_same_v<T, TScriptObject>) {
       return AnyObjectOrNil();
     } else {
       const uint32_t ObjectHandle = Handle();
       if (ObjectHandle == 0) return nullptr;
-      const THandleRegistry& Registry = ScriptObjectHandles();
-      TScriptObjectMemo<T>& Last = ScriptObjectMemo<T>;
-      if (Last.Handle == ObjectHandle && Last.Unregistered == Registry.Unregistered()) {
+      const TScriptObjectMemo<T>& Last = ScriptObjectMemo<T>;
+      if (Last.Handle == ObjectHandle &&
+          Last.Unregistered == ScriptObjectHandles().Unregistered()) {
         return Last.Object;
       }
-      T* Found = LiveObjectAs<T>(Registry, ObjectHandle);
-      Last = {ObjectHandle, Registry.Unregistered(), Found};
-      return Found;
+      return LookUpObjectAs<T>(ObjectHandle);
     }
   }
 
@@ -187,6 +185,14 @@ class TScriptHostCell {
   std::string Description() const;
 
  private:
+  // LiveObjectAs, remembered in ScriptObjectMemo<T>.
+  template <class T>
+  [[gnu::noinline]] T* LookUpObjectAs(uint32_t ObjectHandle) const {
+    const THandleRegistry& Registry = ScriptObjectHandles();
+    T* Found = LiveObjectAs<T>(Registry, ObjectHandle);
+    ScriptObjectMemo<T> = {ObjectHandle, Registry.Unregistered(), Found};
+    return Found;
+  }
   // The live object of a handle other than nil, of T's script class or a derived one; anything
   // else is an error.
   template <class T>

@@ -215,12 +215,16 @@ struct TArg<TStoredText> {
 template <class T>
 struct TArg<T&> {
   static constexpr TScriptParamShape Shape{TObjectClass<T>::Kind, false, TObjectClass<T>::Ref()};
-  static T& Read(const TScriptHostCell& Cell) { return *Cell.ObjectAs<T>(); }
+  [[gnu::always_inline]] static T& Read(const TScriptHostCell& Cell) {
+    return *Cell.ObjectAs<T>();
+  }
 };
 template <class T>
 struct TArg<T*> {
   static constexpr TScriptParamShape Shape{TObjectClass<T>::Kind, false, TObjectClass<T>::Ref()};
-  static T* Read(const TScriptHostCell& Cell) { return Cell.ObjectOrNilAs<T>(); }
+  [[gnu::always_inline]] static T* Read(const TScriptHostCell& Cell) {
+    return Cell.ObjectOrNilAs<T>();
+  }
 };
 template <class T>
 struct TArg<TPointerTo<T>> {

@@ -42,7 +42,10 @@ class TNumberStorage {
   // Index <= size().
   void Insert(size_t Index, V Item) {
     if (Size_ == Capacity_) Grow();
-    std::memmove(Items_ + Index + 1, Items_ + Index, (Size_ - Index) * sizeof(V));
+    // An append moves nothing and calls nothing.
+    if (Index < Size_) {
+      std::memmove(Items_ + Index + 1, Items_ + Index, (Size_ - Index) * sizeof(V));
+    }
     Items_[Index] = Item;
     ++Size_;
   }

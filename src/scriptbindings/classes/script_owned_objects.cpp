@@ -6,6 +6,9 @@
 
 namespace qorvex {
 
+// The handle registry outlives the objects, whose destruction turns their handles stale.
+TScriptOwnedObjects::TScriptOwnedObjects() { ScriptObjectHandles(); }
+
 TScriptOwnedObjects::~TScriptOwnedObjects() {
   std::vector<std::unique_ptr<TScriptObject>> Objects;
   for (auto& [Key, Owned] : Objects_) Objects.push_back(std::move(Owned.Object));
@@ -48,32 +51,11 @@ void TScriptOwnedObjects::ReleaseOwner(const TQorScript_Tree_Entry* Owner) {
   const std::vector<std::unique_ptr<TScriptObject>> Released = TakeOwnedBy(Owner);
 }
 
-void TScriptOwnedObjects::Charge(uint64_t Bytes) {
-  if (Bytes > FreeBytes()) throw EQorScriptError(kScriptMemoryLimitText);
-  Used_ += Bytes;
-}
-
-void TScriptOwnedObjects::Refund(uint64_t Bytes) { Used_ -= Bytes < Used_ ? Bytes : Used_; }
-
-TScriptOwnedObjects& ScriptOwnedObjects() {
-  // The handle registry outlives the objects, whose destruction turns their handles stale.
-  ScriptObjectHandles();
-  static TScriptOwnedObjects Objects;
-  return Objects;
-}
+void TScriptOwnedObjects::FailCharge() { throw EQorScriptError(kScriptMemoryLimitText); }
 
 void InstallScriptOwnerRelease() {
   SetScriptOwnerRelease(
       [](const TQorScript_Tree_Entry& Top) { ScriptOwnedObjects().ReleaseOwner(&Top); });
-}
-
-void TScriptBudgetHold::Hold(uint64_t Bytes) {
-  if (Bytes > Held_) {
-    ScriptOwnedObjects().Charge(Bytes - Held_);
-  } else {
-    ScriptOwnedObjects().Refund(Held_ - Bytes);
-  }
-  Held_ = Bytes;
 }
 
 }  // namespace qorvex

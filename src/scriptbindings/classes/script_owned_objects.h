@@ -27,7 +27,7 @@ inline constexpr const char* kScriptMemoryLimitText = "Script memory limit reach
 
 class TScriptOwnedObjects {
  public:
-  TScriptOwnedObjects() = default;
+  TScriptOwnedObjects();
   ~TScriptOwnedObjects();
   TScriptOwnedObjects(const TScriptOwnedObjects&) = delete;
   TScriptOwnedObjects& operator=(const TScriptOwnedObjects&) = delete;
@@ -50,9 +50,12 @@ class TScriptOwnedObjects {
   size_t Count() const { return Objects_.size(); }
 
   // The budget: Charge raises "Script memory limit reached" and takes nothing when Bytes do
-  // not fit.
-  void Charge(uint64_t Bytes);
-  void Refund(uint64_t Bytes);
+  // not fit. Inline, as every growing container charges.
+  void Charge(uint64_t Bytes) {
+    if (Bytes > FreeBytes()) FailCharge();
+    Used_ += Bytes;
+  }
+  void Refund(uint64_t Bytes) { Used_ -= Bytes < Used_ ? Bytes : Used_; }
   uint64_t UsedBytes() const { return Used_; }
   uint64_t FreeBytes() const { return kScriptBudgetBytes - Used_; }
 
@@ -61,6 +64,7 @@ class TScriptOwnedObjects {
     std::unique_ptr<TScriptObject> Object;
     const TQorScript_Tree_Entry* Owner = nullptr;
   };
+  [[noreturn]] static void FailCharge();
   void Adopt(std::unique_ptr<TScriptObject> Object);
   // Takes Owner's objects out of the map; the caller destroys them.
   std::vector<std::unique_ptr<TScriptObject>> TakeOwnedBy(const TQorScript_Tree_Entry* Owner);
@@ -70,7 +74,10 @@ class TScriptOwnedObjects {
 };
 
 // The process's objects.
-TScriptOwnedObjects& ScriptOwnedObjects();
+inline TScriptOwnedObjects& ScriptOwnedObjects() {
+  static TScriptOwnedObjects Objects;
+  return Objects;
+}
 // Makes every script manager release its trees' objects through ScriptOwnedObjects().
 void InstallScriptOwnerRelease();
 
@@ -84,7 +91,14 @@ class TScriptBudgetHold {
 
   // Holds Bytes from now on: charges the growth (raising, holding what it held, when it does
   // not fit) or refunds the rest.
-  void Hold(uint64_t Bytes);
+  void Hold(uint64_t Bytes) {
+    if (Bytes > Held_) {
+      ScriptOwnedObjects().Charge(Bytes - Held_);
+    } else {
+      ScriptOwnedObjects().Refund(Held_ - Bytes);
+    }
+    Held_ = Bytes;
+  }
   uint64_t Held() const { return Held_; }
 
  private:
