@@ -366,7 +366,7 @@ TExpressionRun WithOperandKind(uint8_t Kind, const TMake& Make) {
   }
 }
 
-template <uint8_t Kind, uint8_t Operation>
+template <uint8_t Kind, uint8_t Operation, uint8_t Operator = 0>
 TExpressionRun SimpleRun(uint8_t Left, uint8_t Right) {
   return WithOperandKind(Left, [Right](auto L) {
     return WithOperandKind(Right, [](auto R) {
@@ -374,7 +374,7 @@ TExpressionRun SimpleRun(uint8_t Left, uint8_t Right) {
       if constexpr (Operation == Micro::None) {
         return &RunSimpleOnNumbers<Kind, Operation, decltype(L)::value, decltype(R)::value>;
       } else {
-        return &RunSimple<Kind, Operation, decltype(L)::value, decltype(R)::value>;
+        return &RunSimple<Kind, Operation, decltype(L)::value, decltype(R)::value, Operator>;
       }
     });
   });
@@ -508,7 +508,16 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
     const uint8_t Right = Step.Operands[1].Kind;
     if (Left != TOperand::Temporary && Right != TOperand::Temporary) {
       if (Step.Role == Micro::Compare) return SimpleRun<Kind, Micro::Compare>(Left, Right);
-      if (Step.Role == Micro::Operator) return SimpleRun<Kind, Micro::Operator>(Left, Right);
+      if (Step.Role == Micro::Operator) {
+        // The commonest operators, known in their routines, take no turn through the others.
+        switch (Step.Mode) {
+          case ScriptOperator::Add:
+            return SimpleRun<Kind, Micro::Operator, ScriptOperator::Add>(Left, Right);
+          case ScriptOperator::Subtract:
+            return SimpleRun<Kind, Micro::Operator, ScriptOperator::Subtract>(Left, Right);
+          default: return SimpleRun<Kind, Micro::Operator>(Left, Right);
+        }
+      }
     }
   }
   if (Operators >= 2 && Result.Kind == TOperand::Temporary && Depth == 2) {
