@@ -366,7 +366,21 @@ TExpressionRun WithOperandKind(uint8_t Kind, const TMake& Make) {
   }
 }
 
-template <uint8_t Kind, uint8_t Operation>
+// Make(operator) with the operator Mode as a constant (std::integral_constant) where it is one
+// of the commonest, which its routines then know and take no turn through the others; else
+// with 0 (any operator, as the step's Mode tells).
+template <class TMake>
+TExpressionRun WithOperator(uint8_t Mode, const TMake& Make) {
+  switch (Mode) {
+    case ScriptOperator::Add: return Make(std::integral_constant<uint8_t, ScriptOperator::Add>());
+    case ScriptOperator::Subtract:
+      return Make(std::integral_constant<uint8_t, ScriptOperator::Subtract>());
+    case ScriptOperator::Mod: return Make(std::integral_constant<uint8_t, ScriptOperator::Mod>());
+    default: return Make(std::integral_constant<uint8_t, 0>());
+  }
+}
+
+template <uint8_t Kind, uint8_t Operation, uint8_t Operator = 0>
 TExpressionRun SimpleRun(uint8_t Left, uint8_t Right) {
   return WithOperandKind(Left, [Right](auto L) {
     return WithOperandKind(Right, [](auto R) {
@@ -374,20 +388,21 @@ TExpressionRun SimpleRun(uint8_t Left, uint8_t Right) {
       if constexpr (Operation == Micro::None) {
         return &RunSimpleOnNumbers<Kind, Operation, decltype(L)::value, decltype(R)::value>;
       } else {
-        return &RunSimple<Kind, Operation, decltype(L)::value, decltype(R)::value>;
+        return &RunSimple<Kind, Operation, decltype(L)::value, decltype(R)::value, Operator>;
       }
     });
   });
 }
 
 // RunCondition for the steps that test (a jump) or keep (a store) a condition.
-template <uint8_t Kind>
+template <uint8_t Kind, uint8_t Operator>
 TExpressionRun ConditionRun(uint8_t Left, uint8_t Right, uint8_t Compared) {
   if constexpr (Kind == RunStep::ExpressionJump || Kind == RunStep::ExpressionStore) {
     return WithOperandKind(Left, [Right, Compared](auto L) {
       return WithOperandKind(Right, [Compared](auto R) {
         return WithOperandKind(Compared, [](auto C) {
-          return &RunCondition<Kind, decltype(L)::value, decltype(R)::value, decltype(C)::value>;
+          return &RunCondition<Kind, decltype(L)::value, decltype(R)::value, decltype(C)::value,
+                               Operator>;
         });
       });
     });
@@ -508,7 +523,11 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
     const uint8_t Right = Step.Operands[1].Kind;
     if (Left != TOperand::Temporary && Right != TOperand::Temporary) {
       if (Step.Role == Micro::Compare) return SimpleRun<Kind, Micro::Compare>(Left, Right);
-      if (Step.Role == Micro::Operator) return SimpleRun<Kind, Micro::Operator>(Left, Right);
+      if (Step.Role == Micro::Operator) {
+        return WithOperator(Step.Mode, [Left, Right](auto Operator) {
+          return SimpleRun<Kind, Micro::Operator, decltype(Operator)::value>(Left, Right);
+        });
+      }
     }
   }
   if (Operators >= 2 && Result.Kind == TOperand::Temporary && Depth == 2) {
@@ -525,8 +544,10 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
     const TQorScript_RunStep& Operator = At[First];
     const TQorScript_RunStep& Comparison = At[First + Operator.NextOperator];
     if (Operators == 2 && Operator.Role == Micro::Operator && Comparison.Role == Micro::Compare) {
-      return ConditionRun<Kind>(Operator.Operands[0].Kind, Operator.Operands[1].Kind,
-                                Comparison.Operands[1].Kind);
+      return WithOperator(Operator.Mode, [&Operator, &Comparison](auto Known) {
+        return ConditionRun<Kind, decltype(Known)::value>(
+            Operator.Operands[0].Kind, Operator.Operands[1].Kind, Comparison.Operands[1].Kind);
+      });
     }
     return WithForm(At, Count, [](auto Form) { return &RunChain<Kind, decltype(Form)::value>; });
   }

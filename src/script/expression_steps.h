@@ -130,8 +130,10 @@ bool CompareSlowly(TNumber Left, TNumber Right, uint8_t Relation);
 
 // L := L Operator R (2 to 9), or L := -L (1), on the bits of two integers; false, with L
 // unchanged, where the general path fails (a division by zero, the lowest integer by -1).
+// Known: the operator where the caller knows it at compile time (0: Operator tells it).
+template <uint8_t Known = 0>
 [[gnu::always_inline]] inline bool OperateIntegers(uint32_t& L, uint32_t R, uint8_t Operator) {
-  switch (Operator) {
+  switch (Known != 0 ? Known : Operator) {
     case ScriptOperator::Negate: L = 0 - L; return true;
     case ScriptOperator::Add: L = L + R; return true;
     case ScriptOperator::Subtract: L = L - R; return true;
@@ -556,8 +558,10 @@ template <uint8_t Kind, uint8_t Operation, uint8_t LeftKind, uint8_t RightKind>
 
 // RunSimpleOnNumbers of an operator or a comparison, for two 32-bit integers on a path of their
 // own: their result's kind is known, and so is the ending's work; other kinds go on to
-// RunSimpleOnNumbers, whose calls this path then saves no registers for.
-template <uint8_t Kind, uint8_t Operation, uint8_t LeftKind, uint8_t RightKind>
+// RunSimpleOnNumbers, whose calls this path then saves no registers for. Operator: the step's
+// operator where it is known here (0: any, as the step's Mode tells).
+template <uint8_t Kind, uint8_t Operation, uint8_t LeftKind, uint8_t RightKind,
+          uint8_t Operator = 0>
 int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
   const int64_t Top = Stack.Top;
   const int32_t Base = At->Level;
@@ -574,7 +578,7 @@ int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
     Result = NumberOf(ScriptType::Byte,
                       RelateIntegers(static_cast<int32_t>(L), static_cast<int32_t>(R), Step.Mode));
   } else {
-    if (!OperateIntegers(L, R, Step.Mode)) return RunExpression<Kind>(Stack, At, Index);
+    if (!OperateIntegers<Operator>(L, R, Step.Mode)) return RunExpression<Kind>(Stack, At, Index);
     Result = NumberOf(ScriptType::Integer, L);
   }
   const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Result);
@@ -608,23 +612,25 @@ template <uint8_t Kind, uint8_t LeftKind, uint8_t RightKind, uint8_t ComparedKin
   return RunExpression<Kind>(Stack, At, Index);
 }
 
-// RunConditionOnNumbers for three 32-bit integers on a path of their own, as RunSimple.
-template <uint8_t Kind, uint8_t LeftKind, uint8_t RightKind, uint8_t ComparedKind>
+// RunConditionOnNumbers for three 32-bit integers on a path of their own, as RunSimple (and its
+// Operator).
+template <uint8_t Kind, uint8_t LeftKind, uint8_t RightKind, uint8_t ComparedKind,
+          uint8_t Operator = 0>
 int32_t RunCondition(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
   const int64_t Top = Stack.Top;
   const int32_t Base = At->Level;
-  const TQorScript_RunStep& Operator = At[At->NextOperator];
-  const TQorScript_RunStep& Comparison = (&Operator)[Operator.NextOperator];
+  const TQorScript_RunStep& Step = At[At->NextOperator];
+  const TQorScript_RunStep& Comparison = (&Step)[Step.NextOperator];
   uint32_t L;
   uint32_t R;
   uint32_t C;
   if (!FitsFrame(Stack, At, Top, 2) ||
-      !LoadInteger<LeftKind>(Stack, Operator.Operands[0], Top, Base, L) ||
-      !LoadInteger<RightKind>(Stack, Operator.Operands[1], Top, Base, R) ||
+      !LoadInteger<LeftKind>(Stack, Step.Operands[0], Top, Base, L) ||
+      !LoadInteger<RightKind>(Stack, Step.Operands[1], Top, Base, R) ||
       !LoadInteger<ComparedKind>(Stack, Comparison.Operands[1], Top, Base, C)) {
     return RunConditionOnNumbers<Kind, LeftKind, RightKind, ComparedKind>(Stack, At, Index);
   }
-  if (!OperateIntegers(L, R, Operator.Mode)) return RunExpression<Kind>(Stack, At, Index);
+  if (!OperateIntegers<Operator>(L, R, Step.Mode)) return RunExpression<Kind>(Stack, At, Index);
   const TNumber Answer = NumberOf(
       ScriptType::Byte,
       RelateIntegers(static_cast<int32_t>(L), static_cast<int32_t>(C), Comparison.Mode));

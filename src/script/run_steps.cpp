@@ -395,7 +395,11 @@ TQorScript_Operand OperandOf(TProgram Program, std::span<const TQorScript_RunSte
 // that left its values.
 void SetParts(TProgram Program, std::span<TQorScript_RunStep> Steps) {
   const size_t Size = Program.size();
-  for (size_t Index = 0; Index < Size; ++Index) Steps[Index].Role = PartOf(Program, Index);
+  // Each part holds its instruction from the start: a run's routine is chosen by its operators.
+  for (size_t Index = 0; Index < Size; ++Index) {
+    static_cast<TQorScript_Instruction&>(Steps[Index]) = Program[Index];
+    Steps[Index].Role = PartOf(Program, Index);
+  }
   std::vector<size_t> Producers;
   for (size_t Index = 0; Index < Size;) {
     TQorScript_RunStep& Step = Steps[Index];

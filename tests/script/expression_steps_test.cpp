@@ -745,19 +745,35 @@ TEST(ExpressionStepsTest, ChainsOfEveryOperationAgreeWithTheGeneralPath) {
   }
 }
 
+// The read of an operand in slot Slot of kind Kind: a constant (Bits), a global, or a local (a
+// routine's copy of the slot, when Above slots, the pushed values among them, lie above it).
+std::vector<TQorScript_Instruction> OperandRead(int Kind, int32_t Slot, int32_t Above,
+                                                int32_t Bits) {
+  if (Kind == 0) return {Op(O::Pushs, T::Integer, Bits)};
+  if (Kind == 1) return {Op(O::Gvar, 1, Slot, 0)};
+  return {Op(O::Incm, 0, 1), Op(O::Copys, 1, Slot - Above, 0)};
+}
+
+// The end of a run in Instructions: the jumpc on its value (Jumps) or its store into slot Slot,
+// then a snapshot and the halt.
+void EndRun(TProgram& Instructions, bool Jumps, int32_t Slot) {
+  if (Jumps) {
+    const auto Target = static_cast<int32_t>(Instructions.size()) + 2;
+    Instructions.push_back(Op(O::Jumpc, 0, Target));
+    Instructions.push_back(SnapshotOp());
+  } else {
+    Instructions.push_back(Op(O::Svar, 1, Slot, 0));
+  }
+  Instructions.push_back(SnapshotOp());
+  Instructions.push_back(kHalt);
+}
+
 // A condition (an operator on two reads, then a comparison of its result with a read), tested
 // and stored, with every operator and relation, its reads of every kind (a global, a local, and
 // for the right operands a constant), on integers and on the kinds and cases the condition leaves
 // to the general evaluation (a division by zero among them).
 TEST(ExpressionStepsTest, ConditionsOfEveryOperatorAndRelationAgreeWithTheGeneralPath) {
-  // Slots 0 to 2 hold the operands, slot 3 the stored condition. A read of slot Slot when Level
-  // values are pushed above them: a constant (Bits), a global, or a local (a routine's copy).
-  const auto Read = [](int Kind, int32_t Slot, int32_t Level,
-                       int32_t Bits) -> std::vector<TQorScript_Instruction> {
-    if (Kind == 0) return {Op(O::Pushs, T::Integer, Bits)};
-    if (Kind == 1) return {Op(O::Gvar, 1, Slot, 0)};
-    return {Op(O::Incm, 0, 1), Op(O::Copys, 1, Slot - (4 + Level), 0)};
-  };
+  // Slots 0 to 2 hold the operands, slot 3 the stored condition.
   for (uint8_t Operator = ScriptOperator::Add; Operator <= ScriptOperator::Mod; ++Operator) {
     for (uint8_t Relation = 0; Relation <= 7; ++Relation) {
       for (int Left = 1; Left < 3; ++Left) {
@@ -767,21 +783,14 @@ TEST(ExpressionStepsTest, ConditionsOfEveryOperatorAndRelationAgreeWithTheGenera
               const auto Program = [&](uint8_t Code, int32_t Bits, int32_t Divisor) {
                 TProgram Instructions = {Op(O::Pushs, Code, Bits), Op(O::Pushs, T::Integer, Divisor),
                                          Op(O::Pushs, T::Integer, 5), Op(O::Pushs, T::Byte, 0)};
-                for (const auto& Part : {Read(Left, 0, 0, 0), Read(Right, 1, 1, Divisor),
+                for (const auto& Part : {OperandRead(Left, 0, 4, 0),
+                                         OperandRead(Right, 1, 5, Divisor),
                                          std::vector{Op(O::Opr, Operator)},
-                                         Read(Compared, 2, 1, 5),
+                                         OperandRead(Compared, 2, 5, 5),
                                          std::vector{Op(O::Comp, Relation)}}) {
                   Instructions.insert(Instructions.end(), Part.begin(), Part.end());
                 }
-                if (Jumps) {
-                  const auto Target = static_cast<int32_t>(Instructions.size()) + 2;
-                  Instructions.push_back(Op(O::Jumpc, 0, Target));
-                  Instructions.push_back(SnapshotOp());
-                } else {
-                  Instructions.push_back(Op(O::Svar, 1, 3, 0));
-                }
-                Instructions.push_back(SnapshotOp());
-                Instructions.push_back(kHalt);
+                EndRun(Instructions, Jumps, 3);
                 return Instructions;
               };
               SCOPED_TRACE(testing::Message() << int{Operator} << " " << int{Relation} << " "
@@ -803,6 +812,54 @@ TEST(ExpressionStepsTest, ConditionsOfEveryOperatorAndRelationAgreeWithTheGenera
                   EXPECT_EQ(RunOnce(Each, false, 4), RunOnce(Each, true, 4));
                 }
               }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// One operator on two reads, stored and tested, with every operator (each of + and - has a routine
+// of its own), its reads of every kind (a global, a local, and for the right operand a constant),
+// on integers that wrap, a zero divisor and the kinds the plain path leaves to the general one.
+TEST(ExpressionStepsTest, OneOperatorOnTwoReadsAgreesWithTheGeneralPath) {
+  // Slots 0 and 1 hold the operands, slot 2 the result.
+  for (uint8_t Operator = ScriptOperator::Add; Operator <= ScriptOperator::Mod; ++Operator) {
+    for (int Left = 1; Left < 3; ++Left) {
+      for (int Right = 0; Right < 3; ++Right) {
+        for (const bool Jumps : {false, true}) {
+          const auto Program = [&](uint8_t Code, int32_t Bits, int32_t Other) {
+            TProgram Instructions = {Op(O::Pushs, Code, Bits), Op(O::Pushs, T::Integer, Other),
+                                     Op(O::Pushs, T::Integer, 0)};
+            for (const auto& Part : {OperandRead(Left, 0, 3, 0), OperandRead(Right, 1, 4, Other),
+                                     std::vector{Op(O::Opr, Operator)}}) {
+              Instructions.insert(Instructions.end(), Part.begin(), Part.end());
+            }
+            EndRun(Instructions, Jumps, 2);
+            return Instructions;
+          };
+          SCOPED_TRACE(testing::Message() << int{Operator} << " " << Left << Right << " " << Jumps);
+          if (Operator == ScriptOperator::Add && Left == 1 && Right == 1 && !Jumps) {
+            // Chosen by its operator, which the steps' building reads before it knows the step.
+            using TOperand = TQorScript_Operand;
+            EXPECT_EQ(BuildRunSteps(Program(T::Integer, 4, 3), 0)[3].Run,
+                      (&expression::RunSimple<RunStep::ExpressionStore, Micro::Operator,
+                                              TOperand::Global, TOperand::Global,
+                                              ScriptOperator::Add>));
+          }
+          for (const TKindCase& Case : std::initializer_list<TKindCase>{
+                   {T::Integer, 4, ""},
+                   {T::Integer, 2147483647, ""},
+                   {T::Integer, -2147483647 - 1, ""},
+                   {T::Byte, 200, ""},
+                   {T::Cardinal, -1, ""},
+                   {T::Single, std::bit_cast<int32_t>(2.5f), ""}}) {
+            SCOPED_TRACE(int{Case.Code});
+            for (const int32_t Other : {3, 1, -1, 0}) {
+              const TProgram Each = Program(Case.Code, Case.Bits, Other);
+              EXPECT_EQ(RunOnce(Each, false, 0), RunOnce(Each, true, 0));
+              EXPECT_EQ(RunOnce(Each, false, 4), RunOnce(Each, true, 4));
             }
           }
         }
