@@ -1,49 +1,51 @@
 // The runnable form of a script program: one step per instruction, chosen once when the program
 // is assigned or loaded, so the machine's fast loop does not re-check operands at every step.
 //
-// How a program runs. The compiler emits stack code: an expression such as "s := s + i * 2"
-// becomes gvar s; gvar i; pushs 2; opr *; opr +; svar s, and each instruction on its own would
-// copy a value onto the stack, pop two, push one and so on. Most of a program's time goes into
-// such runs of reads, constants, operators and comparisons that end in a store, a conditional
-// jump or a value handed on (an argument). So when the steps are built, every instruction that
-// can take part in such a run gets its Role, and each operator learns where its operands will be
-// when the run is evaluated: in a variable's slot (a global's absolute slot, a local's or
-// parameter's slot counted from the top; a var parameter's slot holds its variable's record), a
-// constant, or the result of an earlier operator of the run. The run's first instruction becomes
-// an expression step (ExpressionStore, ExpressionCopyStore, ExpressionFreshStore, ExpressionJump,
-// ExpressionPush) that evaluates it in registers, operator by operator, and then stores, jumps or
-// pushes once. Its plain path is chosen by the shape of the run and the kinds of its operands: a
-// run of one operator on two reads has a specialised routine per operand kind with nothing to look
-// up (RunSimple), and so has a condition, an operator on two reads whose result is compared with a
-// read (RunCondition, as "i mod 3 = 0" or "d * d <= n"); a longer chain of operators each on the
-// result so far and a read its own jumps from each operator straight to the code for the next one's
-// operation and operand kind (RunChain), and any other run, a tree, jumps likewise from each
-// operator to the code for the next one's operation and the sources of its operands, each the
-// latest value computed (kept in a register), an earlier one, a read or a constant (RunTree); what
-// these do not compute inline goes to the general evaluation (RunExpression). What the steps'
-// building verified is not checked again: a step knows the lowest top at which every slot its run
-// reads or stores into lies inside the frame, and one test of the top against it stands for the
-// bounds checks of each read and store. At run time each read still checks the kind of the value it
-// finds (the integer kinds and single take the plain path, with the general path's rules: the
-// result keeps the left operand's kind, integers wrap, singles round as extended does, a NaN result
-// is left to the general path, a single with an integer kind is computed out of line). A tree or
-// chain whose operators and constants allow all its values to be singles or all integers (its
-// TreeForm) first runs on floats or 32-bit integers, each read checking for that kind alone, and
-// falls back to the checks of each operand where one does not hold it. Anything
-// else, and every case where the general path fails (an empty slot, a division by zero, a stack
-// that has to grow), runs the run's first instruction through the general path instead, so results,
-// errors, their instruction indices, traces and pauses are those of the instructions. A condition
-// that tests one variable against an integer constant (gvar; pushs; comp; jumpc, as "if n > 10",
-// "while n <> 1" and each label of a case statement compile) is a step of its own, ReadTestJump,
-// which reads the variable once and jumps. Where no step limit counts, the expression steps and
-// these tests, the jumps between them and for loops' count steps run one after the other without
-// the machine's dispatch (a case statement tries its labels so, in one step; one of four or more
-// constant labels on one variable looks its value up in a table kept in its labels' steps,
-// CaseTable), and a for loop whose body is one integer operator stored runs on its values' places.
-// Consecutive empty instructions (noop, cvar) are one step. A function call of one argument to one
-// of the System unit's routines of a single whose single result depends on nothing else (Sqrt, Sin,
-// ...) computes the result from the argument's scalar without the call's cells; inside an
-// expression such a call, its frame and the pops after it are an operator of the run
+// How a program runs. The compiler emits stack code: an expression such as "s := s + i * 2" becomes
+// gvar s; gvar i; pushs 2; opr *; opr +; svar s, and each instruction on its own would copy a value
+// onto the stack, pop two, push one and so on. Most of a program's time goes into such runs of
+// reads, constants, operators and comparisons that end in a store, a conditional jump or a value
+// handed on (an argument). So when the steps are built, every instruction that can take part in
+// such a run gets its Role, and each operator learns where its operands will be when the run is
+// evaluated: in a variable's slot (a global's absolute slot, a local's or parameter's slot counted
+// from the top; a var parameter's slot holds its variable's record), a constant, or the result of
+// an earlier operator of the run. The run's first instruction becomes an expression step
+// (ExpressionStore, ExpressionCopyStore, ExpressionFreshStore, ExpressionJump, ExpressionPush) that
+// evaluates it in registers, operator by operator, and then stores, jumps or pushes once. Its plain
+// path is chosen by the shape of the run and the kinds of its operands: a run of one operator on
+// two reads has a specialised routine per operand kind with nothing to look up (RunSimple), and so
+// has a condition, an operator on two reads whose result is compared with a read (RunCondition, as
+// "i mod 3 = 0" or "d * d <= n"). Both first try a path of their own for 32-bit integers (inline,
+// or in a variable's record), which saves no registers, knows its result's kind and, for +, - and
+// mod, its operator too; other kinds go on to the path that checks each operand. A longer chain of
+// operators each on the result so far and a read its own jumps from each operator straight to the
+// code for the next one's operation and operand kind (RunChain), and any other run, a tree, jumps
+// likewise from each operator to the code for the next one's operation and the sources of its
+// operands, each the latest value computed (kept in a register), an earlier one, a read or a
+// constant (RunTree); what these do not compute inline goes to the general evaluation
+// (RunExpression). What the steps' building verified is not checked again: a step knows the lowest
+// top at which every slot its run reads or stores into lies inside the frame, and one test of the
+// top against it stands for the bounds checks of each read and store. At run time each read still
+// checks the kind of the value it finds (the integer kinds and single take the plain path, with the
+// general path's rules: the result keeps the left operand's kind, integers wrap, singles round as
+// extended does, a NaN result is left to the general path, a single with an integer kind is
+// computed out of line). A tree or chain whose operators and constants allow all its values to be
+// singles or all integers (its TreeForm) first runs on floats or 32-bit integers, each read
+// checking for that kind alone, and falls back to the checks of each operand where one does not
+// hold it. Anything else, and every case where the general path fails (an empty slot, a division by
+// zero, a stack that has to grow), runs the run's first instruction through the general path
+// instead, so results, errors, their instruction indices, traces and pauses are those of the
+// instructions. A condition that tests one variable against an integer constant (gvar; pushs; comp;
+// jumpc, as "if n > 10", "while n <> 1" and each label of a case statement compile) is a step of
+// its own, ReadTestJump, which reads the variable once and jumps. Where no step limit counts, the
+// expression steps and these tests, the jumps between them and for loops' count steps run one after
+// the other without the machine's dispatch (a case statement tries its labels so, in one step; one
+// of four or more constant labels on one variable looks its value up in a table kept in its labels'
+// steps, CaseTable), and a for loop whose body is one integer operator stored runs on its values'
+// places. Consecutive empty instructions (noop, cvar) are one step. A function call of one argument
+// to one of the System unit's routines of a single whose single result depends on nothing else
+// (Sqrt, Sin, ...) computes the result from the argument's scalar without the call's cells; inside
+// an expression such a call, its frame and the pops after it are an operator of the run
 // (Micro::Function), so "r := Sqrt(x * x + y * y)" is one expression step.
 //
 // A step names the handler that runs its instruction. Checked runs the instruction through the
