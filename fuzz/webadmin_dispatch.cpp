@@ -4,7 +4,8 @@
 // token are the seeds' fixed texts); the rest is the stream of requests. Checks: every request
 // gets one whole answer with a status line, and the password never shows in an answer or a log
 // line unless the request's own head or user name carries it (a page name is shown back, escaped;
-// an unknown user name is logged). The inner pages run over a game server that is not hosting, in
+// an unknown user name is logged) or a setting the pages show holds it (a request may set the
+// game password, the server name or the news to that text). The inner pages run over a game server that is not hosting, in
 // fixture folders holding maps and galleries (and files of both kinds beside them): the map and
 // the gallery only ever change to files inside the four folders, and the settings stay within
 // what every viewer reads.
@@ -49,6 +50,12 @@ bool DispatchHeadHasPassword = false;
 
 bool HoldsDispatchPassword(const std::string& Text) {
   return Text.find(kDispatchPassword) != std::string::npos;
+}
+
+// The settings the pages show, as a request may have set them.
+bool ShownSettingsHoldPassword(const TQorvexServerSettings& Settings) {
+  return HoldsDispatchPassword(Settings.Password) || HoldsDispatchPassword(Settings.ServerName) ||
+         HoldsDispatchPassword(Settings.News);
 }
 
 void RequireLogLineWithoutPassword(const std::string& Line) {
@@ -184,7 +191,8 @@ int TestOneInput(const uint8_t* Data, size_t Size) {
     if (!Request) break;
     DispatchHeadHasPassword = HoldsDispatchPassword(Request->Head) ||
                               HoldsDispatchPassword(DecodeFormValue(Request->Head)) ||
-                              HoldsDispatchPassword(GetFormField(Request->PostedData, "username"));
+                              HoldsDispatchPassword(GetFormField(Request->PostedData, "username")) ||
+                              ShownSettingsHoldPassword(Settings);
     std::string Response;
     Admin.HTTPServer().HandleRequest(*Request, "10.0.0.1",
                                      [&Response](std::string Answer) { Response = std::move(Answer); });
@@ -194,6 +202,7 @@ int TestOneInput(const uint8_t* Data, size_t Size) {
       WaitNetwork(std::chrono::milliseconds(10));
       std::this_thread::yield();
     }
+    DispatchHeadHasPassword = DispatchHeadHasPassword || ShownSettingsHoldPassword(Settings);
     RequireWholeAnswer(Response);
     RequireSettingsInside(Settings);
   }
