@@ -277,22 +277,23 @@ template <int32_t Length>
   return Frame;
 }
 
-// ArgumentFrame At (run_steps.h): the frame and its arguments pushed as its instructions push
-// them, into slots made empty first; every argument is read, from a slot below the frame, before
-// any slot is written. False, with nothing changed, where the stack lacks room for the frame (and
-// a changed copy's constant above it) or an argument's slot does not hold what a fresh copy
-// holds inline (for a changed copy, a 32-bit integer).
+// ArgumentFrame At (run_steps.h) of Arguments arguments (its Depth): the frame and its arguments
+// pushed as its instructions push them, into slots made empty first; every argument is read,
+// from a slot below the frame, before any slot is written. False, with nothing changed, where the
+// stack lacks room for the frame (and a changed copy's constant above it) or an argument's slot
+// does not hold what a fresh copy holds inline (for a changed copy, a 32-bit integer).
+template <int32_t Arguments>
 [[gnu::always_inline]] inline bool PushArgumentFrame(TQorScript_Stack& Stack,
                                                      const TQorScript_RunStep* At) {
   const int64_t Top = Stack.Top;
   const int32_t Results = At->LowestTop & 1;
-  const int32_t Arguments = At->Depth;
   const uint32_t Changed = static_cast<uint32_t>(At->LowestTop) >> 1;
   const int64_t Slots = Results + 1 + Arguments;
   if (!Stack.HasRoomFor(Slots + 1)) return false;
   uint8_t Codes[ArgumentPiece::Most];
   uint32_t Bits[ArgumentPiece::Most];
   const TQorScript_RunStep* Piece = At + Results + 1;
+#pragma GCC unroll 8
   for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
     // The copy's slot, counted from the top before the argument's incm.
     const int64_t Source = Top + Results + 2 + Argument + Piece[1].A;
@@ -313,22 +314,33 @@ template <int32_t Length>
   const int64_t Written = Slots + (ChangedLast ? 1 : 0);
   // Through a pointer: the bytes stored would make the compiler reload the stack's data.
   TQorScript_Slot* const Frame = &Stack.KnownRawSlot(Top + 1);
+  // The test reads the most slots any such frame writes (room for them was checked), a number
+  // known here.
   uintptr_t Held = 0;
-  for (int64_t Slot = 0; Slot < Written; ++Slot) {
+#pragma GCC unroll 11
+  for (int64_t Slot = 0; Slot < Arguments + 3; ++Slot) {
     Held |= reinterpret_cast<uintptr_t>(Frame[Slot].Ref.Get());
   }
-  if (Held != 0) {
+  if (Held != 0) [[unlikely]] {
     for (int64_t Slot = 0; Slot < Written; ++Slot) Frame[Slot].Empty();
   }
   if (Results != 0) Frame[0].SetInline(At[0].Mode, static_cast<uint32_t>(At[0].A));
   Frame[Results].SetInline(ScriptType::Cardinal, static_cast<uint32_t>(At[Results].A));
   TQorScript_Slot* const Pushed = Frame + Results + 1;
+#pragma GCC unroll 8
   for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
     Pushed[Argument].SetInline(Codes[Argument], Bits[Argument]);
   }
   if (ChangedLast) Pushed[Arguments].Code = 0;
   Stack.Top = static_cast<int32_t>(Top + Slots);
   return true;
+}
+// The plain path of an ArgumentFrame of Arguments arguments (its Run, chosen by its Depth): the
+// call's target, or -1 where PushArgumentFrame does not take it.
+template <int32_t Arguments>
+int32_t RunArgumentFrame(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
+                         int32_t /*Index*/) {
+  return PushArgumentFrame<Arguments>(Stack, At) ? At[At->Length - 1].A : -1;
 }
 
 // After PushCallFrame, whose room check covered it: the callee's first step at Next, when it

@@ -1,6 +1,7 @@
 #include "script/run_steps.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <map>
 
@@ -187,6 +188,13 @@ bool FindArgumentPiece(TProgram Program, size_t Index, uint32_t& Piece, size_t& 
   return true;
 }
 
+// The plain paths of ArgumentFrames by their arguments, from one on.
+constexpr TExpressionRun kArgumentFrameRuns[] = {
+    fused::RunArgumentFrame<1>, fused::RunArgumentFrame<2>, fused::RunArgumentFrame<3>,
+    fused::RunArgumentFrame<4>, fused::RunArgumentFrame<5>, fused::RunArgumentFrame<6>,
+    fused::RunArgumentFrame<7>, fused::RunArgumentFrame<8>};
+static_assert(std::size(kArgumentFrameRuns) == ArgumentPiece::Most);
+
 // The ArgumentFrame at Index (run_steps.h); Checked when none starts there.
 TQorScript_RunStep ArgumentFrameStep(TProgram Program, size_t Index) {
   for (const int32_t Results : {1, 0}) {
@@ -210,6 +218,7 @@ TQorScript_RunStep ArgumentFrameStep(TProgram Program, size_t Index) {
     if (Arguments == 0 || At != Call || !IsScriptCall(Program, Call)) continue;
     TQorScript_RunStep Step = Fused(RunStep::ArgumentFrame, Call + 1 - Index);
     Step.Depth = static_cast<uint8_t>(Arguments);
+    Step.Run = kArgumentFrameRuns[Arguments - 1];
     Step.LowestTop = static_cast<int32_t>(static_cast<uint32_t>(Results) | Pieces << 1);
     return Step;
   }

@@ -753,10 +753,8 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         }
         break;
       QORVEX_RUN_STEP(ArgumentFrame) {
-        if (fused::PushArgumentFrame(Stack, At)) {
-          Next = At[At->Length - 1].A;
-          break;
-        }
+        Next = At->Run(Stack, At, Index);
+        if (Next >= 0) break;
         // The pushes before the arguments stand as a step of their own.
         const int32_t Count = 1 + (At->LowestTop & 1);
         if (!Stack.HasRoomFor(Count)) goto Checked;
@@ -1030,10 +1028,11 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         Next = At->Run(Stack, At, Index);
         if (Next < 0) goto Checked;
         if constexpr (!Counted) {
-          // The expression steps and tests, the jumps between them, the pops that end a
-          // statement and for loops' count steps (with the empty instructions after them) that
-          // follow run here, one after the other, until a step of another kind or one whose
-          // plain path does not hold: nothing they do can call a host routine or grow the stack.
+          // The expression steps and tests, the frames of copies pushed for calls, the jumps
+          // between them, the pops that end a statement and for loops' count steps (with the
+          // empty instructions after them) that follow run here, one after the other, until a
+          // step of another kind or one whose plain path does not hold: nothing they do can call
+          // a host routine or grow the stack.
           for (;;) {
             const TQorScript_RunStep* Then = Steps + Next;
             // The steps handled here have no Run: an expression step next is called at once.
