@@ -970,6 +970,60 @@ TEST(RunStepsTest, FrameOfCopiesIsOneStepAndPassesItsArguments) {
   }
 }
 
+// Frames of one to eight copies of values below them, with and without a result, the last copy
+// changed or not, over slots a negative incm left held or empty: the callee sees the frame the
+// general path pushes, and the pops after the return leave what they leave.
+TEST(RunStepsTest, FramesOfEveryNumberOfCopiesPassTheirArguments) {
+  for (int32_t Arguments = 1; Arguments <= ArgumentPiece::Most; ++Arguments) {
+    for (const bool Result : {false, true}) {
+      for (const bool ChangesLast : {false, true}) {
+        for (const bool Leftover : {false, true}) {
+          SCOPED_TRACE(testing::Message() << Arguments << " arguments, result " << Result
+                                          << ", last changed " << ChangesLast << ", leftover "
+                                          << Leftover);
+          std::vector<TQorScript_Instruction> Program;
+          for (int32_t Value = 0; Value < Arguments + (Leftover ? 3 : 0); ++Value) {
+            Program.push_back(Op(O::Pushs, T::Integer, 10 + Value));
+          }
+          if (Leftover) Program.push_back(Op(O::Incm, 0, -3));
+          const int32_t Frame = static_cast<int32_t>(Program.size());
+          const int32_t Call = Frame + (Result ? 2 : 1) + 2 * Arguments + (ChangesLast ? 2 : 0);
+          if (Result) Program.push_back(Op(O::Pushs, T::Integer, 0));
+          Program.push_back(Op(O::Pushs, T::Cardinal, Call + 1));
+          // Each copies the value of its own number, below the result and the address.
+          const int32_t Copy = -(Arguments + (Result ? 1 : 0) + 1);
+          for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
+            Program.push_back(Op(O::Incm, 0, 1));
+            Program.push_back(Op(O::Copys, 1, Copy, 0));
+          }
+          if (ChangesLast) {
+            Program.push_back(Op(O::Pushs, T::Integer, 1));
+            Program.push_back(Op(O::Opr, kSubtract));
+          }
+          // The return goes on after the first pops, as the compiler's calls do.
+          const int32_t Callee = Call + Arguments + 5;
+          Program.push_back(Op(O::Call, 0, Callee));
+          for (int32_t Pop = 0; Pop < Arguments + 2; ++Pop) Program.push_back(Op(O::Pops));
+          // The callee: a noop first, so that it is no host routine's stub.
+          Program = Join({Program,
+                          {SnapshotOp(), kHalt, Op(O::Noop), SnapshotOp(), Op(O::Disc, 0, -Arguments)}});
+          const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program, 0);
+          // A function's one changed copy is a CallFrame's.
+          const bool CallFrame = Arguments == 1 && Result && ChangesLast;
+          EXPECT_EQ(Steps[static_cast<size_t>(Frame)].Kind,
+                    CallFrame ? RunStep::CallFrame : RunStep::ArgumentFrame);
+          if (!CallFrame) {
+            EXPECT_EQ(Steps[static_cast<size_t>(Frame)].Depth, Arguments);
+          }
+          const TRunResult Run = RunBothWays(Program);
+          EXPECT_TRUE(Run.Errors.empty());
+          EXPECT_EQ(Run.Snapshots.size(), 2u);
+        }
+      }
+    }
+  }
+}
+
 // Pushes before a frame (the outer frame of a call made for an argument, say) end where the
 // frame's step starts, so that the step runs.
 TEST(RunStepsTest, PushesEndWhereAFrameOfCopiesStarts) {
