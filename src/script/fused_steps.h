@@ -132,16 +132,17 @@ namespace qorvex::fused {
   return true;
 }
 
-// What the Count slots above Top hold, or'ed together: nonzero when any holds a value.
+// What the Count slots above Top hold, or'ed together: nonzero when any holds a value; zero
+// without a read where no slot above the top holds one.
 template <int Count>
 [[gnu::always_inline]] inline uintptr_t HeldAbove(TQorScript_Stack& Stack, int64_t Top) {
-  const TQorScript_Slot& Slot = Stack.KnownRawSlot(Top + Count);
-  const uintptr_t Held = reinterpret_cast<uintptr_t>(Slot.Ref.Get()) | Slot.Code;
-  if constexpr (Count > 1) {
-    return Held | HeldAbove<Count - 1>(Stack, Top);
-  } else {
-    return Held;
+  if (!Stack.MayHoldAbove()) [[likely]] return 0;
+  const TQorScript_Slot* const First = &Stack.KnownRawSlot(Top + 1);
+  uintptr_t Held = 0;
+  for (int Slot = 0; Slot < Count; ++Slot) {
+    Held |= reinterpret_cast<uintptr_t>(First[Slot].Ref.Get()) | First[Slot].Code;
   }
+  return Held;
 }
 // Empties the Count slots above Top that the sequence pushed and popped again, from the highest
 // down. They are nearly always empty already, which one test finds.

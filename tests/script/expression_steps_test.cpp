@@ -356,15 +356,23 @@ TEST(ExpressionStepsTest, DivisionByZeroFailsAtItsOperator) {
 }
 
 // Slots above the top that an instruction left held (incm -3 moves the top down over three
-// values): a variable's test, a store of one operator, a condition and a for loop's count step
-// empty them and go on as the instructions do.
+// values; gvar, copys and moves aimed above the top write there): a variable's test, a store of
+// one operator, a condition and a for loop's count step empty those they use and go on as the
+// instructions do, which decm -3 shows afterwards.
 TEST(ExpressionStepsTest, StepsFindingSlotsAboveTheTopHeldGoOnAsTheInstructions) {
   using TRun = std::vector<TQorScript_Instruction>;
   namespace R = ScriptRelation;
-  // Slot 0 x = 7, slot 1 y = 3; the body starts at 6.
-  const TRun Head = {Op(O::Pushs, T::Integer, 7),  Op(O::Pushs, T::Integer, 3),
-                     Op(O::Pushs, T::Integer, 9),  Op(O::Pushs, T::Single, 0x3FC00000),
-                     Op(O::Pushs, T::Integer, 9),  Op(O::Incm, 0, -3)};
+  // Slot 0 x = 7, slot 1 y = 3, the top at 1; the body starts at 6.
+  const TRun Heads[] = {
+      {Op(O::Pushs, T::Integer, 7), Op(O::Pushs, T::Integer, 3), Op(O::Pushs, T::Integer, 9),
+       Op(O::Pushs, T::Single, 0x3FC00000), Op(O::Pushs, T::Integer, 9), Op(O::Incm, 0, -3)},
+      {Op(O::Pushs, T::Integer, 7), Op(O::Pushs, T::Integer, 3), Op(O::Gvar, 1, 0, 2),
+       Op(O::Decm, 0, 1), Op(O::Noop), Op(O::Noop)},
+      {Op(O::Pushs, T::Integer, 7), Op(O::Pushs, T::Integer, 3), Op(O::Copys, 1, 0, 1),
+       Op(O::Copys, 1, -1, 2), Op(O::Noop), Op(O::Noop)},
+      {Op(O::Pushs, T::Integer, 7), Op(O::Pushs, T::Integer, 3), Op(O::Moves, 1, 0, 1),
+       Op(O::Noop), Op(O::Noop), Op(O::Noop)},
+  };
   const struct {
     const char* Name;
     uint8_t Kind;
@@ -383,24 +391,27 @@ TEST(ExpressionStepsTest, StepsFindingSlotsAboveTheTopHeldGoOnAsTheInstructions)
         Op(O::Opr, ScriptOperator::Add), Op(O::Svar, 1, 1, 0), Op(O::Gvar, 1, 0, 0),
         Op(O::Comp, R::Less), Op(O::Jumpc)}},
   };
-  for (const auto& Case : Cases) {
-    SCOPED_TRACE(Case.Name);
-    TProgram Program = Head;
-    Program.insert(Program.end(), Case.Body.begin(), Case.Body.end());
-    // Skipped where the body jumps: x := 1.
-    Program.push_back(Op(O::Pushs, T::Integer, 1));
-    Program.push_back(Op(O::Svar, 1, 0, 0));
-    const auto Skipped = static_cast<int32_t>(Program.size());
-    for (TQorScript_Instruction& I : Program) {
-      if (I.Opcode == O::Jumpc) I.A = Skipped;
+  for (size_t Head = 0; Head < std::size(Heads); ++Head) {
+    for (const auto& Case : Cases) {
+      SCOPED_TRACE(testing::Message() << Case.Name << " after head " << Head);
+      TProgram Program = Heads[Head];
+      Program.insert(Program.end(), Case.Body.begin(), Case.Body.end());
+      // Skipped where the body jumps: x := 1.
+      Program.push_back(Op(O::Pushs, T::Integer, 1));
+      Program.push_back(Op(O::Svar, 1, 0, 0));
+      const auto Skipped = static_cast<int32_t>(Program.size());
+      for (TQorScript_Instruction& I : Program) {
+        if (I.Opcode == O::Jumpc) I.A = Skipped;
+      }
+      Program.push_back(Op(O::Decm, 0, -3));
+      Program.push_back(SnapshotOp());
+      Program.push_back(kHalt);
+      EXPECT_EQ(BuildRunSteps(Program, 0)[6].Kind, Case.Kind);
+      const TOutcome Outcome = RunOnce(Program, false, 0);
+      EXPECT_EQ(Outcome, RunOnce(Program, true, 0));
+      EXPECT_EQ(Outcome.Snapshots.size(), 1u);
+      EXPECT_EQ(RunOnce(Program, false, 3), RunOnce(Program, true, 3));
     }
-    Program.push_back(SnapshotOp());
-    Program.push_back(kHalt);
-    EXPECT_EQ(BuildRunSteps(Program, 0)[6].Kind, Case.Kind);
-    const TOutcome Outcome = RunOnce(Program, false, 0);
-    EXPECT_EQ(Outcome, RunOnce(Program, true, 0));
-    EXPECT_EQ(Outcome.Snapshots.size(), 1u);
-    EXPECT_EQ(RunOnce(Program, false, 3), RunOnce(Program, true, 3));
   }
 }
 
