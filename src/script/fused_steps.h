@@ -261,13 +261,9 @@ template <int32_t Length>
     return nullptr;
   }
   Argument = static_cast<int32_t>(AddOrSubtract(Left, At[4].A, At[5].Mode));
-  // Slots above the top nearly always hold no record: one test finds it. Written through a
-  // pointer: the bytes stored would make the compiler reload the stack's data.
+  // Written through a pointer: the bytes stored would make the compiler reload the stack's data.
   TQorScript_Slot* const Frame = &Stack.KnownRawSlot(Top + 1);
-  if ((reinterpret_cast<uintptr_t>(Frame[0].Ref.Get()) |
-       reinterpret_cast<uintptr_t>(Frame[1].Ref.Get()) |
-       reinterpret_cast<uintptr_t>(Frame[2].Ref.Get()) |
-       reinterpret_cast<uintptr_t>(Frame[3].Ref.Get())) != 0) {
+  if (Stack.MayHoldAbove()) [[unlikely]] {
     for (int Slot = 0; Slot < 4; ++Slot) Frame[Slot].Empty();
   }
   Frame[0].SetInline(At[0].Mode, static_cast<uint32_t>(At[0].A));
@@ -314,11 +310,7 @@ template <int32_t Length>
   const int64_t Written = Slots + (ChangedLast ? 1 : 0);
   // Through a pointer: the bytes stored would make the compiler reload the stack's data.
   TQorScript_Slot* const Frame = &Stack.KnownRawSlot(Top + 1);
-  uintptr_t Held = 0;
-  for (int64_t Slot = 0; Slot < Written; ++Slot) {
-    Held |= reinterpret_cast<uintptr_t>(Frame[Slot].Ref.Get());
-  }
-  if (Held != 0) {
+  if (Stack.MayHoldAbove()) [[unlikely]] {
     for (int64_t Slot = 0; Slot < Written; ++Slot) Frame[Slot].Empty();
   }
   if (Results != 0) Frame[0].SetInline(At[0].Mode, static_cast<uint32_t>(At[0].A));

@@ -1243,11 +1243,11 @@ template <int32_t Arguments, bool HasResult>
   }
   // Through a pointer: the bytes stored would make the compiler reload the stack's data.
   TQorScript_Slot* const Pushed = &Stack.KnownRawSlot(Top + 1);
-#pragma GCC unroll 4
-  for (int32_t I = 0; I < kSlots; ++I) {
-    Pushed[I].Empty();
-    Pushed[I].SetInline(Codes[I], Bits[I]);
+  if (Stack.MayHoldAbove()) [[unlikely]] {
+    for (int32_t I = 0; I < kSlots; ++I) Pushed[I].Empty();
   }
+#pragma GCC unroll 4
+  for (int32_t I = 0; I < kSlots; ++I) Pushed[I].SetInline(Codes[I], Bits[I]);
   Stack.Top = static_cast<int32_t>(Top + kSlots);
   InstructionPointer = StubIndex;
   Current = Opcode::Calex;
