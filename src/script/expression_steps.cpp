@@ -97,6 +97,9 @@ template <uint8_t Form>
 using TTreeValue =
     std::conditional_t<Form == TreeForm::Any, TNumber,
                        std::conditional_t<Form == TreeForm::Single, float, uint32_t>>;
+// The type code of the numbers a typed form computes on.
+template <uint8_t Form>
+inline constexpr uint8_t kFormCode = Form == TreeForm::Logic ? ScriptType::Integer : Form;
 
 // The integers a single holds exactly, which a single operator meets as the general path does
 // (in extended, rounded once).
@@ -135,7 +138,7 @@ template <uint8_t Form, uint8_t Role, uint8_t Source, bool Widens>
   } else {
     const TQorScript_Slot& Slot =
         Slots[Operand.Value + (Operand.Kind == TQorScript_Operand::Global ? 0 : Frame)];
-    if (Slot.Code == Form) [[likely]] {
+    if (Slot.Code == kFormCode<Form>) [[likely]] {
       __builtin_memcpy(&Value, &Slot.Bits, sizeof Value);
       return true;
     }
@@ -143,7 +146,7 @@ template <uint8_t Form, uint8_t Role, uint8_t Source, bool Widens>
     // A variable's record (a global's, say) of the kind; an inline scalar has none.
     const TQorScript_Value* Record = Slot.Ref.Get();
     if (Record == nullptr || Record->TypeRef != nullptr) return false;
-    if (Record->TypeCode == Form) {
+    if (Record->TypeCode == kFormCode<Form>) {
       Value = Record->Get<TTreeValue<Form>>();
       return true;
     }
@@ -153,13 +156,13 @@ template <uint8_t Form, uint8_t Role, uint8_t Source, bool Widens>
   return true;
 }
 
-// Whether an operation of part Role and mode Mode gives a byte: a comparison, and in a single
-// tree and, or and xor, which it takes on comparisons' bytes alone.
+// Whether an operation of part Role and mode Mode gives a byte: a comparison, and in a single or
+// a logic tree and, or and xor, which it takes on comparisons' bytes alone.
 template <uint8_t Form, uint8_t Role, uint8_t Mode>
 inline constexpr bool kGivesByte =
     Role == Micro::Compare ||
-    (Form == TreeForm::Single && Role == Micro::Operator && Mode >= ScriptOperator::And &&
-     Mode <= ScriptOperator::Xor);
+    ((Form == TreeForm::Single || Form == TreeForm::Logic) && Role == Micro::Operator &&
+     Mode >= ScriptOperator::And && Mode <= ScriptOperator::Xor);
 
 // Latest := the operator Step of part Role and mode Mode on its operands from their sources, for
 // a typed form, as Branch (a byte, kGivesByte, as 0 or 1). False where a read holds another kind,
@@ -327,17 +330,21 @@ TNumber EvaluateTree(const TQorScript_Stack& Stack, const TQorScript_RunStep* At
 template <uint8_t Form>
 TNumber EvaluateTyped(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Count,
                       int64_t Top) {
-  if constexpr (Form == TreeForm::Scalar) {
-    // The first operator's left operand is a read.
+  if constexpr (Form == TreeForm::Scalar || Form == TreeForm::ScalarLogic) {
+    // The first operator's left operand is a read or a constant.
     const TQorScript_Operand& First = At[At->NextOperator].Operands[0];
-    const int64_t Slot =
-        First.Value + (First.Kind == TQorScript_Operand::Global ? 0 : Top - At->Level);
-    uint8_t Code;
-    uint32_t Bits;
-    if (!Stack.KnownRawSlot(Slot).CopyAsScalar(Code, Bits)) return TNumber{0};
+    uint8_t Code = First.Code;
+    if (First.Kind != TQorScript_Operand::Constant) {
+      const int64_t Slot =
+          First.Value + (First.Kind == TQorScript_Operand::Global ? 0 : Top - At->Level);
+      uint32_t Bits;
+      if (!Stack.KnownRawSlot(Slot).CopyAsScalar(Code, Bits)) return TNumber{0};
+    }
     switch (Code) {
       case ScriptType::Single: return Walk<TreeForm::Single>(Stack, At, Count, Top);
-      case ScriptType::Integer: return Walk<TreeForm::Integer>(Stack, At, Count, Top);
+      case ScriptType::Integer:
+        return Walk<(Form == TreeForm::Scalar ? TreeForm::Integer : TreeForm::Logic)>(Stack, At,
+                                                                                    Count, Top);
       default: return TNumber{0};
     }
   } else {
@@ -350,6 +357,10 @@ template TNumber EvaluateTyped<TreeForm::Integer>(const TQorScript_Stack&,
                                                   const TQorScript_RunStep*, int32_t, int64_t);
 template TNumber EvaluateTyped<TreeForm::Single>(const TQorScript_Stack&, const TQorScript_RunStep*,
                                                  int32_t, int64_t);
+template TNumber EvaluateTyped<TreeForm::Logic>(const TQorScript_Stack&, const TQorScript_RunStep*,
+                                                int32_t, int64_t);
+template TNumber EvaluateTyped<TreeForm::ScalarLogic>(const TQorScript_Stack&,
+                                                      const TQorScript_RunStep*, int32_t, int64_t);
 
 namespace {
 
@@ -415,11 +426,14 @@ TExpressionRun ConditionRun(uint8_t Left, uint8_t Right, uint8_t Compared) {
 // *, / and Functions on single constants, comparisons anywhere, and, or and xor on comparisons'
 // bytes alone; an integer read widens as the right operand of +, -, * and / and as an operand of
 // a comparison or a Function, and so does an integer constant a single holds exactly of the
-// latter two. Neither: any other operator or constant.
+// latter two. Logic: operators on integer constants, comparisons anywhere, and, or and xor on
+// comparisons' bytes alone, no byte an operand of anything else. None: any other operator or
+// constant.
 uint8_t TypedForm(const TQorScript_RunStep* At, int32_t Count) {
   const int32_t Base = At->Level;
   bool Single = true;
   bool Integer = true;
+  bool Logic = true;
   // Whether the value at each level from Base is a comparison's byte (of a single tree).
   bool Bytes[kMaxDepth] = {};
   const auto IsByte = [&](const TOperand& Operand) {
@@ -435,6 +449,10 @@ uint8_t TypedForm(const TQorScript_RunStep* At, int32_t Count) {
   };
   const auto IntegerTakes = [](const TOperand& Operand) {
     return Operand.Kind != TOperand::Constant || Operand.Code == ScriptType::Integer;
+  };
+  // Whether a logic tree takes Operand as a number.
+  const auto LogicTakes = [&](const TOperand& Operand) {
+    return IntegerTakes(Operand) && !IsByte(Operand);
   };
   for (int32_t Offset = At->NextOperator; Offset < Count; Offset += At[Offset].NextOperator) {
     const TQorScript_RunStep& Step = At[Offset];
@@ -452,29 +470,33 @@ uint8_t TypedForm(const TQorScript_RunStep* At, int32_t Count) {
         if (Logical) {
           Byte = IsByte(Left) && IsByte(Right);
           Single = Single && Byte;
+          Logic = Logic && Byte;
         } else {
           Single = Single && Arithmetic && SingleTakes(Left, false) && SingleTakes(Right, false);
+          Logic = Logic && LogicTakes(Left) && LogicTakes(Right);
         }
         break;
       case Micro::Negate:
         Integer = Integer && IntegerTakes(Left);
         Single = Single && SingleTakes(Left, false);
+        Logic = Logic && LogicTakes(Left);
         break;
       case Micro::Function:
-        Integer = false;
+        Integer = Logic = false;
         Single = Single && SingleTakes(Left, true);
         break;
       case Micro::Compare:
         if (Operation == ChainOperation(Micro::Compare, 0)) {
-          Single = Integer = false;
+          Single = Integer = Logic = false;
         } else {
           Integer = Integer && Offset + Step.NextOperator >= Count && IntegerTakes(Left) &&
                     IntegerTakes(Right);
           Single = Single && SingleTakes(Left, true) && SingleTakes(Right, true);
+          Logic = Logic && LogicTakes(Left) && LogicTakes(Right);
           Byte = true;
         }
         break;
-      default: Single = Integer = false; break;
+      default: Single = Integer = Logic = false; break;
     }
     // The level of the result: its left operand's, or a Function's argument's two below.
     const int32_t Result =
@@ -483,8 +505,10 @@ uint8_t TypedForm(const TQorScript_RunStep* At, int32_t Count) {
     Bytes[Result] = Byte;
   }
   return Single && Integer ? TreeForm::Scalar
-         : Single          ? TreeForm::Single
          : Integer         ? TreeForm::Integer
+         : Single && Logic ? TreeForm::ScalarLogic
+         : Logic           ? TreeForm::Logic
+         : Single          ? TreeForm::Single
                            : TreeForm::Any;
 }
 
@@ -496,6 +520,9 @@ TExpressionRun WithForm(const TQorScript_RunStep* At, int32_t Count, const TMake
     case TreeForm::Scalar: return Make(std::integral_constant<uint8_t, TreeForm::Scalar>());
     case TreeForm::Single: return Make(std::integral_constant<uint8_t, TreeForm::Single>());
     case TreeForm::Integer: return Make(std::integral_constant<uint8_t, TreeForm::Integer>());
+    case TreeForm::Logic: return Make(std::integral_constant<uint8_t, TreeForm::Logic>());
+    case TreeForm::ScalarLogic:
+      return Make(std::integral_constant<uint8_t, TreeForm::ScalarLogic>());
     default: return Make(std::integral_constant<uint8_t, TreeForm::Any>());
   }
 }

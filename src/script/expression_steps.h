@@ -715,6 +715,11 @@ inline constexpr uint8_t Integer = ScriptType::Integer;
 // comparisons' bytes; integers a single holds exactly widen where the general path computes
 // them in extended.
 inline constexpr uint8_t Single = ScriptType::Single;
+// Integers whose comparisons' bytes are joined by and, or and xor alone (as "(i < n) and (k <> 0)"
+// is written): comparisons anywhere, their bytes as 0 or 1.
+inline constexpr uint8_t Logic = 2;
+// Logic or Single, as the kind of the first read chooses.
+inline constexpr uint8_t ScalarLogic = 3;
 }  // namespace TreeForm
 
 // EvaluateTree for a run of form Form (not Any) whose reads hold numbers of its kind, inline or in

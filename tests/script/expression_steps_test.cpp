@@ -687,6 +687,20 @@ bool IsChainOrTree(TExpressionRun Run, bool Chain, bool Jumps) {
                : IsChainOrTree<RunStep::ExpressionStore>(Run, Chain);
 }
 
+// The end of a run in Instructions: the jumpc on its value (Jumps) or its store into slot Slot,
+// then a snapshot and the halt.
+void EndRun(TProgram& Instructions, bool Jumps, int32_t Slot) {
+  if (Jumps) {
+    const auto Target = static_cast<int32_t>(Instructions.size()) + 2;
+    Instructions.push_back(Op(O::Jumpc, 0, Target));
+    Instructions.push_back(SnapshotOp());
+  } else {
+    Instructions.push_back(Op(O::Svar, 1, Slot, 0));
+  }
+  Instructions.push_back(SnapshotOp());
+  Instructions.push_back(kHalt);
+}
+
 // A chain of operators (three reads, then each operation on a constant, a global or a local),
 // stored and tested, with every operation a chain dispatches on, relations without a meaning of
 // their own among them, among integers and among singles (whose chains the typed handlers take
@@ -723,15 +737,7 @@ TEST(ExpressionStepsTest, ChainsOfEveryOperationAgreeWithTheGeneralPath) {
                 Op(O::Opr, 4)};
             for (const TQorScript_Instruction& I : Last(Kind)) Instructions.push_back(I);
             Instructions.push_back(Op(Operation.Opcode, Operation.Mode));
-            if (Jumps) {
-              const auto Target = static_cast<int32_t>(Instructions.size()) + 2;
-              Instructions.push_back(Op(O::Jumpc, 0, Target));
-              Instructions.push_back(SnapshotOp());
-            } else {
-              Instructions.push_back(Op(O::Svar, 1, 1, 0));
-            }
-            Instructions.push_back(SnapshotOp());
-            Instructions.push_back(kHalt);
+            EndRun(Instructions, Jumps, 1);
             return Instructions;
           };
           SCOPED_TRACE(testing::Message() << int{World} << " " << int{Operation.Opcode} << " "
@@ -763,20 +769,6 @@ std::vector<TQorScript_Instruction> OperandRead(int Kind, int32_t Slot, int32_t 
   if (Kind == 0) return {Op(O::Pushs, T::Integer, Bits)};
   if (Kind == 1) return {Op(O::Gvar, 1, Slot, 0)};
   return {Op(O::Incm, 0, 1), Op(O::Copys, 1, Slot - Above, 0)};
-}
-
-// The end of a run in Instructions: the jumpc on its value (Jumps) or its store into slot Slot,
-// then a snapshot and the halt.
-void EndRun(TProgram& Instructions, bool Jumps, int32_t Slot) {
-  if (Jumps) {
-    const auto Target = static_cast<int32_t>(Instructions.size()) + 2;
-    Instructions.push_back(Op(O::Jumpc, 0, Target));
-    Instructions.push_back(SnapshotOp());
-  } else {
-    Instructions.push_back(Op(O::Svar, 1, Slot, 0));
-  }
-  Instructions.push_back(SnapshotOp());
-  Instructions.push_back(kHalt);
 }
 
 // A condition (an operator on two reads, then a comparison of its result with a read), tested
@@ -992,6 +984,21 @@ TEST(ExpressionStepsTest, TreesOfEveryOperationAndSourceAgreeWithTheGeneralPath)
   }
 }
 
+// Program(A, B) of each pair of Values: the same outcome on the machine and on its general path,
+// whole and under a step limit.
+template <size_t N, class TMake>
+void ExpectPairsAgree(const TKindCase (&Values)[N], const TMake& Program) {
+  for (const TKindCase& A : Values) {
+    for (const TKindCase& B : Values) {
+      SCOPED_TRACE(testing::Message() << int{A.Code} << " " << A.Bits << " " << int{B.Code} << " "
+                                      << B.Bits);
+      const TProgram Each = Program(A, B);
+      EXPECT_EQ(RunOnce(Each, false, 0), RunOnce(Each, true, 0));
+      EXPECT_EQ(RunOnce(Each, false, 5), RunOnce(Each, true, 5));
+    }
+  }
+}
+
 // Comparisons joined by and, or and xor, "(a R b) L (c * d R 50)" as conditions of singles and
 // integers are written: the typed handlers take the singles and the integers a single holds
 // exactly (the integer constant 50 among them) and leave the rest, a NaN, an integer beyond a
@@ -1019,31 +1026,55 @@ TEST(ExpressionStepsTest, JoinedComparisonsOfSinglesAndIntegersAgreeWithTheGener
                                    Op(O::Gvar, 1, 3, 0), Op(O::Opr, ScriptOperator::Multiply),
                                    Op(O::Pushs, T::Integer, 50), Op(O::Comp, Relation),
                                    Op(O::Opr, Joint)};
-          if (Jumps) {
-            const auto Target = static_cast<int32_t>(Instructions.size()) + 2;
-            Instructions.push_back(Op(O::Jumpc, 0, Target));
-            Instructions.push_back(SnapshotOp());
-          } else {
-            Instructions.push_back(Op(O::Svar, 1, 4, 0));
-          }
-          Instructions.push_back(SnapshotOp());
-          Instructions.push_back(kHalt);
+          EndRun(Instructions, Jumps, 4);
           return Instructions;
         };
         SCOPED_TRACE(testing::Message() << int{Joint} << " " << int{Relation} << " " << Jumps);
         const TExpressionRun Typed =
-            Jumps ? &expression::RunTree<RunStep::ExpressionJump, expression::TreeForm::Single>
-                  : &expression::RunTree<RunStep::ExpressionStore, expression::TreeForm::Single>;
+            Jumps ? &expression::RunTree<RunStep::ExpressionJump, expression::TreeForm::ScalarLogic>
+                  : &expression::RunTree<RunStep::ExpressionStore, expression::TreeForm::ScalarLogic>;
         EXPECT_EQ(BuildRunSteps(Program(Values[0], Values[0]), 0)[5].Run, Typed);
-        for (const TKindCase& A : Values) {
-          for (const TKindCase& C : Values) {
-            SCOPED_TRACE(testing::Message() << int{A.Code} << " " << A.Bits << " " << int{C.Code}
-                                            << " " << C.Bits);
-            const TProgram Each = Program(A, C);
-            EXPECT_EQ(RunOnce(Each, false, 0), RunOnce(Each, true, 0));
-            EXPECT_EQ(RunOnce(Each, false, 5), RunOnce(Each, true, 5));
-          }
-        }
+        ExpectPairsAgree(Values, Program);
+      }
+    }
+  }
+}
+
+// Comparisons of integers joined by and, or and xor, "(K < a) L (b - 3 >= c)", with K a constant
+// or a read: the logic handlers take integers of any size (beyond a single's exact ones too) and
+// leave a single, a byte and an overflowing difference as the general path takes them; the same
+// outcome, stored and tested.
+TEST(ExpressionStepsTest, JoinedComparisonsOfIntegersAgreeWithTheGeneralPath) {
+  const TKindCase Values[] = {{T::Integer, 7, ""},
+                              {T::Integer, -3, ""},
+                              {T::Integer, (1 << 24) + 1, ""},
+                              {T::Integer, std::numeric_limits<int32_t>::min(), ""},
+                              {T::Single, std::bit_cast<int32_t>(7.0f), ""},
+                              {T::Byte, 1, ""}};
+  for (const bool ConstantFirst : {false, true}) {
+    for (const uint8_t Joint : {ScriptOperator::And, ScriptOperator::Or, ScriptOperator::Xor}) {
+      for (const bool Jumps : {false, true}) {
+        // Slots 0 to 3: a, b, c and the read K; the result goes into slot 4.
+        const auto Program = [&](const TKindCase& A, const TKindCase& B) {
+          TProgram Instructions = {Op(O::Pushs, A.Code, A.Bits), Op(O::Pushs, B.Code, B.Bits),
+                                   Op(O::Pushs, T::Integer, 20000000), Op(O::Pushs, T::Integer, 3),
+                                   Op(O::Pushs, T::Byte, 0),
+                                   // 5: (K < a) L (b - 3 >= c), K 100000 or a read
+                                   ConstantFirst ? Op(O::Pushs, T::Integer, 100000)
+                                                 : Op(O::Gvar, 1, 3, 0),
+                                   Op(O::Gvar, 1, 0, 0), Op(O::Comp, ScriptRelation::Less),
+                                   Op(O::Gvar, 1, 1, 0), Op(O::Pushs, T::Integer, 3),
+                                   Op(O::Opr, ScriptOperator::Subtract), Op(O::Gvar, 1, 2, 0),
+                                   Op(O::Comp, ScriptRelation::GreaterOrEqual), Op(O::Opr, Joint)};
+          EndRun(Instructions, Jumps, 4);
+          return Instructions;
+        };
+        SCOPED_TRACE(testing::Message() << ConstantFirst << " " << int{Joint} << " " << Jumps);
+        const TExpressionRun Logic =
+            Jumps ? &expression::RunTree<RunStep::ExpressionJump, expression::TreeForm::Logic>
+                  : &expression::RunTree<RunStep::ExpressionStore, expression::TreeForm::Logic>;
+        EXPECT_EQ(BuildRunSteps(Program(Values[0], Values[0]), 0)[5].Run, Logic);
+        ExpectPairsAgree(Values, Program);
       }
     }
   }
