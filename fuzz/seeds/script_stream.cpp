@@ -600,7 +600,7 @@ TCodeStreamProgram BooleanSample() {
 // Integer comparisons joined by and, or and xor, on values beyond a single's exact integers:
 // while (i < limit) or (s = 0): if (i mod 3 = 1) xor (s > 40000000) then s := s + i else
 // s := s - 1; i := i + 7; then, with a copy of s left above the top, slot 2 := (s > 5) and
-// (i <> 0), and the top moved up over the copy.
+// (i <> 0), s := ((i > 3) or (s < 0)) xor slot 2, and the top moved up over the copy.
 TCodeStreamProgram LogicSample() {
   TCodeStreamProgram Program;
   Program.Version = 3;
@@ -626,8 +626,12 @@ TCodeStreamProgram LogicSample() {
       // 36: a copy of s above the top; slot 2 := (s > 5) and (i <> 0)
       Op(O::Copys, 1, -1, 2), Op(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 5), Op(O::Comp, 3),
       Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 0), Op(O::Comp, 6), Op(O::Opr, 6),
-      Op(O::Svar, 1, 2), Op(O::Decm, 0, -2),
-      // 46
+      Op(O::Svar, 1, 2),
+      // 45: s := ((i > 3) or (s < 0)) xor slot 2, a Boolean now
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 3), Op(O::Comp, 3), Op(O::Gvar, 1, 1),
+      Op(O::Pushs, T::Integer, 0), Op(O::Comp, 2), Op(O::Opr, 7), Op(O::Gvar, 1, 2), Op(O::Opr, 8),
+      Op(O::Svar, 1, 1), Op(O::Decm, 0, -2),
+      // 56
       Op(O::Jump)};
   return Program;
 }

@@ -115,10 +115,12 @@ template <class TValue>
 }
 
 // An operand of a typed tree's operator from its source, as Fetch; false for a read that does not
-// hold a number of the form's kind, inline or in a record without TypeRef. Widens (single only):
-// an integer read stands here too, as its float, where a single holds it exactly, and so does an
-// integer constant of an operation of part Role other than an operator.
-template <uint8_t Form, uint8_t Role, uint8_t Source, bool Widens>
+// hold a number of kind Code (the form's, or a byte for a logic tree's and, or and xor), inline or
+// in a record without TypeRef. Widens (single only): an integer read stands here too, as its
+// float, where a single holds it exactly, and so does an integer constant of an operation of part
+// Role other than an operator.
+template <uint8_t Form, uint8_t Role, uint8_t Source, bool Widens,
+          uint8_t Code = kFormCode<Form>>
 [[gnu::always_inline]] inline bool FetchTyped(const TQorScript_Slot* Slots,
                                               const TQorScript_Operand& Operand, int64_t Frame,
                                               TTreeValue<Form>*& Spill, TTreeValue<Form> Latest,
@@ -138,7 +140,7 @@ template <uint8_t Form, uint8_t Role, uint8_t Source, bool Widens>
   } else {
     const TQorScript_Slot& Slot =
         Slots[Operand.Value + (Operand.Kind == TQorScript_Operand::Global ? 0 : Frame)];
-    if (Slot.Code == kFormCode<Form>) [[likely]] {
+    if (Slot.Code == Code) [[likely]] {
       __builtin_memcpy(&Value, &Slot.Bits, sizeof Value);
       return true;
     }
@@ -146,8 +148,12 @@ template <uint8_t Form, uint8_t Role, uint8_t Source, bool Widens>
     // A variable's record (a global's, say) of the kind; an inline scalar has none.
     const TQorScript_Value* Record = Slot.Ref.Get();
     if (Record == nullptr || Record->TypeRef != nullptr) return false;
-    if (Record->TypeCode == kFormCode<Form>) {
-      Value = Record->Get<TTreeValue<Form>>();
+    if (Record->TypeCode == Code) {
+      if constexpr (Code == ScriptType::Byte) {
+        Value = Record->Get<uint8_t>();
+      } else {
+        Value = Record->Get<TTreeValue<Form>>();
+      }
       return true;
     }
     return Widens && Record->TypeCode == ScriptType::Integer &&
@@ -157,7 +163,8 @@ template <uint8_t Form, uint8_t Role, uint8_t Source, bool Widens>
 }
 
 // Whether an operation of part Role and mode Mode gives a byte: a comparison, and in a single or
-// a logic tree and, or and xor, which it takes on comparisons' bytes alone.
+// a logic tree and, or and xor, which it takes on comparisons' bytes alone (a logic tree also on
+// Boolean variables).
 template <uint8_t Form, uint8_t Role, uint8_t Mode>
 inline constexpr bool kGivesByte =
     Role == Micro::Compare ||
@@ -174,10 +181,15 @@ template <uint8_t Form, uint8_t Role, uint8_t Mode, uint8_t LeftSource, uint8_t 
                                                TTreeValue<Form>*& Spill, TTreeValue<Form>& Latest) {
   using TValue = TTreeValue<Form>;
   constexpr bool Single = Form == TreeForm::Single;
+  // A logic tree's and, or and xor read bytes (Boolean variables).
+  constexpr uint8_t Code = Form == TreeForm::Logic && Role == Micro::Operator &&
+                                   kGivesByte<Form, Role, Mode>
+                               ? ScriptType::Byte
+                               : kFormCode<Form>;
   TValue Left;
   constexpr bool LeftWidens = Single && (Role == Micro::Compare || Role == Micro::Function);
-  if (!FetchTyped<Form, Role, LeftSource, LeftWidens>(Slots, Step->Operands[0], Frame, Spill,
-                                                      Latest, Left)) {
+  if (!FetchTyped<Form, Role, LeftSource, LeftWidens, Code>(Slots, Step->Operands[0], Frame,
+                                                            Spill, Latest, Left)) {
     return false;
   }
   if constexpr (Role == Micro::Negate) {
@@ -195,8 +207,8 @@ template <uint8_t Form, uint8_t Role, uint8_t Mode, uint8_t LeftSource, uint8_t 
     // Not for and, or and xor, whose operands are bytes.
     constexpr bool RightWidens =
         Single && (Role == Micro::Compare || !kGivesByte<Form, Role, Mode>);
-    if (!FetchTyped<Form, Role, RightSource, RightWidens>(Slots, Step->Operands[1], Frame, Spill,
-                                                          Latest, Right)) {
+    if (!FetchTyped<Form, Role, RightSource, RightWidens, Code>(Slots, Step->Operands[1], Frame,
+                                                                Spill, Latest, Right)) {
       return false;
     }
     const uint8_t Operation = Mode != 0 ? Mode : Step->Mode;
@@ -235,8 +247,11 @@ template <uint8_t Form, uint8_t Role, uint8_t Mode, uint8_t LeftSource, uint8_t 
 // byte (Byte) or a number of the form's kind; code 0 for a NaN single.
 template <uint8_t Form, bool Byte>
 [[gnu::always_inline]] inline TNumber TypedResult(TTreeValue<Form> Latest) {
-  if constexpr (Byte) {
+  if constexpr (Byte && Form == TreeForm::Single) {
     return NumberOf(ScriptType::Byte, Latest != 0);
+  } else if constexpr (Byte) {
+    // A comparison's 0 or 1, or the bits of and, or and xor on bytes.
+    return NumberOf(ScriptType::Byte, Latest);
   } else if constexpr (Form == TreeForm::Single) {
     return Latest != Latest ? TNumber{0} : NumberOfSingle(Latest);
   } else {
@@ -427,8 +442,8 @@ TExpressionRun ConditionRun(uint8_t Left, uint8_t Right, uint8_t Compared) {
 // bytes alone; an integer read widens as the right operand of +, -, * and / and as an operand of
 // a comparison or a Function, and so does an integer constant a single holds exactly of the
 // latter two. Logic: operators on integer constants, comparisons anywhere, and, or and xor on
-// comparisons' bytes alone, no byte an operand of anything else. None: any other operator or
-// constant.
+// comparisons' bytes and variables' (Booleans) alone, no byte an operand of anything else. None:
+// any other operator or constant.
 uint8_t TypedForm(const TQorScript_RunStep* At, int32_t Count) {
   const int32_t Base = At->Level;
   bool Single = true;
@@ -450,9 +465,13 @@ uint8_t TypedForm(const TQorScript_RunStep* At, int32_t Count) {
   const auto IntegerTakes = [](const TOperand& Operand) {
     return Operand.Kind != TOperand::Constant || Operand.Code == ScriptType::Integer;
   };
-  // Whether a logic tree takes Operand as a number.
+  // Whether a logic tree takes Operand as a number, and as an operand of and, or and xor.
   const auto LogicTakes = [&](const TOperand& Operand) {
     return IntegerTakes(Operand) && !IsByte(Operand);
+  };
+  const auto LogicJoins = [&](const TOperand& Operand) {
+    return IsByte(Operand) ||
+           Operand.Kind == TOperand::Global || Operand.Kind == TOperand::Relative;
   };
   for (int32_t Offset = At->NextOperator; Offset < Count; Offset += At[Offset].NextOperator) {
     const TQorScript_RunStep& Step = At[Offset];
@@ -468,8 +487,8 @@ uint8_t TypedForm(const TQorScript_RunStep* At, int32_t Count) {
       case Micro::Operator:
         Integer = Integer && IntegerTakes(Left) && IntegerTakes(Right);
         if (Logical) {
-          Byte = IsByte(Left) && IsByte(Right);
-          Single = Single && Byte;
+          Single = Single && IsByte(Left) && IsByte(Right);
+          Byte = LogicJoins(Left) && LogicJoins(Right);
           Logic = Logic && Byte;
         } else {
           Single = Single && Arithmetic && SingleTakes(Left, false) && SingleTakes(Right, false);

@@ -1080,6 +1080,38 @@ TEST(ExpressionStepsTest, JoinedComparisonsOfIntegersAgreeWithTheGeneralPath) {
   }
 }
 
+// A comparison joined with a Boolean variable, "(a < 5) L p" as "while (d * d <= n) and p" is
+// written: the logic handlers take a byte variable of any value (and, or and xor keep its bits)
+// and leave an integer or a single in it to the general evaluation; the same outcome, stored and
+// tested.
+TEST(ExpressionStepsTest, ComparisonsJoinedWithBooleanVariablesAgreeWithTheGeneralPath) {
+  const TKindCase Values[] = {{T::Integer, 7, ""}, {T::Integer, -3, ""}, {T::Byte, 0, ""},
+                              {T::Byte, 1, ""},    {T::Byte, 2, ""},     {T::Byte, 255, ""},
+                              {T::Single, std::bit_cast<int32_t>(1.0f), ""}};
+  for (const uint8_t Joint : {ScriptOperator::And, ScriptOperator::Or, ScriptOperator::Xor}) {
+    for (const bool Jumps : {false, true}) {
+      // Slots 0 and 1: a and p; the result goes into slot 4.
+      const auto Program = [&](const TKindCase& A, const TKindCase& P) {
+        TProgram Instructions = {Op(O::Pushs, A.Code, A.Bits), Op(O::Pushs, P.Code, P.Bits),
+                                 Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 0),
+                                 Op(O::Pushs, T::Byte, 0),
+                                 // 5: (a < 5) L p
+                                 Op(O::Gvar, 1, 0, 0), Op(O::Pushs, T::Integer, 5),
+                                 Op(O::Comp, ScriptRelation::Less), Op(O::Gvar, 1, 1, 0),
+                                 Op(O::Opr, Joint)};
+        EndRun(Instructions, Jumps, 4);
+        return Instructions;
+      };
+      SCOPED_TRACE(testing::Message() << int{Joint} << " " << Jumps);
+      const TExpressionRun Logic =
+          Jumps ? &expression::RunChain<RunStep::ExpressionJump, expression::TreeForm::Logic>
+                : &expression::RunChain<RunStep::ExpressionStore, expression::TreeForm::Logic>;
+      EXPECT_EQ(BuildRunSteps(Program(Values[0], Values[2]), 0)[5].Run, Logic);
+      ExpectPairsAgree(Values, Program);
+    }
+  }
+}
+
 // A run whose slots lie outside the frame (a global above the top or below slot 0, a local
 // below slot 0, a store above the top) is left to the general path, which fails or goes on as it
 // always did, at the same instruction.
