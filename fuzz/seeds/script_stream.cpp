@@ -4,7 +4,8 @@
 // parameters assigned, object handles passed to host routines, host calls' frames of globals,
 // chains and trees of operators, a System function, a procedure's frame, a function's frame of
 // copied arguments, conditions, System functions inside expressions, trees of one kind, a for
-// loop on a routine's local after slots above the top were left held, and Boolean conditions.
+// loop on a routine's local after slots above the top were left held, Boolean conditions, and
+// integer comparisons joined by and, or and xor.
 #include <bit>
 #include <cstdio>
 #include <iterator>
@@ -596,6 +597,45 @@ TCodeStreamProgram BooleanSample() {
   return Program;
 }
 
+// Integer comparisons joined by and, or and xor, on values beyond a single's exact integers:
+// while (i < limit) or (s = 0): if (i mod 3 = 1) xor (s > 40000000) then s := s + i else
+// s := s - 1; i := i + 7; then, with a copy of s left above the top, slot 2 := (s > 5) and
+// (i <> 0), s := ((i > 3) or (s < 0)) xor slot 2, and the top moved up over the copy.
+TCodeStreamProgram LogicSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      // 0: i, s, limit
+      Op(O::Pushs, T::Integer, 16777200), Op(O::Pushs, T::Integer, 0),
+      Op(O::Pushs, T::Integer, 16777300),
+      // 3: while (i < limit) or (s = 0) do
+      Op(O::Gvar, 1, 0), Op(O::Gvar, 1, 2), Op(O::Comp, 2), Op(O::Gvar, 1, 1),
+      Op(O::Pushs, T::Integer, 0), Op(O::Comp, 1), Op(O::Opr, 7), Op(O::Jumpc, 0, 36),
+      // 11: if (i mod 3 = 1) xor (s > 40000000)
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 3), Op(O::Opr, 9), Op(O::Pushs, T::Integer, 1),
+      Op(O::Comp, 1), Op(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 40000000), Op(O::Comp, 3),
+      Op(O::Opr, 8), Op(O::Jumpc, 0, 27),
+      // 21: then s := s + i
+      Op(O::Gvar, 1, 1), Op(O::Gvar, 1, 0), Op(O::Opr, 2), Op(O::Svar, 1, 1), Op(O::Goto, 0, 31),
+      Op(O::Noop),
+      // 27: else s := s - 1
+      Op(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 3), Op(O::Svar, 1, 1),
+      // 31: i := i + 7
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 7), Op(O::Opr, 2), Op(O::Svar, 1, 0),
+      Op(O::Goto, 0, 3),
+      // 36: a copy of s above the top; slot 2 := (s > 5) and (i <> 0)
+      Op(O::Copys, 1, -1, 2), Op(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 5), Op(O::Comp, 3),
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 0), Op(O::Comp, 6), Op(O::Opr, 6),
+      Op(O::Svar, 1, 2),
+      // 45: s := ((i > 3) or (s < 0)) xor slot 2, a Boolean now
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 3), Op(O::Comp, 3), Op(O::Gvar, 1, 1),
+      Op(O::Pushs, T::Integer, 0), Op(O::Comp, 2), Op(O::Opr, 7), Op(O::Gvar, 1, 2), Op(O::Opr, 8),
+      Op(O::Svar, 1, 1), Op(O::Decm, 0, -2),
+      // 56
+      Op(O::Jump)};
+  return Program;
+}
+
 bool WriteSeed(const std::string& Path, const TCodeStreamProgram& Program) {
   const std::string Bytes = CodeStreamBytes(Program);
   std::FILE* File = std::fopen(Path.c_str(), "wb");
@@ -631,7 +671,8 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/trees.bin", TreeSample()) &&
                  WriteSeed(std::string(argv[1]) + "/typed_trees.bin", TypedSample()) &&
                  WriteSeed(std::string(argv[1]) + "/functions.bin", FunctionSample()) &&
-                 WriteSeed(std::string(argv[1]) + "/local_loops.bin", LocalLoopSample())
+                 WriteSeed(std::string(argv[1]) + "/local_loops.bin", LocalLoopSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/logic.bin", LogicSample())
              ? 0
              : 1;
 }

@@ -97,6 +97,9 @@ template <uint8_t Form>
 using TTreeValue =
     std::conditional_t<Form == TreeForm::Any, TNumber,
                        std::conditional_t<Form == TreeForm::Single, float, uint32_t>>;
+// The type code of the numbers a typed form computes on.
+template <uint8_t Form>
+inline constexpr uint8_t kFormCode = Form == TreeForm::Logic ? ScriptType::Integer : Form;
 
 // The integers a single holds exactly, which a single operator meets as the general path does
 // (in extended, rounded once).
@@ -112,10 +115,12 @@ template <class TValue>
 }
 
 // An operand of a typed tree's operator from its source, as Fetch; false for a read that does not
-// hold a number of the form's kind, inline or in a record without TypeRef. Widens (single only):
-// an integer read stands here too, as its float, where a single holds it exactly, and so does an
-// integer constant of an operation of part Role other than an operator.
-template <uint8_t Form, uint8_t Role, uint8_t Source, bool Widens>
+// hold a number of kind Code (the form's, or a byte for a logic tree's and, or and xor), inline or
+// in a record without TypeRef. Widens (single only): an integer read stands here too, as its
+// float, where a single holds it exactly, and so does an integer constant of an operation of part
+// Role other than an operator.
+template <uint8_t Form, uint8_t Role, uint8_t Source, bool Widens,
+          uint8_t Code = kFormCode<Form>>
 [[gnu::always_inline]] inline bool FetchTyped(const TQorScript_Slot* Slots,
                                               const TQorScript_Operand& Operand, int64_t Frame,
                                               TTreeValue<Form>*& Spill, TTreeValue<Form> Latest,
@@ -135,7 +140,7 @@ template <uint8_t Form, uint8_t Role, uint8_t Source, bool Widens>
   } else {
     const TQorScript_Slot& Slot =
         Slots[Operand.Value + (Operand.Kind == TQorScript_Operand::Global ? 0 : Frame)];
-    if (Slot.Code == Form) [[likely]] {
+    if (Slot.Code == Code) [[likely]] {
       __builtin_memcpy(&Value, &Slot.Bits, sizeof Value);
       return true;
     }
@@ -143,8 +148,12 @@ template <uint8_t Form, uint8_t Role, uint8_t Source, bool Widens>
     // A variable's record (a global's, say) of the kind; an inline scalar has none.
     const TQorScript_Value* Record = Slot.Ref.Get();
     if (Record == nullptr || Record->TypeRef != nullptr) return false;
-    if (Record->TypeCode == Form) {
-      Value = Record->Get<TTreeValue<Form>>();
+    if (Record->TypeCode == Code) {
+      if constexpr (Code == ScriptType::Byte) {
+        Value = Record->Get<uint8_t>();
+      } else {
+        Value = Record->Get<TTreeValue<Form>>();
+      }
       return true;
     }
     return Widens && Record->TypeCode == ScriptType::Integer &&
@@ -153,13 +162,14 @@ template <uint8_t Form, uint8_t Role, uint8_t Source, bool Widens>
   return true;
 }
 
-// Whether an operation of part Role and mode Mode gives a byte: a comparison, and in a single
-// tree and, or and xor, which it takes on comparisons' bytes alone.
+// Whether an operation of part Role and mode Mode gives a byte: a comparison, and in a single or
+// a logic tree and, or and xor, which it takes on comparisons' bytes alone (a logic tree also on
+// Boolean variables).
 template <uint8_t Form, uint8_t Role, uint8_t Mode>
 inline constexpr bool kGivesByte =
     Role == Micro::Compare ||
-    (Form == TreeForm::Single && Role == Micro::Operator && Mode >= ScriptOperator::And &&
-     Mode <= ScriptOperator::Xor);
+    ((Form == TreeForm::Single || Form == TreeForm::Logic) && Role == Micro::Operator &&
+     Mode >= ScriptOperator::And && Mode <= ScriptOperator::Xor);
 
 // Latest := the operator Step of part Role and mode Mode on its operands from their sources, for
 // a typed form, as Branch (a byte, kGivesByte, as 0 or 1). False where a read holds another kind,
@@ -171,10 +181,15 @@ template <uint8_t Form, uint8_t Role, uint8_t Mode, uint8_t LeftSource, uint8_t 
                                                TTreeValue<Form>*& Spill, TTreeValue<Form>& Latest) {
   using TValue = TTreeValue<Form>;
   constexpr bool Single = Form == TreeForm::Single;
+  // A logic tree's and, or and xor read bytes (Boolean variables).
+  constexpr uint8_t Code = Form == TreeForm::Logic && Role == Micro::Operator &&
+                                   kGivesByte<Form, Role, Mode>
+                               ? ScriptType::Byte
+                               : kFormCode<Form>;
   TValue Left;
   constexpr bool LeftWidens = Single && (Role == Micro::Compare || Role == Micro::Function);
-  if (!FetchTyped<Form, Role, LeftSource, LeftWidens>(Slots, Step->Operands[0], Frame, Spill,
-                                                      Latest, Left)) {
+  if (!FetchTyped<Form, Role, LeftSource, LeftWidens, Code>(Slots, Step->Operands[0], Frame,
+                                                            Spill, Latest, Left)) {
     return false;
   }
   if constexpr (Role == Micro::Negate) {
@@ -192,8 +207,8 @@ template <uint8_t Form, uint8_t Role, uint8_t Mode, uint8_t LeftSource, uint8_t 
     // Not for and, or and xor, whose operands are bytes.
     constexpr bool RightWidens =
         Single && (Role == Micro::Compare || !kGivesByte<Form, Role, Mode>);
-    if (!FetchTyped<Form, Role, RightSource, RightWidens>(Slots, Step->Operands[1], Frame, Spill,
-                                                          Latest, Right)) {
+    if (!FetchTyped<Form, Role, RightSource, RightWidens, Code>(Slots, Step->Operands[1], Frame,
+                                                                Spill, Latest, Right)) {
       return false;
     }
     const uint8_t Operation = Mode != 0 ? Mode : Step->Mode;
@@ -232,8 +247,11 @@ template <uint8_t Form, uint8_t Role, uint8_t Mode, uint8_t LeftSource, uint8_t 
 // byte (Byte) or a number of the form's kind; code 0 for a NaN single.
 template <uint8_t Form, bool Byte>
 [[gnu::always_inline]] inline TNumber TypedResult(TTreeValue<Form> Latest) {
-  if constexpr (Byte) {
+  if constexpr (Byte && Form == TreeForm::Single) {
     return NumberOf(ScriptType::Byte, Latest != 0);
+  } else if constexpr (Byte) {
+    // A comparison's 0 or 1, or the bits of and, or and xor on bytes.
+    return NumberOf(ScriptType::Byte, Latest);
   } else if constexpr (Form == TreeForm::Single) {
     return Latest != Latest ? TNumber{0} : NumberOfSingle(Latest);
   } else {
@@ -327,17 +345,21 @@ TNumber EvaluateTree(const TQorScript_Stack& Stack, const TQorScript_RunStep* At
 template <uint8_t Form>
 TNumber EvaluateTyped(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Count,
                       int64_t Top) {
-  if constexpr (Form == TreeForm::Scalar) {
-    // The first operator's left operand is a read.
+  if constexpr (Form == TreeForm::Scalar || Form == TreeForm::ScalarLogic) {
+    // The first operator's left operand is a read or a constant.
     const TQorScript_Operand& First = At[At->NextOperator].Operands[0];
-    const int64_t Slot =
-        First.Value + (First.Kind == TQorScript_Operand::Global ? 0 : Top - At->Level);
-    uint8_t Code;
-    uint32_t Bits;
-    if (!Stack.KnownRawSlot(Slot).CopyAsScalar(Code, Bits)) return TNumber{0};
+    uint8_t Code = First.Code;
+    if (First.Kind != TQorScript_Operand::Constant) {
+      const int64_t Slot =
+          First.Value + (First.Kind == TQorScript_Operand::Global ? 0 : Top - At->Level);
+      uint32_t Bits;
+      if (!Stack.KnownRawSlot(Slot).CopyAsScalar(Code, Bits)) return TNumber{0};
+    }
     switch (Code) {
       case ScriptType::Single: return Walk<TreeForm::Single>(Stack, At, Count, Top);
-      case ScriptType::Integer: return Walk<TreeForm::Integer>(Stack, At, Count, Top);
+      case ScriptType::Integer:
+        return Walk<(Form == TreeForm::Scalar ? TreeForm::Integer : TreeForm::Logic)>(Stack, At,
+                                                                                    Count, Top);
       default: return TNumber{0};
     }
   } else {
@@ -350,6 +372,10 @@ template TNumber EvaluateTyped<TreeForm::Integer>(const TQorScript_Stack&,
                                                   const TQorScript_RunStep*, int32_t, int64_t);
 template TNumber EvaluateTyped<TreeForm::Single>(const TQorScript_Stack&, const TQorScript_RunStep*,
                                                  int32_t, int64_t);
+template TNumber EvaluateTyped<TreeForm::Logic>(const TQorScript_Stack&, const TQorScript_RunStep*,
+                                                int32_t, int64_t);
+template TNumber EvaluateTyped<TreeForm::ScalarLogic>(const TQorScript_Stack&,
+                                                      const TQorScript_RunStep*, int32_t, int64_t);
 
 namespace {
 
@@ -415,11 +441,14 @@ TExpressionRun ConditionRun(uint8_t Left, uint8_t Right, uint8_t Compared) {
 // *, / and Functions on single constants, comparisons anywhere, and, or and xor on comparisons'
 // bytes alone; an integer read widens as the right operand of +, -, * and / and as an operand of
 // a comparison or a Function, and so does an integer constant a single holds exactly of the
-// latter two. Neither: any other operator or constant.
+// latter two. Logic: operators on integer constants, comparisons anywhere, and, or and xor on
+// comparisons' bytes and variables' (Booleans) alone, no byte an operand of anything else. None:
+// any other operator or constant.
 uint8_t TypedForm(const TQorScript_RunStep* At, int32_t Count) {
   const int32_t Base = At->Level;
   bool Single = true;
   bool Integer = true;
+  bool Logic = true;
   // Whether the value at each level from Base is a comparison's byte (of a single tree).
   bool Bytes[kMaxDepth] = {};
   const auto IsByte = [&](const TOperand& Operand) {
@@ -436,6 +465,14 @@ uint8_t TypedForm(const TQorScript_RunStep* At, int32_t Count) {
   const auto IntegerTakes = [](const TOperand& Operand) {
     return Operand.Kind != TOperand::Constant || Operand.Code == ScriptType::Integer;
   };
+  // Whether a logic tree takes Operand as a number, and as an operand of and, or and xor.
+  const auto LogicTakes = [&](const TOperand& Operand) {
+    return IntegerTakes(Operand) && !IsByte(Operand);
+  };
+  const auto LogicJoins = [&](const TOperand& Operand) {
+    return IsByte(Operand) ||
+           Operand.Kind == TOperand::Global || Operand.Kind == TOperand::Relative;
+  };
   for (int32_t Offset = At->NextOperator; Offset < Count; Offset += At[Offset].NextOperator) {
     const TQorScript_RunStep& Step = At[Offset];
     const TOperand& Left = Step.Operands[0];
@@ -450,31 +487,35 @@ uint8_t TypedForm(const TQorScript_RunStep* At, int32_t Count) {
       case Micro::Operator:
         Integer = Integer && IntegerTakes(Left) && IntegerTakes(Right);
         if (Logical) {
-          Byte = IsByte(Left) && IsByte(Right);
-          Single = Single && Byte;
+          Single = Single && IsByte(Left) && IsByte(Right);
+          Byte = LogicJoins(Left) && LogicJoins(Right);
+          Logic = Logic && Byte;
         } else {
           Single = Single && Arithmetic && SingleTakes(Left, false) && SingleTakes(Right, false);
+          Logic = Logic && LogicTakes(Left) && LogicTakes(Right);
         }
         break;
       case Micro::Negate:
         Integer = Integer && IntegerTakes(Left);
         Single = Single && SingleTakes(Left, false);
+        Logic = Logic && LogicTakes(Left);
         break;
       case Micro::Function:
-        Integer = false;
+        Integer = Logic = false;
         Single = Single && SingleTakes(Left, true);
         break;
       case Micro::Compare:
         if (Operation == ChainOperation(Micro::Compare, 0)) {
-          Single = Integer = false;
+          Single = Integer = Logic = false;
         } else {
           Integer = Integer && Offset + Step.NextOperator >= Count && IntegerTakes(Left) &&
                     IntegerTakes(Right);
           Single = Single && SingleTakes(Left, true) && SingleTakes(Right, true);
+          Logic = Logic && LogicTakes(Left) && LogicTakes(Right);
           Byte = true;
         }
         break;
-      default: Single = Integer = false; break;
+      default: Single = Integer = Logic = false; break;
     }
     // The level of the result: its left operand's, or a Function's argument's two below.
     const int32_t Result =
@@ -483,8 +524,10 @@ uint8_t TypedForm(const TQorScript_RunStep* At, int32_t Count) {
     Bytes[Result] = Byte;
   }
   return Single && Integer ? TreeForm::Scalar
-         : Single          ? TreeForm::Single
          : Integer         ? TreeForm::Integer
+         : Single && Logic ? TreeForm::ScalarLogic
+         : Logic           ? TreeForm::Logic
+         : Single          ? TreeForm::Single
                            : TreeForm::Any;
 }
 
@@ -496,6 +539,9 @@ TExpressionRun WithForm(const TQorScript_RunStep* At, int32_t Count, const TMake
     case TreeForm::Scalar: return Make(std::integral_constant<uint8_t, TreeForm::Scalar>());
     case TreeForm::Single: return Make(std::integral_constant<uint8_t, TreeForm::Single>());
     case TreeForm::Integer: return Make(std::integral_constant<uint8_t, TreeForm::Integer>());
+    case TreeForm::Logic: return Make(std::integral_constant<uint8_t, TreeForm::Logic>());
+    case TreeForm::ScalarLogic:
+      return Make(std::integral_constant<uint8_t, TreeForm::ScalarLogic>());
     default: return Make(std::integral_constant<uint8_t, TreeForm::Any>());
   }
 }

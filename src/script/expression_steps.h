@@ -305,11 +305,12 @@ void EmptySlots(TQorScript_Stack& Stack, int64_t From, int64_t To);
 // EmptySlots, then Next: as the last call of a plain path, which then saves no registers.
 [[gnu::cold]] int32_t EmptySlotsThen(TQorScript_Stack& Stack, int64_t From, int64_t To,
                                      int32_t Next);
-// EmptyTemporaries of the Count slots above Top, with one test for the usual case, then Next
-// (at least 0) as EmptySlotsThen hands it on.
+// EmptyTemporaries of the Count slots above Top, with one test for the usual case (nothing above
+// the top may be held, MayHoldAbove), then Next (at least 0) as EmptySlotsThen hands it on.
 template <int Count>
 [[gnu::always_inline]] inline int32_t EmptyTemporariesThen(TQorScript_Stack& Stack, int64_t Top,
                                                            int32_t Next) {
+  if (!Stack.MayHoldAbove()) [[likely]] return Next;
   const TQorScript_Slot* First = &Stack.KnownRawSlot(Top + 1);
   uintptr_t Held = 0;
   for (int Slot = 0; Slot < Count; ++Slot) {
@@ -327,10 +328,11 @@ template <int Count>
   EmptyTemporariesThen<Count>(Stack, Top, 0);
 }
 // EmptyTemporaries of the Depth slots above Top, where the stack has room for them (HasRoomFor,
-// which leaves room for four at least): four slots are tested at once, without a loop; a
-// deeper run, or one of them held, goes to EmptySlots.
+// which leaves room for four at least), where something above the top may be held: four slots
+// are tested at once, without a loop; a deeper run, or one of them held, goes to EmptySlots.
 [[gnu::always_inline]] inline void EmptyTemporariesAbove(TQorScript_Stack& Stack, int64_t Top,
                                                          int Depth) {
+  if (!Stack.MayHoldAbove()) [[likely]] return;
   constexpr int kTested = 4;
   const TQorScript_Slot* First = &Stack.KnownRawSlot(Top + 1);
   uintptr_t Held = 0;
@@ -713,6 +715,11 @@ inline constexpr uint8_t Integer = ScriptType::Integer;
 // comparisons' bytes; integers a single holds exactly widen where the general path computes
 // them in extended.
 inline constexpr uint8_t Single = ScriptType::Single;
+// Integers whose comparisons' bytes are joined by and, or and xor alone (as "(i < n) and (k <> 0)"
+// is written): comparisons anywhere, their bytes as 0 or 1.
+inline constexpr uint8_t Logic = 2;
+// Logic or Single, as the kind of the first read chooses.
+inline constexpr uint8_t ScalarLogic = 3;
 }  // namespace TreeForm
 
 // EvaluateTree for a run of form Form (not Any) whose reads hold numbers of its kind, inline or in

@@ -132,16 +132,17 @@ namespace qorvex::fused {
   return true;
 }
 
-// What the Count slots above Top hold, or'ed together: nonzero when any holds a value.
+// What the Count slots above Top hold, or'ed together: nonzero when any holds a value; zero
+// without a read where no slot above the top holds one.
 template <int Count>
 [[gnu::always_inline]] inline uintptr_t HeldAbove(TQorScript_Stack& Stack, int64_t Top) {
-  const TQorScript_Slot& Slot = Stack.KnownRawSlot(Top + Count);
-  const uintptr_t Held = reinterpret_cast<uintptr_t>(Slot.Ref.Get()) | Slot.Code;
-  if constexpr (Count > 1) {
-    return Held | HeldAbove<Count - 1>(Stack, Top);
-  } else {
-    return Held;
+  if (!Stack.MayHoldAbove()) [[likely]] return 0;
+  const TQorScript_Slot* const First = &Stack.KnownRawSlot(Top + 1);
+  uintptr_t Held = 0;
+  for (int Slot = 0; Slot < Count; ++Slot) {
+    Held |= reinterpret_cast<uintptr_t>(First[Slot].Ref.Get()) | First[Slot].Code;
   }
+  return Held;
 }
 // Empties the Count slots above Top that the sequence pushed and popped again, from the highest
 // down. They are nearly always empty already, which one test finds.
@@ -260,13 +261,9 @@ template <int32_t Length>
     return nullptr;
   }
   Argument = static_cast<int32_t>(AddOrSubtract(Left, At[4].A, At[5].Mode));
-  // Slots above the top nearly always hold no record: one test finds it. Written through a
-  // pointer: the bytes stored would make the compiler reload the stack's data.
+  // Written through a pointer: the bytes stored would make the compiler reload the stack's data.
   TQorScript_Slot* const Frame = &Stack.KnownRawSlot(Top + 1);
-  if ((reinterpret_cast<uintptr_t>(Frame[0].Ref.Get()) |
-       reinterpret_cast<uintptr_t>(Frame[1].Ref.Get()) |
-       reinterpret_cast<uintptr_t>(Frame[2].Ref.Get()) |
-       reinterpret_cast<uintptr_t>(Frame[3].Ref.Get())) != 0) {
+  if (Stack.MayHoldAbove()) [[unlikely]] {
     for (int Slot = 0; Slot < 4; ++Slot) Frame[Slot].Empty();
   }
   Frame[0].SetInline(At[0].Mode, static_cast<uint32_t>(At[0].A));
@@ -314,14 +311,7 @@ template <int32_t Arguments>
   const int64_t Written = Slots + (ChangedLast ? 1 : 0);
   // Through a pointer: the bytes stored would make the compiler reload the stack's data.
   TQorScript_Slot* const Frame = &Stack.KnownRawSlot(Top + 1);
-  // The test reads the most slots any such frame writes (room for them was checked), a number
-  // known here.
-  uintptr_t Held = 0;
-#pragma GCC unroll 11
-  for (int64_t Slot = 0; Slot < Arguments + 3; ++Slot) {
-    Held |= reinterpret_cast<uintptr_t>(Frame[Slot].Ref.Get());
-  }
-  if (Held != 0) [[unlikely]] {
+  if (Stack.MayHoldAbove()) [[unlikely]] {
     for (int64_t Slot = 0; Slot < Written; ++Slot) Frame[Slot].Empty();
   }
   if (Results != 0) Frame[0].SetInline(At[0].Mode, static_cast<uint32_t>(At[0].A));

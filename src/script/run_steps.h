@@ -30,9 +30,12 @@
 // general path's rules: the result keeps the left operand's kind, integers wrap, singles round as
 // extended does, a NaN result is left to the general path, a single with an integer kind is
 // computed out of line). A tree or chain whose operators and constants allow all its values to be
-// singles or all integers (its TreeForm) first runs on floats or 32-bit integers, each read
-// checking for that kind alone, and falls back to the checks of each operand where one does not
-// hold it. Anything else, and every case where the general path fails (an empty slot, a division by
+// singles or all integers, or integers whose comparisons and Boolean variables are joined by and,
+// or and xor (its TreeForm), first runs on floats or 32-bit integers, each read checking for that
+// kind alone, and falls back to the checks of each operand where one does not hold it. The slots
+// above the top are empty unless something wrote there or left them held (the stack marks it,
+// MayHoldAbove), so a step does not read the slots its instructions would push and pop. Anything
+// else, and every case where the general path fails (an empty slot, a division by
 // zero, a stack that has to grow), runs the run's first instruction through the general path
 // instead, so results, errors, their instruction indices, traces and pauses are those of the
 // instructions. A condition that tests one variable against an integer constant (gvar; pushs; comp;

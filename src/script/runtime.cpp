@@ -210,6 +210,7 @@ void TQorScript_RunTime::StartProgram() {
   Stack_.EnsureRoom(kInitialRoom);
   InstructionPointer = 0;
   Stack_.Top = -1;
+  Stack_.CheckHeldAbove();
   Completed_ = false;
 }
 
@@ -325,6 +326,7 @@ void TQorScript_RunTime::LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B) {
   if (A < 0 || static_cast<size_t>(A) >= Strings_.size()) {
     throw EQorScriptError("String index out of bounds (" + std::to_string(A) + ")");
   }
+  if (B < 0) Stack_.MarkHeldAbove();
   RenewValue(Stack_.Slot(int64_t{Stack_.Top} - B), Mode).StringVar =
       std::make_shared<std::string>(Strings_[static_cast<size_t>(A)]);
 }
@@ -339,6 +341,7 @@ void TQorScript_RunTime::LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B) {
   const int64_t Top = Stack.Top;
   switch (Instruction.Opcode) {
     case Opcode::Incm:
+      if (A < 0) Stack.MarkHeldAbove();
       Stack.MoveTop(A);
       Stack.EnsureRoomForTop();
       break;
@@ -359,6 +362,7 @@ void TQorScript_RunTime::LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B) {
       CopyValue(Source, *Copy);
       Stack.MoveTop(1);
       Stack.EnsureRoomForTop();
+      if (B > 0) Stack.MarkHeldAbove();
       Stack.Slot(int64_t{Stack.Top} + B) = std::move(Copy);
       break;
     }
@@ -391,6 +395,7 @@ void TQorScript_RunTime::LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B) {
       if (Mode == 1) {
         TQorScript_ValueRef Copy(NewValue(Source.TypeCode));
         CopyValue(Source, *Copy);
+        if (B > 0) Stack.MarkHeldAbove();
         Stack.Slot(Top + B) = std::move(Copy);
       } else {
         CopyValue(Source, Stack.ValueAt(Top + B));
@@ -399,6 +404,7 @@ void TQorScript_RunTime::LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B) {
     }
     case Opcode::Moves: {
       TQorScript_ValueRef Shared = Stack.Slot(AddressOf(Mode, A));
+      if (B > 0) Stack.MarkHeldAbove();
       Stack.Slot(Top + B) = std::move(Shared);
       break;
     }
@@ -454,6 +460,7 @@ void TQorScript_RunTime::LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B) {
     case Opcode::Ils: {
       Stack.MoveTop(1);
       Stack.EnsureRoomForTop();
+      if (B > 0) Stack.MarkHeldAbove();
       TQorScript_ValueRef Placeholder(NewValue(Mode));
       StoreOperand(*Placeholder, A, B, Mode);
       Stack.Slot(int64_t{Stack.Top} + B) = std::move(Placeholder);
@@ -785,6 +792,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         if (Source == nullptr) goto Checked;
         if (At->Mode == 1) {
           if (!Stack.Holds(Top + At->B)) goto Checked;
+          if (At->B > 0) Stack.MarkHeldAbove();
           TQorScript_ValueRef Copy(NewValue(Source->TypeCode));
           CopyValue(*Source, *Copy);
           Stack.KnownSlot(Top + At->B) = std::move(Copy);
@@ -802,6 +810,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         const int64_t Source = SlotAddress(*At, Top);
         const int64_t Target = Top + At->B;
         if (!Stack.Holds(Source) || !Stack.Holds(Target)) goto Checked;
+        if (At->B > 0) Stack.MarkHeldAbove();
         TQorScript_ValueRef Shared = Stack.KnownSlot(Source);
         Stack.KnownSlot(Target) = std::move(Shared);
         break;
@@ -860,6 +869,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       QORVEX_RUN_STEP(Literal) {
         const int64_t Target = Top - At->B;
         if (!Stack.Holds(Target)) goto Checked;
+        if (At->B < 0) Stack.MarkHeldAbove();
         RenewValue(Stack.KnownSlot(Target), At->Mode).StringVar =
             std::make_shared<std::string>(Strings_[static_cast<size_t>(At->A)]);
         break;
@@ -1232,11 +1242,11 @@ template <int32_t Arguments, bool HasResult>
   }
   // Through a pointer: the bytes stored would make the compiler reload the stack's data.
   TQorScript_Slot* const Pushed = &Stack.KnownRawSlot(Top + 1);
-#pragma GCC unroll 4
-  for (int32_t I = 0; I < kSlots; ++I) {
-    Pushed[I].Empty();
-    Pushed[I].SetInline(Codes[I], Bits[I]);
+  if (Stack.MayHoldAbove()) [[unlikely]] {
+    for (int32_t I = 0; I < kSlots; ++I) Pushed[I].Empty();
   }
+#pragma GCC unroll 4
+  for (int32_t I = 0; I < kSlots; ++I) Pushed[I].SetInline(Codes[I], Bits[I]);
   Stack.Top = static_cast<int32_t>(Top + kSlots);
   InstructionPointer = StubIndex;
   Current = Opcode::Calex;

@@ -1,5 +1,7 @@
 #include "script/stack.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "script/script_error.h"
@@ -27,6 +29,14 @@ void TQorScript_Slot::MakeRecord() {
 
 void TQorScript_Stack::FillSlots() {
   for (TQorScript_Slot& Slot : Slots_) Slot.Empty();
+  HeldAbove_ = false;
+}
+
+void TQorScript_Stack::CheckHeldAbove() {
+  HeldAbove_ = false;
+  for (int64_t Index = std::max<int64_t>(int64_t{Top} + 1, 0); Index < static_cast<int64_t>(Count_); ++Index) {
+    if (Data_[Index].Holds()) HeldAbove_ = true;
+  }
 }
 
 void TQorScript_Stack::FailSlotIndex(int64_t Index) {

@@ -94,6 +94,15 @@ class TQorScript_Stack {
   void SetSlotCount(int64_t N);
   // Empties every slot.
   void FillSlots();
+  // Whether a slot above the top may hold a value. Only what writes above the top (a gvar, copys,
+  // moves or string load aimed there) or lowers it without emptying the slots it leaves (a
+  // negative incm, a program started on a stack left as it was) makes one so, and marks it; while
+  // nothing did, every slot above the top is empty, and a plain path that pushes and pops again
+  // finds the slots it used empty without reading them.
+  [[gnu::always_inline]] bool MayHoldAbove() const { return HeldAbove_; }
+  void MarkHeldAbove() { HeldAbove_ = true; }
+  // Finds out again whether a slot above the top holds a value.
+  void CheckHeldAbove();
   int32_t SlotCount() const { return static_cast<int32_t>(Count_); }
 
   // The record reference of slot Index; outside the slot list is a run-time error.
@@ -147,6 +156,7 @@ class TQorScript_Stack {
   int32_t Top = -1;
 
  private:
+  bool HeldAbove_ = false;
   [[noreturn]] static void FailSlotIndex(int64_t Index);
   [[noreturn]] static void FailEmptySlot(int64_t Index);
   [[noreturn]] static void FailOverflow();

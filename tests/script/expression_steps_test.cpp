@@ -356,15 +356,23 @@ TEST(ExpressionStepsTest, DivisionByZeroFailsAtItsOperator) {
 }
 
 // Slots above the top that an instruction left held (incm -3 moves the top down over three
-// values): a variable's test, a store of one operator, a condition and a for loop's count step
-// empty them and go on as the instructions do.
+// values; gvar, copys and moves aimed above the top write there): a variable's test, a store of
+// one operator, a condition and a for loop's count step empty those they use and go on as the
+// instructions do, which decm -3 shows afterwards.
 TEST(ExpressionStepsTest, StepsFindingSlotsAboveTheTopHeldGoOnAsTheInstructions) {
   using TRun = std::vector<TQorScript_Instruction>;
   namespace R = ScriptRelation;
-  // Slot 0 x = 7, slot 1 y = 3; the body starts at 6.
-  const TRun Head = {Op(O::Pushs, T::Integer, 7),  Op(O::Pushs, T::Integer, 3),
-                     Op(O::Pushs, T::Integer, 9),  Op(O::Pushs, T::Single, 0x3FC00000),
-                     Op(O::Pushs, T::Integer, 9),  Op(O::Incm, 0, -3)};
+  // Slot 0 x = 7, slot 1 y = 3, the top at 1; the body starts at 6.
+  const TRun Heads[] = {
+      {Op(O::Pushs, T::Integer, 7), Op(O::Pushs, T::Integer, 3), Op(O::Pushs, T::Integer, 9),
+       Op(O::Pushs, T::Single, 0x3FC00000), Op(O::Pushs, T::Integer, 9), Op(O::Incm, 0, -3)},
+      {Op(O::Pushs, T::Integer, 7), Op(O::Pushs, T::Integer, 3), Op(O::Gvar, 1, 0, 2),
+       Op(O::Decm, 0, 1), Op(O::Noop), Op(O::Noop)},
+      {Op(O::Pushs, T::Integer, 7), Op(O::Pushs, T::Integer, 3), Op(O::Copys, 1, 0, 1),
+       Op(O::Copys, 1, -1, 2), Op(O::Noop), Op(O::Noop)},
+      {Op(O::Pushs, T::Integer, 7), Op(O::Pushs, T::Integer, 3), Op(O::Moves, 1, 0, 1),
+       Op(O::Noop), Op(O::Noop), Op(O::Noop)},
+  };
   const struct {
     const char* Name;
     uint8_t Kind;
@@ -383,24 +391,27 @@ TEST(ExpressionStepsTest, StepsFindingSlotsAboveTheTopHeldGoOnAsTheInstructions)
         Op(O::Opr, ScriptOperator::Add), Op(O::Svar, 1, 1, 0), Op(O::Gvar, 1, 0, 0),
         Op(O::Comp, R::Less), Op(O::Jumpc)}},
   };
-  for (const auto& Case : Cases) {
-    SCOPED_TRACE(Case.Name);
-    TProgram Program = Head;
-    Program.insert(Program.end(), Case.Body.begin(), Case.Body.end());
-    // Skipped where the body jumps: x := 1.
-    Program.push_back(Op(O::Pushs, T::Integer, 1));
-    Program.push_back(Op(O::Svar, 1, 0, 0));
-    const auto Skipped = static_cast<int32_t>(Program.size());
-    for (TQorScript_Instruction& I : Program) {
-      if (I.Opcode == O::Jumpc) I.A = Skipped;
+  for (size_t Head = 0; Head < std::size(Heads); ++Head) {
+    for (const auto& Case : Cases) {
+      SCOPED_TRACE(testing::Message() << Case.Name << " after head " << Head);
+      TProgram Program = Heads[Head];
+      Program.insert(Program.end(), Case.Body.begin(), Case.Body.end());
+      // Skipped where the body jumps: x := 1.
+      Program.push_back(Op(O::Pushs, T::Integer, 1));
+      Program.push_back(Op(O::Svar, 1, 0, 0));
+      const auto Skipped = static_cast<int32_t>(Program.size());
+      for (TQorScript_Instruction& I : Program) {
+        if (I.Opcode == O::Jumpc) I.A = Skipped;
+      }
+      Program.push_back(Op(O::Decm, 0, -3));
+      Program.push_back(SnapshotOp());
+      Program.push_back(kHalt);
+      EXPECT_EQ(BuildRunSteps(Program, 0)[6].Kind, Case.Kind);
+      const TOutcome Outcome = RunOnce(Program, false, 0);
+      EXPECT_EQ(Outcome, RunOnce(Program, true, 0));
+      EXPECT_EQ(Outcome.Snapshots.size(), 1u);
+      EXPECT_EQ(RunOnce(Program, false, 3), RunOnce(Program, true, 3));
     }
-    Program.push_back(SnapshotOp());
-    Program.push_back(kHalt);
-    EXPECT_EQ(BuildRunSteps(Program, 0)[6].Kind, Case.Kind);
-    const TOutcome Outcome = RunOnce(Program, false, 0);
-    EXPECT_EQ(Outcome, RunOnce(Program, true, 0));
-    EXPECT_EQ(Outcome.Snapshots.size(), 1u);
-    EXPECT_EQ(RunOnce(Program, false, 3), RunOnce(Program, true, 3));
   }
 }
 
@@ -676,6 +687,20 @@ bool IsChainOrTree(TExpressionRun Run, bool Chain, bool Jumps) {
                : IsChainOrTree<RunStep::ExpressionStore>(Run, Chain);
 }
 
+// The end of a run in Instructions: the jumpc on its value (Jumps) or its store into slot Slot,
+// then a snapshot and the halt.
+void EndRun(TProgram& Instructions, bool Jumps, int32_t Slot) {
+  if (Jumps) {
+    const auto Target = static_cast<int32_t>(Instructions.size()) + 2;
+    Instructions.push_back(Op(O::Jumpc, 0, Target));
+    Instructions.push_back(SnapshotOp());
+  } else {
+    Instructions.push_back(Op(O::Svar, 1, Slot, 0));
+  }
+  Instructions.push_back(SnapshotOp());
+  Instructions.push_back(kHalt);
+}
+
 // A chain of operators (three reads, then each operation on a constant, a global or a local),
 // stored and tested, with every operation a chain dispatches on, relations without a meaning of
 // their own among them, among integers and among singles (whose chains the typed handlers take
@@ -712,15 +737,7 @@ TEST(ExpressionStepsTest, ChainsOfEveryOperationAgreeWithTheGeneralPath) {
                 Op(O::Opr, 4)};
             for (const TQorScript_Instruction& I : Last(Kind)) Instructions.push_back(I);
             Instructions.push_back(Op(Operation.Opcode, Operation.Mode));
-            if (Jumps) {
-              const auto Target = static_cast<int32_t>(Instructions.size()) + 2;
-              Instructions.push_back(Op(O::Jumpc, 0, Target));
-              Instructions.push_back(SnapshotOp());
-            } else {
-              Instructions.push_back(Op(O::Svar, 1, 1, 0));
-            }
-            Instructions.push_back(SnapshotOp());
-            Instructions.push_back(kHalt);
+            EndRun(Instructions, Jumps, 1);
             return Instructions;
           };
           SCOPED_TRACE(testing::Message() << int{World} << " " << int{Operation.Opcode} << " "
@@ -752,20 +769,6 @@ std::vector<TQorScript_Instruction> OperandRead(int Kind, int32_t Slot, int32_t 
   if (Kind == 0) return {Op(O::Pushs, T::Integer, Bits)};
   if (Kind == 1) return {Op(O::Gvar, 1, Slot, 0)};
   return {Op(O::Incm, 0, 1), Op(O::Copys, 1, Slot - Above, 0)};
-}
-
-// The end of a run in Instructions: the jumpc on its value (Jumps) or its store into slot Slot,
-// then a snapshot and the halt.
-void EndRun(TProgram& Instructions, bool Jumps, int32_t Slot) {
-  if (Jumps) {
-    const auto Target = static_cast<int32_t>(Instructions.size()) + 2;
-    Instructions.push_back(Op(O::Jumpc, 0, Target));
-    Instructions.push_back(SnapshotOp());
-  } else {
-    Instructions.push_back(Op(O::Svar, 1, Slot, 0));
-  }
-  Instructions.push_back(SnapshotOp());
-  Instructions.push_back(kHalt);
 }
 
 // A condition (an operator on two reads, then a comparison of its result with a read), tested
@@ -981,6 +984,21 @@ TEST(ExpressionStepsTest, TreesOfEveryOperationAndSourceAgreeWithTheGeneralPath)
   }
 }
 
+// Program(A, B) of each pair of Values: the same outcome on the machine and on its general path,
+// whole and under a step limit.
+template <size_t N, class TMake>
+void ExpectPairsAgree(const TKindCase (&Values)[N], const TMake& Program) {
+  for (const TKindCase& A : Values) {
+    for (const TKindCase& B : Values) {
+      SCOPED_TRACE(testing::Message() << int{A.Code} << " " << A.Bits << " " << int{B.Code} << " "
+                                      << B.Bits);
+      const TProgram Each = Program(A, B);
+      EXPECT_EQ(RunOnce(Each, false, 0), RunOnce(Each, true, 0));
+      EXPECT_EQ(RunOnce(Each, false, 5), RunOnce(Each, true, 5));
+    }
+  }
+}
+
 // Comparisons joined by and, or and xor, "(a R b) L (c * d R 50)" as conditions of singles and
 // integers are written: the typed handlers take the singles and the integers a single holds
 // exactly (the integer constant 50 among them) and leave the rest, a NaN, an integer beyond a
@@ -1008,32 +1026,88 @@ TEST(ExpressionStepsTest, JoinedComparisonsOfSinglesAndIntegersAgreeWithTheGener
                                    Op(O::Gvar, 1, 3, 0), Op(O::Opr, ScriptOperator::Multiply),
                                    Op(O::Pushs, T::Integer, 50), Op(O::Comp, Relation),
                                    Op(O::Opr, Joint)};
-          if (Jumps) {
-            const auto Target = static_cast<int32_t>(Instructions.size()) + 2;
-            Instructions.push_back(Op(O::Jumpc, 0, Target));
-            Instructions.push_back(SnapshotOp());
-          } else {
-            Instructions.push_back(Op(O::Svar, 1, 4, 0));
-          }
-          Instructions.push_back(SnapshotOp());
-          Instructions.push_back(kHalt);
+          EndRun(Instructions, Jumps, 4);
           return Instructions;
         };
         SCOPED_TRACE(testing::Message() << int{Joint} << " " << int{Relation} << " " << Jumps);
         const TExpressionRun Typed =
-            Jumps ? &expression::RunTree<RunStep::ExpressionJump, expression::TreeForm::Single>
-                  : &expression::RunTree<RunStep::ExpressionStore, expression::TreeForm::Single>;
+            Jumps ? &expression::RunTree<RunStep::ExpressionJump, expression::TreeForm::ScalarLogic>
+                  : &expression::RunTree<RunStep::ExpressionStore, expression::TreeForm::ScalarLogic>;
         EXPECT_EQ(BuildRunSteps(Program(Values[0], Values[0]), 0)[5].Run, Typed);
-        for (const TKindCase& A : Values) {
-          for (const TKindCase& C : Values) {
-            SCOPED_TRACE(testing::Message() << int{A.Code} << " " << A.Bits << " " << int{C.Code}
-                                            << " " << C.Bits);
-            const TProgram Each = Program(A, C);
-            EXPECT_EQ(RunOnce(Each, false, 0), RunOnce(Each, true, 0));
-            EXPECT_EQ(RunOnce(Each, false, 5), RunOnce(Each, true, 5));
-          }
-        }
+        ExpectPairsAgree(Values, Program);
       }
+    }
+  }
+}
+
+// Comparisons of integers joined by and, or and xor, "(K < a) L (b - 3 >= c)", with K a constant
+// or a read: the logic handlers take integers of any size (beyond a single's exact ones too) and
+// leave a single, a byte and an overflowing difference as the general path takes them; the same
+// outcome, stored and tested.
+TEST(ExpressionStepsTest, JoinedComparisonsOfIntegersAgreeWithTheGeneralPath) {
+  const TKindCase Values[] = {{T::Integer, 7, ""},
+                              {T::Integer, -3, ""},
+                              {T::Integer, (1 << 24) + 1, ""},
+                              {T::Integer, std::numeric_limits<int32_t>::min(), ""},
+                              {T::Single, std::bit_cast<int32_t>(7.0f), ""},
+                              {T::Byte, 1, ""}};
+  for (const bool ConstantFirst : {false, true}) {
+    for (const uint8_t Joint : {ScriptOperator::And, ScriptOperator::Or, ScriptOperator::Xor}) {
+      for (const bool Jumps : {false, true}) {
+        // Slots 0 to 3: a, b, c and the read K; the result goes into slot 4.
+        const auto Program = [&](const TKindCase& A, const TKindCase& B) {
+          TProgram Instructions = {Op(O::Pushs, A.Code, A.Bits), Op(O::Pushs, B.Code, B.Bits),
+                                   Op(O::Pushs, T::Integer, 20000000), Op(O::Pushs, T::Integer, 3),
+                                   Op(O::Pushs, T::Byte, 0),
+                                   // 5: (K < a) L (b - 3 >= c), K 100000 or a read
+                                   ConstantFirst ? Op(O::Pushs, T::Integer, 100000)
+                                                 : Op(O::Gvar, 1, 3, 0),
+                                   Op(O::Gvar, 1, 0, 0), Op(O::Comp, ScriptRelation::Less),
+                                   Op(O::Gvar, 1, 1, 0), Op(O::Pushs, T::Integer, 3),
+                                   Op(O::Opr, ScriptOperator::Subtract), Op(O::Gvar, 1, 2, 0),
+                                   Op(O::Comp, ScriptRelation::GreaterOrEqual), Op(O::Opr, Joint)};
+          EndRun(Instructions, Jumps, 4);
+          return Instructions;
+        };
+        SCOPED_TRACE(testing::Message() << ConstantFirst << " " << int{Joint} << " " << Jumps);
+        const TExpressionRun Logic =
+            Jumps ? &expression::RunTree<RunStep::ExpressionJump, expression::TreeForm::Logic>
+                  : &expression::RunTree<RunStep::ExpressionStore, expression::TreeForm::Logic>;
+        EXPECT_EQ(BuildRunSteps(Program(Values[0], Values[0]), 0)[5].Run, Logic);
+        ExpectPairsAgree(Values, Program);
+      }
+    }
+  }
+}
+
+// A comparison joined with a Boolean variable, "(a < 5) L p" as "while (d * d <= n) and p" is
+// written: the logic handlers take a byte variable of any value (and, or and xor keep its bits)
+// and leave an integer or a single in it to the general evaluation; the same outcome, stored and
+// tested.
+TEST(ExpressionStepsTest, ComparisonsJoinedWithBooleanVariablesAgreeWithTheGeneralPath) {
+  const TKindCase Values[] = {{T::Integer, 7, ""}, {T::Integer, -3, ""}, {T::Byte, 0, ""},
+                              {T::Byte, 1, ""},    {T::Byte, 2, ""},     {T::Byte, 255, ""},
+                              {T::Single, std::bit_cast<int32_t>(1.0f), ""}};
+  for (const uint8_t Joint : {ScriptOperator::And, ScriptOperator::Or, ScriptOperator::Xor}) {
+    for (const bool Jumps : {false, true}) {
+      // Slots 0 and 1: a and p; the result goes into slot 4.
+      const auto Program = [&](const TKindCase& A, const TKindCase& P) {
+        TProgram Instructions = {Op(O::Pushs, A.Code, A.Bits), Op(O::Pushs, P.Code, P.Bits),
+                                 Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 0),
+                                 Op(O::Pushs, T::Byte, 0),
+                                 // 5: (a < 5) L p
+                                 Op(O::Gvar, 1, 0, 0), Op(O::Pushs, T::Integer, 5),
+                                 Op(O::Comp, ScriptRelation::Less), Op(O::Gvar, 1, 1, 0),
+                                 Op(O::Opr, Joint)};
+        EndRun(Instructions, Jumps, 4);
+        return Instructions;
+      };
+      SCOPED_TRACE(testing::Message() << int{Joint} << " " << Jumps);
+      const TExpressionRun Logic =
+          Jumps ? &expression::RunChain<RunStep::ExpressionJump, expression::TreeForm::Logic>
+                : &expression::RunChain<RunStep::ExpressionStore, expression::TreeForm::Logic>;
+      EXPECT_EQ(BuildRunSteps(Program(Values[0], Values[2]), 0)[5].Run, Logic);
+      ExpectPairsAgree(Values, Program);
     }
   }
 }
