@@ -111,13 +111,8 @@ class THostScalarCall {
   static constexpr size_t kScalars = Arguments + (HasResult ? 1 : 0);
 
   explicit THostScalarCall(TQorScript_RunTime& RunTime)
-      : Call_(RunTime, std::span<TQorScript_Value* const>(NoRecords_), ArgScalars_.data(), nullptr,
-              HasResult ? &Scalars_[0] : nullptr, false, 0) {
-#pragma GCC unroll 4
-    for (size_t I = 0; I < ArgScalars_.size(); ++I) {
-      ArgScalars_[I] = &Scalars_[kScalars - Arguments + I];
-    }
-  }
+      : Call_(RunTime, &Scalars_[kScalars - Arguments], Arguments,
+              HasResult ? &Scalars_[0] : nullptr) {}
   THostScalarCall(const THostScalarCall&) = delete;
   THostScalarCall& operator=(const THostScalarCall&) = delete;
 
@@ -158,8 +153,6 @@ class THostScalarCall {
  private:
   std::array<TScriptHostScalar, kScalars> Scalars_;
   std::array<uint32_t, kScalars> Before_;
-  std::array<TQorScript_Value*, Arguments> NoRecords_{};
-  std::array<TScriptHostScalar*, Arguments> ArgScalars_;
   TScriptHostCall Call_;
 };
 
