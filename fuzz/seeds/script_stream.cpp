@@ -282,6 +282,39 @@ TCodeStreamProgram HostFrameSample() {
   return Program;
 }
 
+// The host calls of HostFrameSample with the variables read as a routine reads its locals and
+// parameters, from the top (gvar mode 0, incm 1; copys), and one global among them.
+TCodeStreamProgram HostFrameOfLocalsSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.ExternalMethods = {{"Echo", "Fuzz", 47}, {"Echo", "Fuzz", 49}, {"Echo", "Fuzz", 51}};
+  Program.Instructions = {
+      // 0: obj (an object, nil), n (integer), x (single)
+      Op(O::Pushs, T::Object, 0), Op(O::Pushs, T::Integer, 3), Op(O::Pushs, T::Single, 0),
+      Op(O::Noop),
+      // 4: the head
+      Op(O::Pushs, T::Integer, 20), Op(O::Gvar, 1, 1), Op(O::Comp, 3), Op(O::Jumpc, 0, 46),
+      // 8: n := Echo(n, obj) + 1
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 13), Op(O::Incm, 0, 1),
+      Op(O::Copys, 1, -4, 0), Op(O::Gvar, 0, -5), Op(O::Call, 0, 47), Op(O::Noop), Op(O::Pops),
+      Op(O::Pops), Op(O::Pops), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 1, 1),
+      // 21: Echo(4, obj, n)
+      Op(O::Pushs, T::Cardinal, 26), Op(O::Pushs, T::Integer, 4), Op(O::Gvar, 0, -4),
+      Op(O::Incm, 0, 1), Op(O::Copys, 1, -5, 0), Op(O::Call, 0, 49), Op(O::Noop), Op(O::Pops),
+      Op(O::Pops), Op(O::Pops), Op(O::Pops),
+      // 32: x := Echo(n, n, n)
+      Op(O::Pushs, T::Single, 0), Op(O::Pushs, T::Cardinal, 38), Op(O::Incm, 0, 1),
+      Op(O::Copys, 1, -4, 0), Op(O::Gvar, 0, -4), Op(O::Gvar, 1, 1), Op(O::Call, 0, 51),
+      Op(O::Noop), Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Svar, 1, 2),
+      Op(O::Goto, 0, 4),
+      // 46
+      Op(O::Jump),
+      // 47: the stubs: a function of two arguments, a procedure and a function of three
+      Op(O::Calex, 1, 0, 2), Op(O::Disc, 0, -2), Op(O::Calex, 0, 0, 3), Op(O::Disc, 0, -3),
+      Op(O::Calex, 1, 0, 3), Op(O::Disc, 0, -3)};
+  return Program;
+}
+
 // Chains of operators, as the machine runs them from one operator's code to the next: each on a
 // global, a constant and a routine's local, on an integer and a cardinal, stored and tested in a
 // loop; then a chain on a slot the dropped frame left above the top, which the general path takes.
@@ -663,6 +696,8 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/fresh_copies.bin", FreshCopySample()) &&
                  WriteSeed(std::string(argv[1]) + "/objects.bin", ObjectSample()) &&
                  WriteSeed(std::string(argv[1]) + "/host_frames.bin", HostFrameSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/host_frames_of_locals.bin",
+                           HostFrameOfLocalsSample()) &&
                  WriteSeed(std::string(argv[1]) + "/chains.bin", ChainSample()) &&
                  WriteSeed(std::string(argv[1]) + "/frames.bin", FrameSample()) &&
                  WriteSeed(std::string(argv[1]) + "/copied_arguments.bin",

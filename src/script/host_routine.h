@@ -286,12 +286,24 @@ class TScriptHostCall {
         ResultScalar_(ResultScalar),
         IsMethod_(IsMethod),
         MethodObject_(MethodObject) {}
+  // The machine's calls on inline slots alone: argument I is Args[I], the result ResultScalar
+  // (nil for a procedure).
+  TScriptHostCall(TQorScript_RunTime& RunTime, TScriptHostScalar* Args, int32_t Count,
+                  TScriptHostScalar* ResultScalar)
+      : RunTime_(RunTime),
+        Scalars_(Args),
+        Count_(Count),
+        Result_(nullptr),
+        ResultScalar_(ResultScalar),
+        IsMethod_(false),
+        MethodObject_(0) {}
 
   int32_t Count() const { return Count_; }
   int32_t High() const { return Count() > 0 ? Count() : -1; }
   // Argument Index; an index outside 0..High() is a run-time error.
   [[gnu::always_inline]] TScriptHostCell Arg(int32_t Index) const {
     if (Index < 0 || Index >= Count()) FailArgIndex(Index);
+    if (Scalars_ != nullptr) return TScriptHostCell(Scalars_ + Index, Index);
     if (HeldArgs_ != nullptr) return TScriptHostCell(HeldArgs_[Index].Get(), Index);
     if (TQorScript_Value* Value = ArgValues_[Index]) return TScriptHostCell(Value, Index);
     return TScriptHostCell(ArgScalars_[Index], Index);
@@ -315,7 +327,8 @@ class TScriptHostCall {
   [[noreturn]] void FailArgIndex(int32_t Index) const;
 
   TQorScript_RunTime& RunTime_;
-  // One of the two argument lists, by the constructor used.
+  // One of the three argument lists, by the constructor used.
+  TScriptHostScalar* Scalars_ = nullptr;
   const TQorScript_ValueRef* HeldArgs_ = nullptr;
   TQorScript_Value* const* ArgValues_ = nullptr;
   TScriptHostScalar* const* ArgScalars_ = nullptr;

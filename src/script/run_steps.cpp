@@ -139,19 +139,42 @@ size_t RunFrom(TProgram Program, size_t Index, TShape Shape) {
   return Count;
 }
 
-// The length of the HostFrame at Index (plain pushs, then copies of globals, then the call of a
-// host routine's stub), or 0 when none starts there.
-size_t HostFrameLength(TProgram Program, size_t Index) {
-  const size_t Pushes = RunFrom(Program, Index, IsPlainPush);
-  const size_t Reads = Pushes == 0 ? 0 : RunFrom(Program, Index + Pushes, IsGlobalCopy);
-  if (Reads == 0 || Pushes + Reads + 1 > RunStep::kHostFrameLongest) return 0;
-  return IsHostCall(Program, Index + Pushes + Reads) ? Pushes + Reads + 1 : 0;
-}
-
 TQorScript_RunStep Fused(uint8_t Kind, size_t Length) {
   TQorScript_RunStep Step;
   Step.Kind = Kind;
   Step.Length = static_cast<uint8_t>(Length);
+  return Step;
+}
+
+// The HostFrame at Index (plain pushs, then copies of globals and of slots below, then the call
+// of a host routine's stub); Checked when none starts there.
+TQorScript_RunStep HostFrameStep(TProgram Program, size_t Index) {
+  const size_t Pushes = RunFrom(Program, Index, IsPlainPush);
+  if (Pushes == 0) return {};
+  size_t At = Index + Pushes;
+  size_t Reads = 0;
+  bool Locals = false;
+  while (At - Index < RunStep::kHostFrameLongest && At < Program.size()) {
+    const TQorScript_Instruction& Read = Program[At];
+    if (IsGlobalCopy(Read)) {
+      ++At;
+    } else if (Read.Opcode == Opcode::Gvar && Read.B == 0 && Read.Mode != 1 && Read.A <= 0) {
+      ++At;
+      Locals = true;
+    } else if (Matches(Program, At, kPushCopy, false) && Program[At + 1].A < 0) {
+      At += 2;
+      Locals = true;
+    } else {
+      break;
+    }
+    ++Reads;
+  }
+  if (Reads == 0 || At - Index >= RunStep::kHostFrameLongest || !IsHostCall(Program, At)) {
+    return {};
+  }
+  TQorScript_RunStep Step = Fused(RunStep::HostFrame, At + 1 - Index);
+  Step.Depth = static_cast<uint8_t>(Pushes + Reads);
+  Step.LowestTop = Locals ? 1 : 0;
   return Step;
 }
 
@@ -236,8 +259,8 @@ TQorScript_RunStep FusedStep(TProgram Program, size_t Index) {
   if (Matches(Program, Index, kCallFrame, false) && IsScriptCall(Program, Index + 6)) {
     return Fused(RunStep::CallFrame, 7);
   }
-  if (const size_t Length = HostFrameLength(Program, Index); Length > 0) {
-    return Fused(RunStep::HostFrame, Length);
+  if (TQorScript_RunStep Frame = HostFrameStep(Program, Index); Frame.Kind != RunStep::Checked) {
+    return Frame;
   }
   if (TQorScript_RunStep Frame = ArgumentFrameStep(Program, Index);
       Frame.Kind != RunStep::Checked) {
@@ -690,7 +713,7 @@ TQorScript_RunStep SingleStep(TProgram Program, size_t Index, size_t StringCount
 bool IsHostCallLoop(std::span<const TQorScript_RunStep> Steps, size_t Frame) {
   const size_t Size = Steps.size() - 1;
   const TQorScript_RunStep* At = &Steps[Frame];
-  if (At->Length != 4 || At[1].Opcode != Opcode::Pushs) return false;
+  if (At->Length != 4 || At[1].Opcode != Opcode::Pushs || At->LowestTop != 0) return false;
   const TQorScript_RunStep& Stub = Steps[static_cast<size_t>(At[3].A)];
   if (!fused::IsInlineKind(At[0].Mode) || At[1].Mode != ScriptType::Cardinal || At[1].A < 0 ||
       Stub.Mode != 1 || Stub.B != 1 || (&Stub)[1].A != -1) {

@@ -61,7 +61,7 @@
 //
 // The fused steps (expression steps among them) stand for a sequence of instructions starting at
 // their own index: besides expressions, the sequences the compiler emits for calls, their
-// frames (a host routine's frame of constants and globals, HostFrame, and a script routine's
+// frames (a host routine's frame of constants and variables, HostFrame, and a script routine's
 // frame of copies of the caller's slots, ArgumentFrame, each pushed at once) and returns, and the
 // count step of for loops. A fused step replaces nothing else: the
 // instructions it covers keep their own steps, so a jump into the middle of a sequence runs them
@@ -153,21 +153,24 @@ inline constexpr uint8_t OperatorPopStore = 36;
 // no budget counts the steps, the callee's entry compare of its argument runs with it, and so do
 // a "result := argument" it leads to and the return after that, or a call that starts the callee.
 inline constexpr uint8_t CallFrame = 38;
-// pushs (B = 0, one or more: the result, the return address, constant arguments); gvar G (B = 0,
-// one or more verified absolute slots below the top); call S, a host routine's stub: the frame of
-// a host routine called with globals (a method on a global object, say), pushed in one step, then
-// the call as HostCall makes it. Where no budget counts the steps, the frame of a function or
-// procedure of one to three arguments that holds nothing but its cells and the return address,
-// all of inline kinds, is pushed as scalars and the routine runs on them without reading the
-// slots again. At most kHostFrameLongest instructions.
+// pushs (B = 0, one or more: the result, the return address, constant arguments); one or more
+// copies, each gvar G (B = 0, a verified absolute slot below the top), gvar mode 0 A (B = 0,
+// A <= 0) or incm 1; copys mode 1 A (B = 0, A < 0), a local's or parameter's slot below the
+// frame; call S, a host routine's stub: the frame of a host routine called with variables (a
+// method on an object, say), pushed in one step, then the call as HostCall makes it. Where no
+// budget counts the steps, the frame of a function or procedure of one to three arguments that
+// holds nothing but its cells and the return address, all of inline kinds, is pushed as scalars
+// and the routine runs on them without reading the slots again. Depth holds the frame's slots,
+// LowestTop 1 where it copies a local. At most kHostFrameLongest instructions. Where it does not
+// take its plain path, a frame that copies a local runs its pushes as a Pushes.
 inline constexpr uint8_t HostFrame = 39;
-inline constexpr size_t kHostFrameLongest = 8;
+inline constexpr size_t kHostFrameLongest = 12;
 // goto or jump to a disc: where no budget counts the steps, the return runs with the jump.
 inline constexpr uint8_t JumpReturn = 40;
 // HostFrame of a function of one argument whose frame is the whole body of a for loop: the call
-// returns to two pops and a store of its result (V := F(G)), then comes the loop's count step
-// (CountStep or GlobalCountStep), which jumps back to a CompareJump at the head that goes on into
-// this step; the result constant is an inline kind. Where no budget counts the steps, the loop
+// returns to two pops and a store of its result (V := F(G), G a global), then comes the loop's
+// count step (CountStep or GlobalCountStep), which jumps back to a CompareJump at the head that
+// goes on into this step; the result constant is an inline kind. Where no budget counts the steps, the loop
 // runs in its step for as long as each part takes its plain path; otherwise it is a HostFrame.
 inline constexpr uint8_t HostCallLoop = 41;
 // A run of reads, constants, operators and comparisons (the instructions with a Role) evaluated
@@ -256,7 +259,7 @@ struct TQorScript_RunStep : TQorScript_Instruction {
   // The instruction's part in an expression step (Micro).
   uint8_t Role = Micro::None;
   // An expression step: the most values its run holds at once above the top. An ArgumentFrame:
-  // its arguments.
+  // its arguments. A HostFrame: the slots it pushes.
   uint8_t Depth = 0;
   // An instruction with a part: how far on the next operator that computes is (or the end of the
   // instructions with a part), at most 255.

@@ -111,13 +111,8 @@ class THostScalarCall {
   static constexpr size_t kScalars = Arguments + (HasResult ? 1 : 0);
 
   explicit THostScalarCall(TQorScript_RunTime& RunTime)
-      : Call_(RunTime, std::span<TQorScript_Value* const>(NoRecords_), ArgScalars_.data(), nullptr,
-              HasResult ? &Scalars_[0] : nullptr, false, 0) {
-#pragma GCC unroll 4
-    for (size_t I = 0; I < ArgScalars_.size(); ++I) {
-      ArgScalars_[I] = &Scalars_[kScalars - Arguments + I];
-    }
-  }
+      : Call_(RunTime, &Scalars_[kScalars - Arguments], Arguments,
+              HasResult ? &Scalars_[0] : nullptr) {}
   THostScalarCall(const THostScalarCall&) = delete;
   THostScalarCall& operator=(const THostScalarCall&) = delete;
 
@@ -158,10 +153,44 @@ class THostScalarCall {
  private:
   std::array<TScriptHostScalar, kScalars> Scalars_;
   std::array<uint32_t, kScalars> Before_;
-  std::array<TQorScript_Value*, Arguments> NoRecords_{};
-  std::array<TScriptHostScalar*, Arguments> ArgScalars_;
   TScriptHostCall Call_;
 };
+
+// What the Slots pushs and copies of the HostFrame At would push over Top into Codes and Bits: a
+// constant of an inline kind, or the value of a global or (Locals) of a local below the frame,
+// inline or in a record of an inline kind; false where one is none of these.
+template <int32_t Slots, bool Locals>
+[[gnu::always_inline]] inline bool ReadHostFrame(TQorScript_Stack& Stack,
+                                                 const TQorScript_RunStep* At, int64_t Top,
+                                                 std::array<uint8_t, Slots>& Codes,
+                                                 std::array<uint32_t, Slots>& Bits) {
+  const TQorScript_RunStep* Part = At;
+#pragma GCC unroll 4
+  for (int32_t I = 0; I < Slots; ++I, ++Part) {
+    if (Part->Opcode == Opcode::Pushs) {
+      if (!fused::IsInlineKind(Part->Mode)) return false;
+      Codes[I] = Part->Mode;
+      Bits[I] = static_cast<uint32_t>(Part->A);
+      continue;
+    }
+    int64_t Source = Part->A;
+    if constexpr (Locals) {
+      // A gvar reads its slot from the top before its push, the copys after an incm from the
+      // top the incm leaves.
+      if (Part->Opcode == Opcode::Incm) {
+        ++Part;
+        Source = Top + I + 1 + Part->A;
+      } else {
+        Source = SlotAddress(*Part, Top + I);
+      }
+      if (Source < 0) return false;
+    }
+    if (Source > Top || !Stack.KnownRawSlot(Source).CopyAsScalar(Codes[I], Bits[I])) {
+      return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -910,6 +939,16 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
           }
           Next = Index + 1;
         }
+        if (At->LowestTop != 0) {
+          // Copies of locals: the pushes before them stand as a step of their own.
+          int32_t Count = 1;
+          while (At[Count].Opcode == Opcode::Pushs) ++Count;
+          if (!Stack.HasRoomFor(Count)) goto Checked;
+          PushConstants(At, Count);
+          Next = Index + Count;
+          Ran = Count;
+          break;
+        }
         // The globals are read with the pushes done, as the instructions read them: slots below
         // the top, which the pushes do not touch.
         if (!Stack.HasRoomFor(Frame)) goto Checked;
@@ -1195,7 +1234,7 @@ int32_t TQorScript_RunTime::CallHostFrame(const TQorScript_RunStep* Steps, size_
                                           uint8_t& Current) {
   // The frame holds the result (a function's), the return address and the arguments, no more.
   // A System function of a single has a step of its own (HostCall's).
-  if (Stub.SystemFunction != 0 || Stub.Mode > 1 || At->Length != Stub.B + Stub.Mode + 2) {
+  if (Stub.SystemFunction != 0 || Stub.Mode > 1 || At->Depth != Stub.B + Stub.Mode + 1) {
     return -1;
   }
   switch (Stub.B * 2 + Stub.Mode) {
@@ -1223,22 +1262,11 @@ template <int32_t Arguments, bool HasResult>
   TQorScript_Stack& Stack = Stack_;
   const int64_t Top = Stack.Top;
   if (!Stack.HasRoomFor(kSlots)) return -1;
-  // What the pushs and gvar would push: a constant of an inline kind, or a global's value below
-  // the top, inline or in a record of an inline kind.
   std::array<uint32_t, kSlots> Bits;
   std::array<uint8_t, kSlots> Codes;
-#pragma GCC unroll 4
-  for (int32_t I = 0; I < kSlots; ++I) {
-    const TQorScript_RunStep& Part = At[I];
-    if (Part.Opcode == Opcode::Pushs) {
-      if (!fused::IsInlineKind(Part.Mode)) return -1;
-      Codes[I] = Part.Mode;
-      Bits[I] = static_cast<uint32_t>(Part.A);
-      continue;
-    }
-    if (Part.A > Top || !Stack.KnownRawSlot(Part.A).CopyAsScalar(Codes[I], Bits[I])) {
-      return -1;
-    }
+  if (!(At->LowestTop == 0 ? ReadHostFrame<kSlots, false>(Stack, At, Top, Codes, Bits)
+                           : ReadHostFrame<kSlots, true>(Stack, At, Top, Codes, Bits))) {
+    return -1;
   }
   // Through a pointer: the bytes stored would make the compiler reload the stack's data.
   TQorScript_Slot* const Pushed = &Stack.KnownRawSlot(Top + 1);

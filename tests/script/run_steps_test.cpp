@@ -587,7 +587,8 @@ void SnapshotsAndSums(TScriptHostCall& Call) {
 
 // After two globals (slot 0: 7 of Code, slot 1: Second, an integer), the call of a host routine
 // as the compiler emits it: the result constant (when Result is not 0, its code), the return
-// address, the Arguments (constants and copies of globals), the call; then a snapshot with the
+// address, the Arguments (constants and copies of variables, a local's two instructions, incm
+// and copys, counting as one), the call; then a snapshot with the
 // frame still there (unless the call returns straight to its pops: ToPops), the pops after the
 // return and a snapshot. The noop keeps the globals' pushes out of the frame's step.
 std::vector<TQorScript_Instruction> HostCallOf(std::vector<TQorScript_Instruction> Arguments,
@@ -598,7 +599,9 @@ std::vector<TQorScript_Instruction> HostCallOf(std::vector<TQorScript_Instructio
   std::vector<TQorScript_Instruction> Program{Op(O::Pushs, Code, 7),
                                               Op(O::Pushs, T::Integer, Second), Op(O::Noop)};
   if (Result != 0) Program.push_back(Op(O::Pushs, Result, 0));
-  const auto Count = static_cast<int32_t>(Arguments.size());
+  const auto Count = static_cast<int32_t>(
+      std::count_if(Arguments.begin(), Arguments.end(),
+                     [](const TQorScript_Instruction& I) { return I.Opcode != O::Incm; }));
   const auto Call = static_cast<int32_t>(Program.size() + 1 + Arguments.size());
   Program.push_back(Op(O::Pushs, T::Cardinal, Call + 1));
   Program.insert(Program.end(), Arguments.begin(), Arguments.end());
@@ -615,8 +618,9 @@ std::vector<TQorScript_Instruction> HostCallOf(std::vector<TQorScript_Instructio
 
 // "for i := First to Last do V := F(G)" as the compiler emits it (the frame at 10, the stub of F
 // at 29): V in slot 0, the counter i in slot 1 (addressed from the top when Local), slot 2 a 7
-// of kind Other, the bound in slot 3; G is slot Argument. The call returns to Pops pops after its
-// address (the compiler's two leave the result) and a snapshot follows the loop.
+// of kind Other, the bound in slot 3; G is slot Argument (read from the top when
+// ArgumentFromTop). The call returns to Pops pops after its address (the compiler's two leave the
+// result) and a snapshot follows the loop.
 struct THostLoop {
   TScriptHostProc Routine = &HalveAndTriple;
   int32_t First = 1;
@@ -626,6 +630,7 @@ struct THostLoop {
   uint8_t ResultCode = T::Single;
   bool Local = false;
   int32_t Pops = 2;
+  bool ArgumentFromTop = false;
 };
 
 std::vector<TQorScript_Instruction> HostLoop(const THostLoop& Loop) {
@@ -647,7 +652,8 @@ std::vector<TQorScript_Instruction> HostLoop(const THostLoop& Loop) {
         Op(O::Jumpc, 0, 18 + Loop.Pops + 6),
         // 10: the frame and the call; the return resumes after the first pop
         Op(O::Pushs, Loop.ResultCode, 0), Op(O::Pushs, T::Cardinal, 14),
-        Op(O::Gvar, 1, Loop.Argument, 0),
+        Loop.ArgumentFromTop ? Op(O::Gvar, 0, Loop.Argument - 5, 0)
+                             : Op(O::Gvar, 1, Loop.Argument, 0),
         Op(O::Call, 0, Stub)},
        std::vector<TQorScript_Instruction>(static_cast<size_t>(Loop.Pops) + 1, Op(O::Pops)),
        {Op(O::Svar, 1, 0, 0),
@@ -896,6 +902,30 @@ std::vector<TEdgeCase> EdgeCases() {
       {"HostFunctionReturningToItsPopsThatGrowsTheStack",
        HostCallOf({Op(O::Gvar, 1, 1, 0)}, T::Integer, &GrowsTheStack, T::Integer, 5, true)},
       {"HostFunctionOfASlotItsFramePushes", HostFrame(2)},
+      // Copies of locals and parameters, read from the top: slot 1 (incm; copys) and slot 0
+      // (gvar mode 0), and in a procedure's frame.
+      {"HostFunctionOfALocalAndAParameter",
+       HostCallOf({Op(O::Incm, 0, 1), Op(O::Copys, 1, -3, 0), Op(O::Gvar, 0, -4, 0)})},
+      {"HostProcedureOfALocalAndAGlobal",
+       HostCallOf({Op(O::Incm, 0, 1), Op(O::Copys, 1, -2, 0), Op(O::Gvar, 1, 0, 0)}, 0)},
+      {"HostFunctionOfALocalThatFails",
+       HostCallOf({Op(O::Incm, 0, 1), Op(O::Copys, 1, -3, 0), Op(O::Gvar, 0, -4, 0)},
+                  T::Integer, &SumsAndTriplesTheFirst, T::Integer, 6)},
+      {"HostFunctionOfAStringLocal",
+       HostCallOf({Op(O::Gvar, 0, -3, 0), Op(O::Incm, 0, 1), Op(O::Copys, 1, -5, 0)},
+                  T::Integer, &SumsAndTriplesTheFirst, T::String)},
+      {"HostFunctionOfALocalReturningToItsPopsThatReadsTheStack",
+       HostCallOf({Op(O::Incm, 0, 1), Op(O::Copys, 1, -3, 0), Op(O::Gvar, 0, -4, 0)},
+                  T::Integer, &SnapshotsAndSums, T::Integer, 5, true)},
+      // Locals that are slots of the frame itself (the result, the return address, the slot
+      // just pushed) or above the top, which the general path reads as it finds them.
+      {"HostFunctionOfALocalItsFramePushes",
+       HostCallOf({Op(O::Gvar, 1, 1, 0), Op(O::Incm, 0, 1), Op(O::Copys, 1, -3, 0)})},
+      {"HostFunctionOfAParameterItsFramePushes",
+       HostCallOf({Op(O::Gvar, 0, 0, 0), Op(O::Gvar, 0, -1, 0)})},
+      {"HostFunctionOfALocalBelowTheStack",
+       HostCallOf({Op(O::Incm, 0, 1), Op(O::Copys, 1, -9, 0)})},
+      {"HostFunctionOfAParameterBelowTheStack", HostCallOf({Op(O::Gvar, 0, -9, 0)})},
       // The routine's snapshot turns the frame's slots into records before it writes its result.
       {"HostFunctionThatReadsTheStack", HostFrame(0, T::Integer, &SnapshotsItsFrame)},
       {"SumStoredAndPopped",
@@ -1229,6 +1259,7 @@ std::vector<THostLoopCase> HostLoopCases() {
        {.First = kInt32Max - 1, .Last = kInt32Max},
        {"[0:7] 1.0737418E+09 - [1:6] -2147483648 - " + Kept}},
       {"LocalCounter", {.Last = 6, .Local = true}, {"[0:7] 3.00 - [1:6] 7 - " + Kept}},
+      {"ArgumentFromTheTop", {.ArgumentFromTop = true}, {"[0:7] 2.00 - [1:6] 5 - " + Kept}},
       {"IntegerResult", {.Last = 5, .ResultCode = T::Integer}, {"[0:6] 2 - [1:6] 6 - " + Kept}},
       {"ArgumentHeldAsARecord",
        {.Argument = 2, .Other = T::Byte},
@@ -1272,6 +1303,7 @@ TEST(RunStepsTest, HostFunctionFrameOfALoopBodyIsALoopStep) {
     uint8_t Kind;
   } Cases[] = {{{}, RunStep::HostCallLoop},
                {{.Local = true}, RunStep::HostCallLoop},
+               {{.ArgumentFromTop = true}, RunStep::HostFrame},
                {{.ResultCode = T::Byte}, RunStep::HostFrame},
                {{.Pops = 1}, RunStep::HostFrame},
                {{.Pops = 3}, RunStep::HostFrame}};
@@ -1309,6 +1341,10 @@ TEST(RunStepsTest, HostCallFramesAreOneStepAndSeeWhatTheRoutineWrote) {
        HostCallOf({Op(O::Pushs, T::Integer, 4), Op(O::Gvar, 1, 1, 0)}),
        {"[0:6] 7 - [1:6] 5 - [2:6] 9 - [3:5] 8 - [4:6] 12 - [5:6] 5 - ",
         "[0:6] 7 - [1:6] 5 - [2:6] 9 - "}},
+      {"function of a local and a parameter",
+       HostCallOf({Op(O::Incm, 0, 1), Op(O::Copys, 1, -3, 0), Op(O::Gvar, 0, -4, 0)}),
+       {"[0:6] 7 - [1:6] 5 - [2:6] 12 - [3:5] 9 - [4:6] 15 - [5:6] 7 - ",
+        "[0:6] 7 - [1:6] 5 - [2:6] 12 - "}},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -1322,19 +1358,27 @@ TEST(RunStepsTest, HostCallFramesAreOneStepAndSeeWhatTheRoutineWrote) {
 TEST(RunStepsTest, StepLimitPausesInHostCallFramesWhereTheGeneralPathPauses) {
   ExpectPausesOfTheGeneralPath(HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}), 20);
   ExpectPausesOfTheGeneralPath(HostCallOf({Op(O::Gvar, 1, 1, 0)}, 0), 20);
+  ExpectPausesOfTheGeneralPath(
+      HostCallOf({Op(O::Incm, 0, 1), Op(O::Copys, 1, -3, 0), Op(O::Gvar, 0, -4, 0)}), 20);
 }
 
 TEST(RunStepsTest, HostCallFrameSuspendedByItsRoutinePausesWhereTheGeneralPathPauses) {
-  // Returning to a snapshot, and straight to its pops (the calex one instruction earlier).
-  for (const bool ToPops : {false, true}) {
-    SCOPED_TRACE(ToPops);
-    const std::vector<TQorScript_Instruction> Program = HostCallOf(
-        {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}, T::Integer, &SumsAndTriplesTheFirst,
-        T::Integer, 7, ToPops);
-    const std::vector<TPause> Careful = PausesUnderLimit(Program, 0, true);
-    EXPECT_EQ(PausesUnderLimit(Program, 0, false), Careful);
-    ASSERT_EQ(Careful.size(), 2u);
-    EXPECT_EQ(Careful[0].InstructionPointer, ToPops ? 15 : 16);  // after the calex
+  // Two globals, and a local and a parameter (an instruction more); returning to a snapshot,
+  // and straight to its pops (the calex one instruction earlier).
+  const std::vector<TQorScript_Instruction> Arguments[] = {
+      {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)},
+      {Op(O::Incm, 0, 1), Op(O::Copys, 1, -3, 0), Op(O::Gvar, 0, -4, 0)}};
+  for (const auto& Read : Arguments) {
+    for (const bool ToPops : {false, true}) {
+      SCOPED_TRACE(ToPops);
+      const std::vector<TQorScript_Instruction> Program =
+          HostCallOf(Read, T::Integer, &SumsAndTriplesTheFirst, T::Integer, 7, ToPops);
+      const std::vector<TPause> Careful = PausesUnderLimit(Program, 0, true);
+      EXPECT_EQ(PausesUnderLimit(Program, 0, false), Careful);
+      ASSERT_EQ(Careful.size(), 2u);
+      // After the calex.
+      EXPECT_EQ(Careful[0].InstructionPointer, (ToPops ? 13 : 14) + std::ssize(Read));
+    }
   }
 }
 
