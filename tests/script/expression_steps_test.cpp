@@ -1524,5 +1524,131 @@ TEST(ExpressionStepsTest, SystemFunctionsInExpressionsGiveTheGeneralPathsBits) {
   }
 }
 
+
+// Relational operators share the level of "+" and "-": "t > 0 - 10" is "(t > 0) - 10", a byte
+// (the left operand's type), true unless it wraps to 0. A table of such conditions, each stored
+// in a boolean, tested by if, while and repeat, in the main block on globals and in a routine on
+// locals, on both paths and under a step limit; Value is what the condition gives for t.
+struct TComparisonCase {
+  const char* Condition;
+  uint8_t (*Value)(int64_t t);
+};
+
+void PrintTo(const TComparisonCase& Case, std::ostream* Out) { *Out << Case.Condition; }
+
+std::vector<int64_t> PutValues;
+
+void Put(TScriptHostCall& Call) { PutValues.push_back(Call.Arg(0).Integer()); }
+
+constexpr int64_t kTestedValues[] = {-1000000001, -1000000000, -999999999, -11, -10, -1, 0, 1,
+                                     2, 6, 7, 255, 256, 257, 300, 301};
+// Loops start at t = Start and add Step after each round, for 7 rounds at most.
+struct TLoop {
+  int64_t Start;
+  int64_t Step;
+};
+constexpr TLoop kLoops[] = {{0, -300000000}, {258, -1}, {-13, 1}, {-2, 1}, {3, 1}};
+constexpr int kRounds = 7;
+
+std::string ComparisonStatements(const std::string& Condition) {
+  std::string Text;
+  for (const int64_t Value : kTestedValues) {
+    Text += " t := " + std::to_string(Value) + "; b := " + Condition + "; Put(b);\r if " +
+            Condition + " then Put(1) else Put(0);\r";
+  }
+  for (const TLoop& Loop : kLoops) {
+    const std::string Start = " t := " + std::to_string(Loop.Start) + "; n := 0;\r";
+    const std::string Next = "t := t " + std::string(Loop.Step < 0 ? "- " : "+ ") +
+                             std::to_string(Loop.Step < 0 ? -Loop.Step : Loop.Step) + ";";
+    const std::string Stop = "if n = " + std::to_string(kRounds) + " then break;";
+    Text += Start + " while " + Condition + " do begin n := n + 1; " + Stop + " " + Next +
+            " end;\r Put(n);\r";
+    Text += Start + " repeat n := n + 1; " + Next + " " + Stop + " until " + Condition +
+            ";\r Put(n);\r";
+  }
+  return Text;
+}
+
+std::vector<int64_t> ExpectedPuts(uint8_t (*Value)(int64_t)) {
+  std::vector<int64_t> Puts;
+  for (const int64_t T : kTestedValues) {
+    Puts.push_back(Value(T));
+    Puts.push_back(Value(T) != 0 ? 1 : 0);
+  }
+  for (const TLoop& Loop : kLoops) {
+    int64_t N = 0;
+    for (int64_t T = Loop.Start; Value(T) != 0 && ++N < kRounds; T += Loop.Step) {
+    }
+    Puts.push_back(N);
+    N = 0;
+    for (int64_t T = Loop.Start;;) {
+      ++N;
+      T += Loop.Step;
+      if (N == kRounds || Value(T) != 0) break;
+    }
+    Puts.push_back(N);
+  }
+  return Puts;
+}
+
+class ComparisonOperandTest : public ::testing::TestWithParam<TComparisonCase> {};
+
+TEST_P(ComparisonOperandTest, BindsAtTheLevelOfAdditionOnBothPaths) {
+  const std::string Body = ComparisonStatements(GetParam().Condition);
+  TQorScript_Parser Parser;
+  std::string Messages;
+  Parser.OnMessage = [&Messages](TQorScript_Parser&, int, const std::string& Text,
+                                 const std::string&, int32_t, int32_t) { Messages += Text + "; "; };
+  Parser.OnBindExternals = [](TQorScript_Parser& Unit, const std::string&) {
+    Unit.SetExternalProc(&Put, "Put");
+  };
+  Parser.SetSource("unit C;\rvar t, n: integer; b: boolean;\r"
+                   "procedure Put(n: integer); external;\r"
+                   "procedure Local;\rvar t, n: integer; b: boolean;\rbegin\r" +
+                   Body + "end;\rbegin\r" + Body + " Local;\rend.");
+  ASSERT_TRUE(Parser.Compile()) << Messages;
+  std::vector<int64_t> Expected = ExpectedPuts(GetParam().Value);
+  Expected.insert(Expected.end(), Expected.begin(), Expected.end());
+  for (const bool Careful : {true, false}) {
+    for (const int64_t Limit : {0, 7}) {
+      SCOPED_TRACE(std::string(Careful ? "general path" : "machine") + ", step limit " +
+                   std::to_string(Limit));
+      PutValues.clear();
+      RunResumed(
+          Parser.Code, Careful, Limit,
+          [](TQorScript_RunTime&, int32_t Index, const std::string& Text) {
+            ADD_FAILURE() << Index << " " << Text;
+          },
+          [](const TQorScript_RunTime&, int) {});
+      EXPECT_EQ(PutValues, Expected);
+    }
+  }
+}
+
+constexpr uint8_t Byte(int64_t Value) { return static_cast<uint8_t>(Value); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ComparisonOperandTest,
+    ::testing::Values(
+        TComparisonCase{"t = 0 - 10", [](int64_t v) { return Byte((v == 0) - 10); }},
+        TComparisonCase{"t < 0 - 1000000000", [](int64_t v) { return Byte((v < 0) - 1000000000); }},
+        TComparisonCase{"t > 0 - 1000000000", [](int64_t v) { return Byte((v > 0) - 1000000000); }},
+        TComparisonCase{"t >= 0 - 255", [](int64_t v) { return Byte((v >= 0) - 255); }},
+        TComparisonCase{"t <= 0 - 1", [](int64_t v) { return Byte((v <= 0) - 1); }},
+        TComparisonCase{"t <> 0 - 256", [](int64_t v) { return Byte((v != 0) - 256); }},
+        TComparisonCase{"t > 300 - 44", [](int64_t v) { return Byte((v > 300) - 44); }},
+        TComparisonCase{"t <> 255 + 1", [](int64_t v) { return Byte((v != 255) + 1); }},
+        // A term binds tighter than a comparison.
+        TComparisonCase{"t < 16 * 16", [](int64_t v) { return Byte(v < 256); }},
+        TComparisonCase{"t = 4 * 64 + 1", [](int64_t v) { return Byte((v == 256) + 1); }},
+        TComparisonCase{"t > (0 - 1000000000)", [](int64_t v) { return Byte(v > -1000000000); }},
+        TComparisonCase{"t <= (0 - 10)", [](int64_t v) { return Byte(v <= -10); }},
+        // A constant expression on the left.
+        TComparisonCase{"0 - 1000000000 < t", [](int64_t v) { return Byte(-1000000000 < v); }},
+        TComparisonCase{"2 * 3 >= t", [](int64_t v) { return Byte(6 >= v); }},
+        TComparisonCase{"0 - 10 < t - 1", [](int64_t v) { return Byte((-10 < v) - 1); }},
+        TComparisonCase{"5 - 3 = t + 254", [](int64_t v) { return Byte((2 == v) + 254); }},
+        TComparisonCase{"t > 0 = 0", [](int64_t v) { return Byte((v > 0) == 0); }}));
+
 }  // namespace
 }  // namespace qorvex
