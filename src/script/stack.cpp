@@ -1,7 +1,6 @@
 #include "script/stack.h"
 
 #include <algorithm>
-
 #include <string>
 
 #include "script/script_error.h"
@@ -34,7 +33,8 @@ void TQorScript_Stack::FillSlots() {
 
 void TQorScript_Stack::CheckHeldAbove() {
   HeldAbove_ = false;
-  for (int64_t Index = std::max<int64_t>(int64_t{Top} + 1, 0); Index < static_cast<int64_t>(Count_); ++Index) {
+  const int64_t Count = static_cast<int64_t>(Count_);
+  for (int64_t Index = std::max<int64_t>(int64_t{Top} + 1, 0); Index < Count; ++Index) {
     if (Data_[Index].Holds()) HeldAbove_ = true;
   }
 }
