@@ -373,6 +373,33 @@ TCodeStreamProgram FrameSample() {
   return Program;
 }
 
+// Calls of routines of the program with globals and constants, as the main block makes them, in
+// a loop while n > 0: n := F(a, 3, n) ("result := z - y") and P(s, a), s a byte (a record).
+TCodeStreamProgram GlobalFrameSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      // 0: a, n, s; 4: while n > 0
+      Op(O::Pushs, T::Integer, 5), Op(O::Pushs, T::Integer, 20), Op(O::Pushs, T::Byte, 200),
+      Op(O::Noop), Op(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 0), Op(O::Comp, 3),
+      Op(O::Jumpc, 0, 28),
+      // 8: n := F(a, 3, n); the return address names the call at 13, so the run goes on at 14
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 13), Op(O::Gvar, 1, 0),
+      Op(O::Pushs, T::Integer, 3), Op(O::Gvar, 1, 1), Op(O::Call, 0, 29), Op(O::Pops),
+      Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Noop), Op(O::Svar, 1, 1),
+      // 20: P(s, a)
+      Op(O::Pushs, T::Cardinal, 23), Op(O::Gvar, 1, 2), Op(O::Gvar, 1, 0), Op(O::Call, 0, 36),
+      Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Goto, 0, 4),
+      // 28
+      Op(O::Jump),
+      // 29: F: result := z - y, the return
+      Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Incm, 0, 1), Op(O::Copys, 1, -3, 0),
+      Op(O::Opr, 3), Op(O::Svar, 0, -5, 0), Op(O::Disc, 0, -3),
+      // 36: P: the return
+      Op(O::Noop), Op(O::Disc, 0, -2)};
+  return Program;
+}
+
 // Conditions, as the machine runs them in one step: an operator on two reads, then a comparison
 // of its result with a read (a global, a constant, a routine's local), tested and stored in a
 // loop on an integer, a cardinal and a byte; then one whose operator divides by zero, which fails
@@ -700,6 +727,7 @@ int Main(int argc, char** argv) {
                            HostFrameOfLocalsSample()) &&
                  WriteSeed(std::string(argv[1]) + "/chains.bin", ChainSample()) &&
                  WriteSeed(std::string(argv[1]) + "/frames.bin", FrameSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/global_frames.bin", GlobalFrameSample()) &&
                  WriteSeed(std::string(argv[1]) + "/copied_arguments.bin",
                            CopiedArgumentSample()) &&
                  WriteSeed(std::string(argv[1]) + "/conditions.bin", ConditionSample()) &&

@@ -139,6 +139,22 @@ size_t RunFrom(TProgram Program, size_t Index, TShape Shape) {
   return Count;
 }
 
+// The length of the GlobalFrame at Index, or 0 when none starts there.
+size_t GlobalFrameLength(TProgram Program, size_t Index) {
+  size_t Length = 0;
+  bool Reads = false;
+  while (Length + 1 < RunStep::kHostFrameLongest && Index + Length < Program.size()) {
+    const TQorScript_Instruction& I = Program[Index + Length];
+    if (IsGlobalCopy(I)) {
+      Reads = true;
+    } else if (!IsPlainPush(I)) {
+      break;
+    }
+    ++Length;
+  }
+  return Reads && IsScriptCall(Program, Index + Length) ? Length + 1 : 0;
+}
+
 TQorScript_RunStep Fused(uint8_t Kind, size_t Length) {
   TQorScript_RunStep Step;
   Step.Kind = Kind;
@@ -251,7 +267,8 @@ TQorScript_RunStep ArgumentFrameStep(TProgram Program, size_t Index) {
 // Whether a call's frame that its own step pushes starts at Index.
 bool StartsFrame(TProgram Program, size_t Index) {
   return (Matches(Program, Index, kCallFrame, false) && IsScriptCall(Program, Index + 6)) ||
-         ArgumentFrameStep(Program, Index).Kind != RunStep::Checked;
+         ArgumentFrameStep(Program, Index).Kind != RunStep::Checked ||
+         GlobalFrameLength(Program, Index) > 0;
 }
 
 // The fused step at Index, longest sequence first; Checked when none starts there.
@@ -265,6 +282,9 @@ TQorScript_RunStep FusedStep(TProgram Program, size_t Index) {
   if (TQorScript_RunStep Frame = ArgumentFrameStep(Program, Index);
       Frame.Kind != RunStep::Checked) {
     return Frame;
+  }
+  if (const size_t Length = GlobalFrameLength(Program, Index); Length > 0) {
+    return Fused(RunStep::GlobalFrame, Length);
   }
   if (Matches(Program, Index, kCopyTest, true)) return Fused(RunStep::CopyTestJump, 7);
   if (Matches(Program, Index, kCopyCompare, true)) return Fused(RunStep::CopyCompareJump, 5);
@@ -626,6 +646,7 @@ bool IsFrameOrLoopStep(uint8_t Kind) {
   switch (Kind) {
     case RunStep::CallFrame:
     case RunStep::ArgumentFrame:
+    case RunStep::GlobalFrame:
     case RunStep::HostFrame:
     case RunStep::CopyTestJump:
     case RunStep::CopyCompareJump:

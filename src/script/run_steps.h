@@ -62,7 +62,8 @@
 // The fused steps (expression steps among them) stand for a sequence of instructions starting at
 // their own index: besides expressions, the sequences the compiler emits for calls, their
 // frames (a host routine's frame of constants and variables, HostFrame, and a script routine's
-// frame of copies of the caller's slots, ArgumentFrame, each pushed at once) and returns, and the
+// frame of copies of the caller's slots, ArgumentFrame, or of constants and globals, GlobalFrame,
+// each pushed at once) and returns, and the
 // count step of for loops. A fused step replaces nothing else: the
 // instructions it covers keep their own steps, so a jump into the middle of a sequence runs them
 // one by one, and so does the fused step whenever its sequence would not take the plain path. A
@@ -192,6 +193,11 @@ inline constexpr uint8_t Aliases = 46;
 // there (bit 0) and the pieces, a bit each from bit 1. Where it does not take its plain path, its
 // pushes before the arguments are a Pushes.
 inline constexpr uint8_t ArgumentFrame = 47;
+// pushs (B = 0) and gvar G (B = 0, a verified absolute slot below the top) in any order, at
+// least one gvar; call T, a routine of the program: the frame of a call with globals and
+// constants (as the main block passes them), pushed in one step as HostFrame pushes its own, and
+// the jump. At most kHostFrameLongest instructions.
+inline constexpr uint8_t GlobalFrame = 48;
 // gvar X (B = 0); pushs integer K; comp R; jumpc T, or with pushs integer 0; comp <> before the
 // jumpc (as the compiler tests a Boolean): X an integer kind, continue at T unless X R K. Where
 // no budget counts the steps, the tests that follow it (a case statement's labels) run with it,

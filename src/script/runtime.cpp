@@ -578,6 +578,34 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       }
     }
   };
+  // Pushes the Parts plain pushs and copies of verified globals from First on over a top of Top,
+  // the globals read with the pushes before them done, as the instructions read them: slots below
+  // the top, which the pushes do not touch. False, with nothing changed, where the stack lacks
+  // room or a global's slot is above the top or holds nothing.
+  const auto PushGlobalFrame = [&Stack, &PushConstants, &PushInline, &PushCopyOf](
+                                   const TQorScript_RunStep* First, int32_t Parts, int64_t Top)
+                                   __attribute__((always_inline)) {
+    if (!Stack.HasRoomFor(Parts)) return false;
+    for (const TQorScript_RunStep* Part = First; Part != First + Parts; ++Part) {
+      if (Part->Opcode != Opcode::Pushs &&
+          (Part->A > Top || !Stack.KnownRawSlot(Part->A).Holds())) {
+        return false;
+      }
+    }
+    for (const TQorScript_RunStep* Part = First; Part != First + Parts; ++Part) {
+      if (Part->Opcode == Opcode::Pushs) {
+        PushConstants(Part, 1);
+        continue;
+      }
+      const TQorScript_Slot& Source = Stack.KnownRawSlot(Part->A);
+      if (Source.Code != 0) {
+        PushInline(Source.Code, Source.Bits);
+      } else {
+        PushCopyOf(*Source.Ref);
+      }
+    }
+    return true;
+  };
   // Pops Pop->Length slots when they are there to pop; false, with nothing changed, otherwise.
   const auto PopRun = [&Stack](const TQorScript_RunStep* Pop) __attribute__((always_inline)) {
     const int64_t Top = Stack.Top;
@@ -682,7 +710,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       &&StepJumpReturn, &&StepHostCallLoop, &&StepExpressionStore, &&StepExpressionCopyStore,
       &&StepExpressionJump, &&StepExpressionPush, &&StepAliases, &&StepArgumentFrame,
       // 48 to 59: the steps of calls.
-      &&Checked, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked,
+      &&StepGlobalFrame, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked,
       &&Checked, &&Checked, &&Checked, &&Checked,
       // 60 on: the steps of routine bodies.
       &&StepReadTestJump,
@@ -922,11 +950,10 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
           Next = Index + 1;
         }
         goto StepHostFrame;
-      QORVEX_RUN_STEP(HostFrame) {
-        const int32_t Frame = At->Length - 1;
+      QORVEX_RUN_STEP(HostFrame)
         if constexpr (!Counted) {
           // The frame, the routine and the return in one go, as HostCall runs them.
-          const int32_t StubIndex = At[Frame].A;
+          const int32_t StubIndex = At[At->Length - 1].A;
           const TQorScript_RunStep* const Stub = Steps + StubIndex;
           // A function whose result is no inline kind (a string) takes the general path.
           if (Stub->Kind == RunStep::Calex && Stub[1].Kind == RunStep::Disc &&
@@ -937,7 +964,6 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
             if (!ReturnFrom(Stub + 1, Next)) ++Next;  // the disc fails on the general path
             break;
           }
-          Next = Index + 1;
         }
         if (At->LowestTop != 0) {
           // Copies of locals: the pushes before them stand as a step of their own.
@@ -949,29 +975,19 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
           Ran = Count;
           break;
         }
-        // The globals are read with the pushes done, as the instructions read them: slots below
-        // the top, which the pushes do not touch.
-        if (!Stack.HasRoomFor(Frame)) goto Checked;
-        for (const TQorScript_RunStep* Part = At; Part != At + Frame; ++Part) {
-          if (Part->Opcode != Opcode::Pushs &&
-              (Part->A > Top || !Stack.KnownRawSlot(Part->A).Holds())) {
-            goto Checked;
-          }
-        }
-        for (const TQorScript_RunStep* Part = At; Part != At + Frame; ++Part) {
-          if (Part->Opcode == Opcode::Pushs) {
-            PushConstants(Part, 1);
-            continue;
-          }
-          const TQorScript_Slot& Source = Stack.KnownRawSlot(Part->A);
-          if (Source.Code != 0) {
-            PushInline(Source.Code, Source.Bits);
-          } else {
-            PushCopyOf(*Source.Ref);
-          }
-        }
+        [[fallthrough]];
+      // Also a HostFrame of constants and globals whose routine did not run with its frame: the
+      // frame, then the call.
+      QORVEX_RUN_STEP(GlobalFrame) {
+        const int32_t Frame = At->Length - 1;
+        const bool Script = At->Kind == RunStep::GlobalFrame;
+        if (!PushGlobalFrame(At, Frame, Top)) goto Checked;
         Index += Frame;
         At += Frame;
+        if (Script) {
+          Next = At->A;
+          break;
+        }
         Next = Index + 1;
         goto StepHostCall;
       }

@@ -1054,6 +1054,42 @@ TEST(RunStepsTest, FramesOfEveryNumberOfCopiesPassTheirArguments) {
   }
 }
 
+// Calls of a routine of the program with globals and constants in any order, with and without a
+// result: an integer and a byte global (a record), a global the frame itself pushed, and one above
+// the top, which fails. The frame is one step, and the callee sees what the general path pushes.
+TEST(RunStepsTest, FramesOfGlobalsAndConstantsPassTheirArguments) {
+  const std::vector<std::vector<TQorScript_Instruction>> Arguments = {
+      {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Pushs, T::Integer, 3)},
+      {Op(O::Pushs, T::Single, 1065353216), Op(O::Gvar, 1, 1, 0)},
+      {Op(O::Gvar, 1, 0, 0)},
+      {Op(O::Pushs, T::Integer, 9), Op(O::Gvar, 1, 3, 0)},
+      {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 6, 0)}};
+  for (const std::vector<TQorScript_Instruction>& Parts : Arguments) {
+    for (const bool Result : {false, true}) {
+      SCOPED_TRACE(testing::Message() << Parts.size() << " arguments, result " << Result);
+      const int32_t Count = static_cast<int32_t>(Parts.size());
+      const int32_t Frame = 3;
+      const int32_t Call = Frame + (Result ? 2 : 1) + Count;
+      std::vector<TQorScript_Instruction> Program = {
+          Op(O::Pushs, T::Integer, 4), Op(O::Pushs, T::Byte, 200), Op(O::Noop)};
+      if (Result) Program.push_back(Op(O::Pushs, T::Integer, 0));
+      Program.push_back(Op(O::Pushs, T::Cardinal, Call));
+      Program.insert(Program.end(), Parts.begin(), Parts.end());
+      const int32_t Callee = Call + Count + (Result ? 1 : 0) + 4;
+      Program.push_back(Op(O::Call, 0, Callee));
+      Program.push_back(SnapshotOp());
+      for (int32_t Pop = 0; Pop < Count + (Result ? 1 : 0); ++Pop) Program.push_back(Op(O::Pops));
+      // The callee: a noop first, so that it is no host routine's stub.
+      Program = Join({Program, {SnapshotOp(), kHalt, Op(O::Noop), SnapshotOp(), Op(O::Disc, 0, -Count)}});
+      EXPECT_EQ(BuildRunSteps(Program, 0)[static_cast<size_t>(Frame)].Kind, RunStep::GlobalFrame);
+      const TRunResult Run = RunBothWays(Program);
+      const bool Fails = Parts.back().A == 6;
+      EXPECT_EQ(Run.Errors.size(), Fails ? 1u : 0u);
+      EXPECT_EQ(Run.Snapshots.size(), Fails ? 0u : 3u);
+    }
+  }
+}
+
 // Pushes before a frame (the outer frame of a call made for an argument, say) end where the
 // frame's step starts, so that the step runs.
 TEST(RunStepsTest, PushesEndWhereAFrameOfCopiesStarts) {
