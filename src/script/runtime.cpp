@@ -578,21 +578,21 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       }
     }
   };
-  // Pushes the Parts plain pushs and copies of verified globals from First on over a top of Top,
+  // Pushes the Length plain pushs and copies of verified globals from First on over a top of Top,
   // the globals read with the pushes before them done, as the instructions read them: slots below
   // the top, which the pushes do not touch. False, with nothing changed, where the stack lacks
   // room or a global's slot is above the top or holds nothing.
   const auto PushGlobalFrame = [&Stack, &PushConstants, &PushInline, &PushCopyOf](
-                                   const TQorScript_RunStep* First, int32_t Parts, int64_t Top)
+                                   const TQorScript_RunStep* First, int32_t Length, int64_t Top)
                                    __attribute__((always_inline)) {
-    if (!Stack.HasRoomFor(Parts)) return false;
-    for (const TQorScript_RunStep* Part = First; Part != First + Parts; ++Part) {
+    if (!Stack.HasRoomFor(Length)) return false;
+    for (const TQorScript_RunStep* Part = First; Part != First + Length; ++Part) {
       if (Part->Opcode != Opcode::Pushs &&
           (Part->A > Top || !Stack.KnownRawSlot(Part->A).Holds())) {
         return false;
       }
     }
-    for (const TQorScript_RunStep* Part = First; Part != First + Parts; ++Part) {
+    for (const TQorScript_RunStep* Part = First; Part != First + Length; ++Part) {
       if (Part->Opcode == Opcode::Pushs) {
         PushConstants(Part, 1);
         continue;
