@@ -307,16 +307,22 @@ void EmptySlots(TQorScript_Stack& Stack, int64_t From, int64_t To);
                                      int32_t Next);
 // EmptyTemporaries of the Count slots above Top, with one test for the usual case (nothing above
 // the top may be held, MayHoldAbove), then Next (at least 0) as EmptySlotsThen hands it on.
+// Whether any of the Count slots above Top holds something; one test where nothing above the top
+// may be held.
 template <int Count>
-[[gnu::always_inline]] inline int32_t EmptyTemporariesThen(TQorScript_Stack& Stack, int64_t Top,
-                                                           int32_t Next) {
-  if (!Stack.MayHoldAbove()) [[likely]] return Next;
+[[gnu::always_inline]] inline bool HoldsAbove(const TQorScript_Stack& Stack, int64_t Top) {
+  if (!Stack.MayHoldAbove()) [[likely]] return false;
   const TQorScript_Slot* First = &Stack.KnownRawSlot(Top + 1);
   uintptr_t Held = 0;
   for (int Slot = 0; Slot < Count; ++Slot) {
     Held |= reinterpret_cast<uintptr_t>(First[Slot].Ref.Get()) | First[Slot].Code;
   }
-  if (Held != 0) [[unlikely]] {
+  return Held != 0;
+}
+template <int Count>
+[[gnu::always_inline]] inline int32_t EmptyTemporariesThen(TQorScript_Stack& Stack, int64_t Top,
+                                                           int32_t Next) {
+  if (HoldsAbove<Count>(Stack, Top)) [[unlikely]] {
     Next = EmptySlotsThen(Stack, Top + 1, Top + Count, Next);
     if (Next < 0) __builtin_unreachable();
   }
@@ -494,6 +500,10 @@ template <uint8_t Kind, int Depth, bool Quickly = false>
   }
   if constexpr (Depth > 0 && Kind != RunStep::ExpressionPush) {
     return EmptyTemporariesThen<Depth>(Stack, Top, Next);
+  } else if constexpr (Depth > 0 && Quickly) {
+    // A held slot (nearly never) leaves the push to the general evaluation: the plain path then
+    // calls nothing and saves no registers.
+    if (HoldsAbove<Depth>(Stack, Top)) [[unlikely]] return -1;
   } else if constexpr (Depth > 0) {
     EmptyTemporaries<Depth>(Stack, Top);
   } else {
