@@ -669,11 +669,6 @@ TQorScript_RunStep StepIf(bool Verified, uint8_t Kind) {
   return Verified ? Step(Kind) : Step(RunStep::Checked);
 }
 
-// The plain path of a Jump step: its target.
-int32_t RunJump(TQorScript_Stack& /*Stack*/, const TQorScript_RunStep* At, int32_t /*Index*/) {
-  return At->A;
-}
-
 // The step of a goto or jump to Target.
 TQorScript_RunStep JumpStep(TProgram Program, int32_t Target) {
   if (!IsTarget(Program, Target)) return Step(RunStep::Checked);
@@ -827,7 +822,6 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
       if (Expression.Kind != RunStep::Checked) Step = Expression;
     }
     if (Step.Kind == RunStep::Checked) Step = SingleStep(Program, Index, StringCount);
-    if (Step.Kind == RunStep::Jump) Step.Run = RunJump;
     const TQorScript_RunStep& Parts = Steps[Index];
     Step.Role = Parts.Role;
     Step.NextOperator = Parts.NextOperator;

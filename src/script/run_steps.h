@@ -294,8 +294,7 @@ struct TQorScript_RunStep : TQorScript_Instruction {
   TQorScript_Operand Operands[2];
   // A case statement's table (CaseTable), kept in the head of its labels and the steps after it.
   int32_t Table = 0;
-  // An expression step: its plain path, chosen for its ending, operators and operands. A Jump:
-  // one that goes to its target, so that the steps that run one after the other take it alike.
+  // An expression step: its plain path, chosen for its ending, operators and operands.
   // An ArgumentFrame: its plain path for its number of arguments, taken alike.
   TExpressionRun Run = nullptr;
   // The routine a Calex step calls, looked up once (handles never change their routine).

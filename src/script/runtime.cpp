@@ -1100,11 +1100,20 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
           // a host routine or grow the stack.
           for (;;) {
             const TQorScript_RunStep* Then = Steps + Next;
+            // Whether the step just run stored, and is followed by what comes after a store.
+            bool Stored = At->Kind == RunStep::ExpressionStore ||
+                          At->Kind == RunStep::ExpressionCopyStore ||
+                          At->Kind == RunStep::ExpressionFreshStore;
+            // A jump (the end of a loop's body, or of an if's branch over the else) is followed
+            // here.
+            if (Then->Kind == RunStep::Jump) {
+              Next = Then->A;
+              Then = Steps + Next;
+              Stored = false;
+            }
             // The steps handled here have no Run: an expression step next is called at once.
             if (Then->Run == nullptr) {
-              if (At->Kind == RunStep::ExpressionStore ||
-                  At->Kind == RunStep::ExpressionCopyStore ||
-                  At->Kind == RunStep::ExpressionFreshStore) {
+              if (Stored) {
                 fused::RunLoop(Stack, Steps, Index, Next);
                 ReturnAfterStore(Next);
                 Then = Steps + Next;
