@@ -1,6 +1,6 @@
 // Writes seed streams for fuzz_script_stream: one program per version, using arithmetic, strings,
 // the calling convention, host routines of the "Fuzz" unit and public variables, a counting
-// loop in the compiler's sequences, expressions, case statements (one with a table), value
+// loop in the compiler's sequences, expressions, case statements (with tables), value
 // parameters assigned, object handles passed to host routines, host calls' frames of globals,
 // chains and trees of operators, a System function, a procedure's frame, a function's frame of
 // copied arguments, conditions, System functions inside expressions, trees of one kind, a for
@@ -163,8 +163,9 @@ TCodeStreamProgram CaseSample() {
 }
 
 // A case statement of enough labels for a table (a duplicate among them) on a pushed selector,
-// i mod 6, in a while loop: each label's body stores its number into a, the else part 9.
-TCodeStreamProgram CaseTableSample() {
+// i mod 6 (i of kind Counter), in a while loop: each label's body stores its number into a, the
+// else part 9.
+TCodeStreamProgram CaseTableSample(uint8_t Counter) {
   TCodeStreamProgram Program;
   Program.Version = 3;
   constexpr int32_t kLabels[] = {0, 3, 1, 3, 5};
@@ -174,7 +175,7 @@ TCodeStreamProgram CaseTableSample() {
   constexpr int32_t kEnd = kDrop + 6;
   Program.Instructions = {
       // 0: i, a; 2: while i < 40 do; 6: case i mod 6 of
-      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 0), Op(O::Gvar, 1, 0),
+      Op(O::Pushs, Counter, 0), Op(O::Pushs, T::Integer, 0), Op(O::Gvar, 1, 0),
       Op(O::Pushs, T::Integer, 40), Op(O::Comp, 2), Op(O::Jumpc, 0, kEnd), Op(O::Noop),
       Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 6), Op(O::Opr, 9)};
   int32_t Body = 1;
@@ -719,7 +720,10 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/expressions.bin", ExpressionSample()) &&
                  WriteSeed(std::string(argv[1]) + "/cases.bin", CaseSample()) &&
                  WriteSeed(std::string(argv[1]) + "/booleans.bin", BooleanSample()) &&
-                 WriteSeed(std::string(argv[1]) + "/case_tables.bin", CaseTableSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/case_tables.bin",
+                           CaseTableSample(T::Integer)) &&
+                 WriteSeed(std::string(argv[1]) + "/case_tables_of_bytes.bin",
+                           CaseTableSample(T::Byte)) &&
                  WriteSeed(std::string(argv[1]) + "/fresh_copies.bin", FreshCopySample()) &&
                  WriteSeed(std::string(argv[1]) + "/objects.bin", ObjectSample()) &&
                  WriteSeed(std::string(argv[1]) + "/host_frames.bin", HostFrameSample()) &&

@@ -2,6 +2,8 @@
 
 #include <type_traits>
 
+#include "script/fused_steps.h"
+
 namespace qorvex::expression {
 
 namespace {
@@ -602,6 +604,11 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
 
 }  // namespace
 
+int32_t CaseArm(TQorScript_Stack& Stack, const TQorScript_RunStep* Head, int32_t HeadIndex,
+                int64_t Value) {
+  return fused::AfterTests(Stack, Head, HeadIndex, fused::CaseTarget(Head, Value), Value);
+}
+
 TExpressionRun ChooseExpressionRun(uint8_t Kind, std::span<const TQorScript_RunStep> Steps,
                                    size_t Index, int32_t Count, const TOperand& Result,
                                    int Depth) {
@@ -614,6 +621,8 @@ TExpressionRun ChooseExpressionRun(uint8_t Kind, std::span<const TQorScript_RunS
       return RunFor<RunStep::ExpressionFreshStore>(Steps, Index, Count, Result, Depth);
     case RunStep::ExpressionJump:
       return RunFor<RunStep::ExpressionJump>(Steps, Index, Count, Result, Depth);
+    case RunStep::ExpressionCase:
+      return RunFor<RunStep::ExpressionCase>(Steps, Index, Count, Result, Depth);
     default: return RunFor<RunStep::ExpressionPush>(Steps, Index, Count, Result, Depth);
   }
 }

@@ -305,10 +305,14 @@ void EmptySlots(TQorScript_Stack& Stack, int64_t From, int64_t To);
 // EmptySlots, then Next: as the last call of a plain path, which then saves no registers.
 [[gnu::cold]] int32_t EmptySlotsThen(TQorScript_Stack& Stack, int64_t From, int64_t To,
                                      int32_t Next);
-// EmptyTemporaries of the Count slots above Top, with one test for the usual case (nothing above
-// the top may be held, MayHoldAbove), then Next (at least 0) as EmptySlotsThen hands it on.
-// Whether any of the Count slots above Top holds something; one test where nothing above the top
-// may be held.
+// The instructions of the case statement's head an ExpressionCase ends in.
+inline constexpr int32_t kCaseHeadLength = 4;
+// Where the case statement whose table the test Head at HeadIndex heads goes on when its
+// variable holds Value, the tests its label leads to run (the head's plain path).
+int32_t CaseArm(TQorScript_Stack& Stack, const TQorScript_RunStep* Head, int32_t HeadIndex,
+                int64_t Value);
+// Whether any of the Count slots above Top holds something; one test for the usual case (nothing
+// above the top may be held, MayHoldAbove).
 template <int Count>
 [[gnu::always_inline]] inline bool HoldsAbove(const TQorScript_Stack& Stack, int64_t Top) {
   if (!Stack.MayHoldAbove()) [[likely]] return false;
@@ -319,6 +323,8 @@ template <int Count>
   }
   return Held != 0;
 }
+// EmptyTemporaries of the Count slots above Top, then Next (at least 0) as EmptySlotsThen hands
+// it on.
 template <int Count>
 [[gnu::always_inline]] inline int32_t EmptyTemporariesThen(TQorScript_Stack& Stack, int64_t Top,
                                                            int32_t Next) {
@@ -483,6 +489,13 @@ template <uint8_t Kind, int Depth, bool Quickly = false>
                                              int32_t Index, int64_t Top, TNumber Result) {
   const int32_t Length = At->Length;
   int32_t Next = Index + Length;
+  if constexpr (Kind == RunStep::ExpressionCase) {
+    // The head's read and constant go above the pushed value: the stack has room for them and,
+    // with the run's temporaries, they are empty; its table takes an integer kind.
+    if (!Stack.HasRoomFor(3) || HoldsAbove<3>(Stack, Top) || Result.Code() == ScriptType::Single) {
+      return -1;
+    }
+  }
   if constexpr (Kind == RunStep::ExpressionStore || Kind == RunStep::ExpressionCopyStore) {
     const int64_t Dest = Kind == RunStep::ExpressionStore ? SlotAddress(At[Length - 1], Top + 1)
                                                           : Top + 1 + At[Length - 2].B;
@@ -498,7 +511,8 @@ template <uint8_t Kind, int Depth, bool Quickly = false>
   } else if constexpr (Kind == RunStep::ExpressionJump) {
     if (Jumps(At, Result)) Next = At[Length - 1].A;
   }
-  if constexpr (Depth > 0 && Kind != RunStep::ExpressionPush) {
+  constexpr bool Pushes = Kind == RunStep::ExpressionPush || Kind == RunStep::ExpressionCase;
+  if constexpr (Depth > 0 && !Pushes) {
     return EmptyTemporariesThen<Depth>(Stack, Top, Next);
   } else if constexpr (Depth > 0 && Quickly) {
     // A held slot (nearly never) leaves the push to the general evaluation: the plain path then
@@ -509,10 +523,14 @@ template <uint8_t Kind, int Depth, bool Quickly = false>
   } else {
     EmptyTemporariesAbove(Stack, Top, At->Depth);
   }
-  if constexpr (Kind == RunStep::ExpressionPush) {
+  if constexpr (Pushes) {
     if (Quickly && Result.Code() < ScriptType::Cardinal) return -1;
     Push(Stack, Top + 1, Result);
     Stack.Top = static_cast<int32_t>(Top + 1);
+  }
+  if constexpr (Kind == RunStep::ExpressionCase) {
+    return CaseArm(Stack, At + Length - kCaseHeadLength, Next - kCaseHeadLength,
+                   IntegerOf(Result));
   }
   return Next;
 }
@@ -523,6 +541,7 @@ template <uint8_t Kind>
 inline constexpr int32_t kEnding =
     Kind == RunStep::ExpressionCopyStore || Kind == RunStep::ExpressionFreshStore ? 2
     : Kind == RunStep::ExpressionPush                                             ? 0
+    : Kind == RunStep::ExpressionCase                                             ? kCaseHeadLength
                                                                                   : 1;
 
 // The plain path of any expression step of kind Kind.

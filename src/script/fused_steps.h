@@ -570,6 +570,15 @@ template <int32_t Length>
   }
 }
 
+// Next, where the test At at Index goes on, X holding Value, or where the tests that start there
+// lead.
+[[gnu::always_inline]] inline int32_t AfterTests(TQorScript_Stack& Stack,
+                                                 const TQorScript_RunStep* At, int32_t Index,
+                                                 int32_t Next, int64_t Value) {
+  if (At[Next - Index].Kind != RunStep::ReadTestJump) return Next;
+  return RunFollowingTests(Stack, At, Index, Next, Value);
+}
+
 template <bool Tabled>
 int32_t RunReadTests(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index);
 // RunReadTests once the slots above the top are emptied: out of line, so that the tests, which
@@ -590,9 +599,8 @@ int32_t RunReadTests(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int3
   if (HeldAbove<2>(Stack, Top) != 0) [[unlikely]] {
     return EmptyAndRunReadTests<Tabled>(Stack, At, Index);
   }
-  const int32_t Next = Tabled ? CaseTarget(At, Value) : AfterTest(At, Index, Value);
-  if (At[Next - Index].Kind != RunStep::ReadTestJump) return Next;
-  return RunFollowingTests(Stack, At, Index, Next, Value);
+  return AfterTests(Stack, At, Index, Tabled ? CaseTarget(At, Value) : AfterTest(At, Index, Value),
+                    Value);
 }
 
 // pushs integer K; comp R: the top becomes the byte of top R K.

@@ -806,6 +806,29 @@ void SetCaseTables(std::span<TQorScript_RunStep> Steps) {
   }
 }
 
+// The ExpressionPush steps among Steps (the program's Size steps and the Outside step) whose
+// value the head of a case statement's table reads next become ExpressionCase steps.
+void SetCaseSelectors(std::span<TQorScript_RunStep> Steps) {
+  const size_t Size = Steps.size() - 1;
+  for (size_t Index = 0; Index < Size; ++Index) {
+    TQorScript_RunStep& Push = Steps[Index];
+    const size_t Head = Index + Push.Length;
+    if (Push.Kind != RunStep::ExpressionPush || Head >= Size ||
+        Push.Length + expression::kCaseHeadLength > std::numeric_limits<uint8_t>::max()) {
+      continue;
+    }
+    const TQorScript_RunStep& Test = Steps[Head];
+    if (Test.Run != &fused::RunReadTests<true> || Test.Length != expression::kCaseHeadLength ||
+        Test.Mode != 0 || Test.A != 0) {
+      continue;
+    }
+    Push.Run = expression::ChooseExpressionRun(RunStep::ExpressionCase, Steps, Index, Push.Length,
+                                               Push.Operands[0], Push.Depth);
+    Push.Kind = RunStep::ExpressionCase;
+    Push.Length = static_cast<uint8_t>(Push.Length + expression::kCaseHeadLength);
+  }
+}
+
 }  // namespace
 
 std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCount) {
@@ -840,6 +863,7 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
     }
   }
   SetCaseTables(Steps);
+  SetCaseSelectors(Steps);
   return Steps;
 }
 

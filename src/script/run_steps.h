@@ -204,6 +204,11 @@ inline constexpr uint8_t GlobalFrame = 48;
 // and the labels of a case statement's table (CaseTable) are looked up in it.
 inline constexpr uint8_t ReadTestJump = 60;
 inline constexpr uint8_t ExpressionFreshStore = 70;
+// An ExpressionPush followed by the ReadTestJump (Length 4) on the value it pushes (gvar mode 0,
+// A 0) that heads a case statement's table: where no budget counts the steps, the value computed
+// in registers is pushed and looked up in the table at once, as the head's plain path does;
+// otherwise its instructions run one by one (a table leaves out the labels' tests).
+inline constexpr uint8_t ExpressionCase = 71;
 }  // namespace RunStep
 
 // The arguments of an ArgumentFrame: copies of slots below the frame, as a routine passes its

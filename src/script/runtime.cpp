@@ -718,8 +718,8 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       &&Checked, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked,
       &&Checked,
       // 70 on: the expression steps.
-      &&StepExpressionFreshStore};
-  static_assert(std::size(kHandlers) == RunStep::ExpressionFreshStore + 1);
+      &&StepExpressionFreshStore, &&StepExpressionCase};
+  static_assert(std::size(kHandlers) == RunStep::ExpressionCase + 1);
   int32_t Index = Verified(InstructionPointer);
   for (;;) {
     // Index is inside the program or names the Outside step after it.
@@ -1078,6 +1078,10 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
           break;
         }
         // Uncounted, its plain path (RunReadTests) goes on as an expression step's does.
+        [[fallthrough]];
+      QORVEX_RUN_STEP(ExpressionCase)
+        // Counted, its instructions run one by one: its table leaves out the labels' tests.
+        if constexpr (Counted) goto Checked;
         [[fallthrough]];
       QORVEX_RUN_STEP(ExpressionStore)
       QORVEX_RUN_STEP(ExpressionCopyStore)

@@ -192,7 +192,7 @@ class TProgramMaker {
 
 bool IsExpressionStep(uint8_t Kind) {
   return (Kind >= RunStep::ExpressionStore && Kind <= RunStep::ExpressionPush) ||
-         Kind == RunStep::ExpressionFreshStore;
+         Kind == RunStep::ExpressionFreshStore || Kind == RunStep::ExpressionCase;
 }
 
 TEST(ExpressionStepsTest, GeneratedExpressionsAgreeWithTheGeneralPath) {
@@ -610,6 +610,42 @@ TEST(ExpressionStepsTest, JumpIntoACaseTableRunsTheLabelsTests) {
                    {T::Integer, 0, "[0:6] 4 - [1:6] 0 - "},
                    {T::Integer, 8, "[0:6] 99 - [1:6] 8 - "}},
                   {1, 2});
+}
+
+// A selector computed and pushed (x - 2, x of kind Code) right before the head of a table is
+// looked up as it is pushed: on each integer kind (a narrow one wraps) the run ends as on the
+// general path, a single takes the general path, and under step limits the instructions run one
+// by one. Without a table the push stays a push.
+TEST(ExpressionStepsTest, ComputedSelectorFeedsTheCaseTable) {
+  const auto Program = [](uint8_t Code, int32_t Bits) {
+    TProgram Selecting = CaseOnTop({3, -1, 3, 0, 5, 7}, T::Integer, 0);
+    Selecting[0] = Op(O::Pushs, Code, Bits);
+    Selecting[1] = Op(O::Gvar, 1, 0);
+    Selecting[2] = Op(O::Pushs, T::Integer, 2);
+    Selecting[3] = Op(O::Opr, ScriptOperator::Subtract);
+    return Selecting;
+  };
+  const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program(T::Integer, 0), 0);
+  ASSERT_EQ(Steps[1].Kind, RunStep::ExpressionCase);
+  EXPECT_EQ(Steps[1].Length, 3 + 4);
+  EXPECT_GT(Steps[4].Table, 0);
+  ExpectKindCases(Program,
+                  {{T::Integer, 5, "[0:6] 1 - [1:6] 3 - "},
+                   {T::Integer, 1, "[0:6] 2 - [1:6] -1 - "},
+                   {T::Integer, 2, "[0:6] 4 - [1:6] 0 - "},
+                   {T::Integer, 9, "[0:6] 6 - [1:6] 7 - "},
+                   {T::Integer, 3, "[0:6] 99 - [1:6] 1 - "},
+                   {T::Integer, -2147483647 - 1, "[0:6] 99 - [1:6] 2147483646 - "},
+                   {T::Byte, 7, "[0:6] 5 - [1:1] 5 - "},
+                   {T::Byte, 1, "[0:6] 99 - [1:1] 255 - "},
+                   {T::ShortInt, 1, "[0:6] 2 - [1:2] -1 - "},
+                   {T::Cardinal, 1, "[0:6] 99 - [1:5] 4294967295 - "},
+                   {T::Single, std::bit_cast<int32_t>(7.0f), "[0:6] 5 - [1:7] 5.00 - "}},
+                  {1, 2, 3, 4, 5, 9});
+  EXPECT_EQ(BuildRunSteps(CaseOnTop({1, 2, 3}, T::Integer, 0), 0)[1].Kind, RunStep::Pushes);
+  TProgram Untabled = Program(T::Integer, 0);
+  Untabled[4 + 7 * 5 + 1].A = 1000;  // the last label far from the others: no table
+  EXPECT_EQ(BuildRunSteps(Untabled, 0)[1].Kind, RunStep::ExpressionPush);
 }
 
 // A chain of labels that leads back into itself keeps its tests, which run as they always did.
