@@ -1104,28 +1104,25 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
           // a host routine or grow the stack.
           for (;;) {
             const TQorScript_RunStep* Then = Steps + Next;
-            // Whether the step just run stored, and is followed by what comes after a store.
-            bool Stored = At->Kind == RunStep::ExpressionStore ||
-                          At->Kind == RunStep::ExpressionCopyStore ||
-                          At->Kind == RunStep::ExpressionFreshStore;
-            // A jump (the end of a loop's body, or of an if's branch over the else) is followed
-            // here.
-            if (Then->Kind == RunStep::Jump) {
-              Next = Then->A;
-              Then = Steps + Next;
-              Stored = false;
-            }
             // The steps handled here have no Run: an expression step next is called at once.
             if (Then->Run == nullptr) {
-              if (Stored) {
+              if (Then->Kind == RunStep::Jump) {
+                // The end of a loop's body, or of an if's branch over the else.
+                Next = Then->A;
+                Then = Steps + Next;
+              } else if (At->Kind == RunStep::ExpressionStore ||
+                         At->Kind == RunStep::ExpressionCopyStore ||
+                         At->Kind == RunStep::ExpressionFreshStore) {
                 fused::RunLoop(Stack, Steps, Index, Next);
                 ReturnAfterStore(Next);
                 Then = Steps + Next;
+                if (Then->Kind == RunStep::Jump) {
+                  Next = Then->A;
+                  Then = Steps + Next;
+                }
               }
-              if (Then->Kind == RunStep::Jump) {
-                Next = Then->A;
-                Then = Steps + Next;
-              }
+            }
+            if (Then->Run == nullptr) {
               // A value the statement pushed (a case statement's selector) dropped.
               if (Then->Kind == RunStep::Pops && PopRun(Then)) {
                 Next += Then->Length;
