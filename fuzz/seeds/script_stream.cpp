@@ -401,8 +401,8 @@ TCodeStreamProgram GlobalFrameSample() {
 }
 
 // Calls with var arguments, each frame of aliases pushed in one step: in a loop while n > 0,
-// S(a, b) on globals, then R, which calls S on its two locals; S stores its second argument
-// through its first.
+// S(a, b) on globals, S(b, 3), then R, which calls S on its two locals; S stores its second
+// argument through its first.
 TCodeStreamProgram AliasFrameSample() {
   TCodeStreamProgram Program;
   Program.Version = 3;
@@ -410,21 +410,23 @@ TCodeStreamProgram AliasFrameSample() {
       // 0: a, b, n; 4: while n > 0
       Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 1), Op(O::Pushs, T::Integer, 20),
       Op(O::Noop), Op(O::Gvar, 1, 2), Op(O::Pushs, T::Integer, 0), Op(O::Comp, 3),
-      Op(O::Jumpc, 0, 25),
-      // 8: S(a, b); 17: R; 20: n := n - 1
+      Op(O::Jumpc, 0, 33),
+      // 8: S(a, b); 17: S(b, 3); 25: R; 28: n := n - 1
       Op(O::Pushs, T::Cardinal, 13), Op(O::Incm, 0, 1), Op(O::Moves, 1, 0), Op(O::Incm, 0, 1),
-      Op(O::Moves, 1, 1), Op(O::Call, 0, 26), Op(O::Pops), Op(O::Pops), Op(O::Pops),
-      Op(O::Pushs, T::Cardinal, 18), Op(O::Call, 0, 31), Op(O::Pops), Op(O::Gvar, 1, 2),
+      Op(O::Moves, 1, 1), Op(O::Call, 0, 34), Op(O::Pops), Op(O::Pops), Op(O::Pops),
+      Op(O::Pushs, T::Cardinal, 21), Op(O::Incm, 0, 1), Op(O::Moves, 1, 1),
+      Op(O::Pushs, T::Integer, 3), Op(O::Call, 0, 34), Op(O::Pops), Op(O::Pops), Op(O::Pops),
+      Op(O::Pushs, T::Cardinal, 26), Op(O::Call, 0, 39), Op(O::Pops), Op(O::Gvar, 1, 2),
       Op(O::Pushs, T::Integer, 1), Op(O::Opr, 3), Op(O::Svar, 1, 2), Op(O::Goto, 0, 4),
-      // 25
+      // 33
       Op(O::Jump),
-      // 26: S: x := y, the return
+      // 34: S: x := y, the return
       Op(O::Noop), Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Svar, 0, -2, 0),
       Op(O::Disc, 0, -2),
-      // 31: R: locals 3 and 4, S(l1, l2), their pops, the return
+      // 39: R: locals 3 and 4, S(l1, l2), their pops, the return
       Op(O::Noop), Op(O::Pushs, T::Integer, 3), Op(O::Pushs, T::Integer, 4),
-      Op(O::Pushs, T::Cardinal, 39), Op(O::Incm, 0, 1), Op(O::Moves, 0, -3), Op(O::Incm, 0, 1),
-      Op(O::Moves, 0, -3), Op(O::Call, 0, 26), Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Pops),
+      Op(O::Pushs, T::Cardinal, 47), Op(O::Incm, 0, 1), Op(O::Moves, 0, -3), Op(O::Incm, 0, 1),
+      Op(O::Moves, 0, -3), Op(O::Call, 0, 34), Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Pops),
       Op(O::Pops), Op(O::Disc, 0, 0)};
   return Program;
 }

@@ -335,40 +335,58 @@ template <int32_t Arguments>
   Stack.Top = static_cast<int32_t>(Top + Slots);
   return true;
 }
-// ArgumentFrame At of Arguments aliases (var arguments): the frame pushed as its instructions
-// push it, each alias sharing its variable's record (an inline scalar's is made first). False,
-// with nothing changed, where the stack lacks room or an aliased slot is not one below the frame.
-template <int32_t Arguments>
+// ArgumentFrame At of Arguments aliases (var arguments) and, where Constants, constants: the frame
+// pushed as its instructions push it, each alias sharing its variable's record (an inline
+// scalar's is made first). False, with nothing changed, where the stack lacks room or an aliased
+// slot is not one below the frame.
+template <int32_t Arguments, bool Constants>
 [[gnu::always_inline]] inline bool PushAliasFrame(TQorScript_Stack& Stack,
                                                   const TQorScript_RunStep* At) {
   const int64_t Top = Stack.Top;
   const int32_t Results = At->LowestTop & 1;
   const int64_t Slots = Results + 1 + Arguments;
   if (!Stack.HasRoomFor(Slots)) return false;
-  TQorScript_Slot* Aliased[Arguments];
-  const TQorScript_RunStep* const Moves = At + Results + 2;
+  // Each argument's pushs, or the incm of its alias and the slot aliased.
+  const TQorScript_RunStep* Parts[Arguments];
+  TQorScript_Slot* Aliased[Arguments] = {};
+  const TQorScript_RunStep* Part = At + Results + 1;
 #pragma GCC unroll 8
   for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
+    Parts[Argument] = Part;
+    if (Constants && Part->Opcode == Opcode::Pushs) {
+      ++Part;
+      continue;
+    }
     // Named from the top its incm leaves.
-    const int64_t Source = SlotAddress(Moves[2 * Argument], Top + Results + 2 + Argument);
+    const int64_t Source = SlotAddress(Part[1], Top + Results + 2 + Argument);
     if (static_cast<uint64_t>(Source) > static_cast<uint64_t>(Top)) return false;
     Aliased[Argument] = &Stack.KnownRawSlot(Source);
+    Part += 2;
   }
   TQorScript_Slot* const Pushed = PushFrameHead(Stack, At, Top, Results, Slots);
 #pragma GCC unroll 8
   for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
-    Pushed[Argument].Ref = Aliased[Argument]->Record();
+    if (Constants && Parts[Argument]->Opcode == Opcode::Pushs) {
+      Pushed[Argument].SetInline(Parts[Argument]->Mode, static_cast<uint32_t>(Parts[Argument]->A));
+    } else {
+      Pushed[Argument].Ref = Aliased[Argument]->Record();
+    }
   }
   Stack.Top = static_cast<int32_t>(Top + Slots);
   return true;
 }
-// The plain path of an ArgumentFrame of Arguments arguments, copies or aliases (its Run, chosen
-// by its Depth and pieces): the call's target, or -1 where its push does not take it.
-template <int32_t Arguments, bool Aliases>
+// The plain path of an ArgumentFrame of Arguments arguments of its Pieces (ArgumentPiece::Copy
+// for copies, Alias for aliases alone, Constant for aliases and constants), its Run, chosen by its
+// Depth and pieces: the call's target, or -1 where its push does not take it.
+template <int32_t Arguments, uint8_t Pieces>
 int32_t RunArgumentFrame(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
                          int32_t /*Index*/) {
-  const bool Pushed = Aliases ? PushAliasFrame<Arguments>(Stack, At)
-                              : PushArgumentFrame<Arguments>(Stack, At);
+  bool Pushed;
+  if constexpr (Pieces == ArgumentPiece::Copy) {
+    Pushed = PushArgumentFrame<Arguments>(Stack, At);
+  } else {
+    Pushed = PushAliasFrame<Arguments, Pieces == ArgumentPiece::Constant>(Stack, At);
+  }
   return Pushed ? At[At->Length - 1].A : -1;
 }
 

@@ -190,9 +190,9 @@ inline constexpr uint8_t Aliases = 46;
 // [pushs C] (an inline kind: a function's result); pushs cardinal R (the return address); Depth
 // arguments, one to eight, each an ArgumentPiece; call T at R - 1, a routine of the program: the
 // frame pushed with one room check, without a record but the variables' own that aliases share,
-// and the jump. Its pieces are all aliases or all copies. LowestTop holds whether C is there
-// (bit 0) and which copies are changed, a bit each from bit 1. Where it does not take its plain
-// path, its pushes before the arguments are a Pushes.
+// and the jump. Its pieces are aliases and constants, at least one alias, or copies alone.
+// LowestTop holds whether C is there (bit 0) and which copies are changed, a bit each from bit 1.
+// Where it does not take its plain path, its pushes before the arguments are a Pushes.
 inline constexpr uint8_t ArgumentFrame = 47;
 // pushs (B = 0) and gvar G (B = 0, a verified absolute slot below the top) in any order, at
 // least one gvar; call T, a routine of the program: the frame of a call with globals and
@@ -214,6 +214,7 @@ inline constexpr uint8_t Copy = 0;     // incm 1; copys mode 1 A, B = 0: a fresh
 inline constexpr uint8_t Changed = 1;  // incm 1; copys mode 1 A; pushs integer K; opr +/-
 // incm 1; moves, B = 0, of a verified absolute slot or of a slot below the incm's: an alias.
 inline constexpr uint8_t Alias = 2;
+inline constexpr uint8_t Constant = 3;  // pushs of an inline kind, B = 0, beside aliases
 inline constexpr int32_t Most = 8;
 }  // namespace ArgumentPiece
 
