@@ -401,6 +401,37 @@ TCodeStreamProgram GlobalFrameSample() {
   return Program;
 }
 
+// Calls with var arguments, each frame of aliases pushed in one step: in a loop while n > 0,
+// S(a, b) on globals, S(b, 3), then R, which calls S on its two locals; S stores its second
+// argument through its first.
+TCodeStreamProgram AliasFrameSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      // 0: a, b, n; 4: while n > 0
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 1), Op(O::Pushs, T::Integer, 20),
+      Op(O::Noop), Op(O::Gvar, 1, 2), Op(O::Pushs, T::Integer, 0), Op(O::Comp, 3),
+      Op(O::Jumpc, 0, 33),
+      // 8: S(a, b); 17: S(b, 3); 25: R; 28: n := n - 1
+      Op(O::Pushs, T::Cardinal, 13), Op(O::Incm, 0, 1), Op(O::Moves, 1, 0), Op(O::Incm, 0, 1),
+      Op(O::Moves, 1, 1), Op(O::Call, 0, 34), Op(O::Pops), Op(O::Pops), Op(O::Pops),
+      Op(O::Pushs, T::Cardinal, 21), Op(O::Incm, 0, 1), Op(O::Moves, 1, 1),
+      Op(O::Pushs, T::Integer, 3), Op(O::Call, 0, 34), Op(O::Pops), Op(O::Pops), Op(O::Pops),
+      Op(O::Pushs, T::Cardinal, 26), Op(O::Call, 0, 39), Op(O::Pops), Op(O::Gvar, 1, 2),
+      Op(O::Pushs, T::Integer, 1), Op(O::Opr, 3), Op(O::Svar, 1, 2), Op(O::Goto, 0, 4),
+      // 33
+      Op(O::Jump),
+      // 34: S: x := y, the return
+      Op(O::Noop), Op(O::Incm, 0, 1), Op(O::Copys, 1, -1, 0), Op(O::Svar, 0, -2, 0),
+      Op(O::Disc, 0, -2),
+      // 39: R: locals 3 and 4, S(l1, l2), their pops, the return
+      Op(O::Noop), Op(O::Pushs, T::Integer, 3), Op(O::Pushs, T::Integer, 4),
+      Op(O::Pushs, T::Cardinal, 47), Op(O::Incm, 0, 1), Op(O::Moves, 0, -3), Op(O::Incm, 0, 1),
+      Op(O::Moves, 0, -3), Op(O::Call, 0, 34), Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Pops),
+      Op(O::Pops), Op(O::Disc, 0, 0)};
+  return Program;
+}
+
 // Conditions, as the machine runs them in one step: an operator on two reads, then a comparison
 // of its result with a read (a global, a constant, a routine's local), tested and stored in a
 // loop on an integer, a cardinal and a byte; then one whose operator divides by zero, which fails
@@ -732,6 +763,7 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/chains.bin", ChainSample()) &&
                  WriteSeed(std::string(argv[1]) + "/frames.bin", FrameSample()) &&
                  WriteSeed(std::string(argv[1]) + "/global_frames.bin", GlobalFrameSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/alias_frames.bin", AliasFrameSample()) &&
                  WriteSeed(std::string(argv[1]) + "/copied_arguments.bin",
                            CopiedArgumentSample()) &&
                  WriteSeed(std::string(argv[1]) + "/conditions.bin", ConditionSample()) &&

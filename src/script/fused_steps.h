@@ -274,6 +274,23 @@ template <int32_t Length>
   return Frame;
 }
 
+// The head of the frame of ArgumentFrame At over a top of Top: its Written slots emptied where a
+// slot above the top may hold a value, then its result (Results, 0 or 1) and return address
+// pushed as inline scalars. Returns the slot of its first argument.
+[[gnu::always_inline]] inline TQorScript_Slot* PushFrameHead(TQorScript_Stack& Stack,
+                                                            const TQorScript_RunStep* At,
+                                                            int64_t Top, int32_t Results,
+                                                            int64_t Written) {
+  // Through a pointer: the bytes stored would make the compiler reload the stack's data.
+  TQorScript_Slot* const Frame = &Stack.KnownRawSlot(Top + 1);
+  if (Stack.MayHoldAbove()) [[unlikely]] {
+    for (int64_t Slot = 0; Slot < Written; ++Slot) Frame[Slot].Empty();
+  }
+  if (Results != 0) Frame[0].SetInline(At[0].Mode, static_cast<uint32_t>(At[0].A));
+  Frame[Results].SetInline(ScriptType::Cardinal, static_cast<uint32_t>(At[Results].A));
+  return Frame + Results + 1;
+}
+
 // ArgumentFrame At (run_steps.h) of Arguments arguments (its Depth): the frame and its arguments
 // pushed as its instructions push them, into slots made empty first; every argument is read,
 // from a slot below the frame, before any slot is written. False, with nothing changed, where the
@@ -309,14 +326,7 @@ template <int32_t Arguments>
   // A changed copy's constant, pushed and popped above the frame, leaves that slot empty.
   const bool ChangedLast = ((Changed >> (Arguments - 1)) & 1) != 0;
   const int64_t Written = Slots + (ChangedLast ? 1 : 0);
-  // Through a pointer: the bytes stored would make the compiler reload the stack's data.
-  TQorScript_Slot* const Frame = &Stack.KnownRawSlot(Top + 1);
-  if (Stack.MayHoldAbove()) [[unlikely]] {
-    for (int64_t Slot = 0; Slot < Written; ++Slot) Frame[Slot].Empty();
-  }
-  if (Results != 0) Frame[0].SetInline(At[0].Mode, static_cast<uint32_t>(At[0].A));
-  Frame[Results].SetInline(ScriptType::Cardinal, static_cast<uint32_t>(At[Results].A));
-  TQorScript_Slot* const Pushed = Frame + Results + 1;
+  TQorScript_Slot* const Pushed = PushFrameHead(Stack, At, Top, Results, Written);
 #pragma GCC unroll 8
   for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
     Pushed[Argument].SetInline(Codes[Argument], Bits[Argument]);
@@ -325,12 +335,59 @@ template <int32_t Arguments>
   Stack.Top = static_cast<int32_t>(Top + Slots);
   return true;
 }
-// The plain path of an ArgumentFrame of Arguments arguments (its Run, chosen by its Depth): the
-// call's target, or -1 where PushArgumentFrame does not take it.
-template <int32_t Arguments>
+// ArgumentFrame At of Arguments aliases (var arguments) and, where Constants, constants: the frame
+// pushed as its instructions push it, each alias sharing its variable's record (an inline
+// scalar's is made first). False, with nothing changed, where the stack lacks room or an aliased
+// slot is not one below the frame.
+template <int32_t Arguments, bool Constants>
+[[gnu::always_inline]] inline bool PushAliasFrame(TQorScript_Stack& Stack,
+                                                  const TQorScript_RunStep* At) {
+  const int64_t Top = Stack.Top;
+  const int32_t Results = At->LowestTop & 1;
+  const int64_t Slots = Results + 1 + Arguments;
+  if (!Stack.HasRoomFor(Slots)) return false;
+  // Each argument's pushs, or the incm of its alias and the slot aliased.
+  const TQorScript_RunStep* Parts[Arguments];
+  TQorScript_Slot* Aliased[Arguments] = {};
+  const TQorScript_RunStep* Part = At + Results + 1;
+#pragma GCC unroll 8
+  for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
+    Parts[Argument] = Part;
+    if (Constants && Part->Opcode == Opcode::Pushs) {
+      ++Part;
+      continue;
+    }
+    // Named from the top its incm leaves.
+    const int64_t Source = SlotAddress(Part[1], Top + Results + 2 + Argument);
+    if (static_cast<uint64_t>(Source) > static_cast<uint64_t>(Top)) return false;
+    Aliased[Argument] = &Stack.KnownRawSlot(Source);
+    Part += 2;
+  }
+  TQorScript_Slot* const Pushed = PushFrameHead(Stack, At, Top, Results, Slots);
+#pragma GCC unroll 8
+  for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
+    if (Constants && Parts[Argument]->Opcode == Opcode::Pushs) {
+      Pushed[Argument].SetInline(Parts[Argument]->Mode, static_cast<uint32_t>(Parts[Argument]->A));
+    } else {
+      Pushed[Argument].Ref = Aliased[Argument]->Record();
+    }
+  }
+  Stack.Top = static_cast<int32_t>(Top + Slots);
+  return true;
+}
+// The plain path of an ArgumentFrame of Arguments arguments of its Pieces (ArgumentPiece::Copy
+// for copies, Alias for aliases alone, Constant for aliases and constants), its Run, chosen by its
+// Depth and pieces: the call's target, or -1 where its push does not take it.
+template <int32_t Arguments, uint8_t Pieces>
 int32_t RunArgumentFrame(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
                          int32_t /*Index*/) {
-  return PushArgumentFrame<Arguments>(Stack, At) ? At[At->Length - 1].A : -1;
+  bool Pushed;
+  if constexpr (Pieces == ArgumentPiece::Copy) {
+    Pushed = PushArgumentFrame<Arguments>(Stack, At);
+  } else {
+    Pushed = PushAliasFrame<Arguments, Pieces == ArgumentPiece::Constant>(Stack, At);
+  }
+  return Pushed ? At[At->Length - 1].A : -1;
 }
 
 // After PushCallFrame, whose room check covered it: the callee's first step at Next, when it

@@ -215,7 +215,13 @@ bool IsInlinePush(const TQorScript_Instruction& I) {
 
 // The ArgumentPiece at Index and its length; false for none.
 bool FindArgumentPiece(TProgram Program, size_t Index, uint32_t& Piece, size_t& Length) {
-  if (Matches(Program, Index, kCopyOperator, false)) {
+  if (AliasPairs(Program, Index) > 0) {
+    Piece = ArgumentPiece::Alias;
+    Length = 2;
+  } else if (IsInlinePush(Program[Index])) {
+    Piece = ArgumentPiece::Constant;
+    Length = 1;
+  } else if (Matches(Program, Index, kCopyOperator, false)) {
     Piece = ArgumentPiece::Changed;
     Length = 4;
   } else if (Matches(Program, Index, kPushCopy, false)) {
@@ -227,12 +233,15 @@ bool FindArgumentPiece(TProgram Program, size_t Index, uint32_t& Piece, size_t& 
   return true;
 }
 
-// The plain paths of ArgumentFrames by their arguments, from one on.
+// The plain paths of ArgumentFrames by their arguments, from one on, for their pieces (as
+// fused::RunArgumentFrame takes them).
+template <uint8_t Pieces>
 constexpr TExpressionRun kArgumentFrameRuns[] = {
-    fused::RunArgumentFrame<1>, fused::RunArgumentFrame<2>, fused::RunArgumentFrame<3>,
-    fused::RunArgumentFrame<4>, fused::RunArgumentFrame<5>, fused::RunArgumentFrame<6>,
-    fused::RunArgumentFrame<7>, fused::RunArgumentFrame<8>};
-static_assert(std::size(kArgumentFrameRuns) == ArgumentPiece::Most);
+    fused::RunArgumentFrame<1, Pieces>, fused::RunArgumentFrame<2, Pieces>,
+    fused::RunArgumentFrame<3, Pieces>, fused::RunArgumentFrame<4, Pieces>,
+    fused::RunArgumentFrame<5, Pieces>, fused::RunArgumentFrame<6, Pieces>,
+    fused::RunArgumentFrame<7, Pieces>, fused::RunArgumentFrame<8, Pieces>};
+static_assert(std::size(kArgumentFrameRuns<ArgumentPiece::Copy>) == ArgumentPiece::Most);
 
 // The ArgumentFrame at Index (run_steps.h); Checked when none starts there.
 TQorScript_RunStep ArgumentFrameStep(TProgram Program, size_t Index) {
@@ -243,22 +252,32 @@ TQorScript_RunStep ArgumentFrameStep(TProgram Program, size_t Index) {
       continue;
     }
     const size_t Call = static_cast<size_t>(Program[Address].A) - 1;
-    uint32_t Pieces = 0;
+    uint32_t Changed = 0;
     int32_t Arguments = 0;
+    int32_t Aliases = 0;
+    int32_t Constants = 0;
     size_t At = Address + 1;
     uint32_t Piece;
     size_t Length;
     while (At < Call && Arguments < ArgumentPiece::Most && At < Program.size() &&
            FindArgumentPiece(Program, At, Piece, Length)) {
-      Pieces |= Piece << Arguments;
+      Changed |= (Piece == ArgumentPiece::Changed ? 1u : 0u) << Arguments;
+      Aliases += Piece == ArgumentPiece::Alias ? 1 : 0;
+      Constants += Piece == ArgumentPiece::Constant ? 1 : 0;
       ++Arguments;
       At += Length;
     }
-    if (Arguments == 0 || At != Call || !IsScriptCall(Program, Call)) continue;
+    // Aliases and constants, or copies alone.
+    if (Arguments == 0 || At != Call || !IsScriptCall(Program, Call) ||
+        (Aliases == 0 ? Constants != 0 : Aliases + Constants != Arguments)) {
+      continue;
+    }
     TQorScript_RunStep Step = Fused(RunStep::ArgumentFrame, Call + 1 - Index);
     Step.Depth = static_cast<uint8_t>(Arguments);
-    Step.Run = kArgumentFrameRuns[Arguments - 1];
-    Step.LowestTop = static_cast<int32_t>(static_cast<uint32_t>(Results) | Pieces << 1);
+    Step.Run = Constants != 0 ? kArgumentFrameRuns<ArgumentPiece::Constant>[Arguments - 1]
+               : Aliases != 0 ? kArgumentFrameRuns<ArgumentPiece::Alias>[Arguments - 1]
+                              : kArgumentFrameRuns<ArgumentPiece::Copy>[Arguments - 1];
+    Step.LowestTop = static_cast<int32_t>(static_cast<uint32_t>(Results) | Changed << 1);
     return Step;
   }
   return {};

@@ -189,9 +189,10 @@ inline constexpr uint8_t ExpressionPush = 45;
 inline constexpr uint8_t Aliases = 46;
 // [pushs C] (an inline kind: a function's result); pushs cardinal R (the return address); Depth
 // arguments, one to eight, each an ArgumentPiece; call T at R - 1, a routine of the program: the
-// frame pushed with one room check, without a record, and the jump. LowestTop holds whether C is
-// there (bit 0) and the pieces, a bit each from bit 1. Where it does not take its plain path, its
-// pushes before the arguments are a Pushes.
+// frame pushed with one room check, without a record but the variables' own that aliases share,
+// and the jump. Its pieces are aliases and constants, at least one alias, or copies alone.
+// LowestTop holds whether C is there (bit 0) and which copies are changed, a bit each from bit 1.
+// Where it does not take its plain path, its pushes before the arguments are a Pushes.
 inline constexpr uint8_t ArgumentFrame = 47;
 // pushs (B = 0) and gvar G (B = 0, a verified absolute slot below the top) in any order, at
 // least one gvar; call T, a routine of the program: the frame of a call with globals and
@@ -212,10 +213,13 @@ inline constexpr uint8_t ExpressionCase = 71;
 }  // namespace RunStep
 
 // The arguments of an ArgumentFrame: copies of slots below the frame, as a routine passes its
-// own parameters and locals on.
+// own parameters and locals on, and aliases of such slots or of globals (var arguments).
 namespace ArgumentPiece {
 inline constexpr uint8_t Copy = 0;     // incm 1; copys mode 1 A, B = 0: a fresh copy of a slot
 inline constexpr uint8_t Changed = 1;  // incm 1; copys mode 1 A; pushs integer K; opr +/-
+// incm 1; moves, B = 0, of a verified absolute slot or of a slot below the incm's: an alias.
+inline constexpr uint8_t Alias = 2;
+inline constexpr uint8_t Constant = 3;  // pushs of an inline kind, B = 0, beside aliases
 inline constexpr int32_t Most = 8;
 }  // namespace ArgumentPiece
 

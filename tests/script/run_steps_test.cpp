@@ -1054,6 +1054,88 @@ TEST(RunStepsTest, FramesOfEveryNumberOfCopiesPassTheirArguments) {
   }
 }
 
+// Frames of one to eight aliases (var arguments) of globals, inline and in records, and of a
+// slot below named from the top, alone or with constants between them, with and without a
+// result, over slots a negative incm left held or empty: the callee's store through its first
+// alias reaches the variable, as on the general path. An alias of the slot its own incm pushes
+// leaves the frame to the general path.
+TEST(RunStepsTest, FramesOfEveryNumberOfAliasesShareTheirVariables) {
+  for (int32_t Arguments = 1; Arguments <= ArgumentPiece::Most; ++Arguments) {
+    for (const bool Result : {false, true}) {
+      for (const bool Leftover : {false, true}) {
+        for (const bool SelfAlias : {false, true}) {
+          for (const bool Constants : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << Arguments << " arguments, result " << Result << ", leftover "
+                         << Leftover << ", self " << SelfAlias << ", constants " << Constants);
+            // Globals 0 (inline), 1 (a byte's record) and 2.
+            std::vector<TQorScript_Instruction> Program = {Op(O::Pushs, T::Integer, 5),
+                                                           Op(O::Pushs, T::Byte, 200),
+                                                           Op(O::Pushs, T::Integer, 7)};
+            if (Leftover) {
+              Program = Join({Program, {Op(O::Pushs, T::Integer, 1), Op(O::Pushs, T::Integer, 2),
+                                        Op(O::Incm, 0, -2)}});
+            }
+            std::vector<TQorScript_Instruction> Pieces;
+            for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
+              const bool Self = SelfAlias && Argument == Arguments - 1;
+              if (Constants && Argument % 2 == 1 && !Self) {
+                Pieces.push_back(Op(O::Pushs, T::Integer, 100 + Argument));
+                continue;
+              }
+              // Global 2 named from the top the incm leaves: Result + 2 + Argument above it.
+              const TQorScript_Instruction Sources[] = {
+                  Op(O::Moves, 1, 0), Op(O::Moves, 1, 1),
+                  Op(O::Moves, 0, -(Result + 2 + Argument)), Op(O::Moves, 1, 0)};
+              Pieces.push_back(Op(O::Incm, 0, 1));
+              Pieces.push_back(Self ? Op(O::Moves, 0, 0) : Sources[Argument % 4]);
+            }
+            const int32_t Frame = static_cast<int32_t>(Program.size());
+            const int32_t Call =
+                Frame + (Result ? 2 : 1) + static_cast<int32_t>(Pieces.size());
+            if (Result) Program.push_back(Op(O::Pushs, T::Integer, 0));
+            Program.push_back(Op(O::Pushs, T::Cardinal, Call + 1));
+            Program = Join({Program, Pieces});
+            const int32_t Callee = Call + Arguments + 5;
+            Program.push_back(Op(O::Call, 0, Callee));
+            for (int32_t Pop = 0; Pop < Arguments + 2; ++Pop) Program.push_back(Op(O::Pops));
+            // The callee: a noop first, so that it is no host routine's stub; then 77 stored
+            // through the first alias.
+            Program = Join({Program,
+                            {SnapshotOp(), kHalt, Op(O::Noop), SnapshotOp(),
+                             Op(O::Pushs, T::Integer, 77), Op(O::Svar, 0, -Arguments, 0),
+                             Op(O::Disc, 0, -Arguments)}});
+            const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program, 0);
+            EXPECT_EQ(Steps[static_cast<size_t>(Frame)].Kind, RunStep::ArgumentFrame);
+            EXPECT_EQ(Steps[static_cast<size_t>(Frame)].Depth, Arguments);
+            const TRunResult Run = RunBothWays(Program);
+            // An alias of its own slot, whatever that held, is left to the agreement of both ways.
+            if (!SelfAlias) {
+              EXPECT_TRUE(Run.Errors.empty());
+              ASSERT_EQ(Run.Snapshots.size(), 2u);
+              EXPECT_NE(Run.Snapshots[1].find("77"), std::string::npos);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// A frame of aliases and copies together is left to the steps of its parts.
+TEST(RunStepsTest, FramesOfAliasesAndCopiesTogetherRunTheirParts) {
+  const std::vector<TQorScript_Instruction> Program = {
+      Op(O::Pushs, T::Integer, 5), Op(O::Pushs, T::Integer, 7), Op(O::Pushs, T::Cardinal, 7),
+      Op(O::Incm, 0, 1), Op(O::Moves, 1, 0), Op(O::Incm, 0, 1), Op(O::Copys, 1, -3, 0),
+      Op(O::Call, 0, 13), SnapshotOp(), Op(O::Pops), Op(O::Pops), Op(O::Pops), kHalt,
+      Op(O::Noop), Op(O::Pushs, T::Integer, 9), Op(O::Svar, 0, -2, 0), Op(O::Disc, 0, -2)};
+  EXPECT_EQ(BuildRunSteps(Program, 0)[2].Kind, RunStep::Pushes);
+  const TRunResult Run = RunBothWays(Program);
+  EXPECT_TRUE(Run.Errors.empty());
+  ASSERT_EQ(Run.Snapshots.size(), 1u);
+  EXPECT_NE(Run.Snapshots[0].find("9"), std::string::npos);
+}
+
 // Calls of a routine of the program with globals and constants in any order, with and without a
 // result: an integer and a byte global (a record), a global the frame itself pushed, and one above
 // the top, which fails. The frame is one step, and the callee sees what the general path pushes.
