@@ -1243,10 +1243,11 @@ template <int32_t Arguments, bool HasResult>
   return true;
 }
 
-int32_t TQorScript_RunTime::CallHostFrame(const TQorScript_RunStep* Steps, size_t Size,
-                                          const TQorScript_RunStep* At,
-                                          const TQorScript_RunStep& Stub, int32_t StubIndex,
-                                          uint8_t& Current) {
+// Inline in the steps: a frame then costs one call of the machine's (its form's) besides the
+// routine.
+[[gnu::always_inline]] inline int32_t TQorScript_RunTime::CallHostFrame(
+    const TQorScript_RunStep* Steps, size_t Size, const TQorScript_RunStep* At,
+    const TQorScript_RunStep& Stub, int32_t StubIndex, uint8_t& Current) {
   // The frame holds the result (a function's), the return address and the arguments, no more.
   // A System function of a single has a step of its own (HostCall's).
   if (Stub.SystemFunction != 0 || Stub.Mode > 1 || At->Depth != Stub.B + Stub.Mode + 1) {
