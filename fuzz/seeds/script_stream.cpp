@@ -1,11 +1,12 @@
 // Writes seed streams for fuzz_script_stream: one program per version, using arithmetic, strings,
 // the calling convention, host routines of the "Fuzz" unit and public variables, a counting
 // loop in the compiler's sequences, expressions, case statements (with tables), value
-// parameters assigned, object handles passed to host routines, host calls' frames of globals,
-// chains and trees of operators, a System function, a procedure's frame, a function's frame of
-// copied arguments, conditions, System functions inside expressions, trees of one kind, a for
-// loop on a routine's local after slots above the top were left held, Boolean conditions, and
-// integer comparisons joined by and, or and xor.
+// parameters assigned, object handles passed to host routines, host calls' frames of globals
+// and ending in an expression, chains and trees of operators, a System function, a procedure's
+// frame, a function's frame of copied arguments, frames of var arguments, conditions, System
+// functions inside expressions, trees of one kind, a for loop on a routine's local after slots
+// above the top were left held, Boolean conditions, and integer comparisons joined by and, or
+// and xor.
 #include <bit>
 #include <cstdio>
 #include <iterator>
@@ -313,6 +314,40 @@ TCodeStreamProgram HostFrameOfLocalsSample() {
       // 47: the stubs: a function of two arguments, a procedure and a function of three
       Op(O::Calex, 1, 0, 2), Op(O::Disc, 0, -2), Op(O::Calex, 0, 0, 3), Op(O::Disc, 0, -3),
       Op(O::Calex, 1, 0, 3), Op(O::Disc, 0, -3)};
+  return Program;
+}
+
+// Host calls whose last argument is an expression, their frames pushed and called in one step
+// with the expression, in a loop while n < 20: n := Echo(n, n mod 7 + 1) + 1 (a function),
+// Echo(obj, 4, n * 2) (a procedure, a constant among its arguments) and x := Echo(n, n - 3) (a
+// single result).
+TCodeStreamProgram HostFrameOfExpressionsSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.ExternalMethods = {{"Echo", "Fuzz", 50}, {"Echo", "Fuzz", 52}};
+  Program.Instructions = {
+      // 0: obj (an object, nil), n (integer), x (single)
+      Op(O::Pushs, T::Object, 0), Op(O::Pushs, T::Integer, 3), Op(O::Pushs, T::Single, 0),
+      Op(O::Noop),
+      // 4: the head
+      Op(O::Pushs, T::Integer, 20), Op(O::Gvar, 1, 1), Op(O::Comp, 3), Op(O::Jumpc, 0, 49),
+      // 8: n := Echo(n, n mod 7 + 1) + 1; the return address names 17, so the run goes on at 18
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 17), Op(O::Gvar, 1, 1),
+      Op(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 7), Op(O::Opr, 9), Op(O::Pushs, T::Integer, 1),
+      Op(O::Opr, 2), Op(O::Call, 0, 50), Op(O::Noop), Op(O::Pops), Op(O::Pops), Op(O::Pops),
+      Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 1, 1),
+      // 24: Echo(obj, 4, n * 2)
+      Op(O::Pushs, T::Cardinal, 31), Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 4),
+      Op(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 2), Op(O::Opr, 4), Op(O::Call, 0, 52),
+      Op(O::Noop), Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Pops),
+      // 36: x := Echo(n, n - 3)
+      Op(O::Pushs, T::Single, 0), Op(O::Pushs, T::Cardinal, 43), Op(O::Gvar, 1, 1),
+      Op(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 3), Op(O::Opr, 3), Op(O::Call, 0, 50),
+      Op(O::Noop), Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Svar, 1, 2), Op(O::Goto, 0, 4),
+      // 49
+      Op(O::Jump),
+      // 50: the stubs: a function of two arguments and a procedure of three
+      Op(O::Calex, 1, 0, 2), Op(O::Disc, 0, -2), Op(O::Calex, 0, 0, 3), Op(O::Disc, 0, -3)};
   return Program;
 }
 
@@ -760,6 +795,8 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/host_frames.bin", HostFrameSample()) &&
                  WriteSeed(std::string(argv[1]) + "/host_frames_of_locals.bin",
                            HostFrameOfLocalsSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/host_frames_of_expressions.bin",
+                           HostFrameOfExpressionsSample()) &&
                  WriteSeed(std::string(argv[1]) + "/chains.bin", ChainSample()) &&
                  WriteSeed(std::string(argv[1]) + "/frames.bin", FrameSample()) &&
                  WriteSeed(std::string(argv[1]) + "/global_frames.bin", GlobalFrameSample()) &&

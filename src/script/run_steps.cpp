@@ -162,34 +162,55 @@ TQorScript_RunStep Fused(uint8_t Kind, size_t Length) {
   return Step;
 }
 
-// The HostFrame at Index (plain pushs, then copies of globals and of slots below, then the call
-// of a host routine's stub); Checked when none starts there.
+// The length of the copy a HostFrame reads at Index: a global's (1), or a local's or
+// parameter's below the frame (gvar mode 0, 1; incm; copys, 2, setting Locals); 0 for none.
+size_t HostFrameReadLength(TProgram Program, size_t Index, bool& Locals) {
+  const TQorScript_Instruction& Read = Program[Index];
+  if (IsGlobalCopy(Read)) return 1;
+  size_t Length = 0;
+  if (Read.Opcode == Opcode::Gvar && Read.B == 0 && Read.Mode != 1 && Read.A <= 0) {
+    Length = 1;
+  } else if (Matches(Program, Index, kPushCopy, false) && Program[Index + 1].A < 0) {
+    Length = 2;
+  }
+  Locals = Locals || Length > 0;
+  return Length;
+}
+
+// The HostFrame at Index (plain pushs, then copies of globals and of slots below and plain pushs
+// in any order, then the call of a host routine's stub); Checked when none starts there.
 TQorScript_RunStep HostFrameStep(TProgram Program, size_t Index) {
   const size_t Pushes = RunFrom(Program, Index, IsPlainPush);
   if (Pushes == 0) return {};
   size_t At = Index + Pushes;
-  size_t Reads = 0;
+  size_t Pieces = Pushes;
+  bool Reads = false;
+  bool PushesAfterReads = false;
   bool Locals = false;
   while (At - Index < RunStep::kHostFrameLongest && At < Program.size()) {
-    const TQorScript_Instruction& Read = Program[At];
-    if (IsGlobalCopy(Read)) {
-      ++At;
-    } else if (Read.Opcode == Opcode::Gvar && Read.B == 0 && Read.Mode != 1 && Read.A <= 0) {
-      ++At;
-      Locals = true;
-    } else if (Matches(Program, At, kPushCopy, false) && Program[At + 1].A < 0) {
-      At += 2;
-      Locals = true;
+    size_t Length = 1;
+    if (IsPlainPush(Program[At])) {
+      PushesAfterReads = true;
     } else {
-      break;
+      Length = HostFrameReadLength(Program, At, Locals);
+      if (Length == 0) break;
+      Reads = true;
     }
-    ++Reads;
+    At += Length;
+    ++Pieces;
   }
-  if (Reads == 0 || At - Index >= RunStep::kHostFrameLongest || !IsHostCall(Program, At)) {
+  if (!Reads || At - Index >= RunStep::kHostFrameLongest || !IsHostCall(Program, At)) {
+    return {};
+  }
+  // Pushes after the reads only where they are the call's own frame and no more (pushes of an
+  // outer call's frame leave the reads to it).
+  const TQorScript_Instruction& Stub = Program[static_cast<size_t>(Program[At].A)];
+  if (PushesAfterReads &&
+      (Stub.Mode > 1 || Pieces != static_cast<size_t>(Stub.B) + Stub.Mode + 1)) {
     return {};
   }
   TQorScript_RunStep Step = Fused(RunStep::HostFrame, At + 1 - Index);
-  Step.Depth = static_cast<uint8_t>(Pushes + Reads);
+  Step.Depth = static_cast<uint8_t>(Pieces);
   Step.LowestTop = Locals ? 1 : 0;
   return Step;
 }
@@ -743,6 +764,61 @@ TQorScript_RunStep SingleStep(TProgram Program, size_t Index, size_t StringCount
   }
 }
 
+// Where the step at Index, a Pushes, starts the frame of a host routine's call whose last
+// argument an expression step computes: plain pushs and copies of globals and of slots below, in
+// any order, then an ExpressionPush that ends at the call, the frame holding the stub's result
+// (a function's), return address and arguments, no more. That Pushes becomes the frame's
+// HostFrame (LowestTop 2), which keeps the expression step for the last argument.
+void SetComputedHostFrame(TProgram Program, std::span<TQorScript_RunStep> Steps, size_t Index) {
+  size_t At = Index;
+  int32_t Slots = 0;
+  while (At - Index < RunStep::kHostFrameLongest && At < Program.size()) {
+    const TQorScript_RunStep& Computing = Steps[At];
+    if (Computing.Kind == RunStep::ExpressionPush) {
+      const size_t Call = At + Computing.Length;
+      if (Slots == 0 || Call - Index >= RunStep::kHostFrameLongest || !IsHostCall(Program, Call)) {
+        return;
+      }
+      // As CallHostFrame takes it: a function's result of an inline kind, no System function.
+      const TQorScript_RunStep& Stub = Steps[static_cast<size_t>(Program[Call].A)];
+      if (Stub.Mode > 1 || Slots != Stub.B + Stub.Mode || Stub.SystemFunction != 0 ||
+          (Stub.Mode == 1 && !fused::IsInlineKind(Program[Index].Mode))) {
+        return;
+      }
+      TQorScript_RunStep& Frame = Steps[Index];
+      Frame.Kind = RunStep::HostFrame;
+      Frame.Length = static_cast<uint8_t>(Call + 1 - Index);
+      Frame.Depth = static_cast<uint8_t>(Slots + 1);
+      Frame.LowestTop = 2;
+      return;
+    }
+    bool Locals = false;
+    const size_t Length = IsPlainPush(Program[At]) ? 1 : HostFrameReadLength(Program, At, Locals);
+    if (Length == 0) return;
+    At += Length;
+    ++Slots;
+  }
+}
+
+// The HostFrames whose last argument an expression step computes (SetComputedHostFrame); a run of
+// pushes that reaches into one ends before it.
+void SetComputedHostFrames(TProgram Program, std::span<TQorScript_RunStep> Steps) {
+  for (size_t Index = 0; Index < Program.size(); ++Index) {
+    if (Steps[Index].Kind == RunStep::Pushes) SetComputedHostFrame(Program, Steps, Index);
+  }
+  for (size_t Index = 0; Index < Program.size(); ++Index) {
+    TQorScript_RunStep& Pushes = Steps[Index];
+    if (Pushes.Kind != RunStep::Pushes) continue;
+    for (size_t Inside = 1; Inside < Pushes.Length; ++Inside) {
+      const TQorScript_RunStep& Frame = Steps[Index + Inside];
+      if (Frame.Kind == RunStep::HostFrame && Frame.LowestTop == 2) {
+        Pushes.Length = static_cast<uint8_t>(Inside);
+        break;
+      }
+    }
+  }
+}
+
 // Whether the HostFrame step at Frame is the whole body of a for loop, as HostCallLoop describes
 // it. Steps holds the steps of the program's Size instructions (and the Outside step).
 bool IsHostCallLoop(std::span<const TQorScript_RunStep> Steps, size_t Frame) {
@@ -875,6 +951,7 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
     static_cast<TQorScript_Instruction&>(Steps[Index]) = Program[Index];
   }
   Steps.back().Kind = RunStep::Outside;
+  SetComputedHostFrames(Program, Steps);
   // Loops are told by the steps of their parts, so they are found once every step is known.
   for (size_t Index = 0; Index < Program.size(); ++Index) {
     if (Steps[Index].Kind == RunStep::HostFrame && IsHostCallLoop(Steps, Index)) {

@@ -157,13 +157,16 @@ inline constexpr uint8_t CallFrame = 38;
 // pushs (B = 0, one or more: the result, the return address, constant arguments); one or more
 // copies, each gvar G (B = 0, a verified absolute slot below the top), gvar mode 0 A (B = 0,
 // A <= 0) or incm 1; copys mode 1 A (B = 0, A < 0), a local's or parameter's slot below the
-// frame; call S, a host routine's stub: the frame of a host routine called with variables (a
-// method on an object, say), pushed in one step, then the call as HostCall makes it. Where no
-// budget counts the steps, the frame of a function or procedure of one to three arguments that
-// holds nothing but its cells and the return address, all of inline kinds, is pushed as scalars
-// and the routine runs on them without reading the slots again. Depth holds the frame's slots,
-// LowestTop 1 where it copies a local. At most kHostFrameLongest instructions. Where it does not
-// take its plain path, a frame that copies a local runs its pushes as a Pushes.
+// frame, with more constant arguments among them; call S, a host routine's stub: the frame of a
+// host routine called with variables (a method on an object, say), pushed in one step, then the
+// call as HostCall makes it. Where no budget counts the steps, the frame of a function or
+// procedure of one to three arguments that holds nothing but its cells and the return address,
+// all of inline kinds, is pushed as scalars and the routine runs on them without reading the
+// slots again. Depth holds the frame's slots, LowestTop 1 where it copies a local. Also such
+// pushs and copies from a pushs on, then an ExpressionPush that computes the last argument, the
+// frame of a function or procedure of one to three arguments and no more (LowestTop 2): the
+// expression runs on the frame pushed so far. At most kHostFrameLongest instructions. Where it
+// does not take its plain path, a frame of LowestTop 1 or 2 runs its pushes as a Pushes.
 inline constexpr uint8_t HostFrame = 39;
 inline constexpr size_t kHostFrameLongest = 12;
 // goto or jump to a disc: where no budget counts the steps, the return runs with the jump.

@@ -156,15 +156,14 @@ class THostScalarCall {
   TScriptHostCall Call_;
 };
 
-// What the Slots pushs and copies of the HostFrame At would push over Top into Codes and Bits: a
-// constant of an inline kind, or the value of a global or (Locals) of a local below the frame,
-// inline or in a record of an inline kind; false where one is none of these.
+// What the first Slots pushs and copies of a HostFrame, from Part on, would push over Top into
+// Codes and Bits: a constant of an inline kind, or the value of a global or (Locals) of a local
+// below the frame, inline or in a record of an inline kind; false where one is none of these.
+// Part ends after them.
 template <int32_t Slots, bool Locals>
 [[gnu::always_inline]] inline bool ReadHostFrame(TQorScript_Stack& Stack,
-                                                 const TQorScript_RunStep* At, int64_t Top,
-                                                 std::array<uint8_t, Slots>& Codes,
-                                                 std::array<uint32_t, Slots>& Bits) {
-  const TQorScript_RunStep* Part = At;
+                                                 const TQorScript_RunStep*& Part, int64_t Top,
+                                                 uint8_t* Codes, uint32_t* Bits) {
 #pragma GCC unroll 4
   for (int32_t I = 0; I < Slots; ++I, ++Part) {
     if (Part->Opcode == Opcode::Pushs) {
@@ -1254,28 +1253,38 @@ template <int32_t Arguments, bool HasResult>
   return true;
 }
 
-int32_t TQorScript_RunTime::CallHostFrame(const TQorScript_RunStep* Steps, size_t Size,
-                                          const TQorScript_RunStep* At,
-                                          const TQorScript_RunStep& Stub, int32_t StubIndex,
-                                          uint8_t& Current) {
+// Inline in the steps: a frame then costs one call of the machine's (its form's) besides the
+// routine.
+[[gnu::always_inline]] inline int32_t TQorScript_RunTime::CallHostFrame(
+    const TQorScript_RunStep* Steps, size_t Size, const TQorScript_RunStep* At,
+    const TQorScript_RunStep& Stub, int32_t StubIndex, uint8_t& Current) {
   // The frame holds the result (a function's), the return address and the arguments, no more.
   // A System function of a single has a step of its own (HostCall's).
   if (Stub.SystemFunction != 0 || Stub.Mode > 1 || At->Depth != Stub.B + Stub.Mode + 1) {
     return -1;
   }
-  switch (Stub.B * 2 + Stub.Mode) {
-    case 2: return CallHostFrame<1, false>(Steps, Size, At, Stub.Routine, StubIndex, Current);
-    case 3: return CallHostFrame<1, true>(Steps, Size, At, Stub.Routine, StubIndex, Current);
-    case 4: return CallHostFrame<2, false>(Steps, Size, At, Stub.Routine, StubIndex, Current);
-    case 5: return CallHostFrame<2, true>(Steps, Size, At, Stub.Routine, StubIndex, Current);
-    case 6: return CallHostFrame<3, false>(Steps, Size, At, Stub.Routine, StubIndex, Current);
-    case 7: return CallHostFrame<3, true>(Steps, Size, At, Stub.Routine, StubIndex, Current);
+  // The last argument of a frame of LowestTop 2 is its expression step's.
+  const TScriptHostProc Routine = Stub.Routine;
+  switch ((Stub.B * 2 + Stub.Mode) * 2 + (At->LowestTop == 2 ? 1 : 0)) {
+    case 4: return CallHostFrame<1, false, false>(Steps, Size, At, Routine, StubIndex, Current);
+    case 5: return CallHostFrame<1, false, true>(Steps, Size, At, Routine, StubIndex, Current);
+    case 6: return CallHostFrame<1, true, false>(Steps, Size, At, Routine, StubIndex, Current);
+    case 7: return CallHostFrame<1, true, true>(Steps, Size, At, Routine, StubIndex, Current);
+    case 8: return CallHostFrame<2, false, false>(Steps, Size, At, Routine, StubIndex, Current);
+    case 9: return CallHostFrame<2, false, true>(Steps, Size, At, Routine, StubIndex, Current);
+    case 10: return CallHostFrame<2, true, false>(Steps, Size, At, Routine, StubIndex, Current);
+    case 11: return CallHostFrame<2, true, true>(Steps, Size, At, Routine, StubIndex, Current);
+    case 12: return CallHostFrame<3, false, false>(Steps, Size, At, Routine, StubIndex, Current);
+    case 13: return CallHostFrame<3, false, true>(Steps, Size, At, Routine, StubIndex, Current);
+    case 14: return CallHostFrame<3, true, false>(Steps, Size, At, Routine, StubIndex, Current);
+    case 15: return CallHostFrame<3, true, true>(Steps, Size, At, Routine, StubIndex, Current);
     default: return -1;
   }
 }
 
 // Not inline: the dispatch above stays small, and so does the cost of a frame that does not fit.
-template <int32_t Arguments, bool HasResult>
+// Computed: the frame's last argument is its expression step's (LowestTop 2).
+template <int32_t Arguments, bool HasResult, bool Computed>
 [[gnu::noinline]] int32_t TQorScript_RunTime::CallHostFrame(const TQorScript_RunStep* Steps,
                                                             size_t Size,
                                                             const TQorScript_RunStep* At,
@@ -1290,8 +1299,12 @@ template <int32_t Arguments, bool HasResult>
   if (!Stack.HasRoomFor(kSlots)) return -1;
   std::array<uint32_t, kSlots> Bits;
   std::array<uint8_t, kSlots> Codes;
-  if (!(At->LowestTop == 0 ? ReadHostFrame<kSlots, false>(Stack, At, Top, Codes, Bits)
-                           : ReadHostFrame<kSlots, true>(Stack, At, Top, Codes, Bits))) {
+  // The slots read from the frame's pushs and copies.
+  constexpr int32_t kKnown = Computed ? kSlots - 1 : kSlots;
+  const TQorScript_RunStep* Part = At;
+  if (!(At->LowestTop == 0
+            ? ReadHostFrame<kKnown, false>(Stack, Part, Top, Codes.data(), Bits.data())
+            : ReadHostFrame<kKnown, true>(Stack, Part, Top, Codes.data(), Bits.data()))) {
     return -1;
   }
   // Through a pointer: the bytes stored would make the compiler reload the stack's data.
@@ -1300,8 +1313,17 @@ template <int32_t Arguments, bool HasResult>
     for (int32_t I = 0; I < kSlots; ++I) Pushed[I].Empty();
   }
 #pragma GCC unroll 4
-  for (int32_t I = 0; I < kSlots; ++I) Pushed[I].SetInline(Codes[I], Bits[I]);
-  Stack.Top = static_cast<int32_t>(Top + kSlots);
+  for (int32_t I = 0; I < kKnown; ++I) Pushed[I].SetInline(Codes[I], Bits[I]);
+  Stack.Top = static_cast<int32_t>(Top + kKnown);
+  if constexpr (Computed) {
+    // The expression pushes the last argument; where it does not take its plain path, or its
+    // value is not held inline, the run goes on at its step or at the call's.
+    const auto Computing = static_cast<int32_t>(Part - Steps);
+    if (Part->Run(Stack, Part, Computing) < 0) return Computing;
+    if (Pushed[kKnown].Code == 0) return Computing + Part->Length;
+    Codes[kKnown] = Pushed[kKnown].Code;
+    Bits[kKnown] = Pushed[kKnown].Bits;
+  }
   InstructionPointer = StubIndex;
   Current = Opcode::Calex;
   TCall Call(*this);

@@ -176,7 +176,7 @@ class TQorScript_RunTime {
   // otherwise.
   int32_t CallHostFrame(const TQorScript_RunStep* Steps, size_t Size, const TQorScript_RunStep* At,
                         const TQorScript_RunStep& Stub, int32_t StubIndex, uint8_t& Current);
-  template <int32_t Arguments, bool HasResult>
+  template <int32_t Arguments, bool HasResult, bool Computed>
   int32_t CallHostFrame(const TQorScript_RunStep* Steps, size_t Size, const TQorScript_RunStep* At,
                         TScriptHostProc Routine, int32_t StubIndex, uint8_t& Current);
   int64_t AddressOf(uint8_t Mode, int32_t A) const;

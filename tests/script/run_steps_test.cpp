@@ -585,10 +585,24 @@ void SnapshotsAndSums(TScriptHostCall& Call) {
   SumsAndTriplesTheFirst(Call);
 }
 
+// How many values Code leaves pushed: one for each push, none for an incm (a local's copy
+// counts once) or a negation, one less for each binary operator or comparison.
+int32_t ValuesLeft(const std::vector<TQorScript_Instruction>& Code) {
+  int32_t Values = 0;
+  for (const TQorScript_Instruction& I : Code) {
+    if (I.Opcode == O::Opr || I.Opcode == O::Comp) {
+      Values -= I.Opcode == O::Opr && I.Mode == ScriptOperator::Negate ? 0 : 1;
+    } else if (I.Opcode != O::Incm) {
+      ++Values;
+    }
+  }
+  return Values;
+}
+
 // After two globals (slot 0: 7 of Code, slot 1: Second, an integer), the call of a host routine
 // as the compiler emits it: the result constant (when Result is not 0, its code), the return
-// address, the Arguments (constants and copies of variables, a local's two instructions, incm
-// and copys, counting as one), the call; then a snapshot with the
+// address, the Arguments (constants, copies of variables, a local's two instructions, incm
+// and copys, counting as one, and expressions), the call; then a snapshot with the
 // frame still there (unless the call returns straight to its pops: ToPops), the pops after the
 // return and a snapshot. The noop keeps the globals' pushes out of the frame's step.
 std::vector<TQorScript_Instruction> HostCallOf(std::vector<TQorScript_Instruction> Arguments,
@@ -599,9 +613,7 @@ std::vector<TQorScript_Instruction> HostCallOf(std::vector<TQorScript_Instructio
   std::vector<TQorScript_Instruction> Program{Op(O::Pushs, Code, 7),
                                               Op(O::Pushs, T::Integer, Second), Op(O::Noop)};
   if (Result != 0) Program.push_back(Op(O::Pushs, Result, 0));
-  const auto Count = static_cast<int32_t>(
-      std::count_if(Arguments.begin(), Arguments.end(),
-                     [](const TQorScript_Instruction& I) { return I.Opcode != O::Incm; }));
+  const int32_t Count = ValuesLeft(Arguments);
   const auto Call = static_cast<int32_t>(Program.size() + 1 + Arguments.size());
   Program.push_back(Op(O::Pushs, T::Cardinal, Call + 1));
   Program.insert(Program.end(), Arguments.begin(), Arguments.end());
@@ -860,6 +872,10 @@ std::vector<TEdgeCase> EdgeCases() {
        HostCallOf({Op(O::Gvar, 1, 1, 0), Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)})},
       {"HostFunctionOfAConstantAndAGlobal",
        HostCallOf({Op(O::Pushs, T::Integer, 4), Op(O::Gvar, 1, 1, 0)})},
+      {"HostFunctionOfAGlobalAndAConstant",
+       HostCallOf({Op(O::Gvar, 1, 1, 0), Op(O::Pushs, T::Integer, 4)})},
+      {"HostFunctionOfALocalAndAConstant",
+       HostCallOf({Op(O::Incm, 0, 1), Op(O::Copys, 1, -3, 0), Op(O::Pushs, T::Integer, 4)})},
       {"HostProcedureOfTwoGlobals", HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}, 0)},
       {"HostProcedureOfAGlobal", HostCallOf({Op(O::Gvar, 1, 1, 0)}, 0)},
       // The globals' values in records of an inline kind (an object's handle), and of others.
@@ -902,6 +918,40 @@ std::vector<TEdgeCase> EdgeCases() {
       {"HostFunctionReturningToItsPopsThatGrowsTheStack",
        HostCallOf({Op(O::Gvar, 1, 1, 0)}, T::Integer, &GrowsTheStack, T::Integer, 5, true)},
       {"HostFunctionOfASlotItsFramePushes", HostFrame(2)},
+      // The last argument an expression: on globals, a local, after a constant; of a procedure;
+      // an operator that fails (a division by zero), a value of no inline kind (a byte's sum),
+      // a routine that fails on it, and the return straight to the pops.
+      {"HostFunctionOfAGlobalAndAnExpression",
+       HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Pushs, T::Integer, 3),
+                   Op(O::Opr, ScriptOperator::Mod)})},
+      {"HostFunctionOfAnExpressionOfALocal",
+       HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Incm, 0, 1), Op(O::Copys, 1, -4, 0),
+                   Op(O::Pushs, T::Integer, 2), Op(O::Opr, ScriptOperator::Multiply)})},
+      {"HostFunctionOfAGlobalAConstantAndAnExpression",
+       HostCallOf({Op(O::Gvar, 1, 1, 0), Op(O::Pushs, T::Integer, 4), Op(O::Gvar, 1, 0, 0),
+                   Op(O::Gvar, 1, 1, 0), Op(O::Opr, ScriptOperator::Subtract)})},
+      {"HostProcedureOfAGlobalAndAnExpression",
+       HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Pushs, T::Integer, 1),
+                   Op(O::Opr, ScriptOperator::Add)},
+                  0)},
+      {"HostFunctionOfAnExpressionThatDividesByZero",
+       HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Pushs, T::Integer, 0),
+                   Op(O::Opr, ScriptOperator::Divide)})},
+      {"HostFunctionOfAnExpressionOfAByte",
+       HostCallOf({Op(O::Gvar, 1, 1, 0), Op(O::Gvar, 1, 0, 0), Op(O::Pushs, T::Integer, 1),
+                   Op(O::Opr, ScriptOperator::Add)},
+                  T::Integer, &SumsAndTriplesTheFirst, T::Byte)},
+      {"HostFunctionOfAnExpressionThatFails",
+       HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Pushs, T::Integer, 1),
+                   Op(O::Opr, ScriptOperator::Add)})},
+      {"HostFunctionOfAnExpressionReturningToItsPopsThatReadsTheStack",
+       HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Pushs, T::Integer, 3),
+                   Op(O::Opr, ScriptOperator::Mod)},
+                  T::Integer, &SnapshotsAndSums, T::Integer, 5, true)},
+      {"HostProcedureOfAnExpressionReturningToItsPops",
+       HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Pushs, T::Integer, 3),
+                   Op(O::Opr, ScriptOperator::Mod)},
+                  0, &SumsAndTriplesTheFirst, T::Integer, 5, true)},
       // Copies of locals and parameters, read from the top: slot 1 (incm; copys) and slot 0
       // (gvar mode 0), and in a procedure's frame.
       {"HostFunctionOfALocalAndAParameter",
@@ -1223,6 +1273,32 @@ TEST(RunStepsTest, HostFunctionFrameIsOneStepAndSeesWhatTheRoutineWrote) {
   EXPECT_EQ(Result.Snapshots,
             (std::vector<std::string>{"[0:6] 7 - [1:7] 3.50 - [2:5] 6 - [3:6] 21 - ",
                                       "[0:6] 7 - [1:7] 3.50 - "}));
+}
+
+TEST(RunStepsTest, HostFrameWithAnExpressionArgumentIsOneStepAndPassesItsArguments) {
+  // The frame of Sum(g0, 4, g0 * g1 + 2), pushed after a constant that is no part of it.
+  std::vector<TQorScript_Instruction> Program =
+      HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Pushs, T::Integer, 4), Op(O::Gvar, 1, 0, 0),
+                  Op(O::Gvar, 1, 1, 0), Op(O::Opr, ScriptOperator::Multiply),
+                  Op(O::Pushs, T::Integer, 2), Op(O::Opr, ScriptOperator::Add)},
+                 T::Integer, &SumsAndTriplesTheFirst, T::Integer, 5, true);
+  Program.insert(Program.begin() + 3, Op(O::Pushs, T::Integer, 9));
+  for (TQorScript_Instruction& I : Program) {
+    if (I.Opcode == O::Call || (I.Opcode == O::Pushs && I.Mode == T::Cardinal)) ++I.A;
+  }
+  const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program, 0);
+  EXPECT_EQ(Steps[3].Kind, RunStep::Pushes);
+  EXPECT_EQ(Steps[3].Length, 1);
+  EXPECT_EQ(Steps[4].Kind, RunStep::HostFrame);
+  EXPECT_EQ(Steps[4].Length, 10);
+  const TRunResult Result = RunBothWays(Program);
+  EXPECT_TRUE(Result.Errors.empty());
+  EXPECT_EQ(Result.Snapshots,
+            (std::vector<std::string>{"[0:6] 7 - [1:6] 5 - [2:6] 9 - [3:6] 48 - "}));
+  ExpectPausesOfTheGeneralPath(Program, 20);
+  // Constants may follow the copies in a frame without an expression too.
+  EXPECT_EQ(BuildRunSteps(EdgeCaseNamed("HostFunctionOfALocalAndAConstant"), 0)[3].Kind,
+            RunStep::HostFrame);
 }
 
 TEST(RunStepsTest, HostFunctionOfAnArgumentHeldAsARecordSeesWhatTheRoutineWrote) {
