@@ -408,6 +408,24 @@ TExpressionRun WithOperator(uint8_t Mode, const TMake& Make) {
   }
 }
 
+// Make(relation) with the comparison's relation Mode as a constant, which its routines then
+// compare by at once; else with 0 (any relation number, as the step's Mode tells).
+template <class TMake>
+TExpressionRun WithRelation(uint8_t Mode, const TMake& Make) {
+  switch (Mode) {
+#define QORVEX_RELATION_CASE(Name) \
+  case ScriptRelation::Name: return Make(std::integral_constant<uint8_t, ScriptRelation::Name>());
+    QORVEX_RELATION_CASE(Equal)
+    QORVEX_RELATION_CASE(Less)
+    QORVEX_RELATION_CASE(Greater)
+    QORVEX_RELATION_CASE(GreaterOrEqual)
+    QORVEX_RELATION_CASE(LessOrEqual)
+    QORVEX_RELATION_CASE(NotEqual)
+#undef QORVEX_RELATION_CASE
+    default: return Make(std::integral_constant<uint8_t, 0>());
+  }
+}
+
 template <uint8_t Kind, uint8_t Operation, uint8_t Operator = 0>
 TExpressionRun SimpleRun(uint8_t Left, uint8_t Right) {
   return WithOperandKind(Left, [Right](auto L) {
@@ -422,15 +440,18 @@ TExpressionRun SimpleRun(uint8_t Left, uint8_t Right) {
   });
 }
 
-// RunCondition for the steps that test (a jump) or keep (a store) a condition.
-template <uint8_t Kind, uint8_t Operator>
+// RunCondition for the steps that test (a jump) or keep (a store) a condition; a store's
+// relation is left to its Mode, which keeps the routines fewer.
+template <uint8_t Kind, uint8_t Operator, uint8_t Relation>
 TExpressionRun ConditionRun(uint8_t Left, uint8_t Right, uint8_t Compared) {
-  if constexpr (Kind == RunStep::ExpressionJump || Kind == RunStep::ExpressionStore) {
+  if constexpr (Kind == RunStep::ExpressionStore && Relation != 0) {
+    return ConditionRun<Kind, Operator, 0>(Left, Right, Compared);
+  } else if constexpr (Kind == RunStep::ExpressionJump || Kind == RunStep::ExpressionStore) {
     return WithOperandKind(Left, [Right, Compared](auto L) {
       return WithOperandKind(Right, [Compared](auto R) {
         return WithOperandKind(Compared, [](auto C) {
           return &RunCondition<Kind, decltype(L)::value, decltype(R)::value, decltype(C)::value,
-                               Operator>;
+                               Operator, Relation>;
         });
       });
     });
@@ -570,7 +591,11 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
     const uint8_t Left = Step.Operands[0].Kind;
     const uint8_t Right = Step.Operands[1].Kind;
     if (Left != TOperand::Temporary && Right != TOperand::Temporary) {
-      if (Step.Role == Micro::Compare) return SimpleRun<Kind, Micro::Compare>(Left, Right);
+      if (Step.Role == Micro::Compare) {
+        return WithRelation(Step.Mode, [Left, Right](auto Relation) {
+          return SimpleRun<Kind, Micro::Compare, decltype(Relation)::value>(Left, Right);
+        });
+      }
       if (Step.Role == Micro::Operator) {
         return WithOperator(Step.Mode, [Left, Right](auto Operator) {
           return SimpleRun<Kind, Micro::Operator, decltype(Operator)::value>(Left, Right);
@@ -593,8 +618,10 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
     const TQorScript_RunStep& Comparison = At[First + Operator.NextOperator];
     if (Operators == 2 && Operator.Role == Micro::Operator && Comparison.Role == Micro::Compare) {
       return WithOperator(Operator.Mode, [&Operator, &Comparison](auto Known) {
-        return ConditionRun<Kind, decltype(Known)::value>(
-            Operator.Operands[0].Kind, Operator.Operands[1].Kind, Comparison.Operands[1].Kind);
+        return WithRelation(Comparison.Mode, [&Operator, &Comparison](auto Relation) {
+          return ConditionRun<Kind, decltype(Known)::value, decltype(Relation)::value>(
+              Operator.Operands[0].Kind, Operator.Operands[1].Kind, Comparison.Operands[1].Kind);
+        });
       });
     }
     return WithForm(At, Count, [](auto Form) { return &RunChain<Kind, decltype(Form)::value>; });

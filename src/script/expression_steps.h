@@ -590,7 +590,8 @@ template <uint8_t Kind, uint8_t Operation, uint8_t LeftKind, uint8_t RightKind>
 // RunSimpleOnNumbers of an operator or a comparison, for two 32-bit integers on a path of their
 // own: their result's kind is known, and so is the ending's work; other kinds go on to
 // RunSimpleOnNumbers, whose calls this path then saves no registers for. Operator: the step's
-// operator where it is known here (0: any, as the step's Mode tells).
+// operator, or its relation for a comparison, where it is known here (0: any, as the step's Mode
+// tells).
 template <uint8_t Kind, uint8_t Operation, uint8_t LeftKind, uint8_t RightKind,
           uint8_t Operator = 0>
 int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
@@ -606,8 +607,9 @@ int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
   }
   TNumber Result;
   if constexpr (Operation == Micro::Compare) {
-    Result = NumberOf(ScriptType::Byte,
-                      RelateIntegers(static_cast<int32_t>(L), static_cast<int32_t>(R), Step.Mode));
+    Result = NumberOf(ScriptType::Byte, RelateIntegers(static_cast<int32_t>(L),
+                                                      static_cast<int32_t>(R),
+                                                      Operator != 0 ? Operator : Step.Mode));
   } else {
     if (!OperateIntegers<Operator>(L, R, Step.Mode)) return RunExpression<Kind>(Stack, At, Index);
     Result = NumberOf(ScriptType::Integer, L);
@@ -644,9 +646,9 @@ template <uint8_t Kind, uint8_t LeftKind, uint8_t RightKind, uint8_t ComparedKin
 }
 
 // RunConditionOnNumbers for three 32-bit integers on a path of their own, as RunSimple (and its
-// Operator).
+// Operator), with the comparison's Relation where it is known here (0: as its Mode tells).
 template <uint8_t Kind, uint8_t LeftKind, uint8_t RightKind, uint8_t ComparedKind,
-          uint8_t Operator = 0>
+          uint8_t Operator = 0, uint8_t Relation = 0>
 int32_t RunCondition(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
   const int64_t Top = Stack.Top;
   const int32_t Base = At->Level;
@@ -664,7 +666,8 @@ int32_t RunCondition(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int3
   if (!OperateIntegers<Operator>(L, R, Step.Mode)) return RunExpression<Kind>(Stack, At, Index);
   const TNumber Answer = NumberOf(
       ScriptType::Byte,
-      RelateIntegers(static_cast<int32_t>(L), static_cast<int32_t>(C), Comparison.Mode));
+      RelateIntegers(static_cast<int32_t>(L), static_cast<int32_t>(C),
+                     Relation != 0 ? Relation : Comparison.Mode));
   const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Answer);
   return Next >= 0 ? Next : RunExpression<Kind>(Stack, At, Index);
 }

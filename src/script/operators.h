@@ -72,7 +72,7 @@ inline bool TryIntegerOperator(TQorScript_Value& Left, const TQorScript_Value& R
 }
 // Left <Relation> Right; other relation numbers give false.
 template <class T>
-bool Relate(const T& Left, const T& Right, uint8_t Relation) {
+[[gnu::always_inline]] inline bool Relate(const T& Left, const T& Right, uint8_t Relation) {
   switch (Relation) {
     case ScriptRelation::Equal: return Left == Right;
     case ScriptRelation::Less: return Left < Right;
@@ -83,10 +83,12 @@ bool Relate(const T& Left, const T& Right, uint8_t Relation) {
     default: return false;
   }
 }
-// Integers of any kind, as CompareValues compares them. Without branches: each relation's
-// answers for less, equal and greater are three bits of a nibble at 4 * Relation.
+// Integers of any kind, as CompareValues compares them. A relation known when compiled is one
+// compare; else without branches: each relation's answers for less, equal and greater are three
+// bits of a nibble at 4 * Relation.
 [[gnu::always_inline]] inline bool RelateIntegers(int64_t Left, int64_t Right,
                                                 uint8_t Relation) {
+  if (__builtin_constant_p(Relation)) return Relate(Left, Right, Relation);
   constexpr uint64_t kAnswers =
       (uint64_t{0b010} << (4 * ScriptRelation::Equal)) |
       (uint64_t{0b001} << (4 * ScriptRelation::Less)) |

@@ -859,12 +859,20 @@ TEST(ExpressionStepsTest, ConditionsOfEveryOperatorAndRelationAgreeWithTheGenera
   }
 }
 
-// One operator on two reads, stored and tested, with every operator (each of + and - has a routine
-// of its own), its reads of every kind (a global, a local, and for the right operand a constant),
-// on integers that wrap, a zero divisor and the kinds the plain path leaves to the general one.
+// One operator or comparison on two reads, stored and tested, with every operator (each of + and
+// - has a routine of its own) and relation (each with a routine of its own, and numbers without a
+// meaning), its reads of every kind (a global, a local, and for the right operand a constant), on
+// integers that wrap or are equal, a zero divisor and the kinds the plain path leaves to the
+// general one.
 TEST(ExpressionStepsTest, OneOperatorOnTwoReadsAgreesWithTheGeneralPath) {
+  std::vector<TQorScript_Instruction> Operations;
+  for (uint8_t Mode = ScriptOperator::Add; Mode <= ScriptOperator::Mod; ++Mode) {
+    Operations.push_back(Op(O::Opr, Mode));
+  }
+  for (uint8_t Mode = 0; Mode <= 7; ++Mode) Operations.push_back(Op(O::Comp, Mode));
   // Slots 0 and 1 hold the operands, slot 2 the result.
-  for (uint8_t Operator = ScriptOperator::Add; Operator <= ScriptOperator::Mod; ++Operator) {
+  for (const TQorScript_Instruction& Operation : Operations) {
+    const uint8_t Operator = Operation.Opcode == O::Opr ? Operation.Mode : 0;
     for (int Left = 1; Left < 3; ++Left) {
       for (int Right = 0; Right < 3; ++Right) {
         for (const bool Jumps : {false, true}) {
@@ -872,23 +880,33 @@ TEST(ExpressionStepsTest, OneOperatorOnTwoReadsAgreesWithTheGeneralPath) {
             TProgram Instructions = {Op(O::Pushs, Code, Bits), Op(O::Pushs, T::Integer, Other),
                                      Op(O::Pushs, T::Integer, 0)};
             for (const auto& Part : {OperandRead(Left, 0, 3, 0), OperandRead(Right, 1, 4, Other),
-                                     std::vector{Op(O::Opr, Operator)}}) {
+                                     std::vector{Operation}}) {
               Instructions.insert(Instructions.end(), Part.begin(), Part.end());
             }
             EndRun(Instructions, Jumps, 2);
             return Instructions;
           };
-          SCOPED_TRACE(testing::Message() << int{Operator} << " " << Left << Right << " " << Jumps);
+          SCOPED_TRACE(testing::Message() << int{Operation.Opcode} << " " << int{Operation.Mode}
+                                          << " " << Left << Right << " " << Jumps);
+          // Chosen by its operator or relation, which the steps' building reads before it knows
+          // the step.
+          using TOperand = TQorScript_Operand;
           if (Operator == ScriptOperator::Add && Left == 1 && Right == 1 && !Jumps) {
-            // Chosen by its operator, which the steps' building reads before it knows the step.
-            using TOperand = TQorScript_Operand;
             EXPECT_EQ(BuildRunSteps(Program(T::Integer, 4, 3), 0)[3].Run,
                       (&expression::RunSimple<RunStep::ExpressionStore, Micro::Operator,
                                               TOperand::Global, TOperand::Global,
                                               ScriptOperator::Add>));
           }
+          if (Operation.Opcode == O::Comp && Operation.Mode == ScriptRelation::LessOrEqual &&
+              Left == 1 && Right == 0 && Jumps) {
+            EXPECT_EQ(BuildRunSteps(Program(T::Integer, 4, 3), 0)[3].Run,
+                      (&expression::RunSimple<RunStep::ExpressionJump, Micro::Compare,
+                                              TOperand::Global, TOperand::Constant,
+                                              ScriptRelation::LessOrEqual>));
+          }
           for (const TKindCase& Case : std::initializer_list<TKindCase>{
                    {T::Integer, 4, ""},
+                   {T::Integer, 3, ""},
                    {T::Integer, 2147483647, ""},
                    {T::Integer, -2147483647 - 1, ""},
                    {T::Byte, 200, ""},
