@@ -440,8 +440,9 @@ TExpressionRun SimpleRun(uint8_t Left, uint8_t Right) {
   });
 }
 
-// RunCondition for the steps that test (a jump) or keep (a store) a condition; a store's
-// relation is left to its Mode, which keeps the routines fewer.
+// RunCondition for the steps that test (a jump) or keep (a store) a condition. A jump on a
+// comparison with a constant knows its relation; a store's, or one compared with a read, is left
+// to its Mode, which keeps the routines fewer.
 template <uint8_t Kind, uint8_t Operator, uint8_t Relation>
 TExpressionRun ConditionRun(uint8_t Left, uint8_t Right, uint8_t Compared) {
   if constexpr (Kind == RunStep::ExpressionStore && Relation != 0) {
@@ -450,8 +451,9 @@ TExpressionRun ConditionRun(uint8_t Left, uint8_t Right, uint8_t Compared) {
     return WithOperandKind(Left, [Right, Compared](auto L) {
       return WithOperandKind(Right, [Compared](auto R) {
         return WithOperandKind(Compared, [](auto C) {
+          constexpr uint8_t Known = decltype(C)::value == TOperand::Constant ? Relation : 0;
           return &RunCondition<Kind, decltype(L)::value, decltype(R)::value, decltype(C)::value,
-                               Operator, Relation>;
+                               Operator, Known>;
         });
       });
     });

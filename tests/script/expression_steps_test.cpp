@@ -898,10 +898,10 @@ TEST(ExpressionStepsTest, OneOperatorOnTwoReadsAgreesWithTheGeneralPath) {
                                               ScriptOperator::Add>));
           }
           if (Operation.Opcode == O::Comp && Operation.Mode == ScriptRelation::LessOrEqual &&
-              Left == 1 && Right == 0 && Jumps) {
+              Left == 1 && Right == 1 && !Jumps) {
             EXPECT_EQ(BuildRunSteps(Program(T::Integer, 4, 3), 0)[3].Run,
-                      (&expression::RunSimple<RunStep::ExpressionJump, Micro::Compare,
-                                              TOperand::Global, TOperand::Constant,
+                      (&expression::RunSimple<RunStep::ExpressionStore, Micro::Compare,
+                                              TOperand::Global, TOperand::Global,
                                               ScriptRelation::LessOrEqual>));
           }
           for (const TKindCase& Case : std::initializer_list<TKindCase>{
