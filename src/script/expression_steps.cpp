@@ -430,12 +430,7 @@ template <uint8_t Kind, uint8_t Operation, uint8_t Operator = 0>
 TExpressionRun SimpleRun(uint8_t Left, uint8_t Right) {
   return WithOperandKind(Left, [Right](auto L) {
     return WithOperandKind(Right, [](auto R) {
-      // A read alone has no integers' path of its own.
-      if constexpr (Operation == Micro::None) {
-        return &RunSimpleOnNumbers<Kind, Operation, decltype(L)::value, decltype(R)::value>;
-      } else {
-        return &RunSimple<Kind, Operation, decltype(L)::value, decltype(R)::value, Operator>;
-      }
+      return &RunSimple<Kind, Operation, decltype(L)::value, decltype(R)::value, Operator>;
     });
   });
 }

@@ -587,16 +587,26 @@ template <uint8_t Kind, uint8_t Operation, uint8_t LeftKind, uint8_t RightKind>
   return RunExpression<Kind>(Stack, At, Index);
 }
 
-// RunSimpleOnNumbers of an operator or a comparison, for two 32-bit integers on a path of their
-// own: their result's kind is known, and so is the ending's work; other kinds go on to
-// RunSimpleOnNumbers, whose calls this path then saves no registers for. Operator: the step's
-// operator, or its relation for a comparison, where it is known here (0: any, as the step's Mode
-// tells).
+// RunSimpleOnNumbers of a read alone of a 32-bit integer, or of an operator or a comparison on
+// two, on a path of their own: their result's kind is known, and so is the ending's work; other
+// kinds go on to RunSimpleOnNumbers, whose calls this path then saves no registers for. Operator:
+// the step's operator, or its relation for a comparison, where it is known here (0: any, as the
+// step's Mode tells).
 template <uint8_t Kind, uint8_t Operation, uint8_t LeftKind, uint8_t RightKind,
           uint8_t Operator = 0>
 int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
   const int64_t Top = Stack.Top;
   const int32_t Base = At->Level;
+  if constexpr (Operation == Micro::None) {
+    uint32_t Bits;
+    if (!FitsFrame(Stack, At, Top, 1) ||
+        !LoadInteger<LeftKind>(Stack, At->Operands[0], Top, Base, Bits)) {
+      return RunSimpleOnNumbers<Kind, Operation, LeftKind, RightKind>(Stack, At, Index);
+    }
+    const int32_t Next =
+        Finish<Kind, 1, true>(Stack, At, Index, Top, NumberOf(ScriptType::Integer, Bits));
+    return Next >= 0 ? Next : RunExpression<Kind>(Stack, At, Index);
+  }
   const TQorScript_RunStep& Step = At[At->NextOperator];
   uint32_t L;
   uint32_t R;
@@ -763,23 +773,11 @@ template <uint8_t Form>
 TNumber EvaluateTyped(const TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Count,
                       int64_t Top);
 
-// The plain path of an expression step of kind Kind whose run is a chain of operators: the first
-// on two reads, each further one on the result so far and a read (as in "i mod 3 = 0" or
-// "(d * d <= n) and p"). Each operator jumps straight to the code of the next one's handler, with
-// its operation and operand kind fixed. Like RunSimple, it calls nothing, but for a chain of a
-// typed form (TreeForm), which EvaluateTyped takes first.
-template <uint8_t Kind, uint8_t Form = TreeForm::Any>
-int32_t RunChain(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
-  const int64_t Top = Stack.Top;
+// RunChain's handlers, on a frame that fits the run of the step At, whose stack's top is Top.
+template <uint8_t Kind>
+int32_t RunChainOnHandlers(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index,
+                           int64_t Top) {
   const int32_t Base = At->Level;
-  if (!FitsFrame(Stack, At, Top, 2)) return RunExpression<Kind>(Stack, At, Index);
-  if constexpr (Form != TreeForm::Any) {
-    const TNumber Typed = EvaluateTyped<Form>(Stack, At, At->Length - kEnding<Kind>, Top);
-    if (Typed.Code() != 0) {
-      const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Typed);
-      return Next >= 0 ? Next : RunExpression<Kind>(Stack, At, Index);
-    }
-  }
   const TQorScript_RunStep* const End = At + (At->Length - kEnding<Kind>);
   const TQorScript_RunStep* Step = At + At->NextOperator;
   TNumber Result;
@@ -814,6 +812,26 @@ int32_t RunChain(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t 
 Done:
   const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Result);
   return Next >= 0 ? Next : RunExpression<Kind>(Stack, At, Index);
+}
+
+// The plain path of an expression step of kind Kind whose run is a chain of operators: the first
+// on two reads, each further one on the result so far and a read (as in "i mod 3 = 0" or
+// "(d * d <= n) and p"). Each operator jumps straight to the code of the next one's handler, with
+// its operation and operand kind fixed. Like RunSimple, it calls nothing, but for a chain of a
+// typed form (TreeForm), which EvaluateTyped takes first.
+template <uint8_t Kind, uint8_t Form = TreeForm::Any>
+int32_t RunChain(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+  const int64_t Top = Stack.Top;
+  if (!FitsFrame(Stack, At, Top, 2)) return RunExpression<Kind>(Stack, At, Index);
+  if constexpr (Form != TreeForm::Any) {
+    // The chain's handlers are a function of their own, which this path saves no registers for.
+    const TNumber Typed = EvaluateTyped<Form>(Stack, At, At->Length - kEnding<Kind>, Top);
+    if (Typed.Code() == 0) return RunChain<Kind>(Stack, At, Index);
+    const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Typed);
+    return Next >= 0 ? Next : RunExpression<Kind>(Stack, At, Index);
+  } else {
+    return RunChainOnHandlers<Kind>(Stack, At, Index, Top);
+  }
 }
 
 // Where an operator of a tree finds an operand: the value the operator before it computed

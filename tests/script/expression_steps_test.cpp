@@ -1459,6 +1459,17 @@ INSTANTIATE_TEST_SUITE_P(
                     " if depth > 0 then begin Walk(depth - 1, count); Walk(depth - 2, count);"
                     " end;\rend;\r"
                     "begin\r c := 0; zero := 0; Walk(8, c);\r c := c / zero;\rend."},
+        // Copies of one value alone, through var parameters of integers, narrower kinds and
+        // singles, into locals and back, and of a constant.
+        TSourceCase{"CopiesThroughVarParameters",
+                    "unit Y;\rvar a, b, i, zero: integer; w: word; k: byte; s: single;\r"
+                    "procedure Trade(var x, y: integer; var n: word; var m: byte; var f: single);\r"
+                    "var t: integer; u: word; g: single;\r"
+                    "begin\r t := x; x := y; y := t; u := n; n := m; m := u; g := f; f := g;\r"
+                    " t := m; y := n; x := 7;\rend;\r"
+                    "begin\r a := 1; b := 2; w := 300; k := 200; s := 1.5; zero := 0;\r"
+                    " for i := 1 to 30 do begin Trade(a, b, w, k, s); a := a + i; end;\r"
+                    " a := a / zero;\rend."},
         TSourceCase{"Ackermann",
                     "unit K;\rvar s, zero: integer;\r"
                     "function Ack(m, n: integer): integer;\r"
