@@ -165,8 +165,9 @@ TCodeStreamProgram CaseSample() {
 
 // A case statement of enough labels for a table (a duplicate among them) on a pushed selector,
 // i mod 6 (i of kind Counter), in a while loop: each label's body stores its number into a, the
-// else part 9.
-TCodeStreamProgram CaseTableSample(uint8_t Counter) {
+// else part 9. ReadAlone: the selector is i itself; Spread: the labels (and the divisor) that many
+// times farther apart.
+TCodeStreamProgram CaseTableSample(uint8_t Counter, bool ReadAlone = false, int32_t Spread = 1) {
   TCodeStreamProgram Program;
   Program.Version = 3;
   constexpr int32_t kLabels[] = {0, 3, 1, 3, 5};
@@ -177,14 +178,22 @@ TCodeStreamProgram CaseTableSample(uint8_t Counter) {
   Program.Instructions = {
       // 0: i, a; 2: while i < 40 do; 6: case i mod 6 of
       Op(O::Pushs, Counter, 0), Op(O::Pushs, T::Integer, 0), Op(O::Gvar, 1, 0),
-      Op(O::Pushs, T::Integer, 40), Op(O::Comp, 2), Op(O::Jumpc, 0, kEnd), Op(O::Noop),
-      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 6), Op(O::Opr, 9)};
+      Op(O::Pushs, T::Integer, 40), Op(O::Comp, 2), Op(O::Jumpc, 0, kEnd), Op(O::Noop)};
+  if (ReadAlone) {
+    Program.Instructions.insert(Program.Instructions.end(),
+                                {Op(O::Noop), Op(O::Noop), Op(O::Gvar, 1, 0)});
+  } else {
+    Program.Instructions.insert(
+        Program.Instructions.end(),
+        {Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 6 * Spread), Op(O::Opr, 9)});
+  }
   int32_t Body = 1;
   for (const int32_t Label : kLabels) {
     const int32_t Next = static_cast<int32_t>(Program.Instructions.size()) + 7;
     Program.Instructions.insert(
         Program.Instructions.end(),
-        {Op(O::Gvar, 0, 0), Op(O::Pushs, T::Integer, Label), Op(O::Comp, 1), Op(O::Jumpc, 0, Next),
+        {Op(O::Gvar, 0, 0), Op(O::Pushs, T::Integer, Label * Spread), Op(O::Comp, 1),
+         Op(O::Jumpc, 0, Next),
          Op(O::Pushs, T::Integer, Body++), Op(O::Svar, 1, 1), Op(O::Goto, 0, kDrop)});
   }
   Program.Instructions.insert(
@@ -790,6 +799,10 @@ int Main(int argc, char** argv) {
                            CaseTableSample(T::Integer)) &&
                  WriteSeed(std::string(argv[1]) + "/case_tables_of_bytes.bin",
                            CaseTableSample(T::Byte)) &&
+                 WriteSeed(std::string(argv[1]) + "/case_tables_on_variables.bin",
+                           CaseTableSample(T::Integer, true)) &&
+                 WriteSeed(std::string(argv[1]) + "/case_tables_far_apart.bin",
+                           CaseTableSample(T::Byte, false, 7)) &&
                  WriteSeed(std::string(argv[1]) + "/fresh_copies.bin", FreshCopySample()) &&
                  WriteSeed(std::string(argv[1]) + "/objects.bin", ObjectSample()) &&
                  WriteSeed(std::string(argv[1]) + "/host_frames.bin", HostFrameSample()) &&

@@ -854,10 +854,24 @@ bool IsLabelOf(std::span<const TQorScript_RunStep> Steps, size_t Head, size_t Te
          Steps[Test + 2].Mode == ScriptRelation::Equal;
 }
 
+// Whether no step from Head to End (inside the program) is a test for equality but Labels, so
+// that a table there takes no other chain's place.
+bool HoldsNoOtherTest(std::span<const TQorScript_RunStep> Steps, size_t Head, size_t End,
+                      const std::vector<size_t>& Labels) {
+  for (size_t Inside = Head; Inside < End; ++Inside) {
+    if (IsLabelOf(Steps, Inside, Inside) &&
+        std::find(Labels.begin(), Labels.end(), Inside) == Labels.end()) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The tables of the case statements among Steps (the program's Size steps and the Outside step),
-// as CaseTable describes them. A table covers at most four values per label and lies inside the
-// program after its head; a chain that leads back into itself, or whose table would share a step
-// with another's, keeps its tests.
+// as CaseTable describes them. A table covers at most four values per label, or up to
+// kCaseTableSpan where its steps hold no other test for equality (labels far apart, as
+// characters' codes are); it lies inside the program after its head; a chain that leads back
+// into itself, or whose table would share a step with another's, keeps its tests.
 void SetCaseTables(std::span<TQorScript_RunStep> Steps) {
   const size_t Size = Steps.size() - 1;
   // The steps a table or a chain of labels already holds.
@@ -880,7 +894,9 @@ void SetCaseTables(std::span<TQorScript_RunStep> Steps) {
     const int32_t Lowest = Targets.begin()->first;
     const int64_t Count = int64_t{Targets.rbegin()->first} - Lowest + 1;
     const size_t End = Head + CaseTable::Targets + static_cast<size_t>(Count);
-    if (Count > 4 * static_cast<int64_t>(Targets.size()) || End > Size ||
+    if (End > Size ||
+        (Count > 4 * static_cast<int64_t>(Targets.size()) &&
+         (Count > kCaseTableSpan || !HoldsNoOtherTest(Steps, Head, End, Labels))) ||
         std::find(Taken.begin() + static_cast<ptrdiff_t>(Head),
                   Taken.begin() + static_cast<ptrdiff_t>(End), true) !=
             Taken.begin() + static_cast<ptrdiff_t>(End)) {
@@ -901,15 +917,29 @@ void SetCaseTables(std::span<TQorScript_RunStep> Steps) {
   }
 }
 
-// The ExpressionPush steps among Steps (the program's Size steps and the Outside step) whose
-// value the head of a case statement's table reads next become ExpressionCase steps.
-void SetCaseSelectors(std::span<TQorScript_RunStep> Steps) {
-  const size_t Size = Steps.size() - 1;
-  for (size_t Index = 0; Index < Size; ++Index) {
+// Whether the step at Index is a read alone (not the start of a longer step) of a slot the run
+// did not push itself: the value a case statement on a variable pushes.
+bool IsReadAlone(TProgram Program, std::span<const TQorScript_RunStep> Steps, size_t Index) {
+  const TQorScript_RunStep& Step = Steps[Index];
+  if ((Step.Role != Micro::Read && Step.Role != Micro::ReadLocal) ||
+      Step.Length > SpanOf(Step.Role)) {
+    return false;
+  }
+  const TQorScript_Operand Operand = OperandOf(Program, Steps, Index);
+  return Operand.Kind != TQorScript_Operand::Relative || Operand.Value - Step.Level <= 0;
+}
+
+// The steps among Steps (the program's steps and the Outside step) whose value the head of a case
+// statement's table reads next become ExpressionCase steps: ExpressionPush steps, and reads alone.
+void SetCaseSelectors(TProgram Program, std::span<TQorScript_RunStep> Steps) {
+  for (size_t Index = 0; Index < Program.size(); ++Index) {
     TQorScript_RunStep& Push = Steps[Index];
-    const size_t Head = Index + Push.Length;
-    if (Push.Kind != RunStep::ExpressionPush || Head >= Size ||
-        Push.Length + expression::kCaseHeadLength > std::numeric_limits<uint8_t>::max()) {
+    const bool ReadsAlone =
+        Push.Kind != RunStep::ExpressionPush && IsReadAlone(Program, Steps, Index);
+    const size_t Length = ReadsAlone ? SpanOf(Push.Role) : Push.Length;
+    const size_t Head = Index + Length;
+    if ((Push.Kind != RunStep::ExpressionPush && !ReadsAlone) || Head >= Program.size() ||
+        Length + expression::kCaseHeadLength > std::numeric_limits<uint8_t>::max()) {
       continue;
     }
     const TQorScript_RunStep& Test = Steps[Head];
@@ -917,10 +947,17 @@ void SetCaseSelectors(std::span<TQorScript_RunStep> Steps) {
         Test.Mode != 0 || Test.A != 0) {
       continue;
     }
-    Push.Run = expression::ChooseExpressionRun(RunStep::ExpressionCase, Steps, Index, Push.Length,
-                                               Push.Operands[0], Push.Depth);
+    if (ReadsAlone) {
+      Push.Depth = 1;
+      Push.SystemFunction = 0;
+      Push.Operands[0] = OperandOf(Program, Steps, Index);
+      Push.LowestTop = LowestTopOf(Program, Steps, Index, Length, nullptr);
+    }
+    Push.Run = expression::ChooseExpressionRun(RunStep::ExpressionCase, Steps, Index,
+                                               static_cast<int32_t>(Length), Push.Operands[0],
+                                               Push.Depth);
     Push.Kind = RunStep::ExpressionCase;
-    Push.Length = static_cast<uint8_t>(Push.Length + expression::kCaseHeadLength);
+    Push.Length = static_cast<uint8_t>(Length + expression::kCaseHeadLength);
   }
 }
 
@@ -959,7 +996,7 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
     }
   }
   SetCaseTables(Steps);
-  SetCaseSelectors(Steps);
+  SetCaseSelectors(Program, Steps);
   return Steps;
 }
 

@@ -208,8 +208,9 @@ inline constexpr uint8_t GlobalFrame = 48;
 // and the labels of a case statement's table (CaseTable) are looked up in it.
 inline constexpr uint8_t ReadTestJump = 60;
 inline constexpr uint8_t ExpressionFreshStore = 70;
-// An ExpressionPush followed by the ReadTestJump (Length 4) on the value it pushes (gvar mode 0,
-// A 0) that heads a case statement's table: where no budget counts the steps, the value computed
+// An ExpressionPush, or a read alone (gvar, or incm 1; copys mode 1: a case statement on a
+// variable), followed by the ReadTestJump (Length 4) on the value it pushes (gvar mode 0, A 0)
+// that heads a case statement's table: where no budget counts the steps, the value computed
 // in registers is pushed and looked up in the table at once, as the head's plain path does;
 // otherwise its instructions run one by one (a table leaves out the labels' tests).
 inline constexpr uint8_t ExpressionCase = 71;
@@ -323,6 +324,8 @@ static_assert(sizeof(TQorScript_RunStep) == 64, "steps are indexed by a shift");
 // counts the steps, the head's plain path (its Run, the table's) looks its value up in the table,
 // which leads where the chain of tests leads.
 inline constexpr int kCaseTableLabels = 4;
+// The most values a table of fewer than four labels per value covers.
+inline constexpr int64_t kCaseTableSpan = 256;
 // Where each part of the table is, counted from the head.
 namespace CaseTable {
 inline constexpr int Lowest = 1;

@@ -648,6 +648,69 @@ TEST(ExpressionStepsTest, ComputedSelectorFeedsTheCaseTable) {
   EXPECT_EQ(BuildRunSteps(Untabled, 0)[1].Kind, RunStep::ExpressionPush);
 }
 
+// Labels farther apart than four values each (as characters' codes are) keep a table where its
+// steps hold no other test for equality, and it leads where their tests lead; a test of another
+// variable among those steps keeps the labels' tests.
+TEST(ExpressionStepsTest, CaseTableOfLabelsFarApart) {
+  const auto Program = [](uint8_t Code, int32_t Bits) {
+    return CaseOnTop({97, 101, 105, 111, 117}, Code, Bits);
+  };
+  ASSERT_EQ(BuildRunSteps(Program(T::Integer, 0), 0)[4].Table, 21);
+  ExpectKindCases(Program,
+                  {{T::Integer, 97, "[0:6] 1 - [1:6] 97 - "},
+                   {T::Integer, 117, "[0:6] 5 - [1:6] 117 - "},
+                   {T::Integer, 100, "[0:6] 99 - [1:6] 100 - "},
+                   {T::Integer, 118, "[0:6] 99 - [1:6] 118 - "},
+                   {T::Integer, 96, "[0:6] 99 - [1:6] 96 - "},
+                   {T::Byte, 111, "[0:6] 4 - [1:1] 111 - "},
+                   {T::Word, 65535, "[0:6] 99 - [1:3] 65535 - "}},
+                  {1, 3, 4});
+  TProgram Spread = CaseOnTop({0, 8, 16, 24, 32}, T::Integer, 0);
+  ASSERT_EQ(BuildRunSteps(Spread, 0)[4].Table, 33);
+  // The else part starts with a test of slot 0, which the table would cover.
+  const int32_t Else = 4 + 7 * 5;
+  Spread.insert(Spread.begin() + Else,
+                {Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 5), Op(O::Comp, ScriptRelation::Equal),
+                 Op(O::Jumpc, 0, Else + 4)});
+  EXPECT_EQ(BuildRunSteps(Spread, 0)[4].Table, 0);
+}
+
+// A case statement on a variable, a global or a local whose value a read alone pushes, looks the
+// value up as it pushes it, as a computed selector does, on each integer kind; a single takes the
+// general path, and under step limits the instructions run one by one.
+TEST(ExpressionStepsTest, VariableSelectorFeedsTheCaseTable) {
+  for (const bool Local : {false, true}) {
+    SCOPED_TRACE(Local);
+    const auto Program = [Local](uint8_t Code, int32_t Bits) {
+      TProgram Selecting = CaseOnTop({3, -1, 3, 0, 5, 7}, T::Integer, 0);
+      Selecting[0] = Op(O::Pushs, Code, Bits);
+      Selecting[1] = Op(O::Noop);
+      if (Local) {
+        Selecting[2] = Op(O::Incm, 0, 1);
+        Selecting[3] = Op(O::Copys, 1, -1, 0);
+      } else {
+        Selecting[3] = Op(O::Gvar, 1, 0);
+      }
+      return Selecting;
+    };
+    const size_t Read = Local ? 2 : 3;
+    const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program(T::Integer, 0), 0);
+    ASSERT_EQ(Steps[Read].Kind, RunStep::ExpressionCase);
+    EXPECT_EQ(Steps[Read].Length, 4 - Read + 4);
+    ExpectKindCases(Program,
+                    {{T::Integer, 5, "[0:6] 5 - [1:6] 5 - "},
+                     {T::Integer, -1, "[0:6] 2 - [1:6] -1 - "},
+                     {T::Integer, 0, "[0:6] 4 - [1:6] 0 - "},
+                     {T::Integer, 4, "[0:6] 99 - [1:6] 4 - "},
+                     {T::Integer, -2147483647 - 1, "[0:6] 99 - [1:6] -2147483648 - "},
+                     {T::Byte, 7, "[0:6] 6 - [1:1] 7 - "},
+                     {T::ShortInt, -1, "[0:6] 2 - [1:2] -1 - "},
+                     {T::Cardinal, -1, "[0:6] 99 - [1:5] 4294967295 - "},
+                     {T::Single, std::bit_cast<int32_t>(3.0f), "[0:6] 1 - [1:7] 3.00 - "}},
+                    {1, 2, 3, 4, 9});
+  }
+}
+
 // A chain of labels that leads back into itself keeps its tests, which run as they always did.
 TEST(ExpressionStepsTest, CaseChainLeadingBackKeepsItsTests) {
   TProgram Program = CaseOnTop({1, 2, 3, 4}, T::Integer, 3);
@@ -1418,6 +1481,34 @@ INSTANTIATE_TEST_SUITE_P(
                     "  case i of 1: a := a + 1; 1000: a := a - 1; 2000: a := 0;"
                     " 3000: a := 7; end;\r"
                     " end;\r a := a + b;\r a := a / zero;\rend."},
+        // Case statements on variables: characters' codes far apart on a byte local, with a
+        // nested case of labels far apart in a branch; a state machine on a local in a repeat
+        // loop; a case on a var parameter and on a global in a while loop.
+        TSourceCase{"CasesOnVariables",
+                    "unit V;\rvar g, i, zero: integer;\r"
+                    "function Classify(n: integer): integer;\rvar c: byte; k: integer;\r"
+                    "begin\r result := 0;\r for k := 0 to n do begin\r"
+                    "  c := (k * 13 + 5) mod 128;\r"
+                    "  case c of\r   97: result := result + 1;\r   101: result := result + 2;\r"
+                    "   105: case k mod 50 of 0: result := result - 7; 20: result := result + 7;"
+                    " 40: result := result * 2; 45: result := result - 1; end;\r"
+                    "   111: result := result + 4;\r   117: result := result xor 5;\r"
+                    "   48: result := result - 3;\r  else result := result + c mod 3;\r  end;\r"
+                    " end;\rend;\r"
+                    "function Machine(n: integer): integer;\rvar state, steps: integer;\r"
+                    "begin\r state := 0; steps := 0; result := 0;\r repeat\r  case state of\r"
+                    "   0: begin result := result + 1; state := 1; end;\r"
+                    "   1: begin result := result * 3 mod 1000; state := 2; end;\r"
+                    "   2: if result mod 2 = 0 then state := 3 else state := 0;\r"
+                    "   3: begin result := result + 7; state := 4; end;\r   4: state := 0;\r"
+                    "  end;\r  steps := steps + 1;\r until steps >= n;\rend;\r"
+                    "procedure Step(var s: integer);\rbegin\r"
+                    " case s of 0: s := 5; 5: s := 10; 10: s := 15; 15: s := 0; end;\rend;\r"
+                    "begin\r g := 0; zero := 0; i := 0;\r"
+                    " while i < 60 do begin\r  Step(g);\r"
+                    "  case g of 0: i := i + 1; 5: i := i + 2; 10: i := i + 3; 15: i := i + 4;"
+                    " 99: i := 0; end;\r"
+                    " end;\r g := g + Classify(300) + Machine(77);\r g := g / zero;\rend."},
         // Conditions of several comparisons joined by or and and, Booleans stored from
         // comparisons and tested, a repeat loop and nested for loops on a Boolean local.
         TSourceCase{"ConditionsOfOtherShapes",
