@@ -629,8 +629,8 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
 }  // namespace
 
 int32_t CaseArm(TQorScript_Stack& Stack, const TQorScript_RunStep* Head, int32_t HeadIndex,
-                int64_t Value) {
-  return fused::AfterTests(Stack, Head, HeadIndex, fused::CaseTarget(Head, Value), Value);
+                int32_t Target, int64_t Value) {
+  return fused::RunFollowingTests(Stack, Head, HeadIndex, Target, Value);
 }
 
 TExpressionRun ChooseExpressionRun(uint8_t Kind, std::span<const TQorScript_RunStep> Steps,

@@ -308,9 +308,10 @@ void EmptySlots(TQorScript_Stack& Stack, int64_t From, int64_t To);
 // The instructions of the case statement's head an ExpressionCase ends in.
 inline constexpr int32_t kCaseHeadLength = 4;
 // Where the case statement whose table the test Head at HeadIndex heads goes on when its
-// variable holds Value, the tests its label leads to run (the head's plain path).
+// variable holds Value and its table leads to Target, a test: the tests there run (the head's
+// plain path).
 int32_t CaseArm(TQorScript_Stack& Stack, const TQorScript_RunStep* Head, int32_t HeadIndex,
-                int64_t Value);
+                int32_t Target, int64_t Value);
 // Whether any of the Count slots above Top holds something; one test for the usual case (nothing
 // above the top may be held, MayHoldAbove).
 template <int Count>
@@ -529,8 +530,11 @@ template <uint8_t Kind, int Depth, bool Quickly = false>
     Stack.Top = static_cast<int32_t>(Top + 1);
   }
   if constexpr (Kind == RunStep::ExpressionCase) {
-    return CaseArm(Stack, At + Length - kCaseHeadLength, Next - kCaseHeadLength,
-                   IntegerOf(Result));
+    const int64_t Value = IntegerOf(Result);
+    const int32_t Target = CaseTarget(At + Length - kCaseHeadLength, Value);
+    // A label's branch seldom starts with a test: such tests run out of line.
+    if (At[Target - Index].Kind != RunStep::ReadTestJump) return Target;
+    return CaseArm(Stack, At + Length - kCaseHeadLength, Next - kCaseHeadLength, Target, Value);
   }
   return Next;
 }

@@ -593,14 +593,6 @@ template <int32_t Length>
   return true;
 }
 
-// Where the labels of the case statement whose table (CaseTable) the test At heads lead when
-// their variable's value is Value.
-[[gnu::always_inline]] inline int32_t CaseTarget(const TQorScript_RunStep* At, int64_t Value) {
-  const uint64_t Offset = static_cast<uint64_t>(Value - At[CaseTable::Lowest].Table);
-  return Offset < static_cast<uint64_t>(At->Table) ? At[CaseTable::Targets + Offset].Table
-                                                   : At[CaseTable::Unmatched].Table;
-}
-
 // The plain path of a ReadTestJump at Index where no budget counts the steps: the tests that its
 // target or its continuation starts run with it, as long as each takes its plain path (a case
 // statement tries its labels so, or looks the value up in its table; a while loop's condition

@@ -332,6 +332,13 @@ inline constexpr int Lowest = 1;
 inline constexpr int Unmatched = 2;
 inline constexpr int Targets = 3;
 }  // namespace CaseTable
+// Where the labels of the case statement whose table the test At heads lead when their variable's
+// value is Value.
+[[gnu::always_inline]] inline int32_t CaseTarget(const TQorScript_RunStep* At, int64_t Value) {
+  const uint64_t Offset = static_cast<uint64_t>(Value - At[CaseTable::Lowest].Table);
+  return Offset < static_cast<uint64_t>(At->Table) ? At[CaseTable::Targets + Offset].Table
+                                                   : At[CaseTable::Unmatched].Table;
+}
 
 // Absolute slots below this number exist in every runtime after its reset (the stack grows in
 // steps and never shrinks), so their numbers are verified once; the machine runs the verified
