@@ -144,7 +144,7 @@ class THostScalarCall {
     }
   }
   // The result alone, into Slot: the arguments' slots are popped unread.
-  void WriteBackResult(TQorScript_Slot& Slot) const
+  [[gnu::always_inline]] void WriteBackResult(TQorScript_Slot& Slot) const
     requires HasResult
   {
     WriteBackHostScalar(Scalars_[0], Before_[0], &Slot);
