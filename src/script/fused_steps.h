@@ -425,11 +425,11 @@ int32_t RunArgumentFrame(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
   Stack.Top = static_cast<int32_t>(Top + 1);
   return true;
 }
-// The plain path of an ArgumentFrame whose arguments are pieces of their own steps (run_steps.h):
-// the head, then each argument by its step's plain path, one after the other as the instructions
-// push them: the call's target. Where a piece does not take its plain path, the frame stops
-// there, with the pieces before it pushed, and gives the piece's index, whose step runs next; -1,
-// with nothing changed, where the stack lacks room for the head.
+// The plain path of a SteppedFrame (run_steps.h): the head, then each argument by its step's
+// plain path, one after the other as the instructions push them: the call's target. Where a piece
+// does not take its plain path, the frame stops there, with the pieces before it pushed, and gives
+// the piece's index, whose step runs next; -1, with nothing changed, where the stack lacks room
+// for the head.
 inline int32_t RunSteppedFrame(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
                                int32_t Index) {
   const int64_t Top = Stack.Top;
