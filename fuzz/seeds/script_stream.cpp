@@ -3,10 +3,10 @@
 // loop in the compiler's sequences, expressions, case statements (with tables), value
 // parameters assigned, object handles passed to host routines, host calls' frames of globals
 // and ending in an expression, chains and trees of operators, a System function, a procedure's
-// frame, a function's frame of copied arguments, frames of var arguments, conditions, System
-// functions inside expressions, trees of one kind, a for loop on a routine's local after slots
-// above the top were left held, Boolean conditions, and integer comparisons joined by and, or
-// and xor.
+// frame, a function's frame of copied arguments, frames of computed arguments, frames of var
+// arguments, conditions, System functions inside expressions, trees of one kind, a for loop on a
+// routine's local after slots above the top were left held, Boolean conditions, and integer
+// comparisons joined by and, or and xor.
 #include <bit>
 #include <cstdio>
 #include <iterator>
@@ -645,6 +645,42 @@ TCodeStreamProgram FunctionSample() {
   return Program;
 }
 
+// Calls whose frames hold computed arguments beside globals, constants and a var argument, each
+// pushed in one step, in a loop while n > 0: a := F(n * 2 + a, a, 3) ("result := x - y + z") and
+// P(a, n - 1, n * a) ("a := v + w").
+TCodeStreamProgram ComputedArgumentSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      // 0: a, n; 3: while n > 0
+      Op(O::Pushs, T::Integer, 1), Op(O::Pushs, T::Integer, 20), Op(O::Noop), Op(O::Gvar, 1, 1),
+      Op(O::Pushs, T::Integer, 0), Op(O::Comp, 3), Op(O::Jumpc, 0, 43),
+      // 7: a := F(n * 2 + a, a, 3); the return address names the call at 16, so the run goes
+      // on at 18
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 17), Op(O::Gvar, 1, 1),
+      Op(O::Pushs, T::Integer, 2), Op(O::Opr, 4), Op(O::Gvar, 1, 0), Op(O::Opr, 2),
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 3), Op(O::Call, 0, 44), Op(O::Pops),
+      Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Svar, 1, 0),
+      // 23: P(a, n - 1, n * a), going on at 34
+      Op(O::Pushs, T::Cardinal, 33), Op(O::Incm, 0, 1), Op(O::Moves, 1, 0), Op(O::Gvar, 1, 1),
+      Op(O::Pushs, T::Integer, 1), Op(O::Opr, 3), Op(O::Gvar, 1, 1), Op(O::Gvar, 1, 0),
+      Op(O::Opr, 4), Op(O::Call, 0, 55), Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Pops),
+      Op(O::Pops),
+      // 38: n := n - 1
+      Op(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 3), Op(O::Svar, 1, 1),
+      Op(O::Goto, 0, 3),
+      // 43
+      Op(O::Jump),
+      // 44: F: result := x - y + z, the return
+      Op(O::Noop), Op(O::Incm, 0, 1), Op(O::Copys, 1, -3, 0), Op(O::Incm, 0, 1),
+      Op(O::Copys, 1, -3, 0), Op(O::Opr, 3), Op(O::Incm, 0, 1), Op(O::Copys, 1, -2, 0),
+      Op(O::Opr, 2), Op(O::Svar, 0, -5, 0), Op(O::Disc, 0, -3),
+      // 55: P: a := v + w, the return
+      Op(O::Noop), Op(O::Incm, 0, 1), Op(O::Copys, 1, -2, 0), Op(O::Incm, 0, 1),
+      Op(O::Copys, 1, -2, 0), Op(O::Opr, 2), Op(O::Svar, 0, -3, 0), Op(O::Disc, 0, -3)};
+  return Program;
+}
+
 // A function's frame of copies of the caller's slots, one of them changed, as a recursive routine
 // passes its parameters on: "function G(x, y: integer): integer; begin if y < 1 then result := x
 // else result := G(x + 1, y - 1); end" called as G(a, b).
@@ -816,6 +852,8 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/alias_frames.bin", AliasFrameSample()) &&
                  WriteSeed(std::string(argv[1]) + "/copied_arguments.bin",
                            CopiedArgumentSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/computed_arguments.bin",
+                           ComputedArgumentSample()) &&
                  WriteSeed(std::string(argv[1]) + "/conditions.bin", ConditionSample()) &&
                  WriteSeed(std::string(argv[1]) + "/trees.bin", TreeSample()) &&
                  WriteSeed(std::string(argv[1]) + "/typed_trees.bin", TypedSample()) &&

@@ -168,12 +168,11 @@ template <int Count>
   return Answer ? Next : Jumpc.A;
 }
 
-// incm 1; copys mode 1 A, B = 0: pushes a fresh copy of a slot below the new top.
-[[gnu::always_inline]] inline bool PushCopy(TQorScript_Stack& Stack,
-                                            const TQorScript_RunStep* At, int32_t Index,
-                                            int32_t& Next) {
+// Pushes a fresh copy of slot Index at most the top, as copys and gvar make it. False, with
+// nothing changed, where the slot is above the top or empty or the stack lacks room.
+[[gnu::always_inline]] inline bool PushSlotCopy(TQorScript_Stack& Stack, int64_t Index) {
   const int64_t Top = Stack.Top;
-  const TQorScript_Slot* Source = ExistingSlot(Stack, Top + 1 + At[1].A, Top);
+  const TQorScript_Slot* Source = ExistingSlot(Stack, Index, Top);
   if (Source == nullptr || !Stack.HasRoomFor(1)) return false;
   TQorScript_Slot& Copy = Stack.KnownRawSlot(Top + 1);
   const TQorScript_Value* Record = Source->Ref.Get();
@@ -192,6 +191,13 @@ template <int Count>
     Copy.Record() = std::move(Made);
   }
   Stack.Top = static_cast<int32_t>(Top + 1);
+  return true;
+}
+// incm 1; copys mode 1 A, B = 0: pushes a fresh copy of a slot below the new top.
+[[gnu::always_inline]] inline bool PushCopy(TQorScript_Stack& Stack,
+                                            const TQorScript_RunStep* At, int32_t Index,
+                                            int32_t& Next) {
+  if (!PushSlotCopy(Stack, int64_t{Stack.Top} + 1 + At[1].A)) return false;
   Next = Index + 2;
   return true;
 }
@@ -388,6 +394,84 @@ int32_t RunArgumentFrame(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
     Pushed = PushAliasFrame<Arguments, Pieces == ArgumentPiece::Constant>(Stack, At);
   }
   return Pushed ? At[At->Length - 1].A : -1;
+}
+
+// A pushs of an inline kind (B = 0): its constant pushed. False, with nothing changed, where the
+// stack lacks room.
+[[gnu::always_inline]] inline bool PushInlineConstant(TQorScript_Stack& Stack,
+                                                      const TQorScript_RunStep* At) {
+  if (!Stack.HasRoomFor(1)) return false;
+  const int64_t Top = int64_t{Stack.Top} + 1;
+  TQorScript_Slot& Slot = Stack.KnownRawSlot(Top);
+  Slot.Empty();
+  Slot.SetInline(At->Mode, static_cast<uint32_t>(At->A));
+  Stack.Top = static_cast<int32_t>(Top);
+  return true;
+}
+// incm 1; moves, B = 0, of a slot at most the top before the incm (a verified absolute slot or a
+// slot below): the alias pushed, sharing the variable's record (an inline scalar's is made
+// first). False, with nothing changed, where the stack lacks room or the slot is another.
+[[gnu::always_inline]] inline bool PushAlias(TQorScript_Stack& Stack,
+                                             const TQorScript_RunStep* At) {
+  const int64_t Top = Stack.Top;
+  const int64_t Source = SlotAddress(At[1], Top + 1);
+  if (static_cast<uint64_t>(Source) > static_cast<uint64_t>(Top) || !Stack.HasRoomFor(1)) {
+    return false;
+  }
+  TQorScript_ValueRef Shared = Stack.KnownRawSlot(Source).Record();
+  TQorScript_Slot& Alias = Stack.KnownRawSlot(Top + 1);
+  Alias.Empty();
+  Alias.Ref = std::move(Shared);
+  Stack.Top = static_cast<int32_t>(Top + 1);
+  return true;
+}
+// The plain path of a SteppedFrame (run_steps.h): the head, then each argument by its step's
+// plain path, one after the other as the instructions push them: the call's target. Where a piece
+// does not take its plain path, the frame stops there, with the pieces before it pushed, and gives
+// the piece's index, whose step runs next; -1, with nothing changed, where the stack lacks room
+// for the head.
+inline int32_t RunSteppedFrame(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
+                               int32_t Index) {
+  const int64_t Top = Stack.Top;
+  const int32_t Results = At->LowestTop & 1;
+  if (!Stack.HasRoomFor(Results + 1)) return -1;
+  PushFrameHead(Stack, At, Top, Results, Results + 1);
+  Stack.Top = static_cast<int32_t>(Top + Results + 1);
+  const TQorScript_RunStep* const Call = At + At->Length - 1;
+  const TQorScript_RunStep* Piece = At + Results + 1;
+  do {
+    const int32_t Next = static_cast<int32_t>(Index + (Piece - At));
+    bool Pushed;
+    int32_t Length = 1;
+    switch (Piece->Kind) {
+      case RunStep::ExpressionPush:
+        Pushed = Piece->Run(Stack, Piece, Next) >= 0;
+        Length = Piece->Length;
+        break;
+      case RunStep::PushCopy:
+        Pushed = PushSlotCopy(Stack, int64_t{Stack.Top} + 1 + Piece[1].A);
+        Length = 2;
+        break;
+      case RunStep::CopyOperator: {
+        int32_t After;
+        Pushed = CopyOperator(Stack, Piece, Next, After);
+        Length = 4;
+        break;
+      }
+      case RunStep::Aliases:
+        Pushed = PushAlias(Stack, Piece);
+        Length = 2;
+        break;
+      default:  // a pushs or a gvar
+        Pushed = Piece->Opcode == Opcode::Pushs
+                     ? PushInlineConstant(Stack, Piece)
+                     : PushSlotCopy(Stack, SlotAddress(*Piece, Stack.Top));
+        break;
+    }
+    if (!Pushed) [[unlikely]] return Next;
+    Piece += Length;
+  } while (Piece != Call);
+  return Call->A;
 }
 
 // After PushCallFrame, whose room check covered it: the callee's first step at Next, when it

@@ -264,15 +264,24 @@ constexpr TExpressionRun kArgumentFrameRuns[] = {
     fused::RunArgumentFrame<7, Pieces>, fused::RunArgumentFrame<8, Pieces>};
 static_assert(std::size(kArgumentFrameRuns<ArgumentPiece::Copy>) == ArgumentPiece::Most);
 
+// Whether the head of an ArgumentFrame starts at Index: with Results 1 a pushs of an inline kind
+// (the result), then a pushs of a cardinal R, the return address after the call at Call, R - 1.
+bool IsFrameHead(TProgram Program, size_t Index, int32_t Results, size_t& Call) {
+  const size_t Address = Index + static_cast<size_t>(Results);
+  if (Address >= Program.size() || (Results == 1 && !IsInlinePush(Program[Index])) ||
+      !IsPlainPush(Program[Address]) || Program[Address].Mode != ScriptType::Cardinal) {
+    return false;
+  }
+  Call = static_cast<size_t>(Program[Address].A) - 1;
+  return true;
+}
+
 // The ArgumentFrame at Index (run_steps.h); Checked when none starts there.
 TQorScript_RunStep ArgumentFrameStep(TProgram Program, size_t Index) {
   for (const int32_t Results : {1, 0}) {
     const size_t Address = Index + static_cast<size_t>(Results);
-    if (Address >= Program.size() || (Results == 1 && !IsInlinePush(Program[Index])) ||
-        !IsPlainPush(Program[Address]) || Program[Address].Mode != ScriptType::Cardinal) {
-      continue;
-    }
-    const size_t Call = static_cast<size_t>(Program[Address].A) - 1;
+    size_t Call;
+    if (!IsFrameHead(Program, Index, Results, Call)) continue;
     uint32_t Changed = 0;
     int32_t Arguments = 0;
     int32_t Aliases = 0;
@@ -302,6 +311,75 @@ TQorScript_RunStep ArgumentFrameStep(TProgram Program, size_t Index) {
     return Step;
   }
   return {};
+}
+
+// The length of the argument at Index of a frame of stepped pieces (fused::RunSteppedFrame),
+// found by its step; 0 for none.
+size_t SteppedPieceLength(TProgram Program, std::span<const TQorScript_RunStep> Steps,
+                          size_t Index) {
+  const TQorScript_RunStep& Piece = Steps[Index];
+  switch (Piece.Kind) {
+    case RunStep::PushCopy: return 2;
+    case RunStep::CopyOperator: return 4;
+    // A pushs or gvar, B = 0, alone or where a GlobalFrame starts.
+    case RunStep::Pushes:
+    case RunStep::Global:
+    case RunStep::Gvar:
+    case RunStep::GlobalFrame:
+      return IsPush(Program[Index]) || IsInlinePush(Program[Index]) ? 1 : 0;
+    case RunStep::Aliases: return 2;
+    // Its System functions' calls would count more instructions than it spans.
+    case RunStep::ExpressionPush: return Piece.SystemFunction == 0 ? Piece.Length : 0;
+    default: return 0;
+  }
+}
+
+// The frame of stepped pieces whose head, a Pushes step no other frame took, is at Index: its
+// step, or Checked.
+TQorScript_RunStep SteppedFrameStep(TProgram Program, std::span<const TQorScript_RunStep> Steps,
+                                    size_t Index) {
+  for (const int32_t Results : {1, 0}) {
+    size_t Call;
+    if (!IsFrameHead(Program, Index, Results, Call) || Call <= Index ||
+        Call - Index >= size_t{std::numeric_limits<uint8_t>::max()}) {
+      continue;
+    }
+    size_t At = Index + static_cast<size_t>(Results) + 1;
+    size_t Arguments = 0;
+    while (At < Call) {
+      const size_t Length = SteppedPieceLength(Program, Steps, At);
+      if (Length == 0) break;
+      At += Length;
+      ++Arguments;
+    }
+    // A call into the frame's own pieces would leave a stop inside it ambiguous.
+    const size_t Target = static_cast<size_t>(Program[Call].A);
+    if (Arguments == 0 || At != Call || !IsScriptCall(Program, Call) ||
+        (Target > Index && Target <= Call)) {
+      continue;
+    }
+    TQorScript_RunStep Step = Fused(RunStep::SteppedFrame, Call + 1 - Index);
+    Step.Depth = static_cast<uint8_t>(std::min<size_t>(Arguments, 255));
+    Step.Run = fused::RunSteppedFrame;
+    Step.LowestTop = Results;
+    return Step;
+  }
+  return {};
+}
+
+// Every frame of stepped pieces made a SteppedFrame.
+void SetSteppedFrames(TProgram Program, std::span<TQorScript_RunStep> Steps) {
+  for (size_t Index = 0; Index < Program.size(); ++Index) {
+    if (Steps[Index].Kind != RunStep::Pushes) continue;
+    const TQorScript_RunStep Frame = SteppedFrameStep(Program, Steps, Index);
+    if (Frame.Kind == RunStep::Checked) continue;
+    TQorScript_RunStep& Head = Steps[Index];
+    Head.Kind = Frame.Kind;
+    Head.Length = Frame.Length;
+    Head.Depth = Frame.Depth;
+    Head.Run = Frame.Run;
+    Head.LowestTop = Frame.LowestTop;
+  }
 }
 
 // Whether a call's frame that its own step pushes starts at Index.
@@ -989,6 +1067,7 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
   }
   Steps.back().Kind = RunStep::Outside;
   SetComputedHostFrames(Program, Steps);
+  SetSteppedFrames(Program, Steps);
   // Loops are told by the steps of their parts, so they are found once every step is known.
   for (size_t Index = 0; Index < Program.size(); ++Index) {
     if (Steps[Index].Kind == RunStep::HostFrame && IsHostCallLoop(Steps, Index)) {

@@ -202,6 +202,16 @@ inline constexpr uint8_t ArgumentFrame = 47;
 // constants (as the main block passes them), pushed in one step as HostFrame pushes its own, and
 // the jump. At most kHostFrameLongest instructions.
 inline constexpr uint8_t GlobalFrame = 48;
+// [pushs C] (an inline kind); pushs cardinal R; arguments, each a piece with a step of its own: a
+// PushCopy, a CopyOperator, an ExpressionPush (of no System function's call), an Aliases' first
+// pair, or a single pushs of an inline kind or gvar (B = 0); call T at R - 1, a routine of the
+// program whose start lies outside the sequence: the frame of a call whose arguments an
+// ArgumentFrame does not take (computed ones among them), pushed piece by piece by the pieces'
+// plain paths without the machine's dispatch, and the jump. A piece that does not take its plain
+// path stops the step there, with the pieces before it pushed, and runs next, on the general path;
+// where the stack lacks room for the head the step's pushes before the arguments are a Pushes.
+// LowestTop holds whether C is there; Depth the arguments, at most 255.
+inline constexpr uint8_t SteppedFrame = 49;
 // gvar X (B = 0); pushs integer K; comp R; jumpc T, or with pushs integer 0; comp <> before the
 // jumpc (as the compiler tests a Boolean): X an integer kind, continue at T unless X R K. Where
 // no budget counts the steps, the tests that follow it (a case statement's labels) run with it,

@@ -709,8 +709,8 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       &&StepJumpReturn, &&StepHostCallLoop, &&StepExpressionStore, &&StepExpressionCopyStore,
       &&StepExpressionJump, &&StepExpressionPush, &&StepAliases, &&StepArgumentFrame,
       // 48 to 59: the steps of calls.
-      &&StepGlobalFrame, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked,
-      &&Checked, &&Checked, &&Checked, &&Checked,
+      &&StepGlobalFrame, &&StepSteppedFrame, &&Checked, &&Checked, &&Checked, &&Checked, &&Checked,
+      &&Checked, &&Checked, &&Checked, &&Checked, &&Checked,
       // 60 on: the steps of routine bodies.
       &&StepReadTestJump,
       // 61 to 69: the steps of calls.
@@ -815,8 +815,22 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
           Ran = 2;
         }
         break;
+      QORVEX_RUN_STEP(SteppedFrame)
+        Next = At->Run(Stack, At, Index);
+        if (Next >= 0 && Next != At[At->Length - 1].A) {
+          // Stopped at a piece that does not take its plain path, which the general path takes.
+          if constexpr (Counted) {
+            Ran = Next - Index;
+            break;
+          }
+          Index = Next;
+          At = Steps + Index;
+          goto Checked;
+        }
+        goto FramePushed;
       QORVEX_RUN_STEP(ArgumentFrame) {
         Next = At->Run(Stack, At, Index);
+      FramePushed:
         if (Next >= 0) break;
         // The pushes before the arguments stand as a step of their own.
         const int32_t Count = 1 + (At->LowestTop & 1);

@@ -1104,6 +1104,25 @@ TEST(RunStepsTest, FramesOfEveryNumberOfCopiesPassTheirArguments) {
   }
 }
 
+// Program, then the call of a routine of the program with Count arguments that Pieces push
+// ([a result,] the return address, Pieces), the pops after it, a snapshot and the end; then the
+// routine: a noop first, so that it is no host routine's stub, a snapshot, and 77 stored into its
+// first argument (through it, where that is an alias).
+std::vector<TQorScript_Instruction> WithStoringCall(
+    std::vector<TQorScript_Instruction> Program,
+    const std::vector<TQorScript_Instruction>& Pieces, int32_t Count, bool Result) {
+  const int32_t Call = static_cast<int32_t>(Program.size()) + (Result ? 2 : 1) +
+                       static_cast<int32_t>(Pieces.size());
+  if (Result) Program.push_back(Op(O::Pushs, T::Integer, 0));
+  Program.push_back(Op(O::Pushs, T::Cardinal, Call + 1));
+  Program = Join({Program, Pieces});
+  Program.push_back(Op(O::Call, 0, Call + Count + 5));
+  for (int32_t Pop = 0; Pop < Count + 2; ++Pop) Program.push_back(Op(O::Pops));
+  return Join({Program,
+               {SnapshotOp(), kHalt, Op(O::Noop), SnapshotOp(), Op(O::Pushs, T::Integer, 77),
+                Op(O::Svar, 0, -Count, 0), Op(O::Disc, 0, -Count)}});
+}
+
 // Frames of one to eight aliases (var arguments) of globals, inline and in records, and of a
 // slot below named from the top, alone or with constants between them, with and without a
 // result, over slots a negative incm left held or empty: the callee's store through its first
@@ -1141,20 +1160,7 @@ TEST(RunStepsTest, FramesOfEveryNumberOfAliasesShareTheirVariables) {
               Pieces.push_back(Self ? Op(O::Moves, 0, 0) : Sources[Argument % 4]);
             }
             const int32_t Frame = static_cast<int32_t>(Program.size());
-            const int32_t Call =
-                Frame + (Result ? 2 : 1) + static_cast<int32_t>(Pieces.size());
-            if (Result) Program.push_back(Op(O::Pushs, T::Integer, 0));
-            Program.push_back(Op(O::Pushs, T::Cardinal, Call + 1));
-            Program = Join({Program, Pieces});
-            const int32_t Callee = Call + Arguments + 5;
-            Program.push_back(Op(O::Call, 0, Callee));
-            for (int32_t Pop = 0; Pop < Arguments + 2; ++Pop) Program.push_back(Op(O::Pops));
-            // The callee: a noop first, so that it is no host routine's stub; then 77 stored
-            // through the first alias.
-            Program = Join({Program,
-                            {SnapshotOp(), kHalt, Op(O::Noop), SnapshotOp(),
-                             Op(O::Pushs, T::Integer, 77), Op(O::Svar, 0, -Arguments, 0),
-                             Op(O::Disc, 0, -Arguments)}});
+            Program = WithStoringCall(Program, Pieces, Arguments, Result);
             const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program, 0);
             EXPECT_EQ(Steps[static_cast<size_t>(Frame)].Kind, RunStep::ArgumentFrame);
             EXPECT_EQ(Steps[static_cast<size_t>(Frame)].Depth, Arguments);
@@ -1184,6 +1190,87 @@ TEST(RunStepsTest, FramesOfAliasesAndCopiesTogetherRunTheirParts) {
   EXPECT_TRUE(Run.Errors.empty());
   ASSERT_EQ(Run.Snapshots.size(), 1u);
   EXPECT_NE(Run.Snapshots[0].find("9"), std::string::npos);
+}
+
+// The shapes of an argument a frame of stepped pieces pushes, over globals 0 (an integer), 1 (a
+// byte, a record), 2 (a zero) and 3 (an integer).
+enum class TPiece {
+  Global,
+  ByteGlobal,
+  Expression,
+  Constant,
+  Alias,
+  Copy,
+  Changed,
+  Relative,
+  Zero
+};
+
+// The instructions of Piece pushed over Pushed slots of the frame (its head among them), which
+// lies on the four globals.
+std::vector<TQorScript_Instruction> PieceCode(TPiece Piece, int32_t Pushed) {
+  switch (Piece) {
+    case TPiece::Global: return {Op(O::Gvar, 1, 0, 0)};
+    case TPiece::ByteGlobal: return {Op(O::Gvar, 1, 1, 0)};
+    case TPiece::Expression:
+      return {Op(O::Gvar, 1, 3, 0), Op(O::Pushs, T::Integer, 2),
+              Op(O::Opr, ScriptOperator::Multiply), Op(O::Gvar, 1, 0, 0),
+              Op(O::Opr, ScriptOperator::Add)};
+    case TPiece::Constant: return {Op(O::Pushs, T::Integer, 9)};
+    case TPiece::Alias: return {Op(O::Incm, 0, 1), Op(O::Moves, 1, 3)};
+    // Global 3, named from the top the incm leaves.
+    case TPiece::Copy: return {Op(O::Incm, 0, 1), Op(O::Copys, 1, -(1 + Pushed), 0)};
+    case TPiece::Changed:
+      return {Op(O::Incm, 0, 1), Op(O::Copys, 1, -(1 + Pushed), 0), Op(O::Pushs, T::Integer, 1),
+              Op(O::Opr, ScriptOperator::Subtract)};
+    case TPiece::Relative: return {Op(O::Gvar, 0, -Pushed, 0)};
+    // A division by global 2: the general path's error.
+    case TPiece::Zero:
+      return {Op(O::Gvar, 1, 3, 0), Op(O::Gvar, 1, 2, 0), Op(O::Opr, ScriptOperator::Divide)};
+  }
+  return {};
+}
+
+// Calls whose frames mix computed arguments with copies, constants, globals and aliases, with
+// and without a result: the frame is one step, the callee sees what the general path pushes and
+// stores through its first argument where that is an alias, an expression that fails leaves the
+// frame to the general path's error, and a step limit pauses where the general path pauses.
+TEST(RunStepsTest, FramesOfComputedArgumentsPassWhatTheGeneralPathPasses) {
+  using P = TPiece;
+  const std::vector<std::vector<TPiece>> Frames = {
+      {P::Expression},
+      {P::Global, P::Expression},
+      {P::Alias, P::Copy, P::Expression},
+      {P::Constant, P::Changed, P::Expression, P::ByteGlobal},
+      {P::Relative, P::Expression, P::Alias},
+      {P::Expression, P::Expression, P::Expression, P::Expression},
+      {P::Alias, P::Constant, P::Global},
+      {P::Global, P::Zero},
+      {P::Alias, P::Expression, P::Zero, P::Copy}};
+  for (const std::vector<TPiece>& Pieces : Frames) {
+    for (const bool Result : {false, true}) {
+      const int32_t Count = static_cast<int32_t>(Pieces.size());
+      SCOPED_TRACE(testing::Message() << Count << " arguments, first "
+                                      << static_cast<int>(Pieces[0]) << ", result " << Result);
+      std::vector<TQorScript_Instruction> Program = {
+          Op(O::Pushs, T::Integer, 5), Op(O::Pushs, T::Byte, 200), Op(O::Pushs, T::Integer, 0),
+          Op(O::Pushs, T::Integer, 7), Op(O::Noop)};
+      const int32_t Frame = static_cast<int32_t>(Program.size());
+      int32_t Pushed = Result ? 2 : 1;
+      std::vector<TQorScript_Instruction> Code;
+      for (const TPiece Piece : Pieces) Code = Join({Code, PieceCode(Piece, Pushed++)});
+      Program = WithStoringCall(Program, Code, Count, Result);
+      EXPECT_EQ(BuildRunSteps(Program, 0)[static_cast<size_t>(Frame)].Kind,
+                RunStep::SteppedFrame);
+      const TRunResult Run = RunBothWays(Program);
+      const bool Fails = Pieces.back() == P::Zero || Pieces[Pieces.size() - 2] == P::Zero;
+      EXPECT_EQ(Run.Errors.size(), Fails ? 1u : 0u);
+      EXPECT_EQ(Run.Snapshots.size(), Fails ? 0u : 2u);
+      if (Fails) continue;
+      EXPECT_EQ(Run.Snapshots[1].find("[3:6] 77") != std::string::npos, Pieces[0] == P::Alias);
+      ExpectPausesOfTheGeneralPath(Program, 40);
+    }
+  }
 }
 
 // Calls of a routine of the program with globals and constants in any order, with and without a
