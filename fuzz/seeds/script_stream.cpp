@@ -5,8 +5,8 @@
 // and ending in an expression, chains and trees of operators, a System function, a procedure's
 // frame, a function's frame of copied arguments, frames of computed arguments, frames of var
 // arguments, conditions, System functions inside expressions, trees of one kind, a for loop on a
-// routine's local after slots above the top were left held, Boolean conditions, and integer
-// comparisons joined by and, or and xor.
+// routine's local after slots above the top were left held, Boolean conditions, integer
+// comparisons joined by and, or and xor, and every relation in the steps that compare integers.
 #include <bit>
 #include <cstdio>
 #include <iterator>
@@ -808,6 +808,39 @@ TCodeStreamProgram LogicSample() {
   return Program;
 }
 
+// Every relation in the steps that compare integers: while i <= 9 do begin if i <> j then s :=
+// s + i; b := i >= j; if i = 3 then s := s - 1; if i > j then j := j + 2; i := i + 1; if s >= 100
+// then break end.
+TCodeStreamProgram RelationSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      // 0: i, j, s, b
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 5), Op(O::Pushs, T::Integer, 0),
+      Op(O::Pushs, T::Integer, 0),
+      // 4: while i <= 9
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 9), Op(O::Comp, 5), Op(O::Jumpc, 0, 47),
+      // 8: if i <> j then s := s + i
+      Op(O::Gvar, 1, 0), Op(O::Gvar, 1, 1), Op(O::Comp, 6), Op(O::Jumpc, 0, 16),
+      Op(O::Gvar, 1, 2), Op(O::Gvar, 1, 0), Op(O::Opr, 2), Op(O::Svar, 1, 2),
+      // 16: b := i >= j
+      Op(O::Gvar, 1, 0), Op(O::Gvar, 1, 1), Op(O::Comp, 4), Op(O::Svar, 1, 3),
+      // 20: if i = 3 then s := s - 1
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 3), Op(O::Comp, 1), Op(O::Pushs, T::Integer, 0),
+      Op(O::Comp, 6), Op(O::Jumpc, 0, 30), Op(O::Gvar, 1, 2), Op(O::Pushs, T::Integer, 1),
+      Op(O::Opr, 3), Op(O::Svar, 1, 2),
+      // 30: if i > j then j := j + 2
+      Op(O::Gvar, 1, 0), Op(O::Gvar, 1, 1), Op(O::Comp, 3), Op(O::Jumpc, 0, 38),
+      Op(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 2), Op(O::Opr, 2), Op(O::Svar, 1, 1),
+      // 38: i := i + 1; go round while s < 100
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 1, 0),
+      Op(O::Gvar, 1, 2), Op(O::Pushs, T::Integer, 100), Op(O::Comp, 2), Op(O::Jumpc, 0, 47),
+      Op(O::Goto, 0, 4),
+      // 47
+      Op(O::Jump)};
+  return Program;
+}
+
 bool WriteSeed(const std::string& Path, const TCodeStreamProgram& Program) {
   const std::string Bytes = CodeStreamBytes(Program);
   std::FILE* File = std::fopen(Path.c_str(), "wb");
@@ -859,7 +892,8 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/typed_trees.bin", TypedSample()) &&
                  WriteSeed(std::string(argv[1]) + "/functions.bin", FunctionSample()) &&
                  WriteSeed(std::string(argv[1]) + "/local_loops.bin", LocalLoopSample()) &&
-                 WriteSeed(std::string(argv[1]) + "/logic.bin", LogicSample())
+                 WriteSeed(std::string(argv[1]) + "/logic.bin", LogicSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/relations.bin", RelationSample())
              ? 0
              : 1;
 }

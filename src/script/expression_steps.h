@@ -110,6 +110,13 @@ template <bool Quickly = false>
   return ReadSlot<Quickly>(Stack.KnownRawSlot(Index), Number);
 }
 
+// Whether integers Left and Right are in the relation of the comparison (comp) whose step is
+// Comparison, from the answers its building kept.
+[[gnu::always_inline]] inline bool Relates(int64_t Left, int64_t Right,
+                                           const TQorScript_RunStep& Comparison) {
+  return AnswerIntegers(Left, Right, Comparison.Depth);
+}
+
 // Whether the run of the expression step At fits the frame of a stack whose top is Top: every
 // slot it reads or stores into is inside it (LowestTop), and Depth values fit above the top
 // without growing the list (HasRoomFor, whose test of the top the test of LowestTop, -1 at
@@ -621,9 +628,10 @@ int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
   }
   TNumber Result;
   if constexpr (Operation == Micro::Compare) {
-    Result = NumberOf(ScriptType::Byte, RelateIntegers(static_cast<int32_t>(L),
-                                                      static_cast<int32_t>(R),
-                                                      Operator != 0 ? Operator : Step.Mode));
+    const int32_t Left = static_cast<int32_t>(L);
+    const int32_t Right = static_cast<int32_t>(R);
+    Result = NumberOf(ScriptType::Byte, Operator != 0 ? RelateIntegers(Left, Right, Operator)
+                                                      : Relates(Left, Right, Step));
   } else {
     if (!OperateIntegers<Operator>(L, R, Step.Mode)) return RunExpression<Kind>(Stack, At, Index);
     Result = NumberOf(ScriptType::Integer, L);
@@ -680,8 +688,8 @@ int32_t RunCondition(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int3
   if (!OperateIntegers<Operator>(L, R, Step.Mode)) return RunExpression<Kind>(Stack, At, Index);
   const TNumber Answer = NumberOf(
       ScriptType::Byte,
-      RelateIntegers(static_cast<int32_t>(L), static_cast<int32_t>(C),
-                     Relation != 0 ? Relation : Comparison.Mode));
+      Relation != 0 ? RelateIntegers(static_cast<int32_t>(L), static_cast<int32_t>(C), Relation)
+                    : Relates(static_cast<int32_t>(L), static_cast<int32_t>(C), Comparison));
   const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Answer);
   return Next >= 0 ? Next : RunExpression<Kind>(Stack, At, Index);
 }
@@ -989,7 +997,7 @@ int32_t RunTree(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t I
       // W read after the store, which may be its own record: it stays a 32-bit integer.
       IntegerIn(Stack.KnownRawSlot(Compared), Bound);
       EmptyTemporaries<3>(Stack, Top);
-      Next = RelateIntegers(static_cast<int32_t>(Old), static_cast<int32_t>(Bound), At[6].Mode)
+      Next = Relates(static_cast<int32_t>(Old), static_cast<int32_t>(Bound), At[6])
                  ? Index + 8
                  : At[7].A;
       return true;

@@ -213,6 +213,8 @@ template <int32_t Length>
   int64_t Left;
   if (!Stack.HasRoomFor(2) || !ReadInteger(Stack, Top + 1 + At[1].A, Top, Left)) return false;
   EmptyPushed<2>(Stack, Top);
+  // The relation decoded, here and in CallEntry: reading the comp's answers measured slower on
+  // these paths of the machine's step loop.
   Next = AfterCondition(RelateIntegers(Left, At[2].A, At[3].Mode), At[Length - 1], Index + Length);
   return true;
 }
@@ -579,7 +581,7 @@ template <bool Settled = false>
     return false;
   }
   if (!Settled) EmptyPushed<2>(Stack, Top);
-  Next = AfterCondition(RelateIntegers(Left, Right, At[2].Mode), At[3], Index + 4);
+  Next = AfterCondition(expression::Relates(Left, Right, At[2]), At[3], Index + 4);
   return true;
 }
 
@@ -607,7 +609,7 @@ template <bool Settled = false>
   Stack.EmptyKnownSlot(Top + 1);
   Stack.EmptyKnownSlot(Top);
   Stack.Top = static_cast<int32_t>(Top - 1);
-  Next = AfterCondition(RelateIntegers(Left, Right, At[1].Mode), At[2], Index + 3);
+  Next = AfterCondition(expression::Relates(Left, Right, At[1]), At[2], Index + 3);
   return true;
 }
 
@@ -623,7 +625,7 @@ template <int32_t Length>
   Stack.EmptyKnownSlot(Top + 1);
   Stack.EmptyKnownSlot(Top);
   Stack.Top = static_cast<int32_t>(Top - 1);
-  Next = AfterCondition(RelateIntegers(Left, At[0].A, At[1].Mode), At[Length - 1], Index + Length);
+  Next = AfterCondition(expression::Relates(Left, At[0].A, At[1]), At[Length - 1], Index + Length);
   return true;
 }
 
@@ -652,7 +654,7 @@ template <int32_t Length>
 [[gnu::always_inline]] inline int32_t AfterTest(const TQorScript_RunStep* At, int32_t Index,
                                                 int64_t Value) {
   const int32_t Length = At->Length;
-  return AfterCondition(RelateIntegers(Value, At[1].A, At[2].Mode), At[Length - 1],
+  return AfterCondition(expression::Relates(Value, At[1].A, At[2]), At[Length - 1],
                         Index + Length);
 }
 
@@ -744,7 +746,7 @@ int32_t RunReadTests(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int3
   int64_t Left;
   if (!Stack.HasRoomFor(1) || !ReadInteger(Stack, Top, Top, Left)) return false;
   Stack.EmptyKnownSlot(Top + 1);
-  const bool Answer = RelateIntegers(Left, At[0].A, At[1].Mode);
+  const bool Answer = expression::Relates(Left, At[0].A, At[1]);
   RenewValue(Stack.Slot(Top), ScriptType::Byte).Set(static_cast<uint8_t>(Answer ? 1 : 0));
   Next = Index + 2;
   return true;
@@ -806,7 +808,7 @@ template <bool Settled = false>
   CopyInteger(AddOrSubtract(Counter, At[2].A, At[3].Mode), *Dest);
   ReadInteger(Stack, Compared, Top, Bound);
   if (!Settled) EmptyPushed<3>(Stack, Top);
-  Next = AfterCondition(RelateIntegers(Old, Bound, At[6].Mode), At[7], Index + 8);
+  Next = AfterCondition(expression::Relates(Old, Bound, At[6]), At[7], Index + 8);
   return true;
 }
 
@@ -833,7 +835,7 @@ template <bool Settled = false>
   const uint32_t New = AddOrSubtract(Old, At[2].A, At[3].Mode);
   Counter->Set(New);
   if (!Settled) EmptyPushed<3>(Stack, Top);
-  Next = AfterCondition(RelateIntegers(Old, static_cast<int32_t>(New), At[6].Mode), At[7],
+  Next = AfterCondition(expression::Relates(Old, static_cast<int32_t>(New), At[6]), At[7],
                         Index + 8);
   return true;
 }
@@ -861,7 +863,7 @@ template <bool Settled = false>
   if (!ReadInteger(Stack, SlotAddress(Head[1], Top + 1), Top, Right)) return true;
   // The count left the counter a plain integer record.
   const int32_t Counter = Stack.KnownRawSlot(At[0].A).Ref->Get<int32_t>();
-  Next = AfterCondition(RelateIntegers(Counter, Right, Head[2].Mode), Head[3], Next + 4);
+  Next = AfterCondition(expression::Relates(Counter, Right, Head[2]), Head[3], Next + 4);
   return true;
 }
 
@@ -929,12 +931,12 @@ struct TIntegerLoop {
   TQorScript_Value* CountBound;
   int32_t Step;
   uint8_t StepOperator;
-  uint8_t CountRelation;
+  uint8_t CountAnswers;  // the relations' answers (RelationAnswers)
   // Where the count goes on when its relation holds, and where the head goes when its does not.
   int32_t CountOn;
   TQorScript_Value* HeadLeft;
   TQorScript_Value* HeadRight;
-  uint8_t HeadRelation;
+  uint8_t HeadAnswers;
   int32_t HeadOff;
   // The body's operands: a variable's record, or nil and the constant.
   TQorScript_Value* BodyLeft;
@@ -990,7 +992,7 @@ inline bool FindIntegerLoop(TQorScript_Stack& Stack, const TQorScript_RunStep* S
   }
   Loop.Step = C[2].A;
   Loop.StepOperator = C[3].Mode;
-  Loop.CountRelation = C[6].Mode;
+  Loop.CountAnswers = C[6].Depth;
   Loop.CountOn = Count + 8;
   const int32_t Head = C[7].A;
   const TQorScript_RunStep* H = Steps + Head;
@@ -998,7 +1000,7 @@ inline bool FindIntegerLoop(TQorScript_Stack& Stack, const TQorScript_RunStep* S
   if (H->Kind != RunStep::CompareJump || Head + 4 != Body) return false;
   Loop.HeadLeft = IntegerPlace(Stack, SlotAddress(H[0], Top), Top);
   Loop.HeadRight = IntegerPlace(Stack, SlotAddress(H[1], Top + 1), Top);
-  Loop.HeadRelation = H[2].Mode;
+  Loop.HeadAnswers = H[2].Depth;
   Loop.HeadOff = H[3].A;
   // The body: one operator on two reads, stored.
   const TQorScript_RunStep* B = Steps + Body;
@@ -1038,11 +1040,11 @@ inline bool FindIntegerLoop(TQorScript_Stack& Stack, const TQorScript_RunStep* S
   for (;;) {
     const int32_t Old = Loop.CountOld->Get<int32_t>();
     Loop.CountTo->Set(AddOrSubtract(Loop.CountFrom->Get<int32_t>(), Loop.Step, Loop.StepOperator));
-    if (RelateIntegers(Old, Loop.CountBound->Get<int32_t>(), Loop.CountRelation)) {
+    if (AnswerIntegers(Old, Loop.CountBound->Get<int32_t>(), Loop.CountAnswers)) {
       return Loop.CountOn;
     }
-    if (!RelateIntegers(Loop.HeadLeft->Get<int32_t>(), Loop.HeadRight->Get<int32_t>(),
-                        Loop.HeadRelation)) {
+    if (!AnswerIntegers(Loop.HeadLeft->Get<int32_t>(), Loop.HeadRight->Get<int32_t>(),
+                        Loop.HeadAnswers)) {
       return Loop.HeadOff;
     }
     expression::TNumber Left = expression::NumberOf(

@@ -83,21 +83,33 @@ template <class T>
     default: return false;
   }
 }
+// Each relation's answers between two integers, a bit for each order of theirs (less, equal,
+// greater: bit 0, 1, 2), in a nibble at 4 * Relation.
+inline constexpr uint64_t kRelationAnswers =
+    (uint64_t{0b010} << (4 * ScriptRelation::Equal)) |
+    (uint64_t{0b001} << (4 * ScriptRelation::Less)) |
+    (uint64_t{0b100} << (4 * ScriptRelation::Greater)) |
+    (uint64_t{0b110} << (4 * ScriptRelation::GreaterOrEqual)) |
+    (uint64_t{0b011} << (4 * ScriptRelation::LessOrEqual)) |
+    (uint64_t{0b101} << (4 * ScriptRelation::NotEqual));
+// Relation's answers; none for a number that is no relation.
+constexpr uint8_t RelationAnswers(uint8_t Relation) {
+  return Relation < 16 ? static_cast<uint8_t>((kRelationAnswers >> (4 * Relation)) & 0b111) : 0;
+}
+// The order of integers Left and Right: 0 less, 1 equal, 2 greater.
+[[gnu::always_inline]] inline unsigned OrderOf(int64_t Left, int64_t Right) {
+  return static_cast<unsigned>(Left >= Right) + static_cast<unsigned>(Left > Right);
+}
+// Whether the order of integers Left and Right is one of Answers (RelationAnswers).
+[[gnu::always_inline]] inline bool AnswerIntegers(int64_t Left, int64_t Right, uint8_t Answers) {
+  return ((Answers >> OrderOf(Left, Right)) & 1) != 0;
+}
 // Integers of any kind, as CompareValues compares them. A relation known when compiled is one
-// compare; else without branches: each relation's answers for less, equal and greater are three
-// bits of a nibble at 4 * Relation.
+// compare; else without branches.
 [[gnu::always_inline]] inline bool RelateIntegers(int64_t Left, int64_t Right,
                                                 uint8_t Relation) {
   if (__builtin_constant_p(Relation)) return Relate(Left, Right, Relation);
-  constexpr uint64_t kAnswers =
-      (uint64_t{0b010} << (4 * ScriptRelation::Equal)) |
-      (uint64_t{0b001} << (4 * ScriptRelation::Less)) |
-      (uint64_t{0b100} << (4 * ScriptRelation::Greater)) |
-      (uint64_t{0b110} << (4 * ScriptRelation::GreaterOrEqual)) |
-      (uint64_t{0b011} << (4 * ScriptRelation::LessOrEqual)) |
-      (uint64_t{0b101} << (4 * ScriptRelation::NotEqual));
-  const unsigned Order = static_cast<unsigned>(Left >= Right) + static_cast<unsigned>(Left > Right);
-  return Relation < 16 && ((kAnswers >> (4 * Relation + Order)) & 1) != 0;
+  return Relation < 16 && ((kRelationAnswers >> (4 * Relation + OrderOf(Left, Right))) & 1) != 0;
 }
 inline bool TryCompareIntegers(const TQorScript_Value& Left, const TQorScript_Value& Right,
                                uint8_t Relation, bool& Answer) {

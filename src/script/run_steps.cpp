@@ -1062,6 +1062,8 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
     Step.TreeOperation = Parts.TreeOperation;
     Step.Level = Parts.Level;
     if (!IsLeaf(Parts.Role)) std::copy_n(Parts.Operands, 2, Step.Operands);
+    // A comp starts no step of its own that has a depth.
+    if (Program[Index].Opcode == Opcode::Comp) Step.Depth = RelationAnswers(Program[Index].Mode);
     Steps[Index] = Step;
     static_cast<TQorScript_Instruction&>(Steps[Index]) = Program[Index];
   }

@@ -288,7 +288,8 @@ struct TQorScript_RunStep : TQorScript_Instruction {
   // The instruction's part in an expression step (Micro).
   uint8_t Role = Micro::None;
   // An expression step: the most values its run holds at once above the top. An ArgumentFrame:
-  // its arguments. A HostFrame: the slots it pushes.
+  // its arguments. A HostFrame: the slots it pushes. A comp: its relation's answers between two
+  // integers (RelationAnswers), so that a step comparing integers does not decode the relation.
   uint8_t Depth = 0;
   // An instruction with a part: how far on the next operator that computes is (or the end of the
   // instructions with a part), at most 255.

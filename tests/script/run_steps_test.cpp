@@ -1014,6 +1014,63 @@ TEST_P(FusedEdgeTest, AgreesWithTheGeneralPath) { RunBothWays(GetParam().Program
 INSTANTIATE_TEST_SUITE_P(Cases, FusedEdgeTest, ::testing::ValuesIn(EdgeCases()),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// The steps that compare integers, each with its Relation (also numbers that are none) ending
+// in a jumpc to End or a store: global 0 holds the value compared, global 1 holds 5.
+std::vector<std::vector<TQorScript_Instruction>> ComparingSequences(uint8_t Relation, int32_t End) {
+  const TQorScript_Instruction X = Op(O::Gvar, 1, 0, 0);
+  const TQorScript_Instruction Y = Op(O::Gvar, 1, 1, 0);
+  const TQorScript_Instruction Five = Op(O::Pushs, T::Integer, 5);
+  const TQorScript_Instruction Jump = Op(O::Jumpc, 0, End);
+  return {
+      {X, Five, Op(O::Comp, Relation), Jump},
+      {X, Five, Op(O::Comp, Relation), Op(O::Pushs, T::Integer, 0), Op(O::Comp, 6), Jump},
+      {X, Y, Op(O::Comp, Relation), Jump},
+      {Five, X, Op(O::Comp, Relation), Jump},
+      {X, Y, Op(O::Opr, 2), Op(O::Pushs, T::Integer, 10), Op(O::Comp, Relation), Jump},
+      {X, Five, Op(O::Comp, Relation), Op(O::Svar, 1, 2, 0)},
+      {X, Y, Op(O::Comp, Relation), Op(O::Svar, 1, 2, 0)},
+      // A for loop's count step: global 3 := global 0 + 1, then global 0 against global 1.
+      {X, X, Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 1, 3, 0), Y,
+       Op(O::Comp, Relation), Jump},
+  };
+}
+
+TEST(RunStepsTest, EveryRelationOfTheComparingStepsAgreesWithTheGeneralPath) {
+  for (uint8_t Relation = 0; Relation <= 7; ++Relation) {
+    for (const int32_t Value : {4, 5, 6, kInt32Max}) {
+      const std::vector<TQorScript_Instruction> Prefix = {
+          Op(O::Pushs, T::Integer, Value), Op(O::Pushs, T::Integer, 5),
+          Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 0)};
+      // The sequence, a mark where its jumpc does not jump, and a snapshot at End.
+      const size_t Shapes = ComparingSequences(Relation, 0).size();
+      for (size_t Shape = 0; Shape < Shapes; ++Shape) {
+        const int32_t Length = static_cast<int32_t>(ComparingSequences(Relation, 0)[Shape].size());
+        const int32_t End = static_cast<int32_t>(Prefix.size()) + Length + 2;
+        const std::vector<TQorScript_Instruction> Program = Join(
+            {Prefix, ComparingSequences(Relation, End)[Shape], Mark(1, 2), {SnapshotOp(), kHalt}});
+        SCOPED_TRACE(testing::Message() << "relation " << int{Relation} << ", value " << Value
+                                        << ", sequence " << Shape);
+        const TRunResult Result = RunBothWays(Program);
+        if (Relation >= R::Equal && Relation <= R::NotEqual) {
+          EXPECT_TRUE(Result.Errors.empty());
+        }
+      }
+    }
+  }
+}
+
+TEST(RunStepsTest, StepLimitPausesInComparingStepsWhereTheGeneralPathPauses) {
+  for (const std::vector<TQorScript_Instruction>& Sequence :
+       ComparingSequences(R::GreaterOrEqual, 8 + 2)) {
+    const std::vector<TQorScript_Instruction> Program =
+        Join({{Op(O::Pushs, T::Integer, 6), Op(O::Pushs, T::Integer, 5),
+               Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 0)},
+              Sequence,
+              {SnapshotOp(), kHalt}});
+    ExpectPausesOfTheGeneralPath(Program, static_cast<int64_t>(Program.size()) + 2);
+  }
+}
+
 TEST(RunStepsTest, StepLimitPausesInAFunctionCallWhereTheGeneralPathPauses) {
   ExpectPausesOfTheGeneralPath(CallFrame({Op(O::Pushs, T::Integer, 5)}), 20);
 }
