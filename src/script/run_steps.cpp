@@ -340,7 +340,9 @@ TQorScript_RunStep SteppedFrameStep(TProgram Program, std::span<const TQorScript
                                     size_t Index) {
   for (const int32_t Results : {1, 0}) {
     size_t Call;
+    // The return address is the program's own constant: the call it names may lie anywhere.
     if (!IsFrameHead(Program, Index, Results, Call) || Call <= Index ||
+        !IsScriptCall(Program, Call) ||
         Call - Index >= size_t{std::numeric_limits<uint8_t>::max()}) {
       continue;
     }
@@ -354,8 +356,7 @@ TQorScript_RunStep SteppedFrameStep(TProgram Program, std::span<const TQorScript
     }
     // A call into the frame's own pieces would leave a stop inside it ambiguous.
     const size_t Target = static_cast<size_t>(Program[Call].A);
-    if (Arguments == 0 || At != Call || !IsScriptCall(Program, Call) ||
-        (Target > Index && Target <= Call)) {
+    if (Arguments == 0 || At != Call || (Target > Index && Target <= Call)) {
       continue;
     }
     TQorScript_RunStep Step = Fused(RunStep::SteppedFrame, Call + 1 - Index);

@@ -3,6 +3,7 @@
 // stack, and pause at the same points under a step limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <initializer_list>
 #include <limits>
@@ -1320,7 +1321,7 @@ TEST(RunStepsTest, FramesOfComputedArgumentsPassWhatTheGeneralPathPasses) {
       EXPECT_EQ(BuildRunSteps(Program, 0)[static_cast<size_t>(Frame)].Kind,
                 RunStep::SteppedFrame);
       const TRunResult Run = RunBothWays(Program);
-      const bool Fails = Pieces.back() == P::Zero || Pieces[Pieces.size() - 2] == P::Zero;
+      const bool Fails = std::find(Pieces.begin(), Pieces.end(), P::Zero) != Pieces.end();
       EXPECT_EQ(Run.Errors.size(), Fails ? 1u : 0u);
       EXPECT_EQ(Run.Snapshots.size(), Fails ? 0u : 2u);
       if (Fails) continue;
