@@ -88,6 +88,7 @@ bool TQorScript_RunTime::ReadProgram(TStream& Stream) {
   if (Reader.Overrun()) return false;
   LoadError_.clear();
   Steps_ = BuildRunSteps(Instructions_, Strings_.size());
+  ShareLiterals();
 
   const bool CaseSensitive = !IgnoreCase;
   BuildUsedUnits(CaseSensitive);

@@ -201,6 +201,7 @@ void TQorScript_RunTime::Reset(bool DropProgram) {
   if (DropProgram) {
     Instructions_.clear();
     Strings_.clear();
+    Literals_.clear();
     Steps_.clear();
     ExternalMethods_.Clear();
     ExternalVars_.Clear();
@@ -234,7 +235,14 @@ void TQorScript_RunTime::AssignProgram(const TQorScript_RunnableProgram& Program
   StartProgram();
 }
 
+void TQorScript_RunTime::ShareLiterals() {
+  Literals_.clear();
+  Literals_.reserve(Strings_.size());
+  for (const std::string& Text : Strings_) Literals_.push_back(std::make_shared<std::string>(Text));
+}
+
 void TQorScript_RunTime::StartProgram() {
+  ShareLiterals();
   Stack_.EnsureRoom(kInitialRoom);
   InstructionPointer = 0;
   Stack_.Top = -1;
@@ -356,7 +364,7 @@ void TQorScript_RunTime::LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B) {
   }
   if (B < 0) Stack_.MarkHeldAbove();
   RenewValue(Stack_.Slot(int64_t{Stack_.Top} - B), Mode).StringVar =
-      std::make_shared<std::string>(Strings_[static_cast<size_t>(A)]);
+      Literals_[static_cast<size_t>(A)];
 }
 
 // Inlined into Run: the call and its register saves cost as much as a simple opcode.
@@ -941,7 +949,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         if (!Stack.Holds(Target)) goto Checked;
         if (At->B < 0) Stack.MarkHeldAbove();
         RenewValue(Stack.KnownSlot(Target), At->Mode).StringVar =
-            std::make_shared<std::string>(Strings_[static_cast<size_t>(At->A)]);
+            Literals_[static_cast<size_t>(At->A)];
         break;
       }
       QORVEX_RUN_STEP(Calex)

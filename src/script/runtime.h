@@ -182,11 +182,16 @@ class TQorScript_RunTime {
   int64_t AddressOf(uint8_t Mode, int32_t A) const;
   void ContinueAt(int32_t Target);
   void LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B);
+  // Makes Literals_ hold Strings_.
+  void ShareLiterals();
   void Complete();
   bool ReadProgram(TStream& Stream);
 
   std::vector<TQorScript_Instruction> Instructions_;
   std::vector<std::string> Strings_;
+  // A holder of each of Strings_, which the string constants share: the holder's own reference
+  // makes a write copy first (EnsureStringVar), so loading a constant allocates nothing.
+  std::vector<std::shared_ptr<std::string>> Literals_;
   // The runnable form of Instructions_, one step each, kept in step by every change.
   std::vector<TQorScript_RunStep> Steps_;
   TQorScript_Stack Stack_;

@@ -305,6 +305,20 @@ TEST_F(RuntimeFixture, VarParameterWriteLeavesTheValueCopyAlone) {
             std::vector<std::string>{"[0:10] \"a!\" - [1:10] \"a\" - [2:10] \"a!\" - "});
 }
 
+TEST_F(RuntimeFixture, WritesToAStringConstantLeaveItsOtherLoadsAlone) {
+  // "a" loaded by ils into slot 0 and by pushs and lst into slot 1; a copy of slot 1 and an
+  // alias of slot 0 go to a routine that appends to the alias; then "a" is loaded once more.
+  Load({Op(O::Ils, T::String, 0), Op(O::Pushs, T::String, 0), Op(O::Lst, T::String, 0, 0),
+        Op(O::Gvar, 1, 1), Op(O::Incm, 0, 1), Op(O::Moves, 1, 0, 0),
+        Calex(&AppendToSecond, 0, 2), Op(O::Ils, T::String, 0), SnapshotOp(), kHalt},
+       {"a"});
+  RunTime.Run();
+  EXPECT_TRUE(Log.Errors.empty()) << FirstError();
+  EXPECT_EQ(Log.Snapshots, std::vector<std::string>{"[0:10] \"a!\" - [1:10] \"a\" - "
+                                                    "[2:10] \"a\" - [3:10] \"a!\" - "
+                                                    "[4:10] \"a\" - "});
+}
+
 TEST_F(RuntimeFixture, TraceSetByAHostRoutineStartsWithItsCalex) {
   Load({Op(O::Pushs, T::Integer, 1), Calex(&StartTrace, 0, 0), Op(O::Pops), kHalt});
   RunTime.Run();
