@@ -156,8 +156,9 @@ template <uint8_t Known = 0>
       if (Divisor == 0 || (Divisor == -1 && Dividend == std::numeric_limits<int32_t>::min())) {
         return false;
       }
-      L = static_cast<uint32_t>(Operator == ScriptOperator::Divide ? Dividend / Divisor
-                                                                   : Dividend % Divisor);
+      L = static_cast<uint32_t>((Known != 0 ? Known : Operator) == ScriptOperator::Divide
+                                    ? Dividend / Divisor
+                                    : Dividend % Divisor);
       return true;
     }
     default: return false;
