@@ -6,7 +6,8 @@
 // frame, a function's frame of copied arguments, frames of computed arguments, frames of var
 // arguments, conditions, System functions inside expressions, trees of one kind, a for loop on a
 // routine's local after slots above the top were left held, Boolean conditions, integer
-// comparisons joined by and, or and xor, and every relation in the steps that compare integers.
+// comparisons joined by and, or and xor, conditions joined with Boolean variables, and every
+// relation in the steps that compare integers.
 #include <bit>
 #include <cstdio>
 #include <iterator>
@@ -808,6 +809,36 @@ TCodeStreamProgram LogicSample() {
   return Program;
 }
 
+// Conditions joined with Boolean variables, and an operator's comparison with a Boolean's: while
+// (i * 3 < n) and p do begin p := (i mod 7 = 6) xor (p = 1); if p or (c - i > 3) then c := c + 1;
+// i := i + 1 end.
+TCodeStreamProgram JoinedSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      // 0: i, n, p, c
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 50), Op(O::Pushs, T::Byte, 1),
+      Op(O::Pushs, T::Integer, 0),
+      // 4: while (i * 3 < n) and p
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 3), Op(O::Opr, 4), Op(O::Gvar, 1, 1),
+      Op(O::Comp, 2), Op(O::Gvar, 1, 2), Op(O::Opr, 6), Op(O::Jumpc, 0, 39),
+      // 12: p := (i mod 7 = 6) xor (p = 1)
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 7), Op(O::Opr, 9), Op(O::Pushs, T::Integer, 6),
+      Op(O::Comp, 1), Op(O::Gvar, 1, 2), Op(O::Pushs, T::Integer, 1), Op(O::Comp, 1),
+      Op(O::Opr, 8), Op(O::Svar, 1, 2),
+      // 22: if p or (c - i > 3)
+      Op(O::Gvar, 1, 2), Op(O::Gvar, 1, 3), Op(O::Gvar, 1, 0), Op(O::Opr, 3),
+      Op(O::Pushs, T::Integer, 3), Op(O::Comp, 3), Op(O::Opr, 7), Op(O::Jumpc, 0, 34),
+      // 30: then c := c + 1
+      Op(O::Gvar, 1, 3), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 1, 3),
+      // 34: i := i + 1
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 1, 0),
+      Op(O::Goto, 0, 4),
+      // 39
+      Op(O::Jump)};
+  return Program;
+}
+
 // Every relation in the steps that compare integers: while i <= 9 do begin if i <> j then s :=
 // s + i; b := i >= j; if i = 3 then s := s - 1; if i > j then j := j + 2; i := i + 1; if s >= 100
 // then break end.
@@ -893,6 +924,7 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/functions.bin", FunctionSample()) &&
                  WriteSeed(std::string(argv[1]) + "/local_loops.bin", LocalLoopSample()) &&
                  WriteSeed(std::string(argv[1]) + "/logic.bin", LogicSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/joined.bin", JoinedSample()) &&
                  WriteSeed(std::string(argv[1]) + "/relations.bin", RelationSample())
              ? 0
              : 1;

@@ -566,9 +566,76 @@ TExpressionRun WithForm(const TQorScript_RunStep* At, int32_t Count, const TMake
   }
 }
 
+// The shapes of the conditions the run of Count instructions from At, whose first operator is at
+// First, joins by and, or or xor as RunJoined takes them, as First * 3 + Second (JoinedPart):
+// each a comparison (of a relation of its own) of two leaves or of an arithmetic operator's
+// result on two leaves with a leaf, or a Boolean variable's read (the second), at least one a
+// comparison; -1 for any other run.
+int JoinedShape(const TQorScript_RunStep* At, int32_t First, int32_t Count) {
+  const auto IsLeaf = [](const TOperand& Operand) {
+    return Operand.Kind != TOperand::Temporary;
+  };
+  uint8_t Parts[2];
+  int Comparisons = 0;
+  bool Pending = false;  // an arithmetic operator whose comparison is to come
+  for (int32_t Offset = First; Offset < Count; Offset += At[Offset].NextOperator) {
+    const TQorScript_RunStep& Step = At[Offset];
+    const TOperand& Left = Step.Operands[0];
+    const TOperand& Right = Step.Operands[1];
+    // The steps after At do not hold their instructions yet: the operation is their handler's.
+    const int Operation = Step.TreeOperation / kTreePairs;
+    const bool Logical = Operation >= ChainOperation(Micro::Operator, ScriptOperator::And) &&
+                         Operation <= ChainOperation(Micro::Operator, ScriptOperator::Xor);
+    if (Offset + Step.NextOperator >= Count) {
+      // The join: a read stands for a Boolean, a computed operand for a comparison's answer.
+      const int Computed = (IsLeaf(Left) ? 0 : 1) + (IsLeaf(Right) ? 0 : 1);
+      if (Step.Role != Micro::Operator || !Logical || Pending || Comparisons == 0 ||
+          Computed != Comparisons || Left.Kind == TOperand::Constant ||
+          Right.Kind == TOperand::Constant) {
+        return -1;
+      }
+      return Parts[0] * 3 + (Comparisons == 2 ? Parts[1] : JoinedPart::Boolean);
+    }
+    if (Step.Role == Micro::Operator && !Logical && !Pending && IsLeaf(Left) && IsLeaf(Right)) {
+      Pending = true;
+    } else if (Step.Role == Micro::Compare && Operation != ChainOperation(Micro::Compare, 0) &&
+               Comparisons < 2 && IsLeaf(Left) != Pending && IsLeaf(Right)) {
+      Parts[Comparisons++] = Pending ? JoinedPart::OperatorCompare : JoinedPart::Compare;
+      Pending = false;
+    } else {
+      return -1;
+    }
+  }
+  return -1;
+}
+
+// RunJoined for a jump or a store on a run of a logic form that joins conditions (JoinedShape),
+// else Otherwise.
+template <uint8_t Kind, uint8_t Form>
+TExpressionRun JoinedOr(const TQorScript_RunStep* At, int32_t Count, TExpressionRun Otherwise) {
+  if constexpr ((Form == TreeForm::Logic || Form == TreeForm::ScalarLogic) &&
+                (Kind == RunStep::ExpressionJump || Kind == RunStep::ExpressionStore)) {
+    constexpr uint8_t C = JoinedPart::Compare;
+    constexpr uint8_t O = JoinedPart::OperatorCompare;
+    constexpr uint8_t B = JoinedPart::Boolean;
+    switch (JoinedShape(At, At->NextOperator, Count)) {
+      case C * 3 + C: return &RunJoined<Kind, Form, C, C>;
+      case C * 3 + O: return &RunJoined<Kind, Form, C, O>;
+      case C * 3 + B: return &RunJoined<Kind, Form, C, B>;
+      case O * 3 + C: return &RunJoined<Kind, Form, O, C>;
+      case O * 3 + O: return &RunJoined<Kind, Form, O, O>;
+      case O * 3 + B: return &RunJoined<Kind, Form, O, B>;
+      default: break;
+    }
+  }
+  return Otherwise;
+}
+
 template <uint8_t Kind>
 TExpressionRun TreeRun(const TQorScript_RunStep* At, int32_t Count) {
-  return WithForm(At, Count, [](auto Form) { return &RunTree<Kind, decltype(Form)::value>; });
+  return WithForm(At, Count, [At, Count](auto Form) {
+    return JoinedOr<Kind, decltype(Form)::value>(At, Count, &RunTree<Kind, decltype(Form)::value>);
+  });
 }
 
 template <uint8_t Kind>
@@ -621,7 +688,10 @@ TExpressionRun RunFor(std::span<const TQorScript_RunStep> Steps, size_t Index, i
         });
       });
     }
-    return WithForm(At, Count, [](auto Form) { return &RunChain<Kind, decltype(Form)::value>; });
+    return WithForm(At, Count, [At, Count](auto Form) {
+      return JoinedOr<Kind, decltype(Form)::value>(At, Count,
+                                                   &RunChain<Kind, decltype(Form)::value>);
+    });
   }
   return Result.Kind == TOperand::Temporary ? TreeRun<Kind>(At, Count) : &RunExpression<Kind>;
 }

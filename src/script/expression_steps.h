@@ -156,8 +156,9 @@ template <uint8_t Known = 0>
       if (Divisor == 0 || (Divisor == -1 && Dividend == std::numeric_limits<int32_t>::min())) {
         return false;
       }
-      L = static_cast<uint32_t>(Operator == ScriptOperator::Divide ? Dividend / Divisor
-                                                                   : Dividend % Divisor);
+      L = static_cast<uint32_t>((Known != 0 ? Known : Operator) == ScriptOperator::Divide
+                                    ? Dividend / Divisor
+                                    : Dividend % Divisor);
       return true;
     }
     default: return false;
@@ -410,17 +411,21 @@ template <uint8_t OperandKind>
   }
 }
 
-// The 32-bit integer in Slot, inline or in a record without a TypeRef; false for anything else.
+// The 32-bit integer (or the byte, Code Byte) in Slot, inline or in a record without a TypeRef;
+// false for anything else.
+template <uint8_t Code = ScriptType::Integer>
 [[gnu::always_inline]] inline bool IntegerIn(const TQorScript_Slot& Slot, uint32_t& Bits) {
   if (Slot.Code != 0) {
     Bits = Slot.Bits;
-    return Slot.Code == ScriptType::Integer;
+    return Slot.Code == Code;
   }
   const TQorScript_Value* Value = Slot.Ref.Get();
-  if (Value == nullptr || Value->TypeRef != nullptr || Value->TypeCode != ScriptType::Integer) {
-    return false;
+  if (Value == nullptr || Value->TypeRef != nullptr || Value->TypeCode != Code) return false;
+  if constexpr (Code == ScriptType::Byte) {
+    Bits = Value->Get<uint8_t>();
+  } else {
+    Bits = Value->Get<uint32_t>();
   }
-  Bits = Value->Get<uint32_t>();
   return true;
 }
 
@@ -966,6 +971,120 @@ int32_t RunTree(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t I
     }
   }
   return RunExpression<Kind>(Stack, At, Index);
+}
+
+// The slot of a read of a run (Operand, a global or a local), in a frame that fits the run; Frame
+// is the top less the run's base level.
+[[gnu::always_inline]] inline const TQorScript_Slot& ReadSlotOf(const TQorScript_Slot* Slots,
+                                                               const TQorScript_Operand& Operand,
+                                                               int64_t Frame) {
+  return Slots[Operand.Value + (Operand.Kind == TQorScript_Operand::Global ? 0 : Frame)];
+}
+
+// The 32-bit integer of a leaf of a logic run (a read or a constant, which such a run's form makes
+// an integer).
+[[gnu::always_inline]] inline bool IntegerLeaf(const TQorScript_Slot* Slots,
+                                               const TQorScript_Operand& Operand, int64_t Frame,
+                                               uint32_t& Bits) {
+  if (Operand.Kind == TQorScript_Operand::Constant) {
+    Bits = static_cast<uint32_t>(Operand.Value);
+    return true;
+  }
+  return IntegerIn(ReadSlotOf(Slots, Operand, Frame), Bits);
+}
+
+// The value of a leaf of a logic run's comparison: a 32-bit integer as IntegerLeaf reads it, or
+// any other integer kind up to cardinal (a Boolean among them) inline or in a record without a
+// TypeRef, as the general path compares it; false for anything else.
+[[gnu::always_inline]] inline bool ComparedLeaf(const TQorScript_Slot* Slots,
+                                                const TQorScript_Operand& Operand, int64_t Frame,
+                                                int64_t& Value) {
+  uint32_t Bits;
+  if (IntegerLeaf(Slots, Operand, Frame, Bits)) [[likely]] {
+    Value = static_cast<int32_t>(Bits);
+    return true;
+  }
+  const TQorScript_Slot& Slot = ReadSlotOf(Slots, Operand, Frame);
+  uint8_t Code = Slot.Code;
+  Bits = Slot.Bits;
+  if (Code == 0) {
+    const TQorScript_Value* Record = Slot.Ref.Get();
+    if (Record == nullptr || Record->TypeRef != nullptr) return false;
+    Code = Record->TypeCode;
+    Bits = Record->Get<uint32_t>();
+  }
+  if (Code < ScriptType::Byte || Code > ScriptType::Cardinal) return false;
+  Value = Wrapped(Code, Bits);
+  return true;
+}
+
+// The shapes of the conditions RunJoined joins: a comparison of two leaves, a comparison of an
+// arithmetic operator's result on two leaves with a leaf, or a Boolean variable read.
+namespace JoinedPart {
+inline constexpr uint8_t Compare = 0;
+inline constexpr uint8_t OperatorCompare = 1;
+inline constexpr uint8_t Boolean = 2;
+}  // namespace JoinedPart
+
+// Answer := the 0 or 1 of the condition of shape Part (a comparison) whose operators start at
+// Step, which then moves past them; false where a leaf does not hold a 32-bit integer or the
+// operator fails.
+template <uint8_t Part>
+[[gnu::always_inline]] inline bool JoinedCondition(const TQorScript_Slot* Slots,
+                                                   const TQorScript_RunStep*& Step, int64_t Frame,
+                                                   uint32_t& Answer) {
+  int64_t Left;
+  if constexpr (Part == JoinedPart::OperatorCompare) {
+    uint32_t L;
+    uint32_t R;
+    if (!IntegerLeaf(Slots, Step->Operands[0], Frame, L) ||
+        !IntegerLeaf(Slots, Step->Operands[1], Frame, R) ||
+        !OperateIntegers(L, R, Step->Mode)) {
+      return false;
+    }
+    Left = static_cast<int32_t>(L);
+    Step += Step->NextOperator;
+  } else if (!ComparedLeaf(Slots, Step->Operands[0], Frame, Left)) {
+    return false;
+  }
+  int64_t Right;
+  if (!ComparedLeaf(Slots, Step->Operands[1], Frame, Right)) return false;
+  Answer = Relates(Left, Right, *Step);
+  Step += Step->NextOperator;
+  return true;
+}
+
+// The plain path of an expression step of kind Kind whose run of form Form (TreeForm::Logic or
+// ScalarLogic) joins two conditions by and, or or xor (JoinsConditions), the first of shape First
+// and the other of shape Second (JoinedPart; a Boolean variable, of either operand of the join,
+// is the second), as "(d * d <= n) and p" or "(x > lo) and (x < hi)". It computes on 32-bit
+// integers and Booleans alone, the relations from their answers; anything else goes on to
+// RunTree of the form.
+template <uint8_t Kind, uint8_t Form, uint8_t First, uint8_t Second>
+int32_t RunJoined(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+  const int64_t Top = Stack.Top;
+  if (!FitsFrame(Stack, At, Top, At->Depth)) return RunExpression<Kind>(Stack, At, Index);
+  const TQorScript_Slot* const Slots = &Stack.KnownRawSlot(0);
+  const int64_t Frame = Top - At->Level;
+  const TQorScript_RunStep* Step = At + At->NextOperator;
+  uint32_t X;
+  uint32_t Y;
+  if (!JoinedCondition<First>(Slots, Step, Frame, X)) return RunTree<Kind, Form>(Stack, At, Index);
+  if constexpr (Second == JoinedPart::Boolean) {
+    const bool LeftRead = Step->Operands[0].Kind != TQorScript_Operand::Temporary;
+    // A Boolean, as the join takes its bits.
+    if (!IntegerIn<ScriptType::Byte>(ReadSlotOf(Slots, Step->Operands[LeftRead ? 0 : 1], Frame),
+                                     Y)) {
+      return RunTree<Kind, Form>(Stack, At, Index);
+    }
+  } else if (!JoinedCondition<Second>(Slots, Step, Frame, Y)) {
+    return RunTree<Kind, Form>(Stack, At, Index);
+  }
+  // And, or and xor, whose operands may come in either order.
+  const uint8_t Join = Step->Mode;
+  X = Join == ScriptOperator::And ? X & Y : Join == ScriptOperator::Or ? X | Y : X ^ Y;
+  const int32_t Next = Finish<Kind, 0, true>(Stack, At, Index, Top, NumberOf(ScriptType::Byte, X));
+  return Next >= 0 ? Next : RunExpression<Kind>(Stack, At, Index);
 }
 
 // The count step of a for loop (CountStep: gvar X; gvar Y; pushs integer K; opr +/-; svar Z;

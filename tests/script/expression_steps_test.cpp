@@ -1116,6 +1116,15 @@ void ExpectPairsAgree(const TKindCase (&Values)[N], const TMake& Program) {
   }
 }
 
+// The routine of a run of form Form joining conditions of shapes First and Second
+// (expression::JoinedPart), ending in a jump or a store.
+template <uint8_t Form, uint8_t First, uint8_t Second>
+TExpressionRun JoinedRun(bool Jumps) {
+  return Jumps ? &expression::RunJoined<RunStep::ExpressionJump, Form, First, Second>
+               : &expression::RunJoined<RunStep::ExpressionStore, Form, First, Second>;
+}
+namespace P = expression::JoinedPart;
+
 // Comparisons joined by and, or and xor, "(a R b) L (c * d R 50)" as conditions of singles and
 // integers are written: the typed handlers take the singles and the integers a single holds
 // exactly (the integer constant 50 among them) and leave the rest, a NaN, an integer beyond a
@@ -1147,10 +1156,9 @@ TEST(ExpressionStepsTest, JoinedComparisonsOfSinglesAndIntegersAgreeWithTheGener
           return Instructions;
         };
         SCOPED_TRACE(testing::Message() << int{Joint} << " " << int{Relation} << " " << Jumps);
-        const TExpressionRun Typed =
-            Jumps ? &expression::RunTree<RunStep::ExpressionJump, expression::TreeForm::ScalarLogic>
-                  : &expression::RunTree<RunStep::ExpressionStore, expression::TreeForm::ScalarLogic>;
-        EXPECT_EQ(BuildRunSteps(Program(Values[0], Values[0]), 0)[5].Run, Typed);
+        EXPECT_EQ(BuildRunSteps(Program(Values[0], Values[0]), 0)[5].Run,
+                  (JoinedRun<expression::TreeForm::ScalarLogic, P::Compare, P::OperatorCompare>(
+                      Jumps)));
         ExpectPairsAgree(Values, Program);
       }
     }
@@ -1187,10 +1195,8 @@ TEST(ExpressionStepsTest, JoinedComparisonsOfIntegersAgreeWithTheGeneralPath) {
           return Instructions;
         };
         SCOPED_TRACE(testing::Message() << ConstantFirst << " " << int{Joint} << " " << Jumps);
-        const TExpressionRun Logic =
-            Jumps ? &expression::RunTree<RunStep::ExpressionJump, expression::TreeForm::Logic>
-                  : &expression::RunTree<RunStep::ExpressionStore, expression::TreeForm::Logic>;
-        EXPECT_EQ(BuildRunSteps(Program(Values[0], Values[0]), 0)[5].Run, Logic);
+        EXPECT_EQ(BuildRunSteps(Program(Values[0], Values[0]), 0)[5].Run,
+                  (JoinedRun<expression::TreeForm::Logic, P::Compare, P::OperatorCompare>(Jumps)));
         ExpectPairsAgree(Values, Program);
       }
     }
@@ -1220,11 +1226,87 @@ TEST(ExpressionStepsTest, ComparisonsJoinedWithBooleanVariablesAgreeWithTheGener
         return Instructions;
       };
       SCOPED_TRACE(testing::Message() << int{Joint} << " " << Jumps);
-      const TExpressionRun Logic =
-          Jumps ? &expression::RunChain<RunStep::ExpressionJump, expression::TreeForm::Logic>
-                : &expression::RunChain<RunStep::ExpressionStore, expression::TreeForm::Logic>;
-      EXPECT_EQ(BuildRunSteps(Program(Values[0], Values[2]), 0)[5].Run, Logic);
+      EXPECT_EQ(BuildRunSteps(Program(Values[0], Values[2]), 0)[5].Run,
+                (JoinedRun<expression::TreeForm::Logic, P::Compare, P::Boolean>(Jumps)));
       ExpectPairsAgree(Values, Program);
+    }
+  }
+}
+
+// Each shape of two conditions joined by and, or and xor (a comparison of reads, one of an
+// operator's result, a Boolean read on either side) on integers, Booleans compared as integers,
+// a local, a division by zero and the lowest integer: the joined routine and the general path
+// agree, stored and tested.
+TEST(ExpressionStepsTest, JoinedConditionsOfEachShapeAgreeWithTheGeneralPath) {
+  const TKindCase Values[] = {{T::Integer, 0, ""},
+                              {T::Integer, 10, ""},
+                              {T::Integer, -1, ""},
+                              {T::Integer, std::numeric_limits<int32_t>::min(), ""},
+                              {T::Byte, 0, ""},
+                              {T::Byte, 1, ""},
+                              {T::Byte, 200, ""},
+                              {T::Word, 65535, ""},
+                              {T::Single, std::bit_cast<int32_t>(10.0f), ""}};
+  struct TShapeCase {
+    const char* Name;
+    // Slots 0 to 3: a, b, p (a Boolean, true) and c (3); Joint stands for the join.
+    std::vector<TQorScript_Instruction> Run;
+    TExpressionRun Jumping;
+    TExpressionRun Storing;
+  };
+  constexpr uint8_t Joint = 0xFF;
+  const TShapeCase Cases[] = {
+      {"(a mod b = 0) L (a mod 5 = 0)",
+       {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Opr, ScriptOperator::Mod),
+        Op(O::Pushs, T::Integer, 0), Op(O::Comp, ScriptRelation::Equal), Op(O::Gvar, 1, 0, 0),
+        Op(O::Pushs, T::Integer, 5), Op(O::Opr, ScriptOperator::Mod), Op(O::Pushs, T::Integer, 0),
+        Op(O::Comp, ScriptRelation::Equal), Op(O::Opr, Joint)},
+       JoinedRun<expression::TreeForm::Logic, P::OperatorCompare, P::OperatorCompare>(true),
+       JoinedRun<expression::TreeForm::Logic, P::OperatorCompare, P::OperatorCompare>(false)},
+      {"(a * b <= 20) L p",
+       {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Opr, ScriptOperator::Multiply),
+        Op(O::Pushs, T::Integer, 20), Op(O::Comp, ScriptRelation::LessOrEqual),
+        Op(O::Gvar, 1, 2, 0), Op(O::Opr, Joint)},
+       JoinedRun<expression::TreeForm::Logic, P::OperatorCompare, P::Boolean>(true),
+       JoinedRun<expression::TreeForm::Logic, P::OperatorCompare, P::Boolean>(false)},
+      {"p L (b > a)",
+       {Op(O::Gvar, 1, 2, 0), Op(O::Gvar, 1, 1, 0), Op(O::Gvar, 1, 0, 0),
+        Op(O::Comp, ScriptRelation::Greater), Op(O::Opr, Joint)},
+       JoinedRun<expression::TreeForm::Logic, P::Compare, P::Boolean>(true),
+       JoinedRun<expression::TreeForm::Logic, P::Compare, P::Boolean>(false)},
+      {"(a <> b) L (c >= a), c a local",
+       {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Comp, ScriptRelation::NotEqual),
+        Op(O::Gvar, 0, -2, 0), Op(O::Gvar, 1, 0, 0), Op(O::Comp, ScriptRelation::GreaterOrEqual),
+        Op(O::Opr, Joint)},
+       JoinedRun<expression::TreeForm::ScalarLogic, P::Compare, P::Compare>(true),
+       JoinedRun<expression::TreeForm::ScalarLogic, P::Compare, P::Compare>(false)},
+      {"(b - a < 0) L (a = b - 1)",
+       {Op(O::Gvar, 1, 1, 0), Op(O::Gvar, 1, 0, 0), Op(O::Opr, ScriptOperator::Subtract),
+        Op(O::Pushs, T::Integer, 0), Op(O::Comp, ScriptRelation::Less), Op(O::Gvar, 1, 1, 0),
+        Op(O::Pushs, T::Integer, 1), Op(O::Opr, ScriptOperator::Subtract), Op(O::Gvar, 1, 0, 0),
+        Op(O::Comp, ScriptRelation::Equal), Op(O::Opr, Joint)},
+       JoinedRun<expression::TreeForm::Logic, P::OperatorCompare, P::OperatorCompare>(true),
+       JoinedRun<expression::TreeForm::Logic, P::OperatorCompare, P::OperatorCompare>(false)},
+  };
+  for (const TShapeCase& Case : Cases) {
+    for (const uint8_t Join : {ScriptOperator::And, ScriptOperator::Or, ScriptOperator::Xor}) {
+      for (const bool Jumps : {false, true}) {
+        const auto Program = [&](const TKindCase& A, const TKindCase& B) {
+          TProgram Instructions = {Op(O::Pushs, A.Code, A.Bits), Op(O::Pushs, B.Code, B.Bits),
+                                   Op(O::Pushs, T::Byte, 1), Op(O::Pushs, T::Integer, 3),
+                                   Op(O::Pushs, T::Byte, 0)};
+          for (TQorScript_Instruction Instruction : Case.Run) {
+            if (Instruction.Opcode == O::Opr && Instruction.Mode == Joint) Instruction.Mode = Join;
+            Instructions.push_back(Instruction);
+          }
+          EndRun(Instructions, Jumps, 4);
+          return Instructions;
+        };
+        SCOPED_TRACE(testing::Message() << Case.Name << " " << int{Join} << " " << Jumps);
+        EXPECT_EQ(BuildRunSteps(Program(Values[1], Values[1]), 0)[5].Run,
+                  Jumps ? Case.Jumping : Case.Storing);
+        ExpectPairsAgree(Values, Program);
+      }
     }
   }
 }
