@@ -709,6 +709,27 @@ TCodeStreamProgram CopiedArgumentSample() {
   return Program;
 }
 
+// A frame of copies of a record (an alias taken of a made one) and of an inline cardinal, the
+// last copy changed, whose callee makes its second argument a record before it returns: the
+// frame's path that reads records, and pops that find a record below inline scalars.
+TCodeStreamProgram CopiedRecordSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      // 0: a, made a record, and b
+      Op(O::Pushs, T::Integer, 5), Op(O::Pushs, T::Cardinal, 3), Op(O::Incm, 0, 1),
+      Op(O::Moves, 1, 0), Op(O::Pops),
+      // 5: F(a, b, a - 1), returning to the pops after 16
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 16), Op(O::Incm, 0, 1),
+      Op(O::Copys, 1, -4, 0), Op(O::Incm, 0, 1), Op(O::Copys, 1, -4, 0), Op(O::Incm, 0, 1),
+      Op(O::Copys, 1, -6, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 3), Op(O::Call, 0, 22),
+      Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Jump),
+      // 22: F: an alias of y, result := x, the return
+      Op(O::Noop), Op(O::Incm, 0, 1), Op(O::Moves, 0, -2), Op(O::Pops), Op(O::Incm, 0, 1),
+      Op(O::Copys, 1, -3, 0), Op(O::Svar, 0, -5, 0), Op(O::Disc, 0, -3)};
+  return Program;
+}
+
 // A for loop on a routine's local, its count step on slots counted from the top, after an
 // instruction left two slots above the top held: s := s + i while i < n, then a test of s and a
 // jump over a slot.
@@ -916,6 +937,7 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/alias_frames.bin", AliasFrameSample()) &&
                  WriteSeed(std::string(argv[1]) + "/copied_arguments.bin",
                            CopiedArgumentSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/copied_records.bin", CopiedRecordSample()) &&
                  WriteSeed(std::string(argv[1]) + "/computed_arguments.bin",
                            ComputedArgumentSample()) &&
                  WriteSeed(std::string(argv[1]) + "/conditions.bin", ConditionSample()) &&

@@ -303,8 +303,11 @@ template <int32_t Length>
 // pushed as its instructions push them, into slots made empty first; every argument is read,
 // from a slot below the frame, before any slot is written. False, with nothing changed, where the
 // stack lacks room for the frame (and a changed copy's constant above it) or an argument's slot
-// does not hold what a fresh copy holds inline (for a changed copy, a 32-bit integer).
-template <int32_t Arguments>
+// does not hold what a fresh copy holds inline (for a changed copy, a 32-bit integer). Inline
+// says whether every argument's slot holds an inline scalar (for a changed copy, an integer):
+// then the frame is pushed with nothing called, and false means only that the frame takes the
+// path that reads records too, also where that fails.
+template <int32_t Arguments, bool Inline>
 [[gnu::always_inline]] inline bool PushArgumentFrame(TQorScript_Stack& Stack,
                                                      const TQorScript_RunStep* At) {
   const int64_t Top = Stack.Top;
@@ -319,27 +322,36 @@ template <int32_t Arguments>
   for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
     // The copy's slot, counted from the top before the argument's incm.
     const int64_t Source = Top + Results + 2 + Argument + Piece[1].A;
-    if (((Changed >> Argument) & 1) == 0) {
+    const bool Plain = ((Changed >> Argument) & 1) == 0;
+    uint8_t& Code = Codes[Argument];
+    uint32_t& Scalar = Bits[Argument];
+    if constexpr (Inline) {
+      // A slot from 0 to the top, which the room check found inside the list.
+      if (static_cast<uint64_t>(Source) >= static_cast<uint64_t>(Top + 1)) return false;
+      const TQorScript_Slot& Slot = Stack.KnownRawSlot(Source);
+      Code = Slot.Code;
+      Scalar = Slot.Bits;
+      if (Plain ? Code == 0 : Code != ScriptType::Integer) return false;
+    } else if (Plain) {
       const TQorScript_Slot* Slot = Source <= Top ? Stack.FindSlot(Source) : nullptr;
-      if (Slot == nullptr || !Slot->CopyAsScalar(Codes[Argument], Bits[Argument])) return false;
-      Piece += 2;
+      if (Slot == nullptr || !Slot->CopyAsScalar(Code, Scalar)) return false;
     } else {
       int64_t Left;
       if (!ReadInteger32(Stack, Source, Top, Left)) return false;
-      Codes[Argument] = ScriptType::Integer;
-      Bits[Argument] = AddOrSubtract(Left, Piece[2].A, Piece[3].Mode);
-      Piece += 4;
+      Code = ScriptType::Integer;
+      Scalar = static_cast<uint32_t>(Left);
     }
+    if (!Plain) Scalar = AddOrSubtract(static_cast<int32_t>(Scalar), Piece[2].A, Piece[3].Mode);
+    Piece += Plain ? 2 : 4;
   }
   // A changed copy's constant, pushed and popped above the frame, leaves that slot empty.
   const bool ChangedLast = ((Changed >> (Arguments - 1)) & 1) != 0;
-  const int64_t Written = Slots + (ChangedLast ? 1 : 0);
-  TQorScript_Slot* const Pushed = PushFrameHead(Stack, At, Top, Results, Written);
+  TQorScript_Slot* const Pushed =
+      PushFrameHead(Stack, At, Top, Results, Slots + (ChangedLast ? 1 : 0));
 #pragma GCC unroll 8
   for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
     Pushed[Argument].SetInline(Codes[Argument], Bits[Argument]);
   }
-  if (ChangedLast) Pushed[Arguments].Code = 0;
   Stack.Top = static_cast<int32_t>(Top + Slots);
   return true;
 }
@@ -383,15 +395,27 @@ template <int32_t Arguments, bool Constants>
   Stack.Top = static_cast<int32_t>(Top + Slots);
   return true;
 }
+// An ArgumentFrame of copies whose slots are not all inline scalars: its plain path that reads
+// records too, out of line.
+template <int32_t Arguments>
+[[gnu::noinline]] int32_t RunRecordArgumentFrame(TQorScript_Stack& Stack,
+                                                 const TQorScript_RunStep* At,
+                                                 int32_t /*Index*/) {
+  return PushArgumentFrame<Arguments, false>(Stack, At) ? At[At->Length - 1].A : -1;
+}
 // The plain path of an ArgumentFrame of Arguments arguments of its Pieces (ArgumentPiece::Copy
 // for copies, Alias for aliases alone, Constant for aliases and constants), its Run, chosen by its
 // Depth and pieces: the call's target, or -1 where its push does not take it.
 template <int32_t Arguments, uint8_t Pieces>
 int32_t RunArgumentFrame(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
-                         int32_t /*Index*/) {
+                         int32_t Index) {
   bool Pushed;
   if constexpr (Pieces == ArgumentPiece::Copy) {
-    Pushed = PushArgumentFrame<Arguments>(Stack, At);
+    // Inline scalars need no calls and fewer checks; records take the path out of line.
+    if (!PushArgumentFrame<Arguments, true>(Stack, At)) {
+      return RunRecordArgumentFrame<Arguments>(Stack, At, Index);
+    }
+    Pushed = true;
   } else {
     Pushed = PushAliasFrame<Arguments, Pieces == ArgumentPiece::Constant>(Stack, At);
   }

@@ -1108,58 +1108,100 @@ TEST(RunStepsTest, FrameOfCopiesIsOneStepAndPassesItsArguments) {
   }
 }
 
+// How the values a frame copies are held: all inline integers, every other one an integer's
+// record (an alias taken of it made one), or every other one an inline cardinal.
+enum class TCopiedValues { Inline, Records, Cardinals };
+
 // Frames of one to eight copies of values below them, with and without a result, the last copy
-// changed or not, over slots a negative incm left held or empty: the callee sees the frame the
-// general path pushes, and the pops after the return leave what they leave.
+// changed or not, over slots a negative incm left held or empty, of values held in each way: the
+// callee sees the frame the general path pushes, and the pops after the return leave what they
+// leave.
 TEST(RunStepsTest, FramesOfEveryNumberOfCopiesPassTheirArguments) {
   for (int32_t Arguments = 1; Arguments <= ArgumentPiece::Most; ++Arguments) {
     for (const bool Result : {false, true}) {
       for (const bool ChangesLast : {false, true}) {
         for (const bool Leftover : {false, true}) {
-          SCOPED_TRACE(testing::Message() << Arguments << " arguments, result " << Result
-                                          << ", last changed " << ChangesLast << ", leftover "
-                                          << Leftover);
-          std::vector<TQorScript_Instruction> Program;
-          for (int32_t Value = 0; Value < Arguments + (Leftover ? 3 : 0); ++Value) {
-            Program.push_back(Op(O::Pushs, T::Integer, 10 + Value));
+          for (const TCopiedValues Values :
+               {TCopiedValues::Inline, TCopiedValues::Records, TCopiedValues::Cardinals}) {
+            SCOPED_TRACE(testing::Message()
+                         << Arguments << " arguments, result " << Result << ", last changed "
+                         << ChangesLast << ", leftover " << Leftover << ", values "
+                         << static_cast<int>(Values));
+            std::vector<TQorScript_Instruction> Program;
+            const int32_t Count = Arguments + (Leftover ? 3 : 0);
+            for (int32_t Value = 0; Value < Count; ++Value) {
+              const bool Cardinal = Values == TCopiedValues::Cardinals && Value % 2 == 1;
+              Program.push_back(Op(O::Pushs, Cardinal ? T::Cardinal : T::Integer, 10 + Value));
+            }
+            for (int32_t Value = 0; Values == TCopiedValues::Records && Value < Count; Value += 2) {
+              Program = Join({Program, {Op(O::Incm, 0, 1), Op(O::Moves, 1, Value), Op(O::Pops)}});
+            }
+            if (Leftover) Program.push_back(Op(O::Incm, 0, -3));
+            const int32_t Frame = static_cast<int32_t>(Program.size());
+            const int32_t Call = Frame + (Result ? 2 : 1) + 2 * Arguments + (ChangesLast ? 2 : 0);
+            if (Result) Program.push_back(Op(O::Pushs, T::Integer, 0));
+            Program.push_back(Op(O::Pushs, T::Cardinal, Call + 1));
+            // Each copies the value of its own number, below the result and the address.
+            const int32_t Copy = -(Arguments + (Result ? 1 : 0) + 1);
+            for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
+              Program.push_back(Op(O::Incm, 0, 1));
+              Program.push_back(Op(O::Copys, 1, Copy, 0));
+            }
+            if (ChangesLast) {
+              Program.push_back(Op(O::Pushs, T::Integer, 1));
+              Program.push_back(Op(O::Opr, kSubtract));
+            }
+            // The return goes on after the first pops, as the compiler's calls do.
+            const int32_t Callee = Call + Arguments + 5;
+            Program.push_back(Op(O::Call, 0, Callee));
+            for (int32_t Pop = 0; Pop < Arguments + 2; ++Pop) Program.push_back(Op(O::Pops));
+            // The callee: a noop first, so that it is no host routine's stub.
+            Program = Join({Program, {SnapshotOp(), kHalt, Op(O::Noop), SnapshotOp(),
+                                      Op(O::Disc, 0, -Arguments)}});
+            const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program, 0);
+            // A function's one changed copy is a CallFrame's.
+            const bool CallFrame = Arguments == 1 && Result && ChangesLast;
+            EXPECT_EQ(Steps[static_cast<size_t>(Frame)].Kind,
+                      CallFrame ? RunStep::CallFrame : RunStep::ArgumentFrame);
+            if (!CallFrame) {
+              EXPECT_EQ(Steps[static_cast<size_t>(Frame)].Depth, Arguments);
+            }
+            const TRunResult Run = RunBothWays(Program);
+            EXPECT_TRUE(Run.Errors.empty());
+            EXPECT_EQ(Run.Snapshots.size(), 2u);
           }
-          if (Leftover) Program.push_back(Op(O::Incm, 0, -3));
-          const int32_t Frame = static_cast<int32_t>(Program.size());
-          const int32_t Call = Frame + (Result ? 2 : 1) + 2 * Arguments + (ChangesLast ? 2 : 0);
-          if (Result) Program.push_back(Op(O::Pushs, T::Integer, 0));
-          Program.push_back(Op(O::Pushs, T::Cardinal, Call + 1));
-          // Each copies the value of its own number, below the result and the address.
-          const int32_t Copy = -(Arguments + (Result ? 1 : 0) + 1);
-          for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
-            Program.push_back(Op(O::Incm, 0, 1));
-            Program.push_back(Op(O::Copys, 1, Copy, 0));
-          }
-          if (ChangesLast) {
-            Program.push_back(Op(O::Pushs, T::Integer, 1));
-            Program.push_back(Op(O::Opr, kSubtract));
-          }
-          // The return goes on after the first pops, as the compiler's calls do.
-          const int32_t Callee = Call + Arguments + 5;
-          Program.push_back(Op(O::Call, 0, Callee));
-          for (int32_t Pop = 0; Pop < Arguments + 2; ++Pop) Program.push_back(Op(O::Pops));
-          // The callee: a noop first, so that it is no host routine's stub.
-          Program = Join({Program,
-                          {SnapshotOp(), kHalt, Op(O::Noop), SnapshotOp(), Op(O::Disc, 0, -Arguments)}});
-          const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program, 0);
-          // A function's one changed copy is a CallFrame's.
-          const bool CallFrame = Arguments == 1 && Result && ChangesLast;
-          EXPECT_EQ(Steps[static_cast<size_t>(Frame)].Kind,
-                    CallFrame ? RunStep::CallFrame : RunStep::ArgumentFrame);
-          if (!CallFrame) {
-            EXPECT_EQ(Steps[static_cast<size_t>(Frame)].Depth, Arguments);
-          }
-          const TRunResult Run = RunBothWays(Program);
-          EXPECT_TRUE(Run.Errors.empty());
-          EXPECT_EQ(Run.Snapshots.size(), 2u);
         }
       }
     }
   }
+}
+
+// A frame of copies of a record (an alias taken of an integer made one) and of an inline
+// cardinal, the last copy changed, whose callee makes its second argument a record: the frame
+// reads the record as the general path copies it, the pops after the return drop the record
+// below inline scalars, and a step limit pauses where the general path pauses.
+TEST(RunStepsTest, FrameOfCopiesOfRecordsAndPopsOfMixedSlotsActAsTheGeneralPath) {
+  const std::vector<TQorScript_Instruction> Program = {
+      // 0: a, made a record, and b
+      Op(O::Pushs, T::Integer, 5), Op(O::Pushs, T::Cardinal, 3), Op(O::Incm, 0, 1),
+      Op(O::Moves, 1, 0), Op(O::Pops),
+      // 5: F(a, b, a - 1), returning to the pops after 16
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 16), Op(O::Incm, 0, 1),
+      Op(O::Copys, 1, -4, 0), Op(O::Incm, 0, 1), Op(O::Copys, 1, -4, 0), Op(O::Incm, 0, 1),
+      Op(O::Copys, 1, -6, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, kSubtract),
+      Op(O::Call, 0, 24), Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Pops),
+      SnapshotOp(), Op(O::Pops), kHalt,
+      // 24: F: an alias of its second argument, result := its first, the return
+      Op(O::Noop), Op(O::Incm, 0, 1), Op(O::Moves, 0, -2), Op(O::Pops), SnapshotOp(),
+      Op(O::Incm, 0, 1), Op(O::Copys, 1, -3, 0), Op(O::Svar, 0, -5, 0), Op(O::Disc, 0, -3)};
+  EXPECT_EQ(BuildRunSteps(Program, 0)[5].Kind, RunStep::ArgumentFrame);
+  const TRunResult Run = RunBothWays(Program);
+  EXPECT_TRUE(Run.Errors.empty());
+  EXPECT_EQ(Run.Snapshots,
+            (std::vector<std::string>{
+                "[0:6] 5 - [1:5] 3 - [2:6] 0 - [3:5] 16 - [4:6] 5 - [5:5] 3 - [6:6] 4 - ",
+                "[0:6] 5 - [1:5] 3 - [2:6] 5 - "}));
+  ExpectPausesOfTheGeneralPath(Program, 40);
 }
 
 // Program, then the call of a routine of the program with Count arguments that Pieces push
