@@ -1,7 +1,7 @@
 // Writes seed streams for fuzz_script_stream: one program per version, using arithmetic, strings,
 // the calling convention, host routines of the "Fuzz" unit and public variables, a counting
 // loop in the compiler's sequences, expressions, case statements (with tables), value
-// parameters assigned, object handles passed to host routines, host calls' frames of globals
+// parameters assigned (also swapped, and into a record or a string's slot), object handles passed to host routines, host calls' frames of globals
 // and ending in an expression, chains and trees of operators, a System function, a procedure's
 // frame, a function's frame of copied arguments, frames of computed arguments, frames of var
 // arguments, conditions, System functions inside expressions, trees of one kind, a for loop on a
@@ -232,6 +232,35 @@ TCodeStreamProgram FreshCopySample() {
       Op(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 1, 1),
       Op(O::Gvar, 1, 2), Op(O::Gvar, 0, -2), Op(O::Opr, 2), Op(O::Svar, 1, 2), Op(O::Goto, 0, 5),
       // 34
+      Op(O::Jump)};
+  return Program;
+}
+
+// Variables swapped by fresh copies, as a routine assigns its value parameters: a read alone
+// and an operator's result into slots holding inline scalars, a comparison's byte into a byte's
+// record, an integer into a string's slot. while b <> 0 do begin t := a mod b; a := b; b := t;
+// f := b > 3; s := a end, on a, b, t (integers), f (byte) and s (string).
+TCodeStreamProgram FreshSwapSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Strings = {"x"};
+  Program.Instructions = {
+      Op(O::Pushs, T::Integer, 1071), Op(O::Pushs, T::Integer, 462), Op(O::Pushs, T::Integer, 0),
+      Op(O::Pushs, T::Byte, 1), Op(O::Ils, T::String, 0),
+      // 5: while b <> 0 do
+      Op(O::Gvar, 0, -3), Op(O::Pushs, T::Integer, 0), Op(O::Comp, 6),
+      Op(O::Jumpc, 0, 29),
+      // 9: t := a mod b
+      Op(O::Gvar, 0, -4), Op(O::Gvar, 0, -4), Op(O::Opr, 9),
+      Op(O::Copys, 1, 0, -3), Op(O::Pops),
+      // 14: a := b; b := t
+      Op(O::Gvar, 0, -3), Op(O::Copys, 1, 0, -5), Op(O::Pops), Op(O::Gvar, 0, -2),
+      Op(O::Copys, 1, 0, -4), Op(O::Pops),
+      // 20: f := b > 3; s := a
+      Op(O::Gvar, 0, -3), Op(O::Pushs, T::Integer, 3), Op(O::Comp, 3),
+      Op(O::Copys, 1, 0, -2), Op(O::Pops), Op(O::Gvar, 0, -4), Op(O::Copys, 1, 0, -1),
+      Op(O::Pops), Op(O::Goto, 0, 5),
+      // 29
       Op(O::Jump)};
   return Program;
 }
@@ -925,6 +954,7 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/case_tables_far_apart.bin",
                            CaseTableSample(T::Byte, false, 7)) &&
                  WriteSeed(std::string(argv[1]) + "/fresh_copies.bin", FreshCopySample()) &&
+                 WriteSeed(std::string(argv[1]) + "/fresh_swaps.bin", FreshSwapSample()) &&
                  WriteSeed(std::string(argv[1]) + "/objects.bin", ObjectSample()) &&
                  WriteSeed(std::string(argv[1]) + "/host_frames.bin", HostFrameSample()) &&
                  WriteSeed(std::string(argv[1]) + "/host_frames_of_locals.bin",

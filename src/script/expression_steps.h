@@ -300,6 +300,15 @@ template <bool Quickly = false>
   Store(Slot, Number);
 }
 
+// Slot's value replaced by a fresh one of Number, as emptying the slot and pushing Number into
+// it leaves it, where that releases and makes no record: the slot holds an inline scalar or
+// nothing, and Number is of an inline kind. False, with nothing changed, otherwise.
+[[gnu::always_inline]] inline bool ReplaceInPlace(TQorScript_Slot& Slot, TNumber Number) {
+  if (Slot.Ref || Number.Code() < ScriptType::Cardinal) return false;
+  Slot.SetInline(Number.Code(), Number.Bits());
+  return true;
+}
+
 // Empties slots From to To (the run's temporaries); they are nearly always empty already.
 [[gnu::always_inline]] inline void EmptyTemporaries(TQorScript_Stack& Stack, int64_t From,
                                                     int64_t To) {
@@ -518,12 +527,19 @@ template <uint8_t Kind, int Depth, bool Quickly = false>
   } else if constexpr (Kind == RunStep::ExpressionFreshStore) {
     // The slot's record is replaced (its aliases keep the old one) by a fresh one of the result.
     const int64_t Dest = Top + 1 + At[Length - 2].B;
-    if (Quickly ? Result.Code() < ScriptType::Cardinal : !Stack.Holds(Dest)) return -1;
-    Stack.KnownRawSlot(Dest).Empty();
-    Push(Stack, Dest, Result);
+    if constexpr (Quickly) {
+      if (!ReplaceInPlace(Stack.KnownRawSlot(Dest), Result)) return -1;
+    } else {
+      if (!Stack.Holds(Dest)) return -1;
+      Stack.KnownRawSlot(Dest).Empty();
+      Push(Stack, Dest, Result);
+    }
   } else if constexpr (Kind == RunStep::ExpressionJump) {
     if (Jumps(At, Result)) Next = At[Length - 1].A;
   }
+  // Steps are indexed from 0: the callers' test of a plain path's -1 then folds away (a case's
+  // lookup returns another index).
+  if (Kind != RunStep::ExpressionCase && Next < 0) __builtin_unreachable();
   constexpr bool Pushes = Kind == RunStep::ExpressionPush || Kind == RunStep::ExpressionCase;
   if constexpr (Depth > 0 && !Pushes) {
     return EmptyTemporariesThen<Depth>(Stack, Top, Next);

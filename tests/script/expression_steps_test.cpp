@@ -282,6 +282,41 @@ TEST(ExpressionStepsTest, FreshCopyLeavesTheAliasedVariable) {
                   {1, 2, 3, 5, 8});
 }
 
+// A fresh copy into a slot of each state (an inline scalar, a record of a narrow kind, an
+// empty slot, a string) of a read alone and of an operator's result, of each kind: the plain
+// path writes in place only where that leaves what the general path leaves.
+TEST(ExpressionStepsTest, FreshCopyIntoEachSlotStateAgreesWithTheGeneralPath) {
+  const TQorScript_Instruction Destinations[] = {
+      Op(O::Pushs, T::Integer, 5), Op(O::Pushs, T::Single, std::bit_cast<int32_t>(2.5f)),
+      Op(O::Pushs, T::Cardinal, 9), Op(O::Pushs, T::Byte, 7), Op(O::Pushs, T::SmallInt, -3),
+      Op(O::Incm, 0, 1), Op(O::Ils, T::String, 0)};
+  const TQorScript_Instruction Sources[] = {
+      Op(O::Pushs, T::Integer, -8), Op(O::Pushs, T::Integer, 2147483647),
+      Op(O::Pushs, T::Single, std::bit_cast<int32_t>(0.75f)), Op(O::Pushs, T::Byte, 255),
+      Op(O::Pushs, T::Word, 65535), Op(O::Pushs, T::Cardinal, -1)};
+  for (const TQorScript_Instruction& Destination : Destinations) {
+    for (const TQorScript_Instruction& Source : Sources) {
+      for (const bool Computed : {false, true}) {
+        // Slot 0 := slot 1 (+ 3), a fresh copy; then slot 0 read again, as a loop would.
+        TProgram Program = {Destination, Source, Op(O::Gvar, 0, 0)};
+        if (Computed) {
+          Program.push_back(Op(O::Pushs, Source.Mode, 3));
+          Program.push_back(Op(O::Opr, ScriptOperator::Add));
+        }
+        Program.insert(Program.end(), {Op(O::Copys, 1, 0, -2), Op(O::Pops), Op(O::Gvar, 0, -1),
+                                       Op(O::Pushs, T::Integer, 1), Op(O::Opr, ScriptOperator::Add),
+                                       Op(O::Copys, 1, 0, -2), Op(O::Pops), SnapshotOp(), kHalt});
+        SCOPED_TRACE(testing::Message() << int{Destination.Opcode} << " " << int{Destination.Mode}
+                                        << " " << int{Source.Mode} << " " << Computed);
+        EXPECT_EQ(BuildRunSteps(Program, 0)[2].Kind, RunStep::ExpressionFreshStore);
+        for (const int64_t Limit : {0, 1, 2, 3}) {
+          EXPECT_EQ(RunOnce(Program, false, Limit), RunOnce(Program, true, Limit));
+        }
+      }
+    }
+  }
+}
+
 // The compiler's "if i mod 3 = 0 then s := s + 1" on globals, and its while loop.
 TEST(ExpressionStepsTest, ConditionAndStoresAreExpressionSteps) {
   const TProgram Program = {
