@@ -32,7 +32,10 @@
 // computed out of line). A tree or chain whose operators and constants allow all its values to be
 // singles or all integers, or integers whose comparisons and Boolean variables are joined by and,
 // or and xor (its TreeForm), first runs on floats or 32-bit integers, each read checking for that
-// kind alone, and falls back to the checks of each operand where one does not hold it. The slots
+// kind alone, and falls back to the checks of each operand where one does not hold it; two
+// conditions joined so ("(d * d <= n) and p") have a routine for the shapes of the pair (RunJoined).
+// A comparison's step keeps its relation's answers (less, equal, greater), which most steps that
+// compare integers read instead of decoding the relation. The slots
 // above the top are empty unless something wrote there or left them held (the stack marks it,
 // MayHoldAbove), so a step does not read the slots its instructions would push and pop. Anything
 // else, and every case where the general path fails (an empty slot, a division by
@@ -63,7 +66,8 @@
 // their own index: besides expressions, the sequences the compiler emits for calls, their
 // frames (a host routine's frame of constants and variables, HostFrame, and a script routine's
 // frame of copies of the caller's slots, ArgumentFrame, or of constants and globals, GlobalFrame,
-// each pushed at once) and returns, and the
+// each pushed at once, or of any other arguments, SteppedFrame, each pushed by its own step's
+// plain path without the machine's dispatch) and returns, and the
 // count step of for loops. A fused step replaces nothing else: the
 // instructions it covers keep their own steps, so a jump into the middle of a sequence runs them
 // one by one, and so does the fused step whenever its sequence would not take the plain path. A
