@@ -100,6 +100,27 @@ TCodeStreamProgram CountingSample() {
   return Program;
 }
 
+// A routine's for loop on locals addressed from the top, whose count step takes the counter it
+// stores to the head's compare: for i := 40 downto 1 do s := s + i mod 7, the bound a byte.
+TCodeStreamProgram CountedHeadSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      // 0: s, i, the bound
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 40), Op(O::Pushs, T::Byte, 1),
+      // 3: the head
+      Op(O::Gvar, 0, -1), Op(O::Gvar, 0, -1), Op(O::Comp, 4), Op(O::Jumpc, 0, 21),
+      // 7: the body
+      Op(O::Gvar, 0, -2), Op(O::Gvar, 0, -2), Op(O::Pushs, T::Integer, 7), Op(O::Opr, 9),
+      Op(O::Opr, 2), Op(O::Svar, 0, -3),
+      // 13: the step, ending on a wrap
+      Op(O::Gvar, 0, -1), Op(O::Gvar, 0, -2), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 3),
+      Op(O::Svar, 0, -3), Op(O::Gvar, 0, -2), Op(O::Comp, 2), Op(O::Jumpc, 0, 3),
+      // 21: drop the locals, halt
+      Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Jump)};
+  return Program;
+}
+
 // Expressions of several kinds, as the machine runs them in registers: a while loop on a byte
 // flag and an integer with mod, integer division, and, xor and a negation, a single computed
 // and compared, a local read and written in a routine's way, and a value pushed for a call.
@@ -942,6 +963,7 @@ int Main(int argc, char** argv) {
     if (!WriteSeed(Path, Sample(Version))) return 1;
   }
   return WriteSeed(std::string(argv[1]) + "/counting.bin", CountingSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/counted_heads.bin", CountedHeadSample()) &&
                  WriteSeed(std::string(argv[1]) + "/expressions.bin", ExpressionSample()) &&
                  WriteSeed(std::string(argv[1]) + "/cases.bin", CaseSample()) &&
                  WriteSeed(std::string(argv[1]) + "/booleans.bin", BooleanSample()) &&

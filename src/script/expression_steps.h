@@ -1103,12 +1103,20 @@ int32_t RunJoined(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
   return Next >= 0 ? Next : RunExpression<Kind>(Stack, At, Index);
 }
 
+// What a count step's 32-bit path left, where Held: the value it stored into Z.
+struct TCounted {
+  bool Held = false;
+  int32_t Counter = 0;
+};
+
 // The count step of a for loop (CountStep: gvar X; gvar Y; pushs integer K; opr +/-; svar Z;
 // gvar W; comp R; jumpc T, where Z := Y +/- K, then the old X against the new W) at Index on
 // integers, calling nothing: Next becomes where it goes on. False, with nothing changed, where
 // a value is of another kind or the plain path does not hold; fused::CountStep then takes it.
+// Where Counted is given, the 32-bit path fills it.
 [[gnu::always_inline]] inline bool Count(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
-                                         int32_t Index, int32_t& Next) {
+                                         int32_t Index, int32_t& Next,
+                                         TCounted* Counted = nullptr) {
   const int64_t Top = Stack.Top;
   if (!Stack.HasRoomFor(3)) return false;
   const int64_t Dest = SlotAddress(At[4], Top + 2);
@@ -1131,6 +1139,9 @@ int32_t RunJoined(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
         Store<true>(Stack.KnownRawSlot(Dest), NumberOf(ScriptType::Integer, From))) {
       // W read after the store, which may be its own record: it stays a 32-bit integer.
       IntegerIn(Stack.KnownRawSlot(Compared), Bound);
+      if (Counted != nullptr) {
+        *Counted = {true, static_cast<int32_t>(From)};
+      }
       EmptyTemporaries<3>(Stack, Top);
       Next = Relates(static_cast<int32_t>(Old), static_cast<int32_t>(Bound), At[6])
                  ? Index + 8

@@ -836,6 +836,39 @@ template <bool Settled = false>
   return true;
 }
 
+// The count step (CountStep) at Index and, where it goes on to its head, the compare there, as
+// LoopHead runs it; only where no budget counts the steps. The head of a count step of LowestTop 1
+// reads its counter first: after the count's 32-bit path it takes the value stored there and
+// reads only the other side, a 32-bit integer. False, with nothing changed, when the count does
+// not take its plain path.
+template <bool Settled = false>
+[[gnu::always_inline]] inline bool CountAndHead(TQorScript_Stack& Stack,
+                                                const TQorScript_RunStep* Steps, int32_t Index,
+                                                int32_t& Next) {
+  const TQorScript_RunStep* At = Steps + Index;
+  expression::TCounted Counted;
+  if (!expression::Count(Stack, At, Index, Next, &Counted) &&
+      !CountStep<Settled>(Stack, At, Index, Next)) {
+    return false;
+  }
+  if (Counted.Held && At->LowestTop == 1 && Next == At[7].A) {
+    // The count left room for the head's pushes and the slots above the top empty.
+    const TQorScript_RunStep* Head = Steps + Next;
+    const int64_t Top = Stack.Top;
+    const int64_t BoundAt = SlotAddress(Head[1], Top + 1);
+    uint32_t Bound;
+    if (static_cast<uint64_t>(BoundAt) <= static_cast<uint64_t>(Top) &&
+        expression::IntegerIn(Stack.KnownRawSlot(BoundAt), Bound)) {
+      Next = AfterCondition(AnswerIntegers(Counted.Counter, static_cast<int32_t>(Bound),
+                                           Head[2].Depth),
+                            Head[3], Next + 4);
+      return true;
+    }
+  }
+  LoopHead(Stack, Steps, Next);
+  return true;
+}
+
 // The plain 32-bit integer in absolute slot Slot, verified below kVerifiedSlots; nullptr for
 // anything else.
 [[gnu::always_inline]] inline TQorScript_Value* GlobalInteger(TQorScript_Stack& Stack,
@@ -920,15 +953,10 @@ template <bool Settled>
   const TQorScript_RunStep* Count = Steps + Next;
   if (Count->Kind == RunStep::GlobalCountStep) {
     if (!GlobalCountStep<Settled>(Stack, Count, Next, Next)) return false;
-  } else if (Count->Kind == RunStep::CountStep) {
-    if (!expression::Count(Stack, Count, Next, Next) &&
-        !CountStep<Settled>(Stack, Count, Next, Next)) {
-      return false;
-    }
-  } else {
+    LoopHead(Stack, Steps, Next);
+  } else if (Count->Kind != RunStep::CountStep || !CountAndHead<Settled>(Stack, Steps, Next, Next)) {
     return false;
   }
-  LoopHead(Stack, Steps, Next);
   if (Next != Body) return false;
   const TQorScript_RunStep* BodyStep = Steps + Body;
   if (BodyStep->Run != nullptr) {

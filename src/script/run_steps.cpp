@@ -924,6 +924,22 @@ bool IsHostCallLoop(std::span<const TQorScript_RunStep> Steps, size_t Frame) {
          static_cast<size_t>(Head) + 4 == Frame;
 }
 
+// Whether A, read with Above slots pushed over a top, and B, read with BAbove, name one slot.
+bool SameSlot(const TQorScript_Instruction& A, int32_t Above, const TQorScript_Instruction& B,
+              int32_t BAbove) {
+  if ((A.Mode == 1) != (B.Mode == 1)) return false;
+  return A.Mode == 1 ? A.A == B.A : int64_t{A.A} + Above == int64_t{B.A} + BAbove;
+}
+
+// Whether the CountStep at Count goes back to a head (CompareJump) that compares its counter
+// first: the head's X is Z, which is Y.
+bool HeadReadsCounter(std::span<const TQorScript_RunStep> Steps, size_t Count) {
+  const TQorScript_RunStep* At = &Steps[Count];
+  const size_t Head = static_cast<size_t>(At[7].A);
+  if (Head >= Steps.size() - 1 || Steps[Head].Kind != RunStep::CompareJump) return false;
+  return SameSlot(At[1], 1, At[4], 2) && SameSlot(At[4], 2, Steps[Head], 0);
+}
+
 // Whether the step at Test is a test for equality (ReadTestJump) of the variable the one at Head
 // reads, with its own constant. Steps holds the steps of the program's instructions.
 bool IsLabelOf(std::span<const TQorScript_RunStep> Steps, size_t Head, size_t Test) {
@@ -1075,6 +1091,9 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
   for (size_t Index = 0; Index < Program.size(); ++Index) {
     if (Steps[Index].Kind == RunStep::HostFrame && IsHostCallLoop(Steps, Index)) {
       Steps[Index].Kind = RunStep::HostCallLoop;
+    }
+    if (Steps[Index].Kind == RunStep::CountStep && HeadReadsCounter(Steps, Index)) {
+      Steps[Index].LowestTop = 1;
     }
   }
   SetCaseTables(Steps);

@@ -1077,10 +1077,14 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         if (!Counted) fused::RunLoop(Stack, Steps, Index, Next);
         break;
       QORVEX_RUN_STEP(CountStep)
-        if (!expression::Count(Stack, At, Index, Next) && !fused::CountStep(Stack, At, Index, Next)) {
-          goto Checked;
+        if constexpr (Counted) {
+          if (!expression::Count(Stack, At, Index, Next) &&
+              !fused::CountStep(Stack, At, Index, Next)) {
+            goto Checked;
+          }
+        } else {
+          if (!fused::CountAndHead(Stack, Steps, Index, Next)) goto Checked;
         }
-        if (!Counted) fused::LoopHead(Stack, Steps, Next);
         break;
       QORVEX_RUN_STEP(GlobalCountStep)
         if constexpr (Counted) {
@@ -1154,11 +1158,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
                 }
               }
               if (Then->Kind == RunStep::CountStep) {
-                if (!expression::Count(Stack, Then, Next, Next) &&
-                    !fused::CountStep(Stack, Then, Next, Next)) {
-                  break;
-                }
-                fused::LoopHead(Stack, Steps, Next);
+                if (!fused::CountAndHead(Stack, Steps, Next, Next)) break;
                 Then = Steps + Next;
               } else if (Then->Kind == RunStep::GlobalCountStep) {
                 if (!fused::GlobalCountAndHead(Stack, Steps, Next, Next)) break;

@@ -303,6 +303,95 @@ INSTANTIATE_TEST_SUITE_P(
                           "[0:6] 0 - [1:6] 5 - [2:6] 4 - [3:6] 0 - "}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
+// A routine's for loop on locals, addressed from the top, whose body is a tree (s := s + i mod 7):
+// slot 0 the sum, slot 1 the counter from First, slot 2 the bound Last, slot 3 sharing the record
+// of slot AliasOf. Head "counter HeadRelation bound", step "counter := counter StepOperator 1"
+// ending on a wrap (the old counter CountRelation the new one). Snapshots once at the end.
+struct TLocalLoopCase {
+  const char* Name;
+  uint8_t CounterCode;
+  uint8_t BoundCode;
+  int32_t First;
+  int32_t Last;
+  int32_t AliasOf;
+  uint8_t HeadRelation;
+  uint8_t StepOperator;
+  uint8_t CountRelation;
+};
+
+void PrintTo(const TLocalLoopCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+std::vector<TQorScript_Instruction> LocalTreeLoop(const TLocalLoopCase& Case) {
+  return {Op(O::Pushs, T::Integer, 0), Op(O::Pushs, Case.CounterCode, Case.First),
+          Op(O::Pushs, Case.BoundCode, Case.Last), Op(O::Incm, 0, 1),
+          Op(O::Moves, 1, Case.AliasOf, 0),
+          // 5: the head, on a top of 3
+          Op(O::Gvar, 0, -2, 0), Op(O::Gvar, 0, -2, 0), Op(O::Comp, Case.HeadRelation),
+          Op(O::Jumpc, 0, 23),
+          // 9: the body
+          Op(O::Gvar, 0, -3, 0), Op(O::Gvar, 0, -3, 0), Op(O::Pushs, T::Integer, 7),
+          Op(O::Opr, ScriptOperator::Mod), Op(O::Opr, ScriptOperator::Add), Op(O::Svar, 0, -4, 0),
+          // 15: the step
+          Op(O::Gvar, 0, -2, 0), Op(O::Gvar, 0, -3, 0), Op(O::Pushs, T::Integer, 1),
+          Op(O::Opr, Case.StepOperator), Op(O::Svar, 0, -4, 0), Op(O::Gvar, 0, -3, 0),
+          Op(O::Comp, Case.CountRelation), Op(O::Jumpc, 0, 5),
+          // 23
+          SnapshotOp(), kHalt};
+}
+
+std::vector<TLocalLoopCase> LocalLoopCases() {
+  constexpr uint8_t kUp = ScriptOperator::Add;
+  constexpr uint8_t kDown = ScriptOperator::Subtract;
+  return {
+      {"Up", T::Integer, T::Integer, 1, 40, 0, R::LessOrEqual, kUp, R::Greater},
+      {"Down", T::Integer, T::Integer, 40, -3, 0, R::GreaterOrEqual, kDown, R::Less},
+      {"NoPass", T::Integer, T::Integer, 5, 4, 0, R::LessOrEqual, kUp, R::Greater},
+      {"EndsOnTheCountersWrap", T::Integer, T::Integer, 2147483640, 2147483647, 0, R::LessOrEqual,
+       kUp, R::Greater},
+      {"DownEndsOnTheCountersWrap", T::Integer, T::Integer, -2147483641, -2147483647 - 1, 0,
+       R::GreaterOrEqual, kDown, R::Less},
+      {"ByteBound", T::Integer, T::Byte, 1, 30, 0, R::LessOrEqual, kUp, R::Greater},
+      {"Int64Bound", T::Integer, T::Int64, 1, 30, 0, R::LessOrEqual, kUp, R::Greater},
+      {"SingleBound", T::Integer, T::Single, 1, 30, 0, R::LessOrEqual, kUp, R::Greater},
+      {"ByteCounter", T::Byte, T::Integer, 250, 300, 0, R::LessOrEqual, kUp, R::Greater},
+      {"BoundInARecord", T::Integer, T::Integer, 1, 30, 2, R::LessOrEqual, kUp, R::Greater},
+      {"CounterInARecord", T::Integer, T::Integer, 30, 1, 1, R::GreaterOrEqual, kDown, R::Less},
+      {"HeadOfAnotherRelation", T::Integer, T::Integer, 1, 30, 0, R::NotEqual, kUp, R::Greater},
+  };
+}
+
+class LocalLoopTest : public ::testing::TestWithParam<TLocalLoopCase> {};
+
+TEST_P(LocalLoopTest, AgreesWithTheGeneralPath) {
+  const TRunResult Result = RunBothWays(LocalTreeLoop(GetParam()));
+  EXPECT_TRUE(Result.Errors.empty());
+  EXPECT_EQ(Result.Snapshots.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LocalLoopTest, ::testing::ValuesIn(LocalLoopCases()),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(RunStepsTest, LocalLoopSumsWhatTheInstructionsSum) {
+  // 1..40 mod 7: five rounds of 0..6 (21 each) and 1..5.
+  const TRunResult Result = RunBothWays(LocalTreeLoop(LocalLoopCases()[0]));
+  EXPECT_EQ(Result.Snapshots,
+            std::vector<std::string>{"[0:6] 120 - [1:6] 41 - [2:6] 40 - [3:6] 120 - "});
+}
+
+TEST(RunStepsTest, CountStepKnowsAHeadThatReadsItsCounterFirst) {
+  std::vector<TQorScript_Instruction> Program = LocalTreeLoop(LocalLoopCases()[0]);
+  EXPECT_EQ(BuildRunSteps(Program, 0)[15].LowestTop, 1);
+  // A head that reads the bound first, and one that reads another slot, are compared as usual.
+  std::swap(Program[5], Program[6]);
+  Program[5].A = -1;
+  Program[6].A = -3;
+  EXPECT_EQ(BuildRunSteps(Program, 0)[5].Kind, RunStep::CompareJump);
+  EXPECT_EQ(BuildRunSteps(Program, 0)[15].LowestTop, 0);
+  Program = LocalTreeLoop(LocalLoopCases()[0]);
+  Program[5].A = -3;
+  EXPECT_EQ(BuildRunSteps(Program, 0)[15].LowestTop, 0);
+}
+
 // Where a run paused: instruction, stack, and whether it completed.
 struct TPause {
   int32_t InstructionPointer;
@@ -341,6 +430,12 @@ void ExpectPausesOfTheGeneralPath(const std::vector<TQorScript_Instruction>& Pro
 
 TEST(RunStepsTest, StepLimitPausesWhereTheGeneralPathPauses) {
   ExpectPausesOfTheGeneralPath(CountingLoop(T::Integer, T::Integer, 1, 4), 40);
+}
+
+TEST(RunStepsTest, StepLimitPausesInALocalLoopWhereTheGeneralPathPauses) {
+  TLocalLoopCase Case = LocalLoopCases()[0];
+  Case.Last = 4;
+  ExpectPausesOfTheGeneralPath(LocalTreeLoop(Case), 70);
 }
 
 // Programs whose fused sequences meet what their plain paths leave to the general path.
