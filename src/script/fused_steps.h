@@ -898,23 +898,23 @@ template <bool Settled = false>
 }
 
 // GlobalCountStep at Index, and where it goes on to its head (the loop goes round), the compare
-// there: when that is a CompareJump of the counter with another slot, as the head of a for loop on
-// a global is, it takes the counter's new value without reading the global again. Only where no
-// budget counts the steps. False, with nothing changed, when the count does not take its plain
-// path; Next is the head when the compare does not.
+// there as LoopHead runs it: when the head reads the counter first (LowestTop 1), as the head of a
+// for loop on a global does, it takes the counter's new value without reading the global again.
+// Only where no budget counts the steps. False, with nothing changed, when the count does not take
+// its plain path; Next is the head when the compare does not.
 template <bool Settled = false>
 [[gnu::always_inline]] inline bool GlobalCountAndHead(TQorScript_Stack& Stack,
                                                       const TQorScript_RunStep* Steps,
                                                       int32_t Index, int32_t& Next) {
   const TQorScript_RunStep* At = Steps + Index;
   if (!GlobalCountStep<Settled>(Stack, At, Index, Next)) return false;
-  const TQorScript_RunStep* Head = Steps + Next;
-  if (Next != At[7].A || Head->Kind != RunStep::CompareJump) return true;
-  // The count left room for the compare's pushes and the slots above the top empty.
-  if (Head[0].Mode != 1 || Head[0].A != At[0].A) {
-    CompareJump<true>(Stack, Head, Next, Next);
+  if (Next != At[7].A) return true;
+  if (At->LowestTop != 1) {
+    LoopHead(Stack, Steps, Next);
     return true;
   }
+  // The count left room for the compare's pushes and the slots above the top empty.
+  const TQorScript_RunStep* Head = Steps + Next;
   const int64_t Top = Stack.Top;
   int64_t Right;
   if (!ReadInteger(Stack, SlotAddress(Head[1], Top + 1), Top, Right)) return true;
@@ -952,8 +952,7 @@ template <bool Settled>
                                             int32_t& Next) {
   const TQorScript_RunStep* Count = Steps + Next;
   if (Count->Kind == RunStep::GlobalCountStep) {
-    if (!GlobalCountStep<Settled>(Stack, Count, Next, Next)) return false;
-    LoopHead(Stack, Steps, Next);
+    if (!GlobalCountAndHead<Settled>(Stack, Steps, Next, Next)) return false;
   } else if (Count->Kind != RunStep::CountStep || !CountAndHead<Settled>(Stack, Steps, Next, Next)) {
     return false;
   }

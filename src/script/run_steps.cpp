@@ -931,8 +931,8 @@ bool SameSlot(const TQorScript_Instruction& A, int32_t Above, const TQorScript_I
   return A.Mode == 1 ? A.A == B.A : int64_t{A.A} + Above == int64_t{B.A} + BAbove;
 }
 
-// Whether the CountStep at Count goes back to a head (CompareJump) that compares its counter
-// first: the head's X is Z, which is Y.
+// Whether the CountStep or GlobalCountStep at Count goes back to a head (CompareJump) that
+// compares its counter first: the head's X is Z, which is Y.
 bool HeadReadsCounter(std::span<const TQorScript_RunStep> Steps, size_t Count) {
   const TQorScript_RunStep* At = &Steps[Count];
   const size_t Head = static_cast<size_t>(At[7].A);
@@ -1092,7 +1092,8 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
     if (Steps[Index].Kind == RunStep::HostFrame && IsHostCallLoop(Steps, Index)) {
       Steps[Index].Kind = RunStep::HostCallLoop;
     }
-    if (Steps[Index].Kind == RunStep::CountStep && HeadReadsCounter(Steps, Index)) {
+    if ((Steps[Index].Kind == RunStep::CountStep || Steps[Index].Kind == RunStep::GlobalCountStep) &&
+        HeadReadsCounter(Steps, Index)) {
       Steps[Index].LowestTop = 1;
     }
   }

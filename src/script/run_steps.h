@@ -137,7 +137,8 @@ inline constexpr uint8_t CountStep = 26;
 inline constexpr uint8_t ConstantTestJump = 27;
 // Length consecutive pushs, B = 0.
 inline constexpr uint8_t Pushes = 28;
-// CountStep whose X, Y, Z and W are one verified absolute slot: the for loop on a global.
+// CountStep whose X, Y, Z and W are one verified absolute slot: the for loop on a global; its
+// LowestTop as CountStep's.
 inline constexpr uint8_t GlobalCountStep = 29;
 // OperatorStore whose X and Z are one verified absolute slot and Y another: G := G +/- H.
 inline constexpr uint8_t GlobalOperatorStore = 30;

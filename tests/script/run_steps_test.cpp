@@ -390,6 +390,11 @@ TEST(RunStepsTest, CountStepKnowsAHeadThatReadsItsCounterFirst) {
   Program = LocalTreeLoop(LocalLoopCases()[0]);
   Program[5].A = -3;
   EXPECT_EQ(BuildRunSteps(Program, 0)[15].LowestTop, 0);
+  // The loop on a global.
+  const std::vector<TQorScript_RunStep> Global =
+      BuildRunSteps(CountingLoop(T::Integer, T::Integer, 1, 4), 0);
+  EXPECT_EQ(Global[15].Kind, RunStep::GlobalCountStep);
+  EXPECT_EQ(Global[15].LowestTop, 1);
 }
 
 // Where a run paused: instruction, stack, and whether it completed.
