@@ -545,8 +545,9 @@ template <uint8_t Kind, int Depth, bool Quickly = false>
     return EmptyTemporariesThen<Depth>(Stack, Top, Next);
   } else if constexpr (Depth > 0 && Quickly) {
     // A held slot (nearly never) leaves the push to the general evaluation: the plain path then
-    // calls nothing and saves no registers.
-    if (HoldsAbove<Depth>(Stack, Top)) [[unlikely]] return -1;
+    // calls nothing and saves no registers. A case's head found its three slots empty.
+    static_assert(Kind != RunStep::ExpressionCase || Depth <= 3);
+    if (Kind != RunStep::ExpressionCase && HoldsAbove<Depth>(Stack, Top)) [[unlikely]] return -1;
   } else if constexpr (Depth > 0) {
     EmptyTemporaries<Depth>(Stack, Top);
   } else {
