@@ -837,7 +837,8 @@ template <bool Settled = false>
 }
 
 // The count step (CountStep) at Index and, where it goes on to its head, the compare there, as
-// LoopHead runs it; only where no budget counts the steps. The head of a count step of LowestTop 1
+// LoopHead runs it; only where no budget counts the steps (after an expression step and in a
+// loop's passes: in the machine's own handler it would cost calls their registers). The head of a count step of LowestTop 1
 // reads its counter first: after the count's 32-bit path it takes the value stored there and
 // reads only the other side, a 32-bit integer. False, with nothing changed, when the count does
 // not take its plain path.

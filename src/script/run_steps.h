@@ -129,8 +129,9 @@ inline constexpr uint8_t ConstantOperator = 24;
 inline constexpr uint8_t OperatorStore = 25;
 // gvar X; gvar Y; pushs integer K; opr +/-; svar Z; gvar W; comp R; jumpc T: the step of a for
 // loop: Z := Y +/- K, then continue at T unless the old X R W. LowestTop 1 where T is a
-// CompareJump whose X is Z (which is Y), the loop's head: where no budget counts the steps, it
-// takes the value the count stored.
+// CompareJump whose X is Z (which is Y), the loop's head: where no budget counts the steps and
+// the count runs after an expression step or in a loop's passes, it takes the value the count
+// stored.
 inline constexpr uint8_t CountStep = 26;
 // pushs integer K; comp R; pushs integer 0; comp <>; jumpc T: a condition on the top, as the
 // compiler tests a Boolean; pops the top.

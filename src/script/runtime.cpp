@@ -1077,14 +1077,10 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         if (!Counted) fused::RunLoop(Stack, Steps, Index, Next);
         break;
       QORVEX_RUN_STEP(CountStep)
-        if constexpr (Counted) {
-          if (!expression::Count(Stack, At, Index, Next) &&
-              !fused::CountStep(Stack, At, Index, Next)) {
-            goto Checked;
-          }
-        } else {
-          if (!fused::CountAndHead(Stack, Steps, Index, Next)) goto Checked;
+        if (!expression::Count(Stack, At, Index, Next) && !fused::CountStep(Stack, At, Index, Next)) {
+          goto Checked;
         }
+        if (!Counted) fused::LoopHead(Stack, Steps, Next);
         break;
       QORVEX_RUN_STEP(GlobalCountStep)
         if constexpr (Counted) {
