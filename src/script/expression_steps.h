@@ -336,6 +336,7 @@ template <int Count>
   if (!Stack.MayHoldAbove()) [[likely]] return false;
   const TQorScript_Slot* First = &Stack.KnownRawSlot(Top + 1);
   uintptr_t Held = 0;
+#pragma GCC unroll 4
   for (int Slot = 0; Slot < Count; ++Slot) {
     Held |= reinterpret_cast<uintptr_t>(First[Slot].Ref.Get()) | First[Slot].Code;
   }
@@ -563,7 +564,11 @@ template <uint8_t Kind, int Depth, bool Quickly = false>
     const int32_t Target = CaseTarget(At + Length - kCaseHeadLength, Value);
     // A label's branch seldom starts with a test: such tests run out of line.
     if (At[Target - Index].Kind != RunStep::ReadTestJump) return Target;
-    return CaseArm(Stack, At + Length - kCaseHeadLength, Next - kCaseHeadLength, Target, Value);
+    // The tests lead somewhere: the callers' test of -1 folds away and the call is the last.
+    const int32_t Arm =
+        CaseArm(Stack, At + Length - kCaseHeadLength, Next - kCaseHeadLength, Target, Value);
+    if (Arm < 0) __builtin_unreachable();
+    return Arm;
   }
   return Next;
 }
