@@ -101,13 +101,13 @@ TCodeStreamProgram CountingSample() {
 }
 
 // A routine's for loop on locals addressed from the top, whose count step takes the counter it
-// stores to the head's compare: for i := 40 downto 1 do s := s + i mod 7, the bound a byte.
+// stores to the head's compare: for i := 40 downto 1 do s := s + i mod 7.
 TCodeStreamProgram CountedHeadSample() {
   TCodeStreamProgram Program;
   Program.Version = 3;
   Program.Instructions = {
       // 0: s, i, the bound
-      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 40), Op(O::Pushs, T::Byte, 1),
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 40), Op(O::Pushs, T::Integer, 1),
       // 3: the head
       Op(O::Gvar, 0, -1), Op(O::Gvar, 0, -1), Op(O::Comp, 4), Op(O::Jumpc, 0, 21),
       // 7: the body
