@@ -55,8 +55,7 @@ const std::string& TScriptHostCell::String() const {
   return StringOf(*Value_);
 }
 
-TQorScript_Value& TScriptHostCell::Writable() const {
-  if (Borrow_ == nullptr || Borrow_->Stack == nullptr) return *Value_;
+TQorScript_Value& TScriptHostCell::CopyBorrowed() const {
   TQorScript_Value* const Shared = *Borrow_->Value;
   Borrow_->Own = TQorScript_ValueRef(NewValue(Shared->TypeCode));
   CopyValue(*Shared, *Borrow_->Own);

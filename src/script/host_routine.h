@@ -265,7 +265,10 @@ class TScriptHostCell {
   [[noreturn]] void FailNil() const;
   [[noreturn]] void FailNotLive(const char* ClassName) const;
   // The record a string is written into: a borrowed argument's copy, made first.
-  TQorScript_Value& Writable() const;
+  [[gnu::always_inline]] TQorScript_Value& Writable() const {
+    return Borrow_ == nullptr || Borrow_->Stack == nullptr ? *Value_ : CopyBorrowed();
+  }
+  TQorScript_Value& CopyBorrowed() const;
 
   // The record viewed, or nil for a scalar cell (a borrowed argument's copy once written).
   mutable TQorScript_Value* Value_ = nullptr;
@@ -293,7 +296,7 @@ class TScriptHostCall {
   // The machine's fixed-count calls: argument I is the record ArgValues[I] or, where that is nil,
   // the scalar of the call ArgScalars[I] (the copy of an inline slot); the result likewise.
   // Pointers, not cells, so that a routine reads each one as it was written.
-  // Borrows (nil: none), for each argument, where it is a borrowed string (TScriptHostBorrow).
+  // Borrows (nil: none), for each argument: whether it is a borrowed string (TScriptHostBorrow).
   TScriptHostCall(TQorScript_RunTime& RunTime, std::span<TQorScript_Value* const> ArgValues,
                   TScriptHostScalar* const* ArgScalars, TQorScript_Value* Result,
                   TScriptHostScalar* ResultScalar, bool IsMethod, uint32_t MethodObject,
@@ -327,9 +330,7 @@ class TScriptHostCall {
     if (Scalars_ != nullptr) return TScriptHostCell(Scalars_ + Index, Index);
     if (HeldArgs_ != nullptr) return TScriptHostCell(HeldArgs_[Index].Get(), Index);
     if (TQorScript_Value* Value = ArgValues_[Index]) {
-      TScriptHostBorrow* Borrow = Borrows_ != nullptr ? Borrows_ + Index : nullptr;
-      return TScriptHostCell(Value, Index,
-                             Borrow != nullptr && Borrow->Stack != nullptr ? Borrow : nullptr);
+      return TScriptHostCell(Value, Index, Borrows_ != nullptr ? Borrows_ + Index : nullptr);
     }
     return TScriptHostCell(ArgScalars_[Index], Index);
   }

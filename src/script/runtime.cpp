@@ -1292,14 +1292,6 @@ template <int32_t Arguments, bool HasResult>
   }
   // The last argument of a frame of LowestTop 2 is its expression step's.
   const TScriptHostProc Routine = Stub.Routine;
-  if (Stub.Mode == 1 && !fused::IsInlineKind(At->Mode) && At->LowestTop != 2) {
-    switch (Stub.B) {
-      case 1: return CallHeldHostFrame<1, true>(Steps, Size, At, Routine, StubIndex, Current);
-      case 2: return CallHeldHostFrame<2, true>(Steps, Size, At, Routine, StubIndex, Current);
-      case 3: return CallHeldHostFrame<3, true>(Steps, Size, At, Routine, StubIndex, Current);
-      default: return -1;
-    }
-  }
   switch ((Stub.B * 2 + Stub.Mode) * 2 + (At->LowestTop == 2 ? 1 : 0)) {
     case 4: return CallHostFrame<1, false, false>(Steps, Size, At, Routine, StubIndex, Current);
     case 5: return CallHostFrame<1, false, true>(Steps, Size, At, Routine, StubIndex, Current);
@@ -1331,6 +1323,10 @@ template <int32_t Arguments, bool HasResult, bool Computed>
   constexpr int32_t kFirstArgument = kSlots - Arguments;
   TQorScript_Stack& Stack = Stack_;
   const int64_t Top = Stack.Top;
+  // A computed frame's result of no inline kind (a string) takes the general path at once.
+  if constexpr (Computed && HasResult) {
+    if (!fused::IsInlineKind(At->Mode)) return -1;
+  }
   if (!Stack.HasRoomFor(kSlots)) return -1;
   std::array<uint32_t, kSlots> Bits;
   std::array<uint8_t, kSlots> Codes;
@@ -1340,7 +1336,7 @@ template <int32_t Arguments, bool HasResult, bool Computed>
   if (!(At->LowestTop == 0
             ? ReadHostFrame<kKnown, false>(Stack, Part, Top, Codes.data(), Bits.data())
             : ReadHostFrame<kKnown, true>(Stack, Part, Top, Codes.data(), Bits.data()))) {
-    // A slot that needs a record.
+    // A slot that needs a record (a string result's among them).
     return Computed ? -1
                     : CallHeldHostFrame<Arguments, HasResult>(Steps, Size, At, Routine,
                                                               StubIndex, Current);
