@@ -1405,7 +1405,7 @@ template <int32_t Arguments, bool HasResult>
   constexpr int32_t kAddress = kFirstArgument - 1;
   TQorScript_Stack& Stack = Stack_;
   const int64_t Top = Stack.Top;
-  if (At->LowestTop == 2 || !Stack.HasRoomFor(kSlots)) return -1;
+  if (!Stack.HasRoomFor(kSlots)) return -1;
   // The slot each copy reads, or nil for a constant (its pushs), checked before anything is
   // pushed: each lies below the frame, where the instructions read it.
   std::array<const TQorScript_Slot*, kSlots> Sources;
@@ -1428,7 +1428,6 @@ template <int32_t Arguments, bool HasResult>
     if (Source < 0 || Source > Top || !Stack.KnownRawSlot(Source).Holds()) return -1;
     Sources[I] = &Stack.KnownRawSlot(Source);
   }
-  if (Sources[kAddress] != nullptr) return -1;
   // The frame, as the pushs, gvar and copys make it, and the call's cells: scalars for inline
   // slots, the records held, as the general path holds them.
   TQorScript_Slot* Frame = &Stack.KnownRawSlot(Top + 1);
