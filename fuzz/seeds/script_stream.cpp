@@ -2,7 +2,7 @@
 // the calling convention, host routines of the "Fuzz" unit and public variables, a counting
 // loop in the compiler's sequences, expressions, case statements (with tables), value
 // parameters assigned (also swapped, and into a record or a string's slot), object handles passed to host routines, host calls' frames of globals
-// and ending in an expression, chains and trees of operators, a System function, a procedure's
+// and ending in an expression or holding strings, chains and trees of operators, a System function, a procedure's
 // frame, a function's frame of copied arguments, frames of computed arguments, frames of var
 // arguments, conditions, System functions inside expressions, trees of one kind, a for loop on a
 // routine's local after slots above the top were left held, Boolean conditions, integer
@@ -374,6 +374,37 @@ TCodeStreamProgram HostFrameOfLocalsSample() {
       // 47: the stubs: a function of two arguments, a procedure and a function of three
       Op(O::Calex, 1, 0, 2), Op(O::Disc, 0, -2), Op(O::Calex, 0, 0, 3), Op(O::Disc, 0, -3),
       Op(O::Calex, 1, 0, 3), Op(O::Disc, 0, -3)};
+  return Program;
+}
+
+// Host calls whose frames hold strings, which the machine passes shared with their variables, in
+// a loop while n < 20: t := UpperCase(s) (a string function of a global) and t := UpperCase(t)
+// (of a local's copy, its result stored over its argument's variable).
+TCodeStreamProgram HostFrameOfStringsSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Strings = {"hello"};
+  Program.ExternalMethods = {{"UpperCase", "System", 31}};
+  Program.Instructions = {
+      // 0: s (a string), n (integer), t (a string)
+      Op(O::Ils, T::String, 0), Op(O::Pushs, T::Integer, 3), Op(O::Pushs, T::String, 0),
+      Op(O::Noop),
+      // 4: the head
+      Op(O::Pushs, T::Integer, 20), Op(O::Gvar, 1, 1), Op(O::Comp, 3), Op(O::Jumpc, 0, 30),
+      // 8: t := UpperCase(s); the return address names 12, so the run goes on at 13
+      Op(O::Pushs, T::String, 0), Op(O::Pushs, T::Cardinal, 12), Op(O::Gvar, 1, 0),
+      Op(O::Call, 0, 31), Op(O::Noop), Op(O::Pops), Op(O::Pops), Op(O::Svar, 1, 2),
+      // 16: t := UpperCase(t), t read from the top
+      Op(O::Pushs, T::String, 0), Op(O::Pushs, T::Cardinal, 21), Op(O::Incm, 0, 1),
+      Op(O::Copys, 1, -3, 0), Op(O::Call, 0, 31), Op(O::Noop), Op(O::Pops), Op(O::Pops),
+      Op(O::Svar, 1, 2),
+      // 25: n := n + 1
+      Op(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 1, 1),
+      Op(O::Goto, 0, 4),
+      // 30
+      Op(O::Jump),
+      // 31: the stub of a function of one argument
+      Op(O::Calex, 1, 0, 1), Op(O::Disc, 0, -1)};
   return Program;
 }
 
@@ -983,6 +1014,8 @@ int Main(int argc, char** argv) {
                            HostFrameOfLocalsSample()) &&
                  WriteSeed(std::string(argv[1]) + "/host_frames_of_expressions.bin",
                            HostFrameOfExpressionsSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/host_frames_of_strings.bin",
+                           HostFrameOfStringsSample()) &&
                  WriteSeed(std::string(argv[1]) + "/chains.bin", ChainSample()) &&
                  WriteSeed(std::string(argv[1]) + "/frames.bin", FrameSample()) &&
                  WriteSeed(std::string(argv[1]) + "/global_frames.bin", GlobalFrameSample()) &&

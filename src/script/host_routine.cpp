@@ -4,6 +4,7 @@
 
 #include "core/integer_rounding.h"
 #include "script/script_error.h"
+#include "script/stack.h"
 
 namespace qorvex {
 
@@ -54,10 +55,21 @@ const std::string& TScriptHostCell::String() const {
   return StringOf(*Value_);
 }
 
+TQorScript_Value& TScriptHostCell::CopyBorrowed() const {
+  TQorScript_Value* const Shared = *Borrow_->Value;
+  Borrow_->Own = TQorScript_ValueRef(NewValue(Shared->TypeCode));
+  CopyValue(*Shared, *Borrow_->Own);
+  TQorScript_Slot* Slot = Borrow_->Stack->FindSlot(Borrow_->Slot);
+  if (Slot != nullptr && Slot->Code == 0 && Slot->Ref.Get() == Shared) Slot->Ref = Borrow_->Own;
+  Borrow_->Stack = nullptr;
+  Value_ = *Borrow_->Value = Borrow_->Own.Get();
+  return *Value_;
+}
+
 std::string& TScriptHostCell::VarString() const {
   const uint8_t Code = TypeCode();
   if (Code != ScriptType::String && Code != ScriptType::StringLike) FailKind("a string");
-  return EnsureStringVar(*Value_);
+  return EnsureStringVar(Writable());
 }
 
 char TScriptHostCell::Char() const {
@@ -116,7 +128,7 @@ void TScriptHostCell::StoreIntegerBits(uint64_t Bits) const {
 void TScriptHostCell::SetString(const std::string& Text) const {
   const uint8_t Code = TypeCode();
   if (Code != ScriptType::String && Code != ScriptType::StringLike) FailKind("a string");
-  EnsureStringVar(*Value_) = Text;
+  EnsureStringVar(Writable()) = Text;
 }
 
 void TScriptHostCell::SetChar(char Character) const {

@@ -38,6 +38,7 @@
 namespace qorvex {
 
 class TQorScript_RunTime;
+class TQorScript_Stack;
 
 // What dynamic_cast<T*> did with the last dynamic type it accepted from ObjectOrNilAs<T>: the
 // cast's offset is the same for every object of one dynamic type, so the check costs one
@@ -70,13 +71,27 @@ struct TScriptHostScalar {
   uint8_t Code = 0;
 };
 
+// A string argument that the machine's call passes as its variable's own record (the frame's
+// slot shares it) instead of a copy: the first write through the argument gives the slot and
+// the call a copy of it, so that the routine changes only its own copy, as with any argument.
+struct TScriptHostBorrow {
+  // The stack whose slot Slot holds the shared record; nil once the argument has a copy of its
+  // own (held by Own, the slot's too where it still held the shared record).
+  TQorScript_Stack* Stack = nullptr;
+  int64_t Slot = 0;
+  // The call's pointer to the argument's record.
+  TQorScript_Value** Value = nullptr;
+  TQorScript_ValueRef Own;
+};
+
 // One argument or the result of a host call: a checked view of a script value, held in a record
 // or, for the machine's calls, in a scalar of the call.
 class TScriptHostCell {
  public:
   // Index is the argument number, or kResultIndex for the function result.
   static constexpr int32_t kResultIndex = -1;
-  TScriptHostCell(TQorScript_Value* Value, int32_t Index) : Value_(Value), Index_(Index) {}
+  TScriptHostCell(TQorScript_Value* Value, int32_t Index, TScriptHostBorrow* Borrow = nullptr)
+      : Value_(Value), Borrow_(Borrow), Index_(Index) {}
   TScriptHostCell(TScriptHostScalar* Scalar, int32_t Index) : Scalar_(Scalar), Index_(Index) {}
 
   uint8_t TypeCode() const {
@@ -249,9 +264,15 @@ class TScriptHostCell {
   [[noreturn]] void FailKind(const char* Expected) const;
   [[noreturn]] void FailNil() const;
   [[noreturn]] void FailNotLive(const char* ClassName) const;
+  // The record a string is written into: a borrowed argument's copy, made first.
+  [[gnu::always_inline]] TQorScript_Value& Writable() const {
+    return Borrow_ == nullptr || Borrow_->Stack == nullptr ? *Value_ : CopyBorrowed();
+  }
+  TQorScript_Value& CopyBorrowed() const;
 
-  // The record viewed, or nil for a scalar cell.
-  TQorScript_Value* Value_ = nullptr;
+  // The record viewed, or nil for a scalar cell (a borrowed argument's copy once written).
+  mutable TQorScript_Value* Value_ = nullptr;
+  TScriptHostBorrow* Borrow_ = nullptr;
   TScriptHostScalar* Scalar_ = nullptr;
   int32_t Index_ = 0;
 };
@@ -275,12 +296,15 @@ class TScriptHostCall {
   // The machine's fixed-count calls: argument I is the record ArgValues[I] or, where that is nil,
   // the scalar of the call ArgScalars[I] (the copy of an inline slot); the result likewise.
   // Pointers, not cells, so that a routine reads each one as it was written.
+  // Borrows (nil: none), for each argument: whether it is a borrowed string (TScriptHostBorrow).
   TScriptHostCall(TQorScript_RunTime& RunTime, std::span<TQorScript_Value* const> ArgValues,
                   TScriptHostScalar* const* ArgScalars, TQorScript_Value* Result,
-                  TScriptHostScalar* ResultScalar, bool IsMethod, uint32_t MethodObject)
+                  TScriptHostScalar* ResultScalar, bool IsMethod, uint32_t MethodObject,
+                  TScriptHostBorrow* Borrows = nullptr)
       : RunTime_(RunTime),
         ArgValues_(ArgValues.data()),
         ArgScalars_(ArgScalars),
+        Borrows_(Borrows),
         Count_(static_cast<int32_t>(ArgValues.size())),
         Result_(Result),
         ResultScalar_(ResultScalar),
@@ -305,7 +329,9 @@ class TScriptHostCall {
     if (Index < 0 || Index >= Count()) FailArgIndex(Index);
     if (Scalars_ != nullptr) return TScriptHostCell(Scalars_ + Index, Index);
     if (HeldArgs_ != nullptr) return TScriptHostCell(HeldArgs_[Index].Get(), Index);
-    if (TQorScript_Value* Value = ArgValues_[Index]) return TScriptHostCell(Value, Index);
+    if (TQorScript_Value* Value = ArgValues_[Index]) {
+      return TScriptHostCell(Value, Index, Borrows_ != nullptr ? Borrows_ + Index : nullptr);
+    }
     return TScriptHostCell(ArgScalars_[Index], Index);
   }
   bool HasResult() const { return Result_ != nullptr || ResultScalar_ != nullptr; }
@@ -332,6 +358,7 @@ class TScriptHostCall {
   const TQorScript_ValueRef* HeldArgs_ = nullptr;
   TQorScript_Value* const* ArgValues_ = nullptr;
   TScriptHostScalar* const* ArgScalars_ = nullptr;
+  TScriptHostBorrow* Borrows_ = nullptr;
   int32_t Count_;
   TQorScript_Value* Result_;
   TScriptHostScalar* ResultScalar_ = nullptr;

@@ -173,8 +173,12 @@ inline constexpr uint8_t CallFrame = 38;
 // slots again. Depth holds the frame's slots, LowestTop 1 where it copies a local. Also such
 // pushs and copies from a pushs on, then an ExpressionPush that computes the last argument, the
 // frame of a function or procedure of one to three arguments and no more (LowestTop 2): the
-// expression runs on the frame pushed so far. At most kHostFrameLongest instructions. Where it
-// does not take its plain path, a frame of LowestTop 1 or 2 runs its pushes as a Pushes.
+// expression runs on the frame pushed so far. A frame of pushs and copies some of whose slots
+// need records (a string), or a function's whose result does, is pushed with its records and
+// the routine runs on them and on scalars of the other slots, as the general path calls it; a
+// string copied from a variable shares the variable's record until the routine writes it
+// (TScriptHostBorrow). At most kHostFrameLongest instructions. Where it does not take its plain
+// path, a frame of LowestTop 1 or 2 runs its pushes as a Pushes.
 inline constexpr uint8_t HostFrame = 39;
 inline constexpr size_t kHostFrameLongest = 12;
 // goto or jump to a disc: where no budget counts the steps, the return runs with the jump.

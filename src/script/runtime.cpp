@@ -156,6 +156,13 @@ class THostScalarCall {
   TScriptHostCall Call_;
 };
 
+// Whether a host frame may pass Value, the record of a variable it copies, as its own
+// (TScriptHostBorrow): a plain string, which a routine writes only through SetString and
+// VarString.
+[[gnu::always_inline]] inline bool IsBorrowable(const TQorScript_Value& Value) {
+  return Value.TypeRef == nullptr && Value.TypeCode == ScriptType::String;
+}
+
 // What the first Slots pushs and copies of a HostFrame, from Part on, would push over Top into
 // Codes and Bits: a constant of an inline kind, or the value of a global or (Locals) of a local
 // below the frame, inline or in a record of an inline kind; false where one is none of these.
@@ -976,9 +983,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
           // The frame, the routine and the return in one go, as HostCall runs them.
           const int32_t StubIndex = At[At->Length - 1].A;
           const TQorScript_RunStep* const Stub = Steps + StubIndex;
-          // A function whose result is no inline kind (a string) takes the general path.
           if (Stub->Kind == RunStep::Calex && Stub[1].Kind == RunStep::Disc &&
-              (Stub->Mode != 1 || fused::IsInlineKind(At->Mode)) &&
               (Next = CallHostFrame(Steps, Size, At, *Stub, StubIndex, Current)) >= 0) {
             if (Next != StubIndex) break;  // the return ran with the call
             if (!StepsGoOnAfterCalex(Steps, Size)) return Stop(TStepsEnd::AfterCalex);
@@ -1314,6 +1319,10 @@ template <int32_t Arguments, bool HasResult, bool Computed>
   constexpr int32_t kFirstArgument = kSlots - Arguments;
   TQorScript_Stack& Stack = Stack_;
   const int64_t Top = Stack.Top;
+  // A computed frame's result of no inline kind (a string) takes the general path at once.
+  if constexpr (Computed && HasResult) {
+    if (!fused::IsInlineKind(At->Mode)) return -1;
+  }
   if (!Stack.HasRoomFor(kSlots)) return -1;
   std::array<uint32_t, kSlots> Bits;
   std::array<uint8_t, kSlots> Codes;
@@ -1323,7 +1332,10 @@ template <int32_t Arguments, bool HasResult, bool Computed>
   if (!(At->LowestTop == 0
             ? ReadHostFrame<kKnown, false>(Stack, Part, Top, Codes.data(), Bits.data())
             : ReadHostFrame<kKnown, true>(Stack, Part, Top, Codes.data(), Bits.data()))) {
-    return -1;
+    // A slot that needs a record (a string result's among them).
+    return Computed ? -1
+                    : CallHeldHostFrame<Arguments, HasResult>(Steps, Size, At, Routine,
+                                                              StubIndex, Current);
   }
   // Through a pointer: the bytes stored would make the compiler reload the stack's data.
   TQorScript_Slot* const Pushed = &Stack.KnownRawSlot(Top + 1);
@@ -1372,6 +1384,144 @@ template <int32_t Arguments, bool HasResult, bool Computed>
     }
   }
   Call.WriteBack(Stack, Top + 1 + kFirstArgument);
+  return StubIndex;
+}
+
+// Not inline, as CallHostFrame's forms.
+template <int32_t Arguments, bool HasResult>
+[[gnu::noinline]] int32_t TQorScript_RunTime::CallHeldHostFrame(const TQorScript_RunStep* Steps,
+                                                                size_t Size,
+                                                                const TQorScript_RunStep* At,
+                                                                TScriptHostProc Routine,
+                                                                int32_t StubIndex,
+                                                                uint8_t& Current) {
+  // The result, the return address, the arguments.
+  constexpr int32_t kSlots = Arguments + (HasResult ? 2 : 1);
+  constexpr int32_t kFirstArgument = kSlots - Arguments;
+  constexpr int32_t kAddress = kFirstArgument - 1;
+  TQorScript_Stack& Stack = Stack_;
+  const int64_t Top = Stack.Top;
+  if (!Stack.HasRoomFor(kSlots)) return -1;
+  // The slot each copy reads, or nil for a constant (its pushs), checked before anything is
+  // pushed: each lies below the frame, where the instructions read it.
+  std::array<const TQorScript_Slot*, kSlots> Sources;
+  std::array<const TQorScript_RunStep*, kSlots> Parts;
+  const TQorScript_RunStep* Part = At;
+#pragma GCC unroll 5
+  for (int32_t I = 0; I < kSlots; ++I, ++Part) {
+    Parts[I] = Part;
+    Sources[I] = nullptr;
+    if (Part->Opcode == Opcode::Pushs) continue;
+    int64_t Source = Part->A;
+    if (At->LowestTop != 0) {
+      if (Part->Opcode == Opcode::Incm) {
+        ++Part;
+        Source = Top + I + 1 + Part->A;
+      } else {
+        Source = SlotAddress(*Part, Top + I);
+      }
+    }
+    if (Source < 0 || Source > Top || !Stack.KnownRawSlot(Source).Holds()) return -1;
+    Sources[I] = &Stack.KnownRawSlot(Source);
+  }
+  // The frame, as the pushs, gvar and copys make it, and the call's cells: scalars for inline
+  // slots, the records held, as the general path holds them.
+  TQorScript_Slot* Frame = &Stack.KnownRawSlot(Top + 1);
+  std::array<TScriptHostScalar, kSlots> Scalars{};
+  std::array<uint32_t, kSlots> Before{};
+  std::array<TQorScript_ValueRef, kSlots> Held;
+  std::array<TQorScript_Value*, Arguments> Values{};
+  std::array<TScriptHostScalar*, Arguments> ScalarArgs{};
+  std::array<TScriptHostBorrow, Arguments> Borrows{};
+#pragma GCC unroll 5
+  for (int32_t I = 0; I < kSlots; ++I) {
+    TQorScript_Slot& Slot = Frame[I];
+    Slot.Empty();
+    uint8_t Code;
+    uint32_t Bits;
+    if (Sources[I] == nullptr) {
+      const uint8_t Constant = Parts[I]->Mode;
+      if (fused::IsInlineKind(Constant)) {
+        Slot.SetInline(Constant, static_cast<uint32_t>(Parts[I]->A));
+      } else {
+        TQorScript_ValueRef Made(NewValue(Constant));
+        StoreOperand(*Made, Parts[I]->A, 0, Constant);
+        Slot.Ref = std::move(Made);
+      }
+    } else if (Sources[I]->CopyAsScalar(Code, Bits)) {
+      Slot.SetInline(Code, Bits);
+    } else if (IsBorrowable(*Sources[I]->Ref)) {
+      // Shared with its variable while the routine only reads it (TScriptHostBorrow).
+      Slot.Ref = Sources[I]->Ref;
+    } else {
+      const TQorScript_Value& Value = *Sources[I]->Ref;
+      TQorScript_ValueRef Copy(NewValue(Value.TypeCode));
+      CopyValue(Value, *Copy);
+      Slot.Ref = std::move(Copy);
+    }
+    if (I == kAddress) continue;
+    if (Slot.Code != 0) {
+      Scalars[I] = {Slot.Bits, Slot.Code};
+      Before[I] = Slot.Bits;
+      if (I >= kFirstArgument) ScalarArgs[I - kFirstArgument] = &Scalars[I];
+      continue;
+    }
+    Held[I] = Slot.Ref;
+    if (I < kFirstArgument) {
+      if (Slot.Ref->TypeCode == ScriptType::String) EnsureStringVar(*Slot.Ref);
+      continue;
+    }
+    Values[I - kFirstArgument] = Slot.Ref.Get();
+    if (Sources[I] != nullptr && Sources[I]->Ref.Get() == Slot.Ref.Get()) {
+      TScriptHostBorrow& Borrow = Borrows[I - kFirstArgument];
+      Borrow.Stack = &Stack;
+      Borrow.Slot = Top + 1 + I;
+      Borrow.Value = &Values[I - kFirstArgument];
+    }
+  }
+  Stack.Top = static_cast<int32_t>(Top + kSlots);
+  InstructionPointer = StubIndex;
+  Current = Opcode::Calex;
+  TScriptHostScalar* const ResultScalar =
+      HasResult && Frame[0].Code != 0 ? &Scalars[0] : nullptr;
+  TScriptHostCall Call(*this, std::span<TQorScript_Value* const>(Values), ScalarArgs.data(),
+                       Held[0].Get(), ResultScalar, false, 0, Borrows.data());
+  Routine(Call);
+  // The scalars back into their slots, as the general path puts them.
+  const auto WriteBack = [&](int32_t I) {
+    if (Held[I] || (I == 0 && !HasResult)) return;
+    WriteBackHostScalar(Scalars[I], Before[I], Stack.FindSlot(Top + 1 + I));
+  };
+  // The stub's disc and the pops of the return address and the arguments after it, where the
+  // routine left the frame as it was pushed.
+  const uint32_t ReturnTo = static_cast<uint32_t>(Parts[kAddress]->A);
+  const size_t Resume = size_t{ReturnTo} + 1;
+  if (StepsGoOnAfterCalex(Steps, Size) && Stack.Top == Top + kSlots &&
+      Stack.Holds(Top + kSlots) && Steps[StubIndex + 1].A == -Arguments && Resume < Size &&
+      Steps[Resume].Kind == RunStep::Pops && Steps[Resume].Length == Arguments + 1) {
+    Frame = &Stack.KnownRawSlot(Top + 1);
+    if (Frame[kAddress].Code == ScriptType::Cardinal && Frame[kAddress].Bits == ReturnTo) {
+      if constexpr (HasResult) WriteBack(0);
+#pragma GCC unroll 5
+      for (int32_t I = kAddress; I < kSlots; ++I) Frame[I].Empty();
+      Stack.Top = static_cast<int32_t>(Top + kAddress);
+      return static_cast<int32_t>(Resume) + Arguments + 1;
+    }
+  }
+  for (int32_t I = 0; I < kSlots; ++I) {
+    if (I != kAddress) WriteBack(I);
+  }
+  // The frame stays: a borrowed argument's slot that still shares its variable's record gets
+  // the copy the instructions would have pushed.
+  for (int32_t I = 0; I < Arguments; ++I) {
+    if (Borrows[static_cast<size_t>(I)].Stack == nullptr) continue;
+    TQorScript_Slot* Slot = Stack.FindSlot(Top + 1 + kFirstArgument + I);
+    const TQorScript_Value* Shared = Values[static_cast<size_t>(I)];
+    if (Slot == nullptr || Slot->Code != 0 || Slot->Ref.Get() != Shared) continue;
+    TQorScript_ValueRef Copy(NewValue(Shared->TypeCode));
+    CopyValue(*Shared, *Copy);
+    Slot->Ref = std::move(Copy);
+  }
   return StubIndex;
 }
 

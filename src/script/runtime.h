@@ -179,6 +179,16 @@ class TQorScript_RunTime {
   template <int32_t Arguments, bool HasResult, bool Computed>
   int32_t CallHostFrame(const TQorScript_RunStep* Steps, size_t Size, const TQorScript_RunStep* At,
                         TScriptHostProc Routine, int32_t StubIndex, uint8_t& Current);
+  // The same for a frame some of whose slots need records (a string, say), or a function whose
+  // result is of such a kind, of one to three arguments, each a constant or a copy (no computed
+  // one): the frame pushed as its instructions push it, but for a string copied from a variable,
+  // which shares the variable's record until the routine writes it (TScriptHostBorrow); the
+  // routine called on the records and on scalars of the inline slots, as the general path calls
+  // it.
+  template <int32_t Arguments, bool HasResult>
+  int32_t CallHeldHostFrame(const TQorScript_RunStep* Steps, size_t Size,
+                            const TQorScript_RunStep* At, TScriptHostProc Routine,
+                            int32_t StubIndex, uint8_t& Current);
   int64_t AddressOf(uint8_t Mode, int32_t A) const;
   void ContinueAt(int32_t Target);
   void LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B);

@@ -1863,6 +1863,85 @@ TEST(RunStepsTest, HostCallFrameSuspendedByItsRoutinePausesWhereTheGeneralPathPa
   }
 }
 
+// Host routines of strings: the length of the first argument plus the second, changing its copy
+// of the first; the two joined as the result; a procedure that shows the stack and changes its
+// copy.
+void LengthPlusSecond(TScriptHostCall& Call) {
+  Call.Result().SetInteger(static_cast<int64_t>(Call.Arg(0).String().size()) +
+                           Call.Arg(1).Integer());
+  Call.Arg(0).SetString("changed");
+}
+void JoinsItsArguments(TScriptHostCall& Call) {
+  Call.Result().SetString(Call.Arg(0).String() + Call.Arg(1).String());
+}
+void SnapshotsAndChangesItsCopy(TScriptHostCall& Call) {
+  SnapshotRoutine(Call);
+  // A cell kept over a write and a cell made after it see the same copy.
+  const TScriptHostCell Text = Call.Arg(0);
+  Text.SetString(Text.String() + "!");
+  Text.VarString() += Call.Arg(0).String();
+  SnapshotRoutine(Call);
+}
+
+TEST(RunStepsTest, HostCallFramesOfStringsAgreeWithTheGeneralPath) {
+  // Slot 0 holds "abc", slot 1 the integer 5; a local's copy of the string is "gvar mode 0" over
+  // the result and the address, and the integer one slot further.
+  const std::vector<TQorScript_Instruction> Globals = {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)};
+  const std::vector<TQorScript_Instruction> Locals = {Op(O::Gvar, 0, -3, 0), Op(O::Incm, 0, 1),
+                                                      Op(O::Copys, 1, -4, 0)};
+  const struct {
+    const char* Name;
+    std::vector<TQorScript_Instruction> Arguments;
+    uint8_t Result;
+    TScriptHostProc Routine;
+    std::string Error;
+  } Cases[] = {
+      {"function of a string global and an integer", Globals, T::Integer, &LengthPlusSecond, ""},
+      {"function of a string local and an integer", Locals, T::Integer, &LengthPlusSecond, ""},
+      {"string function of a string twice", {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 0, 0)},
+       T::String, &JoinsItsArguments, ""},
+      {"procedure of a string", {Op(O::Gvar, 1, 0, 0)}, 0, &SnapshotsAndChangesItsCopy, ""},
+      {"string where a number is read", {Op(O::Gvar, 1, 1, 0), Op(O::Gvar, 1, 0, 0)}, T::Integer,
+       &SumsAndTriplesTheFirst, "Error in opr: calex Host call: argument 1 is not a number (type code 10)"},
+      {"number where a string is read", {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}, T::String,
+       &JoinsItsArguments, "Error in opr: calex Host call: argument 1 is not a string (type code 6)"},
+      {"string constant", {Op(O::Pushs, T::String, 0), Op(O::Gvar, 1, 0, 0)}, T::String,
+       &JoinsItsArguments, ""},
+  };
+  for (const auto& Case : Cases) {
+    for (const bool ToPops : {false, true}) {
+      SCOPED_TRACE(std::string(Case.Name) + (ToPops ? ", returning to the pops" : ""));
+      std::vector<TQorScript_Instruction> Program = HostCallOf(
+          Case.Arguments, Case.Result, Case.Routine, T::String, 5, ToPops);
+      // The string global's text, in place of the noop after the globals.
+      Program[2] = Op(O::Lst, T::String, 0, 1);
+      EXPECT_EQ(BuildRunSteps(Program, 1)[3].Kind, RunStep::HostFrame);
+      const TRunResult Result = RunBothWays(Program, {"abc"});
+      if (Case.Error.empty()) {
+        EXPECT_TRUE(Result.Errors.empty());
+        // The routine changed only its copy.
+        ASSERT_FALSE(Result.Snapshots.empty());
+        EXPECT_EQ(Result.Snapshots.back().rfind("[0:10] \"abc\" - [1:6] 5 - ", 0), 0u)
+            << Result.Snapshots.back();
+      } else {
+        ASSERT_EQ(Result.Errors.size(), 1u);
+        EXPECT_EQ(Result.Errors[0].second, Case.Error);
+      }
+    }
+  }
+}
+
+TEST(RunStepsTest, StepLimitPausesInHostCallFramesOfStringsWhereTheGeneralPathPauses) {
+  ExpectPausesOfTheGeneralPath(
+      HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}, T::Integer, &LengthPlusSecond,
+                 T::String),
+      20);
+  ExpectPausesOfTheGeneralPath(
+      HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 0, 0)}, T::String, &JoinsItsArguments,
+                 T::String, 5, true),
+      20);
+}
+
 // A host routine that asks for a trace: the run goes on traced from the next instruction.
 void StartTrace(TScriptHostCall& Call) {
   Call.RunTime().OnTrace = [](TQorScript_RunTime&, int32_t Index, int32_t, const std::string&) {
