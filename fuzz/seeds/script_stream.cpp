@@ -6,8 +6,8 @@
 // frame, a function's frame of copied arguments, frames of computed arguments, frames of var
 // arguments, conditions, System functions inside expressions, trees of one kind, a for loop on a
 // routine's local after slots above the top were left held, Boolean conditions, integer
-// comparisons joined by and, or and xor, conditions joined with Boolean variables, and every
-// relation in the steps that compare integers.
+// comparisons joined by and, or and xor, conditions joined with Boolean variables, every
+// relation in the steps that compare integers, and reads alone of each kind.
 #include <bit>
 #include <cstdio>
 #include <iterator>
@@ -974,6 +974,31 @@ TCodeStreamProgram RelationSample() {
   return Program;
 }
 
+// Reads alone of each kind, stored, tested and left pushed: the constants true and false, a
+// single, an integer, a Boolean p, a single t and a string; p := true; t := slot 2; if p then
+// p := false; slot 2 := t; t := slot 3; push p and pop it; p := the string (the general path's).
+TCodeStreamProgram ReadAloneSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      // 0: the slots
+      Op(O::Pushs, T::Byte, 1), Op(O::Pushs, T::Byte, 0),
+      Op(O::Pushs, T::Single, std::bit_cast<int32_t>(2.5f)), Op(O::Pushs, T::Integer, 3),
+      Op(O::Pushs, T::Byte, 0), Op(O::Pushs, T::Single, 0), Op(O::Ils, T::String, 0),
+      // 7: p := true; t := slot 2
+      Op(O::Gvar, 1, 0), Op(O::Svar, 1, 4), Op(O::Gvar, 1, 2), Op(O::Svar, 1, 5),
+      // 11: if p then p := false
+      Op(O::Gvar, 1, 4), Op(O::Jumpc, 0, 15), Op(O::Gvar, 1, 1), Op(O::Svar, 1, 4),
+      // 15: slot 2 := t (a read counted from the top); t := slot 3 (a copy)
+      Op(O::Gvar, 0, -1), Op(O::Svar, 1, 2), Op(O::Incm, 0, 1), Op(O::Copys, 1, -4, 0),
+      Op(O::Svar, 1, 5),
+      // 20: push p and pop it; p := the string
+      Op(O::Gvar, 1, 4), Op(O::Pops), Op(O::Gvar, 1, 6), Op(O::Svar, 1, 4),
+      // 24
+      Op(O::Jump)};
+  return Program;
+}
+
 bool WriteSeed(const std::string& Path, const TCodeStreamProgram& Program) {
   const std::string Bytes = CodeStreamBytes(Program);
   std::FILE* File = std::fopen(Path.c_str(), "wb");
@@ -1032,7 +1057,8 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/local_loops.bin", LocalLoopSample()) &&
                  WriteSeed(std::string(argv[1]) + "/logic.bin", LogicSample()) &&
                  WriteSeed(std::string(argv[1]) + "/joined.bin", JoinedSample()) &&
-                 WriteSeed(std::string(argv[1]) + "/relations.bin", RelationSample())
+                 WriteSeed(std::string(argv[1]) + "/relations.bin", RelationSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/reads_alone.bin", ReadAloneSample())
              ? 0
              : 1;
 }

@@ -595,39 +595,33 @@ int32_t RunExpression(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int
   return Finish<Kind, 0>(Stack, At, Index, Top, Result);
 }
 
-// The plain path of an expression step of kind Kind whose run reads one value (Operation None)
-// or computes one operator, of part Operation, on two read values; the kinds of its operands
-// are known. It calls nothing: where a value, an operator or the ending needs more than the
-// integer and single kinds inline, the step is run by RunExpression instead.
+// The plain path of an expression step of kind Kind whose run computes one operator, of part
+// Operation, on two read values; the kinds of its operands are known. It calls nothing: where a
+// value, an operator or the ending needs more than the integer and single kinds inline, the step
+// is run by RunExpression instead.
 template <uint8_t Kind, uint8_t Operation, uint8_t LeftKind, uint8_t RightKind>
 [[gnu::noinline]] int32_t RunSimpleOnNumbers(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
                                              int32_t Index) {
-  // A read alone holds one value, an operator its two operands.
-  constexpr int Depth = Operation == Micro::None ? 1 : 2;
   const int64_t Top = Stack.Top;
   const int32_t Base = At->Level;
-  if (!FitsFrame(Stack, At, Top, Depth)) return RunExpression<Kind>(Stack, At, Index);
+  if (!FitsFrame(Stack, At, Top, 2)) return RunExpression<Kind>(Stack, At, Index);
+  const TQorScript_RunStep& Step = At[At->NextOperator];
   TNumber Result;
-  bool Done;
-  if constexpr (Operation == Micro::None) {
-    Done = LoadKnown<LeftKind>(Stack, At->Operands[0], Top, Base, Result);
-  } else {
-    const TQorScript_RunStep& Step = At[At->NextOperator];
-    TNumber Right;
-    Done = LoadKnown<LeftKind>(Stack, Step.Operands[0], Top, Base, Result) &&
-           LoadKnown<RightKind>(Stack, Step.Operands[1], Top, Base, Right);
-    Done = Done && ComputeQuickly<Operation>(Result, Right, Step.Mode);
-  }
-  if (Done) {
-    const int32_t Next = Finish<Kind, Depth, true>(Stack, At, Index, Top, Result);
+  TNumber Right;
+  if (LoadKnown<LeftKind>(Stack, Step.Operands[0], Top, Base, Result) &&
+      LoadKnown<RightKind>(Stack, Step.Operands[1], Top, Base, Right) &&
+      ComputeQuickly<Operation>(Result, Right, Step.Mode)) {
+    const int32_t Next = Finish<Kind, 2, true>(Stack, At, Index, Top, Result);
     if (Next >= 0) return Next;
   }
   return RunExpression<Kind>(Stack, At, Index);
 }
 
-// RunSimpleOnNumbers of a read alone of a 32-bit integer, or of an operator or a comparison on
-// two, on a path of their own: their result's kind is known, and so is the ending's work; other
-// kinds go on to RunSimpleOnNumbers, whose calls this path then saves no registers for. Operator:
+// The plain path of an expression step of kind Kind whose run reads one value (Operation None):
+// a 32-bit integer first, whose kind and ending's work are known, then any other kind the plain
+// path takes. And RunSimpleOnNumbers of an operator or a comparison on two 32-bit integers, on a
+// path of their own: their result's kind is known, and so is the ending's work; other kinds go on
+// to RunSimpleOnNumbers, whose calls this path then saves no registers for. Operator:
 // the step's operator, or its relation for a comparison, where it is known here (0: any, as the
 // step's Mode tells).
 template <uint8_t Kind, uint8_t Operation, uint8_t LeftKind, uint8_t RightKind,
@@ -636,13 +630,18 @@ int32_t RunSimple(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
   const int64_t Top = Stack.Top;
   const int32_t Base = At->Level;
   if constexpr (Operation == Micro::None) {
+    if (!FitsFrame(Stack, At, Top, 1)) return RunExpression<Kind>(Stack, At, Index);
+    int32_t Next;
     uint32_t Bits;
-    if (!FitsFrame(Stack, At, Top, 1) ||
-        !LoadInteger<LeftKind>(Stack, At->Operands[0], Top, Base, Bits)) {
-      return RunSimpleOnNumbers<Kind, Operation, LeftKind, RightKind>(Stack, At, Index);
+    TNumber Number;
+    if (LoadInteger<LeftKind>(Stack, At->Operands[0], Top, Base, Bits)) [[likely]] {
+      Next = Finish<Kind, 1, true>(Stack, At, Index, Top, NumberOf(ScriptType::Integer, Bits));
+    } else if (LoadKnown<LeftKind>(Stack, At->Operands[0], Top, Base, Number)) {
+      // Any other kind (a single, a Boolean's byte) goes on as it is read.
+      Next = Finish<Kind, 1, true>(Stack, At, Index, Top, Number);
+    } else {
+      Next = -1;
     }
-    const int32_t Next =
-        Finish<Kind, 1, true>(Stack, At, Index, Top, NumberOf(ScriptType::Integer, Bits));
     return Next >= 0 ? Next : RunExpression<Kind>(Stack, At, Index);
   }
   const TQorScript_RunStep& Step = At[At->NextOperator];

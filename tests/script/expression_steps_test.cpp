@@ -905,6 +905,84 @@ std::vector<TQorScript_Instruction> OperandRead(int Kind, int32_t Slot, int32_t 
   return {Op(O::Incm, 0, 1), Op(O::Copys, 1, Slot - Above, 0)};
 }
 
+// A read alone (a global, a local by gvar or by copys) or a constant, of each kind the plain path
+// takes and of those it leaves (a string, an empty slot), stored into a variable holding an inline
+// integer, a Boolean's record or nothing, copied in place or fresh into it, tested and left
+// pushed: one routine for every kind, the same outcome as the general path, whole and under a
+// step limit.
+TEST(ExpressionStepsTest, ReadsAloneOfEveryKindAgreeWithTheGeneralPath) {
+  // Slot 0 holds the value read, slot 1 the variable stored into.
+  const auto Program = [](const TKindCase& Value, int Read, int Target, int Ending) {
+    TProgram Instructions;
+    if (Value.Code == T::String) {
+      Instructions.push_back(Op(O::Ils, T::String, 0));
+    } else if (Value.Code == 0) {
+      Instructions.push_back(Op(O::Incm, 0, 1));
+    } else {
+      Instructions.push_back(Op(O::Pushs, Value.Code, Value.Bits));
+    }
+    if (Target == 2) {
+      Instructions.push_back(Op(O::Incm, 0, 1));
+    } else {
+      Instructions.push_back(Op(O::Pushs, Target == 0 ? T::Integer : T::Byte, 1));
+    }
+    switch (Read) {
+      case 0: Instructions.push_back(Op(O::Pushs, Value.Code, Value.Bits)); break;
+      case 1: Instructions.push_back(Op(O::Gvar, 1, 0, 0)); break;
+      case 2: Instructions.push_back(Op(O::Gvar, 0, -1, 0)); break;
+      default:
+        Instructions.push_back(Op(O::Incm, 0, 1));
+        Instructions.push_back(Op(O::Copys, 1, -2, 0));
+        break;
+    }
+    if (Ending == 0 || Ending == 3) {
+      EndRun(Instructions, Ending == 3, 1);
+      return Instructions;
+    }
+    if (Ending < 3) {
+      Instructions.push_back(Op(O::Copys, Ending == 1 ? 0 : 1, 0, -1));
+      Instructions.push_back(Op(O::Pops));
+    }
+    Instructions.push_back(SnapshotOp());
+    Instructions.push_back(kHalt);
+    return Instructions;
+  };
+  using TOperand = TQorScript_Operand;
+  EXPECT_EQ(BuildRunSteps(Program({T::Single, 0, ""}, 1, 0, 0), 1)[2].Run,
+            (&expression::RunSimple<RunStep::ExpressionStore, Micro::None, TOperand::Global,
+                                    TOperand::Constant>));
+  EXPECT_EQ(BuildRunSteps(Program({T::Byte, 0, ""}, 2, 1, 3), 1)[2].Run,
+            (&expression::RunSimple<RunStep::ExpressionJump, Micro::None, TOperand::Relative,
+                                    TOperand::Constant>));
+  const TKindCase Values[] = {{T::Byte, 1, ""},
+                              {T::Byte, 0, ""},
+                              {T::ShortInt, -5, ""},
+                              {T::Word, 65535, ""},
+                              {T::SmallInt, -300, ""},
+                              {T::Cardinal, -1, ""},
+                              {T::Integer, -2147483647 - 1, ""},
+                              {T::Single, std::bit_cast<int32_t>(-0.0f), ""},
+                              {T::Single, std::bit_cast<int32_t>(2.5f), ""},
+                              {T::Single, 0x7FC00000, ""},
+                              {T::String, 0, ""},
+                              {0, 0, ""}};
+  for (const TKindCase& Value : Values) {
+    for (int Read = 0; Read < 4; ++Read) {
+      // Constants are of the numeric kinds alone.
+      if (Read == 0 && (Value.Code == T::String || Value.Code == 0)) continue;
+      for (int Target = 0; Target < 3; ++Target) {
+        for (int Ending = 0; Ending < 5; ++Ending) {
+          SCOPED_TRACE(testing::Message() << int{Value.Code} << " " << Value.Bits << " " << Read
+                                          << Target << Ending);
+          const TProgram Each = Program(Value, Read, Target, Ending);
+          EXPECT_EQ(RunOnce(Each, false, 0), RunOnce(Each, true, 0));
+          EXPECT_EQ(RunOnce(Each, false, 2), RunOnce(Each, true, 2));
+        }
+      }
+    }
+  }
+}
+
 // A condition (an operator on two reads, then a comparison of its result with a read), tested
 // and stored, with every operator and relation, its reads of every kind (a global, a local, and
 // for the right operands a constant), on integers and on the kinds and cases the condition leaves
