@@ -304,9 +304,9 @@ template <int32_t Length>
 // from a slot below the frame, before any slot is written. False, with nothing changed, where the
 // stack lacks room for the frame (and a changed copy's constant above it) or an argument's slot
 // does not hold what a fresh copy holds inline (for a changed copy, a 32-bit integer). Inline
-// says whether every argument's slot holds an inline scalar (for a changed copy, an integer):
-// then the frame is pushed with nothing called, and false means only that the frame takes the
-// path that reads records too, also where that fails.
+// says whether every argument's slot holds an inline scalar (for a changed copy, an integer) and
+// no slot above the top may hold a value: then the frame is pushed with nothing called, and false
+// means only that the frame takes the path that reads records too, also where that fails.
 template <int32_t Arguments, bool Inline>
 [[gnu::always_inline]] inline bool PushArgumentFrame(TQorScript_Stack& Stack,
                                                      const TQorScript_RunStep* At) {
@@ -315,16 +315,15 @@ template <int32_t Arguments, bool Inline>
   const uint32_t Changed = static_cast<uint32_t>(At->LowestTop) >> 1;
   const int64_t Slots = Results + 1 + Arguments;
   if (!Stack.HasRoomFor(Slots + 1)) return false;
-  uint8_t Codes[ArgumentPiece::Most];
-  uint32_t Bits[ArgumentPiece::Most];
-  const TQorScript_RunStep* Piece = At + Results + 1;
-#pragma GCC unroll 8
-  for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
+  // Reads argument Argument, whose piece is Piece, into Code and Scalar; false where its slot
+  // does not hold what the frame takes.
+  const auto Read = [&Stack, Top, Results, Changed](int32_t Argument,
+                                                    const TQorScript_RunStep* Piece,
+                                                    uint8_t& Code, uint32_t& Scalar)
+                        __attribute__((always_inline)) {
     // The copy's slot, counted from the top before the argument's incm.
     const int64_t Source = Top + Results + 2 + Argument + Piece[1].A;
     const bool Plain = ((Changed >> Argument) & 1) == 0;
-    uint8_t& Code = Codes[Argument];
-    uint32_t& Scalar = Bits[Argument];
     if constexpr (Inline) {
       // A slot from 0 to the top, which the room check found inside the list.
       if (static_cast<uint64_t>(Source) >= static_cast<uint64_t>(Top + 1)) return false;
@@ -342,15 +341,42 @@ template <int32_t Arguments, bool Inline>
       Scalar = static_cast<uint32_t>(Left);
     }
     if (!Plain) Scalar = AddOrSubtract(static_cast<int32_t>(Scalar), Piece[2].A, Piece[3].Mode);
-    Piece += Plain ? 2 : 4;
-  }
-  // A changed copy's constant, pushed and popped above the frame, leaves that slot empty.
-  const bool ChangedLast = ((Changed >> (Arguments - 1)) & 1) != 0;
-  TQorScript_Slot* const Pushed =
-      PushFrameHead(Stack, At, Top, Results, Slots + (ChangedLast ? 1 : 0));
+    return true;
+  };
+  const TQorScript_RunStep* Piece = At + Results + 1;
+  if constexpr (Inline) {
+    // The slots above the top are empty and none is an argument's source: each argument goes
+    // straight into its own, which are emptied again where a later one fails.
+    if (Stack.MayHoldAbove()) return false;
+    // Through a pointer: the bytes stored would make the compiler reload the stack's data.
+    TQorScript_Slot* const Frame = &Stack.KnownRawSlot(Top + 1);
+    TQorScript_Slot* const Pushed = Frame + Results + 1;
 #pragma GCC unroll 8
-  for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
-    Pushed[Argument].SetInline(Codes[Argument], Bits[Argument]);
+    for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
+      if (!Read(Argument, Piece, Pushed[Argument].Code, Pushed[Argument].Bits)) {
+        for (int32_t Written = 0; Written <= Argument; ++Written) Pushed[Written].Code = 0;
+        return false;
+      }
+      Piece += ((Changed >> Argument) & 1) == 0 ? 2 : 4;
+    }
+    if (Results != 0) Frame[0].SetInline(At[0].Mode, static_cast<uint32_t>(At[0].A));
+    Frame[Results].SetInline(ScriptType::Cardinal, static_cast<uint32_t>(At[Results].A));
+  } else {
+    uint8_t Codes[ArgumentPiece::Most];
+    uint32_t Bits[ArgumentPiece::Most];
+#pragma GCC unroll 8
+    for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
+      if (!Read(Argument, Piece, Codes[Argument], Bits[Argument])) return false;
+      Piece += ((Changed >> Argument) & 1) == 0 ? 2 : 4;
+    }
+    // A changed copy's constant, pushed and popped above the frame, leaves that slot empty.
+    const bool ChangedLast = ((Changed >> (Arguments - 1)) & 1) != 0;
+    TQorScript_Slot* const Pushed =
+        PushFrameHead(Stack, At, Top, Results, Slots + (ChangedLast ? 1 : 0));
+#pragma GCC unroll 8
+    for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
+      Pushed[Argument].SetInline(Codes[Argument], Bits[Argument]);
+    }
   }
   Stack.Top = static_cast<int32_t>(Top + Slots);
   return true;

@@ -1109,8 +1109,9 @@ TEST(RunStepsTest, FrameOfCopiesIsOneStepAndPassesItsArguments) {
 }
 
 // How the values a frame copies are held: all inline integers, every other one an integer's
-// record (an alias taken of it made one), or every other one an inline cardinal.
-enum class TCopiedValues { Inline, Records, Cardinals };
+// record (an alias taken of it made one) from the first or from the second on (after an inline
+// one the frame has pushed already), or every other one an inline cardinal.
+enum class TCopiedValues { Inline, Records, LaterRecords, Cardinals };
 
 // Frames of one to eight copies of values below them, with and without a result, the last copy
 // changed or not, over slots a negative incm left held or empty, of values held in each way: the
@@ -1122,7 +1123,8 @@ TEST(RunStepsTest, FramesOfEveryNumberOfCopiesPassTheirArguments) {
       for (const bool ChangesLast : {false, true}) {
         for (const bool Leftover : {false, true}) {
           for (const TCopiedValues Values :
-               {TCopiedValues::Inline, TCopiedValues::Records, TCopiedValues::Cardinals}) {
+               {TCopiedValues::Inline, TCopiedValues::Records, TCopiedValues::LaterRecords,
+                TCopiedValues::Cardinals}) {
             SCOPED_TRACE(testing::Message()
                          << Arguments << " arguments, result " << Result << ", last changed "
                          << ChangesLast << ", leftover " << Leftover << ", values "
@@ -1133,7 +1135,10 @@ TEST(RunStepsTest, FramesOfEveryNumberOfCopiesPassTheirArguments) {
               const bool Cardinal = Values == TCopiedValues::Cardinals && Value % 2 == 1;
               Program.push_back(Op(O::Pushs, Cardinal ? T::Cardinal : T::Integer, 10 + Value));
             }
-            for (int32_t Value = 0; Values == TCopiedValues::Records && Value < Count; Value += 2) {
+            const bool Records =
+                Values == TCopiedValues::Records || Values == TCopiedValues::LaterRecords;
+            for (int32_t Value = Values == TCopiedValues::LaterRecords ? 1 : 0;
+                 Records && Value < Count; Value += 2) {
               Program = Join({Program, {Op(O::Incm, 0, 1), Op(O::Moves, 1, Value), Op(O::Pops)}});
             }
             if (Leftover) Program.push_back(Op(O::Incm, 0, -3));
