@@ -740,8 +740,10 @@ TCodeStreamProgram CopiedArgumentSample() {
 
 // A frame of copies of a record (an alias taken of a made one) and of an inline cardinal, the
 // last copy changed, whose callee makes its second argument a record before it returns: the
-// frame's path that reads records, and pops that find a record below inline scalars.
-TCodeStreamProgram CopiedRecordSample() {
+// frame's path that reads records, and pops that find a record below inline scalars. Where
+// InlineFirst, the cardinal comes first, so that the frame meets the record after it has pushed
+// an argument: F(b, a, a - 1).
+TCodeStreamProgram CopiedRecordSample(bool InlineFirst) {
   TCodeStreamProgram Program;
   Program.Version = 3;
   Program.Instructions = {
@@ -750,7 +752,8 @@ TCodeStreamProgram CopiedRecordSample() {
       Op(O::Moves, 1, 0), Op(O::Pops),
       // 5: F(a, b, a - 1), returning to the pops after 16
       Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 16), Op(O::Incm, 0, 1),
-      Op(O::Copys, 1, -4, 0), Op(O::Incm, 0, 1), Op(O::Copys, 1, -4, 0), Op(O::Incm, 0, 1),
+      Op(O::Copys, 1, InlineFirst ? -3 : -4, 0), Op(O::Incm, 0, 1),
+      Op(O::Copys, 1, InlineFirst ? -5 : -4, 0), Op(O::Incm, 0, 1),
       Op(O::Copys, 1, -6, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 3), Op(O::Call, 0, 22),
       Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Jump),
       // 22: F: an alias of y, result := x, the return
@@ -967,7 +970,10 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/alias_frames.bin", AliasFrameSample()) &&
                  WriteSeed(std::string(argv[1]) + "/copied_arguments.bin",
                            CopiedArgumentSample()) &&
-                 WriteSeed(std::string(argv[1]) + "/copied_records.bin", CopiedRecordSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/copied_records.bin",
+                           CopiedRecordSample(false)) &&
+                 WriteSeed(std::string(argv[1]) + "/copied_after_inline.bin",
+                           CopiedRecordSample(true)) &&
                  WriteSeed(std::string(argv[1]) + "/computed_arguments.bin",
                            ComputedArgumentSample()) &&
                  WriteSeed(std::string(argv[1]) + "/conditions.bin", ConditionSample()) &&
