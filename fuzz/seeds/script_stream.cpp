@@ -558,6 +558,36 @@ TCodeStreamProgram AliasFrameSample() {
   return Program;
 }
 
+// Calls of routines that start with pushs of their locals, which the frames push with them: in
+// a loop while n > 0, S(a, b) (aliases; locals an integer and a single), which stores its second
+// argument through its first, and T(a, n) (copies; an integer local, the sum of both stored in it).
+TCodeStreamProgram FrameLocalsSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      // 0: a, b, n; 4: while n > 0
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 1), Op(O::Pushs, T::Integer, 20),
+      Op(O::Noop), Op(O::Gvar, 1, 2), Op(O::Pushs, T::Integer, 0), Op(O::Comp, 3),
+      Op(O::Jumpc, 0, 31),
+      // 8: S(a, b); 17: T(a, n); 26: n := n - 1
+      Op(O::Pushs, T::Cardinal, 14), Op(O::Incm, 0, 1), Op(O::Moves, 1, 0), Op(O::Incm, 0, 1),
+      Op(O::Moves, 1, 1), Op(O::Call, 0, 32), Op(O::Pops), Op(O::Pops), Op(O::Pops),
+      Op(O::Pushs, T::Cardinal, 23), Op(O::Incm, 0, 1), Op(O::Copys, 1, -4, 0),
+      Op(O::Incm, 0, 1), Op(O::Copys, 1, -3, 0), Op(O::Call, 0, 40), Op(O::Pops), Op(O::Pops),
+      Op(O::Pops), Op(O::Gvar, 1, 2), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 3),
+      Op(O::Svar, 1, 2), Op(O::Goto, 0, 4),
+      // 31
+      Op(O::Jump),
+      // 32: S: locals t and s, x := y, their pops, the return
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Single, 0x3fc00000), Op(O::Incm, 0, 1),
+      Op(O::Copys, 1, -3, 0), Op(O::Svar, 0, -4, 0), Op(O::Pops), Op(O::Pops), Op(O::Disc, 0, -2),
+      // 40: T: local u := p + q, its pop, the return
+      Op(O::Pushs, T::Integer, 0), Op(O::Incm, 0, 1), Op(O::Copys, 1, -3, 0), Op(O::Incm, 0, 1),
+      Op(O::Copys, 1, -3, 0), Op(O::Opr, 2), Op(O::Svar, 0, -1, 0), Op(O::Pops),
+      Op(O::Disc, 0, -2)};
+  return Program;
+}
+
 // Conditions, as the machine runs them in one step: an operator on two reads, then a comparison
 // of its result with a read (a global, a constant, a routine's local), tested and stored in a
 // loop on an integer, a cardinal and a byte; then one whose operator divides by zero, which fails
@@ -792,8 +822,10 @@ TCodeStreamProgram CopiedArgumentSample() {
 
 // A frame of copies of a record (an alias taken of a made one) and of an inline cardinal, the
 // last copy changed, whose callee makes its second argument a record before it returns: the
-// frame's path that reads records, and pops that find a record below inline scalars.
-TCodeStreamProgram CopiedRecordSample() {
+// frame's path that reads records, and pops that find a record below inline scalars. Where
+// InlineFirst, the cardinal comes first, so that the frame meets the record after it has pushed
+// an argument: F(b, a, a - 1).
+TCodeStreamProgram CopiedRecordSample(bool InlineFirst) {
   TCodeStreamProgram Program;
   Program.Version = 3;
   Program.Instructions = {
@@ -802,7 +834,8 @@ TCodeStreamProgram CopiedRecordSample() {
       Op(O::Moves, 1, 0), Op(O::Pops),
       // 5: F(a, b, a - 1), returning to the pops after 16
       Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 16), Op(O::Incm, 0, 1),
-      Op(O::Copys, 1, -4, 0), Op(O::Incm, 0, 1), Op(O::Copys, 1, -4, 0), Op(O::Incm, 0, 1),
+      Op(O::Copys, 1, InlineFirst ? -3 : -4, 0), Op(O::Incm, 0, 1),
+      Op(O::Copys, 1, InlineFirst ? -5 : -4, 0), Op(O::Incm, 0, 1),
       Op(O::Copys, 1, -6, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 3), Op(O::Call, 0, 22),
       Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Jump),
       // 22: F: an alias of y, result := x, the return
@@ -1045,9 +1078,13 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/frames.bin", FrameSample()) &&
                  WriteSeed(std::string(argv[1]) + "/global_frames.bin", GlobalFrameSample()) &&
                  WriteSeed(std::string(argv[1]) + "/alias_frames.bin", AliasFrameSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/frame_locals.bin", FrameLocalsSample()) &&
                  WriteSeed(std::string(argv[1]) + "/copied_arguments.bin",
                            CopiedArgumentSample()) &&
-                 WriteSeed(std::string(argv[1]) + "/copied_records.bin", CopiedRecordSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/copied_records.bin",
+                           CopiedRecordSample(false)) &&
+                 WriteSeed(std::string(argv[1]) + "/copied_after_inline.bin",
+                           CopiedRecordSample(true)) &&
                  WriteSeed(std::string(argv[1]) + "/computed_arguments.bin",
                            ComputedArgumentSample()) &&
                  WriteSeed(std::string(argv[1]) + "/conditions.bin", ConditionSample()) &&

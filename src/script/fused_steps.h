@@ -298,33 +298,44 @@ template <int32_t Length>
   Frame[Results].SetInline(ScriptType::Cardinal, static_cast<uint32_t>(At[Results].A));
   return Frame + Results + 1;
 }
+// The Locals pushs of inline kinds at the start of the routine that ArgumentFrame At, at Index,
+// calls (its locals), which the frame runs too: their constants written into the empty slots from
+// Slot on.
+[[gnu::always_inline]] inline void PushFrameLocals(TQorScript_Slot* Slot,
+                                                   const TQorScript_RunStep* At, int32_t Index,
+                                                   int32_t Locals) {
+  const TQorScript_RunStep* const Entry = At + (At[At->Length - 1].A - Index);
+  for (int32_t Local = 0; Local < Locals; ++Local) {
+    Slot[Local].SetInline(Entry[Local].Mode, static_cast<uint32_t>(Entry[Local].A));
+  }
+}
 
 // ArgumentFrame At (run_steps.h) of Arguments arguments (its Depth): the frame and its arguments
 // pushed as its instructions push them, into slots made empty first; every argument is read,
 // from a slot below the frame, before any slot is written. False, with nothing changed, where the
 // stack lacks room for the frame (and a changed copy's constant above it) or an argument's slot
 // does not hold what a fresh copy holds inline (for a changed copy, a 32-bit integer). Inline
-// says whether every argument's slot holds an inline scalar (for a changed copy, an integer):
-// then the frame is pushed with nothing called, and false means only that the frame takes the
-// path that reads records too, also where that fails.
+// says whether every argument's slot holds an inline scalar (for a changed copy, an integer) and
+// no slot above the top may hold a value: then the frame is pushed with nothing called, and false
+// means only that the frame takes the path that reads records too, also where that fails.
 template <int32_t Arguments, bool Inline>
 [[gnu::always_inline]] inline bool PushArgumentFrame(TQorScript_Stack& Stack,
-                                                     const TQorScript_RunStep* At) {
+                                                     const TQorScript_RunStep* At, int32_t Index,
+                                                     int32_t Locals) {
   const int64_t Top = Stack.Top;
   const int32_t Results = At->LowestTop & 1;
   const uint32_t Changed = static_cast<uint32_t>(At->LowestTop) >> 1;
   const int64_t Slots = Results + 1 + Arguments;
-  if (!Stack.HasRoomFor(Slots + 1)) return false;
-  uint8_t Codes[ArgumentPiece::Most];
-  uint32_t Bits[ArgumentPiece::Most];
-  const TQorScript_RunStep* Piece = At + Results + 1;
-#pragma GCC unroll 8
-  for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
+  if (!Stack.HasRoomFor(Slots + 1 + Locals)) return false;
+  // Reads argument Argument, whose piece is Piece, into Code and Scalar; false where its slot
+  // does not hold what the frame takes.
+  const auto Read = [&Stack, Top, Results, Changed](int32_t Argument,
+                                                    const TQorScript_RunStep* Piece,
+                                                    uint8_t& Code, uint32_t& Scalar)
+                        __attribute__((always_inline)) {
     // The copy's slot, counted from the top before the argument's incm.
     const int64_t Source = Top + Results + 2 + Argument + Piece[1].A;
     const bool Plain = ((Changed >> Argument) & 1) == 0;
-    uint8_t& Code = Codes[Argument];
-    uint32_t& Scalar = Bits[Argument];
     if constexpr (Inline) {
       // A slot from 0 to the top, which the room check found inside the list.
       if (static_cast<uint64_t>(Source) >= static_cast<uint64_t>(Top + 1)) return false;
@@ -342,17 +353,46 @@ template <int32_t Arguments, bool Inline>
       Scalar = static_cast<uint32_t>(Left);
     }
     if (!Plain) Scalar = AddOrSubtract(static_cast<int32_t>(Scalar), Piece[2].A, Piece[3].Mode);
-    Piece += Plain ? 2 : 4;
-  }
-  // A changed copy's constant, pushed and popped above the frame, leaves that slot empty.
-  const bool ChangedLast = ((Changed >> (Arguments - 1)) & 1) != 0;
-  TQorScript_Slot* const Pushed =
-      PushFrameHead(Stack, At, Top, Results, Slots + (ChangedLast ? 1 : 0));
+    return true;
+  };
+  const TQorScript_RunStep* Piece = At + Results + 1;
+  if constexpr (Inline) {
+    // The slots above the top are empty and none is an argument's source: each argument goes
+    // straight into its own, which are emptied again where a later one fails.
+    if (Stack.MayHoldAbove()) return false;
+    // Through a pointer: the bytes stored would make the compiler reload the stack's data.
+    TQorScript_Slot* const Frame = &Stack.KnownRawSlot(Top + 1);
+    TQorScript_Slot* const Pushed = Frame + Results + 1;
 #pragma GCC unroll 8
-  for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
-    Pushed[Argument].SetInline(Codes[Argument], Bits[Argument]);
+    for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
+      if (!Read(Argument, Piece, Pushed[Argument].Code, Pushed[Argument].Bits)) {
+        for (int32_t Written = 0; Written <= Argument; ++Written) Pushed[Written].Code = 0;
+        return false;
+      }
+      Piece += ((Changed >> Argument) & 1) == 0 ? 2 : 4;
+    }
+    if (Results != 0) Frame[0].SetInline(At[0].Mode, static_cast<uint32_t>(At[0].A));
+    Frame[Results].SetInline(ScriptType::Cardinal, static_cast<uint32_t>(At[Results].A));
+    PushFrameLocals(Pushed + Arguments, At, Index, Locals);
+  } else {
+    uint8_t Codes[ArgumentPiece::Most];
+    uint32_t Bits[ArgumentPiece::Most];
+#pragma GCC unroll 8
+    for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
+      if (!Read(Argument, Piece, Codes[Argument], Bits[Argument])) return false;
+      Piece += ((Changed >> Argument) & 1) == 0 ? 2 : 4;
+    }
+    // A changed copy's constant, pushed and popped above the frame, leaves that slot empty.
+    const bool ChangedLast = ((Changed >> (Arguments - 1)) & 1) != 0;
+    TQorScript_Slot* const Pushed =
+        PushFrameHead(Stack, At, Top, Results, Slots + (ChangedLast ? 1 : 0) + Locals);
+#pragma GCC unroll 8
+    for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
+      Pushed[Argument].SetInline(Codes[Argument], Bits[Argument]);
+    }
+    PushFrameLocals(Pushed + Arguments, At, Index, Locals);
   }
-  Stack.Top = static_cast<int32_t>(Top + Slots);
+  Stack.Top = static_cast<int32_t>(Top + Slots + Locals);
   return true;
 }
 // ArgumentFrame At of Arguments aliases (var arguments) and, where Constants, constants: the frame
@@ -361,11 +401,12 @@ template <int32_t Arguments, bool Inline>
 // slot is not one below the frame.
 template <int32_t Arguments, bool Constants>
 [[gnu::always_inline]] inline bool PushAliasFrame(TQorScript_Stack& Stack,
-                                                  const TQorScript_RunStep* At) {
+                                                  const TQorScript_RunStep* At, int32_t Index,
+                                                  int32_t Locals) {
   const int64_t Top = Stack.Top;
   const int32_t Results = At->LowestTop & 1;
   const int64_t Slots = Results + 1 + Arguments;
-  if (!Stack.HasRoomFor(Slots)) return false;
+  if (!Stack.HasRoomFor(Slots + Locals)) return false;
   // Each argument's pushs, or the incm of its alias and the slot aliased.
   const TQorScript_RunStep* Parts[Arguments];
   TQorScript_Slot* Aliased[Arguments] = {};
@@ -383,7 +424,7 @@ template <int32_t Arguments, bool Constants>
     Aliased[Argument] = &Stack.KnownRawSlot(Source);
     Part += 2;
   }
-  TQorScript_Slot* const Pushed = PushFrameHead(Stack, At, Top, Results, Slots);
+  TQorScript_Slot* const Pushed = PushFrameHead(Stack, At, Top, Results, Slots + Locals);
 #pragma GCC unroll 8
   for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
     if (Constants && Parts[Argument]->Opcode == Opcode::Pushs) {
@@ -392,34 +433,40 @@ template <int32_t Arguments, bool Constants>
       Pushed[Argument].Ref = Aliased[Argument]->Record();
     }
   }
-  Stack.Top = static_cast<int32_t>(Top + Slots);
+  PushFrameLocals(Pushed + Arguments, At, Index, Locals);
+  Stack.Top = static_cast<int32_t>(Top + Slots + Locals);
   return true;
 }
 // An ArgumentFrame of copies whose slots are not all inline scalars: its plain path that reads
 // records too, out of line.
-template <int32_t Arguments>
+template <int32_t Arguments, bool WithLocals>
 [[gnu::noinline]] int32_t RunRecordArgumentFrame(TQorScript_Stack& Stack,
-                                                 const TQorScript_RunStep* At,
-                                                 int32_t /*Index*/) {
-  return PushArgumentFrame<Arguments, false>(Stack, At) ? At[At->Length - 1].A : -1;
+                                                 const TQorScript_RunStep* At, int32_t Index) {
+  const int32_t Locals = WithLocals ? At->SystemFunction : 0;
+  return PushArgumentFrame<Arguments, false>(Stack, At, Index, Locals)
+             ? At[At->Length - 1].A + Locals
+             : -1;
 }
 // The plain path of an ArgumentFrame of Arguments arguments of its Pieces (ArgumentPiece::Copy
 // for copies, Alias for aliases alone, Constant for aliases and constants), its Run, chosen by its
-// Depth and pieces: the call's target, or -1 where its push does not take it.
-template <int32_t Arguments, uint8_t Pieces>
+// Depth and pieces, and, where WithLocals, pushing its callee's locals too (its SystemFunction):
+// the index that runs next, or -1 where its push does not take it.
+template <int32_t Arguments, uint8_t Pieces, bool WithLocals>
 int32_t RunArgumentFrame(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
                          int32_t Index) {
+  const int32_t Locals = WithLocals ? At->SystemFunction : 0;
   bool Pushed;
   if constexpr (Pieces == ArgumentPiece::Copy) {
     // Inline scalars need no calls and fewer checks; records take the path out of line.
-    if (!PushArgumentFrame<Arguments, true>(Stack, At)) {
-      return RunRecordArgumentFrame<Arguments>(Stack, At, Index);
+    if (!PushArgumentFrame<Arguments, true>(Stack, At, Index, Locals)) {
+      return RunRecordArgumentFrame<Arguments, WithLocals>(Stack, At, Index);
     }
     Pushed = true;
   } else {
-    Pushed = PushAliasFrame<Arguments, Pieces == ArgumentPiece::Constant>(Stack, At);
+    Pushed =
+        PushAliasFrame<Arguments, Pieces == ArgumentPiece::Constant>(Stack, At, Index, Locals);
   }
-  return Pushed ? At[At->Length - 1].A : -1;
+  return Pushed ? At[At->Length - 1].A + Locals : -1;
 }
 
 // A pushs of an inline kind (B = 0): its constant pushed. False, with nothing changed, where the

@@ -254,15 +254,29 @@ bool FindArgumentPiece(TProgram Program, size_t Index, uint32_t& Piece, size_t& 
   return true;
 }
 
-// The plain paths of ArgumentFrames by their arguments, from one on, for their pieces (as
-// fused::RunArgumentFrame takes them).
-template <uint8_t Pieces>
+// The plain paths of ArgumentFrames by their arguments, from one on, for their pieces, with or
+// without their callee's locals (as fused::RunArgumentFrame takes them).
+template <uint8_t Pieces, bool WithLocals>
 constexpr TExpressionRun kArgumentFrameRuns[] = {
-    fused::RunArgumentFrame<1, Pieces>, fused::RunArgumentFrame<2, Pieces>,
-    fused::RunArgumentFrame<3, Pieces>, fused::RunArgumentFrame<4, Pieces>,
-    fused::RunArgumentFrame<5, Pieces>, fused::RunArgumentFrame<6, Pieces>,
-    fused::RunArgumentFrame<7, Pieces>, fused::RunArgumentFrame<8, Pieces>};
-static_assert(std::size(kArgumentFrameRuns<ArgumentPiece::Copy>) == ArgumentPiece::Most);
+    fused::RunArgumentFrame<1, Pieces, WithLocals>, fused::RunArgumentFrame<2, Pieces, WithLocals>,
+    fused::RunArgumentFrame<3, Pieces, WithLocals>, fused::RunArgumentFrame<4, Pieces, WithLocals>,
+    fused::RunArgumentFrame<5, Pieces, WithLocals>, fused::RunArgumentFrame<6, Pieces, WithLocals>,
+    fused::RunArgumentFrame<7, Pieces, WithLocals>, fused::RunArgumentFrame<8, Pieces, WithLocals>};
+static_assert(std::size(kArgumentFrameRuns<ArgumentPiece::Copy, false>) == ArgumentPiece::Most);
+TExpressionRun ArgumentFrameRun(uint8_t Pieces, int32_t Arguments, bool WithLocals) {
+  const size_t At = static_cast<size_t>(Arguments - 1);
+  switch (Pieces) {
+    case ArgumentPiece::Constant:
+      return WithLocals ? kArgumentFrameRuns<ArgumentPiece::Constant, true>[At]
+                        : kArgumentFrameRuns<ArgumentPiece::Constant, false>[At];
+    case ArgumentPiece::Alias:
+      return WithLocals ? kArgumentFrameRuns<ArgumentPiece::Alias, true>[At]
+                        : kArgumentFrameRuns<ArgumentPiece::Alias, false>[At];
+    default:
+      return WithLocals ? kArgumentFrameRuns<ArgumentPiece::Copy, true>[At]
+                        : kArgumentFrameRuns<ArgumentPiece::Copy, false>[At];
+  }
+}
 
 // Whether the head of an ArgumentFrame starts at Index: with Results 1 a pushs of an inline kind
 // (the result), then a pushs of a cardinal R, the return address after the call at Call, R - 1.
@@ -304,9 +318,10 @@ TQorScript_RunStep ArgumentFrameStep(TProgram Program, size_t Index) {
     }
     TQorScript_RunStep Step = Fused(RunStep::ArgumentFrame, Call + 1 - Index);
     Step.Depth = static_cast<uint8_t>(Arguments);
-    Step.Run = Constants != 0 ? kArgumentFrameRuns<ArgumentPiece::Constant>[Arguments - 1]
-               : Aliases != 0 ? kArgumentFrameRuns<ArgumentPiece::Alias>[Arguments - 1]
-                              : kArgumentFrameRuns<ArgumentPiece::Copy>[Arguments - 1];
+    Step.Run = ArgumentFrameRun(Constants != 0 ? ArgumentPiece::Constant
+                                : Aliases != 0 ? ArgumentPiece::Alias
+                                               : ArgumentPiece::Copy,
+                                Arguments, false);
     Step.LowestTop = static_cast<int32_t>(static_cast<uint32_t>(Results) | Changed << 1);
     return Step;
   }
@@ -1056,6 +1071,30 @@ void SetCaseSelectors(TProgram Program, std::span<TQorScript_RunStep> Steps) {
   }
 }
 
+// An ArgumentFrame whose routine starts with a Pushes step of inline kinds alone (its locals)
+// runs it too: its length in the frame's SystemFunction, and the Run for its pieces that pushes
+// them.
+void SetFrameLocals(std::vector<TQorScript_RunStep>& Steps) {
+  for (TQorScript_RunStep& Frame : Steps) {
+    if (Frame.Kind != RunStep::ArgumentFrame) continue;
+    const TQorScript_RunStep& Entry = Steps[static_cast<size_t>((&Frame)[Frame.Length - 1].A)];
+    if (Entry.Kind != RunStep::Pushes ||
+        !std::all_of(&Entry, &Entry + Entry.Length, [](const TQorScript_RunStep& Push) {
+          return fused::IsInlineKind(Push.Mode);
+        })) {
+      continue;
+    }
+    Frame.SystemFunction = Entry.Length;
+    for (const uint8_t Pieces :
+         {ArgumentPiece::Copy, ArgumentPiece::Alias, ArgumentPiece::Constant}) {
+      if (Frame.Run == ArgumentFrameRun(Pieces, Frame.Depth, false)) {
+        Frame.Run = ArgumentFrameRun(Pieces, Frame.Depth, true);
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCount) {
@@ -1097,6 +1136,7 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
       Steps[Index].LowestTop = 1;
     }
   }
+  SetFrameLocals(Steps);
   SetCaseTables(Steps);
   SetCaseSelectors(Program, Steps);
   return Steps;

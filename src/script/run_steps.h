@@ -207,7 +207,10 @@ inline constexpr uint8_t Aliases = 46;
 // frame pushed with one room check, without a record but the variables' own that aliases share,
 // and the jump. Its pieces are aliases and constants, at least one alias, or copies alone.
 // LowestTop holds whether C is there (bit 0) and which copies are changed, a bit each from bit 1.
-// Where it does not take its plain path, its pushes before the arguments are a Pushes.
+// Where T starts with a Pushes of inline kinds alone (its locals), the frame runs those pushs
+// too, and SystemFunction holds their number (a step limit counts them as instructions beyond
+// the frame's). Where it does not take its plain path, its pushes before the arguments are a
+// Pushes.
 inline constexpr uint8_t ArgumentFrame = 47;
 // pushs (B = 0) and gvar G (B = 0, a verified absolute slot below the top) in any order, at
 // least one gvar; call T, a routine of the program: the frame of a call with globals and
@@ -314,6 +317,7 @@ struct TQorScript_RunStep : TQorScript_Instruction {
   // single result: its number (SystemSingleFunctionNumber), so that a call on scalars computes
   // the result without its cells. An expression step: how many such calls its run makes
   // (Micro::Function), each of which a step limit counts as one instruction more than it spans.
+  // An ArgumentFrame: the pushs of its callee's locals that it runs too.
   uint8_t SystemFunction = 0;
   // An instruction with a part: how many values the instructions with a part before it left,
   // counted from the last one that found too few; values and temporaries are numbered by it.

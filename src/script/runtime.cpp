@@ -844,7 +844,10 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         }
         goto FramePushed;
       QORVEX_RUN_STEP(ArgumentFrame) {
+        // The pushs of the callee's locals that the frame may run too.
+        if (Counted && At->Length + At->SystemFunction > Remaining) goto Checked;
         Next = At->Run(Stack, At, Index);
+        if (Counted && Next >= 0) Ran += Next - At[At->Length - 1].A;
       FramePushed:
         if (Next >= 0) break;
         // The pushes before the arguments stand as a step of their own.

@@ -1209,8 +1209,9 @@ TEST(RunStepsTest, FrameOfCopiesIsOneStepAndPassesItsArguments) {
 }
 
 // How the values a frame copies are held: all inline integers, every other one an integer's
-// record (an alias taken of it made one), or every other one an inline cardinal.
-enum class TCopiedValues { Inline, Records, Cardinals };
+// record (an alias taken of it made one) from the first or from the second on (after an inline
+// one the frame has pushed already), or every other one an inline cardinal.
+enum class TCopiedValues { Inline, Records, LaterRecords, Cardinals };
 
 // Frames of one to eight copies of values below them, with and without a result, the last copy
 // changed or not, over slots a negative incm left held or empty, of values held in each way: the
@@ -1222,7 +1223,8 @@ TEST(RunStepsTest, FramesOfEveryNumberOfCopiesPassTheirArguments) {
       for (const bool ChangesLast : {false, true}) {
         for (const bool Leftover : {false, true}) {
           for (const TCopiedValues Values :
-               {TCopiedValues::Inline, TCopiedValues::Records, TCopiedValues::Cardinals}) {
+               {TCopiedValues::Inline, TCopiedValues::Records, TCopiedValues::LaterRecords,
+                TCopiedValues::Cardinals}) {
             SCOPED_TRACE(testing::Message()
                          << Arguments << " arguments, result " << Result << ", last changed "
                          << ChangesLast << ", leftover " << Leftover << ", values "
@@ -1233,7 +1235,10 @@ TEST(RunStepsTest, FramesOfEveryNumberOfCopiesPassTheirArguments) {
               const bool Cardinal = Values == TCopiedValues::Cardinals && Value % 2 == 1;
               Program.push_back(Op(O::Pushs, Cardinal ? T::Cardinal : T::Integer, 10 + Value));
             }
-            for (int32_t Value = 0; Values == TCopiedValues::Records && Value < Count; Value += 2) {
+            const bool Records =
+                Values == TCopiedValues::Records || Values == TCopiedValues::LaterRecords;
+            for (int32_t Value = Values == TCopiedValues::LaterRecords ? 1 : 0;
+                 Records && Value < Count; Value += 2) {
               Program = Join({Program, {Op(O::Incm, 0, 1), Op(O::Moves, 1, Value), Op(O::Pops)}});
             }
             if (Leftover) Program.push_back(Op(O::Incm, 0, -3));
@@ -1323,6 +1328,16 @@ std::vector<TQorScript_Instruction> WithStoringCall(
                 Op(O::Svar, 0, -Count, 0), Op(O::Disc, 0, -Count)}});
 }
 
+// Globals 0 (integer 5), 1 (a byte's record, 200) and 2 (integer 7); where Leftover, two slots
+// above them that a negative incm left held.
+std::vector<TQorScript_Instruction> FrameGlobals(bool Leftover) {
+  std::vector<TQorScript_Instruction> Program = {
+      Op(O::Pushs, T::Integer, 5), Op(O::Pushs, T::Byte, 200), Op(O::Pushs, T::Integer, 7)};
+  if (!Leftover) return Program;
+  return Join({Program,
+               {Op(O::Pushs, T::Integer, 1), Op(O::Pushs, T::Integer, 2), Op(O::Incm, 0, -2)}});
+}
+
 // Frames of one to eight aliases (var arguments) of globals, inline and in records, and of a
 // slot below named from the top, alone or with constants between them, with and without a
 // result, over slots a negative incm left held or empty: the callee's store through its first
@@ -1337,14 +1352,7 @@ TEST(RunStepsTest, FramesOfEveryNumberOfAliasesShareTheirVariables) {
             SCOPED_TRACE(testing::Message()
                          << Arguments << " arguments, result " << Result << ", leftover "
                          << Leftover << ", self " << SelfAlias << ", constants " << Constants);
-            // Globals 0 (inline), 1 (a byte's record) and 2.
-            std::vector<TQorScript_Instruction> Program = {Op(O::Pushs, T::Integer, 5),
-                                                           Op(O::Pushs, T::Byte, 200),
-                                                           Op(O::Pushs, T::Integer, 7)};
-            if (Leftover) {
-              Program = Join({Program, {Op(O::Pushs, T::Integer, 1), Op(O::Pushs, T::Integer, 2),
-                                        Op(O::Incm, 0, -2)}});
-            }
+            std::vector<TQorScript_Instruction> Program = FrameGlobals(Leftover);
             std::vector<TQorScript_Instruction> Pieces;
             for (int32_t Argument = 0; Argument < Arguments; ++Argument) {
               const bool Self = SelfAlias && Argument == Arguments - 1;
@@ -1390,6 +1398,80 @@ TEST(RunStepsTest, FramesOfAliasesAndCopiesTogetherRunTheirParts) {
   EXPECT_TRUE(Run.Errors.empty());
   ASSERT_EQ(Run.Snapshots.size(), 1u);
   EXPECT_NE(Run.Snapshots[0].find("9"), std::string::npos);
+}
+
+// Calls of routines that start with pushs of their locals, over globals 5, a byte's record and 7:
+// frames of inline copies, of copies that meet the record, of aliases, and of an alias and a
+// constant, with and without a result, over slots above the top left empty or held. Locals of
+// inline kinds are pushed by the frame itself; a local of another kind leaves them to their own
+// step. The callee's snapshot, its store through its first argument and the pops after the
+// return agree with the general path, and so do the pauses under every step limit.
+TEST(RunStepsTest, FramesPushTheirCalleesLocalsAsTheGeneralPath) {
+  // Each piece names its global from the top its incm leaves, from Top0 + 1 on.
+  const auto Copy = [](int32_t Global, int32_t Above) {
+    return std::vector<TQorScript_Instruction>{Op(O::Incm, 0, 1),
+                                               Op(O::Copys, 1, Global - Above, 0)};
+  };
+  const struct {
+    const char* Name;
+    std::vector<std::vector<TQorScript_Instruction>> Pieces;  // by the top its incm leaves
+  } Frames[] = {
+      {"InlineCopies", {Copy(0, 0), Copy(2, 1)}},
+      {"CopiesOfARecord", {Copy(2, 0), Copy(1, 1)}},
+      {"Aliases", {{Op(O::Incm, 0, 1), Op(O::Moves, 1, 0)}, {Op(O::Incm, 0, 1), Op(O::Moves, 1, 2)}}},
+      {"AliasAndConstant", {{Op(O::Incm, 0, 1), Op(O::Moves, 1, 2)}, {Op(O::Pushs, T::Integer, 9)}}}};
+  const struct {
+    std::vector<TQorScript_Instruction> Pushes;
+    uint8_t Pushed;  // by the frame
+  } Locals[] = {{{Op(O::Pushs, T::Integer, 4)}, 1},
+                {{Op(O::Pushs, T::Integer, 4), Op(O::Pushs, T::Single, 0x3fc00000),
+                  Op(O::Pushs, T::Cardinal, 6)},
+                 3},
+                {{Op(O::Pushs, T::Integer, 4), Op(O::Pushs, T::Byte, 8)}, 0}};
+  for (const auto& Frame : Frames) {
+    for (const auto& Local : Locals) {
+      for (const bool Result : {false, true}) {
+        for (const bool Leftover : {false, true}) {
+          SCOPED_TRACE(testing::Message() << Frame.Name << ", " << Local.Pushes.size()
+                                          << " locals, result " << Result << ", leftover "
+                                          << Leftover);
+          std::vector<TQorScript_Instruction> Program = FrameGlobals(Leftover);
+          const int32_t Start = static_cast<int32_t>(Program.size());
+          const int32_t Count = static_cast<int32_t>(Frame.Pieces.size());
+          const int32_t Added = static_cast<int32_t>(Local.Pushes.size());
+          std::vector<TQorScript_Instruction> Pieces;
+          for (int32_t Argument = 0; Argument < Count; ++Argument) {
+            std::vector<TQorScript_Instruction> Piece = Frame.Pieces[static_cast<size_t>(Argument)];
+            // A copy's address counted from the top its incm leaves: globals end at slot 2.
+            if (Piece.size() == 2 && Piece[1].Opcode == O::Copys) {
+              Piece[1].A -= 3 + (Result ? 1 : 0) + Argument;
+            }
+            Pieces = Join({Pieces, Piece});
+          }
+          const int32_t Call = Start + (Result ? 2 : 1) + static_cast<int32_t>(Pieces.size());
+          if (Result) Program.push_back(Op(O::Pushs, T::Integer, 0));
+          Program.push_back(Op(O::Pushs, T::Cardinal, Call + 1));
+          Program = Join({Program, Pieces});
+          // The pops of the frame, a snapshot and the end, then the callee.
+          const int32_t Pops = Count + 1 + (Result ? 1 : 0);
+          Program.push_back(Op(O::Call, 0, Call + Pops + 3));
+          for (int32_t Pop = 0; Pop < Pops; ++Pop) Program.push_back(Op(O::Pops));
+          Program = Join({Program, {SnapshotOp(), kHalt}, Local.Pushes,
+                          {SnapshotOp(), Op(O::Pushs, T::Integer, 77),
+                           Op(O::Svar, 0, -(Count + Added), 0)}});
+          for (int32_t Pop = 0; Pop < Added; ++Pop) Program.push_back(Op(O::Pops));
+          Program.push_back(Op(O::Disc, 0, -Count));
+          const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program, 0);
+          EXPECT_EQ(Steps[static_cast<size_t>(Start)].Kind, RunStep::ArgumentFrame);
+          EXPECT_EQ(Steps[static_cast<size_t>(Start)].SystemFunction, Local.Pushed);
+          const TRunResult Run = RunBothWays(Program);
+          EXPECT_TRUE(Run.Errors.empty());
+          ASSERT_EQ(Run.Snapshots.size(), 2u);
+          ExpectPausesOfTheGeneralPath(Program, static_cast<int64_t>(Program.size()) + 8);
+        }
+      }
+    }
+  }
 }
 
 // The shapes of an argument a frame of stepped pieces pushes, over globals 0 (an integer), 1 (a
