@@ -588,6 +588,36 @@ TCodeStreamProgram FrameLocalsSample() {
   return Program;
 }
 
+// Calls from the main block, of globals and constants, of routines that start with pushs of
+// their locals, which the frames push with them: in a loop while n > 0, n := F(a, n) (locals an
+// integer and a single; "result := y - 1") and P(s, a), s a byte (a record), whose local the
+// routine pushes itself.
+TCodeStreamProgram GlobalFrameLocalsSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      // 0: a, n, s; 4: while n > 0
+      Op(O::Pushs, T::Integer, 5), Op(O::Pushs, T::Integer, 20), Op(O::Pushs, T::Byte, 200),
+      Op(O::Noop), Op(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 0), Op(O::Comp, 3),
+      Op(O::Jumpc, 0, 26),
+      // 8: n := F(a, n); the return address names the call at 12, so the run goes on at 13
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 12), Op(O::Gvar, 1, 0),
+      Op(O::Gvar, 1, 1), Op(O::Call, 0, 27), Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Noop),
+      Op(O::Svar, 1, 1),
+      // 18: P(s, a)
+      Op(O::Pushs, T::Cardinal, 21), Op(O::Gvar, 1, 2), Op(O::Gvar, 1, 0), Op(O::Call, 0, 37),
+      Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Goto, 0, 4),
+      // 26
+      Op(O::Jump),
+      // 27: F: locals t and u, result := y - 1, their pops, the return
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Single, 0x3fc00000), Op(O::Incm, 0, 1),
+      Op(O::Copys, 1, -3, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 3), Op(O::Svar, 0, -6, 0),
+      Op(O::Pops), Op(O::Pops), Op(O::Disc, 0, -2),
+      // 37: P: a local, its pop, the return
+      Op(O::Pushs, T::Integer, 0), Op(O::Pops), Op(O::Disc, 0, -2)};
+  return Program;
+}
+
 // Conditions, as the machine runs them in one step: an operator on two reads, then a comparison
 // of its result with a read (a global, a constant, a routine's local), tested and stored in a
 // loop on an integer, a cardinal and a byte; then one whose operator divides by zero, which fails
@@ -1079,6 +1109,8 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/global_frames.bin", GlobalFrameSample()) &&
                  WriteSeed(std::string(argv[1]) + "/alias_frames.bin", AliasFrameSample()) &&
                  WriteSeed(std::string(argv[1]) + "/frame_locals.bin", FrameLocalsSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/global_frame_locals.bin",
+                           GlobalFrameLocalsSample()) &&
                  WriteSeed(std::string(argv[1]) + "/copied_arguments.bin",
                            CopiedArgumentSample()) &&
                  WriteSeed(std::string(argv[1]) + "/copied_records.bin",

@@ -469,6 +469,40 @@ int32_t RunArgumentFrame(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
   return Pushed ? At[At->Length - 1].A + Locals : -1;
 }
 
+// The plain path of a GlobalFrame (run_steps.h) whose pushs are all of inline kinds, its Run,
+// and, where WithLocals, pushing its callee's locals too (its SystemFunction): the frame pushed as
+// its instructions push it, each global read from its slot below the frame; the index that runs
+// next, or -1, with nothing changed, where the stack lacks room or a global's slot is above the
+// top or holds no plain 32-bit kind (the machine's own path takes the others).
+template <bool WithLocals>
+int32_t RunGlobalFrame(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+  const int32_t Locals = WithLocals ? At->SystemFunction : 0;
+  const int32_t Length = At->Length - 1;
+  const int64_t Top = Stack.Top;
+  if (!Stack.HasRoomFor(Length + Locals) || Stack.MayHoldAbove()) return -1;
+  // Through a pointer: the bytes stored would make the compiler reload the stack's data. The
+  // globals lie at or below the top, the frame above it: the writes leave the reads alone.
+  TQorScript_Slot* const Frame = &Stack.KnownRawSlot(Top + 1);
+  for (int32_t Piece = 0; Piece < Length; ++Piece) {
+    const TQorScript_RunStep& Part = At[Piece];
+    if (Part.Opcode == Opcode::Pushs) {
+      Frame[Piece].SetInline(Part.Mode, static_cast<uint32_t>(Part.A));
+      continue;
+    }
+    uint8_t Code;
+    uint32_t Bits;
+    if (!ReadPlain32(Stack, Part.A, Top, Code, Bits)) {
+      // The slots written above the top are empty again.
+      for (int32_t Written = 0; Written < Piece; ++Written) Frame[Written].Code = 0;
+      return -1;
+    }
+    Frame[Piece].SetInline(Code, Bits);
+  }
+  PushFrameLocals(Frame + Length, At, Index, Locals);
+  Stack.Top = static_cast<int32_t>(Top + Length + Locals);
+  return At[Length].A + Locals;
+}
+
 // A pushs of an inline kind (B = 0): its constant pushed. False, with nothing changed, where the
 // stack lacks room.
 [[gnu::always_inline]] inline bool PushInlineConstant(TQorScript_Stack& Stack,

@@ -418,7 +418,15 @@ TQorScript_RunStep FusedStep(TProgram Program, size_t Index) {
     return Frame;
   }
   if (const size_t Length = GlobalFrameLength(Program, Index); Length > 0) {
-    return Fused(RunStep::GlobalFrame, Length);
+    TQorScript_RunStep Frame = Fused(RunStep::GlobalFrame, Length);
+    // Constants of other kinds are records: the machine's own path pushes them.
+    if (std::all_of(&Program[Index], &Program[Index + Length - 1],
+                    [](const TQorScript_Instruction& Part) {
+                      return Part.Opcode != Opcode::Pushs || fused::IsInlineKind(Part.Mode);
+                    })) {
+      Frame.Run = fused::RunGlobalFrame<false>;
+    }
+    return Frame;
   }
   if (Matches(Program, Index, kCopyTest, true)) return Fused(RunStep::CopyTestJump, 7);
   if (Matches(Program, Index, kCopyCompare, true)) return Fused(RunStep::CopyCompareJump, 5);
@@ -1071,12 +1079,15 @@ void SetCaseSelectors(TProgram Program, std::span<TQorScript_RunStep> Steps) {
   }
 }
 
-// An ArgumentFrame whose routine starts with a Pushes step of inline kinds alone (its locals)
-// runs it too: its length in the frame's SystemFunction, and the Run for its pieces that pushes
-// them.
+// An ArgumentFrame, or a GlobalFrame with a Run, whose routine starts with a Pushes step of
+// inline kinds alone (its locals) runs it too: its length in the frame's SystemFunction, and the
+// Run for its pieces that pushes them.
 void SetFrameLocals(std::vector<TQorScript_RunStep>& Steps) {
   for (TQorScript_RunStep& Frame : Steps) {
-    if (Frame.Kind != RunStep::ArgumentFrame) continue;
+    if (Frame.Kind != RunStep::ArgumentFrame &&
+        (Frame.Kind != RunStep::GlobalFrame || Frame.Run == nullptr)) {
+      continue;
+    }
     const TQorScript_RunStep& Entry = Steps[static_cast<size_t>((&Frame)[Frame.Length - 1].A)];
     if (Entry.Kind != RunStep::Pushes ||
         !std::all_of(&Entry, &Entry + Entry.Length, [](const TQorScript_RunStep& Push) {
@@ -1085,6 +1096,10 @@ void SetFrameLocals(std::vector<TQorScript_RunStep>& Steps) {
       continue;
     }
     Frame.SystemFunction = Entry.Length;
+    if (Frame.Kind == RunStep::GlobalFrame) {
+      Frame.Run = fused::RunGlobalFrame<true>;
+      continue;
+    }
     for (const uint8_t Pieces :
          {ArgumentPiece::Copy, ArgumentPiece::Alias, ArgumentPiece::Constant}) {
       if (Frame.Run == ArgumentFrameRun(Pieces, Frame.Depth, false)) {

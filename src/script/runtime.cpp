@@ -858,6 +858,14 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         Ran = Count;
         break;
       }
+      QORVEX_RUN_STEP(GlobalFrame)
+        // Inline scalars and the callee's locals by its Run; records by the pieces' own path.
+        if (At->Run != nullptr && (!Counted || At->Length + At->SystemFunction <= Remaining) &&
+            (Next = At->Run(Stack, At, Index)) >= 0) {
+          if (Counted) Ran += Next - At[At->Length - 1].A;
+          break;
+        }
+        goto FramePieces;
       QORVEX_RUN_STEP(Incm)
         if (!Stack.HasRoomFor(At->A)) goto Checked;
         Stack.Top = static_cast<int32_t>(Top + At->A);
@@ -1004,10 +1012,9 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
           Ran = Count;
           break;
         }
-        [[fallthrough]];
       // Also a HostFrame of constants and globals whose routine did not run with its frame: the
       // frame, then the call.
-      QORVEX_RUN_STEP(GlobalFrame) {
+      FramePieces: {
         const int32_t Frame = At->Length - 1;
         const bool Script = At->Kind == RunStep::GlobalFrame;
         if (!PushGlobalFrame(At, Frame, Top)) goto Checked;

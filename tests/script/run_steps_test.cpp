@@ -1401,11 +1401,13 @@ TEST(RunStepsTest, FramesOfAliasesAndCopiesTogetherRunTheirParts) {
 }
 
 // Calls of routines that start with pushs of their locals, over globals 5, a byte's record and 7:
-// frames of inline copies, of copies that meet the record, of aliases, and of an alias and a
-// constant, with and without a result, over slots above the top left empty or held. Locals of
-// inline kinds are pushed by the frame itself; a local of another kind leaves them to their own
-// step. The callee's snapshot, its store through its first argument and the pops after the
-// return agree with the general path, and so do the pauses under every step limit.
+// frames of inline copies, of copies that meet the record, of aliases, of an alias and a
+// constant, of globals, of the record's global and a constant, and of a global and a byte
+// constant (a record, which leaves the frame to the machine's own path), with and without a
+// result, over slots above the top left empty or held. Locals of inline kinds are pushed by the
+// frame itself; a local of another kind leaves them to their own step. The callee's snapshot, its
+// store through its first argument and the pops after the return agree with the general path,
+// and so do the pauses under every step limit.
 TEST(RunStepsTest, FramesPushTheirCalleesLocalsAsTheGeneralPath) {
   // Each piece names its global from the top its incm leaves, from Top0 + 1 on.
   const auto Copy = [](int32_t Global, int32_t Above) {
@@ -1415,11 +1417,21 @@ TEST(RunStepsTest, FramesPushTheirCalleesLocalsAsTheGeneralPath) {
   const struct {
     const char* Name;
     std::vector<std::vector<TQorScript_Instruction>> Pieces;  // by the top its incm leaves
+    uint8_t Kind = RunStep::ArgumentFrame;
+    bool PushesLocals = true;
   } Frames[] = {
       {"InlineCopies", {Copy(0, 0), Copy(2, 1)}},
       {"CopiesOfARecord", {Copy(2, 0), Copy(1, 1)}},
       {"Aliases", {{Op(O::Incm, 0, 1), Op(O::Moves, 1, 0)}, {Op(O::Incm, 0, 1), Op(O::Moves, 1, 2)}}},
-      {"AliasAndConstant", {{Op(O::Incm, 0, 1), Op(O::Moves, 1, 2)}, {Op(O::Pushs, T::Integer, 9)}}}};
+      {"AliasAndConstant", {{Op(O::Incm, 0, 1), Op(O::Moves, 1, 2)}, {Op(O::Pushs, T::Integer, 9)}}},
+      {"Globals", {{Op(O::Gvar, 1, 2, 0)}, {Op(O::Gvar, 1, 0, 0)}}, RunStep::GlobalFrame},
+      {"RecordGlobalAndConstant",
+       {{Op(O::Gvar, 1, 1, 0)}, {Op(O::Pushs, T::Single, 0x3fc00000)}},
+       RunStep::GlobalFrame},
+      {"GlobalAndRecordConstant",
+       {{Op(O::Gvar, 1, 0, 0)}, {Op(O::Pushs, T::Byte, 3)}},
+       RunStep::GlobalFrame,
+       false}};
   const struct {
     std::vector<TQorScript_Instruction> Pushes;
     uint8_t Pushed;  // by the frame
@@ -1462,8 +1474,9 @@ TEST(RunStepsTest, FramesPushTheirCalleesLocalsAsTheGeneralPath) {
           for (int32_t Pop = 0; Pop < Added; ++Pop) Program.push_back(Op(O::Pops));
           Program.push_back(Op(O::Disc, 0, -Count));
           const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program, 0);
-          EXPECT_EQ(Steps[static_cast<size_t>(Start)].Kind, RunStep::ArgumentFrame);
-          EXPECT_EQ(Steps[static_cast<size_t>(Start)].SystemFunction, Local.Pushed);
+          EXPECT_EQ(Steps[static_cast<size_t>(Start)].Kind, Frame.Kind);
+          EXPECT_EQ(Steps[static_cast<size_t>(Start)].SystemFunction,
+                    Frame.PushesLocals ? Local.Pushed : 0);
           const TRunResult Run = RunBothWays(Program);
           EXPECT_TRUE(Run.Errors.empty());
           ASSERT_EQ(Run.Snapshots.size(), 2u);
