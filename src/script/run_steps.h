@@ -337,8 +337,14 @@ struct TQorScript_RunStep : TQorScript_Instruction {
   // An expression step: its plain path, chosen for its ending, operators and operands.
   // An ArgumentFrame: its plain path for its number of arguments, taken alike.
   TExpressionRun Run = nullptr;
-  // The routine a Calex step calls, looked up once (handles never change their routine).
-  TScriptHostProc Routine = nullptr;
+  union {
+    // The routine a Calex step calls, looked up once (handles never change their routine).
+    TScriptHostProc Routine = nullptr;
+    // An expression step whose run takes values pushed before it (a call's result, say): the
+    // plain path of the run as if it read them, which its Run (expression::TakingRun) takes on
+    // the top they leave.
+    TExpressionRun TakenRun;
+  };
 };
 static_assert(sizeof(TQorScript_RunStep) == 64, "steps are indexed by a shift");
 
