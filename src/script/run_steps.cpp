@@ -795,7 +795,7 @@ TQorScript_RunStep ExpressionStep(TProgram Program, std::span<const TQorScript_R
     }
     // The run reads the values it takes above the top they leave, as if it had pushed them: its
     // first part's level, the lowest top and its depth count from there.
-    std::vector<TQorScript_RunStep> Parts(&Steps[Index], &Steps[Index + Count]);
+    std::vector<TQorScript_RunStep> Parts(&Steps[Index], &Steps[Index + Count + Extra]);
     Parts[0].Level -= Taken;
     Step.LowestTop = std::max(Step.LowestTop - Taken, -1);
     Step.Depth = static_cast<uint8_t>(Step.Depth + Taken);
