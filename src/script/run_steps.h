@@ -194,7 +194,9 @@ inline constexpr uint8_t HostCallLoop = 41;
 // copys in place of it, B < 0, and the pops of it (ExpressionCopyStore); the jumpc on it
 // (ExpressionJump); nothing, the value left pushed (ExpressionPush); or a fresh copy of it, copys
 // mode 1, B < 0, and the pops of it (ExpressionFreshStore, 70: as the compiler assigns a value
-// parameter).
+// parameter). A run that starts with a read or a constant right after an instruction without a
+// part (a call's return) may take one or two values pushed before it, as its operators pop them;
+// its store or jump then runs on the top they leave (expression::RunTaking).
 inline constexpr uint8_t ExpressionStore = 42;
 inline constexpr uint8_t ExpressionCopyStore = 43;
 inline constexpr uint8_t ExpressionJump = 44;
