@@ -1062,6 +1062,33 @@ TCodeStreamProgram ReadAloneSample() {
   return Program;
 }
 
+// Values left on the top before an expression (as a call's result is) that its operators take:
+// a condition on one, then a store of an operator on two.
+TCodeStreamProgram TakenSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      // 0: i, m, s
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 0),
+      // 3: while i < 20
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 20), Op(O::Comp, 2), Op(O::Jumpc, 0, 32),
+      // 7: i * 3 mod 7 left on the top
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 3), Op(O::Opr, 4), Op(O::Pushs, T::Integer, 7),
+      Op(O::Opr, 9), Op(O::Noop),
+      // 13: if it > m then m := m + 1
+      Op(O::Gvar, 1, 1), Op(O::Comp, 3), Op(O::Jumpc, 0, 20), Op(O::Gvar, 1, 1),
+      Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 1, 1),
+      // 20: s := s + i * 2, s and i left on the top
+      Op(O::Gvar, 1, 2), Op(O::Gvar, 1, 0), Op(O::Noop), Op(O::Pushs, T::Integer, 2),
+      Op(O::Opr, 4), Op(O::Opr, 2), Op(O::Svar, 1, 2),
+      // 27: i := i + 1
+      Op(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 1, 0),
+      Op(O::Goto, 0, 3),
+      // 32
+      Op(O::Jump)};
+  return Program;
+}
+
 bool WriteSeed(const std::string& Path, const TCodeStreamProgram& Program) {
   const std::string Bytes = CodeStreamBytes(Program);
   std::FILE* File = std::fopen(Path.c_str(), "wb");
@@ -1127,7 +1154,8 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/logic.bin", LogicSample()) &&
                  WriteSeed(std::string(argv[1]) + "/joined.bin", JoinedSample()) &&
                  WriteSeed(std::string(argv[1]) + "/relations.bin", RelationSample()) &&
-                 WriteSeed(std::string(argv[1]) + "/reads_alone.bin", ReadAloneSample())
+                 WriteSeed(std::string(argv[1]) + "/reads_alone.bin", ReadAloneSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/taken.bin", TakenSample())
              ? 0
              : 1;
 }

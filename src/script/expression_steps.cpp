@@ -721,4 +721,31 @@ TExpressionRun ChooseExpressionRun(uint8_t Kind, std::span<const TQorScript_RunS
   }
 }
 
+namespace {
+template <int Taken>
+TExpressionRun TakingRunOf(uint8_t Kind) {
+  switch (Kind) {
+    case RunStep::ExpressionStore: return &RunTaking<RunStep::ExpressionStore, Taken>;
+    case RunStep::ExpressionCopyStore: return &RunTaking<RunStep::ExpressionCopyStore, Taken>;
+    case RunStep::ExpressionFreshStore: return &RunTaking<RunStep::ExpressionFreshStore, Taken>;
+    default: return &RunTaking<RunStep::ExpressionJump, Taken>;
+  }
+}
+}  // namespace
+
+TExpressionRun TakingRun(uint8_t Kind, int Taken) {
+  static_assert(kMostTaken == 2);
+  return Taken == 1 ? TakingRunOf<1>(Kind) : TakingRunOf<2>(Kind);
+}
+
+int TakenBy(TExpressionRun Run) {
+  for (const uint8_t Kind : {RunStep::ExpressionStore, RunStep::ExpressionCopyStore,
+                             RunStep::ExpressionFreshStore, RunStep::ExpressionJump}) {
+    for (int Taken = 1; Taken <= kMostTaken; ++Taken) {
+      if (Run == TakingRun(Kind, Taken)) return Taken;
+    }
+  }
+  return 0;
+}
+
 }  // namespace qorvex::expression

@@ -595,6 +595,34 @@ int32_t RunExpression(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int
   return Finish<Kind, 0>(Stack, At, Index, Top, Result);
 }
 
+// The plain path of an expression step of kind Kind whose run takes the Taken values on the top of
+// the stack, pushed before it, as its instructions pop them: its TakenRun, which reads them above
+// the top they leave (the step's Level, LowestTop and Depth count from there), then the taken
+// slots emptied. Each is an inline scalar: a record or nothing leaves the step to the general
+// path, and so does its TakenRun's -1 (a read above the top fails in the general evaluation).
+template <uint8_t Kind, int Taken>
+int32_t RunTaking(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
+  const int32_t Top = Stack.Top;
+  if (Top < Taken - 1) return -1;
+  for (int Slot = 0; Slot < Taken; ++Slot) {
+    if (Stack.KnownRawSlot(Top - Slot).Code == 0) return -1;
+  }
+  Stack.Top = Top - Taken;
+  const int32_t Next = At->TakenRun(Stack, At, Index);
+  if (Next < 0) {
+    Stack.Top = Top;
+    return -1;
+  }
+  for (int Slot = 0; Slot < Taken; ++Slot) Stack.KnownRawSlot(Top - Slot).Code = 0;
+  return Next;
+}
+// The most values a run takes (RunTaking).
+inline constexpr int kMostTaken = 2;
+// RunTaking of kind Kind (no ExpressionPush or ExpressionCase) and Taken values, 1 to kMostTaken.
+TExpressionRun TakingRun(uint8_t Kind, int Taken);
+// The values the plain path Run takes (RunTaking), 0 for any other.
+int TakenBy(TExpressionRun Run);
+
 // The plain path of an expression step of kind Kind whose run computes one operator, of part
 // Operation, on two read values; the kinds of its operands are known. It calls nothing: where a
 // value, an operator or the ending needs more than the integer and single kinds inline, the step

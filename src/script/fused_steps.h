@@ -1158,7 +1158,8 @@ inline bool FindIntegerLoop(TQorScript_Stack& Stack, const TQorScript_RunStep* S
                                         Loop.BodyTo}) {
     if (Place == nullptr) return false;
   }
-  return true;
+  // A body that takes values pushed before it pops them.
+  return expression::TakenBy(B->Run) == 0;
 }
 
 // Runs the settled integer loop from its count step for as long as it goes round, each step

@@ -584,9 +584,15 @@ TQorScript_Operand OperandOf(TProgram Program, std::span<const TQorScript_RunSte
   return Operand;
 }
 
+// The producer of a value pushed before its stretch (a call's result, say), which an operator of
+// the stretch takes: the slot where it is, read as a variable's.
+constexpr size_t kPushedBefore = std::numeric_limits<size_t>::max();
+
 // Sets the parts of the program's instructions with their levels, operands and links: each
 // consecutive stretch of instructions with a part is followed as a stack of the instructions
-// that left its values.
+// that left its values. Where its operators take values pushed before it, up to kMaxDepth, the
+// stretch is followed again with them at the bottom of the stack (kPushedBefore), so its levels
+// count from the lowest of them; its first part's Depth holds how many there are.
 void SetParts(TProgram Program, std::span<TQorScript_RunStep> Steps) {
   const size_t Size = Program.size();
   // Each part holds its instruction from the start: a run's routine is chosen by its operators.
@@ -595,29 +601,49 @@ void SetParts(TProgram Program, std::span<TQorScript_RunStep> Steps) {
     Steps[Index].Role = PartOf(Program, Index);
   }
   std::vector<size_t> Producers;
+  size_t Start = 0;
+  size_t Before = 0;
+  const auto OperandAt = [&](size_t Position) {
+    if (Producers[Position] != kPushedBefore) return OperandOf(Program, Steps, Producers[Position]);
+    TQorScript_Operand Operand;
+    Operand.Kind = TQorScript_Operand::Relative;
+    Operand.Value = static_cast<int32_t>(Position) + 1;
+    return Operand;
+  };
   for (size_t Index = 0; Index < Size;) {
     TQorScript_RunStep& Step = Steps[Index];
     const size_t Operands = OperandsOf(Step.Role);
     if (Step.Role == Micro::Function &&
-        (Producers.size() < Operands ||
+        (Producers.size() < Operands || Producers[Producers.size() - 3] == kPushedBefore ||
          !IsFunctionFrame(Program, Producers[Producers.size() - 3],
                           Producers[Producers.size() - 2], Index))) {
       Step.Role = Micro::None;
     }
     if (Step.Role == Micro::None) {
       Producers.clear();
-      ++Index;
+      Start = ++Index;
+      Before = 0;
       continue;
     }
     if (Producers.size() < Operands) {
-      // Its operands were pushed before the stretch: no run holds it, and its value starts none.
+      if (Before + Operands - Producers.size() <= expression::kMaxDepth) {
+        // Its operands were pushed before the stretch: the stretch is followed again from its
+        // start with them below.
+        Before += Operands - Producers.size();
+        Index = Start;
+        Producers.assign(Before, kPushedBefore);
+        Steps[Start].Depth = static_cast<uint8_t>(Before);
+        continue;
+      }
+      // No run holds it, and its value starts none.
       Producers.clear();
-      ++Index;
+      Start = ++Index;
+      Before = 0;
       continue;
     }
     Step.Level = static_cast<int32_t>(Producers.size());
     if (Step.Role == Micro::Function) {
-      Step.Operands[0] = OperandOf(Program, Steps, Producers.back());
+      Step.Operands[0] = OperandAt(Producers.size() - 1);
       Step.Operands[1].Kind = TQorScript_Operand::Constant;
       Step.Operands[1].Value = static_cast<int32_t>(Program[Index].A - static_cast<int64_t>(Index));
       Step.TreeOperation =
@@ -625,8 +651,7 @@ void SetParts(TProgram Program, std::span<TQorScript_RunStep> Steps) {
       Producers.resize(Producers.size() - Operands);
     } else if (Operands > 0) {
       for (size_t Operand = 0; Operand < Operands; ++Operand) {
-        Step.Operands[Operand] =
-            OperandOf(Program, Steps, Producers[Producers.size() - Operands + Operand]);
+        Step.Operands[Operand] = OperandAt(Producers.size() - Operands + Operand);
       }
       const TQorScript_Operand& Right = Step.Operands[1];
       // A comparison's byte tested against zero, or any computed value whose test against zero
@@ -668,10 +693,11 @@ void SetParts(TProgram Program, std::span<TQorScript_RunStep> Steps) {
 }
 
 // The lowest top at which the slots of an expression step's run of Count instructions from
-// Index, and the slot Dest its ending stores into (if any), lie inside the stack's frame: a slot
-// Top + Offset at least slot 0, an absolute slot at most the top (none below slot 0 ever is).
+// Index, which takes Taken values pushed before it, and the slot Dest its ending stores into (if
+// any), lie inside the stack's frame: a slot Top + Offset at least slot 0, an absolute slot at
+// most the top (none below slot 0 ever is).
 int32_t LowestTopOf(TProgram Program, std::span<const TQorScript_RunStep> Steps, size_t Index,
-                    size_t Count, const TQorScript_Instruction* Dest) {
+                    size_t Count, const TQorScript_Instruction* Dest, int Taken) {
   static constexpr int64_t kNever = std::numeric_limits<int32_t>::max();
   int64_t Lowest = -1;
   const auto Absolute = [&Lowest](int64_t Slot) {
@@ -690,24 +716,34 @@ int32_t LowestTopOf(TProgram Program, std::span<const TQorScript_RunStep> Steps,
     }
   }
   if (Dest != nullptr) {
-    // svar (Mode, A), B = 0, or copys into Top + B, both from a top one above the run's.
+    // svar (Mode, A), B = 0, or copys into Top + B, both from a top one above the run's once it
+    // took its values.
     if (Dest->Opcode == Opcode::Svar && Dest->Mode == 1) {
       Absolute(Dest->A);
     } else {
-      Relative(int64_t{1} + (Dest->Opcode == Opcode::Svar ? Dest->A : Dest->B));
+      Relative(int64_t{1} - Taken + (Dest->Opcode == Opcode::Svar ? Dest->A : Dest->B));
     }
   }
   return static_cast<int32_t>(Lowest);
 }
 
 // The expression step at Index: the longest run of instructions with a part whose values are
-// all its own (no operator takes one pushed before it) and what follows it; Checked when none
-// starts there.
+// all its own (no operator takes one pushed before it, but those pushed before the stretch it
+// starts) and what follows it; Checked when none starts there.
 TQorScript_RunStep ExpressionStep(TProgram Program, std::span<const TQorScript_RunStep> Steps,
                                   size_t Index) {
   // Leaves room for the two instructions of an ending in a step's length.
   constexpr size_t kLongest = 250;
+  // The values pushed before the stretch that the run may take (SetParts).
+  // The values pushed before the stretch that the run may take (SetParts), where it starts it with
+  // a read or a constant (RunTaking).
+  const int Before = (Index == 0 || Steps[Index - 1].Role == Micro::None) && IsLeaf(Steps[Index].Role)
+                         ? Steps[Index].Depth
+                         : 0;
+  // The values above the run's start (below it where negative) and the fewest there were after
+  // an operator took its operands: the run takes -Lowest values pushed before it.
   int Depth = 0;
+  int Lowest = 0;
   int Deepest = 0;
   // The run up to the last place where it had computed one value, and that value's producer.
   size_t Single = 0;
@@ -719,23 +755,26 @@ TQorScript_RunStep ExpressionStep(TProgram Program, std::span<const TQorScript_R
     const uint8_t Role = Steps[At].Role;
     if (Role == Micro::None || Role == Micro::Copied) break;
     if (IsLeaf(Role)) {
-      if (Depth == expression::kMaxDepth) break;
-      // A read of a slot the run pushed itself is left to the general path.
+      // The values it takes count in its depth too (RunTaking).
+      if (Depth + std::min(Before, expression::kMostTaken) == expression::kMaxDepth) break;
+      // A read of a slot the run pushed itself, or of one it took, is left to the general path.
       const TQorScript_Operand Operand = OperandOf(Program, Steps, At);
       if (Operand.Kind == TQorScript_Operand::Relative &&
-          Operand.Value - Steps[Index].Level > 0) {
+          Operand.Value - Steps[Index].Level > Lowest) {
         break;
       }
       ++Depth;
     } else {
       const int Operands = static_cast<int>(OperandsOf(Role));
-      if (Depth < Operands) break;
+      if (Depth + Before < Operands || Depth - Operands < -expression::kMostTaken) break;
+      Lowest = std::min(Lowest, Depth - Operands);
       Depth -= Operands - 1;
     }
     Deepest = std::max(Deepest, Depth);
     LastProducer = At;
     At += SpanOf(Role);
-    if (Depth == 1 && !IsLeaf(Role)) {
+    // A value pushed for what follows is the run's own.
+    if (Depth == 1 && Lowest == 0 && !IsLeaf(Role)) {
       Single = At - Index;
       SingleProducer = LastProducer;
       SingleDeepest = Deepest;
@@ -744,23 +783,37 @@ TQorScript_RunStep ExpressionStep(TProgram Program, std::span<const TQorScript_R
   const size_t Run = At - Index;
   TQorScript_RunStep Step;
   Step.Depth = static_cast<uint8_t>(Deepest);
-  const auto Ending = [&Step, &Program, &Steps, Index](uint8_t Kind, size_t Count, size_t Extra,
-                                                       size_t Producer) {
+  const auto Ending = [&Step, &Program, &Steps, Index, Lowest](uint8_t Kind, size_t Count,
+                                                               size_t Extra, size_t Producer) {
     Step.Kind = Kind;
     Step.Length = static_cast<uint8_t>(Count + Extra);
     const bool Stores = Kind != RunStep::ExpressionJump && Kind != RunStep::ExpressionPush;
-    Step.LowestTop =
-        LowestTopOf(Program, Steps, Index, Count, Stores ? &Program[Index + Count] : nullptr);
+    // A value pushed for what follows takes none pushed before the run (Single).
+    const int Taken = Kind == RunStep::ExpressionPush ? 0 : -Lowest;
+    Step.LowestTop = LowestTopOf(Program, Steps, Index, Count,
+                                 Stores ? &Program[Index + Count] : nullptr, Taken);
     Step.Operands[0] = OperandOf(Program, Steps, Producer);
     Step.SystemFunction = static_cast<uint8_t>(std::count_if(
         &Steps[Index], &Steps[Index + Count],
         [](const TQorScript_RunStep& Part) { return Part.Role == Micro::Function; }));
-    Step.Run = expression::ChooseExpressionRun(Kind, Steps, Index, static_cast<int32_t>(Count),
-                                               Step.Operands[0], Step.Depth);
+    if (Taken == 0) {
+      Step.Run = expression::ChooseExpressionRun(Kind, Steps, Index, static_cast<int32_t>(Count),
+                                                 Step.Operands[0], Step.Depth);
+      return Step;
+    }
+    // The run reads the values it takes above the top they leave, as if it had pushed them: its
+    // first part's level, the lowest top and its depth count from there.
+    std::vector<TQorScript_RunStep> Parts(&Steps[Index], &Steps[Index + Count + Extra]);
+    Parts[0].Level -= Taken;
+    Step.LowestTop = std::max(Step.LowestTop - Taken, -1);
+    Step.Depth = static_cast<uint8_t>(Step.Depth + Taken);
+    Step.TakenRun = expression::ChooseExpressionRun(Kind, Parts, 0, static_cast<int32_t>(Count),
+                                                    Step.Operands[0], Step.Depth);
+    Step.Run = expression::TakingRun(Kind, Taken);
     return Step;
   };
   if (Run == 0) return Step;
-  if (Depth == 1 && At < Program.size()) {
+  if (Depth - Lowest == 1 && At < Program.size()) {
     const TQorScript_Instruction& End = Program[At];
     if (IsStore(End) && (End.Mode == 1 || End.A < 0)) {
       return Ending(RunStep::ExpressionStore, Run, 1, LastProducer);
@@ -1069,7 +1122,7 @@ void SetCaseSelectors(TProgram Program, std::span<TQorScript_RunStep> Steps) {
       Push.Depth = 1;
       Push.SystemFunction = 0;
       Push.Operands[0] = OperandOf(Program, Steps, Index);
-      Push.LowestTop = LowestTopOf(Program, Steps, Index, Length, nullptr);
+      Push.LowestTop = LowestTopOf(Program, Steps, Index, Length, nullptr, 0);
     }
     Push.Run = expression::ChooseExpressionRun(RunStep::ExpressionCase, Steps, Index,
                                                static_cast<int32_t>(Length), Push.Operands[0],
@@ -1131,7 +1184,7 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
     Step.NextOperator = Parts.NextOperator;
     Step.Operation = Parts.Operation;
     Step.TreeOperation = Parts.TreeOperation;
-    Step.Level = Parts.Level;
+    Step.Level = Parts.Level - expression::TakenBy(Step.Run);
     if (!IsLeaf(Parts.Role)) std::copy_n(Parts.Operands, 2, Step.Operands);
     // A comp starts no step of its own that has a depth.
     if (Program[Index].Opcode == Opcode::Comp) Step.Depth = RelationAnswers(Program[Index].Mode);

@@ -196,7 +196,9 @@ inline constexpr uint8_t HostCallLoop = 41;
 // copys in place of it, B < 0, and the pops of it (ExpressionCopyStore); the jumpc on it
 // (ExpressionJump); nothing, the value left pushed (ExpressionPush); or a fresh copy of it, copys
 // mode 1, B < 0, and the pops of it (ExpressionFreshStore, 70: as the compiler assigns a value
-// parameter).
+// parameter). A run that starts with a read or a constant right after an instruction without a
+// part (a call's return) may take one or two values pushed before it, as its operators pop them;
+// its store or jump then runs on the top they leave (expression::RunTaking).
 inline constexpr uint8_t ExpressionStore = 42;
 inline constexpr uint8_t ExpressionCopyStore = 43;
 inline constexpr uint8_t ExpressionJump = 44;
@@ -339,8 +341,14 @@ struct TQorScript_RunStep : TQorScript_Instruction {
   // An expression step: its plain path, chosen for its ending, operators and operands.
   // An ArgumentFrame: its plain path for its number of arguments, taken alike.
   TExpressionRun Run = nullptr;
-  // The routine a Calex step calls, looked up once (handles never change their routine).
-  TScriptHostProc Routine = nullptr;
+  union {
+    // The routine a Calex step calls, looked up once (handles never change their routine).
+    TScriptHostProc Routine = nullptr;
+    // An expression step whose run takes values pushed before it (a call's result, say): the
+    // plain path of the run as if it read them, which its Run (expression::TakingRun) takes on
+    // the top they leave.
+    TExpressionRun TakenRun;
+  };
 };
 static_assert(sizeof(TQorScript_RunStep) == 64, "steps are indexed by a shift");
 

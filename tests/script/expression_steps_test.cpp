@@ -72,11 +72,13 @@ constexpr uint8_t kKinds[] = {T::Byte,     T::ShortInt, T::Word,  T::SmallInt,
 
 // Builds random programs: four variables (slots 0 to 3) of random kinds, then one expression
 // with its ending, a snapshot and the halt. CopyMode is the mode of the copys that ends some of
-// them (0 copies in place, 1 a fresh copy, as the compiler assigns a value parameter).
+// them (0 copies in place, 1 a fresh copy, as the compiler assigns a value parameter). Taking:
+// the expression's operators first take one or two values pushed before it (behind a noop, as a
+// call's result is left), inline scalars, a string or an empty slot among them.
 class TProgramMaker {
  public:
-  explicit TProgramMaker(uint32_t Seed, uint8_t CopyMode = 0)
-      : Random_(Seed), CopyMode_(CopyMode) {}
+  explicit TProgramMaker(uint32_t Seed, uint8_t CopyMode = 0, bool Taking = false)
+      : Random_(Seed), CopyMode_(CopyMode), Taking_(Taking) {}
 
   TProgram Make() {
     Program_.clear();
@@ -96,7 +98,11 @@ class TProgramMaker {
     PushConstant();
     Top_ = 5;
     Depth_ = 0;
-    Expression(Pick(4));
+    if (Taking_) {
+      TakenExpression();
+    } else {
+      Expression(Pick(4));
+    }
     switch (Pick(4)) {
       case 0: Program_.push_back(Op(O::Svar, 1, Pick(4), 0)); break;
       case 1:
@@ -183,8 +189,48 @@ class TProgramMaker {
     --Depth_;
   }
 
+  // One or two values pushed, then an expression whose operators take them.
+  void TakenExpression() {
+    const int Taken = 1 + Pick(2);
+    for (int Value = 0; Value < Taken; ++Value) {
+      const int Choice = Pick(12);
+      if (Choice == 0) {
+        Program_.push_back(Op(O::Incm, 0, 1));
+        ++Depth_;
+      } else if (Choice == 1) {
+        Program_.push_back(Op(O::Ils, T::String, 0));
+        ++Depth_;
+      } else {
+        PushConstant();
+      }
+    }
+    Program_.push_back(Op(O::Noop));
+    if (Taken == 2) {
+      Operator();
+    } else {
+      Expression(Pick(3));
+      Operator();
+    }
+    // Sometimes more after the operator that took them.
+    if (Pick(2) == 0) {
+      Expression(Pick(2));
+      Operator();
+    }
+  }
+
+  // An operator or a comparison on the two values on the top.
+  void Operator() {
+    if (Pick(3) == 0) {
+      Program_.push_back(Op(O::Comp, static_cast<uint8_t>(1 + Pick(6))));
+    } else {
+      Program_.push_back(Op(O::Opr, static_cast<uint8_t>(ScriptOperator::Add + Pick(8))));
+    }
+    --Depth_;
+  }
+
   std::mt19937 Random_;
   uint8_t CopyMode_;
+  bool Taking_;
   TProgram Program_;
   int32_t Top_ = 0;
   int32_t Depth_ = 0;
@@ -219,6 +265,30 @@ TEST(ExpressionStepsTest, GeneratedExpressionsAgreeWithTheGeneralPath) {
   EXPECT_GT(Fused, kPrograms / 2);
 }
 
+// Expressions whose operators take values pushed before them (a call's result): the steps that
+// take them agree with the general path, also where a taken slot holds a record or nothing.
+TEST(ExpressionStepsTest, GeneratedRunsTakingPushedValuesAgreeWithTheGeneralPath) {
+  for (const uint8_t CopyMode : {0, 1}) {
+    TProgramMaker Maker(20261218 + CopyMode, CopyMode, true);
+    int Taking = 0;
+    constexpr int kPrograms = 2000;
+    for (int Index = 0; Index < kPrograms; ++Index) {
+      const TProgram Program = Maker.Make();
+      for (const TQorScript_RunStep& Step : BuildRunSteps(Program, 1)) {
+        if (expression::TakenBy(Step.Run) == 0) continue;
+        ++Taking;
+        EXPECT_GE(Step.LowestTop, -1);
+      }
+      SCOPED_TRACE(Index);
+      ASSERT_EQ(RunOnce(Program, false, 0), RunOnce(Program, true, 0));
+      const int64_t Limit = 1 + Index % 6;
+      ASSERT_EQ(RunOnce(Program, false, Limit), RunOnce(Program, true, Limit));
+    }
+    // Those that end in a store or a jump take them in one step.
+    EXPECT_GT(Taking, kPrograms / 4);
+  }
+}
+
 // A variable of kind Code holding Bits, and the snapshot a program on it leaves.
 struct TKindCase {
   uint8_t Code;
@@ -241,6 +311,29 @@ void ExpectKindCases(const TMaker& Program, std::initializer_list<TKindCase> Cas
                 RunOnce(Program(Case.Code, Case.Bits), true, Limit));
     }
   }
+}
+
+// A read and a comparison after a value left on the top, as "if F(x) > m then" compiles: one
+// step takes the value, of each kind and state, jumps as the general path does and pops it.
+TEST(ExpressionStepsTest, ConditionOnTheTopTakesItInOneStep) {
+  const auto Program = [](uint8_t Code, int32_t Bits) {
+    return TProgram{Op(O::Pushs, T::Integer, 7), Op(O::Pushs, T::Integer, 0),
+                    Code == 0 ? Op(O::Ils, T::String, 0) : Op(O::Pushs, Code, Bits),
+                    // 3: if top > slot 0 then slot 1 := 1
+                    Op(O::Noop), Op(O::Gvar, 1, 0), Op(O::Comp, ScriptRelation::Greater),
+                    Op(O::Jumpc, 0, 9), Op(O::Pushs, T::Integer, 1), Op(O::Svar, 1, 1),
+                    SnapshotOp(), kHalt};
+  };
+  const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program(T::Integer, 9), 1);
+  EXPECT_EQ(Steps[4].Kind, RunStep::ExpressionJump);
+  EXPECT_EQ(expression::TakenBy(Steps[4].Run), 1);
+  ExpectKindCases(Program,
+                  {{T::Integer, 9, "[0:6] 7 - [1:6] 1 - "},
+                   {T::Integer, 7, "[0:6] 7 - [1:6] 0 - "},
+                   {T::Byte, 200, "[0:6] 7 - [1:6] 1 - "},
+                   {T::Single, std::bit_cast<int32_t>(7.5f), "[0:6] 7 - [1:6] 1 - "},
+                   {0, 0, "[0:6] 7 - [1:6] 0 - "}},
+                  {1, 2, 3, 4});
 }
 
 // Expressions stored as fresh copies (copys mode 1 and the pops), among the other endings.
@@ -1800,6 +1893,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "  s := -Half(s) * 0.75 + s - Half(1.0) / 3.0;\r"
                     "  p := Odd(i) and (i > 20) or (Odd(a) xor p);\r  if p then a := a + 1;\r end;\r"
                     " a := Twice(a) mod zero;\rend."},
+        // Conditions and stores on a call's result right after the call, into globals, locals
+        // and results; the last divides inside the run that takes a result.
+        TSourceCase{"ConditionsOnCallResults",
+                    "unit C;\rvar m, k, i, n, hits, zero: integer;\r"
+                    "function Max3(x, y, z: integer): integer;\rbegin\r result := x;\r"
+                    " if y > result then result := y;\r if z > result then result := z;\rend;\r"
+                    "function Sq(x: integer): integer;\rbegin\r result := x * x;\rend;\r"
+                    "function Sum(a: integer): integer;\rvar t: integer;\r"
+                    "begin\r t := 1;\r t := Sq(a) mod 7 + t;\r result := t + Sq(a - 1) * 2;\rend;\r"
+                    "begin\r m := 0; k := 50; hits := 0; zero := 0; n := 0;\r"
+                    " for i := 1 to 120 do begin\r"
+                    "  if Max3(i mod 13, i mod 17, i mod 11) > k mod 15 then hits := hits + 1;\r"
+                    "  if Sq(i) mod 9 = 4 then m := m + Sq(i) else m := m - 1;\r"
+                    "  n := Sq(i) mod 7 + n;\r  n := Sum(i) - n;\r"
+                    "  while Sq(k) > 3000 do k := k - 7;\r end;\r"
+                    " n := Sq(n) mod zero + hits;\rend."},
         // Loops on locals and globals, up and down, nested, at the ends of the integers, on
         // narrower counters, with a bound the body changes, and repeat and while loops.
         TSourceCase{"LoopsOfEveryShape",
