@@ -67,14 +67,14 @@
 // frames (a host routine's frame of constants and variables, HostFrame, and a script routine's
 // frame of copies of the caller's slots, ArgumentFrame, or of constants and globals, GlobalFrame,
 // each pushed at once, or of any other arguments, SteppedFrame, each pushed by its own step's
-// plain path without the machine's dispatch; a frame of copies or aliases also pushes the
-// callee's locals, so the callee starts at its first statement; a host frame may pass a string
-// variable's own record, copied only if the routine writes it) and returns, and the count step
-// of for loops, whose loop head then reads the counter it stored. A fused step replaces nothing else: the
-// instructions it covers keep their own steps, so a jump into the middle of a sequence runs them
-// one by one, and so does the fused step whenever its sequence would not take the plain path. A
-// step limit counts a fused step as the instructions it stands for, and one that would pass the
-// limit runs its instructions one by one.
+// plain path without the machine's dispatch; a frame of copies, aliases or globals also pushes
+// the callee's locals, so the callee starts at its first statement; a host frame may pass a
+// string variable's own record, copied only if the routine writes it) and returns, and the count
+// step of for loops, whose loop head then reads the counter it stored. A fused step replaces
+// nothing else: the instructions it covers keep their own steps, so a jump into the middle of a
+// sequence runs them one by one, and so does the fused step whenever its sequence would not take
+// the plain path. A step limit counts a fused step as the instructions it stands for, and one
+// that would pass the limit runs its instructions one by one.
 #pragma once
 
 #include <cstdint>
