@@ -185,10 +185,7 @@ template <int Count>
     Copy.Empty();
     Copy.SetInline(Record->TypeCode, Record->Get<uint32_t>());
   } else {
-    const TQorScript_Value& Value = *Source->Ref;
-    TQorScript_ValueRef Made(NewValue(Value.TypeCode));
-    CopyValue(Value, *Made);
-    Copy.Record() = std::move(Made);
+    Copy.Record() = CopyOfValue(*Source->Ref);
   }
   Stack.Top = static_cast<int32_t>(Top + 1);
   return true;

@@ -57,8 +57,7 @@ const std::string& TScriptHostCell::String() const {
 
 TQorScript_Value& TScriptHostCell::CopyBorrowed() const {
   TQorScript_Value* const Shared = *Borrow_->Value;
-  Borrow_->Own = TQorScript_ValueRef(NewValue(Shared->TypeCode));
-  CopyValue(*Shared, *Borrow_->Own);
+  Borrow_->Own = CopyOfValue(*Shared);
   TQorScript_Slot* Slot = Borrow_->Stack->FindSlot(Borrow_->Slot);
   if (Slot != nullptr && Slot->Code == 0 && Slot->Ref.Get() == Shared) Slot->Ref = Borrow_->Own;
   Borrow_->Stack = nullptr;

@@ -401,8 +401,7 @@ void TQorScript_RunTime::LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B) {
     case Opcode::Call: ContinueAt(A); break;
     case Opcode::Gvar: {
       const TQorScript_Value& Source = Stack.ValueAt(AddressOf(Mode, A));
-      TQorScript_ValueRef Copy(NewValue(Source.TypeCode));
-      CopyValue(Source, *Copy);
+      TQorScript_ValueRef Copy = CopyOfValue(Source);
       Stack.MoveTop(1);
       Stack.EnsureRoomForTop();
       if (B > 0) Stack.MarkHeldAbove();
@@ -436,8 +435,7 @@ void TQorScript_RunTime::LoadStringLiteral(uint8_t Mode, int32_t A, int32_t B) {
     case Opcode::Copys: {
       const TQorScript_Value& Source = Stack.ValueAt(Top + A);
       if (Mode == 1) {
-        TQorScript_ValueRef Copy(NewValue(Source.TypeCode));
-        CopyValue(Source, *Copy);
+        TQorScript_ValueRef Copy = CopyOfValue(Source);
         if (B > 0) Stack.MarkHeldAbove();
         Stack.Slot(Top + B) = std::move(Copy);
       } else {
@@ -551,9 +549,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
       // A fresh record would hold these bits and zeros: the slot holds them.
       Slot.SetInline(Code, Source.Get<uint32_t>());
     } else {
-      TQorScript_ValueRef Copy(NewValue(Code));
-      CopyValue(Source, *Copy);
-      Slot.Ref = std::move(Copy);
+      Slot.Ref = CopyOfValue(Source);
     }
   };
   // Where the run goes on after the general path or a return: Target, which nothing verified.
@@ -889,9 +885,7 @@ TQorScript_RunTime::TStepsEnd TQorScript_RunTime::RunSteps(uint8_t& Current, int
         if (At->Mode == 1) {
           if (!Stack.Holds(Top + At->B)) goto Checked;
           if (At->B > 0) Stack.MarkHeldAbove();
-          TQorScript_ValueRef Copy(NewValue(Source->TypeCode));
-          CopyValue(*Source, *Copy);
-          Stack.KnownSlot(Top + At->B) = std::move(Copy);
+          Stack.KnownSlot(Top + At->B) = CopyOfValue(*Source);
         } else {
           TQorScript_Value* Dest = Stack.Find(Top + At->B);
           if (Dest == nullptr) goto Checked;
@@ -1464,10 +1458,7 @@ template <int32_t Arguments, bool HasResult>
       // Shared with its variable while the routine only reads it (TScriptHostBorrow).
       Slot.Ref = Sources[I]->Ref;
     } else {
-      const TQorScript_Value& Value = *Sources[I]->Ref;
-      TQorScript_ValueRef Copy(NewValue(Value.TypeCode));
-      CopyValue(Value, *Copy);
-      Slot.Ref = std::move(Copy);
+      Slot.Ref = CopyOfValue(*Sources[I]->Ref);
     }
     if (I == kAddress) continue;
     if (Slot.Code != 0) {
@@ -1528,9 +1519,7 @@ template <int32_t Arguments, bool HasResult>
     TQorScript_Slot* Slot = Stack.FindSlot(Top + 1 + kFirstArgument + I);
     const TQorScript_Value* Shared = Values[static_cast<size_t>(I)];
     if (Slot == nullptr || Slot->Code != 0 || Slot->Ref.Get() != Shared) continue;
-    TQorScript_ValueRef Copy(NewValue(Shared->TypeCode));
-    CopyValue(*Shared, *Copy);
-    Slot->Ref = std::move(Copy);
+    Slot->Ref = CopyOfValue(*Shared);
   }
   return StubIndex;
 }

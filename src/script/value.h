@@ -319,4 +319,11 @@ class TQorScript_ValueRef {
   TQorScript_Value* Value_ = nullptr;
 };
 
+// A fresh record holding a copy of Source.
+[[gnu::always_inline]] inline TQorScript_ValueRef CopyOfValue(const TQorScript_Value& Source) {
+  TQorScript_ValueRef Copy(NewValue(Source.TypeCode));
+  CopyValue(Source, *Copy);
+  return Copy;
+}
+
 }  // namespace qorvex
