@@ -29,9 +29,6 @@ std::string ThisComputerName() {
   return LanComputerName(HostName);
 }
 
-// A port that was free a moment ago.
-uint16_t FreePort() { return TUdpTestSocket().Port(); }
-
 // The answer a sender receives, checked and split.
 std::optional<TLanAnswerText> AwaitAnswer(const TUdpTestSocket& Sender) {
   const std::optional<TUdpDatagram> Answer = Sender.Receive();
@@ -125,7 +122,7 @@ TEST_F(LanAdvertiser, StopFreesThePortAtOnce) {
 
 TEST_F(LanAdvertiser, APortChangedWhileActiveMovesTheSocket) {
   const uint16_t OldPort = Advertiser.BoundPort();
-  const uint16_t NewPort = FreePort();
+  const uint16_t NewPort = test::UnclaimedTestPort();
   Advertiser.SetPort(NewPort);
   EXPECT_TRUE(Advertiser.Active());
   EXPECT_EQ(Advertiser.Port(), NewPort);

@@ -18,7 +18,8 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(LanAdvertiserThread, StartStopAndDestroyWhileDatagramsArrive) {
-  const uint16_t Port = test::TUdpTestSocket().Port();
+  const uint16_t Port = test::UnclaimedTestPort();
+  ASSERT_NE(Port, 0);
   std::atomic<bool> Sending = true;
   std::atomic<int> Answers = 0;
   std::thread Sender([&] {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -107,5 +108,17 @@ class TUdpTestSocket {
   int socket_;
   int bindError_ = 0;
 };
+
+// A port free now and below Linux's default ephemeral range (32768 up), so no socket the kernel
+// numbers by itself takes it while a test has it unbound between two binds. 0 if none was found.
+inline uint16_t UnclaimedTestPort() {
+  std::mt19937 Pick{std::random_device{}()};
+  std::uniform_int_distribution<int> Below(20000, 32767);
+  for (int Try = 0; Try < 200; ++Try) {
+    const auto Port = static_cast<uint16_t>(Below(Pick));
+    if (TUdpTestSocket("0.0.0.0", Port).BindError() == 0) return Port;
+  }
+  return 0;
+}
 
 }  // namespace qorvex::test
