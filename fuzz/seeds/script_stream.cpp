@@ -3,7 +3,8 @@
 // loop in the compiler's sequences, expressions, case statements (with tables), value
 // parameters assigned (also swapped, and into a record or a string's slot), object handles passed to host routines, host calls' frames of globals
 // and ending in an expression or holding strings, chains and trees of operators, a System function, a procedure's
-// frame, a function's frame of copied arguments, frames of computed arguments, frames of var
+// frame, a function's frame of copied arguments, frames of computed arguments (also with the
+// callee's locals), frames of var
 // arguments, conditions, System functions inside expressions, trees of one kind, a for loop on a
 // routine's local after slots above the top were left held, Boolean conditions, integer
 // comparisons joined by and, or and xor, conditions joined with Boolean variables, every
@@ -823,6 +824,36 @@ TCodeStreamProgram ComputedArgumentSample() {
   return Program;
 }
 
+// A call whose frame holds a computed argument beside a global, of a routine that starts with
+// pushs of its locals, which the frame pushes with them: in a loop while n > 0, a := F(n * 2 + a,
+// a) (locals an integer and a single; "t := x - y; result := t + 1").
+TCodeStreamProgram ComputedArgumentLocalsSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      // 0: a, n; 3: while n > 0
+      Op(O::Pushs, T::Integer, 1), Op(O::Pushs, T::Integer, 20), Op(O::Noop), Op(O::Gvar, 1, 1),
+      Op(O::Pushs, T::Integer, 0), Op(O::Comp, 3), Op(O::Jumpc, 0, 26),
+      // 7: a := F(n * 2 + a, a); the return address names the call at 15, so the run goes on
+      // at 17
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Cardinal, 16), Op(O::Gvar, 1, 1),
+      Op(O::Pushs, T::Integer, 2), Op(O::Opr, 4), Op(O::Gvar, 1, 0), Op(O::Opr, 2),
+      Op(O::Gvar, 1, 0), Op(O::Call, 0, 27), Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Pops),
+      Op(O::Svar, 1, 0),
+      // 21: n := n - 1
+      Op(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 3), Op(O::Svar, 1, 1),
+      Op(O::Goto, 0, 3),
+      // 26
+      Op(O::Jump),
+      // 27: F: locals t and u, t := x - y, result := t + 1, their pops, the return
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Single, 0x3fc00000), Op(O::Incm, 0, 1),
+      Op(O::Copys, 1, -4, 0), Op(O::Incm, 0, 1), Op(O::Copys, 1, -4, 0), Op(O::Opr, 3),
+      Op(O::Svar, 0, -2, 0), Op(O::Incm, 0, 1), Op(O::Copys, 1, -2, 0),
+      Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 0, -6, 0), Op(O::Pops),
+      Op(O::Pops), Op(O::Disc, 0, -2)};
+  return Program;
+}
+
 // A function's frame of copies of the caller's slots, one of them changed, as a recursive routine
 // passes its parameters on: "function G(x, y: integer): integer; begin if y < 1 then result := x
 // else result := G(x + 1, y - 1); end" called as G(a, b).
@@ -1146,6 +1177,8 @@ int Main(int argc, char** argv) {
                            CopiedRecordSample(true)) &&
                  WriteSeed(std::string(argv[1]) + "/computed_arguments.bin",
                            ComputedArgumentSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/computed_argument_locals.bin",
+                           ComputedArgumentLocalsSample()) &&
                  WriteSeed(std::string(argv[1]) + "/conditions.bin", ConditionSample()) &&
                  WriteSeed(std::string(argv[1]) + "/trees.bin", TreeSample()) &&
                  WriteSeed(std::string(argv[1]) + "/typed_trees.bin", TypedSample()) &&

@@ -533,9 +533,13 @@ int32_t RunGlobalFrame(TQorScript_Stack& Stack, const TQorScript_RunStep* At, in
 // plain path, one after the other as the instructions push them: the call's target. Where a piece
 // does not take its plain path, the frame stops there, with the pieces before it pushed, and gives
 // the piece's index, whose step runs next; -1, with nothing changed, where the stack lacks room
-// for the head.
-inline int32_t RunSteppedFrame(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
-                               int32_t Index) {
+// for the head. Where WithLocals (an ArgumentFrame of such pieces), the pushs of its callee's
+// locals (its SystemFunction) run after the pieces, and the index after them runs next (the
+// call's target where the stack lacks room for them); a piece that does not take its plain path
+// empties the frame's slots again and gives -1, as the pieces change nothing but their own slots
+// (an alias may give its variable a record, which holds the same value).
+template <bool WithLocals>
+int32_t RunSteppedFrame(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
   const int64_t Top = Stack.Top;
   const int32_t Results = At->LowestTop & 1;
   if (!Stack.HasRoomFor(Results + 1)) return -1;
@@ -572,9 +576,26 @@ inline int32_t RunSteppedFrame(TQorScript_Stack& Stack, const TQorScript_RunStep
                      : PushSlotCopy(Stack, SlotAddress(*Piece, Stack.Top));
         break;
     }
-    if (!Pushed) [[unlikely]] return Next;
+    if (!Pushed) [[unlikely]] {
+      if constexpr (!WithLocals) return Next;
+      for (int64_t Slot = Stack.Top; Slot > Top; --Slot) Stack.EmptyKnownSlot(Slot);
+      Stack.Top = static_cast<int32_t>(Top);
+      return -1;
+    }
     Piece += Length;
   } while (Piece != Call);
+  if constexpr (WithLocals) {
+    const int32_t Locals = At->SystemFunction;
+    const int64_t Pushed = Stack.Top;
+    if (!Stack.HasRoomFor(Locals)) return Call->A;
+    TQorScript_Slot* const Slots = &Stack.KnownRawSlot(Pushed + 1);
+    if (Stack.MayHoldAbove()) [[unlikely]] {
+      for (int32_t Local = 0; Local < Locals; ++Local) Slots[Local].Empty();
+    }
+    PushFrameLocals(Slots, At, Index, Locals);
+    Stack.Top = static_cast<int32_t>(Pushed + Locals);
+    return Call->A + Locals;
+  }
   return Call->A;
 }
 

@@ -376,7 +376,7 @@ TQorScript_RunStep SteppedFrameStep(TProgram Program, std::span<const TQorScript
     }
     TQorScript_RunStep Step = Fused(RunStep::SteppedFrame, Call + 1 - Index);
     Step.Depth = static_cast<uint8_t>(std::min<size_t>(Arguments, 255));
-    Step.Run = fused::RunSteppedFrame;
+    Step.Run = fused::RunSteppedFrame<false>;
     Step.LowestTop = Results;
     return Step;
   }
@@ -1132,12 +1132,12 @@ void SetCaseSelectors(TProgram Program, std::span<TQorScript_RunStep> Steps) {
   }
 }
 
-// An ArgumentFrame, or a GlobalFrame with a Run, whose routine starts with a Pushes step of
-// inline kinds alone (its locals) runs it too: its length in the frame's SystemFunction, and the
-// Run for its pieces that pushes them.
+// An ArgumentFrame, a SteppedFrame (which becomes an ArgumentFrame), or a GlobalFrame with a Run,
+// whose routine starts with a Pushes step of inline kinds alone (its locals) runs it too: its
+// length in the frame's SystemFunction, and the Run for its pieces that pushes them.
 void SetFrameLocals(std::vector<TQorScript_RunStep>& Steps) {
   for (TQorScript_RunStep& Frame : Steps) {
-    if (Frame.Kind != RunStep::ArgumentFrame &&
+    if (Frame.Kind != RunStep::ArgumentFrame && Frame.Kind != RunStep::SteppedFrame &&
         (Frame.Kind != RunStep::GlobalFrame || Frame.Run == nullptr)) {
       continue;
     }
@@ -1151,6 +1151,11 @@ void SetFrameLocals(std::vector<TQorScript_RunStep>& Steps) {
     Frame.SystemFunction = Entry.Length;
     if (Frame.Kind == RunStep::GlobalFrame) {
       Frame.Run = fused::RunGlobalFrame<true>;
+      continue;
+    }
+    if (Frame.Kind == RunStep::SteppedFrame) {
+      Frame.Kind = RunStep::ArgumentFrame;
+      Frame.Run = fused::RunSteppedFrame<true>;
       continue;
     }
     for (const uint8_t Pieces :

@@ -213,8 +213,9 @@ inline constexpr uint8_t Aliases = 46;
 // LowestTop holds whether C is there (bit 0) and which copies are changed, a bit each from bit 1.
 // Where T starts with a Pushes of inline kinds alone (its locals), the frame runs those pushs
 // too, and SystemFunction holds their number (a step limit counts them as instructions beyond
-// the frame's). Where it does not take its plain path, its pushes before the arguments are a
-// Pushes.
+// the frame's); so does a SteppedFrame's, which then becomes an ArgumentFrame of its pieces
+// (its Run fused::RunSteppedFrame<true>). Where it does not take its plain path, its pushes
+// before the arguments are a Pushes.
 inline constexpr uint8_t ArgumentFrame = 47;
 // pushs (B = 0) and gvar G (B = 0, a verified absolute slot below the top) in any order, at
 // least one gvar; call T, a routine of the program: the frame of a call with globals and
@@ -229,7 +230,9 @@ inline constexpr uint8_t GlobalFrame = 48;
 // plain paths without the machine's dispatch, and the jump. A piece that does not take its plain
 // path stops the step there, with the pieces before it pushed, and runs next, on the general path;
 // where the stack lacks room for the head the step's pushes before the arguments are a Pushes.
-// LowestTop holds whether C is there; Depth the arguments, at most 255.
+// LowestTop holds whether C is there; Depth the arguments, at most 255. One whose callee's
+// locals it pushes too is an ArgumentFrame (above): a piece that does not take its plain path
+// leaves the frame's slots empty again, and its pushes before the arguments are a Pushes.
 inline constexpr uint8_t SteppedFrame = 49;
 // gvar X (B = 0); pushs integer K; comp R; jumpc T, or with pushs integer 0; comp <> before the
 // jumpc (as the compiler tests a Boolean): X an integer kind, continue at T unless X R K. Where

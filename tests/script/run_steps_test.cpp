@@ -1338,6 +1338,42 @@ std::vector<TQorScript_Instruction> FrameGlobals(bool Leftover) {
                {Op(O::Pushs, T::Integer, 1), Op(O::Pushs, T::Integer, 2), Op(O::Incm, 0, -2)}});
 }
 
+// The locals a callee starts with, and how many of them its frame pushes: one integer, three of
+// inline kinds, and an integer and a byte (a record, which leaves them to the callee's own step).
+struct TCalleeLocals {
+  std::vector<TQorScript_Instruction> Pushes;
+  uint8_t Pushed;
+};
+const TCalleeLocals kCalleeLocals[] = {
+    {{Op(O::Pushs, T::Integer, 4)}, 1},
+    {{Op(O::Pushs, T::Integer, 4), Op(O::Pushs, T::Single, 0x3fc00000),
+      Op(O::Pushs, T::Cardinal, 6)},
+     3},
+    {{Op(O::Pushs, T::Integer, 4), Op(O::Pushs, T::Byte, 8)}, 0}};
+
+// Program, then the call of a routine whose frame's arguments are Pieces (Count of them), with a
+// result where Result, the pops of the frame, a snapshot and the end; the callee pushes its
+// Locals, takes a snapshot, stores 77 through its first argument, pops its locals and returns.
+std::vector<TQorScript_Instruction> WithCallOfLocals(
+    std::vector<TQorScript_Instruction> Program, const std::vector<TQorScript_Instruction>& Pieces,
+    int32_t Count, bool Result, const std::vector<TQorScript_Instruction>& Locals) {
+  const int32_t Added = static_cast<int32_t>(Locals.size());
+  const int32_t Call = static_cast<int32_t>(Program.size()) + (Result ? 2 : 1) +
+                       static_cast<int32_t>(Pieces.size());
+  if (Result) Program.push_back(Op(O::Pushs, T::Integer, 0));
+  Program.push_back(Op(O::Pushs, T::Cardinal, Call + 1));
+  Program = Join({Program, Pieces});
+  const int32_t Pops = Count + 1 + (Result ? 1 : 0);
+  Program.push_back(Op(O::Call, 0, Call + Pops + 3));
+  for (int32_t Pop = 0; Pop < Pops; ++Pop) Program.push_back(Op(O::Pops));
+  Program = Join({Program, {SnapshotOp(), kHalt}, Locals,
+                  {SnapshotOp(), Op(O::Pushs, T::Integer, 77),
+                   Op(O::Svar, 0, -(Count + Added), 0)}});
+  for (int32_t Pop = 0; Pop < Added; ++Pop) Program.push_back(Op(O::Pops));
+  Program.push_back(Op(O::Disc, 0, -Count));
+  return Program;
+}
+
 // Frames of one to eight aliases (var arguments) of globals, inline and in records, and of a
 // slot below named from the top, alone or with constants between them, with and without a
 // result, over slots a negative incm left held or empty: the callee's store through its first
@@ -1432,16 +1468,8 @@ TEST(RunStepsTest, FramesPushTheirCalleesLocalsAsTheGeneralPath) {
        {{Op(O::Gvar, 1, 0, 0)}, {Op(O::Pushs, T::Byte, 3)}},
        RunStep::GlobalFrame,
        false}};
-  const struct {
-    std::vector<TQorScript_Instruction> Pushes;
-    uint8_t Pushed;  // by the frame
-  } Locals[] = {{{Op(O::Pushs, T::Integer, 4)}, 1},
-                {{Op(O::Pushs, T::Integer, 4), Op(O::Pushs, T::Single, 0x3fc00000),
-                  Op(O::Pushs, T::Cardinal, 6)},
-                 3},
-                {{Op(O::Pushs, T::Integer, 4), Op(O::Pushs, T::Byte, 8)}, 0}};
   for (const auto& Frame : Frames) {
-    for (const auto& Local : Locals) {
+    for (const TCalleeLocals& Local : kCalleeLocals) {
       for (const bool Result : {false, true}) {
         for (const bool Leftover : {false, true}) {
           SCOPED_TRACE(testing::Message() << Frame.Name << ", " << Local.Pushes.size()
@@ -1450,7 +1478,6 @@ TEST(RunStepsTest, FramesPushTheirCalleesLocalsAsTheGeneralPath) {
           std::vector<TQorScript_Instruction> Program = FrameGlobals(Leftover);
           const int32_t Start = static_cast<int32_t>(Program.size());
           const int32_t Count = static_cast<int32_t>(Frame.Pieces.size());
-          const int32_t Added = static_cast<int32_t>(Local.Pushes.size());
           std::vector<TQorScript_Instruction> Pieces;
           for (int32_t Argument = 0; Argument < Count; ++Argument) {
             std::vector<TQorScript_Instruction> Piece = Frame.Pieces[static_cast<size_t>(Argument)];
@@ -1460,19 +1487,7 @@ TEST(RunStepsTest, FramesPushTheirCalleesLocalsAsTheGeneralPath) {
             }
             Pieces = Join({Pieces, Piece});
           }
-          const int32_t Call = Start + (Result ? 2 : 1) + static_cast<int32_t>(Pieces.size());
-          if (Result) Program.push_back(Op(O::Pushs, T::Integer, 0));
-          Program.push_back(Op(O::Pushs, T::Cardinal, Call + 1));
-          Program = Join({Program, Pieces});
-          // The pops of the frame, a snapshot and the end, then the callee.
-          const int32_t Pops = Count + 1 + (Result ? 1 : 0);
-          Program.push_back(Op(O::Call, 0, Call + Pops + 3));
-          for (int32_t Pop = 0; Pop < Pops; ++Pop) Program.push_back(Op(O::Pops));
-          Program = Join({Program, {SnapshotOp(), kHalt}, Local.Pushes,
-                          {SnapshotOp(), Op(O::Pushs, T::Integer, 77),
-                           Op(O::Svar, 0, -(Count + Added), 0)}});
-          for (int32_t Pop = 0; Pop < Added; ++Pop) Program.push_back(Op(O::Pops));
-          Program.push_back(Op(O::Disc, 0, -Count));
+          Program = WithCallOfLocals(Program, Pieces, Count, Result, Local.Pushes);
           const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Program, 0);
           EXPECT_EQ(Steps[static_cast<size_t>(Start)].Kind, Frame.Kind);
           EXPECT_EQ(Steps[static_cast<size_t>(Start)].SystemFunction,
@@ -1498,7 +1513,8 @@ enum class TPiece {
   Copy,
   Changed,
   Relative,
-  Zero
+  Zero,
+  OwnSlot
 };
 
 // The instructions of Piece pushed over Pushed slots of the frame (its head among them), which
@@ -1522,8 +1538,26 @@ std::vector<TQorScript_Instruction> PieceCode(TPiece Piece, int32_t Pushed) {
     // A division by global 2: the general path's error.
     case TPiece::Zero:
       return {Op(O::Gvar, 1, 3, 0), Op(O::Gvar, 1, 2, 0), Op(O::Opr, ScriptOperator::Divide)};
+    // An alias of the slot its own incm pushes (what a slot above the top held, or nothing):
+    // left to the general path.
+    case TPiece::OwnSlot: return {Op(O::Incm, 0, 1), Op(O::Moves, 0, 0)};
   }
   return {};
+}
+
+// Runs Program, a call whose frame pushes Pieces and whose callee takes a snapshot and stores 77
+// through its first argument, both ways: a piece that divides by zero fails as the general path
+// fails, and otherwise the callee's store reaches global 3 where its first argument is an alias of
+// it, and a step limit up to Limit pauses where the general path pauses.
+void ExpectFrameOfPiecesAgrees(const std::vector<TQorScript_Instruction>& Program,
+                               const std::vector<TPiece>& Pieces, int64_t Limit) {
+  const TRunResult Run = RunBothWays(Program);
+  const bool Fails = std::find(Pieces.begin(), Pieces.end(), TPiece::Zero) != Pieces.end();
+  EXPECT_EQ(Run.Errors.size(), Fails ? 1u : 0u);
+  EXPECT_EQ(Run.Snapshots.size(), Fails ? 0u : 2u);
+  if (Fails) return;
+  EXPECT_EQ(Run.Snapshots[1].find("[3:6] 77") != std::string::npos, Pieces[0] == TPiece::Alias);
+  ExpectPausesOfTheGeneralPath(Program, Limit);
 }
 
 // Calls whose frames mix computed arguments with copies, constants, globals and aliases, with
@@ -1557,13 +1591,58 @@ TEST(RunStepsTest, FramesOfComputedArgumentsPassWhatTheGeneralPathPasses) {
       Program = WithStoringCall(Program, Code, Count, Result);
       EXPECT_EQ(BuildRunSteps(Program, 0)[static_cast<size_t>(Frame)].Kind,
                 RunStep::SteppedFrame);
-      const TRunResult Run = RunBothWays(Program);
-      const bool Fails = std::find(Pieces.begin(), Pieces.end(), P::Zero) != Pieces.end();
-      EXPECT_EQ(Run.Errors.size(), Fails ? 1u : 0u);
-      EXPECT_EQ(Run.Snapshots.size(), Fails ? 0u : 2u);
-      if (Fails) continue;
-      EXPECT_EQ(Run.Snapshots[1].find("[3:6] 77") != std::string::npos, Pieces[0] == P::Alias);
-      ExpectPausesOfTheGeneralPath(Program, 40);
+      ExpectFrameOfPiecesAgrees(Program, Pieces, 40);
+    }
+  }
+}
+
+// Calls whose frames mix computed arguments with other pieces, of routines that start with pushs
+// of their locals, with and without a result, over slots above the top left empty or held: locals
+// of inline kinds are pushed by the frame itself (a local of another kind leaves them to their own
+// step), a piece that fails (an expression's error, an alias of its own slot) leaves the whole
+// frame to the general path, and the
+// callee's snapshot, its store through its first argument where that is an alias, and the pauses
+// under every step limit agree with the general path.
+TEST(RunStepsTest, FramesOfComputedArgumentsPushTheirCalleesLocals) {
+  using P = TPiece;
+  const std::vector<std::vector<TPiece>> Frames = {
+      {P::Expression},
+      {P::Alias, P::Copy, P::Expression},
+      {P::Constant, P::Changed, P::Expression, P::ByteGlobal},
+      {P::Relative, P::Expression, P::Alias},
+      {P::Global, P::Zero},
+      {P::Alias, P::Expression, P::Zero, P::Copy},
+      {P::Expression, P::OwnSlot, P::Copy}};
+  for (const std::vector<TPiece>& Pieces : Frames) {
+    for (const TCalleeLocals& Local : kCalleeLocals) {
+      for (const bool Result : {false, true}) {
+        for (const bool Leftover : {false, true}) {
+          const int32_t Count = static_cast<int32_t>(Pieces.size());
+          const int32_t Added = static_cast<int32_t>(Local.Pushes.size());
+          SCOPED_TRACE(testing::Message() << Count << " arguments, first "
+                                          << static_cast<int>(Pieces[0]) << ", " << Added
+                                          << " locals, result " << Result << ", leftover "
+                                          << Leftover);
+          // Globals 5, a byte's record, 0 and 7, and where Leftover two slots held above them.
+          std::vector<TQorScript_Instruction> Program = {
+              Op(O::Pushs, T::Integer, 5), Op(O::Pushs, T::Byte, 200),
+              Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 7)};
+          if (Leftover) {
+            Program = Join({Program, {Op(O::Pushs, T::Integer, 1), Op(O::Pushs, T::Integer, 2),
+                                      Op(O::Incm, 0, -2)}});
+          }
+          Program.push_back(Op(O::Noop));
+          const int32_t Frame = static_cast<int32_t>(Program.size());
+          int32_t Pushed = Result ? 2 : 1;
+          std::vector<TQorScript_Instruction> Code;
+          for (const TPiece Piece : Pieces) Code = Join({Code, PieceCode(Piece, Pushed++)});
+          Program = WithCallOfLocals(Program, Code, Count, Result, Local.Pushes);
+          const TQorScript_RunStep& Step = BuildRunSteps(Program, 0)[static_cast<size_t>(Frame)];
+          EXPECT_EQ(Step.Kind, Local.Pushed != 0 ? RunStep::ArgumentFrame : RunStep::SteppedFrame);
+          EXPECT_EQ(Step.SystemFunction, Local.Pushed);
+          ExpectFrameOfPiecesAgrees(Program, Pieces, static_cast<int64_t>(Program.size()) + 8);
+        }
+      }
     }
   }
 }
