@@ -1005,9 +1005,9 @@ TCodeStreamProgram JoinedSample() {
   return Program;
 }
 
-// A single tree joined with an integer comparison, each on either side: while (k < 50) and
-// (zr * zr + zi * zi < 4.0) do begin zr := zr * zr + cr; zi := zi + 0.5; k := k + 1 end; then
-// b := (zi * 2.0 > 1.0) or (k = 3).
+// A single tree or comparison joined with an integer comparison, on either side: while (k < 50)
+// and (zr * zr + zi * zi < 4.0) do begin zr := zr * zr + cr; zi := zi + 0.5; k := k + 1 end;
+// then b := (zi * 2.0 > 1.0) or (k = 3); b := (k > 2) xor (zr < 0.5).
 TCodeStreamProgram SingleJoinedSample() {
   TCodeStreamProgram Program;
   Program.Version = 3;
@@ -1032,7 +1032,10 @@ TCodeStreamProgram SingleJoinedSample() {
       Op(O::Gvar, 1, 1), Single(2.0f), Op(O::Opr, 4), Single(1.0f), Op(O::Comp, 3),
       Op(O::Gvar, 1, 3), Op(O::Pushs, T::Integer, 3), Op(O::Comp, 1), Op(O::Opr, 7),
       Op(O::Svar, 1, 4),
-      // 46
+      // 46: b := (k > 2) xor (zr < 0.5)
+      Op(O::Gvar, 1, 3), Op(O::Pushs, T::Integer, 2), Op(O::Comp, 3), Op(O::Gvar, 1, 0),
+      Single(0.5f), Op(O::Comp, 2), Op(O::Opr, 8), Op(O::Svar, 1, 4),
+      // 54
       Op(O::Jump)};
   return Program;
 }

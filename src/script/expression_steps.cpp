@@ -611,7 +611,8 @@ int JoinedShape(const TQorScript_RunStep* At, int32_t First, int32_t Count) {
 
 // Which condition of the run of Count instructions from At, of form Single, whose first operator
 // is at First, is a single tree that RunJoined joins with a comparison of two leaves: 1 for the
-// first, 2 for the second, 0 where the run is no such join. The join is and, or or xor, the last
+// first, 2 for the second, 3 and 4 where it is one comparison of two leaves, 0 where the run is
+// no such join. The join is and, or or xor, the last
 // operator (JoinOffset), on the two conditions' values; the comparison (of a relation of its own, no
 // constant of it other than an integer) is the first operator or the one right before the join,
 // with one or more operators besides it. Where both are such comparisons, the first is taken as
@@ -655,8 +656,18 @@ int SingleTreeJoined(const TQorScript_RunStep* At, int32_t First, int32_t Count)
     return Step.Operands[0].Kind == TOperand::Constant ||
            Step.Operands[1].Kind == TOperand::Constant;
   };
-  if (LeadingFits && (!TrailingFits || HasInteger(Leading))) return 2;
-  return TrailingFits ? 1 : 0;
+  // A tree of one comparison of two leaves of a relation of its own (one with a single constant,
+  // as the run's form tells where the other has none).
+  const auto OneComparison = [&](const TQorScript_RunStep& Step) {
+    return Operators == 3 && Step.Role == Micro::Compare && IsLeaf(Step.Operands[0]) &&
+           IsLeaf(Step.Operands[1]) &&
+           Step.TreeOperation / kTreePairs != ChainOperation(Micro::Compare, 0);
+  };
+  if (LeadingFits && (!TrailingFits || HasInteger(Leading))) {
+    return OneComparison(At[Before]) ? 4 : 2;
+  }
+  if (!TrailingFits) return 0;
+  return OneComparison(Leading) ? 3 : 1;
 }
 
 // RunJoined for a jump or a store on a run of a logic form that joins conditions (JoinedShape),
@@ -682,9 +693,12 @@ TExpressionRun JoinedOr(const TQorScript_RunStep* At, int32_t Count, TExpression
                                                     Kind == RunStep::ExpressionStore)) {
     constexpr uint8_t C = JoinedPart::Compare;
     constexpr uint8_t T = JoinedPart::SingleTree;
+    constexpr uint8_t S = JoinedPart::SingleCompare;
     switch (SingleTreeJoined(At, At->NextOperator, Count)) {
       case 1: return &RunJoined<Kind, Form, T, C>;
       case 2: return &RunJoined<Kind, Form, C, T>;
+      case 3: return &RunJoined<Kind, Form, S, C>;
+      case 4: return &RunJoined<Kind, Form, C, S>;
       default: break;
     }
   }

@@ -14,6 +14,7 @@
 // which fails or goes on as it always did.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -1068,13 +1069,15 @@ int32_t RunTree(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t I
 }
 
 // The shapes of the conditions RunJoined joins: a comparison of two leaves, a comparison of an
-// arithmetic operator's result on two leaves with a leaf, a Boolean variable read, or a condition
-// of a single tree (EvaluateSinglePart) beside a comparison of two leaves.
+// arithmetic operator's result on two leaves with a leaf, a Boolean variable read, or, beside a
+// comparison of two leaves, a condition of a single tree (SinglePart) or a comparison of two
+// leaves with a single constant (SingleCondition).
 namespace JoinedPart {
 inline constexpr uint8_t Compare = 0;
 inline constexpr uint8_t OperatorCompare = 1;
 inline constexpr uint8_t Boolean = 2;
 inline constexpr uint8_t SingleTree = 3;
+inline constexpr uint8_t SingleCompare = 4;
 }  // namespace JoinedPart
 
 // Answer := the 0 or 1 of the condition of shape Part (a comparison) whose operators start at
@@ -1117,6 +1120,61 @@ template <uint8_t Part>
                                          Top + Before->Level - At->Level);
 }
 
+// The float of a leaf of a single comparison: a single, or an integer a single holds exactly, a
+// constant or a read inline or in a record without TypeRef; false for anything else.
+[[gnu::always_inline]] inline bool SingleLeaf(const TQorScript_Slot* Slots,
+                                              const TQorScript_Operand& Operand, int64_t Frame,
+                                              float& Value) {
+  uint8_t Code = Operand.Code;
+  uint32_t Bits = static_cast<uint32_t>(Operand.Value);
+  if (Operand.Kind != TQorScript_Operand::Constant &&
+      !ReadSlotOf(Slots, Operand, Frame).CopyAsScalar(Code, Bits)) {
+    return false;
+  }
+  if (Code == ScriptType::Single) [[likely]] {
+    Value = std::bit_cast<float>(Bits);
+    return true;
+  }
+  constexpr int32_t kExact = 1 << 24;
+  const auto Integer = static_cast<int32_t>(Bits);
+  if (Code != ScriptType::Integer || Integer < -kExact || Integer > kExact) return false;
+  Value = static_cast<float>(Integer);
+  return true;
+}
+
+// Answer := the 0 or 1 of the comparison at Step of two leaves as singles (SingleLeaf), from the
+// relation's answers, and Step moves past it; false where a leaf is no such number or a NaN.
+[[gnu::always_inline]] inline bool SingleCondition(const TQorScript_Slot* Slots,
+                                                   const TQorScript_RunStep*& Step, int64_t Frame,
+                                                   uint32_t& Answer) {
+  float Left;
+  float Right;
+  if (!SingleLeaf(Slots, Step->Operands[0], Frame, Left) ||
+      !SingleLeaf(Slots, Step->Operands[1], Frame, Right) || __builtin_isunordered(Left, Right)) {
+    return false;
+  }
+  const unsigned Order = static_cast<unsigned>(Left >= Right) + static_cast<unsigned>(Left > Right);
+  Answer = (Step->Depth >> Order) & 1;
+  Step += Step->NextOperator;
+  return true;
+}
+
+// JoinedCondition of shape Part, and in a run of form Form Single, a comparison of two leaves that
+// are no integers as singles (SingleCondition).
+template <uint8_t Form, uint8_t Part>
+[[gnu::always_inline]] inline bool JoinedOrSingle(const TQorScript_Slot* Slots,
+                                                  const TQorScript_RunStep*& Step, int64_t Frame,
+                                                  uint32_t& Answer) {
+  if (JoinedCondition<Part>(Slots, Step, Frame, Answer)) [[likely]] {
+    return true;
+  }
+  if constexpr (Form == TreeForm::Single && Part == JoinedPart::Compare) {
+    return SingleCondition(Slots, Step, Frame, Answer);
+  } else {
+    return false;
+  }
+}
+
 // The offset of the last operator of the run of Count instructions from At that RunJoined takes
 // with a single tree: the run's last instruction, or the one before a test of its byte against
 // zero (pushs 0; comp <> as Micro::Same) that ends the run.
@@ -1129,9 +1187,11 @@ template <uint8_t Part>
 // and the other of shape Second (JoinedPart; a Boolean variable, of either operand of the join,
 // is the second), as "(d * d <= n) and p" or "(x > lo) and (x < hi)". It computes on 32-bit
 // integers and Booleans alone, the relations from their answers; anything else goes on to
-// RunTree of the form. Of form Single, one condition is a comparison of two leaves computed so,
-// the other a single tree (JoinedPart::SingleTree), as "(k < 50) and (x * x + y * y < 4.0)"; the
-// join is at JoinOffset, and a comparison of leaves after a tree right before it.
+// RunTree of the form. Of form Single, a comparison of two leaves that are no integers is made on
+// singles, and one condition may be a single tree (JoinedPart::SingleTree), as "(k < 50) and (x *
+// x + y * y < 4.0)", or a comparison with a single constant (SingleCompare), as "(e > 0.001) and
+// (k < 30)", beside a comparison of two leaves; the join is at JoinOffset, and a comparison of
+// leaves after a tree right before it.
 template <uint8_t Kind, uint8_t Form, uint8_t First, uint8_t Second>
 int32_t RunJoined(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
   const int64_t Top = Stack.Top;
@@ -1141,7 +1201,9 @@ int32_t RunJoined(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
   const TQorScript_RunStep* Step = At + At->NextOperator;
   uint32_t X;
   uint32_t Y;
-  if constexpr (First == JoinedPart::SingleTree) {
+  if constexpr (First == JoinedPart::SingleCompare) {
+    if (!SingleCondition(Slots, Step, Frame, X)) return RunTree<Kind, Form>(Stack, At, Index);
+  } else if constexpr (First == JoinedPart::SingleTree) {
     // Up to the comparison right before the join.
     const TQorScript_RunStep* const Comparison =
         At + JoinOffset(At, At->Length - kEnding<Kind>) - 1;
@@ -1149,10 +1211,12 @@ int32_t RunJoined(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
     if (Tree.Code() == 0) return RunTree<Kind, Form>(Stack, At, Index);
     X = Tree.Bits();
     Step = Comparison;
-  } else if (!JoinedCondition<First>(Slots, Step, Frame, X)) {
+  } else if (!JoinedOrSingle<Form, First>(Slots, Step, Frame, X)) {
     return RunTree<Kind, Form>(Stack, At, Index);
   }
-  if constexpr (Second == JoinedPart::SingleTree) {
+  if constexpr (Second == JoinedPart::SingleCompare) {
+    if (!SingleCondition(Slots, Step, Frame, Y)) return RunTree<Kind, Form>(Stack, At, Index);
+  } else if constexpr (Second == JoinedPart::SingleTree) {
     // After the comparison, the run's first operator, up to the join.
     const TQorScript_RunStep* const Last = At + JoinOffset(At, At->Length - kEnding<Kind>);
     const TNumber Tree = SinglePart(Stack, At, At + At->NextOperator, Last, Top);
@@ -1166,7 +1230,7 @@ int32_t RunJoined(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
                                      Y)) {
       return RunTree<Kind, Form>(Stack, At, Index);
     }
-  } else if (!JoinedCondition<Second>(Slots, Step, Frame, Y)) {
+  } else if (!JoinedOrSingle<Form, Second>(Slots, Step, Frame, Y)) {
     return RunTree<Kind, Form>(Stack, At, Index);
   }
   // And, or and xor, whose operands may come in either order.

@@ -1517,11 +1517,22 @@ TEST(ExpressionStepsTest, JoinedConditionsOfEachShapeAgreeWithTheGeneralPath) {
   }
 }
 
-// A single tree joined by and, or and xor with a comparison of two leaves, on either side, tested
-// (also against zero, as the compiler tests a condition) and stored: the joined routine compares
-// integers of any size and Booleans as integers, and leaves a single or a NaN in the comparison,
-// and a tree's NaN, integer beyond a single's exact ones or byte, to the general evaluation; the
-// same outcome as the general path, under a step limit too.
+// JoinedRun of form Form for the shapes First and Second of a single tree or comparison joined
+// with a comparison of leaves.
+template <uint8_t Form>
+TExpressionRun JoinedRunOf(uint8_t First, uint8_t Second, bool Jumps) {
+  if (First == P::SingleTree) return JoinedRun<Form, P::SingleTree, P::Compare>(Jumps);
+  if (First == P::SingleCompare) return JoinedRun<Form, P::SingleCompare, P::Compare>(Jumps);
+  if (Second == P::SingleTree) return JoinedRun<Form, P::Compare, P::SingleTree>(Jumps);
+  return JoinedRun<Form, P::Compare, P::SingleCompare>(Jumps);
+}
+
+// A single tree or comparison joined by and, or and xor with a comparison of two leaves, on either
+// side, tested (also against zero, as the compiler tests a condition) and stored: the joined
+// routine compares integers of any size and Booleans as integers, singles and the integers a
+// single holds exactly as singles, and leaves a NaN, an integer beyond a single's exact ones
+// beside a single and a byte in a tree to the general evaluation; the same outcome as the general
+// path, under a step limit too.
 TEST(ExpressionStepsTest, SingleTreesJoinedWithComparisonsAgreeWithTheGeneralPath) {
   const auto Single = [](float Value) {
     return Op(O::Pushs, T::Single, std::bit_cast<int32_t>(Value));
@@ -1539,8 +1550,9 @@ TEST(ExpressionStepsTest, SingleTreesJoinedWithComparisonsAgreeWithTheGeneralPat
     const char* Name;
     // Slots 0 to 3: a, x, y (0.5) and i (20); Joint stands for the join.
     std::vector<TQorScript_Instruction> Run;
-    // Which side the tree is on (JoinedPart::SingleTree first or second).
-    bool TreeFirst;
+    // The shapes of the first and the second condition (JoinedPart).
+    uint8_t First;
+    uint8_t Second;
   };
   constexpr uint8_t Joint = 0xFF;
   const TShapeCase Cases[] = {
@@ -1550,22 +1562,32 @@ TEST(ExpressionStepsTest, SingleTreesJoinedWithComparisonsAgreeWithTheGeneralPat
         Op(O::Gvar, 1, 2, 0), Op(O::Gvar, 1, 2, 0), Op(O::Opr, ScriptOperator::Multiply),
         Op(O::Opr, ScriptOperator::Add), Single(4.0f), Op(O::Comp, ScriptRelation::Less),
         Op(O::Opr, Joint)},
-       false},
+       P::Compare, P::SingleTree},
       {"(x / y >= 2.0) L (a <> i)",
        {Op(O::Gvar, 1, 1, 0), Op(O::Gvar, 1, 2, 0), Op(O::Opr, ScriptOperator::Divide),
         Single(2.0f), Op(O::Comp, ScriptRelation::GreaterOrEqual), Op(O::Gvar, 1, 0, 0),
         Op(O::Gvar, 1, 3, 0), Op(O::Comp, ScriptRelation::NotEqual), Op(O::Opr, Joint)},
-       true},
+       P::SingleTree, P::Compare},
       {"(x > 0.5) L (i <= a), the first a single's comparison",
        {Op(O::Gvar, 1, 1, 0), Single(0.5f), Op(O::Comp, ScriptRelation::Greater),
         Op(O::Gvar, 1, 3, 0), Op(O::Gvar, 1, 0, 0), Op(O::Comp, ScriptRelation::LessOrEqual),
         Op(O::Opr, Joint)},
-       true},
+       P::SingleCompare, P::Compare},
       {"(a = i) L (x - 0.5 < a), a widened in the tree",
        {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 3, 0), Op(O::Comp, ScriptRelation::Equal),
         Op(O::Gvar, 1, 1, 0), Single(0.5f), Op(O::Opr, ScriptOperator::Subtract),
         Op(O::Gvar, 1, 0, 0), Op(O::Comp, ScriptRelation::Less), Op(O::Opr, Joint)},
-       false},
+       P::Compare, P::SingleTree},
+      {"(i > a) L (x >= -0.0), the second a single's comparison",
+       {Op(O::Gvar, 1, 3, 0), Op(O::Gvar, 1, 0, 0), Op(O::Comp, ScriptRelation::Greater),
+        Op(O::Gvar, 1, 1, 0), Single(-0.0f), Op(O::Comp, ScriptRelation::GreaterOrEqual),
+        Op(O::Opr, Joint)},
+       P::Compare, P::SingleCompare},
+      {"(x <> 16777216) L (y < 2.5), the integer constant compared with a single",
+       {Op(O::Gvar, 1, 1, 0), Op(O::Pushs, T::Integer, 1 << 24),
+        Op(O::Comp, ScriptRelation::NotEqual), Op(O::Gvar, 1, 2, 0), Single(2.5f),
+        Op(O::Comp, ScriptRelation::Less), Op(O::Opr, Joint)},
+       P::Compare, P::SingleCompare},
   };
   for (const TShapeCase& Case : Cases) {
     for (const uint8_t Join : {ScriptOperator::And, ScriptOperator::Or, ScriptOperator::Xor}) {
@@ -1590,8 +1612,7 @@ TEST(ExpressionStepsTest, SingleTreesJoinedWithComparisonsAgreeWithTheGeneralPat
         SCOPED_TRACE(testing::Message() << Case.Name << " " << int{Join} << " " << Ending);
         constexpr uint8_t Form = expression::TreeForm::Single;
         EXPECT_EQ(BuildRunSteps(Program(Values[0], Values[5]), 0)[5].Run,
-                  (Case.TreeFirst ? JoinedRun<Form, P::SingleTree, P::Compare>(Jumps)
-                                  : JoinedRun<Form, P::Compare, P::SingleTree>(Jumps)));
+                  JoinedRunOf<Form>(Case.First, Case.Second, Jumps));
         ExpectPairsAgree(Values, Program);
       }
     }
