@@ -7,8 +7,9 @@
 // callee's locals), frames of var
 // arguments, conditions, System functions inside expressions, trees of one kind, a for loop on a
 // routine's local after slots above the top were left held, Boolean conditions, integer
-// comparisons joined by and, or and xor, conditions joined with Boolean variables, every
-// relation in the steps that compare integers, and reads alone of each kind.
+// comparisons joined by and, or and xor, conditions joined with Boolean variables, single trees
+// joined with integer comparisons, every relation in the steps that compare integers, and reads
+// alone of each kind.
 #include <bit>
 #include <cstdio>
 #include <iterator>
@@ -1035,6 +1036,41 @@ TCodeStreamProgram JoinedSample() {
   return Program;
 }
 
+// A single tree or comparison joined with an integer comparison, on either side: while (k < 50)
+// and (zr * zr + zi * zi < 4.0) do begin zr := zr * zr + cr; zi := zi + 0.5; k := k + 1 end;
+// then b := (zi * 2.0 > 1.0) or (k = 3); b := (k > 2) xor (zr < 0.5).
+TCodeStreamProgram SingleJoinedSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  const auto Single = [](float Value) {
+    return Op(O::Pushs, T::Single, std::bit_cast<int32_t>(Value));
+  };
+  Program.Instructions = {
+      // 0: zr, zi, cr, k, b
+      Single(0.0f), Single(0.0f), Single(0.25f), Op(O::Pushs, T::Integer, 0),
+      Op(O::Pushs, T::Byte, 0),
+      // 5: while (k < 50) and (zr * zr + zi * zi < 4.0), tested against zero
+      Op(O::Gvar, 1, 3), Op(O::Pushs, T::Integer, 50), Op(O::Comp, 2), Op(O::Gvar, 1, 0),
+      Op(O::Gvar, 1, 0), Op(O::Opr, 4), Op(O::Gvar, 1, 1), Op(O::Gvar, 1, 1), Op(O::Opr, 4),
+      Op(O::Opr, 2), Single(4.0f), Op(O::Comp, 2), Op(O::Opr, 6), Op(O::Pushs, T::Integer, 0),
+      Op(O::Comp, 6), Op(O::Jumpc, 0, 36),
+      // 21: zr := zr * zr + cr; zi := zi + 0.5; k := k + 1
+      Op(O::Gvar, 1, 0), Op(O::Gvar, 1, 0), Op(O::Opr, 4), Op(O::Gvar, 1, 2), Op(O::Opr, 2),
+      Op(O::Svar, 1, 0), Op(O::Gvar, 1, 1), Single(0.5f), Op(O::Opr, 2), Op(O::Svar, 1, 1),
+      Op(O::Gvar, 1, 3), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 1, 3),
+      Op(O::Goto, 0, 5),
+      // 36: b := (zi * 2.0 > 1.0) or (k = 3)
+      Op(O::Gvar, 1, 1), Single(2.0f), Op(O::Opr, 4), Single(1.0f), Op(O::Comp, 3),
+      Op(O::Gvar, 1, 3), Op(O::Pushs, T::Integer, 3), Op(O::Comp, 1), Op(O::Opr, 7),
+      Op(O::Svar, 1, 4),
+      // 46: b := (k > 2) xor (zr < 0.5)
+      Op(O::Gvar, 1, 3), Op(O::Pushs, T::Integer, 2), Op(O::Comp, 3), Op(O::Gvar, 1, 0),
+      Single(0.5f), Op(O::Comp, 2), Op(O::Opr, 8), Op(O::Svar, 1, 4),
+      // 54
+      Op(O::Jump)};
+  return Program;
+}
+
 // Every relation in the steps that compare integers: while i <= 9 do begin if i <> j then s :=
 // s + i; b := i >= j; if i = 3 then s := s - 1; if i > j then j := j + 2; i := i + 1; if s >= 100
 // then break end.
@@ -1186,6 +1222,7 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/local_loops.bin", LocalLoopSample()) &&
                  WriteSeed(std::string(argv[1]) + "/logic.bin", LogicSample()) &&
                  WriteSeed(std::string(argv[1]) + "/joined.bin", JoinedSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/single_joined.bin", SingleJoinedSample()) &&
                  WriteSeed(std::string(argv[1]) + "/relations.bin", RelationSample()) &&
                  WriteSeed(std::string(argv[1]) + "/reads_alone.bin", ReadAloneSample()) &&
                  WriteSeed(std::string(argv[1]) + "/taken.bin", TakenSample())

@@ -609,8 +609,70 @@ int JoinedShape(const TQorScript_RunStep* At, int32_t First, int32_t Count) {
   return -1;
 }
 
+// Which condition of the run of Count instructions from At, of form Single, whose first operator
+// is at First, is a single tree that RunJoined joins with a comparison of two leaves: 1 for the
+// first, 2 for the second, 3 and 4 where it is one comparison of two leaves, 0 where the run is
+// no such join. The join is and, or or xor, the last
+// operator (JoinOffset), on the two conditions' values; the comparison (of a relation of its own, no
+// constant of it other than an integer) is the first operator or the one right before the join,
+// with one or more operators besides it. Where both are such comparisons, the first is taken as
+// the comparison where it has an integer constant or the other does not qualify.
+int SingleTreeJoined(const TQorScript_RunStep* At, int32_t First, int32_t Count) {
+  const int32_t Base = At->Level;
+  const auto IsLeaf = [](const TOperand& Operand) { return Operand.Kind != TOperand::Temporary; };
+  const auto LeafComparison = [&](const TQorScript_RunStep& Step) {
+    const auto Fits = [&](const TOperand& Operand) {
+      return IsLeaf(Operand) &&
+             (Operand.Kind != TOperand::Constant || Operand.Code == ScriptType::Integer);
+    };
+    // The steps after At do not hold their instructions yet: the operation is their handler's.
+    return Step.Role == Micro::Compare &&
+           Step.TreeOperation / kTreePairs != ChainOperation(Micro::Compare, 0) &&
+           Fits(Step.Operands[0]) && Fits(Step.Operands[1]);
+  };
+  int32_t Operators = 0;
+  int32_t Before = 0;
+  int32_t Last = 0;
+  for (int32_t Offset = First; Offset < Count; Offset += At[Offset].NextOperator) {
+      ++Operators;
+    Before = Last;
+    Last = Offset;
+  }
+  const int32_t JoinAt = JoinOffset(At, Count);
+  if (Operators < 3 || Last != JoinAt) return 0;
+  const TQorScript_RunStep& Join = At[Last];
+  const int Operation = Join.TreeOperation / kTreePairs;
+  if (Join.Role != Micro::Operator ||
+      Operation < ChainOperation(Micro::Operator, ScriptOperator::And) ||
+      Operation > ChainOperation(Micro::Operator, ScriptOperator::Xor) ||
+      IsLeaf(Join.Operands[0]) || IsLeaf(Join.Operands[1]) || Join.Operands[0].Value != Base ||
+      Join.Operands[1].Value != Base + 1) {
+    return 0;
+  }
+  const TQorScript_RunStep& Leading = At[First];
+  const bool LeadingFits = LeafComparison(Leading) && Leading.Level - 2 == Base;
+  const bool TrailingFits = Before == JoinAt - 1 && LeafComparison(At[Before]);
+  const auto HasInteger = [](const TQorScript_RunStep& Step) {
+    return Step.Operands[0].Kind == TOperand::Constant ||
+           Step.Operands[1].Kind == TOperand::Constant;
+  };
+  // A tree of one comparison of two leaves of a relation of its own (one with a single constant,
+  // as the run's form tells where the other has none).
+  const auto OneComparison = [&](const TQorScript_RunStep& Step) {
+    return Operators == 3 && Step.Role == Micro::Compare && IsLeaf(Step.Operands[0]) &&
+           IsLeaf(Step.Operands[1]) &&
+           Step.TreeOperation / kTreePairs != ChainOperation(Micro::Compare, 0);
+  };
+  if (LeadingFits && (!TrailingFits || HasInteger(Leading))) {
+    return OneComparison(At[Before]) ? 4 : 2;
+  }
+  if (!TrailingFits) return 0;
+  return OneComparison(Leading) ? 3 : 1;
+}
+
 // RunJoined for a jump or a store on a run of a logic form that joins conditions (JoinedShape),
-// else Otherwise.
+// or of form Single that joins a single tree with a comparison (SingleTreeJoined), else
+// Otherwise.
 template <uint8_t Kind, uint8_t Form>
 TExpressionRun JoinedOr(const TQorScript_RunStep* At, int32_t Count, TExpressionRun Otherwise) {
   if constexpr ((Form == TreeForm::Logic || Form == TreeForm::ScalarLogic) &&
@@ -625,6 +687,18 @@ TExpressionRun JoinedOr(const TQorScript_RunStep* At, int32_t Count, TExpression
       case O * 3 + C: return &RunJoined<Kind, Form, O, C>;
       case O * 3 + O: return &RunJoined<Kind, Form, O, O>;
       case O * 3 + B: return &RunJoined<Kind, Form, O, B>;
+      default: break;
+    }
+  } else if constexpr (Form == TreeForm::Single && (Kind == RunStep::ExpressionJump ||
+                                                    Kind == RunStep::ExpressionStore)) {
+    constexpr uint8_t C = JoinedPart::Compare;
+    constexpr uint8_t T = JoinedPart::SingleTree;
+    constexpr uint8_t S = JoinedPart::SingleCompare;
+    switch (SingleTreeJoined(At, At->NextOperator, Count)) {
+      case 1: return &RunJoined<Kind, Form, T, C>;
+      case 2: return &RunJoined<Kind, Form, C, T>;
+      case 3: return &RunJoined<Kind, Form, S, C>;
+      case 4: return &RunJoined<Kind, Form, C, S>;
       default: break;
     }
   }

@@ -14,6 +14,7 @@
 // which fails or goes on as it always did.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -1068,11 +1069,15 @@ int32_t RunTree(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t I
 }
 
 // The shapes of the conditions RunJoined joins: a comparison of two leaves, a comparison of an
-// arithmetic operator's result on two leaves with a leaf, or a Boolean variable read.
+// arithmetic operator's result on two leaves with a leaf, a Boolean variable read, or, beside a
+// comparison of two leaves, a condition of a single tree (SinglePart) or a comparison of two
+// leaves with a single constant (SingleCondition).
 namespace JoinedPart {
 inline constexpr uint8_t Compare = 0;
 inline constexpr uint8_t OperatorCompare = 1;
 inline constexpr uint8_t Boolean = 2;
+inline constexpr uint8_t SingleTree = 3;
+inline constexpr uint8_t SingleCompare = 4;
 }  // namespace JoinedPart
 
 // Answer := the 0 or 1 of the condition of shape Part (a comparison) whose operators start at
@@ -1103,12 +1108,90 @@ template <uint8_t Part>
   return true;
 }
 
+// EvaluateTyped<TreeForm::Single> of a part of the run of the step At: the operators after the
+// step Before (At, or an operator of the run) up to End, which compute a value of their own (a
+// byte where the last one gives one). It walks them as the run of Before, whose next operator is
+// the part's first, on a top as far above Top as Before's level is above the run's.
+[[gnu::always_inline]] inline TNumber SinglePart(const TQorScript_Stack& Stack,
+                                                 const TQorScript_RunStep* At,
+                                                 const TQorScript_RunStep* Before,
+                                                 const TQorScript_RunStep* End, int64_t Top) {
+  return EvaluateTyped<TreeForm::Single>(Stack, Before, static_cast<int32_t>(End - Before),
+                                         Top + Before->Level - At->Level);
+}
+
+// The float of a leaf of a single comparison: a single, or an integer a single holds exactly, a
+// constant or a read inline or in a record without TypeRef; false for anything else.
+[[gnu::always_inline]] inline bool SingleLeaf(const TQorScript_Slot* Slots,
+                                              const TQorScript_Operand& Operand, int64_t Frame,
+                                              float& Value) {
+  uint8_t Code = Operand.Code;
+  uint32_t Bits = static_cast<uint32_t>(Operand.Value);
+  if (Operand.Kind != TQorScript_Operand::Constant &&
+      !ReadSlotOf(Slots, Operand, Frame).CopyAsScalar(Code, Bits)) {
+    return false;
+  }
+  if (Code == ScriptType::Single) [[likely]] {
+    Value = std::bit_cast<float>(Bits);
+    return true;
+  }
+  constexpr int32_t kExact = 1 << 24;
+  const auto Integer = static_cast<int32_t>(Bits);
+  if (Code != ScriptType::Integer || Integer < -kExact || Integer > kExact) return false;
+  Value = static_cast<float>(Integer);
+  return true;
+}
+
+// Answer := the 0 or 1 of the comparison at Step of two leaves as singles (SingleLeaf), from the
+// relation's answers, and Step moves past it; false where a leaf is no such number or a NaN.
+[[gnu::always_inline]] inline bool SingleCondition(const TQorScript_Slot* Slots,
+                                                   const TQorScript_RunStep*& Step, int64_t Frame,
+                                                   uint32_t& Answer) {
+  float Left;
+  float Right;
+  if (!SingleLeaf(Slots, Step->Operands[0], Frame, Left) ||
+      !SingleLeaf(Slots, Step->Operands[1], Frame, Right) || __builtin_isunordered(Left, Right)) {
+    return false;
+  }
+  const unsigned Order = static_cast<unsigned>(Left >= Right) + static_cast<unsigned>(Left > Right);
+  Answer = (Step->Depth >> Order) & 1;
+  Step += Step->NextOperator;
+  return true;
+}
+
+// JoinedCondition of shape Part, and in a run of form Form Single, a comparison of two leaves that
+// are no integers as singles (SingleCondition).
+template <uint8_t Form, uint8_t Part>
+[[gnu::always_inline]] inline bool JoinedOrSingle(const TQorScript_Slot* Slots,
+                                                  const TQorScript_RunStep*& Step, int64_t Frame,
+                                                  uint32_t& Answer) {
+  if (JoinedCondition<Part>(Slots, Step, Frame, Answer)) [[likely]] {
+    return true;
+  }
+  if constexpr (Form == TreeForm::Single && Part == JoinedPart::Compare) {
+    return SingleCondition(Slots, Step, Frame, Answer);
+  } else {
+    return false;
+  }
+}
+
+// The offset of the last operator of the run of Count instructions from At that RunJoined takes
+// with a single tree: the run's last instruction, or the one before a test of its byte against
+// zero (pushs 0; comp <> as Micro::Same) that ends the run.
+[[gnu::always_inline]] inline int32_t JoinOffset(const TQorScript_RunStep* At, int32_t Count) {
+  return At[Count - 1].Role == Micro::Same ? Count - 3 : Count - 1;
+}
+
 // The plain path of an expression step of kind Kind whose run of form Form (TreeForm::Logic or
 // ScalarLogic) joins two conditions by and, or or xor (JoinsConditions), the first of shape First
 // and the other of shape Second (JoinedPart; a Boolean variable, of either operand of the join,
 // is the second), as "(d * d <= n) and p" or "(x > lo) and (x < hi)". It computes on 32-bit
 // integers and Booleans alone, the relations from their answers; anything else goes on to
-// RunTree of the form.
+// RunTree of the form. Of form Single, a comparison of two leaves that are no integers is made on
+// singles, and one condition may be a single tree (JoinedPart::SingleTree), as "(k < 50) and (x *
+// x + y * y < 4.0)", or a comparison with a single constant (SingleCompare), as "(e > 0.001) and
+// (k < 30)", beside a comparison of two leaves; the join is at JoinOffset, and a comparison of
+// leaves after a tree right before it.
 template <uint8_t Kind, uint8_t Form, uint8_t First, uint8_t Second>
 int32_t RunJoined(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t Index) {
   const int64_t Top = Stack.Top;
@@ -1118,15 +1201,36 @@ int32_t RunJoined(TQorScript_Stack& Stack, const TQorScript_RunStep* At, int32_t
   const TQorScript_RunStep* Step = At + At->NextOperator;
   uint32_t X;
   uint32_t Y;
-  if (!JoinedCondition<First>(Slots, Step, Frame, X)) return RunTree<Kind, Form>(Stack, At, Index);
-  if constexpr (Second == JoinedPart::Boolean) {
+  if constexpr (First == JoinedPart::SingleCompare) {
+    if (!SingleCondition(Slots, Step, Frame, X)) return RunTree<Kind, Form>(Stack, At, Index);
+  } else if constexpr (First == JoinedPart::SingleTree) {
+    // Up to the comparison right before the join.
+    const TQorScript_RunStep* const Comparison =
+        At + JoinOffset(At, At->Length - kEnding<Kind>) - 1;
+    const TNumber Tree = SinglePart(Stack, At, At, Comparison, Top);
+    if (Tree.Code() == 0) return RunTree<Kind, Form>(Stack, At, Index);
+    X = Tree.Bits();
+    Step = Comparison;
+  } else if (!JoinedOrSingle<Form, First>(Slots, Step, Frame, X)) {
+    return RunTree<Kind, Form>(Stack, At, Index);
+  }
+  if constexpr (Second == JoinedPart::SingleCompare) {
+    if (!SingleCondition(Slots, Step, Frame, Y)) return RunTree<Kind, Form>(Stack, At, Index);
+  } else if constexpr (Second == JoinedPart::SingleTree) {
+    // After the comparison, the run's first operator, up to the join.
+    const TQorScript_RunStep* const Last = At + JoinOffset(At, At->Length - kEnding<Kind>);
+    const TNumber Tree = SinglePart(Stack, At, At + At->NextOperator, Last, Top);
+    if (Tree.Code() == 0) return RunTree<Kind, Form>(Stack, At, Index);
+    Y = Tree.Bits();
+    Step = Last;
+  } else if constexpr (Second == JoinedPart::Boolean) {
     const bool LeftRead = Step->Operands[0].Kind != TQorScript_Operand::Temporary;
     // A Boolean, as the join takes its bits.
     if (!IntegerIn<ScriptType::Byte>(ReadSlotOf(Slots, Step->Operands[LeftRead ? 0 : 1], Frame),
                                      Y)) {
       return RunTree<Kind, Form>(Stack, At, Index);
     }
-  } else if (!JoinedCondition<Second>(Slots, Step, Frame, Y)) {
+  } else if (!JoinedOrSingle<Form, Second>(Slots, Step, Frame, Y)) {
     return RunTree<Kind, Form>(Stack, At, Index);
   }
   // And, or and xor, whose operands may come in either order.

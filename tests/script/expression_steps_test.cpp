@@ -1517,6 +1517,108 @@ TEST(ExpressionStepsTest, JoinedConditionsOfEachShapeAgreeWithTheGeneralPath) {
   }
 }
 
+// JoinedRun of form Form for the shapes First and Second of a single tree or comparison joined
+// with a comparison of leaves.
+template <uint8_t Form>
+TExpressionRun JoinedRunOf(uint8_t First, uint8_t Second, bool Jumps) {
+  if (First == P::SingleTree) return JoinedRun<Form, P::SingleTree, P::Compare>(Jumps);
+  if (First == P::SingleCompare) return JoinedRun<Form, P::SingleCompare, P::Compare>(Jumps);
+  if (Second == P::SingleTree) return JoinedRun<Form, P::Compare, P::SingleTree>(Jumps);
+  return JoinedRun<Form, P::Compare, P::SingleCompare>(Jumps);
+}
+
+// A single tree or comparison joined by and, or and xor with a comparison of two leaves, on either
+// side, tested (also against zero, as the compiler tests a condition) and stored: the joined
+// routine compares integers of any size and Booleans as integers, singles and the integers a
+// single holds exactly as singles, and leaves a NaN, an integer beyond a single's exact ones
+// beside a single and a byte in a tree to the general evaluation; the same outcome as the general
+// path, under a step limit too.
+TEST(ExpressionStepsTest, SingleTreesJoinedWithComparisonsAgreeWithTheGeneralPath) {
+  const auto Single = [](float Value) {
+    return Op(O::Pushs, T::Single, std::bit_cast<int32_t>(Value));
+  };
+  const TKindCase Values[] = {{T::Integer, 7, ""},
+                              {T::Integer, 20, ""},
+                              {T::Integer, std::numeric_limits<int32_t>::min(), ""},
+                              {T::Integer, (1 << 24) + 1, ""},
+                              {T::Byte, 1, ""},
+                              {T::Single, std::bit_cast<int32_t>(1.5f), ""},
+                              {T::Single, std::bit_cast<int32_t>(-0.0f), ""},
+                              {T::Single, 0x7FC00000, ""},
+                              {T::Single, std::bit_cast<int32_t>(3e38f), ""}};
+  struct TShapeCase {
+    const char* Name;
+    // Slots 0 to 3: a, x, y (0.5) and i (20); Joint stands for the join.
+    std::vector<TQorScript_Instruction> Run;
+    // The shapes of the first and the second condition (JoinedPart).
+    uint8_t First;
+    uint8_t Second;
+  };
+  constexpr uint8_t Joint = 0xFF;
+  const TShapeCase Cases[] = {
+      {"(a < 20) L (x * x + y * y < 4.0)",
+       {Op(O::Gvar, 1, 0, 0), Op(O::Pushs, T::Integer, 20), Op(O::Comp, ScriptRelation::Less),
+        Op(O::Gvar, 1, 1, 0), Op(O::Gvar, 1, 1, 0), Op(O::Opr, ScriptOperator::Multiply),
+        Op(O::Gvar, 1, 2, 0), Op(O::Gvar, 1, 2, 0), Op(O::Opr, ScriptOperator::Multiply),
+        Op(O::Opr, ScriptOperator::Add), Single(4.0f), Op(O::Comp, ScriptRelation::Less),
+        Op(O::Opr, Joint)},
+       P::Compare, P::SingleTree},
+      {"(x / y >= 2.0) L (a <> i)",
+       {Op(O::Gvar, 1, 1, 0), Op(O::Gvar, 1, 2, 0), Op(O::Opr, ScriptOperator::Divide),
+        Single(2.0f), Op(O::Comp, ScriptRelation::GreaterOrEqual), Op(O::Gvar, 1, 0, 0),
+        Op(O::Gvar, 1, 3, 0), Op(O::Comp, ScriptRelation::NotEqual), Op(O::Opr, Joint)},
+       P::SingleTree, P::Compare},
+      {"(x > 0.5) L (i <= a), the first a single's comparison",
+       {Op(O::Gvar, 1, 1, 0), Single(0.5f), Op(O::Comp, ScriptRelation::Greater),
+        Op(O::Gvar, 1, 3, 0), Op(O::Gvar, 1, 0, 0), Op(O::Comp, ScriptRelation::LessOrEqual),
+        Op(O::Opr, Joint)},
+       P::SingleCompare, P::Compare},
+      {"(a = i) L (x - 0.5 < a), a widened in the tree",
+       {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 3, 0), Op(O::Comp, ScriptRelation::Equal),
+        Op(O::Gvar, 1, 1, 0), Single(0.5f), Op(O::Opr, ScriptOperator::Subtract),
+        Op(O::Gvar, 1, 0, 0), Op(O::Comp, ScriptRelation::Less), Op(O::Opr, Joint)},
+       P::Compare, P::SingleTree},
+      {"(i > a) L (x >= -0.0), the second a single's comparison",
+       {Op(O::Gvar, 1, 3, 0), Op(O::Gvar, 1, 0, 0), Op(O::Comp, ScriptRelation::Greater),
+        Op(O::Gvar, 1, 1, 0), Single(-0.0f), Op(O::Comp, ScriptRelation::GreaterOrEqual),
+        Op(O::Opr, Joint)},
+       P::Compare, P::SingleCompare},
+      {"(x <> 16777216) L (y < 2.5), the integer constant compared with a single",
+       {Op(O::Gvar, 1, 1, 0), Op(O::Pushs, T::Integer, 1 << 24),
+        Op(O::Comp, ScriptRelation::NotEqual), Op(O::Gvar, 1, 2, 0), Single(2.5f),
+        Op(O::Comp, ScriptRelation::Less), Op(O::Opr, Joint)},
+       P::Compare, P::SingleCompare},
+  };
+  for (const TShapeCase& Case : Cases) {
+    for (const uint8_t Join : {ScriptOperator::And, ScriptOperator::Or, ScriptOperator::Xor}) {
+      for (const int Ending : {0, 1, 2}) {
+        // A store, a jump, or a jump on the join tested against zero.
+        const bool Jumps = Ending != 0;
+        const auto Program = [&](const TKindCase& A, const TKindCase& X) {
+          TProgram Instructions = {Op(O::Pushs, A.Code, A.Bits), Op(O::Pushs, X.Code, X.Bits),
+                                   Single(0.5f), Op(O::Pushs, T::Integer, 20),
+                                   Op(O::Pushs, T::Byte, 0)};
+          for (TQorScript_Instruction Instruction : Case.Run) {
+            if (Instruction.Opcode == O::Opr && Instruction.Mode == Joint) Instruction.Mode = Join;
+            Instructions.push_back(Instruction);
+          }
+          if (Ending == 2) {
+            Instructions.push_back(Op(O::Pushs, T::Integer, 0));
+            Instructions.push_back(Op(O::Comp, ScriptRelation::NotEqual));
+          }
+          EndRun(Instructions, Jumps, 4);
+          return Instructions;
+        };
+        SCOPED_TRACE(testing::Message() << Case.Name << " " << int{Join} << " " << Ending);
+        constexpr uint8_t Form = expression::TreeForm::Single;
+        EXPECT_EQ(BuildRunSteps(Program(Values[0], Values[5]), 0)[5].Run,
+                  JoinedRunOf<Form>(Case.First, Case.Second, Jumps));
+        ExpectPairsAgree(Values, Program);
+      }
+    }
+  }
+}
+
 // A run whose slots lie outside the frame (a global above the top or below slot 0, a local
 // below slot 0, a store above the top) is left to the general path, which fails or goes on as it
 // always did, at the same instruction.
