@@ -914,6 +914,28 @@ template <bool Settled = false>
   return true;
 }
 
+// CountStep whose X, Y, Z and W are one slot of the frame (Depth 1: the for loop on a local or
+// parameter) on the 32-bit integer its slot holds inline, changed in place; where Counted is
+// given, it takes the value stored. False, with nothing changed, where the slot holds anything
+// else or the stack lacks room for the sequence's pushes.
+[[gnu::always_inline]] inline bool CountInSlot(TQorScript_Stack& Stack,
+                                               const TQorScript_RunStep* At, int32_t Index,
+                                               int32_t& Next,
+                                               expression::TCounted* Counted = nullptr) {
+  const int64_t Top = Stack.Top;
+  const int64_t Slot = Top + At->A;
+  if (Slot < 0 || !Stack.HasRoomFor(3)) return false;
+  TQorScript_Slot& Held = Stack.KnownRawSlot(Slot);
+  if (Held.Code != ScriptType::Integer) return false;
+  const int32_t Old = static_cast<int32_t>(Held.Bits);
+  const int32_t Counter = static_cast<int32_t>(AddOrSubtract(Old, At[2].A, At[3].Mode));
+  Held.Bits = static_cast<uint32_t>(Counter);
+  if (Counted != nullptr) *Counted = {true, Counter};
+  EmptyPushed<3>(Stack, Top);
+  Next = AfterCondition(expression::Relates(Old, Counter, At[6]), At[7], Index + 8);
+  return true;
+}
+
 // The count step (CountStep) at Index and, where it goes on to its head, the compare there, as
 // LoopHead runs it; only where no budget counts the steps (after an expression step and in a
 // loop's passes: in the machine's own handler it would cost calls their registers). The head of a count step of LowestTop 1
@@ -926,7 +948,8 @@ template <bool Settled = false>
                                                 int32_t& Next) {
   const TQorScript_RunStep* At = Steps + Index;
   expression::TCounted Counted;
-  if (!expression::Count(Stack, At, Index, Next, &Counted) &&
+  if ((At->Depth == 0 || !CountInSlot(Stack, At, Index, Next, &Counted)) &&
+      !expression::Count(Stack, At, Index, Next, &Counted) &&
       !CountStep<Settled>(Stack, At, Index, Next)) {
     return false;
   }
