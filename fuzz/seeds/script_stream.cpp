@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../tests/script/code_stream_writer.h"
@@ -932,6 +933,43 @@ TCodeStreamProgram LocalLoopSample() {
   return Program;
 }
 
+// A routine's for loop on a local (its count step on the counter's one slot) whose body is a case
+// statement with a table: for i := 1 to 30 do case i mod 5 of 0: a := a + 2; 1: a := a - 1;
+// 2: a := a xor 5; 3: a := a * 3; else a := a + 1.
+TCodeStreamProgram LocalCaseLoopSample() {
+  TCodeStreamProgram Program;
+  Program.Version = 3;
+  Program.Instructions = {
+      // 0: a, i, the bound
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 1), Op(O::Pushs, T::Integer, 30),
+      // 3: the head
+      Op(O::Gvar, 0, -1), Op(O::Gvar, 0, -1), Op(O::Comp, 5), Op(O::Jumpc, 0, 61),
+      // 7: the selector pushed
+      Op(O::Noop), Op(O::Gvar, 0, -1), Op(O::Pushs, T::Integer, 5), Op(O::Opr, 9)};
+  constexpr std::pair<int32_t, uint8_t> kLabels[] = {{2, 2}, {1, 3}, {5, 8}, {3, 4}};
+  for (int32_t Label = 0; Label < 4; ++Label) {
+    const auto [Operand, Operator] = kLabels[Label];
+    for (const TQorScript_Instruction& Part :
+         {Op(O::Gvar, 0, 0), Op(O::Pushs, T::Integer, Label), Op(O::Comp, 1),
+          Op(O::Jumpc, 0, 20 + 9 * Label), Op(O::Gvar, 0, -3), Op(O::Pushs, T::Integer, Operand),
+          Op(O::Opr, Operator), Op(O::Svar, 0, -4), Op(O::Goto, 0, 51)}) {
+      Program.Instructions.push_back(Part);
+    }
+  }
+  for (const TQorScript_Instruction& Part :
+       {// 47: the else part
+        Op(O::Gvar, 0, -3), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 0, -4),
+        // 51: the selector dropped, then the step, ending on a wrap
+        Op(O::Pops), Op(O::Noop), Op(O::Gvar, 0, -1), Op(O::Gvar, 0, -2),
+        Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 0, -3), Op(O::Gvar, 0, -2),
+        Op(O::Comp, 3), Op(O::Jumpc, 0, 3),
+        // 61: drop the locals, halt
+        Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Jump)}) {
+    Program.Instructions.push_back(Part);
+  }
+  return Program;
+}
+
 // Boolean conditions as the compiler emits them, each tested against zero before its jumpc: a
 // flag f (byte), a counter i and a single x; while (f = false) and (i < 12):
 // if i mod 5 = 4 then f := true; x := x - 0.5 * x / (x - 1.0); i := i + 1; then if x - 1.0 then
@@ -1220,6 +1258,8 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/typed_trees.bin", TypedSample()) &&
                  WriteSeed(std::string(argv[1]) + "/functions.bin", FunctionSample()) &&
                  WriteSeed(std::string(argv[1]) + "/local_loops.bin", LocalLoopSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/local_case_loops.bin",
+                           LocalCaseLoopSample()) &&
                  WriteSeed(std::string(argv[1]) + "/logic.bin", LogicSample()) &&
                  WriteSeed(std::string(argv[1]) + "/joined.bin", JoinedSample()) &&
                  WriteSeed(std::string(argv[1]) + "/single_joined.bin", SingleJoinedSample()) &&

@@ -935,6 +935,41 @@ template <bool Settled = false>
   return true;
 }
 
+// CountStep whose X, Y, Z and W are one slot of the frame (Depth 1: the for loop on a local or
+// parameter) at Index, on the 32-bit integer its slot holds inline, changed in place, and where
+// it goes on to a head that reads the counter first (LowestTop 1), the compare there on a 32-bit
+// integer bound: where the run goes on (the head itself where it does not take that path), or
+// -1, with nothing changed, where the slot holds anything else or the stack lacks room for the
+// sequence's pushes. Out of line, so that the steps loop keeps its registers.
+[[gnu::noinline]] inline int32_t CountInSlotAndHead(TQorScript_Stack& Stack,
+                                                    const TQorScript_RunStep* Steps,
+                                                    int32_t Index) {
+  const TQorScript_RunStep* At = Steps + Index;
+  const int64_t Top = Stack.Top;
+  const int64_t Slot = Top + At->A;
+  if (Slot < 0 || !Stack.HasRoomFor(3)) return -1;
+  TQorScript_Slot& Held = Stack.KnownRawSlot(Slot);
+  if (Held.Code != ScriptType::Integer) return -1;
+  const int32_t Old = static_cast<int32_t>(Held.Bits);
+  const int32_t Counter = static_cast<int32_t>(AddOrSubtract(Old, At[2].A, At[3].Mode));
+  Held.Bits = static_cast<uint32_t>(Counter);
+  EmptyPushed<3>(Stack, Top);
+  // The old value against the new one: true where the counter wrapped, which ends the loop.
+  if (expression::Relates(Old, Counter, At[6])) return Index + 8;
+  const int32_t Next = At[7].A;
+  if (At->LowestTop != 1) return Next;
+  // The head reads the counter first: only the other side is read.
+  const TQorScript_RunStep* Head = Steps + Next;
+  const int64_t BoundAt = SlotAddress(Head[1], Top + 1);
+  uint32_t Bound;
+  if (static_cast<uint64_t>(BoundAt) > static_cast<uint64_t>(Top) ||
+      !expression::IntegerIn(Stack.KnownRawSlot(BoundAt), Bound)) {
+    return Next;
+  }
+  return AfterCondition(AnswerIntegers(Counter, static_cast<int32_t>(Bound), Head[2].Depth),
+                        Head[3], Next + 4);
+}
+
 // The count step (CountStep) at Index and, where it goes on to its head, the compare there, as
 // LoopHead runs it; only where no budget counts the steps (after an expression step and in a
 // loop's passes: in the machine's own handler it would cost calls their registers). The head of a count step of LowestTop 1
@@ -946,6 +981,12 @@ template <bool Settled = false>
                                                 const TQorScript_RunStep* Steps, int32_t Index,
                                                 int32_t& Next) {
   const TQorScript_RunStep* At = Steps + Index;
+  if (At->Depth != 0) {
+    if (const int32_t After = CountInSlotAndHead(Stack, Steps, Index); After >= 0) {
+      Next = After;
+      return true;
+    }
+  }
   expression::TCounted Counted;
   if (!expression::Count(Stack, At, Index, Next, &Counted) &&
       !CountStep<Settled>(Stack, At, Index, Next)) {

@@ -405,6 +405,13 @@ bool StartsFrame(TProgram Program, size_t Index) {
          GlobalFrameLength(Program, Index) > 0;
 }
 
+// Whether A, read with Above slots pushed over a top, and B, read with BAbove, name one slot.
+bool SameSlot(const TQorScript_Instruction& A, int32_t Above, const TQorScript_Instruction& B,
+              int32_t BAbove) {
+  if ((A.Mode == 1) != (B.Mode == 1)) return false;
+  return A.Mode == 1 ? A.A == B.A : int64_t{A.A} + Above == int64_t{B.A} + BAbove;
+}
+
 // The fused step at Index, longest sequence first; Checked when none starts there.
 TQorScript_RunStep FusedStep(TProgram Program, size_t Index) {
   if (Matches(Program, Index, kCallFrame, false) && IsScriptCall(Program, Index + 6)) {
@@ -436,7 +443,11 @@ TQorScript_RunStep FusedStep(TProgram Program, size_t Index) {
     const TQorScript_Instruction* At = &Program[Index];
     const bool OneGlobal = IsVerifiedGlobal(At[0]) && At[1] == At[0] &&
                            IsGlobalSlot(At[4], At[0].A) && At[5] == At[0];
-    return Fused(OneGlobal ? RunStep::GlobalCountStep : RunStep::CountStep, 8);
+    TQorScript_RunStep Count = Fused(OneGlobal ? RunStep::GlobalCountStep : RunStep::CountStep, 8);
+    // One slot of the frame (a local or parameter): Depth 1.
+    Count.Depth = !OneGlobal && At[0].Mode != 1 && At[0].A <= 0 && SameSlot(At[0], 0, At[1], 1) &&
+                  SameSlot(At[1], 1, At[4], 2) && SameSlot(At[1], 1, At[5], 1);
+    return Count;
   }
   if (Matches(Program, Index, kConstantTest, true)) return Fused(RunStep::ConstantTestJump, 5);
   if (Matches(Program, Index, kCompareJump, true)) return Fused(RunStep::CompareJump, 4);
@@ -998,13 +1009,6 @@ bool IsHostCallLoop(std::span<const TQorScript_RunStep> Steps, size_t Frame) {
   const int32_t Head = Count[7].A;
   return Steps[static_cast<size_t>(Head)].Kind == RunStep::CompareJump &&
          static_cast<size_t>(Head) + 4 == Frame;
-}
-
-// Whether A, read with Above slots pushed over a top, and B, read with BAbove, name one slot.
-bool SameSlot(const TQorScript_Instruction& A, int32_t Above, const TQorScript_Instruction& B,
-              int32_t BAbove) {
-  if ((A.Mode == 1) != (B.Mode == 1)) return false;
-  return A.Mode == 1 ? A.A == B.A : int64_t{A.A} + Above == int64_t{B.A} + BAbove;
 }
 
 // Whether the CountStep or GlobalCountStep at Count goes back to a head (CompareJump) that

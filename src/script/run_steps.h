@@ -133,7 +133,8 @@ inline constexpr uint8_t OperatorStore = 25;
 // loop: Z := Y +/- K, then continue at T unless the old X R W. LowestTop 1 where T is a
 // CompareJump whose X is Z (which is Y), the loop's head: where no budget counts the steps and
 // the count runs after an expression step or in a loop's passes, it takes the value the count
-// stored.
+// stored. Depth 1 where X, Y, Z and W are one slot of the frame (the for loop on a local or
+// parameter): there the count changes a 32-bit integer held inline in place.
 inline constexpr uint8_t CountStep = 26;
 // pushs integer K; comp R; pushs integer 0; comp <>; jumpc T: a condition on the top, as the
 // compiler tests a Boolean; pops the top.
@@ -312,6 +313,7 @@ struct TQorScript_RunStep : TQorScript_Instruction {
   // An expression step: the most values its run holds at once above the top. An ArgumentFrame:
   // its arguments. A HostFrame: the slots it pushes. A comp: its relation's answers between two
   // integers (RelationAnswers), so that a step comparing integers does not decode the relation.
+  // A CountStep: 1 where its slots are one of the frame.
   uint8_t Depth = 0;
   // An instruction with a part: how far on the next operator that computes is (or the end of the
   // instructions with a part), at most 255.

@@ -433,6 +433,84 @@ void ExpectPausesOfTheGeneralPath(const std::vector<TQorScript_Instruction>& Pro
   }
 }
 
+// A routine's for loop on a local whose body is a case statement with a table: slot 0 a, slot 1
+// the counter i (of kind CounterCode) from First to Last, slot 2 the bound;
+// case i mod 5 of 0: a := a + 2; 1: a := a - 1; 2: a := a xor 5; 3: a := a * 3; else a := a + 1.
+std::vector<TQorScript_Instruction> LocalCaseLoop(uint8_t CounterCode, int32_t First,
+                                                  int32_t Last) {
+  std::vector<TQorScript_Instruction> Program = {
+      Op(O::Pushs, T::Integer, 0), Op(O::Pushs, CounterCode, First),
+      Op(O::Pushs, T::Integer, Last),
+      // 3: the head
+      Op(O::Gvar, 0, -1, 0), Op(O::Gvar, 0, -1, 0), Op(O::Comp, R::LessOrEqual),
+      Op(O::Jumpc, 0, 61),
+      // 7: the selector pushed
+      Op(O::Noop), Op(O::Gvar, 0, -1, 0), Op(O::Pushs, T::Integer, 5),
+      Op(O::Opr, ScriptOperator::Mod)};
+  // 11: the labels, nine instructions each, then the else part at 47
+  const std::pair<int32_t, uint8_t> Labels[] = {{2, ScriptOperator::Add},
+                                                {1, ScriptOperator::Subtract},
+                                                {5, ScriptOperator::Xor},
+                                                {3, ScriptOperator::Multiply}};
+  int32_t Label = 0;
+  for (const auto& [Operand, Operator] : Labels) {
+    const int32_t Next = 11 + 9 * (Label + 1);
+    for (const TQorScript_Instruction& Part :
+         {Op(O::Gvar, 0, 0, 0), Op(O::Pushs, T::Integer, Label), Op(O::Comp, R::Equal),
+          Op(O::Jumpc, 0, Next), Op(O::Gvar, 0, -3, 0), Op(O::Pushs, T::Integer, Operand),
+          Op(O::Opr, Operator), Op(O::Svar, 0, -4, 0), Op(O::Goto, 0, 51)}) {
+      Program.push_back(Part);
+    }
+    ++Label;
+  }
+  for (const TQorScript_Instruction& Part :
+       {Op(O::Gvar, 0, -3, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, ScriptOperator::Add),
+        Op(O::Svar, 0, -4, 0),
+        // 51: the selector dropped
+        Op(O::Pops), Op(O::Noop),
+        // 53: the step, ending the loop on a wrap
+        Op(O::Gvar, 0, -1, 0), Op(O::Gvar, 0, -2, 0), Op(O::Pushs, T::Integer, 1),
+        Op(O::Opr, ScriptOperator::Add), Op(O::Svar, 0, -3, 0), Op(O::Gvar, 0, -2, 0),
+        Op(O::Comp, R::Greater), Op(O::Jumpc, 0, 3),
+        // 61
+        SnapshotOp(), kHalt}) {
+    Program.push_back(Part);
+  }
+  return Program;
+}
+
+TEST(RunStepsTest, CountStepOnOneLocalIsMarkedAtBuild) {
+  EXPECT_EQ(BuildRunSteps(LocalCaseLoop(T::Integer, 1, 9), 0)[53].Depth, 1);
+  EXPECT_EQ(BuildRunSteps(LocalTreeLoop(LocalLoopCases()[0]), 0)[15].Depth, 1);
+  // A step that stores into another slot than it reads, and the loop on a global.
+  std::vector<TQorScript_Instruction> Program = LocalCaseLoop(T::Integer, 1, 9);
+  Program[57].A = -2;
+  EXPECT_EQ(BuildRunSteps(Program, 0)[53].Kind, RunStep::CountStep);
+  EXPECT_EQ(BuildRunSteps(Program, 0)[53].Depth, 0);
+  EXPECT_EQ(BuildRunSteps(CountingLoop(T::Integer, T::Integer, 1, 4), 0)[15].Depth, 0);
+}
+
+TEST(RunStepsTest, LocalLoopAroundACaseAgreesWithTheGeneralPath) {
+  struct TCase {
+    uint8_t CounterCode;
+    int32_t First;
+    int32_t Last;
+  };
+  for (const TCase Case : {TCase{T::Integer, 1, 40}, TCase{T::Integer, 7, 3},
+                           TCase{T::Integer, kInt32Max - 6, kInt32Max},
+                           TCase{T::Cardinal, 1, 12}, TCase{T::Byte, 250, 300},
+                           TCase{T::Int64, 1, 12}}) {
+    SCOPED_TRACE(testing::Message() << int{Case.CounterCode} << " " << Case.First);
+    const TRunResult Result = RunBothWays(LocalCaseLoop(Case.CounterCode, Case.First, Case.Last));
+    EXPECT_EQ(Result.Snapshots.size(), 1u);
+  }
+  // 1..10: the labels 1, 2, 3, else, 0 twice over: ((0 - 1) xor 5) * 3 + 1 + 2 = -15, then
+  // ((-15 - 1) xor 5) * 3 + 1 + 2 = -30.
+  EXPECT_EQ(RunBothWays(LocalCaseLoop(T::Integer, 1, 10)).Snapshots,
+            std::vector<std::string>{"[0:6] -30 - [1:6] 11 - [2:6] 10 - "});
+  ExpectPausesOfTheGeneralPath(LocalCaseLoop(T::Integer, 1, 4), 80);
+}
+
 TEST(RunStepsTest, StepLimitPausesWhereTheGeneralPathPauses) {
   ExpectPausesOfTheGeneralPath(CountingLoop(T::Integer, T::Integer, 1, 4), 40);
 }
