@@ -485,8 +485,9 @@ TEST(ExpressionStepsTest, DivisionByZeroFailsAtItsOperator) {
 
 // Slots above the top that an instruction left held (incm -3 moves the top down over three
 // values; gvar, copys and moves aimed above the top write there): a variable's test, a store of
-// one operator, a condition and a for loop's count step empty those they use and go on as the
-// instructions do, which decm -3 shows afterwards.
+// one operator, a condition, joined conditions, a tree deeper than the slots tested at once and a
+// for loop's count step empty those they use and go on as the instructions do, which decm -3
+// shows afterwards.
 TEST(ExpressionStepsTest, StepsFindingSlotsAboveTheTopHeldGoOnAsTheInstructions) {
   using TRun = std::vector<TQorScript_Instruction>;
   namespace R = ScriptRelation;
@@ -514,6 +515,16 @@ TEST(ExpressionStepsTest, StepsFindingSlotsAboveTheTopHeldGoOnAsTheInstructions)
       {"condition", RunStep::ExpressionJump,
        {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Opr, ScriptOperator::Mod),
         Op(O::Pushs, T::Integer, 1), Op(O::Comp, R::Equal), Op(O::Jumpc)}},
+      {"joined", RunStep::ExpressionJump,
+       {Op(O::Gvar, 1, 0, 0), Op(O::Pushs, T::Integer, 5), Op(O::Comp, R::Greater),
+        Op(O::Gvar, 1, 1, 0), Op(O::Pushs, T::Integer, 0), Op(O::Comp, R::NotEqual),
+        Op(O::Opr, ScriptOperator::And), Op(O::Jumpc)}},
+      {"deep tree", RunStep::ExpressionStore,
+       {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0),
+        Op(O::Gvar, 1, 0, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, ScriptOperator::Add),
+        Op(O::Opr, ScriptOperator::Multiply), Op(O::Opr, ScriptOperator::Subtract),
+        Op(O::Opr, ScriptOperator::Multiply), Op(O::Opr, ScriptOperator::Add),
+        Op(O::Svar, 1, 1, 0)}},
       {"count", RunStep::CountStep,
        {Op(O::Gvar, 1, 1, 0), Op(O::Gvar, 1, 1, 0), Op(O::Pushs, T::Integer, 1),
         Op(O::Opr, ScriptOperator::Add), Op(O::Svar, 1, 1, 0), Op(O::Gvar, 1, 0, 0),
