@@ -103,7 +103,7 @@ class TScriptHostCell {
     if (Scalar_ != nullptr && Scalar_->Code == ScriptType::Integer) {
       return static_cast<int32_t>(Scalar_->Bits);
     }
-    return AnyInteger();
+    return OutOfLine().AnyInteger();
   }
   long double Float() const {
     const uint8_t Code = TypeCode();
@@ -130,14 +130,14 @@ class TScriptHostCell {
   // The raw handle of a pointer or object value (0 = nil), for values that are only carried.
   uint32_t Handle() const {
     if (Scalar_ != nullptr && IsAddressType(Scalar_->Code)) return Scalar_->Bits;
-    return AnyHandle();
+    return OutOfLine().AnyHandle();
   }
   // The live script object of the handle, of T's script class or a derived one (T =
   // TScriptObject: of any class); nil is an error.
   template <class T>
   [[gnu::always_inline]] T* ObjectAs() const {
     T* Found = ObjectOrNilAs<T>();
-    if (Found == nullptr) FailNil();
+    if (Found == nullptr) OutOfLine().FailNil();
     return Found;
   }
   // Like ObjectAs, but nil gives nullptr. Inline up to the memo, the look-up out of line.
@@ -154,7 +154,7 @@ class TScriptHostCell {
           Last.Unregistered == ScriptObjectHandles().Unregistered()) {
         return Last.Object;
       }
-      return LookUpObjectAs<T>(ObjectHandle);
+      return OutOfLine().LookUpObjectAs<T>(ObjectHandle);
     }
   }
 
@@ -165,7 +165,7 @@ class TScriptHostCell {
     if (Scalar_ != nullptr && Scalar_->Code == ScriptType::Integer) {
       Scalar_->Bits = static_cast<uint32_t>(Number);
     } else {
-      SetAnyInteger(Number);
+      OutOfLine().SetAnyInteger(Number);
     }
   }
   void SetFloat(long double Number) const {
@@ -200,6 +200,9 @@ class TScriptHostCell {
   std::string Description() const;
 
  private:
+  // A copy for the calls out of line of the inline paths above (none changes Value_): the cell
+  // itself then needs no place in memory, and a routine's cells stay in registers.
+  TScriptHostCell OutOfLine() const { return *this; }
   // LiveObjectAs, remembered in ScriptObjectMemo<T>.
   template <class T>
   [[gnu::noinline]] T* LookUpObjectAs(uint32_t ObjectHandle) const {
@@ -341,6 +344,11 @@ class TScriptHostCall {
     if (ResultScalar_ == nullptr) Fail("Host call: the routine has no result");
     return TScriptHostCell(ResultScalar_, TScriptHostCell::kResultIndex);
   }
+  // The machine's calls on inline slots alone (the constructor of scalars): argument I is
+  // ScalarArgs()[I], the result ScalarResult() (nil for a procedure), as Arg and Result give
+  // them. ScalarArgs() is nil for every other call.
+  TScriptHostScalar* ScalarArgs() const { return Scalars_; }
+  TScriptHostScalar* ScalarResult() const { return ResultScalar_; }
   // Method form (calex Mode 2 or 3): the handle held by the top stack slot.
   bool IsMethod() const { return IsMethod_; }
   uint32_t MethodObject() const { return MethodObject_; }

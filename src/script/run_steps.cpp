@@ -1172,6 +1172,35 @@ void SetFrameLocals(std::vector<TQorScript_RunStep>& Steps) {
   }
 }
 
+// Whether the call of the HostFrame step at Frame returns to the pops of its frame: its stub's
+// disc pops the arguments, and at its return address a Pops of the address and the arguments
+// follows. Steps holds the steps of the program's instructions (and the Outside step).
+bool ReturnsToFramePops(std::span<const TQorScript_RunStep> Steps, size_t Frame) {
+  const TQorScript_RunStep* At = &Steps[Frame];
+  const size_t StubIndex = static_cast<size_t>(At[At->Length - 1].A);
+  const TQorScript_RunStep& Stub = Steps[StubIndex];
+  // The frame's address follows the result (a function's), both plain pushs.
+  const TQorScript_RunStep& Address = At[Stub.Mode];
+  if (Stub.Mode > 1 || Stub.B < 0 || Address.Opcode != Opcode::Pushs || Address.A < 0 ||
+      Steps[StubIndex + 1].Opcode != Opcode::Disc || Steps[StubIndex + 1].A != -Stub.B) {
+    return false;
+  }
+  const size_t Resume = size_t{static_cast<uint32_t>(Address.A)} + 1;
+  return Resume + 1 < Steps.size() && Steps[Resume].Kind == RunStep::Pops &&
+         Steps[Resume].Length == Stub.B + 1;
+}
+
+// The form of the machine's call that runs the HostFrame step at Frame on scalars, by its stub's
+// arguments (one to three) and result and whether an expression step computes its last argument
+// (LowestTop 2): 1 to 12; 0 where the frame holds more than the result, the return address and
+// the arguments, or none fits.
+uint8_t HostFrameForm(std::span<const TQorScript_RunStep> Steps, size_t Frame) {
+  const TQorScript_RunStep* At = &Steps[Frame];
+  const TQorScript_RunStep& Stub = Steps[static_cast<size_t>(At[At->Length - 1].A)];
+  if (Stub.Mode > 1 || Stub.B < 1 || Stub.B > 3 || At->Depth != Stub.B + Stub.Mode + 1) return 0;
+  return static_cast<uint8_t>((Stub.B * 2 + Stub.Mode) * 2 + (At->LowestTop == 2 ? 1 : 0) - 3);
+}
+
 }  // namespace
 
 std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCount) {
@@ -1205,8 +1234,11 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
   SetSteppedFrames(Program, Steps);
   // Loops are told by the steps of their parts, so they are found once every step is known.
   for (size_t Index = 0; Index < Program.size(); ++Index) {
-    if (Steps[Index].Kind == RunStep::HostFrame && IsHostCallLoop(Steps, Index)) {
-      Steps[Index].Kind = RunStep::HostCallLoop;
+    if (Steps[Index].Kind == RunStep::HostFrame) {
+      Steps[Index].SystemFunction = static_cast<uint8_t>(
+          HostFrameForm(Steps, Index) |
+          (ReturnsToFramePops(Steps, Index) ? RunStep::kHostFrameReturns : 0));
+      if (IsHostCallLoop(Steps, Index)) Steps[Index].Kind = RunStep::HostCallLoop;
     }
     if ((Steps[Index].Kind == RunStep::CountStep || Steps[Index].Kind == RunStep::GlobalCountStep) &&
         HeadReadsCounter(Steps, Index)) {

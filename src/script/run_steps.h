@@ -184,6 +184,8 @@ inline constexpr uint8_t CallFrame = 38;
 // path, a frame of LowestTop 1 or 2 runs its pushes as a Pushes.
 inline constexpr uint8_t HostFrame = 39;
 inline constexpr size_t kHostFrameLongest = 12;
+// In a HostFrame's SystemFunction, besides its form: its call returns to the pops of its frame.
+inline constexpr uint8_t kHostFrameReturns = 0x80;
 // goto or jump to a disc: where no budget counts the steps, the return runs with the jump.
 inline constexpr uint8_t JumpReturn = 40;
 // HostFrame of a function of one argument whose frame is the whole body of a for loop: the call
@@ -326,7 +328,11 @@ struct TQorScript_RunStep : TQorScript_Instruction {
   // single result: its number (SystemSingleFunctionNumber), so that a call on scalars computes
   // the result without its cells. An expression step: how many such calls its run makes
   // (Micro::Function), each of which a step limit counts as one instruction more than it spans.
-  // An ArgumentFrame: the pushs of its callee's locals that it runs too.
+  // An ArgumentFrame: the pushs of its callee's locals that it runs too. A HostFrame: the form
+  // of the machine's call that runs it on scalars (1 to 12 by its arguments, result and computed
+  // last argument; 0: none), with kHostFrameReturns where its call returns to the pops of its
+  // frame (the stub's disc pops the arguments, a Pops of the return address and the arguments
+  // follows at the address).
   uint8_t SystemFunction = 0;
   // An instruction with a part: how many values the instructions with a part before it left,
   // counted from the last one that found too few; values and temporaries are numbered by it.

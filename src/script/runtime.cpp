@@ -1287,24 +1287,23 @@ template <int32_t Arguments, bool HasResult>
     const TQorScript_RunStep& Stub, int32_t StubIndex, uint8_t& Current) {
   // The frame holds the result (a function's), the return address and the arguments, no more.
   // A System function of a single has a step of its own (HostCall's).
-  if (Stub.SystemFunction != 0 || Stub.Mode > 1 || At->Depth != Stub.B + Stub.Mode + 1) {
-    return -1;
-  }
-  // The last argument of a frame of LowestTop 2 is its expression step's.
+  if (Stub.SystemFunction != 0) return -1;
+  // The form chosen at build (the last argument of a frame of LowestTop 2 is its expression
+  // step's).
   const TScriptHostProc Routine = Stub.Routine;
-  switch ((Stub.B * 2 + Stub.Mode) * 2 + (At->LowestTop == 2 ? 1 : 0)) {
-    case 4: return CallHostFrame<1, false, false>(Steps, Size, At, Routine, StubIndex, Current);
-    case 5: return CallHostFrame<1, false, true>(Steps, Size, At, Routine, StubIndex, Current);
-    case 6: return CallHostFrame<1, true, false>(Steps, Size, At, Routine, StubIndex, Current);
-    case 7: return CallHostFrame<1, true, true>(Steps, Size, At, Routine, StubIndex, Current);
-    case 8: return CallHostFrame<2, false, false>(Steps, Size, At, Routine, StubIndex, Current);
-    case 9: return CallHostFrame<2, false, true>(Steps, Size, At, Routine, StubIndex, Current);
-    case 10: return CallHostFrame<2, true, false>(Steps, Size, At, Routine, StubIndex, Current);
-    case 11: return CallHostFrame<2, true, true>(Steps, Size, At, Routine, StubIndex, Current);
-    case 12: return CallHostFrame<3, false, false>(Steps, Size, At, Routine, StubIndex, Current);
-    case 13: return CallHostFrame<3, false, true>(Steps, Size, At, Routine, StubIndex, Current);
-    case 14: return CallHostFrame<3, true, false>(Steps, Size, At, Routine, StubIndex, Current);
-    case 15: return CallHostFrame<3, true, true>(Steps, Size, At, Routine, StubIndex, Current);
+  switch (At->SystemFunction & ~RunStep::kHostFrameReturns) {
+    case 1: return CallHostFrame<1, false, false>(Steps, Size, At, Routine, StubIndex, Current);
+    case 2: return CallHostFrame<1, false, true>(Steps, Size, At, Routine, StubIndex, Current);
+    case 3: return CallHostFrame<1, true, false>(Steps, Size, At, Routine, StubIndex, Current);
+    case 4: return CallHostFrame<1, true, true>(Steps, Size, At, Routine, StubIndex, Current);
+    case 5: return CallHostFrame<2, false, false>(Steps, Size, At, Routine, StubIndex, Current);
+    case 6: return CallHostFrame<2, false, true>(Steps, Size, At, Routine, StubIndex, Current);
+    case 7: return CallHostFrame<2, true, false>(Steps, Size, At, Routine, StubIndex, Current);
+    case 8: return CallHostFrame<2, true, true>(Steps, Size, At, Routine, StubIndex, Current);
+    case 9: return CallHostFrame<3, false, false>(Steps, Size, At, Routine, StubIndex, Current);
+    case 10: return CallHostFrame<3, false, true>(Steps, Size, At, Routine, StubIndex, Current);
+    case 11: return CallHostFrame<3, true, false>(Steps, Size, At, Routine, StubIndex, Current);
+    case 12: return CallHostFrame<3, true, true>(Steps, Size, At, Routine, StubIndex, Current);
     default: return -1;
   }
 }
@@ -1375,9 +1374,9 @@ template <int32_t Arguments, bool HasResult, bool Computed>
   constexpr int32_t kPopped = kSlots - kAddress;
   const uint32_t Address = Bits[kAddress];
   const size_t Resume = size_t{Address} + 1;
-  if (StepsGoOnAfterCalex(Steps, Size) && Stack.Top == Top + kSlots &&
-      Stack.Holds(Top + kSlots) && Steps[StubIndex + 1].A == -Arguments && Resume < Size &&
-      Steps[Resume].Kind == RunStep::Pops && Steps[Resume].Length == kPopped) {
+  if ((At->SystemFunction & RunStep::kHostFrameReturns) != 0 &&
+      StepsGoOnAfterCalex(Steps, Size) && Stack.Top == Top + kSlots &&
+      Stack.Holds(Top + kSlots)) {
     TQorScript_Slot* const Frame = &Stack.KnownRawSlot(Top + 1);
     if (Frame[kAddress].Code == ScriptType::Cardinal && Frame[kAddress].Bits == Address) {
       if constexpr (HasResult) Call.WriteBackResult(Frame[0]);
@@ -1497,9 +1496,9 @@ template <int32_t Arguments, bool HasResult>
   // routine left the frame as it was pushed.
   const uint32_t ReturnTo = static_cast<uint32_t>(Parts[kAddress]->A);
   const size_t Resume = size_t{ReturnTo} + 1;
-  if (StepsGoOnAfterCalex(Steps, Size) && Stack.Top == Top + kSlots &&
-      Stack.Holds(Top + kSlots) && Steps[StubIndex + 1].A == -Arguments && Resume < Size &&
-      Steps[Resume].Kind == RunStep::Pops && Steps[Resume].Length == Arguments + 1) {
+  if ((At->SystemFunction & RunStep::kHostFrameReturns) != 0 &&
+      StepsGoOnAfterCalex(Steps, Size) && Stack.Top == Top + kSlots &&
+      Stack.Holds(Top + kSlots)) {
     Frame = &Stack.KnownRawSlot(Top + 1);
     if (Frame[kAddress].Code == ScriptType::Cardinal && Frame[kAddress].Bits == ReturnTo) {
       if constexpr (HasResult) WriteBack(0);

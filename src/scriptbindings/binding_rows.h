@@ -140,7 +140,8 @@ namespace binding_detail {
   }
 }
 [[gnu::always_inline]] inline void CheckKind(const TScriptHostCell& Cell, TScriptKind Kind) {
-  if (!KindFits(Cell.TypeCode(), Kind)) FailKind(Cell, Kind);
+  // A copy for the failure: the cell itself then needs no place in memory.
+  if (!KindFits(Cell.TypeCode(), Kind)) FailKind(TScriptHostCell(Cell), Kind);
 }
 inline int32_t ReadInteger(const TScriptHostCell& Cell) {
   return static_cast<int32_t>(static_cast<uint32_t>(Cell.Integer()));
@@ -283,18 +284,52 @@ struct TRoutine;
 template <class R, class... A, R (*Fn)(A...), int32_t SelfCells>
 struct TRoutine<Fn, SelfCells> {
   static void Run(TScriptHostCall& Call) {
+    // The machine's calls on inline slots: once their shape is checked, every cell is a scalar
+    // of the call, read without the general accessors' tests. Any other call takes the general
+    // path, out of line there, so that the routine inlines on the scalars' path.
+    if constexpr (kScalarCells) {
+      TScriptHostScalar* const Scalars = Call.ScalarArgs();
+      if (Scalars != nullptr && Call.Count() == kCells &&
+          (Call.ScalarResult() != nullptr) == !std::is_void_v<R>) {
+        RunOn(TScalarCells{Scalars, Call.ScalarResult()});
+      } else {
+        RunOnCall(Call);
+      }
+    } else {
+      RunOn(Call);
+    }
+  }
+
+ private:
+  // Whether a call may hold every cell as a scalar: no string among them.
+  static constexpr bool kScalarCells = ((TArg<A>::Shape.Kind != TScriptKind::String) && ...) &&
+                                       TResult<R>::Shape.Kind != TScriptKind::String;
+  // The cells of a call on scalars, as Arg and Result give them.
+  struct TScalarCells {
+    TScriptHostScalar* Args;
+    TScriptHostScalar* ResultScalar;
+    TScriptHostCell Arg(int32_t Index) const { return TScriptHostCell(Args + Index, Index); }
+    TScriptHostCell Result() const {
+      return TScriptHostCell(ResultScalar, TScriptHostCell::kResultIndex);
+    }
+  };
+  static constexpr int32_t kCells = SelfCells + static_cast<int32_t>(sizeof...(A));
+  // Cells: the call (its shape checked here), or its TScalarCells (checked by Run).
+  template <class Cells>
+  [[gnu::always_inline]] static void RunOn(const Cells& Call) {
     try {
-      CheckShape(Call, SelfCells + static_cast<int32_t>(sizeof...(A)), !std::is_void_v<R>);
+      if constexpr (std::is_same_v<Cells, TScriptHostCall>) {
+        CheckShape(Call, kCells, !std::is_void_v<R>);
+      }
       if constexpr (!std::is_void_v<R>) CheckKind(Call.Result(), TResult<R>::Shape.Kind);
       Invoke(Call, std::index_sequence_for<A...>{});
     } catch (const std::exception& Error) {
       FailRow(&Run, Error);
     }
   }
-
- private:
-  template <size_t... I>
-  static void Invoke(TScriptHostCall& Call, std::index_sequence<I...>) {
+  [[gnu::noinline]] static void RunOnCall(const TScriptHostCall& Call) { RunOn(Call); }
+  template <class Cells, size_t... I>
+  [[gnu::always_inline]] static void Invoke(const Cells& Call, std::index_sequence<I...>) {
     // Braced: every cell is read, in order, before Fn runs.
     std::tuple<decltype(TArg<A>::Read(Call.Arg(0)))...> Values{
         TArg<A>::Read(Call.Arg(SelfCells + static_cast<int32_t>(I)))...};

@@ -2088,6 +2088,46 @@ TEST(RunStepsTest, HostCallFramesAreOneStepAndSeeWhatTheRoutineWrote) {
   }
 }
 
+// A frame's form is chosen at build, and its return runs with its call only where the pops of its
+// frame follow its address; every other return takes the instructions' path, with the same
+// results.
+TEST(RunStepsTest, HostFrameReturnsWithItsCallWhereThePopsOfItsFrameFollowItsAddress) {
+  const std::vector<TQorScript_Instruction> Globals{Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)};
+  const auto ToPops = [&](uint8_t Result) {
+    return HostCallOf(Globals, Result, &SumsAndTriplesTheFirst, T::Integer, 5, true);
+  };
+  std::vector<TQorScript_Instruction> FewerPops = ToPops(T::Integer);
+  FewerPops[9] = Op(O::Noop);
+  std::vector<TQorScript_Instruction> ShorterDisc = ToPops(T::Integer);
+  ShorterDisc.back().A = -1;
+  // The frame's form: two arguments, a function's result or none.
+  const struct {
+    const char* Name;
+    std::vector<TQorScript_Instruction> Program;
+    int Form;
+    bool Returns;
+  } Cases[] = {
+      {"function", ToPops(T::Integer), 7, true},
+      {"procedure", ToPops(0), 5, true},
+      {"function of a local", HostCallOf({Op(O::Incm, 0, 1), Op(O::Copys, 1, -3, 0),
+                                          Op(O::Gvar, 0, -4, 0)},
+                                         T::Integer, &SumsAndTriplesTheFirst, T::Integer, 5, true),
+       7, true},
+      {"to a snapshot", HostCallOf(Globals), 7, false},
+      {"to fewer pops", FewerPops, 7, false},
+      {"disc of fewer arguments", ShorterDisc, 7, false},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::vector<TQorScript_RunStep> Steps = BuildRunSteps(Case.Program, 0);
+    ASSERT_EQ(Steps[3].Kind, RunStep::HostFrame);
+    EXPECT_EQ(Steps[3].SystemFunction & ~RunStep::kHostFrameReturns, Case.Form);
+    EXPECT_EQ((Steps[3].SystemFunction & RunStep::kHostFrameReturns) != 0, Case.Returns);
+    RunBothWays(Case.Program);
+    ExpectPausesOfTheGeneralPath(Case.Program, 20);
+  }
+}
+
 TEST(RunStepsTest, StepLimitPausesInHostCallFramesWhereTheGeneralPathPauses) {
   ExpectPausesOfTheGeneralPath(HostCallOf({Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0)}), 20);
   ExpectPausesOfTheGeneralPath(HostCallOf({Op(O::Gvar, 1, 1, 0)}, 0), 20);

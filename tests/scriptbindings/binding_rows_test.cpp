@@ -2,6 +2,7 @@
 // and spoofed declarations, nil and dead objects, and the limits on what scripts store and make.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "script/parser.h"
+#include "script/runtime.h"
 #include "scriptbindings/binding_limits.h"
 #include "scriptbindings/unit_declaration.h"
 #include "support/binding_harness.h"
@@ -354,6 +356,93 @@ TEST_F(BindingRows, SelfUnusedMethodsDoNotReadTheObjectCell) {
   const auto Outcome = CallRoutine("TTestProbe.LiveProbes", {int64_t{0}});
   ASSERT_FALSE(Outcome.Error) << *Outcome.Error;
   EXPECT_EQ(IntegerResult(Outcome), 1);
+}
+
+// The machine's calls on inline slots (every cell a scalar of the call) end as calls on records
+// holding the same values: the same result, the same object state, the same error.
+struct TScalarCallCase {
+  const char* Name;
+  std::vector<TScriptHostScalar> Args;
+  uint8_t Result;  // the result's type code, 0 for none
+};
+
+TEST_F(BindingRows, CallsOnScalarsEndAsCallsOnRecords) {
+  auto Doomed = std::make_unique<TTestProbe>();
+  const uint32_t Dead = Doomed->ScriptHandle();
+  Doomed.reset();
+  TTestOther Other;
+  const uint32_t P = Probe.ScriptHandle();
+  const uint32_t Half = std::bit_cast<uint32_t>(1.5f);
+  using namespace ScriptType;
+  const TScalarCallCase Cases[] = {
+      {"TTestProbe.Sum", {{P, Object}, {3, Integer}, {Half, Single}}, Single},
+      {"TTestProbe.Sum", {{P, Pointer}, {Half, Single}, {4, Integer}}, Single},
+      {"TTestProbe.Sum", {{P, Object}, {3, Integer}, {Half, Single}}, Integer},
+      {"TTestProbe.Sum", {{0, Object}, {3, Integer}, {Half, Single}}, Single},
+      {"TTestProbe.Sum", {{Dead, Object}, {3, Integer}, {Half, Single}}, Single},
+      {"TTestProbe.Sum", {{Other.ScriptHandle(), Object}, {3, Integer}, {Half, Single}}, Single},
+      {"TTestProbe.Sum", {{P, Object}, {3, Integer}}, Single},
+      {"TTestProbe.Sum", {{P, Object}, {3, Integer}, {Half, Single}}, 0},
+      {"TTestProbe.Sum", {{P, Object}, {3, Integer}, {P, Object}}, Single},
+      {"TTestProbe.GetNumber", {{P, Object}}, Integer},
+      {"TTestProbe.GetNumber", {{P, Object}}, Cardinal},
+      {"TTestProbe.GetNumber", {{P, Object}}, Single},
+      {"TTestProbe.GetNumber", {{P, Integer}}, Integer},
+      {"TTestProbe.SetNumber", {{P, Object}, {0xFFFFFFF7u, Integer}}, 0},
+      {"TTestProbe.SetNumber", {{P, Object}, {Half, Single}}, 0},
+      {"TTestProbe.SetNumber", {{P, Object}, {9, Integer}}, Integer},
+      {"TTestProbe.SetNumber", {{P, Object}, {9, Integer}, {9, Integer}}, 0},
+      {"TTestProbe.SetSingle", {{P, Object}, {5, Cardinal}}, 0},
+      {"TTestProbe.GetFlag", {{P, Object}}, Integer},
+      {"TTestProbe.LiveProbes", {{0, Object}}, Integer},
+      {"Test_Probe_OrNil", {{0, Object}}, Object},
+      {"Test_Probe_OrNil", {{P, Object}}, Pointer},
+      {"Test_Probe_OrNil", {{Dead, Object}}, Object},
+  };
+  for (const TScalarCallCase& Case : Cases) {
+    SCOPED_TRACE(std::string(Case.Name) + " of " + std::to_string(Case.Args.size()));
+    const TScriptBindingRow* Row = FindBindingRow(Case.Name);
+    ASSERT_NE(Row, nullptr);
+    // On records.
+    Probe.Number = 7;
+    Probe.Single = 0.5f;
+    std::vector<TQorScript_ValueRef> Records;
+    for (const TScriptHostScalar& Arg : Case.Args) {
+      Records.push_back(Arg.Code == Single ? MakeCell(Single, std::bit_cast<float>(Arg.Bits))
+                                           : MakeCell(Arg.Code, int64_t{Arg.Bits}));
+    }
+    TQorScript_ValueRef ResultRecord;
+    if (Case.Result != 0) ResultRecord = MakeCell(Case.Result, int64_t{0});
+    const TCallOutcome OnRecords = CallRowWith(*Row, Records, ResultRecord);
+    const int32_t NumberOnRecords = Probe.Number;
+    const float SingleOnRecords = Probe.Single;
+    // On scalars.
+    Probe.Number = 7;
+    Probe.Single = 0.5f;
+    std::vector<TScriptHostScalar> Scalars = Case.Args;
+    TScriptHostScalar ResultScalar{0, Case.Result};
+    TQorScript_RunTime RunTime;
+    TScriptHostCall Call(RunTime, Scalars.data(), static_cast<int32_t>(Scalars.size()),
+                         Case.Result != 0 ? &ResultScalar : nullptr);
+    std::optional<std::string> Error;
+    try {
+      Row->Proc(Call);
+    } catch (const EQorScriptError& Failure) {
+      Error = Failure.what();
+    }
+    EXPECT_EQ(Error, OnRecords.Error);
+    EXPECT_EQ(Probe.Number, NumberOnRecords);
+    EXPECT_EQ(Probe.Single, SingleOnRecords);
+    if (Case.Result != 0 && !Error) {
+      const TScriptHostCell Scalar(&ResultScalar, TScriptHostCell::kResultIndex);
+      const TScriptHostCell Record(ResultRecord.Get(), TScriptHostCell::kResultIndex);
+      if (IsAddressType(Case.Result)) {
+        EXPECT_EQ(Scalar.Handle(), Record.Handle());
+      } else {
+        EXPECT_EQ(Scalar.Float(), Record.Float());
+      }
+    }
+  }
 }
 
 }  // namespace
