@@ -612,11 +612,11 @@ int JoinedShape(const TQorScript_RunStep* At, int32_t First, int32_t Count) {
 // Which condition of the run of Count instructions from At, of form Single, whose first operator
 // is at First, is a single tree that RunJoined joins with a comparison of two leaves: 1 for the
 // first, 2 for the second, 3 and 4 where it is one comparison of two leaves, 0 where the run is
-// no such join. The join is and, or or xor, the last
-// operator (JoinOffset), on the two conditions' values; the comparison (of a relation of its own, no
-// constant of it other than an integer) is the first operator or the one right before the join,
-// with one or more operators besides it. Where both are such comparisons, the first is taken as
-// the comparison where it has an integer constant or the other does not qualify.
+// no such join. The join is and, or or xor, the last operator (JoinOffset), on the two conditions'
+// values; the comparison (of a relation of its own, no constant of it other than an integer) is
+// the first operator or the one right before the join, with one or more operators besides it.
+// Where both are such comparisons, the first is taken as the comparison where it has an integer
+// constant or the other does not qualify.
 int SingleTreeJoined(const TQorScript_RunStep* At, int32_t First, int32_t Count) {
   const int32_t Base = At->Level;
   const auto IsLeaf = [](const TOperand& Operand) { return Operand.Kind != TOperand::Temporary; };
@@ -634,7 +634,7 @@ int SingleTreeJoined(const TQorScript_RunStep* At, int32_t First, int32_t Count)
   int32_t Before = 0;
   int32_t Last = 0;
   for (int32_t Offset = First; Offset < Count; Offset += At[Offset].NextOperator) {
-      ++Operators;
+    ++Operators;
     Before = Last;
     Last = Offset;
   }
