@@ -530,6 +530,15 @@ TCodeStreamProgram GlobalFrameSample() {
   return Program;
 }
 
+// GlobalFrameSample with a Boolean function: n := F(a, 3, n) with "result := z > y", its result a
+// byte's record that the frame's step makes (n turns a byte, and the loop ends).
+TCodeStreamProgram BooleanFrameSample() {
+  TCodeStreamProgram Program = GlobalFrameSample();
+  Program.Instructions[8] = Op(O::Pushs, T::Byte, 0);
+  Program.Instructions[33] = Op(O::Comp, 3);
+  return Program;
+}
+
 // Calls with var arguments, each frame of aliases pushed in one step: in a loop while n > 0,
 // S(a, b) on globals, S(b, 3), then R, which calls S on its two locals; S stores its second
 // argument through its first.
@@ -1239,6 +1248,7 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/chains.bin", ChainSample()) &&
                  WriteSeed(std::string(argv[1]) + "/frames.bin", FrameSample()) &&
                  WriteSeed(std::string(argv[1]) + "/global_frames.bin", GlobalFrameSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/boolean_frames.bin", BooleanFrameSample()) &&
                  WriteSeed(std::string(argv[1]) + "/alias_frames.bin", AliasFrameSample()) &&
                  WriteSeed(std::string(argv[1]) + "/frame_locals.bin", FrameLocalsSample()) &&
                  WriteSeed(std::string(argv[1]) + "/global_frame_locals.bin",

@@ -599,6 +599,28 @@ int32_t RunSteppedFrame(TQorScript_Stack& Stack, const TQorScript_RunStep* At, i
   return Call->A;
 }
 
+// A frame's pushs At of a kind that needs a record (a Boolean function's result, say), then the
+// frame whose step is the next (run_steps.h): the record pushed as the general path pushes it,
+// then that frame by its Run. Its Run's index; -1, with nothing changed, where the stack lacks
+// room or the frame's Run gives -1.
+inline int32_t RunAfterRecordPush(TQorScript_Stack& Stack, const TQorScript_RunStep* At,
+                                  int32_t Index) {
+  if (!Stack.HasRoomFor(1)) return -1;
+  const int64_t Top = int64_t{Stack.Top} + 1;
+  TQorScript_Slot& Slot = Stack.KnownRawSlot(Top);
+  Slot.Empty();
+  TQorScript_ValueRef Constant(NewValue(At->Mode));
+  StoreOperand(*Constant, At->A, 0, At->Mode);
+  Slot.Ref = std::move(Constant);
+  Stack.Top = static_cast<int32_t>(Top);
+  const int32_t Next = At[1].Run(Stack, At + 1, Index + 1);
+  if (Next < 0) {
+    Slot.Empty();
+    Stack.Top = static_cast<int32_t>(Top - 1);
+  }
+  return Next;
+}
+
 // After PushCallFrame, whose room check covered it: the callee's first step at Next, when it
 // compares a copy of the argument with a constant and jumps (CopyCompareJump, CopyTestJump on the
 // top), runs at once on the argument it knows; so does a CopyStore where it goes on, when that

@@ -1201,6 +1201,34 @@ uint8_t HostFrameForm(std::span<const TQorScript_RunStep> Steps, size_t Frame) {
   return static_cast<uint8_t>((Stub.B * 2 + Stub.Mode) * 2 + (At->LowestTop == 2 ? 1 : 0) - 3);
 }
 
+// Every pushs of a kind that needs a record (a function's result) that starts a Pushes step, or a
+// GlobalFrame without a Run, right before the head of an ArgumentFrame or GlobalFrame with a Run
+// (not one of stepped pieces, whose pieces run faster as steps of their own where the pushs
+// before them is one): a step of the frame's kind that pushes the record too
+// (fused::RunAfterRecordPush). Its pushes before the arguments, where it does not take its
+// plain path, are the record's and the return address.
+void SetRecordPushFrames(TProgram Program, std::span<TQorScript_RunStep> Steps) {
+  for (size_t Index = 0; Index + 1 < Program.size(); ++Index) {
+    TQorScript_RunStep& Step = Steps[Index];
+    const TQorScript_RunStep& Frame = Steps[Index + 1];
+    size_t Call;
+    if ((Step.Kind != RunStep::Pushes &&
+         (Step.Kind != RunStep::GlobalFrame || Step.Run != nullptr)) ||
+        IsInlinePush(Program[Index]) || !IsPlainPush(Program[Index]) ||
+        !IsFrameHead(Program, Index + 1, 0, Call) || Frame.Run == nullptr ||
+        Frame.Run == fused::RunSteppedFrame<true> ||
+        (Frame.Kind != RunStep::ArgumentFrame && Frame.Kind != RunStep::GlobalFrame)) {
+      continue;
+    }
+    Step.Kind = Frame.Kind;
+    Step.Length = Frame.Length + 1;
+    Step.Depth = Frame.Depth;
+    Step.SystemFunction = Frame.SystemFunction;
+    Step.LowestTop = 1;
+    Step.Run = fused::RunAfterRecordPush;
+  }
+}
+
 }  // namespace
 
 std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCount) {
@@ -1246,6 +1274,7 @@ std::vector<TQorScript_RunStep> BuildRunSteps(TProgram Program, size_t StringCou
     }
   }
   SetFrameLocals(Steps);
+  SetRecordPushFrames(Program, Steps);
   SetCaseTables(Steps);
   SetCaseSelectors(Program, Steps);
   return Steps;

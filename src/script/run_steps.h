@@ -223,7 +223,10 @@ inline constexpr uint8_t ArgumentFrame = 47;
 // pushs (B = 0) and gvar G (B = 0, a verified absolute slot below the top) in any order, at
 // least one gvar; call T, a routine of the program: the frame of a call with globals and
 // constants (as the main block passes them), pushed in one step as HostFrame pushes its own, and
-// the jump. At most kHostFrameLongest instructions.
+// the jump. At most kHostFrameLongest instructions. A pushs of a kind that needs a record (a
+// Boolean function's result) right before the head of an ArgumentFrame or GlobalFrame with a Run
+// is a step of that kind too, one instruction longer (LowestTop 1), whose Run pushes the record
+// as the general path does, then runs the frame's (fused::RunAfterRecordPush).
 inline constexpr uint8_t GlobalFrame = 48;
 // [pushs C] (an inline kind); pushs cardinal R; arguments, each a piece with a step of its own: a
 // PushCopy, a CopyOperator, an ExpressionPush (of no System function's call), an Aliases' first

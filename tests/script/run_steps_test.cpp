@@ -1387,16 +1387,19 @@ TEST(RunStepsTest, FrameOfCopiesOfRecordsAndPopsOfMixedSlotsActAsTheGeneralPath)
   ExpectPausesOfTheGeneralPath(Program, 40);
 }
 
+// The results a frame may push: none (0), an inline integer and a byte (a Boolean's record).
+constexpr uint8_t kFrameResults[] = {0, T::Integer, T::Byte};
+
 // Program, then the call of a routine of the program with Count arguments that Pieces push
-// ([a result,] the return address, Pieces), the pops after it, a snapshot and the end; then the
-// routine: a noop first, so that it is no host routine's stub, a snapshot, and 77 stored into its
-// first argument (through it, where that is an alias).
+// ([a result of type code Result,] the return address, Pieces), the pops after it, a snapshot and
+// the end; then the routine: a noop first, so that it is no host routine's stub, a snapshot, and
+// 77 stored into its first argument (through it, where that is an alias).
 std::vector<TQorScript_Instruction> WithStoringCall(
     std::vector<TQorScript_Instruction> Program,
-    const std::vector<TQorScript_Instruction>& Pieces, int32_t Count, bool Result) {
+    const std::vector<TQorScript_Instruction>& Pieces, int32_t Count, uint8_t Result) {
   const int32_t Call = static_cast<int32_t>(Program.size()) + (Result ? 2 : 1) +
                        static_cast<int32_t>(Pieces.size());
-  if (Result) Program.push_back(Op(O::Pushs, T::Integer, 0));
+  if (Result) Program.push_back(Op(O::Pushs, Result, 0));
   Program.push_back(Op(O::Pushs, T::Cardinal, Call + 1));
   Program = Join({Program, Pieces});
   Program.push_back(Op(O::Call, 0, Call + Count + 5));
@@ -1430,15 +1433,15 @@ const TCalleeLocals kCalleeLocals[] = {
     {{Op(O::Pushs, T::Integer, 4), Op(O::Pushs, T::Byte, 8)}, 0}};
 
 // Program, then the call of a routine whose frame's arguments are Pieces (Count of them), with a
-// result where Result, the pops of the frame, a snapshot and the end; the callee pushes its
+// result of type code Result where not 0, the pops of the frame, a snapshot and the end; the callee pushes its
 // Locals, takes a snapshot, stores 77 through its first argument, pops its locals and returns.
 std::vector<TQorScript_Instruction> WithCallOfLocals(
     std::vector<TQorScript_Instruction> Program, const std::vector<TQorScript_Instruction>& Pieces,
-    int32_t Count, bool Result, const std::vector<TQorScript_Instruction>& Locals) {
+    int32_t Count, uint8_t Result, const std::vector<TQorScript_Instruction>& Locals) {
   const int32_t Added = static_cast<int32_t>(Locals.size());
   const int32_t Call = static_cast<int32_t>(Program.size()) + (Result ? 2 : 1) +
                        static_cast<int32_t>(Pieces.size());
-  if (Result) Program.push_back(Op(O::Pushs, T::Integer, 0));
+  if (Result) Program.push_back(Op(O::Pushs, Result, 0));
   Program.push_back(Op(O::Pushs, T::Cardinal, Call + 1));
   Program = Join({Program, Pieces});
   const int32_t Pops = Count + 1 + (Result ? 1 : 0);
@@ -1459,12 +1462,12 @@ std::vector<TQorScript_Instruction> WithCallOfLocals(
 // leaves the frame to the general path.
 TEST(RunStepsTest, FramesOfEveryNumberOfAliasesShareTheirVariables) {
   for (int32_t Arguments = 1; Arguments <= ArgumentPiece::Most; ++Arguments) {
-    for (const bool Result : {false, true}) {
+    for (const uint8_t Result : kFrameResults) {
       for (const bool Leftover : {false, true}) {
         for (const bool SelfAlias : {false, true}) {
           for (const bool Constants : {false, true}) {
             SCOPED_TRACE(testing::Message()
-                         << Arguments << " arguments, result " << Result << ", leftover "
+                         << Arguments << " arguments, result " << static_cast<int>(Result) << ", leftover "
                          << Leftover << ", self " << SelfAlias << ", constants " << Constants);
             std::vector<TQorScript_Instruction> Program = FrameGlobals(Leftover);
             std::vector<TQorScript_Instruction> Pieces;
@@ -1477,7 +1480,7 @@ TEST(RunStepsTest, FramesOfEveryNumberOfAliasesShareTheirVariables) {
               // Global 2 named from the top the incm leaves: Result + 2 + Argument above it.
               const TQorScript_Instruction Sources[] = {
                   Op(O::Moves, 1, 0), Op(O::Moves, 1, 1),
-                  Op(O::Moves, 0, -(Result + 2 + Argument)), Op(O::Moves, 1, 0)};
+                  Op(O::Moves, 0, -((Result != 0 ? 1 : 0) + 2 + Argument)), Op(O::Moves, 1, 0)};
               Pieces.push_back(Op(O::Incm, 0, 1));
               Pieces.push_back(Self ? Op(O::Moves, 0, 0) : Sources[Argument % 4]);
             }
@@ -1548,10 +1551,10 @@ TEST(RunStepsTest, FramesPushTheirCalleesLocalsAsTheGeneralPath) {
        false}};
   for (const auto& Frame : Frames) {
     for (const TCalleeLocals& Local : kCalleeLocals) {
-      for (const bool Result : {false, true}) {
+      for (const uint8_t Result : kFrameResults) {
         for (const bool Leftover : {false, true}) {
           SCOPED_TRACE(testing::Message() << Frame.Name << ", " << Local.Pushes.size()
-                                          << " locals, result " << Result << ", leftover "
+                                          << " locals, result " << static_cast<int>(Result) << ", leftover "
                                           << Leftover);
           std::vector<TQorScript_Instruction> Program = FrameGlobals(Leftover);
           const int32_t Start = static_cast<int32_t>(Program.size());
@@ -1655,10 +1658,10 @@ TEST(RunStepsTest, FramesOfComputedArgumentsPassWhatTheGeneralPathPasses) {
       {P::Global, P::Zero},
       {P::Alias, P::Expression, P::Zero, P::Copy}};
   for (const std::vector<TPiece>& Pieces : Frames) {
-    for (const bool Result : {false, true}) {
+    for (const uint8_t Result : kFrameResults) {
       const int32_t Count = static_cast<int32_t>(Pieces.size());
       SCOPED_TRACE(testing::Message() << Count << " arguments, first "
-                                      << static_cast<int>(Pieces[0]) << ", result " << Result);
+                                      << static_cast<int>(Pieces[0]) << ", result " << static_cast<int>(Result));
       std::vector<TQorScript_Instruction> Program = {
           Op(O::Pushs, T::Integer, 5), Op(O::Pushs, T::Byte, 200), Op(O::Pushs, T::Integer, 0),
           Op(O::Pushs, T::Integer, 7), Op(O::Noop)};
@@ -1667,7 +1670,8 @@ TEST(RunStepsTest, FramesOfComputedArgumentsPassWhatTheGeneralPathPasses) {
       std::vector<TQorScript_Instruction> Code;
       for (const TPiece Piece : Pieces) Code = Join({Code, PieceCode(Piece, Pushed++)});
       Program = WithStoringCall(Program, Code, Count, Result);
-      EXPECT_EQ(BuildRunSteps(Program, 0)[static_cast<size_t>(Frame)].Kind,
+      // A record result is pushed by a step of its own before a frame of stepped pieces.
+      EXPECT_EQ(BuildRunSteps(Program, 0)[static_cast<size_t>(Frame) + (Result == T::Byte)].Kind,
                 RunStep::SteppedFrame);
       ExpectFrameOfPiecesAgrees(Program, Pieces, 40);
     }
@@ -1693,13 +1697,13 @@ TEST(RunStepsTest, FramesOfComputedArgumentsPushTheirCalleesLocals) {
       {P::Expression, P::OwnSlot, P::Copy}};
   for (const std::vector<TPiece>& Pieces : Frames) {
     for (const TCalleeLocals& Local : kCalleeLocals) {
-      for (const bool Result : {false, true}) {
+      for (const uint8_t Result : kFrameResults) {
         for (const bool Leftover : {false, true}) {
           const int32_t Count = static_cast<int32_t>(Pieces.size());
           const int32_t Added = static_cast<int32_t>(Local.Pushes.size());
           SCOPED_TRACE(testing::Message() << Count << " arguments, first "
                                           << static_cast<int>(Pieces[0]) << ", " << Added
-                                          << " locals, result " << Result << ", leftover "
+                                          << " locals, result " << static_cast<int>(Result) << ", leftover "
                                           << Leftover);
           // Globals 5, a byte's record, 0 and 7, and where Leftover two slots held above them.
           std::vector<TQorScript_Instruction> Program = {
@@ -1715,7 +1719,8 @@ TEST(RunStepsTest, FramesOfComputedArgumentsPushTheirCalleesLocals) {
           std::vector<TQorScript_Instruction> Code;
           for (const TPiece Piece : Pieces) Code = Join({Code, PieceCode(Piece, Pushed++)});
           Program = WithCallOfLocals(Program, Code, Count, Result, Local.Pushes);
-          const TQorScript_RunStep& Step = BuildRunSteps(Program, 0)[static_cast<size_t>(Frame)];
+          const TQorScript_RunStep Step =
+              BuildRunSteps(Program, 0)[static_cast<size_t>(Frame) + (Result == T::Byte)];
           EXPECT_EQ(Step.Kind, Local.Pushed != 0 ? RunStep::ArgumentFrame : RunStep::SteppedFrame);
           EXPECT_EQ(Step.SystemFunction, Local.Pushed);
           ExpectFrameOfPiecesAgrees(Program, Pieces, static_cast<int64_t>(Program.size()) + 8);
@@ -1726,8 +1731,8 @@ TEST(RunStepsTest, FramesOfComputedArgumentsPushTheirCalleesLocals) {
 }
 
 // Calls of a routine of the program with globals and constants in any order, with and without a
-// result: an integer and a byte global (a record), a global the frame itself pushed, and one above
-// the top, which fails. The frame is one step, and the callee sees what the general path pushes.
+// result (an integer, or a byte's record): an integer and a byte global (a record), a global the
+// frame itself pushed, and one above the top, which fails. The frame is one step, and the callee sees what the general path pushes.
 TEST(RunStepsTest, FramesOfGlobalsAndConstantsPassTheirArguments) {
   const std::vector<std::vector<TQorScript_Instruction>> Arguments = {
       {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 1, 0), Op(O::Pushs, T::Integer, 3)},
@@ -1736,14 +1741,15 @@ TEST(RunStepsTest, FramesOfGlobalsAndConstantsPassTheirArguments) {
       {Op(O::Pushs, T::Integer, 9), Op(O::Gvar, 1, 3, 0)},
       {Op(O::Gvar, 1, 0, 0), Op(O::Gvar, 1, 6, 0)}};
   for (const std::vector<TQorScript_Instruction>& Parts : Arguments) {
-    for (const bool Result : {false, true}) {
-      SCOPED_TRACE(testing::Message() << Parts.size() << " arguments, result " << Result);
+    for (const uint8_t Result : kFrameResults) {
+      SCOPED_TRACE(testing::Message()
+                   << Parts.size() << " arguments, result " << static_cast<int>(Result));
       const int32_t Count = static_cast<int32_t>(Parts.size());
       const int32_t Frame = 3;
       const int32_t Call = Frame + (Result ? 2 : 1) + Count;
       std::vector<TQorScript_Instruction> Program = {
           Op(O::Pushs, T::Integer, 4), Op(O::Pushs, T::Byte, 200), Op(O::Noop)};
-      if (Result) Program.push_back(Op(O::Pushs, T::Integer, 0));
+      if (Result) Program.push_back(Op(O::Pushs, Result, 0));
       Program.push_back(Op(O::Pushs, T::Cardinal, Call));
       Program.insert(Program.end(), Parts.begin(), Parts.end());
       const int32_t Callee = Call + Count + (Result ? 1 : 0) + 4;
@@ -1752,7 +1758,10 @@ TEST(RunStepsTest, FramesOfGlobalsAndConstantsPassTheirArguments) {
       for (int32_t Pop = 0; Pop < Count + (Result ? 1 : 0); ++Pop) Program.push_back(Op(O::Pops));
       // The callee: a noop first, so that it is no host routine's stub.
       Program = Join({Program, {SnapshotOp(), kHalt, Op(O::Noop), SnapshotOp(), Op(O::Disc, 0, -Count)}});
-      EXPECT_EQ(BuildRunSteps(Program, 0)[static_cast<size_t>(Frame)].Kind, RunStep::GlobalFrame);
+      const TQorScript_RunStep Step = BuildRunSteps(Program, 0)[static_cast<size_t>(Frame)];
+      EXPECT_EQ(Step.Kind, RunStep::GlobalFrame);
+      // Its constants are inline but for the result, which its Run makes as a record too.
+      EXPECT_NE(Step.Run, nullptr);
       const TRunResult Run = RunBothWays(Program);
       const bool Fails = Parts.back().A == 6;
       EXPECT_EQ(Run.Errors.size(), Fails ? 1u : 0u);
