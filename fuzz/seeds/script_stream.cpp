@@ -942,37 +942,42 @@ TCodeStreamProgram LocalLoopSample() {
   return Program;
 }
 
-// A routine's for loop on a local (its count step on the counter's one slot) whose body is a case
-// statement with a table: for i := 1 to 30 do case i mod 5 of 0: a := a + 2; 1: a := a - 1;
-// 2: a := a xor 5; 3: a := a * 3; else a := a + 1.
-TCodeStreamProgram LocalCaseLoopSample() {
+// A for loop on a routine's local (its count step on the counter's one slot) or, Global, on a
+// global (its count step on the global changed in place) whose body is a case statement with a
+// table: for i := 1 to 30 do case i mod 5 of 0: a := a + 2; 1: a := a - 1; 2: a := a xor 5;
+// 3: a := a * 3; else a := a + 1.
+TCodeStreamProgram CaseLoopSample(bool Global) {
+  // Code on slot Slot (0 a, 1 i, 2 the bound) with Above values pushed over the bound.
+  const auto On = [Global](uint8_t Code, int32_t Slot, int32_t Above) {
+    return Global ? Op(Code, 1, Slot) : Op(Code, 0, Slot - 2 - Above);
+  };
   TCodeStreamProgram Program;
   Program.Version = 3;
   Program.Instructions = {
       // 0: a, i, the bound
       Op(O::Pushs, T::Integer, 0), Op(O::Pushs, T::Integer, 1), Op(O::Pushs, T::Integer, 30),
       // 3: the head
-      Op(O::Gvar, 0, -1), Op(O::Gvar, 0, -1), Op(O::Comp, 5), Op(O::Jumpc, 0, 61),
+      On(O::Gvar, 1, 0), Op(O::Gvar, 0, -1), Op(O::Comp, 5), Op(O::Jumpc, 0, 61),
       // 7: the selector pushed
-      Op(O::Noop), Op(O::Gvar, 0, -1), Op(O::Pushs, T::Integer, 5), Op(O::Opr, 9)};
+      Op(O::Noop), On(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 5), Op(O::Opr, 9)};
   constexpr std::pair<int32_t, uint8_t> kLabels[] = {{2, 2}, {1, 3}, {5, 8}, {3, 4}};
   for (int32_t Label = 0; Label < 4; ++Label) {
     const auto [Operand, Operator] = kLabels[Label];
     for (const TQorScript_Instruction& Part :
          {Op(O::Gvar, 0, 0), Op(O::Pushs, T::Integer, Label), Op(O::Comp, 1),
-          Op(O::Jumpc, 0, 20 + 9 * Label), Op(O::Gvar, 0, -3), Op(O::Pushs, T::Integer, Operand),
-          Op(O::Opr, Operator), Op(O::Svar, 0, -4), Op(O::Goto, 0, 51)}) {
+          Op(O::Jumpc, 0, 20 + 9 * Label), On(O::Gvar, 0, 1), Op(O::Pushs, T::Integer, Operand),
+          Op(O::Opr, Operator), On(O::Svar, 0, 2), Op(O::Goto, 0, 51)}) {
       Program.Instructions.push_back(Part);
     }
   }
   for (const TQorScript_Instruction& Part :
        {// 47: the else part
-        Op(O::Gvar, 0, -3), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 0, -4),
+        On(O::Gvar, 0, 1), Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), On(O::Svar, 0, 2),
         // 51: the selector dropped, then the step, ending on a wrap
-        Op(O::Pops), Op(O::Noop), Op(O::Gvar, 0, -1), Op(O::Gvar, 0, -2),
-        Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), Op(O::Svar, 0, -3), Op(O::Gvar, 0, -2),
+        Op(O::Pops), Op(O::Noop), On(O::Gvar, 1, 0), On(O::Gvar, 1, 1),
+        Op(O::Pushs, T::Integer, 1), Op(O::Opr, 2), On(O::Svar, 1, 2), On(O::Gvar, 1, 1),
         Op(O::Comp, 3), Op(O::Jumpc, 0, 3),
-        // 61: drop the locals, halt
+        // 61: drop the slots, halt
         Op(O::Pops), Op(O::Pops), Op(O::Pops), Op(O::Jump)}) {
     Program.Instructions.push_back(Part);
   }
@@ -1268,8 +1273,8 @@ int Main(int argc, char** argv) {
                  WriteSeed(std::string(argv[1]) + "/typed_trees.bin", TypedSample()) &&
                  WriteSeed(std::string(argv[1]) + "/functions.bin", FunctionSample()) &&
                  WriteSeed(std::string(argv[1]) + "/local_loops.bin", LocalLoopSample()) &&
-                 WriteSeed(std::string(argv[1]) + "/local_case_loops.bin",
-                           LocalCaseLoopSample()) &&
+                 WriteSeed(std::string(argv[1]) + "/local_case_loops.bin", CaseLoopSample(false)) &&
+                 WriteSeed(std::string(argv[1]) + "/global_case_loops.bin", CaseLoopSample(true)) &&
                  WriteSeed(std::string(argv[1]) + "/logic.bin", LogicSample()) &&
                  WriteSeed(std::string(argv[1]) + "/joined.bin", JoinedSample()) &&
                  WriteSeed(std::string(argv[1]) + "/single_joined.bin", SingleJoinedSample()) &&

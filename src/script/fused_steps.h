@@ -957,6 +957,24 @@ template <bool Settled = false>
   return true;
 }
 
+// Where the head at Next, which reads the counter first, goes after a count on a stack of top Top
+// that left Counter there, room for the compare's pushes and the slots above the top empty: the
+// compare on a 32-bit integer bound (only the other side is read), or the head itself where the
+// bound is anything else.
+[[gnu::always_inline]] inline int32_t CounterHead(TQorScript_Stack& Stack,
+                                                  const TQorScript_RunStep* Steps, int32_t Next,
+                                                  int64_t Top, int32_t Counter) {
+  const TQorScript_RunStep* Head = Steps + Next;
+  const int64_t BoundAt = SlotAddress(Head[1], Top + 1);
+  uint32_t Bound;
+  if (static_cast<uint64_t>(BoundAt) > static_cast<uint64_t>(Top) ||
+      !expression::IntegerIn(Stack.KnownRawSlot(BoundAt), Bound)) {
+    return Next;
+  }
+  return AfterCondition(AnswerIntegers(Counter, static_cast<int32_t>(Bound), Head[2].Depth),
+                        Head[3], Next + 4);
+}
+
 // CountStep whose X, Y, Z and W are one slot of the frame (Depth 1: the for loop on a local or
 // parameter) at Index, on the 32-bit integer its slot holds inline, changed in place, and where
 // it goes on to a head that reads the counter first (LowestTop 1), the compare there on a 32-bit
@@ -980,16 +998,7 @@ template <bool Settled = false>
   if (expression::Relates(Old, Counter, At[6])) return Index + 8;
   const int32_t Next = At[7].A;
   if (At->LowestTop != 1) return Next;
-  // The head reads the counter first: only the other side is read.
-  const TQorScript_RunStep* Head = Steps + Next;
-  const int64_t BoundAt = SlotAddress(Head[1], Top + 1);
-  uint32_t Bound;
-  if (static_cast<uint64_t>(BoundAt) > static_cast<uint64_t>(Top) ||
-      !expression::IntegerIn(Stack.KnownRawSlot(BoundAt), Bound)) {
-    return Next;
-  }
-  return AfterCondition(AnswerIntegers(Counter, static_cast<int32_t>(Bound), Head[2].Depth),
-                        Head[3], Next + 4);
+  return CounterHead(Stack, Steps, Next, Top, Counter);
 }
 
 // The count step (CountStep) at Index and, where it goes on to its head, the compare there, as
@@ -1060,15 +1069,57 @@ template <bool Settled = false>
   return true;
 }
 
+// GlobalCountStep at Index on a 32-bit integer changed in place, and where the loop goes round to
+// a head that reads the counter first (LowestTop 1), the compare there on a 32-bit integer bound:
+// where the run goes on (the head itself where it does not take that path), or -1, with nothing
+// changed, where the global holds anything else or the stack lacks room for the sequence's pushes.
+// Only where no budget counts the steps.
+[[gnu::always_inline]] inline int32_t GlobalCountInPlaceAndHead(TQorScript_Stack& Stack,
+                                                                const TQorScript_RunStep* Steps,
+                                                                int32_t Index) {
+  const TQorScript_RunStep* At = Steps + Index;
+  const int64_t Top = Stack.Top;
+  // The slot must also be one the sequence did not push, as every read of CountStep demands.
+  if (At->A > Top || !Stack.HasRoomFor(3)) return -1;
+  TQorScript_Slot& Held = Stack.KnownRawSlot(At->A);
+  // The counter's 32 bits: inline, or in a plain integer record.
+  void* Bits = &Held.Bits;
+  if (Held.Code != ScriptType::Integer) {
+    TQorScript_Value* Value = Held.Ref.Get();
+    if (Held.Code != 0 || Value == nullptr || Value->TypeRef != nullptr ||
+        Value->TypeCode != ScriptType::Integer) {
+      return -1;
+    }
+    Bits = Value->Payload;
+  }
+  int32_t Old;
+  std::memcpy(&Old, Bits, sizeof Old);
+  const uint32_t Counter = AddOrSubtract(Old, At[2].A, At[3].Mode);
+  std::memcpy(Bits, &Counter, sizeof Counter);
+  EmptyPushed<3>(Stack, Top);
+  // The old value against the new one: true where the counter wrapped, which ends the loop.
+  if (expression::Relates(Old, static_cast<int32_t>(Counter), At[6])) return Index + 8;
+  const int32_t Next = At[7].A;
+  if (At->LowestTop != 1) return Next;
+  return CounterHead(Stack, Steps, Next, Top, static_cast<int32_t>(Counter));
+}
+
 // GlobalCountStep at Index, and where it goes on to its head (the loop goes round), the compare
-// there as LoopHead runs it: when the head reads the counter first (LowestTop 1), as the head of a
-// for loop on a global does, it takes the counter's new value without reading the global again.
-// Only where no budget counts the steps. False, with nothing changed, when the count does not take
-// its plain path; Next is the head when the compare does not.
+// there: unsettled, as GlobalCountInPlaceAndHead runs them; settled, as LoopHead runs it, where a
+// head that reads the counter first (LowestTop 1), as the head of a for loop on a global does,
+// takes the counter's new value without reading the global again. Only where no budget counts the
+// steps. False, with nothing changed, when the count does not take its plain path; Next is the
+// head when the compare does not.
 template <bool Settled = false>
 [[gnu::always_inline]] inline bool GlobalCountAndHead(TQorScript_Stack& Stack,
                                                       const TQorScript_RunStep* Steps,
                                                       int32_t Index, int32_t& Next) {
+  if constexpr (!Settled) {
+    const int32_t After = GlobalCountInPlaceAndHead(Stack, Steps, Index);
+    if (After < 0) return false;
+    Next = After;
+    return true;
+  }
   const TQorScript_RunStep* At = Steps + Index;
   if (!GlobalCountStep<Settled>(Stack, At, Index, Next)) return false;
   if (Next != At[7].A) return true;

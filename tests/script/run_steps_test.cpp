@@ -433,19 +433,22 @@ void ExpectPausesOfTheGeneralPath(const std::vector<TQorScript_Instruction>& Pro
   }
 }
 
-// A routine's for loop on a local whose body is a case statement with a table: slot 0 a, slot 1
-// the counter i (of kind CounterCode) from First to Last, slot 2 the bound;
+// A for loop whose body is a case statement with a table: slot 0 a, slot 1 the counter i (of kind
+// CounterCode) from First to Last, slot 2 the bound, a routine's locals or globals (Global);
 // case i mod 5 of 0: a := a + 2; 1: a := a - 1; 2: a := a xor 5; 3: a := a * 3; else a := a + 1.
-std::vector<TQorScript_Instruction> LocalCaseLoop(uint8_t CounterCode, int32_t First,
-                                                  int32_t Last) {
+std::vector<TQorScript_Instruction> CaseLoop(uint8_t CounterCode, int32_t First, int32_t Last,
+                                             bool Global = false) {
+  // Code on slot Slot with Above values pushed over the bound.
+  const auto On = [Global](uint8_t Code, int32_t Slot, int32_t Above) {
+    return Global ? Op(Code, 1, Slot, 0) : Op(Code, 0, Slot - 2 - Above, 0);
+  };
   std::vector<TQorScript_Instruction> Program = {
       Op(O::Pushs, T::Integer, 0), Op(O::Pushs, CounterCode, First),
       Op(O::Pushs, T::Integer, Last),
       // 3: the head
-      Op(O::Gvar, 0, -1, 0), Op(O::Gvar, 0, -1, 0), Op(O::Comp, R::LessOrEqual),
-      Op(O::Jumpc, 0, 61),
+      On(O::Gvar, 1, 0), Op(O::Gvar, 0, -1, 0), Op(O::Comp, R::LessOrEqual), Op(O::Jumpc, 0, 61),
       // 7: the selector pushed
-      Op(O::Noop), Op(O::Gvar, 0, -1, 0), Op(O::Pushs, T::Integer, 5),
+      Op(O::Noop), On(O::Gvar, 1, 0), Op(O::Pushs, T::Integer, 5),
       Op(O::Opr, ScriptOperator::Mod)};
   // 11: the labels, nine instructions each, then the else part at 47
   const std::pair<int32_t, uint8_t> Labels[] = {{2, ScriptOperator::Add},
@@ -457,20 +460,20 @@ std::vector<TQorScript_Instruction> LocalCaseLoop(uint8_t CounterCode, int32_t F
     const int32_t Next = 11 + 9 * (Label + 1);
     for (const TQorScript_Instruction& Part :
          {Op(O::Gvar, 0, 0, 0), Op(O::Pushs, T::Integer, Label), Op(O::Comp, R::Equal),
-          Op(O::Jumpc, 0, Next), Op(O::Gvar, 0, -3, 0), Op(O::Pushs, T::Integer, Operand),
-          Op(O::Opr, Operator), Op(O::Svar, 0, -4, 0), Op(O::Goto, 0, 51)}) {
+          Op(O::Jumpc, 0, Next), On(O::Gvar, 0, 1), Op(O::Pushs, T::Integer, Operand),
+          Op(O::Opr, Operator), On(O::Svar, 0, 2), Op(O::Goto, 0, 51)}) {
       Program.push_back(Part);
     }
     ++Label;
   }
   for (const TQorScript_Instruction& Part :
-       {Op(O::Gvar, 0, -3, 0), Op(O::Pushs, T::Integer, 1), Op(O::Opr, ScriptOperator::Add),
-        Op(O::Svar, 0, -4, 0),
+       {On(O::Gvar, 0, 1), Op(O::Pushs, T::Integer, 1), Op(O::Opr, ScriptOperator::Add),
+        On(O::Svar, 0, 2),
         // 51: the selector dropped
         Op(O::Pops), Op(O::Noop),
         // 53: the step, ending the loop on a wrap
-        Op(O::Gvar, 0, -1, 0), Op(O::Gvar, 0, -2, 0), Op(O::Pushs, T::Integer, 1),
-        Op(O::Opr, ScriptOperator::Add), Op(O::Svar, 0, -3, 0), Op(O::Gvar, 0, -2, 0),
+        On(O::Gvar, 1, 0), On(O::Gvar, 1, 1), Op(O::Pushs, T::Integer, 1),
+        Op(O::Opr, ScriptOperator::Add), On(O::Svar, 1, 2), On(O::Gvar, 1, 1),
         Op(O::Comp, R::Greater), Op(O::Jumpc, 0, 3),
         // 61
         SnapshotOp(), kHalt}) {
@@ -480,10 +483,10 @@ std::vector<TQorScript_Instruction> LocalCaseLoop(uint8_t CounterCode, int32_t F
 }
 
 TEST(RunStepsTest, CountStepOnOneLocalIsMarkedAtBuild) {
-  EXPECT_EQ(BuildRunSteps(LocalCaseLoop(T::Integer, 1, 9), 0)[53].Depth, 1);
+  EXPECT_EQ(BuildRunSteps(CaseLoop(T::Integer, 1, 9), 0)[53].Depth, 1);
   EXPECT_EQ(BuildRunSteps(LocalTreeLoop(LocalLoopCases()[0]), 0)[15].Depth, 1);
   // A step that stores into another slot than it reads, and the loop on a global.
-  std::vector<TQorScript_Instruction> Program = LocalCaseLoop(T::Integer, 1, 9);
+  std::vector<TQorScript_Instruction> Program = CaseLoop(T::Integer, 1, 9);
   Program[57].A = -2;
   EXPECT_EQ(BuildRunSteps(Program, 0)[53].Kind, RunStep::CountStep);
   EXPECT_EQ(BuildRunSteps(Program, 0)[53].Depth, 0);
@@ -501,14 +504,40 @@ TEST(RunStepsTest, LocalLoopAroundACaseAgreesWithTheGeneralPath) {
                            TCase{T::Cardinal, 1, 12}, TCase{T::Byte, 250, 300},
                            TCase{T::Int64, 1, 12}}) {
     SCOPED_TRACE(testing::Message() << int{Case.CounterCode} << " " << Case.First);
-    const TRunResult Result = RunBothWays(LocalCaseLoop(Case.CounterCode, Case.First, Case.Last));
+    const TRunResult Result = RunBothWays(CaseLoop(Case.CounterCode, Case.First, Case.Last));
     EXPECT_EQ(Result.Snapshots.size(), 1u);
   }
   // 1..10: the labels 1, 2, 3, else, 0 twice over: ((0 - 1) xor 5) * 3 + 1 + 2 = -15, then
   // ((-15 - 1) xor 5) * 3 + 1 + 2 = -30.
-  EXPECT_EQ(RunBothWays(LocalCaseLoop(T::Integer, 1, 10)).Snapshots,
+  EXPECT_EQ(RunBothWays(CaseLoop(T::Integer, 1, 10)).Snapshots,
             std::vector<std::string>{"[0:6] -30 - [1:6] 11 - [2:6] 10 - "});
-  ExpectPausesOfTheGeneralPath(LocalCaseLoop(T::Integer, 1, 4), 80);
+  ExpectPausesOfTheGeneralPath(CaseLoop(T::Integer, 1, 4), 80);
+}
+
+TEST(RunStepsTest, GlobalLoopAroundACaseAgreesWithTheGeneralPath) {
+  EXPECT_EQ(BuildRunSteps(CaseLoop(T::Integer, 1, 9, true), 0)[53].Kind,
+            RunStep::GlobalCountStep);
+  struct TCase {
+    uint8_t CounterCode;
+    int32_t First;
+    int32_t Last;
+  };
+  for (const TCase Case : {TCase{T::Integer, 1, 40}, TCase{T::Integer, 7, 3},
+                           TCase{T::Integer, kInt32Max - 6, kInt32Max}, TCase{T::Integer, -3, 2},
+                           TCase{T::Cardinal, 1, 12}, TCase{T::Byte, 250, 300},
+                           TCase{T::Int64, 1, 12}}) {
+    SCOPED_TRACE(testing::Message() << int{Case.CounterCode} << " " << Case.First);
+    const TRunResult Result = RunBothWays(CaseLoop(Case.CounterCode, Case.First, Case.Last, true));
+    EXPECT_EQ(Result.Snapshots.size(), 1u);
+  }
+  // The labels as in the routine's loop: -30 after 1..10.
+  EXPECT_EQ(RunBothWays(CaseLoop(T::Integer, 1, 10, true)).Snapshots,
+            std::vector<std::string>{"[0:6] -30 - [1:6] 11 - [2:6] 10 - "});
+  // A bound of another kind than the counter's leaves the compare to the head's own step.
+  std::vector<TQorScript_Instruction> Cardinal = CaseLoop(T::Integer, 1, 10, true);
+  Cardinal[2] = Op(O::Pushs, T::Cardinal, 10);
+  EXPECT_EQ(RunBothWays(Cardinal).Snapshots.size(), 1u);
+  ExpectPausesOfTheGeneralPath(CaseLoop(T::Integer, 1, 4, true), 80);
 }
 
 TEST(RunStepsTest, StepLimitPausesWhereTheGeneralPathPauses) {
