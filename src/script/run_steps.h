@@ -33,7 +33,8 @@
 // singles or all integers, or integers whose comparisons and Boolean variables are joined by and,
 // or and xor (its TreeForm), first runs on floats or 32-bit integers, each read checking for that
 // kind alone, and falls back to the checks of each operand where one does not hold it; two
-// conditions joined so ("(d * d <= n) and p") have a routine for the shapes of the pair (RunJoined).
+// conditions joined so ("(d * d <= n) and p"), or a comparison joined with a condition on singles
+// ("(k < 50) and (x * x + y * y < 4.0)"), have a routine for the shapes of the pair (RunJoined).
 // A comparison's step keeps its relation's answers (less, equal, greater), which most steps that
 // compare integers read instead of decoding the relation. The slots
 // above the top are empty unless something wrote there or left them held (the stack marks it,
@@ -67,10 +68,13 @@
 // frames (a host routine's frame of constants and variables, HostFrame, and a script routine's
 // frame of copies of the caller's slots, ArgumentFrame, or of constants and globals, GlobalFrame,
 // each pushed at once, or of any other arguments, SteppedFrame, each pushed by its own step's
-// plain path without the machine's dispatch; a frame of copies, aliases or globals also pushes
-// the callee's locals, so the callee starts at its first statement; a host frame may pass a
-// string variable's own record, copied only if the routine writes it) and returns, and the count
-// step of for loops, whose loop head then reads the counter it stored. A fused step replaces
+// plain path without the machine's dispatch; a frame of copies, aliases, globals or stepped
+// pieces also pushes the callee's locals, so the callee starts at its first statement, and a
+// Boolean function's frame pushes its result's record too; a host frame's form and whether its
+// return runs with its call are chosen here, and it may pass a string variable's own record,
+// copied only if the routine writes it) and returns, and the count step of for loops, which
+// changes a 32-bit counter of a local or a global in place and whose loop head then reads the
+// counter it stored. A fused step replaces
 // nothing else: the instructions it covers keep their own steps, so a jump into the middle of a
 // sequence runs them one by one, and so does the fused step whenever its sequence would not take
 // the plain path. A step limit counts a fused step as the instructions it stands for, and one
