@@ -195,8 +195,9 @@ inline constexpr uint8_t JumpReturn = 40;
 // HostFrame of a function of one argument whose frame is the whole body of a for loop: the call
 // returns to two pops and a store of its result (V := F(G), G a global), then comes the loop's
 // count step (CountStep or GlobalCountStep), which jumps back to a CompareJump at the head that
-// goes on into this step; the result constant is an inline kind. Where no budget counts the steps, the loop
-// runs in its step for as long as each part takes its plain path; otherwise it is a HostFrame.
+// goes on into this step; the result constant is an inline kind. Where no budget counts the
+// steps, the loop runs in its step for as long as each part takes its plain path; otherwise it is
+// a HostFrame.
 inline constexpr uint8_t HostCallLoop = 41;
 // A run of reads, constants, operators and comparisons (the instructions with a Role) evaluated
 // in registers (expression_steps.h), then: svar, B = 0, of the one value left (ExpressionStore);
