@@ -1003,10 +1003,10 @@ template <bool Settled = false>
 
 // The count step (CountStep) at Index and, where it goes on to its head, the compare there, as
 // LoopHead runs it; only where no budget counts the steps (after an expression step and in a
-// loop's passes: in the machine's own handler it would cost calls their registers). The head of a count step of LowestTop 1
-// reads its counter first: after the count's 32-bit path it takes the value stored there and
-// reads only the other side, a 32-bit integer. False, with nothing changed, when the count does
-// not take its plain path.
+// loop's passes: in the machine's own handler it would cost calls their registers). The head of a
+// count step of LowestTop 1 reads its counter first: after the count's 32-bit path it takes the
+// value stored there and reads only the other side, a 32-bit integer. False, with nothing
+// changed, when the count does not take its plain path.
 template <bool Settled = false>
 [[gnu::always_inline]] inline bool CountAndHead(TQorScript_Stack& Stack,
                                                 const TQorScript_RunStep* Steps, int32_t Index,
@@ -1167,7 +1167,8 @@ template <bool Settled>
   const TQorScript_RunStep* Count = Steps + Next;
   if (Count->Kind == RunStep::GlobalCountStep) {
     if (!GlobalCountAndHead<Settled>(Stack, Steps, Next, Next)) return false;
-  } else if (Count->Kind != RunStep::CountStep || !CountAndHead<Settled>(Stack, Steps, Next, Next)) {
+  } else if (Count->Kind != RunStep::CountStep ||
+             !CountAndHead<Settled>(Stack, Steps, Next, Next)) {
     return false;
   }
   if (Next != Body) return false;
